@@ -1,0 +1,28 @@
+# `make run` builds an optimised kebo and starts it in the current folder;
+# `make test` builds everything with AddressSanitizer and UBSan in its own
+# folder and runs every test.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build-release build-test bench clean
+
+run: build-release
+	./build/release/kebo
+
+build-release:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF -DKEBO_BENCH=OFF
+	cmake --build build/release -j $(JOBS)
+
+build-test:
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKEBO_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF
+	cmake --build build/bench -j $(JOBS) --target kebo_bench
+	./build/bench/bench/kebo_bench
+
+clean:
+	rm -rf build

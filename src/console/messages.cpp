@@ -1,0 +1,85 @@
+#include "console/messages.h"
+
+#include <array>
+
+#include "console/console_internal.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr std::size_t SLOT_WIDTH = 80;
+constexpr const char* MISCELLANEOUS = "Miscellaneous Error.";
+
+std::string slot(const char* text) {
+  std::string s(text ? text : MISCELLANEOUS);
+  s.resize(SLOT_WIDTH, ' ');
+  return s;
+}
+
+const char* find_text(const message_texts::MessageText* table, int count, int n) {
+  for (int i = 0; i < count; ++i) {
+    if (table[i].number == n) return table[i].text;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string message_text(int n) {
+  const char* text = find_text(message_texts::NUMBERED, message_texts::NUMBERED_COUNT, n);
+  if (!text) text = find_text(message_texts::ALLOCATION, message_texts::ALLOCATION_COUNT, n);
+  return slot(text);
+}
+
+void ERRMESS(int N, bool& IERR) {
+  ERRBEEP();
+  const char* text = (N >= 40 && N <= 250)
+                         ? find_text(message_texts::NUMBERED, message_texts::NUMBERED_COUNT, N)
+                         : nullptr;
+  if (N <= 99) {
+    con().both(edit("(1X,'WARNING #',I3,': ',A)", N, slot(text)));
+  } else {
+    con().both(edit("(1X,'ERROR #',I3,': ',A)", N, slot(text)));
+    IERR = true;
+  }
+}
+
+void ERRBEEP() {
+  std::array<Tone, 20> tones{};
+  for (std::size_t i = 0; i < tones.size(); i += 2) {
+    tones[i] = Tone{100, 10};
+    tones[i + 1] = Tone{80, 10};
+  }
+  con().play(tones);
+}
+
+void CUTEBEEP() {
+  std::array<Tone, 31> tones{};
+  for (std::size_t i = 0; i < tones.size(); ++i) tones[i] = Tone{50 - static_cast<int>(i), 5};
+  con().play(tones);
+}
+
+void ALLERR(int ISTAT, bool& IERR, std::string_view ROUTINE) {
+  ERRBEEP();
+  int n;
+  if (ISTAT == 6700) {
+    n = 323;
+  } else if (ISTAT >= 6316 && ISTAT <= 6325) {
+    n = ISTAT - 6000;
+  } else if (ISTAT == 6018) {
+    n = 324;
+  } else {
+    n = 325;
+  }
+  const char* text = find_text(message_texts::ALLOCATION, message_texts::ALLOCATION_COUNT, n);
+  con().screen(edit("(1X,'ERROR #',I3,': ',A)", n, slot(text)));
+  IERR = true;
+  std::string_view tag = ROUTINE;
+  while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+  con().both(free_form("Routine " + std::string(tag) + " may be " + "skipped or impaired."));
+}
+
+}  // namespace kebo

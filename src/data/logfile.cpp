@@ -1,0 +1,117 @@
+#include "data/logfile.h"
+
+#include <memory>
+
+#include "console/messages.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int LOG_COUNTER_END = 25;       // the M of AM or PM in a log name
+constexpr int LOG_COUNTER_LEFTMOST = 21;
+constexpr int OUTPUT_COUNTER_END = 29;    // the M of AM or PM in an output name
+constexpr int OUTPUT_COUNTER_LEFTMOST = 25;
+
+struct TwelveHour {
+  int hour;
+  const char* half;
+};
+
+TwelveHour twelve_hour(int hour) {
+  if (hour > 12) return {hour - 12, "PM"};
+  if (hour == 12) return {12, "PM"};
+  return {hour, "AM"};
+}
+
+// DD-Mon-YY---hh-mm AM
+std::string stamp(const DateTime& when) {
+  TwelveHour h = twelve_hour(when.hour);
+  return edit_line("(I2.2,'-',A3,'-',I2.2,'---',I2,'-',I2.2,1X,A2)", when.day, month_name(when.month),
+                   when.year % 100, h.hour, when.minute, std::string(h.half));
+}
+
+std::string fixed(std::string_view s, std::size_t len) {
+  std::string t(s.substr(0, std::min(s.size(), len)));
+  t.resize(len, ' ');
+  return t;
+}
+
+}  // namespace
+
+std::string log_file_name(std::string_view progword, const DateTime& when) {
+  return fixed(progword, 4) + " " + stamp(when) + ".log";
+}
+
+std::string output_file_name(std::string_view word, std::string_view ext, const DateTime& when) {
+  return fixed(word, 8) + " " + stamp(when) + "." + fixed(ext, 3);
+}
+
+NameSearch find_free_name(std::string& name, int end, int leftmost) {
+  std::string candidate = name;
+  for (int counter = 1;; ++counter) {
+    bool failed = false;
+    bool exists = name_in_use(candidate, &failed);
+    if (failed) return NameSearch::TestFailed;
+    if (!exists) {
+      name = candidate;
+      return NameSearch::Free;
+    }
+    std::string digits = std::to_string(counter);
+    int start = end - static_cast<int>(digits.size()) + 1;
+    if (start < leftmost) return NameSearch::TooMany;
+    candidate = name;
+    candidate.replace(static_cast<std::size_t>(start - 1), digits.size(), digits);
+  }
+}
+
+void OPENLOG(std::string_view PROGWORD, bool& IERR) {
+  DateTime now = clock_now();
+  std::string name = log_file_name(PROGWORD, now);
+  NameSearch found = find_free_name(name, LOG_COUNTER_END, LOG_COUNTER_LEFTMOST);
+  auto file = std::make_unique<std::ofstream>();
+  if (found == NameSearch::Free) file->open(name, std::ios::out | std::ios::trunc);
+  if (found != NameSearch::Free || !file->is_open()) {
+    ERRMESS(185, IERR);
+    return;
+  }
+  IERR = false;
+  con().attach_log(std::move(file));
+  TwelveHour h = twelve_hour(now.hour);
+  con().log(free_form(" Logfile for ", fixed(PROGWORD, 4), " program."));
+  con().log(edit("(1X,'DATE :  ',A3,1X,I2.2,', 20',I2.2)", month_name(now.month), now.day, now.year % 100));
+  con().log(edit("(1X,'TIME :  ',4X,I2,':',I2.2,A2)", h.hour, now.minute, std::string(h.half)));
+}
+
+bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME,
+                bool OPENIT, bool UNIQUE) {
+  LOGNAME = output_file_name(PROGWORD, EXT, clock_now());
+  if (UNIQUE) {
+    NameSearch found = find_free_name(LOGNAME, OUTPUT_COUNTER_END, OUTPUT_COUNTER_LEFTMOST);
+    if (found == NameSearch::TooMany) {
+      con().both(free_form("Too many current files with this name!"));
+      return false;
+    }
+    if (found == NameSearch::TestFailed) {
+      bool ierr = false;
+      ERRMESS(189, ierr);
+      return false;
+    }
+  }
+  if (OPENIT) {
+    UNIT.close();
+    UNIT.clear();
+    UNIT.open(LOGNAME, std::ios::out | std::ios::trunc);
+    if (!UNIT.is_open()) {
+      bool ierr = false;
+      ERRMESS(181, ierr);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kebo

@@ -1,0 +1,47 @@
+// The log of the run and time-stamped output files, named from the date and
+// the time of day.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace kebo {
+
+// The 29-character log name: the 4-character program word, a blank, DD-Mon-YY,
+// "---", the hour of a 12-hour clock in two columns, "-", the minute in two
+// digits, a blank, AM or PM, ".log". Hours 13-23 are reduced by 12 and 12 is
+// kept, both PM; hours 0-11 are unchanged and AM.
+std::string log_file_name(std::string_view progword, const DateTime& when);
+
+// The 33-character output name: the 8-character leading word (blanks kept), a
+// blank, the same date and time stamp, ".", and the 3-character extension.
+std::string output_file_name(std::string_view word, std::string_view ext, const DateTime& when);
+
+// The result of looking for a free name.
+enum class NameSearch { Free, TooMany, TestFailed };
+
+// While a file of the name exists, writes a counter into it that ends at
+// position `end` (from 1) and may grow leftwards no further than position
+// `leftmost`: 1, 2, ..., 9, 10, ... . `name` holds the free name found.
+NameSearch find_free_name(std::string& name, int end, int leftmost);
+
+// OPENLOG(PROGWORD, IERR): builds the log name from the clock and opens the
+// log (a name in use by an earlier run of the same minute gets a counter in
+// place of the M of AM or PM), attaches it to the console and writes its
+// three header lines. On failure: error 185, IERR set.
+void OPENLOG(std::string_view PROGWORD, bool& IERR);
+
+// OPENNONLOG(PROGWORD, EXT, UNIT, LOGNAME, OPENIT, UNIQUE): builds the output
+// name into LOGNAME. With UNIQUE, a name in use is replaced by a free one
+// (the counter ends at position 29, the M of AM or PM); when none can be made,
+// "Too many current files with this name!" (screen and log); when the
+// existence test fails, error 189. With OPENIT, the file is opened (created
+// or replaced) on UNIT; when it cannot be, error 181. Returns true when the
+// name was made and, with OPENIT, the file opened.
+bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME,
+                bool OPENIT, bool UNIQUE);
+
+}  // namespace kebo

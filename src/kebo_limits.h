@@ -1,0 +1,21 @@
+// The program's fixed limits (named so as not to stand in for <limits.h>). Every check of one of these limits uses the
+// constant named here, with the program's own message for it.
+#pragma once
+
+namespace kebo {
+
+constexpr int MAXDYADS = 15000;     // dyad records in the store
+constexpr int MAXVARS = 100;        // variables in the store
+constexpr int MAXGROUPS = 100;      // groups (networks) in the store
+constexpr int MAXGPSIZE = 120;      // persons of one group in the store
+constexpr int MAXID = 10000;        // largest person identifier
+constexpr int MAXNETPERS = 100;     // persons in the network (status) models
+constexpr int MAXPARAM = 700;       // optimiser parameters
+constexpr int MAXSTACK = 6;         // matrices on the creation language's stack
+constexpr int MAXPERMFILES = 999;   // permutation files
+constexpr int NAMELEN = 8;          // variable and effect names
+constexpr int LABELLEN = 45;        // effect labels
+constexpr int MAXCOEF = 100;        // coefficients of one model
+constexpr int MAXPAIRS = 4950;      // coefficient pairs of 100 correlated variables
+
+}  // namespace kebo

@@ -1,0 +1,9 @@
+#include "options.h"
+
+namespace kebo {
+
+ModOpts MODOPTS;
+
+void reset_all_options() { MODOPTS.reset(); }
+
+}  // namespace kebo

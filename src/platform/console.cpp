@@ -1,0 +1,165 @@
+#include "platform/console.h"
+
+#include <iostream>
+#include <istream>
+#include <ostream>
+
+#include "platform/terminal.h"
+
+namespace kebo {
+
+namespace {
+Console* current = nullptr;
+}  // namespace
+
+Console::Console(std::istream& in, std::ostream& screen, bool terminal)
+    : in_(in), screen_(screen), terminal_(terminal) {}
+
+Console::~Console() { flush(); }
+
+void Console::attach_log(std::unique_ptr<std::ostream> log) {
+  close_log();
+  owned_log_ = std::move(log);
+  log_ = owned_log_.get();
+}
+
+void Console::attach_log(std::ostream& log) {
+  close_log();
+  log_ = &log;
+}
+
+void Console::close_log() {
+  if (log_) log_->flush();
+  log_ = nullptr;
+  owned_log_.reset();
+}
+
+void Console::screen(std::string_view line) {
+  screen_ << line << '\n';
+}
+
+void Console::screen_open(std::string_view text) { screen_ << text; }
+
+void Console::log(std::string_view line) {
+  if (log_) *log_ << line << '\n';
+}
+
+void Console::log_open(std::string_view text) {
+  if (log_) *log_ << text;
+}
+
+void Console::both(std::string_view line) {
+  screen(line);
+  log(line);
+}
+
+void Console::log_then_screen(std::string_view line) {
+  log(line);
+  screen(line);
+}
+
+namespace {
+template <class Write, class WriteOpen>
+void put_lines(const EditOutput& out, Write write, WriteOpen write_open) {
+  for (std::size_t i = 0; i < out.lines.size(); ++i) {
+    if (out.open && i + 1 == out.lines.size()) {
+      write_open(out.lines[i]);
+    } else {
+      write(out.lines[i]);
+    }
+  }
+}
+}  // namespace
+
+void Console::screen(const EditOutput& out) {
+  put_lines(out, [this](std::string_view l) { screen(l); },
+            [this](std::string_view l) { screen_open(l); });
+}
+
+void Console::log(const EditOutput& out) {
+  put_lines(out, [this](std::string_view l) { log(l); }, [this](std::string_view l) { log_open(l); });
+}
+
+void Console::both(const EditOutput& out) {
+  screen(out);
+  log(out);
+}
+
+void Console::log_then_screen(const EditOutput& out) {
+  log(out);
+  screen(out);
+}
+
+std::string Console::read_line() {
+  flush();
+  std::string line;
+  if (!std::getline(in_, line)) throw InputEnded();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string Console::read_text(int width) {
+  std::string line = read_line();
+  line.resize(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
+  return line;
+}
+
+char Console::read_char() {
+  std::string line = read_line();
+  return line.empty() ? ' ' : line[0];
+}
+
+void Console::pause(std::string_view prompt) {
+  screen_open(prompt);
+  read_line();
+}
+
+void Console::play(std::span<const Tone> tones) {
+  last_alarm_.assign(tones.begin(), tones.end());
+  tones_played_ += static_cast<long>(tones.size());
+  if (terminal_ && !tones.empty()) screen_ << '\a' << std::flush;
+}
+
+void Console::flush() {
+  screen_.flush();
+  if (log_) log_->flush();
+}
+
+Console& con() {
+  if (!current) {
+    static Console terminal_console(std::cin, std::cout, screen_is_terminal());
+    current = &terminal_console;
+  }
+  return *current;
+}
+
+ScopedConsole::ScopedConsole(Console& c) : previous_(&con()) { current = &c; }
+
+ScopedConsole::~ScopedConsole() { current = previous_; }
+
+ScriptConsole::ScriptConsole(std::string input)
+    : in_(std::move(input)), console_(in_, screen_, false), scope_(console_) {
+  console_.attach_log(log_);
+}
+
+void ScriptConsole::clear_output() {
+  screen_.str("");
+  log_.str("");
+}
+
+std::vector<std::string> ScriptConsole::split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace kebo

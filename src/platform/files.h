@@ -1,0 +1,45 @@
+// Files and the operating system: existence, lookup without regard to letter
+// case, deletion, the current directory, running a command line, and text
+// lines read from files.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kebo {
+
+// Whether a file of that name exists. When the test itself fails (a
+// directory that cannot be searched), `failed` is set and false returned.
+bool file_exists(const std::string& name, bool* failed = nullptr);
+
+// Whether anything (a file or a folder) bears that name. When the test
+// itself fails, `failed` is set and false returned.
+bool name_in_use(const std::string& name, bool* failed = nullptr);
+
+// The name under which a typed file name is found: the name itself when a
+// file of that exact name exists, otherwise the one file in the same folder
+// whose name differs only in letter case; nothing when neither exists.
+std::optional<std::string> find_file(const std::string& name);
+
+// Deletes a file; false when it could not be deleted.
+bool delete_file(const std::string& name);
+
+// The current directory.
+std::string current_directory();
+
+// Runs a command line through /bin/sh -c and waits for it; its output goes
+// straight to the terminal. Returns the command's exit status, or -1 when it
+// could not be started.
+int run_command(const std::string& line);
+
+// Reads one line of a text file without its line end; a trailing carriage
+// return is removed as well. False at end of file.
+bool read_text_line(std::istream& in, std::string& line);
+
+// A name built from data (a variable's name used as a file stem): every
+// character that is not a letter, a digit, '-', '_' or '.' becomes '_'.
+std::string safe_file_part(std::string_view text);
+
+}  // namespace kebo

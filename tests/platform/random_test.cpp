@@ -1,0 +1,80 @@
+#include "platform/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/numeric.h"
+
+namespace kebo {
+namespace {
+
+using kebo::testing::near;
+
+TEST(Random, RunTimeGeneratorIsTheMinimalStandardWithMultiplier48271) {
+  seed_runtime_random(1);
+  // 48271 * 2^-31, and 48271^2 mod (2^31-1) = 182605794 times 2^-31 (by hand).
+  EXPECT_EQ(runtime_uniform(), static_cast<float>(48271.0 / 2147483648.0));
+  EXPECT_EQ(runtime_uniform(), static_cast<float>(182605794.0 / 2147483648.0));
+  seed_runtime_random(0);  // the degenerate seed is taken as 1
+  EXPECT_EQ(runtime_uniform(), static_cast<float>(48271.0 / 2147483648.0));
+}
+
+TEST(Random, RunTimeDeviatesStayStrictlyInsideZeroAndOne) {
+  seed_runtime_random(12345);
+  for (int i = 0; i < 100000; ++i) {
+    float u = runtime_uniform();
+    ASSERT_GT(u, 0.0F);
+    ASSERT_LT(u, 1.0F);
+  }
+}
+
+TEST(Random, SeededUniformWritesTheNewSeedBackExceptForZeroAndOne) {
+  int s = 5;
+  EXPECT_EQ(seeded_uniform(s), static_cast<float>(241355.0 / 2147483648.0));
+  EXPECT_EQ(s, 241355);
+  int one = 1;
+  EXPECT_EQ(seeded_uniform(one), static_cast<float>(48271.0 / 2147483648.0));
+  EXPECT_EQ(one, 1);
+  int zero = 0;
+  EXPECT_EQ(seeded_uniform(zero), 0.0F);
+  EXPECT_EQ(zero, 0);
+}
+
+TEST(Random, LibraryDeviatesFollowTheirSeed) {
+  RNSET(7);
+  double u[2];
+  DRNUN(2, u);
+  EXPECT_TRUE(near(u[0], 5.4784584815979276e-05, 1e-15));  // 7*16807/(2^31-1)
+  RNSET(7);
+  double e;
+  DRNEXP(1, &e);
+  EXPECT_TRUE(near(e, 9.812101702560764, 1e-14));  // -ln of the same deviate
+}
+
+TEST(Random, InverseNormalAgreesWithReferenceQuantiles) {
+  // Python statistics.NormalDist().inv_cdf.
+  EXPECT_TRUE(near(inverse_normal(0.975), 1.9599639845400536, 1e-14));
+  EXPECT_TRUE(near(inverse_normal(0.3), -0.5244005127080407, 1e-14));
+  EXPECT_TRUE(near(inverse_normal(1e-10), -6.361340902404056, 1e-14));
+  EXPECT_TRUE(near(inverse_normal(0.999999), 4.753424308817089, 1e-13));
+  EXPECT_EQ(inverse_normal(0.5), 0.0);
+}
+
+TEST(Random, NormalDeviatesHaveMeanZeroAndUnitSpread) {
+  RNSET(2024);
+  const int n = 20000;
+  std::vector<double> z(n);
+  DRNNOA(n, z.data());
+  double sum = 0, sumsq = 0;
+  for (double v : z) {
+    sum += v;
+    sumsq += v * v;
+  }
+  double mean = sum / n;
+  EXPECT_LT(std::fabs(mean), 0.03);  // about 4 standard errors
+  EXPECT_LT(std::fabs(sumsq / n - mean * mean - 1.0), 0.05);
+}
+
+}  // namespace
+}  // namespace kebo

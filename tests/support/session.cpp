@@ -1,0 +1,130 @@
+#include "support/session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+
+namespace kebo::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int TIMEOUT_SECONDS = 60;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string SessionResult::log() const {
+  auto it = files.find(log_name);
+  return it == files.end() ? std::string() : it->second;
+}
+
+SessionResult run_session(const Session& session) {
+  std::string templ = (fs::temp_directory_path() / "kebo-session-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a session folder");
+  fs::path dir = templ;
+  fs::path input = dir.parent_path() / (dir.filename().string() + ".in");
+  fs::path output = dir.parent_path() / (dir.filename().string() + ".out");
+  write_file(input, session.input);
+  for (const auto& [name, text] : session.files) write_file(dir / name, text);
+
+  std::string exe = KEBO_EXE;  // the kebo that this build made
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(input.c_str(), O_RDONLY);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    setenv("SOURCE_DATE_EPOCH", session.epoch.c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    setenv("LC_ALL", "C", 1);
+    char* argv[] = {exe.data(), nullptr};
+    execv(exe.c_str(), argv);
+    _exit(127);
+  }
+  SessionResult result;
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIMEOUT_SECONDS);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.screen = read_file(output);
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    result.files[name] = read_file(e.path());
+    bool placed = session.files.count(name) > 0;
+    if (!placed && name.rfind("KEBO ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") {
+      result.log_name = name;
+    }
+  }
+  fs::remove_all(dir);
+  fs::remove(input);
+  fs::remove(output);
+  return result;
+}
+
+::testing::AssertionResult has_blocks(const std::string& text,
+                                      const std::vector<std::vector<std::string>>& blocks) {
+  std::vector<std::string> lines = split(text);
+  std::size_t from = 0;
+  for (const auto& block : blocks) {
+    bool found = false;
+    for (std::size_t i = from; i + block.size() <= lines.size(); ++i) {
+      bool match = true;
+      for (std::size_t k = 0; k < block.size() && match; ++k) match = lines[i + k] == block[k];
+      if (match) {
+        from = i + block.size();
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      auto failure = ::testing::AssertionFailure() << "block not found (in order):\n";
+      for (const auto& l : block) failure << "  [" << l << "]\n";
+      failure << "in text:\n" << text;
+      return failure;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace kebo::testing

@@ -1,0 +1,39 @@
+// Runs the built kebo as a user would: in a fresh folder, with typed input
+// from a script, and with the clock pinned by SOURCE_DATE_EPOCH (TZ=UTC,
+// LC_ALL=C). The screen, the exit status and every file left in the folder
+// (the log among them) come back for checking.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kebo::testing {
+
+// 5 March 2009, 14:07:00 UTC: the log is "KEBO 05-Mar-09--- 2-07 PM.log".
+inline constexpr const char* EPOCH_2009_03_05_1407 = "1236262020";
+
+struct Session {
+  std::string input;                           // the typed lines
+  std::string epoch = EPOCH_2009_03_05_1407;   // SOURCE_DATE_EPOCH
+  std::map<std::string, std::string> files;    // files placed in the folder first
+};
+
+struct SessionResult {
+  int status = -1;                             // exit status; -1 when killed
+  std::string screen;                          // standard output and error
+  std::map<std::string, std::string> files;    // the folder's files afterwards
+  std::string log_name;                        // the log this run made ("" when none)
+  std::string log() const;                     // the log's text
+};
+
+SessionResult run_session(const Session& session);
+
+// Each block of lines occurs in `text` as consecutive whole lines, verbatim,
+// and the blocks occur in the order given.
+::testing::AssertionResult has_blocks(const std::string& text,
+                                      const std::vector<std::vector<std::string>>& blocks);
+
+}  // namespace kebo::testing
