@@ -1,0 +1,76 @@
+// The dyad store: the one data set of the run. Records of ordered pairs of
+// persons in groups, the values of up to 100 variables on each record, the
+// variable names, the self-pair (diagonal) values and the group flags. All
+// arrays are indexed from 1 (element 0 is unused), as the routines that use
+// them are written.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kebo_limits.h"
+
+namespace kebo {
+
+// The records.
+struct DyadStor {
+  // Group, ego and alter of each record, 1..NDYADS; room for one record more
+  // than the store holds, for an end marker.
+  std::vector<int> COMID, EGO, ALTER;
+  std::array<int, MAXGROUPS + 1> COMTOT{};             // persons of each group, by group number
+  std::array<std::string, MAXVARS + 1> CAPSNAME;       // upper-case name of each variable (8)
+  int NVARS = 0;                                       // variables in use
+  int NGROUPS = 0;                                     // groups in the store
+  int NDYADS = MAXDYADS;                               // records in use
+  std::vector<double> vars;                            // VARS, variable by record, leading dimension MAXVARS
+
+  DyadStor() { reset(); }
+  // The value of variable v on record d; the values of one record lie together.
+  double& VARS(int v, int d) { return vars[static_cast<std::size_t>((v - 1) + (d - 1) * MAXVARS)]; }
+  double VARS(int v, int d) const { return vars[static_cast<std::size_t>((v - 1) + (d - 1) * MAXVARS)]; }
+  void reset();
+};
+extern DyadStor DYADSTOR;
+
+// The group cursor of the per-group loader and the data-handling options.
+struct DataOpts {
+  int FIRSTDY = 0;        // first record of the group the loader is at
+  int LASTDY = 0;         // last record of that group
+  bool DIAGMISS = false;  // diagonal cells of a loaded matrix get MISSVAL instead of 0 (saved)
+  double MISSVAL = -99.0; // the missing-value code (saved)
+  int HIGHGP = 0;         // highest group number read
+  int LOWGP = 0;          // lowest group number read
+  bool FIXEFF = false;    // fit group fixed effects
+  bool AUTODROP = false;  // drop redundant variables of underidentified fixed-effects models (saved)
+  bool SAMEPAR = true;    // refits reuse the group list of the observed fit (saved)
+  bool PRTFIX = false;    // print the fixed group parameters (saved)
+  void reset() { *this = DataOpts{}; }
+};
+extern DataOpts DATAOPTS;
+
+// The main program's storage that belongs to the data set.
+struct DataSet {
+  std::array<std::string, MAXVARS + 1> VARNAME;       // names as entered (8)
+  std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as read (60)
+  std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as read (60)
+  std::vector<double> diags;                          // DIAGS, person identifier by variable
+  std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable
+  std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
+  std::string DATANAME;                               // the data file's name (saved)
+  std::string OUTSHORT;                               // its root: the name without its extension
+  bool HAVENAMES = false;                             // variable names came from the file
+  bool NODATA = false;                                // no data are active
+  bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
+  bool DATACHANGED = false;                           // the store differs from the file on disk
+  int NVARREAD = 0;                                   // variables of the file as last read or saved (saved)
+
+  DataSet() { reset(); }
+  // The self-pair value of variable v for person identifier p (1..MAXID).
+  double& DIAGS(int p, int v) { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
+  double DIAGS(int p, int v) const { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
+  void reset();
+};
+extern DataSet DATASET;
+
+}  // namespace kebo

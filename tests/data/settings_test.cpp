@@ -1,0 +1,236 @@
+#include "data/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings file written by hand from the item table, with a value apart
+// from the built-in one wherever that can be seen.
+const char* const HAND_FILE =
+    "'my data.DAT'\n"
+    "T 1234 0.02 -9 T T F T 144 T F T 7 F 1 F F T 2.5 30 F\n"          // items 2-22
+    "0.1 0.05 0.01 0.005 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"            // item 23
+    "4 T 2 9 T T F 9000 T F T F T F T T F T T T F T\n"                 // items 24-45
+    "1e-8 100 500 F T T T 3 50 0.0001 T T 200 F T T T 5 T 50 T T T F\n"  // items 46-69
+    "T T T T F F T 0.1 T F T T 2 4 250 1.1 0.2 1.3 0.4 1.6 0.7 2.8 6.9 T 0.5 12 7.5\n"  // 70-96
+    "F F T\n";                                                          // items 97-99
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    reset_all_options();
+    DATAOPTS.reset();
+    DATASET.DATANAME.clear();
+    DATASET.NVARREAD = 0;
+    DATASET.DIAGPRESERVED = false;
+    DYADSTOR.NDYADS = 15000;
+    DYADSTOR.NVARS = 0;
+  }
+  static SettingsRead read(const std::string& text) {
+    std::istringstream in(text);
+    return read_settings(in);
+  }
+};
+
+TEST_F(Settings, ReadsEveryItemInItsPlace) {
+  ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
+  EXPECT_EQ(DATASET.DATANAME, "my data.DAT");
+  EXPECT_TRUE(MAINOPTS.VARPERM);
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
+  EXPECT_EQ(MAINOPTS.PERMTOL, 0.02);
+  EXPECT_EQ(DATAOPTS.MISSVAL, -9.0);
+  EXPECT_EQ(DYADSTOR.NDYADS, 144);
+  EXPECT_EQ(DYADSTOR.NVARS, 7);  // item 14 goes into the store's variable count
+  EXPECT_EQ(DATASET.NVARREAD, 0);
+  EXPECT_EQ(GLMOPTS.INFOPT, 1);
+  EXPECT_EQ(MAINOPTS.ARROWWID, 30.0);
+  EXPECT_EQ(MAINOPTS.CRITVALS[0], 0.1);
+  EXPECT_EQ(MAINOPTS.CRITVALS[3], 0.005);
+  EXPECT_EQ(MAINOPTS.CRITVALS[19], 0.0);
+  EXPECT_EQ(MAINOPTS.NCRIT, 4);
+  EXPECT_EQ(GLMOPTS.IMSLLEV, 2);
+  EXPECT_EQ(MAINOPTS.RESERVED27, 9);
+  EXPECT_TRUE(MAINOPTS.COMPRESSDATA);  // item 28 (T) decides over item 12 (F)
+  EXPECT_TRUE(DATAOPTS.DIAGMISS);
+  EXPECT_EQ(MAINOPTS.MAXPERM, 9000);
+  EXPECT_TRUE(MODOPTS.HANDLE);
+  EXPECT_TRUE(SIMPOPTS.FOLLOW);
+  EXPECT_EQ(SIMPOPTS.DS_TOL, 1e-8);
+  EXPECT_EQ(PECKOPTS.CGMAXIT, 250);  // item 84 decides over item 47
+  EXPECT_EQ(SIMPOPTS.DS_ITER, 500);
+  EXPECT_EQ(MAINOPTS.STARTMETHOD, 3);
+  EXPECT_EQ(GLMOPTS.MAXIT, 50);
+  EXPECT_EQ(GLMOPTS.CONVTOL, 0.0001);
+  EXPECT_EQ(MAINOPTS.MINPERM, 200);
+  EXPECT_EQ(MAINOPTS.BLOCKVAR, 5);
+  EXPECT_EQ(MODOPTS.BIGBETA, 50.0);
+  EXPECT_FALSE(MODOPTS.CONSTANT);
+  EXPECT_FALSE(DATAOPTS.SAMEPAR);
+  EXPECT_EQ(MAINOPTS.ERRPARM, 0.1);
+  EXPECT_FALSE(MAINOPTS.PATHPROMPT);
+  EXPECT_TRUE(MAINOPTS.ASSUMEDOS);
+  EXPECT_EQ(MAINOPTS.MINMOVE, 2.0);
+  EXPECT_EQ(MAINOPTS.NMOVE, 4);
+  EXPECT_EQ(LAYOUT.TENSA, 1.1);
+  EXPECT_EQ(LAYOUT.SLOWFAC, 6.9);
+  EXPECT_TRUE(MAINOPTS.USENODENAMES);
+  EXPECT_EQ(LAYOUT.POWINC, 0.5);
+  EXPECT_EQ(LAYOUT.MAXCOLL, 12);
+  EXPECT_EQ(LAYOUT.COMPRESS, 7.5);
+  EXPECT_FALSE(DATASET.DIAGPRESERVED);
+  EXPECT_FALSE(MAINOPTS.MENU);
+  EXPECT_TRUE(MAINOPTS.FIXALL);
+}
+
+TEST_F(Settings, AnUnreadableItemAndEveryLaterOneKeepTheirValues) {
+  ASSERT_EQ(read("test.DAT\nT X 0.02\n"), SettingsRead::Partial);
+  EXPECT_EQ(DATASET.DATANAME, "test.DAT");
+  EXPECT_TRUE(MAINOPTS.VARPERM);
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 3000);
+  EXPECT_EQ(MAINOPTS.PERMTOL, static_cast<double>(0.005F));
+}
+
+TEST_F(Settings, RecordTwoStartsOnTheLineAfterRecordOne) {
+  std::string text = HAND_FILE;
+  // Without record 2: every item of record 1 is taken, 97 to 99 keep theirs.
+  std::string only_first = text.substr(0, text.rfind("F F T\n"));
+  ASSERT_EQ(read(only_first), SettingsRead::Partial);
+  EXPECT_EQ(LAYOUT.COMPRESS, 7.5);
+  EXPECT_TRUE(MAINOPTS.MENU);
+  // Extra values after item 96 on its line are skipped.
+  std::string extra = only_first;
+  extra.insert(extra.size() - 1, " T T T");
+  extra += "F F T\n";
+  reset();
+  ASSERT_EQ(read(extra), SettingsRead::Complete);
+  EXPECT_FALSE(MAINOPTS.MENU);
+  EXPECT_TRUE(MAINOPTS.FIXALL);
+}
+
+TEST_F(Settings, CriticalValueCountIsHeldToItsTwentyPlaces) {
+  struct Case {
+    const char* value;
+    int ncrit;
+  };
+  for (const Case& c : {Case{"25", 20}, Case{"-3", 0}, Case{"20", 20}}) {
+    std::string text = HAND_FILE;
+    text.replace(text.find("\n4 T 2 9") + 1, 1, c.value);
+    ASSERT_EQ(read(text), SettingsRead::Complete) << c.value;
+    EXPECT_EQ(MAINOPTS.NCRIT, c.ncrit) << c.value;
+  }
+}
+
+TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
+  for (std::string name : {"test.DAT", "my data.DAT", "", "a,b/c.DAT", "it's.DAT"}) {
+    SCOPED_TRACE(name);
+    reset();
+    ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
+    DATASET.DATANAME = name;
+    DATASET.NVARREAD = 7;  // the file's variable count, which item 14 carries
+    std::ostringstream first;
+    write_settings(first);
+    reset();
+    ASSERT_EQ(read(first.str()), SettingsRead::Complete);
+    EXPECT_EQ(DATASET.DATANAME, name);
+    EXPECT_EQ(DYADSTOR.NVARS, 7);
+    DATASET.NVARREAD = DYADSTOR.NVARS;
+    std::ostringstream second;
+    write_settings(second);
+    EXPECT_EQ(first.str(), second.str());
+  }
+  // The built-in single-precision values come back exactly.
+  reset();
+  std::ostringstream out;
+  write_settings(out);
+  MAINOPTS.PERMTOL = 0;
+  SIMPOPTS.DS_TOL = 0;
+  GLMOPTS.CONVTOL = 0;
+  MAINOPTS.CRITVALS[0] = 0;
+  ASSERT_EQ(read(out.str()), SettingsRead::Complete);
+  EXPECT_EQ(MAINOPTS.PERMTOL, 0.004999999888241291);
+  EXPECT_EQ(SIMPOPTS.DS_TOL, 9.999999960041972e-12);
+  EXPECT_EQ(GLMOPTS.CONVTOL, 0.0010000000474974513);
+  EXPECT_EQ(MAINOPTS.CRITVALS[0], 0.05000000074505806);
+}
+
+TEST_F(Settings, WrittenLinesHoldWholeValuesAndTheNameFieldIsEightyWide) {
+  DATASET.DATANAME = "test.DAT";
+  std::ostringstream out;
+  write_settings(out);
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "test.DAT" + std::string(72, ' '));
+  std::vector<std::string> rest;
+  while (std::getline(lines, line)) {
+    EXPECT_LE(line.size(), 80u);
+    rest.push_back(line);
+  }
+  ASSERT_GE(rest.size(), 2u);
+  EXPECT_EQ(rest.back(), "F T F");  // record 2 alone on the last line
+}
+
+class SettingsFile : public Settings {
+ protected:
+  void SetUp() override {
+    Settings::SetUp();
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("kebo-sts-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    Settings::TearDown();
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(SettingsFile, MissingFileIsWarning73) {
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(), SettingsRead::Missing);
+  std::string warning = " WARNING # 73: Settings file not found; defaults used.";
+  warning.resize(95, ' ');
+  EXPECT_EQ(script.screen_lines(), std::vector<std::string>{warning});
+  EXPECT_EQ(script.log_lines(), std::vector<std::string>{warning});
+}
+
+TEST_F(SettingsFile, UnreadableFileIsWarning72) {
+  std::ofstream(SETTINGS_FILE) << "x.DAT T 12 nonsense\n";
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
+  warning.resize(95, ' ');
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{warning, " Check for settings that have reverted to 0."}));
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
+}
+
+TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {
+  DATASET.DATANAME = "study.DAT";
+  MAINOPTS.NFIXPERM = 99;
+  SAVESETS();
+  reset();
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(), SettingsRead::Complete);
+  EXPECT_EQ(DATASET.DATANAME, "study.DAT");
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 99);
+  EXPECT_EQ(script.screen_text(), "");
+}
+
+}  // namespace
+}  // namespace kebo
