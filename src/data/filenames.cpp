@@ -1,0 +1,202 @@
+#include "data/filenames.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/messages.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr std::size_t COPY_WIDTH = 9255;    // longest line COPYFILE and COPYFILE2 copy
+constexpr std::size_t INSERT_WIDTH = 1055;  // longest line INSERTFILE copies
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string cut(std::string s, std::size_t width) {
+  if (s.size() > width) s.resize(width);
+  return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return u;
+}
+
+// The log mode's default names.
+std::string log_default(int mode) {
+  if (mode == 1) return "vesk.LOG";
+  if (mode == 2) return "kebo.LOG";
+  return "my.log";
+}
+
+void copy_lines(std::istream& in, std::ostream& out, std::size_t width) {
+  std::string line;
+  while (read_text_line(in, line)) out << trim_right(cut(line, width)) << '\n';
+}
+
+}  // namespace
+
+std::string file_root(std::string_view name) {
+  std::size_t slash = name.find_last_of('/');
+  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t point = name.find_last_of('.');
+  if (point == std::string_view::npos || point < start) return std::string(name);
+  return std::string(name.substr(0, point));
+}
+
+void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND,
+            int MODE, bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE,
+            bool REPLACEEXT) {
+  NONE = false;
+  const std::string ext_upper = upper(EXT);
+  const bool log_mode = ext_upper == "LOG";
+  if (log_mode) APPEND = false;
+  bool take_given = NOPROMPT;
+  for (;;) {
+    std::string answer;
+    if (take_given) {
+      answer = trim_right(cut(FILENAME, FILENAME_WIDTH));
+      take_given = false;
+    } else {
+      con().screen_open(" > ");
+      answer = trim_right(con().read_text(static_cast<int>(FILENAME_WIDTH)));
+      con().log(free_form(" > ", answer));
+      if (answer.rfind("EXIT", 0) == 0) {
+        IERR = true;
+        return;
+      }
+      if (answer.rfind("$NONE", 0) == 0) {
+        NONE = true;
+        return;
+      }
+      if (answer.empty() && log_mode) {
+        FILENAME = log_default(MODE);
+        return;
+      }
+      if (answer.empty()) {
+        if (!KEEPNAME) {
+          con().both(free_form("You must enter something."));
+          con().screen(free_form("Re-enter."));
+          continue;
+        }
+        answer = trim_right(cut(FILENAME, FILENAME_WIDTH));
+      }
+    }
+
+    std::string root = file_root(answer);
+    bool has_point = root.size() != answer.size();
+    std::string name;
+    if (REPLACEEXT || !has_point) {
+      name = cut(root + "." + std::string(EXT), FILENAME_WIDTH);
+    } else {
+      name = answer;
+    }
+    std::optional<std::string> found = find_file(name);
+    if (found && *found != name) {
+      name = cut(*found, FILENAME_WIDTH);
+      root = file_root(name);
+    }
+    const bool exists = found.has_value() || name_in_use(name);
+
+    if (MUSTEXIST) {
+      if (!found) {
+        con().screen(free_form("Cannot find data file--re-enter using complete path."));
+        con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
+        continue;
+      }
+    } else if (log_mode) {
+      if (exists) {
+        con().screen(free_form("File already exists....Append current to old?"));
+        con().screen_open(" ? ");
+        std::string reply = con().read_line();
+        con().log(free_form(" ? ", reply));
+        if (reply == "Y" || reply == "y") APPEND = true;
+      }
+    } else if (exists) {
+      if ((OVERWRITE || APPEND) && ext_upper != "BAK") {
+        con().log(free_form("Writing over existing file by that name."));
+        con().log(free_form("Original changed to .bak extension."));
+        std::string backup = root + ".BAK";
+        delete_file(backup);
+        if (!COPYFILE(name, backup)) {
+          IERR = true;
+          return;
+        }
+      } else if (!OVERWRITE) {
+        con().screen(free_form(name + " ALREADY EXISTS"));
+        con().screen(free_form("PLEASE CHOOSE ANOTHER NAME"));
+        continue;
+      }
+    }
+    FILENAME = name;
+    SHORTNAME = root;
+    IERR = false;
+    return;
+  }
+}
+
+void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode) {
+  IERR = false;
+  std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
+  name = trim_right(name);
+  if (!file_exists(name)) {
+    ERRMESS(177, IERR);
+    return;
+  }
+  UNIT.close();
+  UNIT.clear();
+  UNIT.open(name, mode);
+  if (!UNIT.is_open()) ERRMESS(179, IERR);
+}
+
+bool COPYFILE(const std::string& FROM, const std::string& TO) {
+  std::ifstream in(FROM);
+  std::ofstream out;
+  if (in) out.open(TO, std::ios::out | std::ios::trunc);
+  if (!in || !out) {
+    bool own = false;
+    ERRMESS(181, own);
+    return false;
+  }
+  copy_lines(in, out, COPY_WIDTH);
+  out.flush();
+  if (!out) {
+    bool own = false;
+    ERRMESS(181, own);
+    return false;
+  }
+  return true;
+}
+
+void COPYFILE2(std::fstream& IN, std::fstream& OUT) {
+  IN.clear();
+  IN.seekg(0);
+  OUT.clear();
+  OUT.seekp(0);
+  copy_lines(IN, OUT, COPY_WIDTH);
+  IN.clear();
+  IN.seekg(0);
+  OUT.flush();
+  OUT.seekp(0);
+  OUT.seekg(0);
+}
+
+void INSERTFILE(std::fstream& IN, std::ostream& OUT) {
+  IN.clear();
+  IN.seekg(0);
+  copy_lines(IN, OUT, INSERT_WIDTH);
+  IN.close();
+}
+
+}  // namespace kebo

@@ -1,0 +1,56 @@
+// The file-name dialogue and file utilities. File names are held without
+// trailing blanks and cut to 45 characters.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace kebo {
+
+inline constexpr std::size_t FILENAME_WIDTH = 45;
+
+// The root of a file name: the name without its last extension, the point
+// being looked for in the file-name part only ("./study.DAT" gives "./study";
+// "../data/study" has no extension).
+std::string file_root(std::string_view name);
+
+// EXTEND(EXT, FILENAME, SHORTNAME, IERR, APPEND, MODE, KEEPNAME, MUSTEXIST,
+// NONE, NOPROMPT, OVERWRITE, REPLACEEXT): asks for a file name after " > "
+// (or takes FILENAME under NOPROMPT), adds ".EXT" to a name without an
+// extension (replaces it under REPLACEEXT), and tests the file:
+//  - an answer beginning with "EXIT" sets IERR and returns at once; one
+//    beginning with "$NONE" sets NONE and returns;
+//  - MUSTEXIST: the file must exist, or the prompt is repeated;
+//  - an existing file is refused unless OVERWRITE or APPEND is set; when it
+//    may be replaced (and EXT is not BAK) it is first copied to its root with
+//    ".BAK" (IERR is set when that copy fails);
+//  - EXT "LOG": an empty answer takes the default name of MODE, and an
+//    existing file may be appended to (APPEND).
+// A file found under a name that differs only in letter case becomes the name
+// chosen. On the normal return FILENAME is the name, SHORTNAME its root and
+// IERR false.
+void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND,
+            int MODE, bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE,
+            bool REPLACEEXT);
+
+// OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
+// UNIT with `mode`. A missing file is error 177; a file that exists but cannot
+// be opened is error 179. IERR is cleared first.
+void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR,
+              std::ios::openmode mode = std::ios::in);
+
+// COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
+// (up to 9255 characters) without its trailing blanks. When either file cannot
+// be opened: error 181, nothing copied, and false returned.
+bool COPYFILE(const std::string& FROM, const std::string& TO);
+
+// COPYFILE2(IN, OUT): rewinds both files, copies every line of IN (up to 9255
+// characters, trailing blanks removed) to OUT, and rewinds both again.
+void COPYFILE2(std::fstream& IN, std::fstream& OUT);
+
+// INSERTFILE(IN, OUT): rewinds IN, copies every line of IN (up to 1055
+// characters, trailing blanks removed) to OUT where it stands, and closes IN.
+void INSERTFILE(std::fstream& IN, std::ostream& OUT);
+
+}  // namespace kebo

@@ -1,0 +1,212 @@
+#include "data/filenames.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileNames, RootIsTheNameWithoutItsLastExtension) {
+  struct Case {
+    const char* name;
+    const char* root;
+  };
+  const Case cases[] = {{"study.DAT", "study"},   {"a.b.c", "a.b"},         {"study", "study"},
+                        {"./study.DAT", "./study"}, {"../data/study", "../data/study"},
+                        {"dir.v2/study", "dir.v2/study"}, {".hidden", ""}};
+  for (const Case& c : cases) EXPECT_EQ(file_root(c.name), c.root) << c.name;
+}
+
+class Extend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("kebo-extend-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // The data-file question's call.
+  struct Result {
+    std::string filename, shortname;
+    bool ierr = false, none = false;
+  };
+  static Result ask_data_file(bool ierr_in = false) {
+    Result r;
+    r.ierr = ierr_in;
+    bool append = false;
+    EXTEND("DAT", r.filename, r.shortname, r.ierr, append, 0, false, /*MUSTEXIST=*/true, r.none, false, false,
+           false);
+    return r;
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(Extend, ExitAndNoneAreRecognisedAsTyped) {
+  for (const char* typed : {"EXIT", "EXITS", "EXIT.DAT"}) {
+    ScriptConsole script(std::string(typed) + "\n");
+    Result r = ask_data_file();
+    EXPECT_TRUE(r.ierr) << typed;
+    EXPECT_EQ(r.filename, "");
+    EXPECT_EQ(script.log_lines(), std::vector<std::string>{std::string("  > ") + typed});
+  }
+  ScriptConsole script("$NONE\n");
+  Result r = ask_data_file(/*ierr_in=*/true);
+  EXPECT_TRUE(r.none);
+  EXPECT_TRUE(r.ierr);  // left as it was
+}
+
+TEST_F(Extend, DataFileMustExistAndGetsItsExtension) {
+  std::ofstream("study.DAT") << "1 1 2 5\n";
+  std::ofstream("a.b.c") << "x\n";
+  // "exit" in lower case is a file name; a missing file asks again.
+  ScriptConsole script("exit\nstudy\n");
+  Result r = ask_data_file();
+  EXPECT_EQ(r.filename, "study.DAT");
+  EXPECT_EQ(r.shortname, "study");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(script.screen_text(),
+            " >  Cannot find data file--re-enter using complete path.\n"
+            " (To return to menu, enter 'EXIT' for filename.)\n"
+            " > ");
+  ScriptConsole several("a.b.c\n");
+  r = ask_data_file();
+  EXPECT_EQ(r.filename, "a.b.c");
+  EXPECT_EQ(r.shortname, "a.b");
+}
+
+TEST_F(Extend, AFileFoundWithoutRegardToCaseIsTheNameKept) {
+  std::ofstream("Study.dat") << "1 1 2 5\n";
+  ScriptConsole script("STUDY.DAT\n");
+  Result r = ask_data_file();
+  EXPECT_EQ(r.filename, "Study.dat");
+  EXPECT_EQ(r.shortname, "Study");
+}
+
+TEST_F(Extend, EmptyAnswerIsRefusedUnlessTheNameIsKept) {
+  ScriptConsole script("\nout\n");
+  std::string filename = "old.dat", shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false, false);
+  EXPECT_EQ(filename, "out.dat");  // the extension as the caller wrote it
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{"  > ", " You must enter something.", "  > out"}));
+  EXPECT_NE(script.screen_text().find(" Re-enter.\n"), std::string::npos);
+
+  ScriptConsole keep("\n");
+  EXTEND("dat", filename, shortname, ierr, append, 4, /*KEEPNAME=*/true, false, none, false, false, false);
+  EXPECT_EQ(filename, "out.dat");
+  EXPECT_EQ(shortname, "out");
+}
+
+TEST_F(Extend, ExistingFileIsRefusedWithoutOverwrite) {
+  std::ofstream("out.dat") << "keep me\n";
+  ScriptConsole script("out\nnew\n");
+  std::string filename, shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false, false);
+  EXPECT_EQ(filename, "new.dat");
+  EXPECT_NE(script.screen_text().find(" out.dat ALREADY EXISTS\n PLEASE CHOOSE ANOTHER NAME\n"), std::string::npos);
+  EXPECT_EQ(read("out.dat"), "keep me\n");
+}
+
+TEST_F(Extend, OverwriteFirstCopiesTheOldFileToItsBackup) {
+  std::ofstream("out.dat") << "first line   \nsecond\n";
+  std::ofstream("out.BAK") << "older backup\n";
+  ScriptConsole script("out.dat\n");
+  std::string filename, shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, /*OVERWRITE=*/true, false);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(filename, "out.dat");
+  EXPECT_EQ(read("out.BAK"), "first line\nsecond\n");  // trailing blanks are not copied
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{"  > out.dat", " Writing over existing file by that name.",
+                                                          " Original changed to .bak extension."}));
+}
+
+TEST_F(Extend, BackupNameWithoutAQuestion) {
+  // The data-file writer's call: no prompt, the extension replaced.
+  ScriptConsole script;
+  std::string filename = "survey.TXT", shortname;
+  bool ierr = true, append = false, none = false;
+  EXTEND("BAK", filename, shortname, ierr, append, 0, true, false, none, /*NOPROMPT=*/true, true,
+         /*REPLACEEXT=*/true);
+  EXPECT_EQ(filename, "survey.BAK");
+  EXPECT_EQ(shortname, "survey");
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(script.screen_text(), "");
+}
+
+TEST_F(Extend, LongNamesAreCutToFortyFiveCharacters) {
+  std::string typed(43, 'n');
+  ScriptConsole script(typed + "\n");
+  std::string filename, shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, false, false);
+  EXPECT_EQ(filename, typed + ".d");
+}
+
+TEST_F(Extend, LogModeDefaultsAndAppendQuestion) {
+  struct Case {
+    int mode;
+    const char* name;
+  };
+  for (const Case& c : {Case{1, "vesk.LOG"}, Case{0, "my.log"}}) {
+    ScriptConsole script("\n");
+    std::string filename, shortname;
+    bool ierr = false, append = true, none = false;
+    EXTEND("LOG", filename, shortname, ierr, append, c.mode, false, false, none, false, false, false);
+    EXPECT_EQ(filename, c.name);
+    EXPECT_FALSE(append);
+  }
+  std::ofstream("run.LOG") << "x\n";
+  ScriptConsole script("run\nY\n");
+  std::string filename, shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("LOG", filename, shortname, ierr, append, 0, false, false, none, false, false, false);
+  EXPECT_EQ(filename, "run.LOG");
+  EXPECT_TRUE(append);
+}
+
+TEST_F(Extend, FileUtilities) {
+  ScriptConsole script;
+  EXPECT_FALSE(COPYFILE("missing.txt", "copy.txt"));
+  EXPECT_EQ(script.screen_lines().at(0).substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+  std::fstream unit;
+  bool ierr = false;
+  OPENFILE(unit, "kebo.mnu", 8, ierr);
+  EXPECT_TRUE(ierr);
+  std::ofstream("kebo.mnu") << "menu\n";
+  OPENFILE(unit, "kebo.mnu      ", 14, ierr);
+  EXPECT_FALSE(ierr);
+  std::string line;
+  std::getline(unit, line);
+  EXPECT_EQ(line, "menu");
+
+  std::fstream a("a.txt", std::ios::in | std::ios::out | std::ios::trunc);
+  a << "one  \ntwo\n";
+  std::ostringstream out;
+  INSERTFILE(a, out);
+  EXPECT_EQ(out.str(), "one\ntwo\n");
+  EXPECT_FALSE(a.is_open());
+}
+
+}  // namespace
+}  // namespace kebo
