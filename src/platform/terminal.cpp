@@ -11,7 +11,7 @@ std::optional<WindowSize> window_size() {
   if (!screen_is_terminal()) return std::nullopt;
   winsize ws{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return std::nullopt;
-  return WindowSize{ws.ws_row, ws.ws_col};
+  return WindowSize{ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
 }
 
 void cursor_on() {}

@@ -8,6 +8,8 @@ namespace kebo {
 struct WindowSize {
   int rows;
   int columns;
+  int xpixels;  // pixels across, 0 when the terminal does not tell
+  int ypixels;  // pixels down, 0 when the terminal does not tell
 };
 
 // True when standard output is a terminal.

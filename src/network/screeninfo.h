@@ -1,0 +1,15 @@
+// The size of the console window.
+#pragma once
+
+#include <cstdint>
+
+namespace kebo {
+
+// SCREENINFO(NTROWS, NTCOLS, XMAX, YMAX, IERR): the window's text rows and
+// columns and its highest pixel indices across and down (pixels less one; a
+// terminal that does not tell its pixels counts 8 across and 16 down per
+// character cell). When the size cannot be read (the screen is not a
+// terminal) IERR is true and the outputs are unchanged.
+void SCREENINFO(std::int16_t& NTROWS, std::int16_t& NTCOLS, std::int16_t& XMAX, std::int16_t& YMAX, bool& IERR);
+
+}  // namespace kebo
