@@ -2,18 +2,27 @@
 
 #include <string>
 
+#include "app/app_state.h"
 #include "console/dialogue_memory.h"
+#include "console/messages.h"
 #include "console/questions.h"
+#include "data/dyadstore.h"
+#include "data/filenames.h"
 #include "data/logfile.h"
+#include "data/settings.h"
+#include "network/screeninfo.h"
 #include "numlib/library.h"
 #include "options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 
 namespace kebo {
+
+MainState MAIN;
 
 namespace {
 
@@ -21,6 +30,12 @@ constexpr const char* PROGWORD = "KEBO";
 constexpr double VERSION = 2.5399999618530273;  // 2.54 as a single-precision value
 constexpr int DEFAULT_PAGELEN = 25;             // when the window size cannot be read
 constexpr int COMMAND_WIDTH = 45;               // characters of a command line
+
+// Where the run goes next.
+enum class Next { Restart, Question, Read, MainMenu, End };
+
+// Where the dialogue stands when input ends.
+bool at_command_prompt = false;
 
 void banner() {
   const char* lines[] = {"+-----------------+", "|      KEBO       |", "+-----------------+",
@@ -32,38 +47,149 @@ void banner() {
   LINES(2);
 }
 
-// Where the dialogue stands when input ends.
-bool at_command_prompt = false;
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
-// Reads command lines until input ends. The main menu takes this place.
-void command_loop() {
+// The restart point and the settings: back to it from "EXIT" at the data-file question.
+Next restart() {
+  DATASET.GROUPIN.fill(false);
+  DATASET.ERRGP.fill(false);
+  DATASET.HAVENAMES = false;
+  DYADSTOR.NDYADS = MAXDYADS;
+  if (read_settings_file() == SettingsRead::Missing) return Next::Question;
+
+  // The offer of the data file the settings name.
+  MAIN.KNOWN = false;
+  std::string name = trimmed(DATASET.DATANAME);
+  con().screen(free_form("Load data file " + name + "?"));
+  con().screen(free_form("(Y or <CR> to load, N to choose new file)?"));
+  con().screen_open(" ? ");
+  char c = con().read_char();
+  con().log(free_form("Load data file " + name + "? " + std::string(1, c)));
+  if (c == 'N' || c == 'n') {
+    MAINOPTS.CONSTRAIN = false;
+    return Next::Question;
+  }
+  MAIN.KNOWN = true;
+  if (std::optional<std::string> found = find_file(name)) {
+    DATASET.DATANAME = *found;
+    DATASET.OUTSHORT = file_root(*found);
+    return Next::Read;
+  }
+  con().both(free_form("That data file cannot be found in current directory"));
+  MAIN.KNOWN = false;
+  return Next::Question;
+}
+
+// The data-file question; NEW enters here as well.
+Next data_file_question() {
+  MAIN.NETDATA = true;
+  if (MAIN.KNOWN) return Next::Read;
+  con().screen(free_form("Read Documentation on proper form of data file before running."));
+  con().both(free_form("Data file? (Include extension if other than DAT)"));
+  bool ierr = false, append = false, none = false;
+  EXTEND("DAT", DATASET.DATANAME, DATASET.OUTSHORT, ierr, append, /*MODE=*/0, /*KEEPNAME=*/false,
+         /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
+  if (none) {
+    DATASET.NODATA = true;
+    return Next::MainMenu;
+  }
+  if (ierr) return Next::Restart;
+  return Next::Read;
+}
+
+// Reading the data file: not available yet, so the question is asked again.
+Next read_data_file() {
+  con().both(free_form("Reading data files is not available yet."));
+  MAIN.KNOWN = false;
+  return Next::Question;
+}
+
+// The closing steps of EXIT after its confirmation: the save offer, the
+// settings file, the last lines. Returns false when the run goes on (a save
+// that failed).
+bool close_run() {
+  if (DATASET.DATACHANGED) {
+    con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
+    con().screen_open(" ? ");
+    char c = con().read_char();
+    con().log(free_form(" ? ", std::string(1, c)));
+    if (c == 'n' || c == 'N') {
+      con().log(free_form(" Changes erased...."));
+    } else {
+      con().both(free_form("Saving data files is not available yet."));
+      return false;
+    }
+  }
+  SAVESETS();
+  con().log(free_form("Session ended relatively normally"));
+  con().screen(free_form("Bye!"));
+  con().close_log();
+  con().flush();
+  return true;
+}
+
+// EXIT: true when the run ends.
+bool exit_command() {
+  con().screen(free_form("To exit, Press <CR>; if this was a mistake, press Q"));
+  con().screen_open("?");
+  char c = con().read_char();
+  if (c == 'Q' || c == 'q') return false;
+  return close_run();
+}
+
+// Reads command lines until EXIT. The main menu takes this place.
+Next command_loop() {
   for (;;) {
     con().screen_open(">");
     at_command_prompt = true;
     std::string line = con().read_text(COMMAND_WIDTH);
     at_command_prompt = false;
     con().log(">" + line);
+    if (trimmed(line) == "EXIT" && exit_command()) return Next::End;
   }
+}
+
+void start_up() {
+  // Built-in defaults of the settings, the data set and the run's memory.
+  reset_all_options();
+  DYADSTOR.reset();
+  DATAOPTS.reset();
+  DATASET.reset();
+  MAIN.reset();
+  SCREEN.reset();
+  DIALOGUE_MEMORY.reset();
+
+  cursor_on();
+  std::int16_t rows = 0, cols = 0;
+  bool no_window = false;
+  SCREENINFO(rows, cols, SCREEN.XPIXELS, SCREEN.YPIXELS, no_window);
+
+  // The clock's milliseconds seed the run time's generator; the numerical
+  // library's generator seeds itself from the clock.
+  seed_runtime_random(static_cast<unsigned>(clock_now().millisecond));
+  RNSET(0);
+
+  MODOPTS.PAGELEN = no_window ? DEFAULT_PAGELEN : rows - 2;
+}
+
+// End of input: the run ends as EXIT does, without asking and without saving
+// changed data.
+int input_ended() {
+  if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
+  SAVESETS();
+  con().log(free_form("Input ended."));
+  con().close_log();
+  con().flush();
+  return at_command_prompt ? 0 : 1;
 }
 
 }  // namespace
 
 int run_program() {
-  // Built-in defaults of the settings and the run's memory.
-  reset_all_options();
-  DIALOGUE_MEMORY.reset();
-
-  // Window: cursor on, size read.
-  cursor_on();
-  std::optional<WindowSize> window = window_size();
-
-  // Seeds: the clock's milliseconds for the run time's generator; the
-  // numerical library's generator seeds itself from the clock.
-  seed_runtime_random(static_cast<unsigned>(clock_now().millisecond));
-  RNSET(0);
-
-  MODOPTS.PAGELEN = window ? window->rows - 2 : DEFAULT_PAGELEN;
-
+  start_up();
   bool ierr = false;
   OPENLOG(PROGWORD, ierr);
   if (ierr) {
@@ -79,12 +205,27 @@ int run_program() {
   for (int severity = 1; severity <= 5; ++severity) ERSET(severity, 1, 0);
 
   try {
-    command_loop();
+    Next next = Next::Restart;
+    while (next != Next::End) {
+      switch (next) {
+        case Next::Restart:
+          next = restart();
+          break;
+        case Next::Question:
+          next = data_file_question();
+          break;
+        case Next::Read:
+          next = read_data_file();
+          break;
+        case Next::MainMenu:
+          next = command_loop();
+          break;
+        case Next::End:
+          break;
+      }
+    }
   } catch (const InputEnded&) {
-    con().log(free_form("Input ended."));
-    con().close_log();
-    con().flush();
-    return at_command_prompt ? 0 : 1;
+    return input_ended();
   }
   return 0;
 }

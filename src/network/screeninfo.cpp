@@ -4,6 +4,8 @@
 
 namespace kebo {
 
+ScreenSize SCREEN;
+
 namespace {
 constexpr int CELL_WIDTH = 8;    // pixels across one character cell
 constexpr int CELL_HEIGHT = 16;  // pixels down one character cell

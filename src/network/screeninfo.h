@@ -5,6 +5,14 @@
 
 namespace kebo {
 
+// The window's highest pixel indices across and down, read at start-up.
+struct ScreenSize {
+  std::int16_t XPIXELS = 0;
+  std::int16_t YPIXELS = 0;
+  void reset() { *this = ScreenSize{}; }
+};
+extern ScreenSize SCREEN;
+
 // SCREENINFO(NTROWS, NTCOLS, XMAX, YMAX, IERR): the window's text rows and
 // columns and its highest pixel indices across and down (pixels less one; a
 // terminal that does not tell its pixels counts 8 across and 16 down per

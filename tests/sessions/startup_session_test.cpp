@@ -17,21 +17,40 @@ const std::vector<std::string> BANNER = {
     "  ",
 };
 
-TEST(Startup, ShowsTheBannerOnScreenAndInTheLogAndEndsAtEndOfInput) {
-  SessionResult r = run_session(Session{.input = "first line\n", .files = {}});
+std::string warning(const char* text) {
+  std::string line = text;
+  line.resize(95, ' ');
+  return line;
+}
+
+const std::string NO_SETTINGS = warning(" WARNING # 73: Settings file not found; defaults used.");
+
+TEST(Startup, FirstRunShowsTheBannerAsksForDataAndEndsWithExit) {
+  SessionResult r = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.log_name, "KEBO 05-Mar-09--- 2-07 PM.log");
-  EXPECT_TRUE(has_blocks(r.screen, {BANNER}));
+  EXPECT_TRUE(has_blocks(r.screen, {BANNER,
+                                    {NO_SETTINGS, " Read Documentation on proper form of data file before running.",
+                                     " Data file? (Include extension if other than DAT)"}}));
+  EXPECT_NE(r.screen.find(" To exit, Press <CR>; if this was a mistake, press Q\n? Bye!\n"), std::string::npos);
   EXPECT_TRUE(has_blocks(r.log(), {{"  Logfile for KEBO program.", " DATE :  Mar 05, 2009", " TIME :       2:07PM"},
                                    BANNER,
-                                   {">first line                                   ", " Input ended."}}));
+                                   {NO_SETTINGS, " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                                   {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.files.count("KEBO.STS"), 1u);  // the settings file is written at EXIT
+}
+
+TEST(Startup, EndOfInputInsideAQuestionEndsWithStatusOne) {
+  SessionResult r = run_session(Session{});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_blocks(r.log(), {BANNER, {NO_SETTINGS}, {" Input ended."}}));
+  EXPECT_EQ(r.files.count("KEBO.STS"), 1u);
 }
 
 TEST(Startup, ARunInTheSameMinuteDoesNotOverwriteTheEarlierLog) {
   Session s;
   s.files["KEBO 05-Mar-09--- 2-07 PM.log"] = "the earlier run's log\n";
   SessionResult r = run_session(s);
-  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files["KEBO 05-Mar-09--- 2-07 PM.log"], "the earlier run's log\n");
   EXPECT_EQ(r.log_name, "KEBO 05-Mar-09--- 2-07 P1.log");
   EXPECT_TRUE(has_blocks(r.log(), {BANNER}));
@@ -43,6 +62,58 @@ TEST(Startup, TheClockFollowsTheEpochInUtc) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.log_name, "KEBO 01-Jan-10--- 0-00 AM.log");
   EXPECT_TRUE(has_blocks(r.log(), {{" DATE :  Jan 01, 2010", " TIME :       0:00AM"}}));
+}
+
+// A settings file written by the first run, naming a data file (and with
+// "Constrain permutations within groups?" on).
+std::string settings_naming(const std::string& data_file, bool constrain) {
+  SessionResult first = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
+  std::string sts = first.files.at("KEBO.STS");
+  std::size_t end_of_name = sts.find('\n');
+  std::string name = data_file.empty() ? "''" : data_file + std::string(80 - data_file.size(), ' ');
+  sts.replace(0, end_of_name, name);
+  if (constrain) {
+    // Item 62 is the 80th value after the name: items 2-22, the 20 values of
+    // item 23, and items 24-61 come before it.
+    std::size_t pos = sts.find('\n');
+    for (int k = 0; k < 80; ++k) pos = sts.find_first_not_of(" \n", sts.find_first_of(" \n", pos));
+    sts[pos] = 'T';
+  }
+  return sts;
+}
+
+TEST(Startup, TheDataFileOfTheSettingsIsOfferedAndLookedFor) {
+  Session s;
+  s.files["KEBO.STS"] = settings_naming("study.DAT", false);
+  s.input = "\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.screen, {{" Load data file study.DAT?", " (Y or <CR> to load, N to choose new file)?",
+                                     " ?  That data file cannot be found in current directory",
+                                     " Read Documentation on proper form of data file before running."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT?  ",
+                                    " That data file cannot be found in current directory",
+                                    " Data file? (Include extension if other than DAT)"}}));
+}
+
+TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
+  Session s;
+  s.files["KEBO.STS"] = settings_naming("study.DAT", true);
+  ASSERT_NE(s.files["KEBO.STS"].find('T'), std::string::npos);
+  s.input = "n\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT? n", " Data file? (Include extension if other than DAT)"}}));
+  // Written back with item 62 off again: the file equals the one a plain run writes.
+  EXPECT_EQ(r.files.at("KEBO.STS"), settings_naming("study.DAT", false));
+}
+
+TEST(Startup, ExitAtTheDataFileQuestionReadsTheSettingsAgain) {
+  Session s;
+  s.files["KEBO.STS"] = settings_naming("", false);
+  s.input = "n\nEXIT\nn\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file ? n"}, {"  > EXIT"}, {" Load data file ? n"}, {"  > $NONE"}}));
 }
 
 }  // namespace
