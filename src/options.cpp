@@ -3,7 +3,11 @@
 namespace kebo {
 
 ModOpts MODOPTS;
+SimpOpts SIMPOPTS;
 
-void reset_all_options() { MODOPTS.reset(); }
+void reset_all_options() {
+  MODOPTS.reset();
+  SIMPOPTS.reset();
+}
 
 }  // namespace kebo

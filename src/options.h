@@ -12,6 +12,18 @@ struct ModOpts {
 };
 extern ModOpts MODOPTS;
 
+// Settings of the simplex minimiser. (Its vertex table is work storage, not a
+// setting: it is the store SIMPLEX of fit/simplex.h.)
+struct SimpOpts {
+  int DS_ITER = 3000;                             // largest number of objective evaluations of the simplex
+  double DS_TOL = static_cast<double>(1.0E-11f);  // tolerance of the simplex and conjugate gradients
+  bool SIMPTRC = false;                           // "Print out simplex every 20 iterations?"
+  bool FOLLOW = false;                            // "Print beginning and ending simplex?" (read by nothing)
+  bool SIMPQUIET = false;  // the p* module's "Suppress printout of extra simplex information?" (not saved)
+  void reset() { *this = SimpOpts{}; }
+};
+extern SimpOpts SIMPOPTS;
+
 // Restores every option group to its built-in values.
 void reset_all_options();
 
