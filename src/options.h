@@ -56,12 +56,14 @@ struct PeckOpts {
 };
 extern PeckOpts PECKOPTS;
 
-// Simplex settings.
+// Settings of the simplex minimiser. (Its vertex table is work storage, not a
+// setting: it is the store SIMPLEX of fit/simplex.h.)
 struct SimpOpts {
-  int DS_ITER = 3000;                              // largest number of objective evaluations
-  double DS_TOL = static_cast<double>(1e-11F);     // convergence tolerance
-  bool SIMPTRC = false;                            // "Print out simplex every 20 iterations?"
-  bool FOLLOW = false;                             // "Print beginning and ending simplex?"
+  int DS_ITER = 3000;                             // largest number of objective evaluations of the simplex
+  double DS_TOL = static_cast<double>(1.0E-11f);  // tolerance of the simplex and conjugate gradients
+  bool SIMPTRC = false;                           // "Print out simplex every 20 iterations?"
+  bool FOLLOW = false;                            // "Print beginning and ending simplex?" (read by nothing)
+  bool SIMPQUIET = false;  // the p* module's "Suppress printout of extra simplex information?" (not saved)
   void reset() { *this = SimpOpts{}; }
 };
 extern SimpOpts SIMPOPTS;

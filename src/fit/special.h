@@ -15,6 +15,48 @@ double GAMMLN(double XIN, bool WARN);
 // it is the beta function Gamma(Z) Gamma(W) / Gamma(Z + W).
 double BETAFCTN(double ZVAL, double WVAL, double ADDLOG, bool WARN);
 
+// DIGAMMA(PSI, X, IERR, WARN): the digamma function psi(X) = d ln Gamma(X)/dX
+// into PSI (out). X (in) any value but 0 and the negative integers. IERR
+// (out) is cleared on entry and set, with PSI = 0, by error 213 (X a negative
+// integer) or 214 (X = 0). When WARN (in) is true, warning 64 notes an X
+// below -0.5 within a relative DXREL of a negative integer; the value is
+// still computed. The first call of the run sets the term counts in
+// DIGAMMA_SAVED. Method: the FNLIB/SLATEC routine DPSI (W. Fullerton): a
+// Chebyshev series of psi(1 + t) on 0 <= t < 1 with the recurrences for
+// |X| <= 10, the asymptotic form with a Chebyshev correction (and the
+// reflection term for X < 0) beyond.
+void DIGAMMA(double& PSI, double X, bool& IERR, bool WARN);
+
+// MYDCSEVL(X, CS, N, IERR, RESULT): the sum of the Chebyshev series
+// CS(1..N) (in) at X (in, expected in [-1, 1]) by Clenshaw's recurrence, as
+// CS(1)/2 + sum of CS(k+1) T_k(X), into RESULT (out). IERR (out) is cleared on
+// entry; error 219 (N outside 1..1000) sets it and leaves RESULT = 0; error
+// 220 (X outside [-1.1, 1.1]) sets it but the sum is still returned. (The
+// FNLIB/SLATEC routine DCSEVL.)
+void MYDCSEVL(double X, const double* CS, int N, bool& IERR, double& RESULT);
+
+// TRIGAMMA(X, RESULT, IERR): the trigamma function psi'(X) for X > 0 into
+// RESULT (out). X <= 0 gives error 215 and RESULT = 0. IERR (in/out) is only
+// ever set, never cleared, so an earlier failure survives the call. For
+// X <= 1.0E-4 the result is 1/X^2; otherwise the recurrence up to 5 and the
+// asymptotic series. (Algorithm AS 121, B. E. Schneider, Appl. Statist. 1978;
+// accuracy about 1e-9.)
+void TRIGAMMA(double X, double& RESULT, bool& IERR);
+
+// What DIGAMMA keeps for the whole run: the numbers of terms of its two
+// Chebyshev series that are summed (0 until the first call sets them), the
+// argument above which the asymptotic correction is dropped, and the relative
+// closeness to a negative integer that draws warning 64. reset() returns to
+// the state before the first call.
+struct DigammaSaved {
+  int NTPSI = 0;
+  int NTAPSI = 0;
+  double XBIG = 0.0;
+  double DXREL = 0.0;
+  void reset() { *this = DigammaSaved{}; }
+};
+extern DigammaSaved DIGAMMA_SAVED;
+
 // COMB(N, K): the binomial coefficient as N(N-1)...(N-K+1) / K!, both
 // products in 4-byte integers (they wrap when too large). K of 0 or less
 // gives 1; K above a non-negative N gives 0.

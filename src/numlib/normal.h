@@ -1,0 +1,17 @@
+// The numerical library's routines for the normal distribution and for
+// Chebyshev series.
+#pragma once
+
+namespace kebo {
+
+// INITDS(OS, NOS, ETA): the number of terms of the Chebyshev series
+// OS(1..NOS) (in) needed for the accuracy ETA (in, single precision, as the
+// library reads it). The absolute values of the coefficients are added from
+// the last one towards the first; the result is the position at which the
+// running sum first exceeds ETA, so the coefficients beyond it add up to at
+// most ETA. When the whole sum stays at or below ETA the result is 1; a
+// result of NOS means the series may be too short for ETA. NOS below 1 gives
+// 0. (The library routine INITDS of FNLIB/SLATEC, W. Fullerton.)
+int INITDS(const double* OS, int NOS, float ETA);
+
+}  // namespace kebo
