@@ -1,6 +1,12 @@
 // Helpers shared by the files of the console subsystem.
 #pragma once
 
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace kebo::message_texts {
 
 struct MessageText {
@@ -14,3 +20,47 @@ extern const MessageText ALLOCATION[];  // allocation errors 315-325
 extern const int ALLOCATION_COUNT;
 
 }  // namespace kebo::message_texts
+
+namespace kebo::console_detail {
+
+// `s` cut or blank-padded to `width` characters.
+inline std::string padded(std::string_view s, int width) {
+  std::string t(s.substr(0, std::min(s.size(), static_cast<std::size_t>(std::max(width, 0)))));
+  t.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return t;
+}
+
+// The length of `s` without its trailing blanks.
+inline int trimmed_length(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return static_cast<int>(n);
+}
+
+// The character at position i (from 1); a blank beyond the text.
+inline char char_at(std::string_view s, int i) {
+  return i >= 1 && i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : ' ';
+}
+
+// True when `s` begins with `prefix` exactly (case counts).
+inline bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The line that follows a failed name match, on the screen only.
+inline constexpr const char* TRY_AGAIN_LINE = " Try again; type $LIST for a list of valid names.";
+
+// The index (from 1) of the first of the N names that the upper-case word
+// stands for in the exact pass of the word matcher: the word equals the
+// name's first word (within MAXLEN), both first cut to SIGLEN when TRUNC is
+// true; 0 when none does.
+int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool TRUNC, int SIGLEN);
+
+// INNERCHOOSE with one more result: `order` (when not null) receives the
+// index (from 1) of each name chosen, in the order of the words that chose
+// it; a name is listed once, and a dependent variable that is refused is
+// taken out again.
+void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
+                  std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
+                  bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
+                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order);
+
+}  // namespace kebo::console_detail

@@ -1,9 +1,127 @@
 #include "console/questions.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/console_internal.h"
+#include "console/readers.h"
+#include "console/text.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
 namespace kebo {
+
+namespace {
+
+using console_detail::padded;
+using console_detail::trimmed_length;
+
+constexpr int REALDEF_FRACTION_STEPS = 30;  // digits of the fraction examined
+
+std::string without_trailing_blanks(std::string_view s) {
+  return std::string(s.substr(0, static_cast<std::size_t>(trimmed_length(s))));
+}
+
+// The number of decimal digits of |v| (1 for 0).
+int digits_of(long long v) {
+  unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  int n = 1;
+  while (u >= 10) {
+    u /= 10;
+    ++n;
+  }
+  return n;
+}
+
+// Asks " ? ", reads one character and echoes it into the log.
+char ask_char() {
+  con().screen_open(" ? ");
+  char c = con().read_char();
+  con().log(free_form(" ? ", std::string(1, c)));
+  return c;
+}
+
+// The yes/no rule of CHGDFLT and CHGDFLT2.
+void ask_flag(bool& FLAG) {
+  char c = ask_char();
+  if (c == 'y' || c == 'Y') FLAG = true;
+  if (c == 'n' || c == 'N') FLAG = false;
+}
+
+}  // namespace
+
+void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL) {
+  con().both(without_trailing_blanks(padded(MESSAGE, QUESTION_WIDTH)));
+  int w = digits_of(IVAL) + (IVAL < 0 ? 1 : 0);
+  con().both(edit("('Press <CR> to keep current value of ',I" + std::to_string(w) + ",'...')", IVAL));
+  con().screen_open(" ? ");
+  std::string answer = con().read_text(QUESTION_WIDTH);
+  con().log(free_form(" ? ", answer));
+  READINT(IVAL, answer);
+}
+
+void realdef_layout(double RVAL, double& shown, int& W, int& D) {
+  shown = std::clamp(RVAL, -REALDEF_SHOWN_LIMIT, REALDEF_SHOWN_LIMIT);
+  W = 2;
+  D = 0;
+  if (std::isnan(RVAL)) {
+    shown = RVAL;
+    return;
+  }
+  double ip = std::trunc(shown);
+  if (ip != 0.0) W = digits_of(static_cast<long long>(ip)) + 1;
+  if (shown < 0.0) ++W;
+  double f = shown - ip;
+  for (int k = 1; k <= REALDEF_FRACTION_STEPS; ++k) {
+    f = f * 10.0;
+    double d = std::trunc(f);
+    if (d != 0.0) D = k;
+    f = f - d;
+  }
+  W += D;
+}
+
+void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL) {
+  con().both(without_trailing_blanks(padded(MESSAGE, QUESTION_WIDTH)));
+  double shown = 0.0;
+  int w = 0;
+  int d = 0;
+  realdef_layout(RVAL, shown, w, d);
+  con().log_then_screen(edit(
+      "('Press <CR> to keep current value of ',F" + std::to_string(w) + "." + std::to_string(d) + ",'...')", shown));
+  con().screen_open(" ? ");
+  std::string answer = con().read_text(QUESTION_WIDTH);
+  con().log(free_form(" ? ", answer));
+  READREAL(RVAL, answer);
+}
+
+bool ASK(bool DEFAULT) {
+  std::string c(1, ask_char());
+  UPCASE(c, c, 1);
+  return DEFAULT ? c[0] != 'N' : c[0] == 'Y';
+}
+
+void CHGDFLT(std::span<const std::string> MESSAGE, int NLINES, bool& FLAG) {
+  int n = std::min({NLINES, CHGDFLT_MAX_LINES, static_cast<int>(MESSAGE.size())});
+  for (int i = 0; i < n; ++i) con().log_then_screen(padded(MESSAGE[static_cast<std::size_t>(i)], QUESTION_WIDTH));
+  con().screen(free_form(FLAG ? "(default=yes)" : "(default=no)"));
+  ask_flag(FLAG);
+}
+
+void CHGDFLT2(bool& FLAG, int MODE) {
+  if (MODE == 1) {
+    FLAG = true;
+    return;
+  }
+  if (MODE == -1) {
+    FLAG = false;
+    return;
+  }
+  con().log_then_screen(free_form("If you want to change this, go ahead."));
+  con().screen(free_form(FLAG ? "(current value=yes)" : "(current value=no)"));
+  ask_flag(FLAG);
+}
 
 void LINES(int N) {
   for (int i = 0; i < N; ++i) con().both(free_form(" "));

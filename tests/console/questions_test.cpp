@@ -2,12 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "console/dialogue_memory.h"
+#include "options.h"
 #include "platform/console.h"
 
 namespace kebo {
 namespace {
 
-TEST(Questions, LinesWritesBlankLinesToBothPlaces) {
+using Lines = std::vector<std::string>;
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+class Questions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIALOGUE_MEMORY.reset();
+    reset_all_options();
+  }
+};
+
+TEST_F(Questions, LinesWritesBlankLinesToBothPlaces) {
   ScriptConsole script;
   LINES(2);
   EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{"  ", "  "}));
@@ -17,6 +37,180 @@ TEST(Questions, LinesWritesBlankLinesToBothPlaces) {
   LINES(-3);
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");
+}
+
+TEST_F(Questions, ChangeIntDefShowsTheValueInItsOwnWidth) {
+  struct Case {
+    int value;
+    const char* shown;
+  };
+  const Case cases[] = {{3000, "3000"}, {0, "0"}, {-5, "-5"},
+                        {-120, "-120"}, {7, "7"}, {-2147483647 - 1, "-2147483648"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScriptConsole script("\n");
+    int value = c.value;
+    CHANGEINTDEF(pad("Number of permutations?", 80), value);
+    const std::string press = std::string("Press <CR> to keep current value of ") + c.shown + "...";
+    EXPECT_EQ(script.screen_lines(), (Lines{"Number of permutations?", press, " ? "}));
+    EXPECT_EQ(script.log_lines(), (Lines{"Number of permutations?", press, "  ? " + std::string(80, ' ')}));
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST_F(Questions, ChangeIntDefReadsTheAnswer) {
+  {
+    ScriptConsole script("250\n");
+    int value = 3000;
+    CHANGEINTDEF("Permutations?", value);
+    EXPECT_EQ(value, 250);
+    EXPECT_EQ(script.log_lines().back(), "  ? " + pad("250", 80));
+  }
+  {
+    ScriptConsole script("12.5\n");
+    int value = 3000;
+    CHANGEINTDEF("Permutations?", value);
+    EXPECT_EQ(value, 3000);
+    EXPECT_EQ(script.screen_lines().back(), " ?  ERROR: Value unchanged.");
+    EXPECT_EQ(script.log_lines().size(), 3u);  // the refusal goes to the screen only
+  }
+}
+
+TEST_F(Questions, RealDefLayoutFindsWidthAndDecimals) {
+  struct Case {
+    double value;
+    int w;
+    int d;
+  };
+  // Expected values: the same 30-step loop run in python3 (IEEE doubles).
+  const Case cases[] = {
+      {12.25, 5, 2}, {5.0, 2, 0},    {-0.5, 4, 1},    {0.05, 4, 2}, {0.0, 2, 0},       {0.001, 5, 3},
+      {-99.0, 4, 0}, {2.0E9, 10, 0}, {-3.0E8, 11, 0}, {0.1, 3, 1},  {1.0E-11, 32, 30}, {3.14159, 32, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    double shown = 0;
+    int w = 0;
+    int d = 0;
+    realdef_layout(c.value, shown, w, d);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(d, c.d);
+  }
+}
+
+TEST_F(Questions, ChangeRealDefShowsALimitedValueButKeepsTheCallersValue) {
+  struct Case {
+    double value;
+    const char* shown;
+  };
+  // The 1.0E-11 digits: python3 '%.30f' % 1e-11.
+  const Case cases[] = {
+      {12.25, "12.25"},
+      {5.0, "5."},
+      {-0.5, "-0.5"},
+      {0.05, "0.05"},
+      {0.0, "0."},
+      {0.001, "0.001"},
+      {-99.0, "-99."},
+      {2.0E9, "100000000."},
+      {-3.0E8, "-100000000."},
+      {-999999999.0, "-100000000."},
+      {1.0E-11, "0.000000000009999999999999999395"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScriptConsole script("\n");
+    double value = c.value;
+    CHANGEREALDEF("Tolerance?", value);
+    const std::string press = std::string("Press <CR> to keep current value of ") + c.shown + "...";
+    EXPECT_EQ(script.screen_lines(), (Lines{"Tolerance?", press, " ? "}));
+    EXPECT_EQ(script.log_lines(), (Lines{"Tolerance?", press, "  ? " + std::string(80, ' ')}));
+    EXPECT_EQ(value, c.value);  // an empty answer keeps the value as it was, even beyond the limit
+  }
+}
+
+TEST_F(Questions, ChangeRealDefReadsTheAnswer) {
+  struct Case {
+    const char* answer;
+    double want;
+    const char* refusal;
+  };
+  const Case cases[] = {{"0.25", 0.25, ""}, {"3", 3.0, ""}, {"2E9", 2.0E9, " ?  INPUT ERROR:  value unchanged."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptConsole script(std::string(c.answer) + "\n");
+    double value = 2.0E9;
+    CHANGEREALDEF("Tolerance?", value);
+    EXPECT_EQ(value, *c.refusal ? 2.0E9 : c.want);
+    EXPECT_EQ(script.screen_lines().back(), *c.refusal ? c.refusal : " ? ");
+  }
+}
+
+TEST_F(Questions, AskTakesTheFirstCharacterAgainstTheDefault) {
+  struct Case {
+    bool def;
+    const char* typed;
+    bool want;
+  };
+  const Case cases[] = {
+      {true, "n", false}, {true, "No", false}, {true, "", true},     {true, "y", true},
+      {true, "x", true},  {true, " no", true}, {false, "y", true},   {false, "Yes", true},
+      {false, "", false}, {false, "n", false}, {false, " y", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.def ? "true/" : "false/") + c.typed);
+    ScriptConsole script(std::string(c.typed) + "\n");
+    EXPECT_EQ(ASK(c.def), c.want);
+    EXPECT_EQ(script.screen_lines(), Lines{" ? "});
+    std::string first = *c.typed ? std::string(1, c.typed[0]) : " ";
+    EXPECT_EQ(script.log_lines(), Lines{"  ? " + first});
+  }
+}
+
+TEST_F(Questions, ChgDfltShowsFullLinesAndChangesOnlyOnYesOrNo) {
+  const std::vector<std::string> message = {pad("Beep when analysis is complete?", 80), pad("(second line)", 80)};
+  {
+    ScriptConsole script("n\n");
+    bool flag = true;
+    CHGDFLT(message, 2, flag);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(script.screen_lines(), (Lines{message[0], message[1], " (default=yes)", " ? "}));
+    EXPECT_EQ(script.log_lines(), (Lines{message[0], message[1], "  ? n"}));
+  }
+  struct Case {
+    bool flag;
+    const char* typed;
+    bool want;
+  };
+  const Case cases[] = {{true, " no", true}, {true, "N", false},  {false, "y", true},
+                        {false, "", false},  {false, "x", false}, {true, "", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(std::string(c.typed) + "\n");
+    bool flag = c.flag;
+    CHGDFLT(message, 1, flag);
+    EXPECT_EQ(flag, c.want);
+    EXPECT_EQ(script.screen_lines()[1], c.flag ? " (default=yes)" : " (default=no)");
+  }
+}
+
+TEST_F(Questions, ChgDflt2SetsClearsOrAsks) {
+  {
+    ScriptConsole script;
+    bool flag = false;
+    CHGDFLT2(flag, 1);
+    EXPECT_TRUE(flag);
+    CHGDFLT2(flag, -1);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(script.screen_text(), "");
+    EXPECT_EQ(script.log_text(), "");
+  }
+  ScriptConsole script("y\n");
+  bool flag = false;
+  CHGDFLT2(flag, 0);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(script.screen_lines(), (Lines{" If you want to change this, go ahead.", " (current value=no)", " ? "}));
+  EXPECT_EQ(script.log_lines(), (Lines{" If you want to change this, go ahead.", "  ? y"}));
 }
 
 }  // namespace

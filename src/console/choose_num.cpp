@@ -1,0 +1,130 @@
+#include "console/choose_num.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "console/console_internal.h"
+#include "console/dialogue_memory.h"
+#include "console/text.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/field_read.h"
+
+namespace kebo {
+
+namespace {
+
+using console_detail::char_at;
+using console_detail::padded;
+using console_detail::trimmed_length;
+
+constexpr int NTYPE_WIDTH = 20;
+
+bool ends_token(char c) { return c == ' ' || c == ',' || c == '-'; }
+
+// What became of one answer.
+enum class Answer { Done, Refused };
+
+}  // namespace
+
+void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
+                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN) {
+  // The tables cover the numbers 1..maxg; the stack holds `capacity` entries.
+  const int maxg = std::max(0, std::min({MAXG, static_cast<int>(DONUM.size()), static_cast<int>(NUMIN.size())}));
+  const int capacity = std::max(0, std::min(MAXG, static_cast<int>(STACK.size())));
+  const std::string ntype = padded(NTYPE, NTYPE_WIDTH);
+  const std::string name = ntype.substr(0, static_cast<std::size_t>(RTRUELEN(ntype, NTYPE_WIDTH)));
+
+  IERR = false;
+  ALLCHOSEN = false;
+  std::fill(DONUM.begin(), DONUM.end(), false);
+  NCHOSEN = 0;
+
+  auto exists = [&](long long k) { return k >= 1 && k <= maxg && NUMIN[static_cast<std::size_t>(k - 1)]; };
+  // Chooses item k; false when the stack is full.
+  auto choose = [&](int k) {
+    if (NCHOSEN >= capacity) {
+      con().both(free_form(name, " list is full: no more than", capacity,
+                           "entries can be taken; the rest of the line is ignored."));
+      return false;
+    }
+    DONUM[static_cast<std::size_t>(k - 1)] = true;
+    STACK[static_cast<std::size_t>(NCHOSEN++)] = k;
+    return true;
+  };
+
+  for (;;) {
+    con().screen(free_form("Input all ", name, "s by number; separate with blanks; "));
+    con().screen(free_form("ignore end of line (don't press <CR> until all done)."));
+    con().log(free_form("Input all ", name, "s by number; separate with blanks; "));
+    con().log(free_form("ignore end of line (don't press <CR> until all done)."));
+    con().screen_open(" > ");
+    const std::string answer = con().read_text(DIALOGUE_LINE_WIDTH);
+    if (console_detail::starts_with(answer, "EXIT")) {
+      IERR = true;
+      return;
+    }
+    const int used = trimmed_length(answer);
+    con().log(free_form(" > ", answer.substr(0, static_cast<std::size_t>(used))));
+    if (used == 0) {
+      if (EMPTYALL) {
+        for (int k = 1; k <= maxg; ++k) DONUM[static_cast<std::size_t>(k - 1)] = NUMIN[static_cast<std::size_t>(k - 1)];
+        ALLCHOSEN = true;
+      }
+      return;
+    }
+
+    Answer outcome = Answer::Refused;
+    std::optional<int> range_first;
+    int pos = 0;
+    for (;;) {
+      ++pos;
+      if (pos > used) break;  // the answer ended in a separator
+      if (char_at(answer, pos) == ' ') continue;
+      // The token's first character is never a separator.
+      int end = 0;
+      for (int k = 1; k <= CHOOSE_NUM_SEARCH; ++k) {
+        if (ends_token(char_at(answer, pos + k))) {
+          end = pos + k;
+          break;
+        }
+      }
+      if (end == 0) break;  // 9 or more characters
+      const int width = end - pos;
+      if (width > CHOOSE_NUM_DIGITS) {
+        con().both(free_form(name, " numbers limited to four digits in this method"));
+        NCHOSEN = 0;
+        return;
+      }
+      std::optional<int> number = read_I_field(
+          std::string_view(answer).substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width)));
+      if (!number) break;
+      bool full = false;
+      if (char_at(answer, end) == '-') {
+        range_first = *number;
+      } else if (range_first) {
+        const int from = std::max(*range_first, 1);
+        const int to = std::min(*number, maxg);
+        for (int k = from; k <= to && !full; ++k) {
+          if (exists(k)) full = !choose(k);
+        }
+        range_first.reset();
+      } else if (exists(*number)) {
+        full = !choose(*number);
+      } else {
+        con().both(edit("(1X,A,' ',I4,' not entered in data set.')", name, *number));
+      }
+      if (full) return;
+      if (end - 1 >= used) {
+        outcome = Answer::Done;
+        break;
+      }
+      pos = end;  // the separator that ended the token is passed over next
+    }
+    if (outcome == Answer::Done) return;
+    con().both(free_form("Serious Input Error. Try again."));
+  }
+}
+
+}  // namespace kebo

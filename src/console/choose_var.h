@@ -1,0 +1,47 @@
+// Choosing one variable by name for a stated role.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kebo {
+
+// Characters of the typed answer that count.
+constexpr int CHOOSE1V_ANSWER_WIDTH = 17;
+// Width of the prompt "Select a <role> variable to use.".
+constexpr int CHOOSE1V_PROMPT_WIDTH = 42;
+// Width of the role word.
+constexpr int CHOOSE1V_LABEL_WIDTH = 12;
+// Longest variable name.
+constexpr int CHOOSE1V_NAME_WIDTH = 8;
+
+// CHOOSE1VO(NAMES, ICHOICE, IERR, N, LABEL, LOGGED, SLOT2): CHOOSE1V over
+// copies of the names holding each name's first word (within 8 characters)
+// in 60 columns.
+//   NAMES (in, N texts of 8 characters).
+// The other arguments are those of CHOOSE1V.
+void CHOOSE1VO(std::span<const std::string> NAMES, int& ICHOICE, bool& IERR, int N, std::string_view LABEL,
+               bool& LOGGED, bool SLOT2);
+
+// CHOOSE1V(NAMES, ICHOICE, IERR, N, LABEL, LOGGED, SLOT2): asks " Select a
+// <first word of LABEL> variable to use." (42 columns) and matches the answer
+// (its first 17 characters) exactly with GETNAME (no abbreviations, 8
+// characters, blank answers refused). The remembered choice of the slot is
+// offered (" Press <CR> to re-use the following (or enter new):", the choice,
+// and " (logged form)" when the shared logged flag is on); an empty answer
+// takes it, in its remembered form. The prefix "$LN(" (capitals) asks for
+// the logged form. The question repeats until a name is found or EXIT is
+// typed; after the first failure in a call, no-match lines are not printed.
+//   NAMES (in/out, N texts of 60 characters; upper-cased by GETNAME).
+//   ICHOICE (out): the index (from 1) of the name; kept after EXIT.
+//   IERR (out): false when a name was chosen, true after EXIT.
+//   LABEL (in, 12 characters): the role word.
+//   LOGGED (out): the logged form was chosen.
+//   SLOT2 (in): false uses the first remembered choice, true the second.
+// The remembered choices and the logged flag live in DIALOGUE_MEMORY for the
+// run; they change only when a name is chosen.
+void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std::string_view LABEL, bool& LOGGED,
+              bool SLOT2);
+
+}  // namespace kebo

@@ -1,0 +1,186 @@
+#include "console/match_words.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "console/console_internal.h"
+#include "console/dialogue_memory.h"
+#include "console/messages.h"
+#include "console/names.h"
+#include "console/text.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+using console_detail::char_at;
+using console_detail::padded;
+
+constexpr int MIN_ABBREV = 3;  // shortest abbreviation tried in mode 5
+constexpr int REVERSAL_MODE = 4;
+constexpr int EVERY_MODE = 5;
+
+// `a` and `b` as blank-padded texts of their first `la` and `lb` characters.
+bool equal_padded(std::string_view a, int la, std::string_view b, int lb) {
+  int len = std::max(la, lb);
+  return padded(padded(a, la), len) == padded(padded(b, lb), len);
+}
+
+void note_chosen(std::vector<int>* order, int index) {
+  if (order && std::find(order->begin(), order->end(), index) == order->end()) order->push_back(index);
+}
+
+void forget_chosen(std::vector<int>* order, int index) {
+  if (order) order->erase(std::remove(order->begin(), order->end(), index), order->end());
+}
+
+}  // namespace
+
+namespace console_detail {
+
+int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool TRUNC,
+               int SIGLEN) {
+  const int n = std::max(0, std::min(N, static_cast<int>(CAPSNAME.size())));
+  int wl = static_cast<int>(word.size());
+  if (TRUNC) wl = std::min(wl, SIGLEN);
+  for (int i = 0; i < n; ++i) {
+    const std::string& name = CAPSNAME[static_cast<std::size_t>(i)];
+    int nl = std::max(0, TRUELEN(name, MAXLEN));
+    if (TRUNC) nl = std::min(nl, SIGLEN);
+    if (equal_padded(word, wl, name, nl)) return i + 1;
+  }
+  return 0;
+}
+
+void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
+                  std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
+                  bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
+                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order) {
+  const int n = std::max(0, std::min({N, MAXN, static_cast<int>(NAMEPICK.size()), static_cast<int>(REVERSE.size()),
+                                      static_cast<int>(CAPSNAME.size())}));
+  const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
+  const std::string_view separators = DIVCHAR.substr(0, static_cast<std::size_t>(std::max(0, NDIV)));
+  const int pagelen = PAGELEN <= PAGELEN_SETTING ? MODOPTS.PAGELEN : PAGELEN;
+  auto is_separator = [&](char c) { return separators.find(c) != std::string_view::npos; };
+  auto pick = [&](int i) {
+    bool& flag = NAMEPICK[static_cast<std::size_t>(i - 1)];
+    if (!flag) ++NPICK;
+    flag = true;
+  };
+
+  RETRY = false;
+  IERR = false;
+  const int len = std::clamp(LENBUF, 0, DIALOGUE_LINE_WIDTH);
+  if (len == 0) {
+    if (QUIETEMPTY) return;
+    con().log_then_screen(free_form("You must say something!"));
+    IERR = true;
+    RETRY = true;
+    return;
+  }
+  if (static_cast<int>(BUFFER.size()) < DIALOGUE_LINE_WIDTH) BUFFER.resize(DIALOGUE_LINE_WIDTH, ' ');
+  con().log(free_form(" > ", BUFFER.substr(0, static_cast<std::size_t>(len))));
+  UPCASE(BUFFER, BUFFER, len);
+
+  if (starts_with(BUFFER, "$LIST")) {
+    LISTVARS(CAPSNAME, n, pagelen);
+    con().log_then_screen(free_form());
+    RETRY = true;
+    return;
+  }
+  if (MODE == EVERY_MODE && starts_with(BUFFER, "EVERY")) {
+    for (int i = 1; i <= n; ++i) {
+      pick(i);
+      note_chosen(order, i);
+    }
+    ALLPICKED = true;
+    return;
+  }
+  SAVELINE = BUFFER;
+
+  int pos = 1;
+  for (;;) {
+    while (pos <= len && char_at(BUFFER, pos) == ' ') ++pos;
+    if (pos > len) return;
+    const int start = pos;
+    int end = pos + 1;  // the word's first character is never a separator or mark
+    bool marked = false;
+    while (end <= len) {
+      char c = char_at(BUFFER, end);
+      if (MODE == REVERSAL_MODE && c == '*') {
+        marked = true;
+        break;
+      }
+      if (is_separator(c)) break;
+      ++end;
+    }
+    if (end - start > maxlen) {
+      con().log_then_screen(edit("(1X,'A word exceeds the maximum number of characters, ',I3)", maxlen));
+      con().both(free_form("Serious Input Error. Try again."));
+      RETRY = true;
+      return;
+    }
+    const std::string word = BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+
+    int chosen = exact_name(word, CAPSNAME, n, maxlen, TRUNC, SIGLEN);
+    if (chosen > 0) {
+      pick(chosen);
+      REVERSE[static_cast<std::size_t>(chosen - 1)] = marked;
+      note_chosen(order, chosen);
+      if (chosen == IDV && !marked) {
+        con().both(free_form("Can't include DV as IV"));
+        NAMEPICK[static_cast<std::size_t>(chosen - 1)] = false;
+        --NPICK;
+        forget_chosen(order, chosen);
+      }
+    } else if (MODE == EVERY_MODE && TRUNC) {
+      for (int k = SIGLEN - 1; k >= MIN_ABBREV && chosen == 0; --k) {
+        std::vector<int> candidates;
+        for (int i = 1; i <= n; ++i) {
+          const std::string& name = CAPSNAME[static_cast<std::size_t>(i - 1)];
+          int l = std::min(std::max(0, TRUELEN(name, maxlen)), k);
+          if (l > 0 && padded(word, l) == padded(name, l)) candidates.push_back(i);
+        }
+        for (int i : candidates) pick(i);
+        if (candidates.size() == 1) {
+          chosen = candidates.front();
+          note_chosen(order, chosen);
+        } else if (candidates.size() > 1) {
+          con().log_then_screen(free_form("Couldn't decide among the following:"));
+          for (int i : candidates) con().both(free_form(CAPSNAME[static_cast<std::size_t>(i - 1)]));
+          IERR = true;
+          return;
+        }
+      }
+    }
+    if (chosen == 0) {
+      if (starts_with(BUFFER, "EXIT")) {
+        IERR = true;
+        return;
+      }
+      ERRMESS(110, RETRY);
+      con().both(free_form("No match found for " + padded(word, MATCH_WORD_WIDTH)));
+      con().screen(free_form(TRY_AGAIN_LINE));
+      return;
+    }
+
+    pos = end + 1;  // past the separator or the mark
+    if (marked && pos <= len && is_separator(char_at(BUFFER, pos))) ++pos;
+  }
+}
+
+}  // namespace console_detail
+
+void INNERCHOOSE(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
+                 std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
+                 bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
+                 int SIGLEN, std::string_view DIVCHAR, int NDIV) {
+  console_detail::inner_choose(NAMEPICK, N, CAPSNAME, IERR, IDV, REVERSE, MAXN, MODE, ALLPICKED, PAGELEN, NPICK, MAXLEN,
+                               QUIETEMPTY, SAVELINE, RETRY, BUFFER, LENBUF, TRUNC, SIGLEN, DIVCHAR, NDIV, nullptr);
+}
+
+}  // namespace kebo

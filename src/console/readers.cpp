@@ -1,0 +1,276 @@
+#include "console/readers.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_internal.h"
+#include "console/dialogue_memory.h"
+#include "console/text.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/field_read.h"
+
+namespace kebo {
+
+namespace {
+
+using console_detail::char_at;
+using console_detail::padded;
+using console_detail::trimmed_length;
+
+constexpr int READINTS_WIDTH = 100;   // answer of READINTSERR
+constexpr int READINTS_MAX_WORD = 8;  // longest number READINTSERR reads
+constexpr int GETINT_MAX_DIGITS = 9;  // longest number GETINT reads
+
+// The used part of a single-number answer: its first 45 characters without
+// trailing blanks.
+std::string_view used_answer(std::string_view buffer) {
+  std::string_view s = buffer.substr(0, std::min(buffer.size(), static_cast<std::size_t>(READER_ANSWER_WIDTH)));
+  return s.substr(0, static_cast<std::size_t>(trimmed_length(s)));
+}
+
+// One line of READREALS: what became of it.
+enum class LineOutcome { Read, Abandoned, AskAgain };
+
+// Reads the words of `line` (its first `len` characters) into `values`;
+// reports a refusal and returns AskAgain, or returns Read with the values.
+LineOutcome read_value_words(std::string_view line, int len, int capacity, std::vector<double>& values) {
+  values.clear();
+  int i = 1;
+  while (i <= len) {
+    if (char_at(line, i) == ' ') {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j <= len && char_at(line, j) != ' ') ++j;
+    std::string_view word = line.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - i));
+    if (static_cast<int>(word.size()) > READREALS_WORD_WIDTH) {
+      con().screen(free_form("Number of digits exceeds 20"));
+      con().log(free_form("Number of digits exceeds 20."));
+      con().both(free_form("Serious Input Error. Try again."));
+      return LineOutcome::AskAgain;
+    }
+    if (static_cast<int>(values.size()) >= capacity) {
+      con().both(free_form("Too many values; no more than", capacity, "can be entered."));
+      return LineOutcome::AskAgain;
+    }
+    std::optional<double> v = read_free_value(word);
+    if (!v) {
+      con().both(free_form("ERROR: could not read ", padded(word, READREALS_WORD_WIDTH)));
+      return LineOutcome::AskAgain;
+    }
+    values.push_back(*v);
+    i = j;
+  }
+  return LineOutcome::Read;
+}
+
+// A READINTSERR failure: the message on the screen, then in the log.
+void readints_fail(bool& IERR, std::string_view message) {
+  con().both(free_form(message));
+  IERR = true;
+}
+
+}  // namespace
+
+void READINT(int& IVAL, std::string_view BUFFER) {
+  std::string_view answer = used_answer(BUFFER);
+  if (answer.empty()) return;
+  std::optional<int> v = read_I_field(answer);
+  if (v) {
+    IVAL = *v;
+  } else {
+    con().screen(free_form("ERROR: Value unchanged."));
+  }
+}
+
+void READREAL(double& RVAL, std::string_view BUFFER) {
+  std::string_view answer = used_answer(BUFFER);
+  if (answer.empty()) return;
+  std::size_t point = answer.find('.');
+  std::optional<double> v;
+  if (point == std::string_view::npos) {
+    std::optional<int> i = read_I_field(answer);
+    if (i) v = static_cast<double>(*i);
+  } else {
+    // The field's decimals are the point's position; the typed point overrides them.
+    v = read_F_field(answer, static_cast<int>(point) + 1);
+  }
+  if (v) {
+    RVAL = *v;
+  } else {
+    con().screen(free_form("INPUT ERROR:  value unchanged."));
+  }
+}
+
+void READREALS(std::span<double> VALUES, int MAXN, int& N) {
+  DialogueMemory& mem = DIALOGUE_MEMORY;
+  const int capacity = std::max(0, std::min(MAXN, static_cast<int>(VALUES.size())));
+  bool exit_hint = false;
+  bool offer = false;
+  int saved_len = 0;
+  if (mem.readreals_saved) {
+    FIXSTRING(mem.readreals_line, DIALOGUE_LINE_WIDTH);
+    saved_len = trimmed_length(mem.readreals_line);
+    offer = saved_len >= 2;
+  }
+  std::vector<double> values;
+  for (;;) {
+    std::string line;
+    if (offer) {
+      offer = false;  // offered once a call
+      std::string saved = mem.readreals_line.substr(0, static_cast<std::size_t>(saved_len));
+      con().log_then_screen(free_form("Press <CR> to re-use the following (or enter new):"));
+      con().log_then_screen(free_form(saved));
+      con().screen(free_form(" "));
+      con().screen_open(" > ");
+      std::string reply = con().read_text(DIALOGUE_LINE_WIDTH);
+      if (trimmed_length(reply) == 0) {
+        line = mem.readreals_line;
+      } else if (reply[0] == '+') {
+        line = padded(saved + " " + reply.substr(1), DIALOGUE_LINE_WIDTH);
+      } else {
+        line = reply;
+      }
+    } else {
+      con().both(free_form("Input all values separated with blanks, no more than 18 digits."));
+      if (exit_hint) con().log_then_screen(free_form("If you want to get out of here, type EXIT"));
+      con().screen_open(" > ");
+      line = con().read_text(DIALOGUE_LINE_WIDTH);
+    }
+
+    int len = trimmed_length(line);
+    con().log(free_form(" > ", line.substr(0, static_cast<std::size_t>(len))));
+    if (console_detail::starts_with(line, "EXIT")) return;
+    if (len == 0) return;
+    if (read_value_words(line, len, capacity, values) == LineOutcome::AskAgain) {
+      exit_hint = true;
+      continue;
+    }
+    std::copy(values.begin(), values.end(), VALUES.begin());
+    N = static_cast<int>(values.size());
+    mem.readreals_line = padded(line, DIALOGUE_LINE_WIDTH);
+    mem.readreals_saved = true;
+    return;
+  }
+}
+
+void READINTERR(int& IVAL, std::string_view BUFFER, int LIMIT, int MODE, bool& IERR) {
+  IERR = false;
+  std::string_view answer = used_answer(BUFFER);
+  if (MODE == 1 && static_cast<int>(answer.size()) != LIMIT) {
+    con().both(free_form("ERROR:  Wrong number of digits entered."));
+    IERR = true;
+    return;
+  }
+  if (!answer.empty()) {
+    std::optional<int> v = read_I_field(answer);
+    if (!v) {
+      con().both(free_form("Input ERROR"));
+      IERR = true;
+      return;
+    }
+    IVAL = *v;
+  }
+  if (MODE == 2 && IVAL > LIMIT) {
+    con().both(free_form("ERROR:  Value too big."));
+    IERR = true;
+  }
+}
+
+void READINTSERR(std::span<int> VECTOR, int& N, std::string_view BUFFER, bool& IERR, int NDIGITS, int MAXVAL,
+                 int MODE) {
+  const std::string text = padded(BUFFER, READINTS_WIDTH);
+  const int len = trimmed_length(text);
+  if (len == 0) {
+    N = 0;
+    return;
+  }
+  const int capacity = std::max(0, std::min(N, static_cast<int>(VECTOR.size())));
+  IERR = false;
+  int count = 0;
+  std::optional<int> range_first;
+  auto is_separator = [](char c) { return c == ' ' || c == '+' || c == ',' || c == '-'; };
+  auto append = [&](long long from, long long to) {
+    if (to < from) return true;
+    if (to - from + 1 > capacity - count) {
+      readints_fail(IERR, "ERROR:  Too many numbers; at most " + std::to_string(capacity) + " can be entered.");
+      return false;
+    }
+    for (long long v = from; v <= to; ++v) VECTOR[static_cast<std::size_t>(count++)] = static_cast<int>(v);
+    return true;
+  };
+
+  int pos = 1;
+  while (pos <= len && !IERR) {
+    if (char_at(text, pos) == ' ') {
+      ++pos;
+      continue;
+    }
+    int end = pos + 1;  // the first character of a number is never a separator
+    while (end <= len && !is_separator(char_at(text, end))) ++end;
+    const int width = end - pos;
+    std::optional<int> value;
+    if (width <= READINTS_MAX_WORD)
+      value = read_I_field(text.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width)));
+    if (!value || end == len) {  // too long, unreadable, or the answer ends in a separator
+      readints_fail(IERR, "Serious Input Error. Try again.");
+      break;
+    }
+    if (MODE == 1 && width != NDIGITS) {
+      readints_fail(IERR, "Wrong number of digits");
+      break;
+    }
+    if (MODE == 2 && *value > MAXVAL) {
+      readints_fail(IERR, "ERROR:  Number exceeds maximum plausible value");
+      break;
+    }
+    if (end <= len && char_at(text, end) == '-') {
+      range_first = *value;
+    } else if (range_first) {
+      if (!append(*range_first, *value)) break;
+      range_first.reset();
+    } else if (!append(*value, *value)) {
+      break;
+    }
+    pos = end + 1;  // the separator after a number is passed over
+  }
+  N = IERR ? 0 : count;
+}
+
+void GETINT(std::string_view STRING, int LAST, int START, bool FORWARD, int& VALUE, bool& IERR, int& ENDPOS,
+            int BOUND) {
+  IERR = false;
+  const int step = FORWARD ? 1 : -1;
+  auto digit_at = [&](int p) {
+    char c = char_at(STRING, p);
+    return p >= 1 && p <= LAST && c >= '0' && c <= '9';
+  };
+  int start = START;
+  if (!digit_at(start)) start += step;
+  int far = start;
+  int ndigits = 0;
+  bool beyond_bound = false;
+  for (int p = start; digit_at(p); p += step) {
+    if (FORWARD ? p > BOUND : p < BOUND) beyond_bound = true;
+    far = p;
+    ++ndigits;
+  }
+  ENDPOS = far;
+  std::optional<int> v;
+  if (ndigits >= 1 && ndigits <= GETINT_MAX_DIGITS && !beyond_bound) {
+    int first = std::min(start, far);
+    v = read_I_field(STRING.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(ndigits)));
+  }
+  if (!v) {
+    con().both(free_form("Unable to extract integer value"));
+    IERR = true;
+    return;
+  }
+  VALUE = *v;
+}
+
+}  // namespace kebo

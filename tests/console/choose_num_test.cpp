@@ -1,0 +1,198 @@
+#include "console/choose_num.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/dialogue_memory.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char* const ASK1 = " Input all groups by number; separate with blanks; ";
+const char* const ASK2 = " ignore end of line (don't press <CR> until all done).";
+const char* const REFUSED = " Serious Input Error. Try again.";
+
+// Groups 1..100 of which 1..20 exist (less any named absent); the chooser's
+// tables and results, with one spare STACK entry after the 100 to catch a
+// write past the end.
+struct Groups {
+  std::array<bool, 100> numin{};
+  std::array<bool, 100> donum{};
+  std::array<int, 101> stack{};
+  int nchosen = -1;
+  bool ierr = true;
+  bool allchosen = true;
+
+  explicit Groups(std::vector<int> absent = {}) {
+    for (int g = 1; g <= 20; ++g) numin[static_cast<std::size_t>(g - 1)] = true;
+    for (int g : absent) numin[static_cast<std::size_t>(g - 1)] = false;
+    stack.fill(-1);
+  }
+  void choose(bool emptyall = false) {
+    CHOOSE_NUM(donum, numin, std::span<int>(stack.data(), 100), nchosen, ierr, 100, "group", emptyall, allchosen);
+  }
+  std::vector<int> stacked() const { return std::vector<int>(stack.begin(), stack.begin() + std::max(nchosen, 0)); }
+  std::vector<int> marked() const {
+    std::vector<int> m;
+    for (int g = 1; g <= 100; ++g) {
+      if (donum[static_cast<std::size_t>(g - 1)]) m.push_back(g);
+    }
+    return m;
+  }
+};
+
+class ChooseNum : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIALOGUE_MEMORY.reset();
+    reset_all_options();
+  }
+};
+
+TEST_F(ChooseNum, NumbersAndRangesAreChosenInTheOrderTyped) {
+  struct Case {
+    const char* typed;
+    std::vector<int> stack;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"1 3 5", {1, 3, 5}, {1, 3, 5}},
+      {"2-4,7", {2, 3, 4, 7}, {2, 3, 4, 7}},
+      {"4-2", {}, {}},
+      {"1-2-3", {2, 3}, {2, 3}},  // the second hyphen starts a new range
+      {"3 3", {3, 3}, {3}},
+      {"7,1", {7, 1}, {1, 7}},
+      {"+3", {3}, {3}},
+      {"1-100", {}, {}},  // filled in below: every group that exists
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(std::string(c.typed) + "\n");
+    Groups g;
+    g.choose();
+    std::vector<int> stack = c.stack;
+    std::vector<int> marks = c.marks;
+    if (std::string(c.typed) == "1-100") {
+      for (int k = 1; k <= 20; ++k) stack.push_back(k);
+      marks = stack;
+    }
+    EXPECT_FALSE(g.ierr);
+    EXPECT_FALSE(g.allchosen);
+    EXPECT_EQ(g.stacked(), stack);
+    EXPECT_EQ(g.marked(), marks);
+    EXPECT_EQ(script.screen_lines(), (Lines{ASK1, ASK2, " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{ASK1, ASK2, std::string("  > ") + c.typed}));
+  }
+}
+
+TEST_F(ChooseNum, AbsentAndOutOfRangeNumbersAreReportedAloneAndSkippedInRanges) {
+  ScriptConsole script("17 15-18 0 500 -3 250-9999\n");
+  Groups g({17});
+  g.choose();
+  EXPECT_EQ(g.stacked(), (std::vector<int>{15, 16, 18}));
+  EXPECT_EQ(g.marked(), (std::vector<int>{15, 16, 18}));
+  EXPECT_EQ(g.stack[3], -1);
+  const Lines notes = {" group   17 not entered in data set.", " group    0 not entered in data set.",
+                       " group  500 not entered in data set.", " group   -3 not entered in data set."};
+  Lines screen = {ASK1, ASK2, " > " + notes[0]};
+  screen.insert(screen.end(), notes.begin() + 1, notes.end());
+  EXPECT_EQ(script.screen_lines(), screen);
+  Lines log = {ASK1, ASK2, "  > 17 15-18 0 500 -3 250-9999"};
+  log.insert(log.end(), notes.begin(), notes.end());
+  EXPECT_EQ(script.log_lines(), log);
+}
+
+TEST_F(ChooseNum, RefusedAnswersAskAgainAndKeepWhatWasChosen) {
+  struct Case {
+    const char* first;
+    std::vector<int> stack;  // after the refusal and the answer 2
+  };
+  const Case cases[] = {
+      {"1,", {1, 2}}, {"5-", {2}}, {"x", {2}}, {"exit", {2}}, {"123456789", {2}}, {"1 ,2", {1, 2}}, {"-", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    ScriptConsole script(std::string(c.first) + "\n2\n");
+    Groups g;
+    g.choose();
+    EXPECT_EQ(g.stacked(), c.stack);
+    Lines screen = script.screen_lines();
+    ASSERT_EQ(screen.size(), 6u);
+    EXPECT_EQ(screen[2], std::string(" > ") + REFUSED);
+    EXPECT_EQ(screen[3], ASK1);
+    EXPECT_EQ(script.log_lines()[3], REFUSED);
+  }
+  // The marks, the stack and the count of a refused answer stay.
+  ScriptConsole script("1 2 x\n1 2 3\n");
+  Groups g;
+  g.choose();
+  EXPECT_EQ(g.stacked(), (std::vector<int>{1, 2, 1, 2, 3}));
+  EXPECT_EQ(g.marked(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(ChooseNum, ATokenOfFiveToEightCharactersEndsTheCall) {
+  ScriptConsole script("1 12345 2\n");
+  Groups g;
+  g.choose();
+  const char* note = " group numbers limited to four digits in this method";
+  EXPECT_EQ(script.screen_lines(), (Lines{ASK1, ASK2, std::string(" > ") + note}));
+  EXPECT_EQ(script.log_lines(), (Lines{ASK1, ASK2, "  > 1 12345 2", note}));
+  EXPECT_EQ(g.nchosen, 0);
+  EXPECT_FALSE(g.ierr);
+  EXPECT_EQ(g.marked(), (std::vector<int>{1}));  // the mark already made stays
+}
+
+TEST_F(ChooseNum, ExitAndEmptyAnswers) {
+  for (const char* typed : {"EXIT", "EXITNOW"}) {
+    SCOPED_TRACE(typed);
+    ScriptConsole script(std::string(typed) + "\n");
+    Groups g;
+    g.choose();
+    EXPECT_TRUE(g.ierr);
+    EXPECT_EQ(g.nchosen, 0);
+    EXPECT_EQ(script.log_lines(), (Lines{ASK1, ASK2}));  // no echo
+  }
+  {
+    ScriptConsole script("\n");
+    Groups g({3});
+    g.choose(/*emptyall=*/true);
+    EXPECT_TRUE(g.allchosen);
+    EXPECT_FALSE(g.ierr);
+    EXPECT_EQ(g.nchosen, 0);
+    EXPECT_EQ(g.stack[0], -1);
+    std::vector<int> all;
+    for (int k = 1; k <= 20; ++k) {
+      if (k != 3) all.push_back(k);
+    }
+    EXPECT_EQ(g.marked(), all);
+    EXPECT_EQ(script.log_lines(), (Lines{ASK1, ASK2, "  > "}));
+  }
+  ScriptConsole script("\n");
+  Groups g;
+  g.choose(/*emptyall=*/false);
+  EXPECT_FALSE(g.allchosen);
+  EXPECT_EQ(g.nchosen, 0);
+  EXPECT_TRUE(g.marked().empty());
+}
+
+TEST_F(ChooseNum, AFullStackEndsTheScanWithoutWritingPastIt) {
+  ScriptConsole script("1-20 1-20 1-20 1-20 1-20 1-20\n");
+  Groups g;
+  g.choose();
+  EXPECT_EQ(g.nchosen, 100);
+  EXPECT_EQ(g.stack[99], 20);
+  EXPECT_EQ(g.stack[100], -1);
+  const char* note = " group list is full: no more than 100 entries can be taken; the rest of the line is ignored.";
+  EXPECT_EQ(script.screen_lines().back(), std::string(" > ") + note);
+  EXPECT_EQ(script.log_lines().back(), note);
+}
+
+}  // namespace
+}  // namespace kebo

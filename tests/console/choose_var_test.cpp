@@ -1,0 +1,127 @@
+#include "console/choose_var.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/dialogue_memory.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+const std::string PROMPT = " " + pad("Select a dependent variable to use.", 42);
+const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
+const char* const TRY_AGAIN = "  Try again; type $LIST for a list of valid names.";
+const std::string ERROR_163 = pad(" ERROR #163: Variable or command name too long for program", 93);
+
+std::string no_match(const std::string& answer) { return " No match found for " + pad(answer, 60); }
+std::string echo(const std::string& answer) { return "  > " + pad(answer, 17); }
+
+struct Choice {
+  int ichoice = 77;
+  bool ierr = true;
+  bool logged = false;
+};
+
+Choice choose(bool slot2 = false) {
+  const std::vector<std::string> names = {"AGE     ", "SEX     ", "INCOME  "};
+  Choice c;
+  CHOOSE1VO(names, c.ichoice, c.ierr, 3, pad("dependent", 12), c.logged, slot2);
+  return c;
+}
+
+class ChooseVar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIALOGUE_MEMORY.reset();
+    reset_all_options();
+  }
+};
+
+TEST_F(ChooseVar, ChoicesAreRememberedPerSlotWithOneSharedLoggedFlag) {
+  {
+    ScriptConsole script("age\n");
+    Choice c = choose();
+    EXPECT_EQ(c.ichoice, 1);
+    EXPECT_FALSE(c.ierr);
+    EXPECT_FALSE(c.logged);
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, " ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, echo("age")}));
+  }
+  {
+    ScriptConsole script("$LN(INCOME\n");
+    Choice c = choose();
+    EXPECT_EQ(c.ichoice, 3);
+    EXPECT_TRUE(c.logged);
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("AGE", 60), " ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, OFFER, " " + pad("AGE", 60), echo("$LN(INCOME")}));
+  }
+  {
+    // An empty answer takes the remembered choice in its logged form.
+    ScriptConsole script("\n");
+    Choice c = choose();
+    EXPECT_EQ(c.ichoice, 3);
+    EXPECT_TRUE(c.logged);
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("INCOME", 60), " (logged form)", " ", " > "}));
+  }
+  {
+    // Nothing remembered in the second slot: an empty answer matches nothing.
+    ScriptConsole script("\nsex\n");
+    Choice c = choose(/*slot2=*/true);
+    EXPECT_EQ(c.ichoice, 2);
+    EXPECT_FALSE(c.logged);
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, " ", " > " + no_match(""), TRY_AGAIN, PROMPT, " ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, echo(""), no_match(""), PROMPT, echo("sex")}));
+  }
+  {
+    // The first slot still offers INCOME, but the shared flag now says unlogged.
+    ScriptConsole script("\n");
+    Choice c = choose();
+    EXPECT_EQ(c.ichoice, 3);
+    EXPECT_FALSE(c.logged);
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("INCOME", 60), " ", " > "}));
+  }
+}
+
+TEST_F(ChooseVar, FailedAnswersAskAgainAndOnlyTheFirstNoMatchIsShown) {
+  ScriptConsole script("$LN(INCOME)\nAG\nEXIT\n");
+  Choice c = choose();
+  EXPECT_TRUE(c.ierr);
+  EXPECT_EQ(c.ichoice, 77);
+  EXPECT_EQ(script.screen_lines(),
+            (Lines{PROMPT, " ", " > " + no_match("INCOME)"), TRY_AGAIN, PROMPT, " ", " > " + PROMPT, " ", " > "}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{PROMPT, echo("$LN(INCOME)"), no_match("INCOME)"), PROMPT, echo("AG"), PROMPT, echo("EXIT")}));
+  EXPECT_EQ(DIALOGUE_MEMORY.variable_slot[0], pad("", 60));  // nothing remembered
+}
+
+TEST_F(ChooseVar, LongWordsAndListingsArePrintedOnEveryAttempt) {
+  ScriptConsole script("xyz\n$ln(INCOME\n$LIST\nsex\n");
+  Choice c = choose();
+  EXPECT_EQ(c.ichoice, 2);
+  EXPECT_EQ(script.screen_lines(),
+            (Lines{PROMPT, " ", " > " + no_match("XYZ"), TRY_AGAIN, PROMPT, " ", " > " + ERROR_163, TRY_AGAIN, PROMPT,
+                   " ", " > AGE", "SEX", "INCOME", " ", PROMPT, " ", " > "}));
+}
+
+TEST_F(ChooseVar, TheRoleIsTheFirstWordOfTheLabel) {
+  ScriptConsole script("SEX\n");
+  const std::vector<std::string> names = {"AGE", "SEX X"};  // a name counts by its first word
+  Choice c;
+  CHOOSE1VO(names, c.ichoice, c.ierr, 2, "main effect", c.logged, false);
+  EXPECT_EQ(c.ichoice, 2);
+  EXPECT_EQ(script.screen_lines()[0], " " + pad("Select a main variable to use.", 42));
+}
+
+}  // namespace
+}  // namespace kebo

@@ -1,0 +1,264 @@
+#include "console/choose_words.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/dialogue_memory.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
+const char* const OFFER_LOG = " Press\t <CR> to re-use the following (or enter new):";
+const char* const ASK1 = " Input variables by name; separate with blanks; ";
+const char* const ASK2 = " ignore end of line (don't press <CR> until done).";
+
+// The word chooser over names 1 AGE, 2 SEX, 3 INCOME, 4 CLOSE, 5 PAGE.
+struct Words {
+  std::vector<std::string> names = {"AGE     ", "SEX     ", "INCOME  ", "CLOSE   ", "PAGE    "};
+  bool pick[8] = {true, true, true, true, true, true, true, true};
+  bool rev[8] = {};
+  int npick = -1;
+  bool ierr = false;
+  bool haveprev = true;
+  bool all = true;
+
+  void run(bool slot2 = false, int idv = 0, int mode = 4) {
+    CHOOSEWORDS(pick, static_cast<int>(names.size()), names, ierr, idv, haveprev, rev, 8, mode, all, 30, npick, " ,", 2,
+                /*MAXLEN=*/8, /*QUIETEMPTY=*/false, slot2);
+  }
+  std::vector<int> picked() const {
+    std::vector<int> p;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (pick[i]) p.push_back(static_cast<int>(i) + 1);
+    }
+    return p;
+  }
+};
+
+std::string remembered(int slot = 0) {
+  const std::string& s = DIALOGUE_MEMORY.words_slot[static_cast<std::size_t>(slot)];
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+void remember(const std::string& answer, int slot = 0) {
+  DIALOGUE_MEMORY.words_slot[static_cast<std::size_t>(slot)] = pad(answer, 1055);
+}
+
+class ChooseWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIALOGUE_MEMORY.reset();
+    reset_all_options();
+  }
+};
+
+TEST_F(ChooseWords, RepliesToTheOffer) {
+  struct Case {
+    const char* reply;
+    std::vector<int> picked;
+    const char* remembered;
+  };
+  const Case cases[] = {
+      {"", {1, 2, 3}, "AGE SEX INCOME"}, {"+CLOSE", {1, 2, 3, 4}, "AGE SEX INCOME CLOSE"},
+      {"-SEX", {1, 3}, "AGE INCOME"},    {"-income", {1, 2}, "AGE SEX"},
+      {"CLOSE", {4}, "CLOSE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    DIALOGUE_MEMORY.reset();
+    remember("AGE SEX INCOME");
+    ScriptConsole script(std::string(c.reply) + "\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
+    EXPECT_FALSE(w.ierr);
+    EXPECT_FALSE(w.all);
+    EXPECT_TRUE(w.haveprev);
+    EXPECT_EQ(remembered(), c.remembered);
+    EXPECT_EQ(script.screen_lines(), (Lines{OFFER, " AGE SEX INCOME", " ", " > "}));
+    Lines log = {OFFER_LOG, " AGE SEX INCOME"};
+    if (c.reply[0] == '-') log.push_back(std::string("  > ") + (c.reply + 1));  // the take-out line
+    const char* processed = c.reply[0] == '\0'  ? "AGE SEX INCOME"
+                            : c.reply[0] == '+' ? "AGE SEX INCOME CLOSE"
+                            : c.reply[0] == '-' ? c.remembered
+                                                : c.reply;
+    log.push_back(std::string("  > ") + processed);
+    EXPECT_EQ(script.log_lines(), log);
+  }
+}
+
+TEST_F(ChooseWords, TakingOutANameThatIsNotListedOffersAgain) {
+  remember("AGE SEX INCOME");
+  ScriptConsole script("-XYZ\n\n");
+  Words w;
+  w.run();
+  EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(remembered(), "AGE SEX INCOME");
+  const std::string e110 = pad(" ERROR #110: Command not recognized.", 93);
+  const std::string e161 = pad(" ERROR #161: You must enter at least one effect or independent variable.", 93);
+  const std::string no_match = " No match found for " + pad("XYZ", 45);
+  EXPECT_EQ(script.screen_lines(),
+            (Lines{OFFER, " AGE SEX INCOME", " ", " > " + e110, no_match,
+                   "  Try again; type $LIST for a list of valid names.", e161, OFFER, " AGE SEX INCOME", " ", " > "}));
+  EXPECT_EQ(script.log_lines(), (Lines{OFFER_LOG, " AGE SEX INCOME", "  > XYZ", e110, no_match, e161, OFFER_LOG,
+                                       " AGE SEX INCOME", "  > AGE SEX INCOME"}));
+}
+
+TEST_F(ChooseWords, TakingOutRemovesWholeNamesOnly) {
+  struct Case {
+    const char* before;
+    const char* reply;
+    const char* edited;  // the answer as edited, echoed into the log
+    const char* after;   // the choice remembered
+    std::vector<int> picked;
+  };
+  const Case cases[] = {
+      {"AGE PAGE SEX", "-AGE", "PAGE SEX", "PAGE SEX", {2, 5}},
+      {"AGE,SEX", "-age", "SEX", "SEX", {2}},
+      {"SEX,AGE,INCOME", "-AGE", "SEX,INCOME", "SEX INCOME", {2, 3}},
+      {"AGE* SEX", "-AGE", "SEX", "SEX", {2}},
+      {"SEX AGE*", "-AGE", "SEX", "SEX", {2}},
+      {"AGE SEX AGE", "-AGE", "SEX", "SEX", {2}},
+      {"AGE SEX INCOME", "-AGE,INCOME", "SEX", "SEX", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " " + c.reply);
+    DIALOGUE_MEMORY.reset();
+    remember(c.before);
+    ScriptConsole script(std::string(c.reply) + "\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(script.log_lines().back(), std::string("  > ") + c.edited);
+    EXPECT_EQ(remembered(), c.after);
+  }
+}
+
+TEST_F(ChooseWords, NewAnswersAndContinuationLines) {
+  {
+    // A backslash continues the answer; the matcher sees each line.
+    ScriptConsole script("AGE SEX\\\nINCOME\n");
+    Words w;
+    w.haveprev = false;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(w.haveprev);
+    EXPECT_EQ(remembered(), "AGE SEX INCOME");
+    EXPECT_EQ(script.screen_lines(), (Lines{ASK1, ASK2, " >  > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{ASK1, ASK2, "  > AGE SEX", "  > INCOME"}));
+  }
+  {
+    // An empty line after a backslash ends the call without remembering.
+    remember("CLOSE");
+    ScriptConsole script("AGE\\\n\n");
+    Words w;
+    w.haveprev = false;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1}));
+    EXPECT_FALSE(w.haveprev);
+    EXPECT_EQ(remembered(), "CLOSE");
+  }
+  {
+    // An empty first answer chooses nothing and leaves the flag as it came.
+    remember("X");  // one character: not offered
+    ScriptConsole script("\n");
+    Words w;
+    w.ierr = true;
+    w.run();
+    EXPECT_TRUE(w.picked().empty());
+    EXPECT_EQ(w.npick, 0);
+    EXPECT_TRUE(w.ierr);
+    EXPECT_EQ(script.screen_lines(), (Lines{ASK1, ASK2, " If you want to get out of here, type EXIT", " > "}));
+  }
+}
+
+TEST_F(ChooseWords, WhatIsRememberedIsTheChoiceMade) {
+  {
+    // A retry keeps AGE; the remembered answer holds both names.
+    ScriptConsole script("AGE XYZ\nSEX\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.npick, 2);
+    EXPECT_EQ(remembered(), "AGE SEX");
+    ScriptConsole again("\n");
+    Words w2;
+    w2.run();
+    EXPECT_EQ(w2.picked(), (std::vector<int>{1, 2}));
+  }
+  {
+    // Reversal marks are kept; a refused dependent variable is not remembered.
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script("age* INCOME sex\n");
+    Words w;
+    w.run(false, /*idv=*/2);
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(remembered(), "AGE* INCOME");
+  }
+  {
+    // EXIT leaves the remembered answer and HAVEPREV as they were.
+    DIALOGUE_MEMORY.reset();
+    remember("AGE SEX");
+    ScriptConsole script("EXIT\n");
+    Words w;
+    w.run();
+    EXPECT_TRUE(w.ierr);
+    EXPECT_TRUE(w.picked().empty());
+    EXPECT_EQ(remembered(), "AGE SEX");
+    Words w2;
+    w2.haveprev = false;
+    ScriptConsole again("EXIT\n");
+    w2.run();
+    EXPECT_FALSE(w2.haveprev);
+  }
+}
+
+TEST_F(ChooseWords, SlotsAreSeparateAndModeFiveNeverOffers) {
+  remember("AGE SEX", 0);
+  remember("INCOME CLOSE", 1);
+  {
+    ScriptConsole script("\n");
+    Words w;
+    w.run(/*slot2=*/true);
+    EXPECT_EQ(w.picked(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(script.screen_lines()[1], " INCOME CLOSE");
+  }
+  {
+    ScriptConsole script("every\n");
+    Words w;
+    w.run(false, 0, /*mode=*/5);
+    EXPECT_TRUE(w.haveprev);
+    EXPECT_TRUE(w.all);
+    EXPECT_EQ(w.npick, 5);
+    EXPECT_EQ(script.screen_lines(), (Lines{" > "}));  // two separators: no separator line
+  }
+  EXPECT_EQ(remembered(0), "AGE SEX INCOME CLOSE PAGE");
+  EXPECT_EQ(remembered(1), "INCOME CLOSE");
+}
+
+TEST_F(ChooseWords, OneSeparatorIsNamedOutsideModeFour) {
+  ScriptConsole script("age,sex\n");
+  Words w;
+  w.haveprev = false;
+  CHOOSEWORDS(w.pick, 5, w.names, w.ierr, 0, w.haveprev, w.rev, 8, /*MODE=*/0, w.all, 30, w.npick, ",", 1, 8, false,
+              false);
+  EXPECT_EQ(w.picked(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(script.screen_lines(), (Lines{" (Be sure to separate values with ',')", " > "}));
+  EXPECT_EQ(script.log_lines(), (Lines{" (Be sure to separate values with ',')", "  > age,sex"}));
+}
+
+}  // namespace
+}  // namespace kebo

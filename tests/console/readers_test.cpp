@@ -1,0 +1,335 @@
+#include "console/readers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/dialogue_memory.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+class Readers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DIALOGUE_MEMORY.reset();
+    reset_all_options();
+  }
+  void TearDown() override { DIALOGUE_MEMORY.reset(); }
+};
+
+TEST_F(Readers, ReadIntTakesAWholeIntegerOrKeepsTheValue) {
+  struct Case {
+    std::string answer;
+    int want;
+    bool message;  // " ERROR: Value unchanged." on the screen
+  };
+  const Case cases[] = {
+      {"42", 42, false},
+      {"-7", -7, false},
+      {"  12", 12, false},
+      {"", 5, false},
+      {"2.5", 5, true},
+      {"abc", 5, true},
+      {"1E3", 5, true},
+      // Only the first 45 columns count: the 2 in column 46 is not read.
+      {std::string(44, ' ') + "12", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptConsole script;
+    int value = 5;
+    READINT(value, c.answer);
+    EXPECT_EQ(value, c.want);
+    EXPECT_EQ(script.screen_lines(), c.message ? Lines{" ERROR: Value unchanged."} : Lines{});
+    EXPECT_EQ(script.log_text(), "");
+  }
+}
+
+TEST_F(Readers, ReadRealNeedsAPointForDecimalsAndExponents) {
+  struct Case {
+    const char* answer;
+    double want;
+    bool message;  // " INPUT ERROR:  value unchanged." on the screen
+  };
+  const Case cases[] = {
+      {"3", 3.0, false}, {".5", 0.5, false}, {"1.5E3", 1500.0, false}, {"-2.25", -2.25, false}, {"12.5", 12.5, false},
+      {"", 9.0, false},  {"1E3", 9.0, true}, {"1.2.3", 9.0, true},     {"x", 9.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptConsole script;
+    double value = 9.0;
+    READREAL(value, c.answer);
+    EXPECT_EQ(value, c.want);  // exact: each is a short decimal read once
+    EXPECT_EQ(script.screen_lines(), c.message ? Lines{" INPUT ERROR:  value unchanged."} : Lines{});
+    EXPECT_EQ(script.log_text(), "");
+  }
+}
+
+const char* const INPUT_ALL = " Input all values separated with blanks, no more than 18 digits.";
+const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
+const char* const EXIT_HINT = " If you want to get out of here, type EXIT";
+
+TEST_F(Readers, ReadRealsRemembersTheLastLineAndOffersIt) {
+  double values[20] = {};
+  int n = 0;
+  {
+    ScriptConsole script("0.05 0.01\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(values[0], 0.05);
+    EXPECT_EQ(values[1], 0.01);
+    EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, "  > 0.05 0.01"}));
+  }
+  {
+    // An empty reply re-uses the line.
+    ScriptConsole script("\n");
+    n = 0;
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(values[1], 0.01);
+    EXPECT_EQ(script.screen_lines(), (Lines{OFFER, " 0.05 0.01", "  ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{OFFER, " 0.05 0.01", "  > 0.05 0.01"}));
+  }
+  {
+    // "+" extends it; each value comes once.
+    ScriptConsole script("+0.1\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(values[0], 0.05);
+    EXPECT_EQ(values[1], 0.01);
+    EXPECT_EQ(values[2], 0.1);
+    EXPECT_EQ(script.log_lines().back(), "  > 0.05 0.01 0.1");
+  }
+  {
+    // Anything else replaces it.
+    ScriptConsole script("0.2\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(values[0], 0.2);
+    EXPECT_EQ(script.screen_lines()[1], " 0.05 0.01 0.1");
+  }
+}
+
+TEST_F(Readers, ReadRealsAsksAgainAfterAnUnreadableWord) {
+  double values[20] = {};
+  int n = 7;
+  ScriptConsole script("0.05 x\n0.1\n");
+  READREALS(values, 20, n);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(values[0], 0.1);
+  const std::string refusal = " ERROR: could not read " + pad("x", 20);
+  EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " > " + refusal, INPUT_ALL, EXIT_HINT, " > "}));
+  EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, "  > 0.05 x", refusal, INPUT_ALL, EXIT_HINT, "  > 0.1"}));
+}
+
+TEST_F(Readers, ReadRealsAbandonedLinesLeaveValuesAndTheSavedLine) {
+  struct Case {
+    const char* typed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"EXIT\n", "EXIT in capitals"},
+      {"EXITED\n", "a line beginning EXIT"},
+      {"\n", "an empty line at the prompt"},
+      {"exit\nEXIT\n", "exit in lower case is a word that cannot be read"},
+      {"0.05 x\n\n", "a refused line, then an empty one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DIALOGUE_MEMORY.reset();
+    {
+      ScriptConsole first("1.5 2.5\n");
+      double v[20] = {};
+      int m = 0;
+      READREALS(v, 20, m);
+    }
+    double values[20] = {4.0, 4.0, 4.0};
+    int n = 3;
+    // The offer is answered with a word that cannot be read, then the case.
+    ScriptConsole script(std::string("new\n") + c.typed);
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(values[0], 4.0);
+    EXPECT_EQ(values[2], 4.0);
+    // The line offered next time is still the last line read completely.
+    ScriptConsole again("\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(again.screen_lines()[1], " 1.5 2.5");
+    EXPECT_EQ(n, 2);
+  }
+}
+
+TEST_F(Readers, ReadRealsRefusesLongWordsAndTooManyWordsAndAsksAgain) {
+  {
+    // 20 characters are read; 21 are refused and the question comes again.
+    ScriptConsole script("1.0000000000000000000\n1.000000000000000000\n");
+    double values[20] = {};
+    int n = 0;
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(values[0], 1.0);
+    EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " >  Number of digits exceeds 20",
+                                            " Serious Input Error. Try again.", INPUT_ALL, EXIT_HINT, " > "}));
+    EXPECT_EQ(script.log_lines(),
+              (Lines{INPUT_ALL, "  > 1.0000000000000000000", " Number of digits exceeds 20.",
+                     " Serious Input Error. Try again.", INPUT_ALL, EXIT_HINT, "  > 1.000000000000000000"}));
+  }
+  {
+    // More words than places: refused, nothing written past the places.
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script("1 2 3 4\n1 2 3\n");
+    double values[4] = {0, 0, 0, -1.0};
+    int n = 0;
+    READREALS(std::span<double>(values, 3), 3, n);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(values[2], 3.0);
+    EXPECT_EQ(values[3], -1.0);
+    EXPECT_EQ(script.screen_lines()[1], " >  Too many values; no more than 3 can be entered.");
+    EXPECT_EQ(script.log_lines()[2], " Too many values; no more than 3 can be entered.");
+  }
+}
+
+TEST_F(Readers, ReadRealsDoesNotOfferASavedLineOfOneCharacter) {
+  double values[20] = {};
+  int n = 0;
+  {
+    ScriptConsole script("5\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 1);
+  }
+  ScriptConsole script("7\n");
+  READREALS(values, 20, n);
+  EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " > "}));
+  EXPECT_EQ(values[0], 7.0);
+}
+
+TEST_F(Readers, ReadIntErrChecksDigitsReadabilityAndSize) {
+  struct Case {
+    const char* answer;
+    int limit;
+    int mode;
+    int want;
+    bool ierr;
+    const char* message;  // screen and log; "" for none
+  };
+  const Case cases[] = {
+      {"123", 3, 1, 123, false, ""},
+      {"12", 3, 1, 10, true, " ERROR:  Wrong number of digits entered."},
+      {"1x3", 3, 1, 10, true, " Input ERROR"},
+      {"abc", 0, 0, 10, true, " Input ERROR"},
+      {"40", 50, 2, 40, false, ""},
+      {"60", 50, 2, 60, true, " ERROR:  Value too big."},
+      {"", 50, 2, 10, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptConsole script;
+    int value = 10;
+    bool ierr = true;
+    READINTERR(value, c.answer, c.limit, c.mode, ierr);
+    EXPECT_EQ(value, c.want);
+    EXPECT_EQ(ierr, c.ierr);
+    Lines want = *c.message ? Lines{c.message} : Lines{};
+    EXPECT_EQ(script.screen_lines(), want);
+    EXPECT_EQ(script.log_lines(), want);
+  }
+}
+
+TEST_F(Readers, ReadIntsErrReadsNumbersAndRanges) {
+  struct Case {
+    const char* answer;
+    int capacity;
+    int mode;
+    std::vector<int> want;
+    const char* message;  // screen and log; "" for none
+  };
+  const Case cases[] = {
+      {"1 3-5,7", 10, 0, {1, 3, 4, 5, 7}, ""},
+      {"1+2", 10, 0, {1, 2}, ""},
+      {"-5 2", 10, 0, {-5, 2}, ""},
+      {"5-3", 10, 0, {}, ""},
+      {"1,", 10, 0, {}, " Serious Input Error. Try again."},
+      {"1 123456789", 10, 0, {}, " Serious Input Error. Try again."},
+      {"1 x", 10, 0, {}, " Serious Input Error. Try again."},
+      {"12 3", 10, 1, {}, " Wrong number of digits"},
+      {"12 34", 10, 1, {12, 34}, ""},
+      {"5 11", 10, 2, {}, " ERROR:  Number exceeds maximum plausible value"},
+      {"1-5", 3, 0, {}, " ERROR:  Too many numbers; at most 3 can be entered."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScriptConsole script;
+    std::vector<int> vector(static_cast<std::size_t>(c.capacity), 0);
+    int n = c.capacity;
+    bool ierr = true;
+    READINTSERR(vector, n, c.answer, ierr, /*NDIGITS=*/2, /*MAXVAL=*/10, c.mode);
+    EXPECT_EQ(ierr, *c.message != '\0');
+    ASSERT_EQ(n, static_cast<int>(c.want.size()));
+    EXPECT_EQ(std::vector<int>(vector.begin(), vector.begin() + n), c.want);
+    Lines want = *c.message ? Lines{c.message} : Lines{};
+    EXPECT_EQ(script.screen_lines(), want);
+    EXPECT_EQ(script.log_lines(), want);
+  }
+  // An empty answer gives no numbers and leaves the flag alone.
+  ScriptConsole script;
+  int vector[3] = {};
+  int n = 3;
+  bool ierr = true;
+  READINTSERR(vector, n, "", ierr, 2, 10, 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(ierr);
+}
+
+TEST_F(Readers, GetIntReadsDigitsForwardOrBackward) {
+  struct Case {
+    int start;
+    bool forward;
+    int bound;
+    std::optional<int> value;
+    int endpos;
+  };
+  // "AB123CD45678901234": 123 at 3..5, 45678901234 (11 digits) at 8..18.
+  const std::string text = "AB123CD45678901234";
+  const Case cases[] = {
+      {3, true, 18, 123, 5},           {5, false, 1, 123, 3},
+      {2, true, 18, 123, 5},                                            // a non-digit start moves one step on
+      {6, false, 1, 123, 3},           {3, true, 4, std::nullopt, 5},   // a digit beyond the bound
+      {5, false, 4, std::nullopt, 3},  {1, true, 18, std::nullopt, 2},  // no digit at the start or the next position
+      {8, true, 18, std::nullopt, 18},                                  // more than 9 digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + (c.forward ? " forward" : " backward"));
+    ScriptConsole script;
+    int value = -1;
+    int endpos = 0;
+    bool ierr = false;
+    GETINT(text, static_cast<int>(text.size()), c.start, c.forward, value, ierr, endpos, c.bound);
+    EXPECT_EQ(ierr, !c.value.has_value());
+    EXPECT_EQ(endpos, c.endpos);
+    if (c.value) {
+      EXPECT_EQ(value, *c.value);
+      EXPECT_EQ(script.screen_text(), "");
+    } else {
+      EXPECT_EQ(value, -1);
+      EXPECT_EQ(script.screen_lines(), Lines{" Unable to extract integer value"});
+      EXPECT_EQ(script.log_lines(), Lines{" Unable to extract integer value"});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kebo
