@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "app/app_internal.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
@@ -29,13 +29,6 @@ namespace {
 constexpr const char* PROGWORD = "KEBO";
 constexpr double VERSION = 2.5399999618530273;  // 2.54 as a single-precision value
 constexpr int DEFAULT_PAGELEN = 25;             // when the window size cannot be read
-constexpr int COMMAND_WIDTH = 45;               // characters of a command line
-
-// Where the run goes next.
-enum class Next { Restart, Question, Read, MainMenu, End };
-
-// Where the dialogue stands when input ends.
-bool at_command_prompt = false;
 
 void banner() {
   const char* lines[] = {"+-----------------+", "|      KEBO       |", "+-----------------+",
@@ -58,7 +51,9 @@ Next restart() {
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = MAXDYADS;
-  if (read_settings_file() == SettingsRead::Missing) return Next::Question;
+  SettingsRead settings = read_settings_file();
+  MAIN.BYNAME = MAINOPTS.BYNAME;
+  if (settings == SettingsRead::Missing) return Next::Question;
 
   // The offer of the data file the settings name.
   MAIN.KNOWN = false;
@@ -131,27 +126,6 @@ bool close_run() {
   return true;
 }
 
-// EXIT: true when the run ends.
-bool exit_command() {
-  con().screen(free_form("To exit, Press <CR>; if this was a mistake, press Q"));
-  con().screen_open("?");
-  char c = con().read_char();
-  if (c == 'Q' || c == 'q') return false;
-  return close_run();
-}
-
-// Reads command lines until EXIT. The main menu takes this place.
-Next command_loop() {
-  for (;;) {
-    con().screen_open(">");
-    at_command_prompt = true;
-    std::string line = con().read_text(COMMAND_WIDTH);
-    at_command_prompt = false;
-    con().log(">" + line);
-    if (trimmed(line) == "EXIT" && exit_command()) return Next::End;
-  }
-}
-
 void start_up() {
   // Built-in defaults of the settings, the data set and the run's memory.
   reset_all_options();
@@ -183,10 +157,32 @@ int input_ended() {
   con().log(free_form("Input ended."));
   con().close_log();
   con().flush();
-  return at_command_prompt ? 0 : 1;
+  return MAIN.AT_COMMAND_PROMPT ? 0 : 1;
 }
 
 }  // namespace
+
+bool exit_command() {
+  con().screen(free_form("To exit, Press <CR>; if this was a mistake, press Q"));
+  con().screen_open("?");
+  char c = con().read_char();
+  if (c == 'Q' || c == 'q') return false;
+  return close_run();
+}
+
+void new_command() {
+  MAIN.DATACHECKED = false;
+  MAIN.KNOWN = false;
+  MAINOPTS.CONSTRAIN = false;
+  DATASET.GROUPIN.fill(false);
+  DATASET.ERRGP.fill(false);
+  MAIN.FIXTHISGP.fill(false);
+  DATASET.HAVENAMES = false;
+  DYADSTOR.NDYADS = MAXDYADS;
+  // The QAP dialogue's chooser of independent variables forgets its last
+  // answer here once that dialogue stands.
+  MAIN.BYNAME = MAINOPTS.BYNAME;
+}
 
 int run_program() {
   start_up();
@@ -218,7 +214,7 @@ int run_program() {
           next = read_data_file();
           break;
         case Next::MainMenu:
-          next = command_loop();
+          next = main_menu();
           break;
         case Next::End:
           break;

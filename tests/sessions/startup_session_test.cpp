@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/dyadstore.h"
+#include "options.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -64,22 +66,13 @@ TEST(Startup, TheClockFollowsTheEpochInUtc) {
   EXPECT_TRUE(has_blocks(r.log(), {{" DATE :  Jan 01, 2010", " TIME :       0:00AM"}}));
 }
 
-// A settings file written by the first run, naming a data file (and with
-// "Constrain permutations within groups?" on).
+// A settings file naming a data file (and with "Constrain permutations
+// within groups?" on).
 std::string settings_naming(const std::string& data_file, bool constrain) {
-  SessionResult first = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
-  std::string sts = first.files.at("KEBO.STS");
-  std::size_t end_of_name = sts.find('\n');
-  std::string name = data_file.empty() ? "''" : data_file + std::string(80 - data_file.size(), ' ');
-  sts.replace(0, end_of_name, name);
-  if (constrain) {
-    // Item 62 is the 80th value after the name: items 2-22, the 20 values of
-    // item 23, and items 24-61 come before it.
-    std::size_t pos = sts.find('\n');
-    for (int k = 0; k < 80; ++k) pos = sts.find_first_not_of(" \n", sts.find_first_of(" \n", pos));
-    sts[pos] = 'T';
-  }
-  return sts;
+  return settings_file([&] {
+    DATASET.DATANAME = data_file;
+    MAINOPTS.CONSTRAIN = constrain;
+  });
 }
 
 TEST(Startup, TheDataFileOfTheSettingsIsOfferedAndLookedFor) {
@@ -99,7 +92,6 @@ TEST(Startup, TheDataFileOfTheSettingsIsOfferedAndLookedFor) {
 TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
   Session s;
   s.files["KEBO.STS"] = settings_naming("study.DAT", true);
-  ASSERT_NE(s.files["KEBO.STS"].find('T'), std::string::npos);
   s.input = "n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT? n", " Data file? (Include extension if other than DAT)"}}));

@@ -12,6 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include "data/dyadstore.h"
+#include "data/settings.h"
+#include "options.h"
+
 
 namespace kebo::testing {
 
@@ -100,6 +104,21 @@ SessionResult run_session(const Session& session) {
   fs::remove(input);
   fs::remove(output);
   return result;
+}
+
+std::string settings_file(const std::function<void()>& adjust) {
+  reset_all_options();
+  DATAOPTS.reset();
+  DATASET.reset();
+  DYADSTOR.NDYADS = 15000;
+  DYADSTOR.NVARS = 0;
+  adjust();
+  std::ostringstream out;
+  write_settings(out);
+  reset_all_options();
+  DATAOPTS.reset();
+  DATASET.reset();
+  return out.str();
 }
 
 ::testing::AssertionResult has_blocks(const std::string& text,

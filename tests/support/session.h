@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct SessionResult {
 };
 
 SessionResult run_session(const Session& session);
+
+// The text of a settings file holding the built-in settings as changed by
+// `adjust` (which sets the option groups and the data set's saved fields).
+std::string settings_file(const std::function<void()>& adjust);
 
 // Each block of lines occurs in `text` as consecutive whole lines, verbatim,
 // and the blocks occur in the order given.

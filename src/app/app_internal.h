@@ -1,5 +1,4 @@
-// State of the main program that lives for the whole run, shared by the files
-// of the main program.
+// Helpers and state shared by the files of the main program.
 #pragma once
 
 #include <array>
@@ -9,6 +8,7 @@
 
 namespace kebo {
 
+// State of the main program that lives for the whole run.
 struct MainState {
   bool KNOWN = false;        // the data file offered from the settings file was accepted
   bool DATACHECKED = false;  // the data check has been done for the data in the store
@@ -18,8 +18,24 @@ struct MainState {
   std::array<bool, MAXGROUPS + 1> FIXTHISGP{};  // group to be made square, by group number
   std::string COMTAIL;       // the rest of the main-menu line after its command word
   bool HASTAIL = false;      // the line had such a rest
+  bool HINT = true;          // the main menu still shows "Enter HELP for a list of commands."
+  bool AT_COMMAND_PROMPT = false;  // the dialogue waits at the main-menu prompt
   void reset() { *this = MainState{}; }
 };
 extern MainState MAIN;
+
+// Where the run goes next.
+enum class Next { Restart, Question, Read, MainMenu, End };
+
+// The main menu: runs commands until EXIT ends the run (End) or NEW asks for
+// another data file (Question).
+Next main_menu();
+
+// EXIT: asks for confirmation, offers to save changed data, rewrites the
+// settings file and closes the log. True when the run ends.
+bool exit_command();
+
+// NEW: forgets the data set's flags before the data-file question.
+void new_command();
 
 }  // namespace kebo

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "options.h"
+#include "support/session.h"
+
+namespace kebo::testing {
+namespace {
+
+std::string numbered(const char* line) {
+  std::string s = line;
+  s.resize(s.find("ERROR") != std::string::npos ? 93 : 95, ' ');
+  return s;
+}
+
+const std::string E110 = numbered(" ERROR #110: Command not recognized.");
+const std::string E113 = numbered(" ERROR #113: This command requires an active data file.");
+const std::string TRY_AGAIN = "  Try again; type $LIST for a list of valid names.";
+const std::vector<std::string> MENU_TOP = {"  ", " *** MAIN MENU ***", "  ", "  ", "  "};
+
+// A run without data and without the path in the prompt, ending with EXIT.
+SessionResult without_data(const std::string& commands) {
+  Session s;
+  s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
+  s.input = "n\n$NONE\n" + commands + "EXIT\n\n";
+  return run_session(s);
+}
+
+std::string typed(const std::string& line) {
+  std::string s = ">" + line;
+  s.resize(46, ' ');
+  return s;
+}
+
+TEST(MainMenu, ShowsItsBannerAndHintAndEndsWithExit) {
+  SessionResult r = without_data("");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> top = MENU_TOP;
+  top.insert(top.end(), {" Enter HELP for a list of commands.", "  ", "  ", typed("EXIT")});
+  EXPECT_TRUE(has_blocks(r.log(), {top, {" Session ended relatively normally"}}));
+}
+
+TEST(MainMenu, WordsAreMatchedOrRefused) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> log;  // what the log shows after the typed line
+  };
+  const Case cases[] = {
+      {"qap", {E113}},                        // needs data
+      {"help", {E113}},
+      {"LIST", {E113}},
+      {"   ", {E113}},                        // a blank line names no command
+      {"QA", {" No match found for QA" + std::string(58, ' '), E110}},
+      {"xyz", {" No match found for XYZ" + std::string(57, ' '), E110}},
+      {"STRUCTURE", {numbered(" ERROR #163: Variable or command name too long for program"), E110}},
+      {"$list", {" ", E110}},
+      {"set", {" SET is not available yet."}},  // runs without data
+      {"FAKEIT", {" FAKE is not available yet."}},
+      {"imp", {" IMPORT is not available yet."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SessionResult r = without_data(std::string(c.line) + "\n");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> block = {typed(c.line)};
+    block.insert(block.end(), c.log.begin(), c.log.end());
+    EXPECT_TRUE(has_blocks(r.log(), {block}));
+  }
+}
+
+TEST(MainMenu, RefusalsReturnToThePromptWithoutTheBanner) {
+  SessionResult r = without_data("qap\nxyz\nset\n");
+  // The banner shows at the start and after SET, not after the refusals.
+  EXPECT_TRUE(has_blocks(r.log(), {MENU_TOP, {typed("qap"), E113, " Enter HELP for a list of commands."},
+                                   {typed("set"), " SET is not available yet."}, MENU_TOP, {typed("EXIT")}}));
+  EXPECT_EQ(r.log().find(" Enter HELP", r.log().find(typed("set"))), std::string::npos);  // hint gone
+  EXPECT_NE(r.screen.find(TRY_AGAIN), std::string::npos);  // after the no-match line
+}
+
+TEST(MainMenu, ListWordsWithDollarList) {
+  SessionResult r = without_data("$list\n");
+  // Typed answers are not echoed on the screen, so the listing follows the
+  // prompt; the names start in the first column.
+  EXPECT_TRUE(has_blocks(r.screen, {{">MAKE", "STRUCTURE", "IMPORT", "CREATE", "HELP", "DROP", "DESCRIBE",
+                                     "SAVE", "NEW", "LIST", "DOS", "ENTER", "EXIT", "PECK", "QAP", "SET",
+                                     "FAKE", "CHECK", "VIEW", " "}}));
+}
+
+TEST(MainMenu, ExitAnsweredWithQReturnsToTheMenu) {
+  SessionResult r = without_data("EXIT\nq\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{typed("EXIT")}, MENU_TOP, {typed("EXIT"), " Session ended relatively normally"}}));
+}
+
+TEST(MainMenu, DosDialogueEndsOnlyWithExitInCapitals) {
+  // No line reaches a shell: EXIT ends the dialogue at once.
+  SessionResult r = without_data("DOS\nEXIT\n");
+  EXPECT_TRUE(has_blocks(r.screen, {{"> All typing will be passed on to a DOS interpreter,",
+                                     " Until you type EXIT (all caps)."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{typed("DOS")}, MENU_TOP, {typed("EXIT")}}));
+}
+
+TEST(MainMenu, EndOfInputAtThePromptEndsWithStatusZero) {
+  Session s;
+  s.input = "$NONE\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" *** MAIN MENU ***"}, {" Input ended."}}));
+}
+
+TEST(MainMenu, PromptShowsTheCurrentFolderByDefault) {
+  Session s;
+  s.input = "$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  std::size_t at = r.log().find(">EXIT");
+  ASSERT_NE(at, std::string::npos);
+  std::size_t line_start = r.log().rfind('\n', at) + 1;
+  EXPECT_EQ(r.log().substr(line_start, 5), "/tmp/");
+}
+
+}  // namespace
+}  // namespace kebo::testing
