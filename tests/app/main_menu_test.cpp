@@ -1,0 +1,108 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_internal.h"
+#include "console/dialogue_memory.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+TEST(MainMenu, ChopcomSplitsOffTheRestOfALongEnoughLine) {
+  struct Case {
+    const char* line;
+    bool split;
+    const char* command;
+    const char* tail;
+  };
+  const Case cases[] = {
+      {"MAKE DL 3", true, "MAKE", " DL 3"},
+      {"QAP R", false, "QAP R", ""},
+      {"MAKE DL", false, "MAKE DL", ""},
+      {"SET DS_ITER", true, "SET", " DS_ITER"},
+      {"DESCRIBE", false, "DESCRIBE", ""},
+      {"ENTERKEYS", false, "ENTERKEYS", ""},  // no blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string incommand = c.line;
+    incommand.resize(60, ' ');
+    std::string tail = "unchanged";
+    bool hastail = true;
+    CHOPCOM(incommand, tail, hastail);
+    EXPECT_EQ(hastail, c.split);
+    std::string command = c.command;
+    command.resize(60, ' ');
+    EXPECT_EQ(incommand, command);
+    if (c.split) {
+      std::string want = c.tail;
+      want.resize(60 - std::string(c.command).size(), ' ');
+      EXPECT_EQ(tail.substr(0, want.size()), want);
+    }
+  }
+}
+
+// The menu over a small store with data active.
+class MenuWithData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all_options();
+    MAINOPTS.PATHPROMPT = false;
+    DYADSTOR.reset();
+    DATASET.reset();
+    MAIN.reset();
+    DIALOGUE_MEMORY.reset();
+    DYADSTOR.NVARS = 3;
+    DYADSTOR.NDYADS = 2;
+    const char* names[] = {"AGE", "SEX", "INCOME"};
+    for (int v = 1; v <= 3; ++v) {
+      DYADSTOR.CAPSNAME[v] = names[v - 1];
+      DATASET.VARNAME[v] = names[v - 1];
+      for (int d = 1; d <= 2; ++d) DYADSTOR.VARS(v, d) = 10 * v + d;
+      DATASET.DIAGS(1, v) = 100 * v;
+    }
+  }
+  void TearDown() override {
+    reset_all_options();
+    DYADSTOR.reset();
+    DATASET.reset();
+    MAIN.reset();
+  }
+};
+
+TEST_F(MenuWithData, HelpGoesToTheScreenAndANoteToTheLog) {
+  ScriptConsole script("help\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  std::string screen = script.screen_text();
+  EXPECT_NE(screen.find(" QAP Module\n MAKE Files\n STRUCTURE Module\n PECK Module\n IMPORT Data\n"
+                        " CREATE New Variables\n DROP Existing Variables\n DESCRIBE Some Variable\n"
+                        " SAVE Data to Disk\n NEW Data\n LIST Variables\n DOS Interpreter\n"
+                        " ENTER Default Information from Menu\n EXIT Program\n HELP\n \n"
+                        " Note:  only first three letters needed.\n"
+                        " Other commands are passed on to a DOS interpreter.\n>"),
+            std::string::npos);  // the prompt follows without the banner
+  std::vector<std::string> log = script.log_lines();
+  EXPECT_EQ(log.back(), " (HELP PAGE PRINTED TO SCREEN)");
+}
+
+TEST_F(MenuWithData, ListShowsTheVariableNamesOnTheScreenOnly) {
+  ScriptConsole script("LIST\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_NE(script.screen_text().find(">AGE\nSEX\nINCOME\n"), std::string::npos);
+  EXPECT_EQ(script.log_text().find("INCOME"), std::string::npos);
+}
+
+TEST_F(MenuWithData, ABlankLineIsNotACommand) {
+  ScriptConsole script("\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  std::vector<std::string> log = script.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], ">" + std::string(45, ' '));
+  EXPECT_EQ(log.back().substr(0, 36), " ERROR #110: Command not recognized.");
+}
+
+}  // namespace
+}  // namespace kebo
