@@ -1,0 +1,49 @@
+// Matrix products. Each sum is accumulated in one double (4-byte integer in
+// the integer twins) that starts at 0 and takes its terms in ascending order
+// of the inner index, so results are the same bit for bit on every run. With
+// an inner size K of 0 or less every used cell of the result becomes 0. The
+// result must be a different array from the operands (DIAGMULT excepted).
+#pragma once
+
+namespace kebo {
+
+// C(i,j) = sum over k = 1..K of A(i,k)*B(k,j), i <= N, j <= M. A is LDA x K,
+// B is LDB x M, and C is stored with A's leading dimension LDA.
+void MATMULT(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C);
+
+// MATMULT under the missing rule: with USEMISS on, the cell becomes XMISS at the
+// first term with a factor equal to XMISS, and its remaining terms are skipped.
+void MATMISSMULT(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C, double XMISS,
+                 bool USEMISS);
+
+// Integer twin of MATMULT; sums wrap as 4-byte integers do.
+void INTMATMULT(const int* A, int N, int K, int LDA, const int* B, int M, int LDB, int* C);
+
+// C(i) = sum over k = 1..K of A(i,k)*B(k), i <= N: A (LDA x K) times the vector B.
+void VECMULT(const double* A, int N, int K, int LDA, const double* B, double* C);
+
+// C(i,j) = A(i)*B(i,j), i <= N, j <= M: the rows of B (LDB x M) scaled by the
+// vector A into C (leading dimension LDC, the third argument). C may be B when
+// LDC = LDB.
+void DIAGMULT(const double* A, int N, int LDC, const double* B, int M, int LDB, double* C);
+
+// C = A'B: C(i,j) = sum over k = 1..K of A(k,i)*B(k,j), i <= N, j <= M, with A
+// stored K x N (LDA), B stored K x M (LDB) and C N x M (LDC). K comes before N.
+void TRANMULT(const double* A, int K, int N, int LDA, const double* B, int M, int LDB, double* C, int LDC);
+
+// C = AB': C(i,j) = sum over k = 1..K of A(i,k)*B(j,k), i <= N, j <= M, with A
+// stored N x K (LDA), B stored M x K (LDB) and C N x M (LDC).
+void TRANMULT2(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C, int LDC);
+
+// Integer twin of TRANMULT2; sums wrap.
+void INTTRANMULT2(const int* A, int N, int K, int LDA, const int* B, int M, int LDB, int* C, int LDC);
+
+// For an upper-triangular V in INMAT (LD x N), OUT (LD x N) receives the upper
+// triangle, diagonal included, of V*V': OUT(i,j) = sum over k = j..N of
+// INMAT(i,k)*INMAT(j,k), i <= j. Only cells on and above the diagonal of INMAT
+// are read; OUT below the diagonal is set to 0. Works through an N x N work
+// matrix; when it cannot be had, ALLERR reports it with the tag "triselfmult"
+// and OUT is left unchanged.
+void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT);
+
+}  // namespace kebo
