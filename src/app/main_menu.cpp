@@ -11,6 +11,7 @@
 #include "console/questions.h"
 #include "console/text.h"
 #include "data/dyadstore.h"
+#include "matrix/edit.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -107,6 +108,38 @@ void list_variables() {
   LISTVARS(names, DYADSTOR.NVARS, MODOPTS.PAGELEN);
 }
 
+// Variable numbers remembered across commands follow a dropped variable k:
+// those above k move down by one, and one equal to k is forgotten.
+void renumber_after_drop(int k) {
+  if (MAINOPTS.BLOCKVAR == k) {
+    MAINOPTS.BLOCKVAR = 0;
+    MAINOPTS.CONSTRAIN = false;
+  } else if (MAINOPTS.BLOCKVAR > k) {
+    --MAINOPTS.BLOCKVAR;
+  }
+}
+
+// DROP: removes one variable, its names and its self-pair values.
+void drop_variable() {
+  const int nvars = DYADSTOR.NVARS;
+  std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(nvars));
+  int k = 0;
+  bool ierr = false, logged = false;
+  CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false);
+  if (ierr || k < 1 || k > nvars) return;
+  DELETERCREAL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, DYADSTOR.NVARS, DYADSTOR.NDYADS, k, 1, /*BYROW=*/true);
+  for (int v = k; v < nvars; ++v) {
+    DYADSTOR.CAPSNAME[v] = DYADSTOR.CAPSNAME[v + 1];
+    DATASET.VARNAME[v] = DATASET.VARNAME[v + 1];
+  }
+  DYADSTOR.CAPSNAME[nvars].clear();
+  DATASET.VARNAME[nvars].clear();
+  int persons = MAXID, columns = nvars;
+  DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
+  renumber_after_drop(k);
+  DATASET.DATACHANGED = true;
+}
+
 void not_available(int command) {
   con().both(free_form(std::string(COMMAND_WORDS[command - 1]) + " is not available yet."));
 }
@@ -195,6 +228,9 @@ Next main_menu() {
         break;
       case LIST:
         list_variables();
+        break;
+      case DROP:
+        drop_variable();
         break;
       default:
         not_available(command);

@@ -104,5 +104,41 @@ TEST_F(MenuWithData, ABlankLineIsNotACommand) {
   EXPECT_EQ(log.back().substr(0, 36), " ERROR #110: Command not recognized.");
 }
 
+TEST_F(MenuWithData, DropRemovesAVariableWithItsNamesAndSelfPairValues) {
+  MAINOPTS.BLOCKVAR = 3;
+  ScriptConsole script("DROP\nsex\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_NE(script.screen_text().find("Select a unneeded variable to use."), std::string::npos);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DYADSTOR.CAPSNAME[1], "AGE");
+  EXPECT_EQ(DYADSTOR.CAPSNAME[2], "INCOME");
+  EXPECT_EQ(DATASET.VARNAME[2], "INCOME");
+  EXPECT_EQ(DYADSTOR.VARS(1, 2), 12.0);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 31.0);  // INCOME's values moved up
+  EXPECT_EQ(DYADSTOR.VARS(2, 2), 32.0);
+  EXPECT_EQ(DATASET.DIAGS(1, 2), 300.0);
+  EXPECT_TRUE(DATASET.DATACHANGED);
+  EXPECT_EQ(MAINOPTS.BLOCKVAR, 2);  // the block variable follows its variable
+}
+
+TEST_F(MenuWithData, DroppingTheBlockVariableTurnsConstrainedPermutationsOff) {
+  MAINOPTS.BLOCKVAR = 3;
+  MAINOPTS.CONSTRAIN = true;
+  ScriptConsole script("DROP\nINCOME\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 21.0);  // nothing moved
+  EXPECT_EQ(MAINOPTS.BLOCKVAR, 0);
+  EXPECT_FALSE(MAINOPTS.CONSTRAIN);
+}
+
+TEST_F(MenuWithData, AbandonedDropChangesNothing) {
+  ScriptConsole script("DROP\nEXIT\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_EQ(DYADSTOR.NVARS, 3);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 21.0);
+  EXPECT_FALSE(DATASET.DATACHANGED);
+}
+
 }  // namespace
 }  // namespace kebo
