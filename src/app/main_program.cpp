@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/keywords.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
@@ -135,6 +136,7 @@ void start_up() {
   MAIN.reset();
   SCREEN.reset();
   DIALOGUE_MEMORY.reset();
+  LOADCOM();
 
   cursor_on();
   std::int16_t rows = 0, cols = 0;

@@ -108,5 +108,18 @@ TEST(Startup, ExitAtTheDataFileQuestionReadsTheSettingsAgain) {
   EXPECT_TRUE(has_blocks(r.log(), {{" Load data file ? n"}, {"  > EXIT"}, {" Load data file ? n"}, {"  > $NONE"}}));
 }
 
+TEST(Startup, ASecondRunReadsTheSettingsTheFirstOneWrote) {
+  SessionResult first = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
+  ASSERT_EQ(first.files.count("KEBO.STS"), 1u);
+  Session second;
+  second.files["KEBO.STS"] = first.files.at("KEBO.STS");
+  second.input = "n\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(second);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.log().find("WARNING #"), std::string::npos);  // read whole: neither 72 nor 73
+  EXPECT_TRUE(has_blocks(r.log(), {BANNER, {" Load data file ? n"}}));
+  EXPECT_EQ(r.files.at("KEBO.STS"), first.files.at("KEBO.STS"));
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -1,0 +1,9 @@
+#include "app/keywords.h"
+
+namespace kebo {
+
+std::vector<std::string> KEYWORDS;
+
+void LOADCOM() { KEYWORDS.clear(); }
+
+}  // namespace kebo
