@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fit/special.h"
+#include "fit/gamma_functions.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
-  fs::path old = fs::current_path();
-  fs::path gone = fs::temp_directory_path() / ("kebo-nolog-" + std::to_string(::getpid()));
+  testing::TempFolder folder("nolog");
+  fs::path gone = folder.path() / "gone";
   fs::create_directories(gone);
   fs::current_path(gone);
   fs::remove(gone);  // nothing can be created in a folder that no longer exists
@@ -28,7 +29,6 @@ TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
     screen = script.screen_lines();
   }
   set_clock(std::nullopt);
-  fs::current_path(old);
   EXPECT_EQ(status, 1);
   ASSERT_EQ(screen.size(), 2u);
   EXPECT_EQ(screen[0].substr(0, 37), " ERROR #185: Unable to open log file.");

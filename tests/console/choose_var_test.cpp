@@ -8,24 +8,21 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Lines;
+using testing::padded;
 
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-const std::string PROMPT = " " + pad("Select a dependent variable to use.", 42);
+const std::string PROMPT = " " + padded("Select a dependent variable to use.", 42);
 const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
 const char* const TRY_AGAIN = "  Try again; type $LIST for a list of valid names.";
-const std::string ERROR_163 = pad(" ERROR #163: Variable or command name too long for program", 93);
+const std::string ERROR_163 = padded(" ERROR #163: Variable or command name too long for program", 93);
 
-std::string no_match(const std::string& answer) { return " No match found for " + pad(answer, 60); }
-std::string echo(const std::string& answer) { return "  > " + pad(answer, 17); }
+std::string no_match(const std::string& answer) { return " No match found for " + padded(answer, 60); }
+std::string echo(const std::string& answer) { return "  > " + padded(answer, 17); }
 
 struct Choice {
   int ichoice = 77;
@@ -36,7 +33,7 @@ struct Choice {
 Choice choose(bool slot2 = false) {
   const std::vector<std::string> names = {"AGE     ", "SEX     ", "INCOME  "};
   Choice c;
-  CHOOSE1VO(names, c.ichoice, c.ierr, 3, pad("dependent", 12), c.logged, slot2);
+  CHOOSE1VO(names, c.ichoice, c.ierr, 3, padded("dependent", 12), c.logged, slot2);
   return c;
 }
 
@@ -63,8 +60,8 @@ TEST_F(ChooseVar, ChoicesAreRememberedPerSlotWithOneSharedLoggedFlag) {
     Choice c = choose();
     EXPECT_EQ(c.ichoice, 3);
     EXPECT_TRUE(c.logged);
-    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("AGE", 60), " ", " > "}));
-    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, OFFER, " " + pad("AGE", 60), echo("$LN(INCOME")}));
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + padded("AGE", 60), " ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, OFFER, " " + padded("AGE", 60), echo("$LN(INCOME")}));
   }
   {
     // An empty answer takes the remembered choice in its logged form.
@@ -72,7 +69,7 @@ TEST_F(ChooseVar, ChoicesAreRememberedPerSlotWithOneSharedLoggedFlag) {
     Choice c = choose();
     EXPECT_EQ(c.ichoice, 3);
     EXPECT_TRUE(c.logged);
-    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("INCOME", 60), " (logged form)", " ", " > "}));
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + padded("INCOME", 60), " (logged form)", " ", " > "}));
   }
   {
     // Nothing remembered in the second slot: an empty answer matches nothing.
@@ -89,7 +86,7 @@ TEST_F(ChooseVar, ChoicesAreRememberedPerSlotWithOneSharedLoggedFlag) {
     Choice c = choose();
     EXPECT_EQ(c.ichoice, 3);
     EXPECT_FALSE(c.logged);
-    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + pad("INCOME", 60), " ", " > "}));
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + padded("INCOME", 60), " ", " > "}));
   }
 }
 
@@ -102,7 +99,7 @@ TEST_F(ChooseVar, FailedAnswersAskAgainAndOnlyTheFirstNoMatchIsShown) {
             (Lines{PROMPT, " ", " > " + no_match("INCOME)"), TRY_AGAIN, PROMPT, " ", " > " + PROMPT, " ", " > "}));
   EXPECT_EQ(script.log_lines(),
             (Lines{PROMPT, echo("$LN(INCOME)"), no_match("INCOME)"), PROMPT, echo("AG"), PROMPT, echo("EXIT")}));
-  EXPECT_EQ(DIALOGUE_MEMORY.variable_slot[0], pad("", 60));  // nothing remembered
+  EXPECT_EQ(DIALOGUE_MEMORY.variable_slot[0], padded("", 60));  // nothing remembered
 }
 
 TEST_F(ChooseVar, LongWordsAndListingsArePrintedOnEveryAttempt) {
@@ -120,7 +117,7 @@ TEST_F(ChooseVar, TheRoleIsTheFirstWordOfTheLabel) {
   Choice c;
   CHOOSE1VO(names, c.ichoice, c.ierr, 2, "main effect", c.logged, false);
   EXPECT_EQ(c.ichoice, 2);
-  EXPECT_EQ(script.screen_lines()[0], " " + pad("Select a main variable to use.", 42));
+  EXPECT_EQ(script.screen_lines()[0], " " + padded("Select a main variable to use.", 42));
 }
 
 }  // namespace

@@ -8,16 +8,13 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
 const char* const OFFER_LOG = " Press\t <CR> to re-use the following (or enter new):";
@@ -53,7 +50,7 @@ std::string remembered(int slot = 0) {
 }
 
 void remember(const std::string& answer, int slot = 0) {
-  DIALOGUE_MEMORY.words_slot[static_cast<std::size_t>(slot)] = pad(answer, 1055);
+  DIALOGUE_MEMORY.words_slot[static_cast<std::size_t>(slot)] = padded(answer, 1055);
 }
 
 class ChooseWords : public ::testing::Test {
@@ -107,9 +104,9 @@ TEST_F(ChooseWords, TakingOutANameThatIsNotListedOffersAgain) {
   w.run();
   EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(remembered(), "AGE SEX INCOME");
-  const std::string e110 = pad(" ERROR #110: Command not recognized.", 93);
-  const std::string e161 = pad(" ERROR #161: You must enter at least one effect or independent variable.", 93);
-  const std::string no_match = " No match found for " + pad("XYZ", 45);
+  const std::string e110 = padded(" ERROR #110: Command not recognized.", 93);
+  const std::string e161 = padded(" ERROR #161: You must enter at least one effect or independent variable.", 93);
+  const std::string no_match = " No match found for " + padded("XYZ", 45);
   EXPECT_EQ(script.screen_lines(),
             (Lines{OFFER, " AGE SEX INCOME", " ", " > " + e110, no_match,
                    "  Try again; type $LIST for a list of valid names.", e161, OFFER, " AGE SEX INCOME", " ", " > "}));

@@ -8,23 +8,20 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Lines;
+using testing::padded;
 
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-const std::string ERROR_110 = pad(" ERROR #110: Command not recognized.", 93);
+const std::string ERROR_110 = padded(" ERROR #110: Command not recognized.", 93);
 const char* const TRY_AGAIN = "  Try again; type $LIST for a list of valid names.";
 const char* const SERIOUS = " Serious Input Error. Try again.";
 const char* const TOO_LONG = " A word exceeds the maximum number of characters,   8";
 
-std::string no_match(const std::string& word) { return " No match found for " + pad(word, 45); }
+std::string no_match(const std::string& word) { return " No match found for " + padded(word, 45); }
 
 // The matcher over a list of names, with its flags and results.
 struct Matcher {
@@ -38,11 +35,11 @@ struct Matcher {
   std::string saveline;
 
   explicit Matcher(std::vector<std::string> n) : names(std::move(n)) {
-    for (std::string& s : names) s = pad(s, 8);
+    for (std::string& s : names) s = padded(s, 8);
   }
   void run(const std::string& line, int idv = 0, int mode = 4, bool quietempty = false, bool trunc = false,
            int siglen = 0, int pagelen = 30) {
-    std::string buffer = pad(line, 1055);
+    std::string buffer = padded(line, 1055);
     INNERCHOOSE(pick, static_cast<int>(names.size()), names, ierr, idv, rev, 8, mode, all, pagelen, npick,
                 /*MAXLEN=*/8, quietempty, saveline, retry, buffer, static_cast<int>(line.size()), trunc, siglen, " ,",
                 2);
@@ -120,7 +117,7 @@ TEST_F(MatchWords, WordsChooseNamesInModeFour) {
     EXPECT_EQ(script.log_lines(), log);
     std::string upper = c.line;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(m.saveline, pad(upper, 1055));
+    EXPECT_EQ(m.saveline, padded(upper, 1055));
   }
 }
 

@@ -8,19 +8,16 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 std::vector<std::string> names60(std::vector<std::string> names) {
-  for (std::string& n : names) n = pad(n, 60);
+  for (std::string& n : names) n = padded(n, 60);
   return names;
 }
 
@@ -29,7 +26,7 @@ std::vector<std::string> command_words() {
                   "ENTER", "EXIT", "PECK", "QAP", "SET", "FAKE", "CHECK", "VIEW"});
 }
 
-const std::string ERROR_163 = pad(" ERROR #163: Variable or command name too long for program", 93);
+const std::string ERROR_163 = padded(" ERROR #163: Variable or command name too long for program", 93);
 const char* const TRY_AGAIN = "  Try again; type $LIST for a list of valid names.";
 
 class Names : public ::testing::Test {
@@ -67,16 +64,16 @@ TEST_F(Names, GetNameMatchesCommandWordsExactlyThenByAbbreviation) {
     SCOPED_TRACE(c.typed);
     ScriptConsole script;
     std::vector<std::string> words = command_words();
-    std::string answer = pad(c.typed, 60);
+    std::string answer = padded(c.typed, 60);
     Outcome o = getname(answer, words, /*abbrev=*/true, /*blankok=*/true);
     EXPECT_EQ(o.ichoice, c.ichoice);
     EXPECT_EQ(o.ierr, c.ierr);
     EXPECT_TRUE(o.retry);
     std::string upper = c.typed;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(answer, pad(upper, 60));
+    EXPECT_EQ(answer, padded(upper, 60));
     if (c.ierr) {
-      const std::string no_match = " No match found for " + pad(upper, 60);
+      const std::string no_match = " No match found for " + padded(upper, 60);
       EXPECT_EQ(script.screen_lines(), (Lines{no_match, TRY_AGAIN}));
       EXPECT_EQ(script.log_lines(), Lines{no_match});
     } else {
@@ -90,11 +87,11 @@ TEST_F(Names, GetNameRefusesATooLongWordEvenWhenSilent) {
     SCOPED_TRACE(silent);
     ScriptConsole script;
     std::vector<std::string> words = command_words();
-    std::string answer = pad("structure", 60);
+    std::string answer = padded("structure", 60);
     Outcome o = getname(answer, words, true, true, silent);
     EXPECT_TRUE(o.ierr);
     EXPECT_EQ(o.ichoice, 77);
-    EXPECT_EQ(answer, pad("structure", 60));  // not upper-cased
+    EXPECT_EQ(answer, padded("structure", 60));  // not upper-cased
     EXPECT_EQ(script.screen_lines(), (Lines{ERROR_163, TRY_AGAIN}));
     EXPECT_EQ(script.log_lines(), Lines{ERROR_163});
   }
@@ -103,22 +100,22 @@ TEST_F(Names, GetNameRefusesATooLongWordEvenWhenSilent) {
 TEST_F(Names, GetNameListsTheCandidatesOfAnUndecidableAbbreviation) {
   ScriptConsole script;
   std::vector<std::string> names = names60({"agency", "AGENT", "SEX"});
-  std::string answer = pad("AGE", 60);
+  std::string answer = padded("AGE", 60);
   Outcome o = getname(answer, names, true, true);
   EXPECT_TRUE(o.ierr);
   EXPECT_EQ(o.ichoice, 2);  // the last candidate
   EXPECT_TRUE(o.retry);
-  const Lines lines = {" Couldn't decide among the following:", " " + pad("AGENCY", 60), " " + pad("AGENT", 60)};
+  const Lines lines = {" Couldn't decide among the following:", " " + padded("AGENCY", 60), " " + padded("AGENT", 60)};
   EXPECT_EQ(script.screen_lines(), lines);
   EXPECT_EQ(script.log_lines(), lines);
-  EXPECT_EQ(names[0], pad("AGENCY", 60));  // the exact pass upper-cases the entries it examines
+  EXPECT_EQ(names[0], padded("AGENCY", 60));  // the exact pass upper-cases the entries it examines
 }
 
 TEST_F(Names, GetNameKeywordsBlankAnswersAndSilence) {
   std::vector<std::string> names = names60({"AGE", "SEX"});
   {
     ScriptConsole script;
-    std::string answer = pad("exit", 60);
+    std::string answer = padded("exit", 60);
     Outcome o = getname(answer, names, true, true);
     EXPECT_TRUE(o.ierr);
     EXPECT_FALSE(o.retry);
@@ -126,7 +123,7 @@ TEST_F(Names, GetNameKeywordsBlankAnswersAndSilence) {
   }
   {
     ScriptConsole script;
-    std::string answer = pad("$list", 60);
+    std::string answer = padded("$list", 60);
     Outcome o = getname(answer, names, true, true);
     EXPECT_TRUE(o.ierr);
     EXPECT_TRUE(o.retry);
@@ -136,19 +133,19 @@ TEST_F(Names, GetNameKeywordsBlankAnswersAndSilence) {
   for (const char* typed : {"", " AGE"}) {
     SCOPED_TRACE(typed);
     ScriptConsole script;
-    std::string answer = pad(typed, 60);
+    std::string answer = padded(typed, 60);
     Outcome o = getname(answer, names, true, /*blankok=*/true);
     EXPECT_FALSE(o.ierr);
     EXPECT_EQ(o.ichoice, 77);
     EXPECT_EQ(script.screen_text(), "");
-    answer = pad(typed, 60);
+    answer = padded(typed, 60);
     o = getname(answer, names, true, /*blankok=*/false);
     EXPECT_TRUE(o.ierr);
-    EXPECT_EQ(script.screen_lines(), (Lines{" No match found for " + pad(typed, 60), TRY_AGAIN}));
+    EXPECT_EQ(script.screen_lines(), (Lines{" No match found for " + padded(typed, 60), TRY_AGAIN}));
   }
   {
     ScriptConsole script;
-    std::string answer = pad("XYZ", 60);
+    std::string answer = padded("XYZ", 60);
     Outcome o = getname(answer, names, true, true, /*silent=*/true);
     EXPECT_TRUE(o.ierr);
     EXPECT_EQ(script.screen_text(), "");
@@ -158,7 +155,7 @@ TEST_F(Names, GetNameKeywordsBlankAnswersAndSilence) {
     // Without abbreviations, a part of a name matches nothing.
     ScriptConsole script;
     std::vector<std::string> incomes = names60({"INCOME"});
-    std::string answer = pad("INC", 60);
+    std::string answer = padded("INC", 60);
     Outcome o = getname(answer, incomes, /*abbrev=*/false, false);
     EXPECT_TRUE(o.ierr);
     EXPECT_EQ(o.ichoice, 77);
@@ -167,7 +164,7 @@ TEST_F(Names, GetNameKeywordsBlankAnswersAndSilence) {
 
 TEST_F(Names, ListVarsPausesAfterEachPageOfPagelenMinusOneNames) {
   std::vector<std::string> names;
-  for (int i = 1; i <= 30; ++i) names.push_back(pad("V" + std::to_string(i), 8));
+  for (int i = 1; i <= 30; ++i) names.push_back(padded("V" + std::to_string(i), 8));
   const std::string pause = " Press <CR> to continue...";
   {
     ScriptConsole script("\n");

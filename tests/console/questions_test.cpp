@@ -8,16 +8,13 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 class Questions : public ::testing::Test {
  protected:
@@ -50,7 +47,7 @@ TEST_F(Questions, ChangeIntDefShowsTheValueInItsOwnWidth) {
     SCOPED_TRACE(c.value);
     ScriptConsole script("\n");
     int value = c.value;
-    CHANGEINTDEF(pad("Number of permutations?", 80), value);
+    CHANGEINTDEF(padded("Number of permutations?", 80), value);
     const std::string press = std::string("Press <CR> to keep current value of ") + c.shown + "...";
     EXPECT_EQ(script.screen_lines(), (Lines{"Number of permutations?", press, " ? "}));
     EXPECT_EQ(script.log_lines(), (Lines{"Number of permutations?", press, "  ? " + std::string(80, ' ')}));
@@ -64,7 +61,7 @@ TEST_F(Questions, ChangeIntDefReadsTheAnswer) {
     int value = 3000;
     CHANGEINTDEF("Permutations?", value);
     EXPECT_EQ(value, 250);
-    EXPECT_EQ(script.log_lines().back(), "  ? " + pad("250", 80));
+    EXPECT_EQ(script.log_lines().back(), "  ? " + padded("250", 80));
   }
   {
     ScriptConsole script("12.5\n");
@@ -168,7 +165,7 @@ TEST_F(Questions, AskTakesTheFirstCharacterAgainstTheDefault) {
 }
 
 TEST_F(Questions, ChgDfltShowsFullLinesAndChangesOnlyOnYesOrNo) {
-  const std::vector<std::string> message = {pad("Beep when analysis is complete?", 80), pad("(second line)", 80)};
+  const std::vector<std::string> message = {padded("Beep when analysis is complete?", 80), padded("(second line)", 80)};
   {
     ScriptConsole script("n\n");
     bool flag = true;

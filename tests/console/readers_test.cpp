@@ -9,16 +9,13 @@
 #include "console/dialogue_memory.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 class Readers : public ::testing::Test {
  protected:
@@ -131,7 +128,7 @@ TEST_F(Readers, ReadRealsAsksAgainAfterAnUnreadableWord) {
   READREALS(values, 20, n);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(values[0], 0.1);
-  const std::string refusal = " ERROR: could not read " + pad("x", 20);
+  const std::string refusal = " ERROR: could not read " + padded("x", 20);
   EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " > " + refusal, INPUT_ALL, EXIT_HINT, " > "}));
   EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, "  > 0.05 x", refusal, INPUT_ALL, EXIT_HINT, "  > 0.1"}));
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
@@ -27,16 +28,6 @@ TEST(FileNames, RootIsTheNameWithoutItsLastExtension) {
 
 class Extend : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("kebo-extend-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
   static std::string read(const std::string& name) {
     std::ifstream in(name);
     std::stringstream s;
@@ -57,7 +48,7 @@ class Extend : public ::testing::Test {
            false);
     return r;
   }
-  fs::path old_, dir_;
+  testing::TempFolder folder_{"extend"};
 };
 
 TEST_F(Extend, ExitAndNoneAreRecognisedAsTyped) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
@@ -40,26 +41,15 @@ TEST(LogFile, NamesFollowTheTwelveHourClock) {
 // Runs each test in a fresh current folder with the clock pinned.
 class LogFileInFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("kebo-log-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    set_clock(at(14, 7));
-  }
-  void TearDown() override {
-    set_clock(std::nullopt);
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { set_clock(at(14, 7)); }
+  void TearDown() override { set_clock(std::nullopt); }
   static std::string read(const std::string& name) {
     std::ifstream in(name);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path old_, dir_;
+  testing::TempFolder folder_{"log"};
 };
 
 TEST_F(LogFileInFolder, OpenLogWritesTheHeaderAndKeepsTheLogAttached) {
@@ -89,8 +79,8 @@ TEST_F(LogFileInFolder, ALaterRunInTheSameMinuteKeepsTheEarlierLog) {
 }
 
 TEST_F(LogFileInFolder, LogThatCannotBeCreatedIsError185) {
-  fs::current_path(old_);
-  fs::path gone = dir_ / "gone";
+  fs::current_path(folder_.previous());
+  fs::path gone = folder_.path() / "gone";
   fs::create_directory(gone);
   fs::current_path(gone);
   fs::remove(gone);  // the current folder no longer exists: nothing can be created in it

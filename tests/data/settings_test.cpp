@@ -10,6 +10,7 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
@@ -186,19 +187,7 @@ TEST_F(Settings, WrittenLinesHoldWholeValuesAndTheNameFieldIsEightyWide) {
 
 class SettingsFile : public Settings {
  protected:
-  void SetUp() override {
-    Settings::SetUp();
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("kebo-sts-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-    Settings::TearDown();
-  }
-  fs::path old_, dir_;
+  testing::TempFolder folder_{"sts"};
 };
 
 TEST_F(SettingsFile, MissingFileIsWarning73) {

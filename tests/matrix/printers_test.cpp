@@ -4,18 +4,14 @@
 
 #include "matrix_testing.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
 using testing::from_rows;
-using Lines = std::vector<std::string>;
-
-// `s` blank-padded to `width` characters.
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 // Expected lines below were laid out with python3's %-formatting.
 

@@ -4,17 +4,14 @@
 
 #include "matrix_testing.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
 using testing::from_rows;
-using Lines = std::vector<std::string>;
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 // Expected lines were laid out with python3's %-formatting from the digit
 // counts worked out by hand beside each row.

@@ -4,6 +4,7 @@
 
 #include "matrix_testing.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
@@ -11,12 +12,8 @@ namespace {
 using testing::from_rows;
 using testing::Rows;
 using testing::to_rows;
-using Lines = std::vector<std::string>;
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
+using testing::Lines;
+using testing::padded;
 
 // Expected lines were laid out with python3's %-formatting.
 

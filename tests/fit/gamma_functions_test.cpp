@@ -1,4 +1,4 @@
-#include "fit/special.h"
+#include "fit/gamma_functions.h"
 
 #include <gtest/gtest.h>
 
