@@ -162,6 +162,17 @@ void UNPOLY(int K, std::span<int> IN, int N, std::span<const int> HIGH) {
   }
 }
 
+void UNTENPAK(int& N, std::span<int> IN, int ND) {
+  int power = 1;
+  for (int i = 0; i < ND; ++i) power = wrap_mul(power, 10);
+  for (int i = ND; i >= 0; --i) {
+    std::size_t entry = static_cast<std::size_t>(ND - i);
+    if (entry < IN.size()) IN[entry] = power;
+    N = wrap_add(N, -power);
+    power /= 10;
+  }
+}
+
 void CHRVRT(std::span<const int> IN, int N, std::string& INTCHR) {
   if (INTCHR.size() < static_cast<std::size_t>(2 * N)) INTCHR.resize(static_cast<std::size_t>(2 * N), ' ');
   for (int i = 1; i <= N; ++i) {

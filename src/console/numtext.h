@@ -44,6 +44,10 @@ int RTENPACK(std::span<const int> IN, int N);
 int POLYPACK(std::span<const int> IN, int N, std::span<const int> HIGH);
 // The pattern at position K of that order: the inverse of POLYPACK.
 void UNPOLY(int K, std::span<int> IN, int N, std::span<const int> HIGH);
+// For I = ND down to 0: IN(ND+1-I) becomes 10^I and that power is subtracted
+// from N (written back). IN needs ND+1 entries; entries beyond its length are
+// not written.
+void UNTENPAK(int& N, std::span<int> IN, int ND);
 // Writes IN(1..N) (N 1 to 20) as "1 " or "0 " pairs into INTCHR (40
 // characters): position 2I-1 is "1" when IN(I) is 1, position 2I a blank.
 void CHRVRT(std::span<const int> IN, int N, std::string& INTCHR);

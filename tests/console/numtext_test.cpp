@@ -93,6 +93,11 @@ TEST(NumText, BitAndDigitPacking) {
   const int digits[] = {4, 0, 7, 1};
   EXPECT_EQ(TENPACK(digits, 4), 4071);
   EXPECT_EQ(RTENPACK(digits, 4), 4071);
+  int powers[3] = {0, 0, 0};
+  int n = 200;
+  UNTENPAK(n, powers, 2);
+  EXPECT_EQ(std::vector<int>(powers, powers + 3), (std::vector<int>{100, 10, 1}));
+  EXPECT_EQ(n, 89);  // 200 - 111
   std::string chr(40, 'x');
   CHRVRT(bits, 4, chr);
   EXPECT_EQ(chr.substr(0, 9), "1 0 1 1 x");
