@@ -1,0 +1,96 @@
+#include "fit/poisson.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/console.h"
+#include "support/numeric.h"
+
+namespace kebo {
+namespace {
+
+using kebo::testing::near;
+
+// Twelve counts on a constant, a covariate and a dummy.
+const std::vector<double> XCOV = {0.5, 1.2, -0.3, 2.0, 1.5, -1.0, 0.0, 0.8, 1.1, -0.6, 0.3, 1.9};
+const std::vector<double> DUMMY = {0, 0, 0, 1, 1, 1, 0, 1, 0, 1, 1, 0};
+const std::vector<double> COUNTS = {2, 4, 0, 9, 5, 0, 1, 3, 2, 1, 3, 8};
+
+std::vector<double> design() {
+  std::vector<double> x;
+  for (std::size_t i = 0; i < COUNTS.size(); ++i) x.push_back(1.0);
+  x.insert(x.end(), XCOV.begin(), XCOV.end());
+  x.insert(x.end(), DUMMY.begin(), DUMMY.end());
+  return x;
+}
+
+struct Fit {
+  std::vector<double> b = std::vector<double>(4, -5.0), se = std::vector<double>(4, -5.0);
+  double dev = -1, ll = -1;
+  bool ierr = true, converged = false;
+};
+
+Fit fit(const std::vector<double>& x, std::vector<double> y, int ncol, int maxit, bool parmconv = false) {
+  Fit f;
+  DOPOISS(static_cast<int>(y.size()), ncol, f.ierr, x.data(), y.data(), f.b.data(), f.se.data(), f.dev,
+          /*WARN=*/false, /*DEBUG=*/false, parmconv, f.ll, static_cast<int>(y.size()), 3, maxit,
+          static_cast<double>(0.001F), f.converged);
+  return f;
+}
+
+TEST(Poisson, AgreesWithGlmPoisson) {
+  // R: fit <- glm(y ~ x + g, family=poisson); coef(fit); sqrt(diag(vcov(fit))); deviance(fit);
+  //    sum(pmax(y,1e-12)*log(pmax(y,1e-12)/fitted(fit)))
+  const double coef[] = {0.000141286437448196, 1.028375614610381072, 0.209272131104870585};
+  const double se[] = {0.378259514895267, 0.228906970395572, 0.328130196414903};
+  for (bool parmconv : {false, true}) {
+    SCOPED_TRACE(parmconv);
+    ScriptConsole script;
+    Fit f = fit(design(), COUNTS, 3, 30, parmconv);
+    EXPECT_FALSE(f.ierr);
+    EXPECT_TRUE(f.converged);
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_TRUE(near(f.b[j], coef[j - 1], 1e-7)) << j;
+      EXPECT_TRUE(near(f.se[j], se[j - 1], 1e-6)) << j;  // from the pass one step back
+    }
+    EXPECT_EQ(f.b[0], -5.0);  // element 0 untouched
+    EXPECT_TRUE(near(f.dev, 4.21718552312855, 1e-8));
+    // LL is not stationary at the maximum, so the pass one step back shows.
+    EXPECT_TRUE(near(f.ll, 2.10859276151013, 1e-5));
+    EXPECT_EQ(script.log_text(), "");
+  }
+}
+
+TEST(Poisson, CallersCountsAreNotChanged) {
+  ScriptConsole script;
+  std::vector<double> y = COUNTS;
+  Fit f;
+  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, false, false, f.ll, 12,
+          3, 30, 0.001, f.converged);
+  EXPECT_EQ(y, COUNTS);
+}
+
+TEST(Poisson, IterationLimitReturnsTheLastIterateWithoutConvergence) {
+  ScriptConsole script;
+  Fit f = fit(design(), COUNTS, 3, 1);
+  EXPECT_FALSE(f.ierr);
+  EXPECT_FALSE(f.converged);  // one pass can never meet the deviance rule
+  EXPECT_NE(f.b[2], -5.0);    // results written all the same
+  EXPECT_GT(f.se[2], 0.0);
+  EXPECT_GT(f.dev, 0.0);
+}
+
+TEST(Poisson, AZeroColumnFailsAtTheStartAndWritesNothing) {
+  ScriptConsole script;
+  std::vector<double> x = design();
+  for (int i = 24; i < 36; ++i) x[i] = 0.0;
+  Fit f = fit(x, COUNTS, 3, 30);
+  EXPECT_TRUE(f.ierr);
+  EXPECT_EQ(f.b[1], -5.0);
+  EXPECT_EQ(f.dev, -1.0);
+  EXPECT_EQ(script.screen_lines().back().substr(0, 36), " ERROR #221: Unable to invert matrix");
+}
+
+}  // namespace
+}  // namespace kebo
