@@ -1,6 +1,7 @@
 #include "numlib/normal.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace kebo {
 
@@ -14,6 +15,11 @@ int INITDS(const double* OS, int NOS, float ETA) {
     if (err > eta) return i;
   }
   return 1;
+}
+
+float ANORDF(float X) {
+  const double x = static_cast<double>(X);
+  return static_cast<float>(0.5 * std::erfc(-x / std::numbers::sqrt2));
 }
 
 }  // namespace kebo

@@ -14,4 +14,14 @@ namespace kebo {
 // 0. (The library routine INITDS of FNLIB/SLATEC, W. Fullerton.)
 int INITDS(const double* OS, int NOS, float ETA);
 
+// ANORDF(X): the standard normal distribution function Phi(X) in single
+// precision, as the library's single-precision routine gives it: Phi is
+// evaluated in double precision at X (in) and rounded once to the nearest
+// float, so the result is the float nearest the true value (accurate to
+// about 1e-16 before rounding). It is exactly 1 from X of about 5.42 on,
+// where 1 - Phi(X) falls below half a unit in the last place of 1 (2^-25);
+// a NaN gives a NaN. Computed as erfc(-X/sqrt(2))/2, which keeps its
+// relative accuracy in the lower tail.
+float ANORDF(float X);
+
 }  // namespace kebo

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace kebo {
 namespace {
 
@@ -26,6 +29,32 @@ TEST(Normal, InitdsCountsTermsFromTheTail) {
   const double halves[4] = {1.0, -0.5, 0.25, -0.125};
   EXPECT_EQ(INITDS(halves, 4, 0.375f), 2);
   EXPECT_EQ(INITDS(os, 0, 0.1f), 0);
+}
+
+TEST(Normal, AnordfIsTheNearestFloatOfPhi) {
+  // R: pnorm(z) at the single-precision arguments, rounded to the nearest
+  // float (python3: struct.pack('f', ...)).
+  struct Case {
+    float z;
+    float want;
+  };
+  const Case cases[] = {
+      {0.0f, 0.5f},
+      {0.5f, 0.6914624571800232f},          // pnorm: 0.69146246127401301
+      {1.0f, 0.8413447737693787f},          // 0.84134474606854293
+      {1.959964f, 0.9750000238418579f},     // 0.9750000030626077
+      {3.0f, 0.998650074005127f},           // 0.9986501019683699
+      {5.0f, 0.9999997019767761f},          // 0.99999971334842808
+      {5.3f, 0.9999999403953552f},          // 0.99999994209872012
+      {5.42f, 1.0f},                        // 0.99999997020049503: within 2^-25 of 1
+      {-1.96f, 0.02499789372086525f},       // 0.024997892918875407
+      {-8.0f, 6.220960424517508e-16f},      // 6.2209605742717849e-16
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.z);
+    EXPECT_EQ(ANORDF(c.z), c.want);
+  }
+  EXPECT_TRUE(std::isnan(ANORDF(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// The module LOGISTIC_REGRESSION: logistic regression of grouped binomial
+// data by iteratively reweighted least squares on the least-squares module
+// LSQ (after A. J. Miller's logistic regression on AS 274).
+#pragma once
+
+namespace kebo::LOGISTIC_REGRESSION {
+
+// The bound of the overflow guard: a linear predictor above it is an
+// overflow (the bound itself is not).
+inline constexpr double ETA_LIMIT = 500.0;
+// The value an overflowing linear predictor is clamped to under QUIET.
+inline constexpr double ETA_CLAMP = 100.0;
+// Fitted probabilities are kept inside [P_FLOOR, 1 - P_FLOOR], so that the
+// weights N/(P(1-P)) and the deviance stay finite.
+inline constexpr double P_FLOOR = 1e-10;
+// A predictor is constant when its range is below this share of
+// |min| + |max| (the machine epsilon of double precision).
+inline constexpr double CONSTANT_RANGE = 2.220446049250313e-16;
+// The largest value taken for a predictor is at least this.
+inline constexpr double XMAX_FLOOR = -9999.0;
+// Step halving sets in from iteration 3 when the trial deviance exceeds the
+// last accepted one by this factor.
+inline constexpr double HALVING_FACTOR = 1.0001;
+// Fault codes.
+inline constexpr int FAULT_OBSERVATIONS = 1;  // NROW < 2 or NROW - K - 1 < 0
+inline constexpr int FAULT_TRIALS = 2;        // some N(i) < 0
+inline constexpr int FAULT_SUCCESSES = 3;     // some S(i) < 0
+inline constexpr int FAULT_EXCESS = 4;        // some S(i) > N(i)
+inline constexpr int FAULT_CONSTANT = 5;      // a predictor is constant
+inline constexpr int FAULT_DEPENDENT = 6;     // the predictors are linearly dependent
+inline constexpr int FAULT_INFINITE = 7;      // a coefficient tends to infinity (QUIET clear)
+inline constexpr int FAULT_ITERATIONS = 8;    // no convergence within MAXIT iterations
+inline constexpr int FAULT_STORAGE = 9;       // the work storage could not be had
+
+// LOGISTIC(BIGBETA, LDX, STARTVALS, QUIET, MAXIT, DEVTOL, DEBUG, VERBOSE,
+//          NROW, X, IERR, NPRED, S, N, PEARSON, DEV, NDF, BETA, SEBETA,
+//          IFAULT, COV_BETA, FIT, STDRES)
+// Fits logit P(i) = BETA(0) + sum over j of BETA(j) X(i, j) to S(i) successes
+// of N(i) trials (in; rows i = 1..NROW) by maximum likelihood. X (in; leading
+// dimension LDX) holds the K = NPRED predictors in columns 1..K; the intercept
+// is the procedure's own. BETA, SEBETA (out) and STARTVALS (in; may be BETA
+// itself) are indexed 0..K, intercept first.
+// Each iteration restarts LSQ with K+1 columns and includes per row the
+// weight WT(i), the row q (1, X(i, 1..K)) and the response S/N - P, q =
+// P(1-P); REGCF gives the step. Departures from textbook scoring, kept on
+// purpose: the first iteration uses q = 0.25 and fitted values that leave out
+// the intercept's start value; the weights carried into the second iteration
+// are the square roots of N/(P(1-P)); from iteration 3 a trial whose deviance
+// exceeds HALVING_FACTOR x the last one has its step halved (without limit;
+// a NaN deviance is accepted); convergence needs iteration 3 at least and a
+// deviance decrease below DEVTOL (in) (a rise within the factor counts too).
+// Fitted probabilities are kept inside [P_FLOOR, 1 - P_FLOOR].
+// After each iteration that has not converged, RANGE(j) |BETA(j)| > BIGBETA
+// (in) means a coefficient tending to infinity: fault 7 without QUIET (in);
+// with QUIET a positive BETA(j) above BIGBETA whose predictor's range exceeds
+// 100 is limited to BIGBETA.
+// At convergence (IFAULT 0) and at the iteration limit (IFAULT 8), from the
+// reduction of the last iteration: PEARSON (out), the Pearson chi-square over
+// both cells of each row, sum (S - NP)^2 / (NP(1-P)); DEV (out) the deviance
+// of the last accepted coefficients; when NDF > 0 the standard errors SEBETA
+// and covariances COV_BETA of the dispersion max(VAR, 1), VAR the residual
+// mean square of the weighted fit (LSQ::COV, unscaled when VAR >= 1; SEBETA =
+// -99.0 where there is none, and all -99.0 when VAR <= 0); when NDF = 0,
+// SEBETA = -99.0 throughout. COV_BETA (out, optional; (K+1) x (K+1), leading
+// dimension K+1, indices from 0) gets the full symmetric matrix;
+// FIT(1..NROW) (out, optional) the fitted probabilities; STDRES(1..NROW)
+// (out, optional) the standardised residuals (S - NP)/sqrt((1 - h) NP(1-P)),
+// h the row's leverage in the weighted fit (its weight N/(P(1-P)) times
+// LSQ::HDIAG of its row).
+// NDF (out) = NROW - K - 1 is always set. IFAULT (out): 0 converged;
+// 1 NROW < 2 or NDF < 0; 2 some N < 0; 3 some S < 0; 4 some S > N (each
+// test over all rows before the next); 5 a constant predictor (BETA(0..j)
+// copied from the start values; the largest value of a column is taken as at
+// least XMAX_FLOOR); 6 a linear dependency found by LSQ::SING (coefficients of
+// the last accepted iteration; with VERBOSE or DEBUG each dependent predictor
+// j gets the log line (A,I6,A) " Variable number ", j, " is linearly
+// dependent upon earlier variables"); 7 and 8 see above (coefficients and DEV
+// of the last accepted iteration); 9 the work storage could not be had
+// (reported by ALLERR with the tag "Logistic regression", which sets IERR).
+// PEARSON and SEBETA are written at convergence and at fault 8 only.
+// The overflow guard: a linear predictor above ETA_LIMIT ends the call
+// without QUIET with error 225 (IERR set, IFAULT 0); with QUIET it becomes
+// ETA_CLAMP, and the log gets "Predictions grew too large." while notes are
+// on. Notes are on with DEBUG, and with VERBOSE until the first coefficient
+// tending to infinity, which (like every later one with DEBUG) gets the log
+// line (A,I4,A) " Coefficient for variable no.", j, " tending to infinity".
+// IERR (in/out) is otherwise left as it was. Rows with N(i) = 0 carry no
+// information: weight 0, no deviance or Pearson term, standardised residual
+// 0 (they still count in NROW). LDX is the leading dimension of X.
+void LOGISTIC(double BIGBETA, int LDX, const double* STARTVALS, bool QUIET, int MAXIT, double DEVTOL, bool DEBUG,
+              bool VERBOSE, int NROW, const double* X, bool& IERR, int NPRED, const int* S, const int* N,
+              double& PEARSON, double& DEV, int& NDF, double* BETA, double* SEBETA, int& IFAULT,
+              double* COV_BETA = nullptr, double* FIT = nullptr, double* STDRES = nullptr);
+
+}  // namespace kebo::LOGISTIC_REGRESSION
