@@ -20,6 +20,14 @@ struct MainState {
   bool HASTAIL = false;      // the line had such a rest
   bool HINT = true;          // the main menu still shows "Enter HELP for a list of commands."
   bool AT_COMMAND_PROMPT = false;  // the dialogue waits at the main-menu prompt
+  int DSPMODE = 0;           // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
+  bool DEBUGFIX = false;     // "Debug non-consecutive fixing & reverse routines?"
+  // The defaults dialogue's three double-semi-partialling answers, set from
+  // DSPMODE after every load: "Do some Double Semi-Partiallying?", "Do DSP
+  // for only one variable at a time?", "Do DSP for only non-significant variables?".
+  bool DSP_SOME = false;
+  bool DSP_ONE_AT_A_TIME = false;
+  bool DSP_NONSIGNIFICANT = false;
   void reset() { *this = MainState{}; }
 };
 extern MainState MAIN;

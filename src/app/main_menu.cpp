@@ -10,6 +10,7 @@
 #include "console/names.h"
 #include "console/questions.h"
 #include "console/text.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "matrix/edit.h"
 #include "options.h"
@@ -231,6 +232,9 @@ Next main_menu() {
         break;
       case DROP:
         drop_variable();
+        break;
+      case SAVE:
+        SAVE_COMMAND(MAIN.DIAGOUT);
         break;
       default:
         not_available(command);

@@ -3,14 +3,18 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/data_check.h"
 #include "app/keywords.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
+#include "data/datafile.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
 #include "data/logfile.h"
 #include "data/settings.h"
+#include "matrix/view.h"
 #include "network/screeninfo.h"
 #include "numlib/library.h"
 #include "options.h"
@@ -96,11 +100,21 @@ Next data_file_question() {
   return Next::Read;
 }
 
-// Reading the data file: not available yet, so the question is asked again.
+// The reader call, then the check of what was read.
 Next read_data_file() {
-  con().both(free_form("Reading data files is not available yet."));
-  MAIN.KNOWN = false;
-  return Next::Question;
+  DyadStor& st = DYADSTOR;
+  DataSet& ds = DATASET;
+  bool ierr = false, idprob = true;
+  int istat = 0, lines = 0;
+  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
+          st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS),
+          ds.HAVENAMES, ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS,
+          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID), ds.GROUPIN.data(), istat, DATAOPTS.HIGHGP,
+          DATAOPTS.LOWGP, idprob, lines);
+  // The file's record lines, offered as the count at the next start; a load
+  // that read none leaves the count of the last one.
+  if (lines >= 1) ds.NRECREAD = lines;
+  return check_data(ierr, istat);
 }
 
 // The closing steps of EXIT after its confirmation: the save offer, the
@@ -114,8 +128,7 @@ bool close_run() {
     con().log(free_form(" ? ", std::string(1, c)));
     if (c == 'n' || c == 'N') {
       con().log(free_form(" Changes erased...."));
-    } else {
-      con().both(free_form("Saving data files is not available yet."));
+    } else if (!save_data_set(MAIN.DIAGOUT)) {
       return false;
     }
   }

@@ -32,6 +32,14 @@ void DataSet::reset() {
   DIAGPRESERVED = false;
   DATACHANGED = false;
   NVARREAD = 0;
+  NRECREAD = MAXDYADS;
+  EGOFIX.assign(MAXDYADS + 1, 0);
+  ALTERFIX.assign(MAXDYADS + 1, 0);
+  REVLIST.assign(MAXDYADS + 1, 0);
+  nodes.assign(static_cast<std::size_t>(NODEROWS) * MAXGPSIZE, std::string());
+  GPLOOKUP.fill(0);
+  GPPTR.fill(0);
+  HAVENODENAMES = false;
 }
 
 }  // namespace kebo

@@ -13,6 +13,9 @@
 
 namespace kebo {
 
+constexpr int NODEROWS = 100;      // rows of the node names table (runs of one group's lines)
+constexpr int NODENAMELEN = 12;    // characters of a node name
+
 // The records.
 struct DyadStor {
   // Group, ego and alter of each record, 1..NDYADS; room for one record more
@@ -64,11 +67,31 @@ struct DataSet {
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
   bool DATACHANGED = false;                           // the store differs from the file on disk
   int NVARREAD = 0;                                   // variables of the file as last read or saved (saved)
+  // Record lines of the data file as last read or saved, self-pair lines
+  // included (saved as settings item 10, which offers it as the number of
+  // records to read next time).
+  int NRECREAD = MAXDYADS;
+  // Consecutive case numbers of each record's ego and alter, over the whole
+  // store, and the record holding each record's reverse pair (0: none); set
+  // by the data check, indexed by record from 1.
+  std::vector<int> EGOFIX, ALTERFIX, REVLIST;
+  // The node names file: NODES(row, k) is the name (12) of the k-th person of
+  // the group that owns the row; GPLOOKUP(g) the row of group g (0: none);
+  // GPPTR(row) the group of the row; HAVENODENAMES: the file exists.
+  std::vector<std::string> nodes;
+  std::array<int, MAXGROUPS + 1> GPLOOKUP{};
+  std::array<int, NODEROWS + 1> GPPTR{};
+  bool HAVENODENAMES = false;
 
   DataSet() { reset(); }
   // The self-pair value of variable v for person identifier p (1..MAXID).
   double& DIAGS(int p, int v) { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
   double DIAGS(int p, int v) const { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
+  // The name of the k-th person (1..MAXGPSIZE) of the group owning row `row` (1..NODEROWS).
+  std::string& NODES(int row, int k) { return nodes[static_cast<std::size_t>((row - 1) + (k - 1) * NODEROWS)]; }
+  const std::string& NODES(int row, int k) const {
+    return nodes[static_cast<std::size_t>((row - 1) + (k - 1) * NODEROWS)];
+  }
   void reset();
 };
 extern DataSet DATASET;

@@ -20,12 +20,13 @@ enum class SettingsRead {
 
 // Fills the items from `in` in order until one cannot be read; that item and
 // the later ones keep their values. Item 14 goes into the store's variable
-// count and item 10 into its record count. A critical-value count outside 0
+// count and item 10 into its record count (and into the record lines of the
+// data file as last read or saved, NRECREAD). A critical-value count outside 0
 // to 20 is limited to that range. Prints nothing.
 SettingsRead read_settings(std::istream& in);
 
 // Writes every item (item 14 from the variable count of the file as last read
-// or saved).
+// or saved, item 10 from its record lines as last read or saved).
 void write_settings(std::ostream& out);
 
 // The start-up's reading of the settings file in the current folder: warning

@@ -168,6 +168,26 @@ TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
   EXPECT_EQ(MAINOPTS.CRITVALS[0], 0.05000000074505806);
 }
 
+TEST_F(Settings, ItemTenCarriesTheRecordLinesOfTheDataFile) {
+  DATASET.NRECREAD = 1;
+  ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
+  EXPECT_EQ(DYADSTOR.NDYADS, 144);
+  EXPECT_EQ(DATASET.NRECREAD, 144);  // the file's count until it is read or saved again
+  // The store's count (records without self-pair lines, after squaring) is
+  // not what the file holds: item 10 is written from the file's lines.
+  DYADSTOR.NDYADS = 132;
+  DATASET.NRECREAD = 156;
+  std::ostringstream out;
+  write_settings(out);
+  DYADSTOR.NDYADS = 0;
+  ASSERT_EQ(read(out.str()), SettingsRead::Complete);
+  EXPECT_EQ(DYADSTOR.NDYADS, 156);
+  // A file that stops before item 10 leaves the count alone.
+  DATASET.NRECREAD = 7;
+  read("'x.DAT' T 1234\n");
+  EXPECT_EQ(DATASET.NRECREAD, 7);
+}
+
 TEST_F(Settings, WrittenLinesHoldWholeValuesAndTheNameFieldIsEightyWide) {
   DATASET.DATANAME = "test.DAT";
   std::ostringstream out;

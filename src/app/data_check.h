@@ -1,0 +1,51 @@
+// The check and repair of a newly read data file: what the reader brought is
+// reported; the records are walked group by group; each group's persons are
+// counted, a group short of records can be made square by inserting missing
+// pairs, groups that stay mis-shaped, that are not contiguous or that exceed
+// 120 persons are eliminated; the persons are numbered consecutively over the
+// store (EGOFIX, ALTERFIX) and each record is paired with its reverse record
+// (REVLIST). Then the node names file is read.
+#pragma once
+
+#include <vector>
+
+#include "app/app_internal.h"
+
+namespace kebo {
+
+// The check after GETDATA returned with its error flag IERR and end status
+// ISTAT (in). Returns where the run goes next: the main menu (after the
+// node names file when the check ran to its end), or the data-file question
+// (no variables asked for; or an identifier above 10000, after NEW's resets).
+// The data are marked as changed when a group was squared; a load that
+// stopped early (a read error, a group number out of range, the asked-for
+// count reached with records left) or that brought no records leaves them
+// marked unchanged.
+Next check_data(bool IERR, int ISTAT);
+
+// The arithmetic of the walk, free of dialogue; all work on DYADSTOR and
+// DATASET, records indexed from 1.
+
+// Makes group g, whose records run from s to e, square: M (> 0) records are
+// inserted at s, and the group's PERSONS (ascending identifiers, from index
+// 0) are paired in the standard order (ego by ego, alters ascending): a pair
+// that an existing record of the group holds takes that record's values (the
+// first such record's, whatever its place in the group), any other pair
+// becomes a new record of missing values (DATAOPTS.MISSVAL). NDYADS grows by
+// M; the records after the group move M places on. The caller has made sure
+// that NDYADS + M fits the store.
+void square_group(int s, int e, int g, const std::vector<int>& PERSONS, int M);
+
+// Sets EGOFIX and ALTERFIX of records s..e to the case number of their ego
+// and alter in EGOPTR (by identifier 1..MAXID; another identifier gets case
+// 0) plus OFFSET (in/out), which then grows by the group's PERSONS, so that
+// the next group's case numbers follow on whatever the order of this
+// group's records.
+void renumber_group(int s, int e, const std::vector<int>& EGOPTR, int PERSONS, int& OFFSET);
+
+// For each record k of s..e, the first later record l of s..e holding the
+// reverse pair (ALTERFIX(l) = EGOFIX(k), EGOFIX(l) = ALTERFIX(k)) gives
+// REVLIST(k) = l and REVLIST(l) = k; other entries are left as they are.
+void pair_reverse_records(int s, int e);
+
+}  // namespace kebo

@@ -1,0 +1,33 @@
+// The node names file: printable names for the persons of each group, in a
+// file beside the data file (the data file's root with ".NAM"), made by the
+// user. Each line holds a group number, a person identifier and a name of up
+// to 12 characters (quoted when it holds blanks or commas), read free-form
+// (items separated by blanks or commas; a line with fewer than three items
+// goes on on the next line, and items after the third are ignored). A name
+// belongs to the person by its place among its group's lines (the k-th line
+// names the person with the k-th smallest identifier), not by the identifier
+// on the line; a new row of the table starts whenever the group number
+// changes from one line to the next.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace kebo {
+
+// Fills DATASET's node table (NODES, GPLOOKUP, GPPTR) from `in`, after
+// clearing it. Lines of a group outside 1..100, runs of lines beyond the
+// table's 100 rows and names beyond a group's 120 places are passed over.
+// Returns false when a line could not be read (a group number or identifier
+// that is not an integer, a quote that does not close); the names read
+// before it stay. Prints nothing.
+bool read_node_table(std::istream& in);
+
+// Reads the node names file of the data file whose root is ROOT:
+// HAVENODENAMES is set when the file exists; then "Loading names file...."
+// (screen and log) and the table is read; a file that cannot be opened or a
+// line that cannot be read gives error 177 ("File not found."). Without the
+// file nothing is shown and the table is cleared.
+void READ_NODE_NAMES(const std::string& ROOT);
+
+}  // namespace kebo

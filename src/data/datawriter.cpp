@@ -1,0 +1,150 @@
+#include "data/datawriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "console/messages.h"
+#include "console/questions.h"
+#include "data/dyadstore.h"
+#include "data/filenames.h"
+#include "kebo_limits.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int VALUE_WIDTH = 15;     // F15.7
+constexpr int VALUE_DECIMALS = 7;
+constexpr int EXPONENT_WIDTH = 14;  // the exponent form after its blank
+constexpr int EXPONENT_DIGITS = 8;  // most digits after the point that can fit
+constexpr int NAME_FIELD = 9;       // A9 fields of the names line
+constexpr int GROUP_WIDTH = 2;      // I2
+constexpr int ID_WIDTH = 5;         // I5
+
+// An integer in its field, or in its own width when it does not fit, so that
+// the line can still be read back.
+std::string int_field(int v, int w) {
+  std::string field = format_I(v, w);
+  if (field.find('*') != std::string::npos) field = std::to_string(v);
+  return field;
+}
+
+std::string name_field(std::string name) {
+  if (name.size() > static_cast<std::size_t>(NAMELEN)) name.resize(NAMELEN);
+  name.resize(NAME_FIELD, ' ');
+  return name;
+}
+
+// One record line: group, ego, alter and the values of `value(v)`.
+template <class Value>
+void write_record(std::ostream& out, int group, int ego, int alter, int nvars, double missval, Value value) {
+  std::string line = int_field(group, GROUP_WIDTH) + " " + int_field(ego, ID_WIDTH) + " " + int_field(alter, ID_WIDTH) + " ";
+  for (int v = 1; v <= nvars; ++v) line += data_value_field(value(v), missval);
+  line += ' ';
+  out << line << '\n';
+}
+
+}  // namespace
+
+std::string data_value_field(double v, double MISSVAL) {
+  if (!std::isfinite(v)) v = MISSVAL;
+  if (!std::isfinite(v)) v = 0.0;  // a missing code that is not finite cannot be written at all
+  std::string fixed = format_F(v, VALUE_WIDTH, VALUE_DECIMALS);
+  if (fixed[0] == ' ') return fixed;
+  for (int digits = EXPONENT_DIGITS; digits >= 0; --digits) {
+    char buf[40];
+    int len = std::snprintf(buf, sizeof buf, "%.*E", digits, v);
+    if (len <= EXPONENT_WIDTH) return std::string(static_cast<std::size_t>(VALUE_WIDTH - len), ' ') + buf;
+  }
+  return fixed;  // not reached: one significant digit always fits
+}
+
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
+                    bool DIAGPRESERVED, MatrixView<const double> DIAGS) {
+  const DyadStor& s = DYADSTOR;
+  const int nvars = s.NVARS;
+  const double missval = DATAOPTS.MISSVAL;
+  out << "$NVAR:" << format_I(nvars, 3) << '\n';
+  if (HAVENAMES) {
+    std::string line = name_field("Group") + name_field("Ego") + name_field("Alter");
+    for (int v = 1; v <= nvars; ++v) line += name_field(VARNAME[v]);
+    out << line << ' ' << '\n';
+  }
+  int lines = 0;
+  auto diagonal = [&](int group, int ego) {
+    const bool kept = DIAGPRESERVED && ego >= 1 && ego <= MAXID;
+    write_record(out, group, ego, ego, nvars, missval, [&](int v) { return kept ? DIAGS(ego, v) : missval; });
+    ++lines;
+  };
+  const int n = s.NDYADS;
+  if (DIAGOUT && n >= 1) diagonal(s.COMID[1], s.EGO[1]);
+  for (int d = 1; d <= n; ++d) {
+    write_record(out, s.COMID[static_cast<std::size_t>(d)], s.EGO[static_cast<std::size_t>(d)],
+                 s.ALTER[static_cast<std::size_t>(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
+    ++lines;
+    if (!DIAGOUT) continue;
+    const std::size_t i = static_cast<std::size_t>(d);
+    if (d == n || s.COMID[i + 1] != s.COMID[i]) {
+      diagonal(s.COMID[i], s.EGO[i]);
+      if (d != n) diagonal(s.COMID[i + 1], s.EGO[i + 1]);
+    } else if (s.ALTER[i] < s.EGO[i] && s.ALTER[i + 1] > s.EGO[i + 1]) {
+      diagonal(s.COMID[i], s.EGO[i]);
+    }
+  }
+  return lines;
+}
+
+void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
+              bool DIAGPRESERVED, MatrixView<const double> DIAGS, int& NLINES) {
+  IERR = false;
+  std::string name = DATANAME;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.empty()) {
+    ERRMESS(181, IERR);
+    return;
+  }
+  // The previous version first; without it nothing is written.
+  const std::string backup = file_root(name) + ".BAK";
+  if (!COPYFILE(name, backup)) {
+    IERR = true;
+    return;
+  }
+  std::ofstream out(name, std::ios::out | std::ios::trunc);
+  if (!out.is_open()) {
+    ERRMESS(181, IERR);
+    return;
+  }
+  int lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS);
+  out.close();
+  if (out.fail()) {
+    ERRMESS(181, IERR);
+    return;
+  }
+  NLINES = lines;
+  con().log(free_form("Changed file saved; old given .bak extension."));
+}
+
+bool save_data_set(bool DIAGOUT) {
+  bool ierr = false;
+  int lines = 0;
+  SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
+           MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+  if (ierr) return false;
+  DATASET.DATACHANGED = false;
+  DATASET.NVARREAD = DYADSTOR.NVARS;
+  if (lines >= 1) DATASET.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
+  return true;
+}
+
+void SAVE_COMMAND(bool& DIAGOUT) {
+  const std::string question[] = {"Add diagonals to file?"};
+  CHGDFLT(question, 1, DIAGOUT);
+  save_data_set(DIAGOUT);
+}
+
+}  // namespace kebo

@@ -1,0 +1,160 @@
+#include "data/loader.h"
+
+#include <climits>
+#include <cmath>
+
+#include "data/dyadstore.h"
+#include "kebo_limits.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int NO_LOW = 99;    // LOWVAL when no value is present
+constexpr int NO_HIGH = -1;   // HIGHVAL when no value is present
+
+bool chosen(const bool* DOGROUP, int g) { return g >= 1 && g <= MAXGROUPS && DOGROUP[g]; }
+
+// A value cut toward zero to an integer, held within the integers.
+int cut_to_int(double v) {
+  double t = std::trunc(v);
+  if (t >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (t <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(t);
+}
+
+}  // namespace
+
+void SETDOMATS(int& IGROUP, int& CUREGO, int& SAVEPTR, int& NCOUNT, bool& LOOPEND, int& IPTR) {
+  (void)NCOUNT;
+  IGROUP = 0;
+  CUREGO = 0;
+  SAVEPTR = 1;
+  LOOPEND = false;
+  IPTR = 1;
+}
+
+void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
+             bool& ENDSTORE, bool& GPSKIP) {
+  const DyadStor& s = DYADSTOR;
+  DataOpts& o = DATAOPTS;
+  const int n = s.NDYADS;
+  NCOUNT = 1;
+  GPSKIP = false;
+  ENDSTORE = false;
+  if (IPTR < 1 || IPTR > n) {  // nothing left to walk
+    ENDSTORE = true;
+    GPSKIP = true;
+    return;
+  }
+  IGROUP = s.COMID[static_cast<std::size_t>(IPTR)];
+  o.FIRSTDY = IPTR;
+  for (;;) {
+    // The group's records; the count restarts at each new ego, so it ends as
+    // one more than the records of the group's last ego.
+    while (!ENDSTORE && s.COMID[static_cast<std::size_t>(IPTR)] == IGROUP) {
+      PREVEGO = CUREGO;
+      CUREGO = s.EGO[static_cast<std::size_t>(IPTR)];
+      if (CUREGO != PREVEGO) NCOUNT = 1;
+      ++NCOUNT;
+      ++IPTR;
+      if (IPTR > n) {
+        ENDSTORE = true;
+        if (!chosen(DOGROUP, IGROUP)) GPSKIP = true;
+      }
+    }
+    if (ENDSTORE || chosen(DOGROUP, IGROUP)) {
+      o.LASTDY = IPTR - 1;
+      NPERS = NCOUNT;
+      NCOUNT = NPERS - 1;
+      if (IPTR == n) ENDSTORE = true;  // a single record cannot make a group
+      return;
+    }
+    // Not chosen: on to the next group.
+    o.FIRSTDY = IPTR;
+    IGROUP = s.COMID[static_cast<std::size_t>(IPTR)];
+  }
+}
+
+void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
+                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
+  const DyadStor& s = DYADSTOR;
+  const DataOpts& o = DATAOPTS;
+  MatrixView<double> mat(MAT, LD), two(MATTWO, LD);
+  const double diag = o.DIAGMISS ? o.MISSVAL : 0.0;
+  bool present = false;
+  LOWVAL = NO_LOW;
+  HIGHVAL = NO_HIGH;
+  int i = 1, j = 0, counted = 0, missing = 0;
+  for (int d = o.FIRSTDY; d <= o.LASTDY; ++d) {
+    const double x = s.VARS(IVAR, d);
+    ++counted;
+    if (x == o.MISSVAL) {
+      ++missing;
+    } else {
+      const int t = cut_to_int(x);
+      if (!present || t < LOWVAL) LOWVAL = t;
+      if (!present || t > HIGHVAL) HIGHVAL = t;
+      present = true;
+    }
+    if (i > NPERS) continue;  // more records than cells: counted, not placed
+    ++j;
+    if (j == i) {
+      mat(i, i) = diag;
+      two(i, i) = diag;
+      ++j;
+    }
+    if (j > NPERS) continue;
+    mat(i, j) = x;
+    if (LOADTWO) two(i, j) = s.VARS(IVAR2, d);
+    if (ZEROMISS && mat(i, j) == o.MISSVAL) mat(i, j) = 0.0;
+    if (j == NPERS) {
+      ++i;
+      j = 0;
+    }
+  }
+  if (NPERS >= 1) {
+    mat(NPERS, NPERS) = diag;
+    two(NPERS, NPERS) = diag;
+  }
+  FRACMISS = counted > 0 ? static_cast<double>(missing) / counted : 1.0;
+}
+
+void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
+             bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
+  IERR = false;
+  if (NPERS > LD) {
+    const int group = DYADSTOR.COMID[static_cast<std::size_t>(DATAOPTS.FIRSTDY)];
+    con().both(edit("(1X,'Group #',I2,' has ',I5,' persons; at most ',I3,' fit here.  It is not loaded.')", group,
+                    NPERS, LD));
+    IERR = true;
+    return;
+  }
+  load_group_matrix(MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
+}
+
+void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
+            int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR,
+            bool& GPSKIP, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
+            MatrixView<const double> DIAGS, bool& IERR) {
+  IERR = false;
+  NEXTMAT(IPTR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT, NPERS, ENDSTORE, GPSKIP);
+  if (GPSKIP) return;
+  LOADMAT(OUTMAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
+  if (IERR) return;
+  if (DIAGON) {
+    MatrixView<double> out(OUTMAT, LD);
+    for (int k = 1; k <= NPERS; ++k) {
+      // Row k's records begin (k-1)(NPERS-1) records into the group.
+      const int d = DATAOPTS.FIRSTDY + (k - 1) * (NPERS - 1);
+      if (d > DATAOPTS.LASTDY) break;
+      const int id = DYADSTOR.EGO[static_cast<std::size_t>(d)];
+      if (id >= 1 && id <= MAXID) out(k, k) = DIAGS(id, IVAR);
+    }
+  }
+  SAVEPTR = IPTR;
+}
+
+}  // namespace kebo

@@ -1,0 +1,449 @@
+#include "app/data_check.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "console/dialogue_memory.h"
+#include "data/datafile.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slot80(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+const std::string SQUARE_QUESTION = slot80("Do you want to have KEBO try to turn this into a square data matrix?");
+const std::string OTHERS_QUESTION = slot80("Do you want to do this with any other similarly mis-shaped data?");
+
+class DataCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("kebo-check-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    reset();
+    DATASET.OUTSHORT = "study";
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    reset();
+  }
+  static void reset() {
+    DYADSTOR.reset();
+    DATAOPTS.reset();
+    DATASET.reset();
+    MAIN.reset();
+    reset_all_options();
+    DIALOGUE_MEMORY.reset();
+    DYADSTOR.NDYADS = 0;
+    DYADSTOR.NVARS = 1;
+  }
+
+  // Appends the records of group g for the ordered pairs of `ids` in the
+  // standard order, leaving out the pairs in `without`; the value of each
+  // record is 10*ego + alter.
+  static void add_group(int g, const std::vector<int>& ids, const std::vector<std::pair<int, int>>& without = {}) {
+    for (int e : ids) {
+      for (int a : ids) {
+        if (a == e) continue;
+        bool skip = false;
+        for (auto p : without) skip = skip || (p.first == e && p.second == a);
+        if (!skip) add_record(g, e, a);
+      }
+    }
+    ++DYADSTOR.NGROUPS;
+    DATASET.GROUPIN[static_cast<std::size_t>(g)] = true;
+  }
+  static void add_record(int g, int e, int a) {
+    DyadStor& st = DYADSTOR;
+    const int d = ++st.NDYADS;
+    st.COMID[static_cast<std::size_t>(d)] = g;
+    st.EGO[static_cast<std::size_t>(d)] = e;
+    st.ALTER[static_cast<std::size_t>(d)] = a;
+    st.VARS(1, d) = 10.0 * e + a;
+  }
+  static std::vector<int> field(const std::vector<int>& v, int from, int to) {
+    return std::vector<int>(v.begin() + from, v.begin() + to + 1);
+  }
+  static std::vector<int> egos(int from, int to) { return field(DYADSTOR.EGO, from, to); }
+  static std::vector<int> alters(int from, int to) { return field(DYADSTOR.ALTER, from, to); }
+
+ private:
+  fs::path old_, dir_;
+};
+
+TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {
+  add_group(1, {11, 12, 13});
+  DATASET.BIG_VARNAME[1] = "averylongname";
+  DATASET.BIG_CAPSNAME[1] = "AVERYLON";
+  ScriptConsole script;
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" KEBO read     6 dyads from  1 groups."}));
+  EXPECT_EQ(DATASET.VARNAME[1], "averylon");
+  EXPECT_EQ(DYADSTOR.CAPSNAME[1], "AVERYLON");
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_EQ(DYADSTOR.COMTOT[1], 3);
+  // Records (11,12) (11,13) (12,11) (12,13) (13,11) (13,12).
+  EXPECT_EQ(field(DATASET.EGOFIX, 1, 6), (std::vector<int>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(field(DATASET.ALTERFIX, 1, 6), (std::vector<int>{2, 3, 1, 3, 1, 2}));
+  EXPECT_EQ(field(DATASET.REVLIST, 1, 6), (std::vector<int>{3, 5, 1, 6, 2, 4}));
+  EXPECT_TRUE(MAIN.DATACHECKED);
+  EXPECT_FALSE(DATASET.DATACHANGED);  // a plain load leaves the mark as it was
+  EXPECT_FALSE(MAIN.BYNAME);          // no names line
+}
+
+TEST_F(DataCheck, APlainLoadKeepsAnEarlierChangeMark) {
+  add_group(1, {1, 2});
+  DATASET.DATACHANGED = true;
+  DATASET.HAVENAMES = true;
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_TRUE(DATASET.DATACHANGED);
+  EXPECT_TRUE(MAIN.BYNAME);
+}
+
+TEST_F(DataCheck, AGroupShortOfOnePairIsSquaredOnRequest) {
+  add_group(1, {1, 2, 3}, {{2, 3}});
+  add_group(2, {4, 5});
+  ScriptConsole script("y\nn\n");
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" KEBO read     7 dyads from  2 groups.",
+                                      " Number of rows of data for group # 1 does not match group size.",
+                                      SQUARE_QUESTION, "  ? y", OTHERS_QUESTION, "  ? n"}));
+  ASSERT_EQ(DYADSTOR.NDYADS, 8);
+  EXPECT_EQ(egos(1, 8), (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 5}));
+  EXPECT_EQ(alters(1, 8), (std::vector<int>{2, 3, 1, 3, 1, 2, 5, 4}));
+  EXPECT_EQ(DYADSTOR.COMID[4], 1);
+  EXPECT_EQ(DYADSTOR.VARS(1, 4), -99.0);  // the new pair holds the missing code
+  EXPECT_EQ(DYADSTOR.VARS(1, 5), 31.0);
+  EXPECT_EQ(DYADSTOR.VARS(1, 7), 45.0);   // the next group moved on and kept its data
+  EXPECT_EQ(DYADSTOR.VARS(1, 8), 54.0);
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_TRUE(DATASET.GROUPIN[2]);
+  EXPECT_EQ(field(DATASET.EGOFIX, 7, 8), (std::vector<int>{4, 5}));
+  EXPECT_EQ(DATASET.REVLIST[4], 6);
+  EXPECT_TRUE(DATASET.DATACHANGED);
+  EXPECT_FALSE(MAINOPTS.FIXALL);
+}
+
+TEST_F(DataCheck, SquaringEveryMisShapedGroup) {
+  // FIXALL already on: no question.
+  add_group(1, {1, 2, 3}, {{2, 3}});
+  MAINOPTS.FIXALL = true;
+  {
+    ScriptConsole script;
+    check_data(false, READ_END_OF_FILE);
+    EXPECT_EQ(script.log_lines()[2], " Group # 1 converted to square.");
+    EXPECT_EQ(DYADSTOR.NDYADS, 6);
+  }
+  // Yes to both questions on the first short group: the second is squared without asking.
+  reset();
+  add_group(1, {1, 2, 3}, {{2, 3}});
+  add_group(2, {4, 5, 6}, {{4, 5}, {6, 4}});
+  ScriptConsole script("y\ny\n");
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_TRUE(MAINOPTS.FIXALL);
+  std::vector<std::string> log = script.log_lines();
+  EXPECT_EQ(log.back(), " Group # 2 converted to square.");
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  EXPECT_EQ(DYADSTOR.VARS(1, 7), -99.0);  // (4,5)
+  EXPECT_EQ(DYADSTOR.VARS(1, 8), 46.0);
+  EXPECT_EQ(DYADSTOR.VARS(1, 11), -99.0);  // (6,4)
+}
+
+TEST_F(DataCheck, AShortGroupOutOfOrderKeepsEveryValueWhenSquared) {
+  // Persons 1..3; records (1,3) (1,2) (2,1) (3,2) in that order, two pairs missing.
+  add_record(1, 1, 3);
+  add_record(1, 1, 2);
+  add_record(1, 2, 1);
+  add_record(1, 3, 2);
+  DYADSTOR.NGROUPS = 1;
+  MAINOPTS.FIXALL = true;
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  ASSERT_EQ(DYADSTOR.NDYADS, 6);
+  EXPECT_EQ(egos(1, 6), (std::vector<int>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(alters(1, 6), (std::vector<int>{2, 3, 1, 3, 1, 2}));
+  const double expected[] = {12, 13, 21, -99, -99, 32};
+  for (int d = 1; d <= 6; ++d) EXPECT_EQ(DYADSTOR.VARS(1, d), expected[d - 1]) << d;
+}
+
+TEST_F(DataCheck, DecliningTheSquaringEliminatesTheGroup) {
+  add_group(1, {1, 2, 3}, {{2, 3}});
+  ScriptConsole script("n\n");
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+  EXPECT_EQ(DYADSTOR.NDYADS, 5);
+  EXPECT_EQ(script.log_lines().back(), " Group # 1 is eliminated from further analysis.");
+  EXPECT_FALSE(DATASET.DATACHANGED);
+}
+
+TEST_F(DataCheck, SquaringBeyondTheCapacityIsRefused) {
+  // A complete group of 122 persons (14762 records), then one of 16 persons
+  // short of 3 pairs (237 records): 14999 records, and squaring needs 15002.
+  std::vector<int> big;
+  for (int p = 1; p <= 122; ++p) big.push_back(p);
+  add_group(1, big);
+  add_group(2, {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216},
+            {{201, 202}, {201, 203}, {201, 204}});
+  MAINOPTS.FIXALL = true;
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[2], " Group # 2 converted to square.");
+  EXPECT_EQ(log[3].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
+  EXPECT_EQ(log[4], " Group # 2 is eliminated from further analysis.");
+  EXPECT_FALSE(MAINOPTS.FIXALL);
+  EXPECT_FALSE(DATASET.GROUPIN[2]);
+  EXPECT_EQ(DYADSTOR.NDYADS, 14999);
+  // The large group is usable in shape but exceeds the persons of a group.
+  EXPECT_EQ(log[5], " WARNING:  Group  1 exceeds maximum of  120 persons.");
+  EXPECT_EQ(log[6], " Group # 1 eliminated.");
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+}
+
+TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
+  const std::vector<std::string> duplicates = {" Do you have duplicate records for the same dyads?",
+                                               " KEBO can't fix this."};
+  {
+    add_group(1, {1, 2, 3});
+    add_record(1, 3, 2);
+    ScriptConsole script;
+    check_data(false, READ_END_OF_FILE);
+    std::vector<std::string> log = script.log_lines();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),
+              (std::vector<std::string>{duplicates[0], duplicates[1],
+                                        " Group # 1 is eliminated from further analysis."}));
+    EXPECT_FALSE(DATASET.GROUPIN[1]);
+  }
+  // A second group that reuses the first group's identifiers.
+  reset();
+  add_group(1, {1, 2});
+  add_group(2, {1, 2});
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_FALSE(DATASET.GROUPIN[2]);
+  EXPECT_EQ(script.log_lines()[1], " Number of rows of data for group # 2 does not match group size.");
+  EXPECT_EQ(script.log_lines()[2], duplicates[0]);
+}
+
+TEST_F(DataCheck, AGroupThatComesBackStopsTheCheck) {
+  std::ofstream("study.NAM") << "1 1 one\n";
+  add_group(1, {1, 2});
+  add_group(2, {3, 4});
+  add_group(1, {5, 6});
+  add_group(3, {7, 8});
+  ScriptConsole script;
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(script.log_lines().back(), " WARNING:  Group  1 is not contiguous--eliminated");
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+  EXPECT_TRUE(DATASET.ERRGP[1]);
+  EXPECT_FALSE(DATASET.GROUPIN[2]);  // not closed before the check stopped
+  EXPECT_FALSE(MAIN.DATACHECKED);
+  EXPECT_FALSE(DATASET.HAVENODENAMES);  // the names file is not read
+}
+
+TEST_F(DataCheck, CaseNumbersContinueFromGroupToGroup) {
+  // Group 1's records come ego 30, 10, 20 (complete, though not in the
+  // standard order); its persons in ascending order get cases 1, 2, 3.
+  add_group(1, {30, 10, 20});
+  add_group(2, {40, 41, 42, 43});
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_EQ(DATASET.EGOFIX[1], 3);
+  EXPECT_EQ(DATASET.ALTERFIX[1], 1);
+  EXPECT_EQ(DATASET.REVLIST[1], 3);  // (30,10) and (10,30)
+  // Group 2 follows on at 4 although group 1's last record has ego 20 (case 2).
+  EXPECT_EQ(DATASET.EGOFIX[7], 4);
+  EXPECT_EQ(DATASET.EGOFIX[18], 7);
+  EXPECT_EQ(DATASET.ALTERFIX[18], 6);
+}
+
+TEST_F(DataCheck, IdentifiersAboveTenThousandFailBackToTheQuestion) {
+  add_group(1, {9999, 10000});
+  {
+    ScriptConsole script;
+    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    EXPECT_TRUE(DATASET.GROUPIN[1]);
+  }
+  reset();
+  add_group(1, {9999, 10001});
+  MAIN.KNOWN = true;
+  MAIN.DATACHECKED = false;
+  MAINOPTS.CONSTRAIN = true;
+  DATASET.DATACHANGED = true;
+  ScriptConsole script;
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
+  std::vector<std::string> log = script.log_lines();
+  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
+            (std::vector<std::string>{" Unable to fix individual numbering system.",
+                                      " This is an unanticipated programming error.",
+                                      " because some id numbers > 10,000."}));
+  EXPECT_EQ(script.screen_lines().back(), " Unable to fix individual numbering system.");
+  EXPECT_FALSE(MAIN.KNOWN);  // NEW's resets: the question is asked
+  EXPECT_FALSE(MAINOPTS.CONSTRAIN);
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+  EXPECT_EQ(DYADSTOR.NDYADS, MAXDYADS);
+  EXPECT_FALSE(DATASET.DATACHANGED);
+}
+
+TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
+  // A read error after a complete group: the location, the end-of-file
+  // line, the end marker, and the records read go through the check.
+  add_group(1, {1, 2, 3});
+  DYADSTOR.COMID[7] = 1;
+  DYADSTOR.EGO[7] = 3;
+  DYADSTOR.ALTER[7] = 0;
+  DATASET.DATACHANGED = true;
+  {
+    ScriptConsole script;
+    EXPECT_EQ(check_data(true, READ_ERROR), Next::MainMenu);
+    std::vector<std::string> log = script.log_lines();
+    EXPECT_EQ(log[0].substr(0, 54), " ERROR #183: File reading error at following location:");
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 5),
+              (std::vector<std::string>{" recnum, group, ego, alter", " 7 1 3 0", " Surprised by End of File",
+                                        " KEBO read     6 dyads from  1 groups."}));
+    EXPECT_EQ(DYADSTOR.COMID[7], 999);
+    EXPECT_TRUE(DATASET.GROUPIN[1]);
+    EXPECT_FALSE(DATASET.DATACHANGED);
+  }
+  // The asked-for count reached with records left, and a group squared.
+  reset();
+  add_group(1, {1, 2, 3}, {{2, 3}});
+  MAINOPTS.FIXALL = true;
+  ScriptConsole script;
+  check_data(false, READ_MORE_RECORDS);
+  EXPECT_EQ(DYADSTOR.NDYADS, 6);
+  EXPECT_FALSE(DATASET.DATACHANGED);
+}
+
+TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
+  struct Case {
+    bool havenames, nodata;
+    int istat;
+    Next next;
+    std::vector<std::string> log_starts;
+  };
+  const Case cases[] = {
+      {false, false, READ_NO_VARIABLES, Next::Question, {}},
+      {true, true, READ_ERROR, Next::MainMenu, {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
+      {false, false, READ_FIRST_GROUP, Next::MainMenu,
+       {" ERROR #183: File reading error", " recnum, group, ego, alter", " 1 0 1 2", " Surprised by End of File"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.istat);
+    reset();
+    DATASET.HAVENAMES = c.havenames;
+    DATASET.NODATA = c.nodata;
+    DATASET.DATACHANGED = true;
+    DYADSTOR.COMID[1] = 0;
+    DYADSTOR.EGO[1] = 1;
+    DYADSTOR.ALTER[1] = 2;
+    ScriptConsole script;
+    EXPECT_EQ(check_data(true, c.istat), c.next);
+    std::vector<std::string> log = script.log_lines();
+    ASSERT_EQ(log.size(), c.log_starts.size());
+    for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].substr(0, c.log_starts[i].size()), c.log_starts[i]);
+    if (c.istat != READ_NO_VARIABLES) {
+      EXPECT_TRUE(DATASET.NODATA);
+      EXPECT_FALSE(DATASET.DATACHANGED);
+    }
+  }
+}
+
+TEST_F(DataCheck, NoRecordsMeanNoData) {
+  DATASET.DATACHANGED = true;
+  ScriptConsole script;
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_TRUE(DATASET.NODATA);
+  EXPECT_FALSE(DATASET.DATACHANGED);  // nothing to save over the file
+  EXPECT_EQ(script.log_text(), "");
+}
+
+TEST_F(DataCheck, NonNetworkDataSkipTheWalk) {
+  add_record(4, 7, 1);
+  add_record(4, 7, 2);
+  DYADSTOR.NGROUPS = 1;
+  DATASET.GROUPIN[4] = true;
+  DYADSTOR.COMTOT[4] = 500;  // left from an earlier load
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Non-network data detected.",
+                                                          " KEBO read     2 dyads from  1 groups."}));
+  EXPECT_FALSE(MAIN.NETDATA);
+  EXPECT_TRUE(DATASET.GROUPIN[4]);  // as the reader gave it
+}
+
+TEST_F(DataCheck, DebugListingsOfTheNumbering) {
+  add_group(1, {1, 2});
+  MAIN.DEBUGFIX = true;
+  MAINOPTS.DEBUGREG = true;
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  // (1X,5(2X,I4,2X)) and (1X,6(2X,I4,2X)).
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" KEBO read     2 dyads from  1 groups.",
+                                      " MAPPING OF PERSONS TO CONSECUTIVE CASES",
+                                      "  COM      EGO    ALTER   EGOFIX  ALTERFIX",
+                                      "      1       1       2       1       2  ",
+                                      "      1       2       1       2       1  ",
+                                      " MAPPING OF (fixed) PERSONS TO REVERSE LIST",
+                                      "  Pat1    EGO1   ALTER1  Pat2\t   EGO2    ALTER2",
+                                      "      1       1       2       2       2       1  ",
+                                      "      2       2       1       1       1       2  ",
+                                      " Finished first run-through."}));
+  EXPECT_EQ(script.screen_text().find("Finished"), std::string::npos);
+}
+
+TEST_F(DataCheck, TheSemiPartiallingAnswersFollowTheMode) {
+  struct Case {
+    int mode;
+    bool some, one, nonsig;
+  };
+  // Each case starts from all three answers on, so an answer left alone shows.
+  for (Case c : {Case{0, false, true, true}, Case{1, true, false, true}, Case{2, true, true, false},
+                 Case{3, true, true, true}}) {
+    SCOPED_TRACE(c.mode);
+    reset();
+    add_group(1, {1, 2});
+    MAIN.DSPMODE = c.mode;
+    MAIN.DSP_SOME = MAIN.DSP_ONE_AT_A_TIME = MAIN.DSP_NONSIGNIFICANT = true;
+    ScriptConsole script;
+    check_data(false, READ_END_OF_FILE);
+    EXPECT_EQ(MAIN.DSP_SOME, c.some);
+    EXPECT_EQ(MAIN.DSP_ONE_AT_A_TIME, c.one);
+    EXPECT_EQ(MAIN.DSP_NONSIGNIFICANT, c.nonsig);
+  }
+}
+
+TEST_F(DataCheck, TheNodeNamesFileIsReadAtTheEnd) {
+  std::ofstream("study.NAM") << "1 1 one\n1 2 two\n";
+  add_group(1, {1, 2});
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  EXPECT_TRUE(DATASET.HAVENODENAMES);
+  EXPECT_EQ(DATASET.NODES(1, 2), "two");
+  EXPECT_EQ(script.log_lines().back(), " Loading names file....");
+}
+
+}  // namespace
+}  // namespace kebo

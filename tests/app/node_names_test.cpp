@@ -1,0 +1,111 @@
+#include "app/node_names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/dyadstore.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NodeNames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("kebo-nodes-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    DATASET.reset();
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    DATASET.reset();
+  }
+  static bool read_table(const std::string& text) {
+    std::istringstream in(text);
+    return read_node_table(in);
+  }
+
+ private:
+  fs::path old_, dir_;
+};
+
+TEST_F(NodeNames, RowsFollowTheRunsOfGroupLines) {
+  ASSERT_TRUE(read_table(
+      "5 10 Ann\n5 11 Bob\n"
+      "3 1 Cy, 3 2 'Di Lu'\n"  // items after the third are ignored: one name per line
+      "3 2\n\"Ed, Jr.\"\n"      // a line of two items goes on on the next
+      "5 12 Fay\n"));           // group 5 again: a new row
+  EXPECT_EQ(DATASET.GPPTR[1], 5);
+  EXPECT_EQ(DATASET.GPPTR[2], 3);
+  EXPECT_EQ(DATASET.GPPTR[3], 5);
+  EXPECT_EQ(DATASET.GPLOOKUP[3], 2);
+  EXPECT_EQ(DATASET.GPLOOKUP[5], 3);  // the second run wins
+  EXPECT_EQ(DATASET.NODES(1, 1), "Ann");
+  EXPECT_EQ(DATASET.NODES(1, 2), "Bob");
+  EXPECT_EQ(DATASET.NODES(2, 1), "Cy");
+  EXPECT_EQ(DATASET.NODES(2, 2), "Ed, Jr.");
+  EXPECT_EQ(DATASET.NODES(3, 1), "Fay");  // by place, not by identifier
+}
+
+TEST_F(NodeNames, NamesAreCutToTwelveCharacters) {
+  ASSERT_TRUE(read_table("1 1 Bartholomew13\n1 2 'a name with blanks'\n"));
+  EXPECT_EQ(DATASET.NODES(1, 1), "Bartholomew1");
+  EXPECT_EQ(DATASET.NODES(1, 2), "a name with ");
+}
+
+TEST_F(NodeNames, AnUnreadableLineStopsTheReadingAndKeepsEarlierNames) {
+  EXPECT_FALSE(read_table("1 1 Ann\nx 2 Bob\n1 3 Cy\n"));
+  EXPECT_EQ(DATASET.NODES(1, 1), "Ann");
+  EXPECT_EQ(DATASET.NODES(1, 2), "");
+}
+
+TEST_F(NodeNames, ATableBeyondItsLimitsIsCutThere) {
+  std::string text = "0 1 zero\n101 1 big\n";  // group numbers without a place in the table
+  for (int p = 1; p <= 121; ++p) text += "2 " + std::to_string(p) + " n" + std::to_string(p) + "\n";
+  ASSERT_TRUE(read_table(text));
+  EXPECT_EQ(DATASET.GPLOOKUP[2], 1);
+  EXPECT_EQ(DATASET.NODES(1, 120), "n120");
+}
+
+TEST_F(NodeNames, TheFileBesideTheDataFileIsLoaded) {
+  std::ofstream("study.NAM") << "1 1 Ann\n1 2 Bob\n";
+  ScriptConsole script;
+  READ_NODE_NAMES("study");
+  EXPECT_TRUE(DATASET.HAVENODENAMES);
+  EXPECT_EQ(DATASET.NODES(1, 2), "Bob");
+  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" Loading names file...."}));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Loading names file...."}));
+}
+
+TEST_F(NodeNames, WithoutTheFileNothingIsShown) {
+  DATASET.GPLOOKUP[1] = 4;  // from an earlier data file
+  ScriptConsole script;
+  READ_NODE_NAMES("study");
+  EXPECT_FALSE(DATASET.HAVENODENAMES);
+  EXPECT_EQ(DATASET.GPLOOKUP[1], 0);
+  EXPECT_EQ(script.screen_text(), "");
+}
+
+TEST_F(NodeNames, AnUnreadableFileGivesError177) {
+  std::ofstream("study.NAM") << "one 1 Ann\n";
+  ScriptConsole script;
+  READ_NODE_NAMES("study");
+  EXPECT_TRUE(DATASET.HAVENODENAMES);  // the file exists
+  std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1].substr(0, 28), " ERROR #177: File not found.");
+}
+
+}  // namespace
+}  // namespace kebo

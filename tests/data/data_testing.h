@@ -1,0 +1,75 @@
+// Shared pieces of the data-file tests: a fresh folder per test, clean
+// stores, and the main program's reader call.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "data/datafile.h"
+#include "data/dyadstore.h"
+#include "kebo_limits.h"
+#include "options.h"
+
+namespace kebo::testing {
+
+// What one GETDATA call returned besides the store.
+struct ReadOutcome {
+  bool ierr = false;
+  int istat = 0;
+  bool idprob = false;
+  int lines = 0;
+};
+
+class DataFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("kebo-data-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    reset_stores();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+    reset_stores();
+  }
+  static void reset_stores() {
+    DYADSTOR.reset();
+    DATAOPTS.reset();
+    DATASET.reset();
+    reset_all_options();
+  }
+  static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The main program's reader call on `name`, with the warnings about
+  // identifiers kept silent as the main program keeps them.
+  static ReadOutcome get_data(const std::string& name, bool known = false) {
+    DyadStor& st = DYADSTOR;
+    DataSet& ds = DATASET;
+    ReadOutcome r;
+    r.idprob = true;
+    ds.DATANAME = name;
+    GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+            st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
+            ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
+            MatrixView<double>(ds.diags.data(), MAXID), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
+            DATAOPTS.LOWGP, r.idprob, r.lines);
+    return r;
+  }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+}  // namespace kebo::testing

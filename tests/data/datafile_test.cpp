@@ -1,0 +1,398 @@
+#include "data/datafile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data_testing.h"
+#include "platform/console.h"
+
+namespace kebo::testing {
+namespace {
+
+// One complete group of 4 persons, values (like, trust) written by hand.
+const char* const FOUR_RECORDS =
+    "1 1 2 1 0.5\n1 1 3 0 1.5\n1 1 4 1 2\n"
+    "1 2 1 1 3\n1 2 3 0 4\n1 2 4 1 5\n"
+    "1 3 1 1 6\n1 3 2 0 7\n1 3 4 1 8\n"
+    "1 4 1 1 9\n1 4 2 0 10\n1 4 3 1 11\n";
+
+const std::string NAMED_FILE = std::string("$NVAR:  2\nGroup Ego Alter like trust\n") + FOUR_RECORDS;
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+const std::string ANSWER_ECHO = "  ? " + std::string(45, ' ');  // an empty answer in the log
+
+class DataFile : public DataFolder {};
+
+TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
+  write("study.dat", NAMED_FILE);
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("study.dat");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.istat, READ_END_OF_FILE);  // read until the file ended
+  EXPECT_EQ(r.lines, 12);
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DYADSTOR.NGROUPS, 1);
+  EXPECT_TRUE(DATASET.HAVENAMES);
+  EXPECT_FALSE(DATASET.NODATA);
+  EXPECT_EQ(DATASET.NVARREAD, 2);
+  EXPECT_EQ(DATASET.BIG_VARNAME[1], "like");
+  EXPECT_EQ(DATASET.BIG_VARNAME[2], "trust");
+  EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "TRUST");
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_EQ(DATAOPTS.HIGHGP, 1);
+  EXPECT_EQ(DATAOPTS.LOWGP, 1);
+  // Record 5 is "1 2 3 0 4", record 12 "1 4 3 1 11".
+  EXPECT_EQ(DYADSTOR.EGO[5], 2);
+  EXPECT_EQ(DYADSTOR.ALTER[5], 3);
+  EXPECT_EQ(DYADSTOR.VARS(2, 5), 4.0);
+  EXPECT_EQ(DYADSTOR.VARS(1, 12), 1.0);
+  EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 0.5);
+  EXPECT_FALSE(r.idprob);
+  EXPECT_EQ(script.screen_lines(),
+            (std::vector<std::string>{" Enter number of cases if known; if not, enter <CR>",
+                                      " ?  Reading in data...", "/"}));  // a mark after record 2
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
+}
+
+TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
+  write("plain.dat", FOUR_RECORDS);
+  ScriptConsole script("\n2\n");
+  ReadOutcome r = get_data("plain.dat");
+  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_FALSE(DATASET.HAVENAMES);
+  EXPECT_EQ(DATASET.NVARREAD, 0);  // only a names line sets it
+  EXPECT_EQ(DATASET.BIG_VARNAME[1], "Var001");
+  EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "VAR002");
+  EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
+  // The question follows the open prompt of the first answer.
+  EXPECT_TRUE(has_line(script.screen_lines(),
+                       " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
+}
+
+TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
+  write("plain.dat", FOUR_RECORDS);
+  for (const char* answer : {"\n", "0\n", "-3\n"}) {
+    SCOPED_TRACE(answer);
+    reset_stores();
+    ScriptConsole script(std::string("\n") + answer);
+    ReadOutcome r = get_data("plain.dat");
+    EXPECT_TRUE(r.ierr);
+    EXPECT_EQ(r.istat, READ_NO_VARIABLES);
+    EXPECT_EQ(DYADSTOR.NVARS, 0);
+  }
+}
+
+TEST_F(DataFile, DefaultNamesFollowTheTemplate) {
+  struct Case {
+    int n;
+    const char* name;
+  };
+  for (Case c : {Case{1, "Var001"}, Case{9, "Var009"}, Case{42, "Var042"}, Case{100, "Var100"}}) {
+    EXPECT_EQ(default_var_name(c.n), c.name);
+  }
+}
+
+TEST_F(DataFile, NamesLineFieldsAreSplitAtBlanksAndTabs) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"Group Ego Alter like trust", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"Group\tEgo \t Alter\tlike   trust  \t ", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"   g e a x y", {"", "g", "e", "a", "x", "y"}},  // leading blanks: one empty first field
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(names_line_fields(c.line), c.fields);
+  }
+}
+
+TEST_F(DataFile, NamesLineVariants) {
+  struct Case {
+    const char* names_line;
+    std::vector<std::string> names;     // of the two variables
+    std::vector<std::string> messages;  // on the screen after the answer
+  };
+  std::string w71 = " WARNING # 71: Fewer variable names than expected.";
+  w71.resize(15 + 80, ' ');  // the text in its 80-character slot
+  const Case cases[] = {
+      {"g\te\ta\tlike\ttrust", {"like", "trust"}, {}},
+      {" g e a like trust", {"a", "like"}, {}},  // the leading blank makes "a" the first name
+      {"Group Ego Alter like trust extra", {"like", "trust"}, {}},
+      {"Group Ego Alter like", {"like", "Var#2"}, {w71}},
+      {"Group Ego", {"Var#1", "Var#2"}, {w71, " Variable names may be corrupted or lost."}},
+      {"G E A averyveryverylongname1 averyveryverylongname2", {"averyveryverylongname1", "averyveryverylongname2"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names_line);
+    reset_stores();
+    write("study.dat", std::string("$NVAR:  2\n") + c.names_line + "\n" + FOUR_RECORDS);
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("study.dat");
+    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(DYADSTOR.NDYADS, 12);
+    EXPECT_EQ(DATASET.BIG_VARNAME[1], c.names[0]);
+    EXPECT_EQ(DATASET.BIG_VARNAME[2], c.names[1]);
+    std::vector<std::string> expected = {" Enter number of cases if known; if not, enter <CR>"};
+    std::vector<std::string> screen = script.screen_lines();
+    ASSERT_GE(screen.size(), 2 + c.messages.size());
+    // The answer's prompt stays open; the messages follow it, then "Reading in data...".
+    std::vector<std::string> got(screen.begin() + 1, screen.begin() + 1 + static_cast<long>(c.messages.size()));
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < c.messages.size(); ++i) want.push_back((i == 0 ? " ? " : "") + c.messages[i]);
+    EXPECT_EQ(got, want);
+  }
+  // Two long names that agree in their first 8 characters agree in upper case.
+  EXPECT_EQ(DATASET.BIG_CAPSNAME[1], "AVERYVER");
+  EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "AVERYVER");
+}
+
+TEST_F(DataFile, AWordInTheFirstRecordMakesItTheNamesLine) {
+  // A typo (letter O for zero) in the first record: the line is taken as the
+  // names line; its last two fields become the names and reading starts at
+  // the second record.
+  write("typo.dat", std::string("1 1 2 1 O.5\n") + (FOUR_RECORDS + 12));
+  ScriptConsole script("\n2\n");
+  ReadOutcome r = get_data("typo.dat");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_TRUE(DATASET.HAVENAMES);
+  EXPECT_EQ(DATASET.BIG_VARNAME[1], "1");
+  EXPECT_EQ(DATASET.BIG_VARNAME[2], "O.5");
+  EXPECT_EQ(DYADSTOR.NDYADS, 11);
+  EXPECT_EQ(DYADSTOR.ALTER[1], 3);
+}
+
+TEST_F(DataFile, ItemSeparatorsAndRecordsOverSeveralLines) {
+  write("sep.dat",
+        "$NVAR:  2\n"
+        "1 1 2\n"
+        "   5.5\n"
+        "\n"
+        "  6 ignored 9\n"  // the record ends with 6; the rest of its line is skipped
+        "1,1,3, 7 ,8\n"
+        "1\t2\t1\t-2.5E1\t1.5d0\n");
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("sep.dat");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  ASSERT_EQ(DYADSTOR.NDYADS, 3);
+  EXPECT_EQ(DYADSTOR.VARS(1, 1), 5.5);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 6.0);
+  EXPECT_EQ(DYADSTOR.ALTER[2], 3);
+  EXPECT_EQ(DYADSTOR.VARS(2, 2), 8.0);
+  EXPECT_EQ(DYADSTOR.VARS(1, 3), -25.0);
+  EXPECT_EQ(DYADSTOR.VARS(2, 3), 1.5);
+}
+
+TEST_F(DataFile, UnreadableItemsEndWithAReadError) {
+  const char* cases[] = {
+      "1 1 2 5 x\n",     // a word
+      "1 1 2 5,,6\n",    // an empty item between two commas
+      "1 1.5 2 5 6\n",   // an identifier that is not an integer
+      ",1 1 2 5 6\n",    // an empty item before the first
+  };
+  for (const char* bad : cases) {
+    SCOPED_TRACE(bad);
+    reset_stores();
+    write("bad.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + bad + "1 2 1 3 4\n");
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("bad.dat");
+    EXPECT_TRUE(r.ierr);
+    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_EQ(DYADSTOR.NDYADS, 1);  // the record before the bad one
+  }
+}
+
+TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {
+  std::string line = "1 1 2";
+  for (int v = 1; v <= 101; ++v) line += " " + std::to_string(v);
+  write("wide.dat", "$NVAR:101\n" + line + "\n" + line + "\n");
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("wide.dat");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.NVARS, 100);
+  EXPECT_EQ(DYADSTOR.NDYADS, 2);
+  EXPECT_EQ(DYADSTOR.VARS(100, 2), 100.0);
+  EXPECT_EQ(DYADSTOR.EGO[2], 1);  // the 101st value was not taken as the next group
+  EXPECT_TRUE(has_line(script.log_lines(), " Request exceeds maximum possible for this version of 100 IVs"));
+  EXPECT_TRUE(has_line(script.log_lines(), " The first 100 will be read in and others ignored"));
+  EXPECT_TRUE(has_line(script.log_lines(), " Reading 100 variables."));
+}
+
+TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
+  write("diag.dat",
+        "$NVAR:  1\n"
+        "1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n"
+        "2 12000 12000 9\n");  // an identifier without a row: not kept
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("diag.dat");
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.NDYADS, 2);
+  EXPECT_EQ(r.lines, 5);
+  EXPECT_TRUE(DATASET.DIAGPRESERVED);
+  EXPECT_EQ(DATASET.DIAGS(1, 1), 7.0);
+  EXPECT_EQ(DATASET.DIAGS(2, 1), 8.0);
+  EXPECT_EQ(DYADSTOR.EGO[2], 2);
+  EXPECT_EQ(DYADSTOR.VARS(1, 2), 2.0);
+  EXPECT_EQ(DYADSTOR.NGROUPS, 2);  // the self-pair record's group counts
+  int told = 0;
+  for (const std::string& l : script.log_lines()) told += l == " Diagonals included; they will be removed for most analyses.";
+  EXPECT_EQ(told, 1);
+}
+
+TEST_F(DataFile, GroupNumbersOutOfRange) {
+  struct Case {
+    bool named;          // the file has a names line
+    const char* records;
+    bool ierr;
+    int istat;
+    int ndyads;
+    const char* screen;  // a line expected on the screen ("" for none)
+  };
+  const Case cases[] = {
+      // With a names line every group number is tested against 1..99.
+      {true, "1 1 2 5\n0 1 2 5\n", true, 0, 1, " Error was at line #    2 and data read was      0"},
+      {true, "100 1 2 5\n", true, 0, 0, " Error was at line #    1 and data read was    100"},
+      // Without one, the first record's group is tested against 1..100 only.
+      {false, "100 1 2 5\n100 2 1 6\n", false, READ_END_OF_FILE, 2, ""},
+      {false, "0 1 2 5\n", true, READ_FIRST_GROUP, 0, ""},
+      {false, "1 1 2 5\n100 2 1 6\n", true, 0, 1, " Error was at line #    2 and data read was    100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    reset_stores();
+    write("groups.dat", std::string("$NVAR:  1\n") + (c.named ? "G E A x\n" : "") + c.records);
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("groups.dat");
+    EXPECT_EQ(r.ierr, c.ierr);
+    EXPECT_EQ(r.istat, c.istat);
+    EXPECT_EQ(DYADSTOR.NDYADS, c.ndyads);
+    if (c.screen[0] != '\0') {
+      EXPECT_TRUE(has_line(script.screen_lines(), c.screen));
+    }
+  }
+}
+
+TEST_F(DataFile, EmptyFilesGiveNoRecords) {
+  for (const char* text : {"", "$NVAR:  2\n", "$NVAR:  2\n\n\n"}) {
+    SCOPED_TRACE(text);
+    reset_stores();
+    write("empty.dat", text);
+    ScriptConsole script(std::string("\n") + (text[0] == '\0' ? "2\n" : ""));
+    ReadOutcome r = get_data("empty.dat");
+    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.istat, READ_END_OF_FILE);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  }
+}
+
+TEST_F(DataFile, AskingForFewerRecordsReadsThatManyAndSaysWhenMoreFollow) {
+  // Three lines asked for: the self-pair line counts among them.
+  write("diag.dat", "$NVAR:  1\n1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n");
+  {
+    ScriptConsole script("3\n");
+    ReadOutcome r = get_data("diag.dat");
+    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.istat, READ_MORE_RECORDS);
+    EXPECT_EQ(r.lines, 3);
+    EXPECT_EQ(DYADSTOR.NDYADS, 2);
+    EXPECT_TRUE(has_line(script.log_lines(), " Stopped after     3 records as asked; the data file holds more."));
+  }
+  // All four lines: nothing follows, and the status is left as it was.
+  reset_stores();
+  ScriptConsole script("4\n");
+  ReadOutcome r = get_data("diag.dat");
+  EXPECT_EQ(r.istat, 0);
+  EXPECT_EQ(r.lines, 4);
+  EXPECT_EQ(DYADSTOR.NDYADS, 2);
+  EXPECT_EQ(script.screen_lines().back(), " ");  // the empty line that ends the reading
+}
+
+TEST_F(DataFile, ProgressMarksEveryTwentyFiveRecords) {
+  std::string text = "$NVAR:  1\n";
+  for (int k = 1; k <= 60; ++k) text += "1 1 " + std::to_string(k + 1) + " 0\n";
+  write("long.dat", text);
+  ScriptConsole script("\n");
+  get_data("long.dat");
+  // Marks after records 2, 27 and 52, after the open prompt of the answer.
+  EXPECT_EQ(script.screen_lines().back(), " ? /\\/");
+}
+
+TEST_F(DataFile, TheKnownFileOffersItsCounts) {
+  write("study.dat", NAMED_FILE);
+  DYADSTOR.NDYADS = 12;
+  {
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("study.dat", /*known=*/true);
+    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.istat, 0);  // exactly the 12 lines asked for
+    EXPECT_EQ(DATASET.OUTSHORT, "study");
+    const std::string offer = " Press <CR> to read in    12 cases; otherwise enter a different number";
+    EXPECT_EQ(script.screen_lines()[0], offer);
+    EXPECT_EQ(script.log_lines()[0], offer);
+  }
+  // A name without an extension gives error 187, which does not fail the load.
+  write("study", NAMED_FILE);
+  reset_stores();
+  DATASET.OUTSHORT = "before";
+  DYADSTOR.NDYADS = 12;
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("study", /*known=*/true);
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  EXPECT_EQ(DATASET.OUTSHORT, "before");
+  EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #187: Unable to f");
+}
+
+TEST_F(DataFile, TheKnownFileWithoutCountLineOffersItsVariables) {
+  write("plain.dat", FOUR_RECORDS);
+  DYADSTOR.NDYADS = 12;
+  DYADSTOR.NVARS = 2;
+  ScriptConsole script("\n\n");
+  ReadOutcome r = get_data("plain.dat", /*known=*/true);
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  EXPECT_TRUE(has_line(script.log_lines(),
+                       " Press <CR> to read in     2 variables; otherwise enter a different number"));
+}
+
+TEST_F(DataFile, TooManyCasesAskedForAreCutToTheCapacity) {
+  write("study.dat", NAMED_FILE);
+  ScriptConsole script("20000\n\n");
+  ReadOutcome r = get_data("study.dat");
+  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  EXPECT_EQ(DYADSTOR.NDYADS, 12);
+  std::vector<std::string> screen = script.screen_lines();
+  EXPECT_EQ(screen[1], " ?  Too many for this version, which can only read 15000 cases.");
+  EXPECT_EQ(screen[2], " Press <CR> to read in only that many cases; or cntl-c");
+}
+
+TEST_F(DataFile, AnUnreadableCountLineEndsInAReadError) {
+  write("count.dat", std::string("$NVAR: xy\nGroup Ego Alter like trust\n") + FOUR_RECORDS);
+  DYADSTOR.NVARS = 2;
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("count.dat");
+  EXPECT_TRUE(r.ierr);
+  EXPECT_EQ(r.istat, READ_ERROR);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #184: Unable to r");
+}
+
+}  // namespace
+}  // namespace kebo::testing

@@ -1,0 +1,245 @@
+#include "data/datawriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/data_testing.h"
+#include "platform/console.h"
+
+namespace kebo::testing {
+namespace {
+
+struct Rec {
+  int group, ego, alter;
+  std::vector<double> values;
+};
+
+// Fills the store with `records` and the names of its variables.
+void fill_store(const std::vector<Rec>& records, const std::vector<std::string>& names) {
+  DyadStor& st = DYADSTOR;
+  st.NVARS = static_cast<int>(names.size());
+  st.NDYADS = static_cast<int>(records.size());
+  for (std::size_t d = 1; d <= records.size(); ++d) {
+    const Rec& r = records[d - 1];
+    st.COMID[d] = r.group;
+    st.EGO[d] = r.ego;
+    st.ALTER[d] = r.alter;
+    for (int v = 1; v <= st.NVARS; ++v) st.VARS(v, static_cast<int>(d)) = r.values[static_cast<std::size_t>(v - 1)];
+  }
+  for (std::size_t v = 1; v <= names.size(); ++v) {
+    DATASET.VARNAME[v] = names[v - 1];
+    DATASET.BIG_VARNAME[v] = names[v - 1];
+  }
+}
+
+std::string written(bool havenames, bool diagout, bool diagpreserved, int* lines = nullptr) {
+  std::ostringstream out;
+  int n = write_data_file(out, havenames, DATASET.VARNAME.data(), diagout, diagpreserved,
+                          MatrixView<const double>(DATASET.diags.data(), MAXID));
+  if (lines) *lines = n;
+  return out.str();
+}
+
+class DataWriter : public DataFolder {};
+
+TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
+  struct Case {
+    double v;
+    const char* field;  // worked out by hand from the F15.7 and exponent layouts
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1.5, "      1.5000000"},
+      {-99.0, "    -99.0000000"},
+      {999999.9999999, " 999999.9999999"},   // 14 characters: still fixed
+      {-99999.9999999, " -99999.9999999"},
+      {1e6, " 1.00000000E+06"},              // F15.7 would fill all 15 columns
+      {-1e5, " -1.0000000E+05"},
+      {1e12, " 1.00000000E+12"},             // F15.7 would not fit at all
+      {1.23456789012e20, " 1.23456789E+20"},
+      {1e100, " 1.0000000E+100"},
+      {nan, "    -99.0000000"},              // not finite: the missing code
+      {-inf, "    -99.0000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(data_value_field(c.v, -99.0), c.field);
+  }
+}
+
+TEST_F(DataWriter, CountNamesAndRecordLinesInTheirColumns) {
+  fill_store({{3, 5, 7, {1.0, 0.5}}, {3, 7, 5, {-99.0, 12.25}}}, {"like", "trust"});
+  int lines = 0;
+  EXPECT_EQ(written(/*havenames=*/true, false, false, &lines),
+            "$NVAR:  2\n"
+            "Group    Ego      Alter    like     trust     \n"
+            " 3     5     7       1.0000000      0.5000000 \n"
+            " 3     7     5     -99.0000000     12.2500000 \n");
+  EXPECT_EQ(lines, 2);
+  // Without names from a file: no names line.
+  EXPECT_EQ(written(false, false, false),
+            "$NVAR:  2\n"
+            " 3     5     7       1.0000000      0.5000000 \n"
+            " 3     7     5     -99.0000000     12.2500000 \n");
+}
+
+TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
+  // A complete group of 3 (identifiers 1..3): n*n = 9 lines.
+  fill_store({{1, 1, 2, {12}}, {1, 1, 3, {13}}, {1, 2, 1, {21}}, {1, 2, 3, {23}}, {1, 3, 1, {31}}, {1, 3, 2, {32}},
+              {2, 4, 5, {45}}, {2, 5, 4, {54}}},
+             {"x"});
+  for (int p = 1; p <= 5; ++p) DATASET.DIAGS(p, 1) = 100.0 * p;
+  int lines = 0;
+  std::string text = written(false, /*diagout=*/true, /*diagpreserved=*/true, &lines);
+  EXPECT_EQ(lines, 13);  // 9 for the first group, 4 for the second
+  std::vector<std::string> expected = {"$NVAR:  1",
+                                       " 1     1     1     100.0000000 ",
+                                       " 1     1     2      12.0000000 ",
+                                       " 1     1     3      13.0000000 ",
+                                       " 1     2     1      21.0000000 ",
+                                       " 1     2     2     200.0000000 ",
+                                       " 1     2     3      23.0000000 ",
+                                       " 1     3     1      31.0000000 ",
+                                       " 1     3     2      32.0000000 ",
+                                       " 1     3     3     300.0000000 ",
+                                       " 2     4     4     400.0000000 ",
+                                       " 2     4     5      45.0000000 ",
+                                       " 2     5     4      54.0000000 ",
+                                       " 2     5     5     500.0000000 "};
+  EXPECT_EQ(ScriptConsole::split_lines(text), expected);
+  // Without kept self-pair values every self-pair field is the missing code.
+  text = written(false, true, /*diagpreserved=*/false);
+  EXPECT_EQ(ScriptConsole::split_lines(text)[1], " 1     1     1     -99.0000000 ");
+}
+
+TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
+  const std::vector<Rec> records = {
+      {1, 1, 2, {999999.9999999, 0.1}},  {1, 2, 1, {1e6, -0.0000001}},
+      {7, 10, 20, {-1e5, 1e12}},         {7, 20, 10, {-99.0, 123.4567891}},
+      {99, 9999, 10000, {-99999.9999999, 2.5e-3}},
+  };
+  fill_store(records, {"first", "second"});
+  DATASET.HAVENAMES = true;
+  write("round.dat", "the file before\n");
+  bool ierr = true;
+  int lines = 0;
+  {
+    ScriptConsole script;
+    SAVEFILE(ierr, true, "round.dat", DATASET.VARNAME.data(), false, false,
+             MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+  }
+  ASSERT_FALSE(ierr);
+  EXPECT_EQ(lines, 5);
+  reset_stores();
+  ScriptConsole script("\n");  // the count line spares the variables question
+  ReadOutcome r = get_data("round.dat");
+  EXPECT_FALSE(r.ierr);
+  ASSERT_EQ(DYADSTOR.NDYADS, 5);
+  ASSERT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DATASET.BIG_VARNAME[1], "first");
+  EXPECT_EQ(DATASET.BIG_VARNAME[2], "second");
+  for (int d = 1; d <= 5; ++d) {
+    SCOPED_TRACE(d);
+    const Rec& rec = records[static_cast<std::size_t>(d - 1)];
+    EXPECT_EQ(DYADSTOR.COMID[static_cast<std::size_t>(d)], rec.group);
+    EXPECT_EQ(DYADSTOR.EGO[static_cast<std::size_t>(d)], rec.ego);
+    EXPECT_EQ(DYADSTOR.ALTER[static_cast<std::size_t>(d)], rec.alter);
+    for (int v = 1; v <= 2; ++v) EXPECT_EQ(DYADSTOR.VARS(v, d), rec.values[static_cast<std::size_t>(v - 1)]);
+  }
+}
+
+TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
+  // Only a file without a names line may open with group 100; its records
+  // are written so that they still read back.
+  fill_store({{100, 1, 2, {3.0}}, {100, 2, 1, {4.0}}}, {"Var001"});
+  std::string text = written(false, false, false);
+  EXPECT_EQ(ScriptConsole::split_lines(text)[1], "100     1     2       3.0000000 ");
+  write("hundred.dat", text);
+  reset_stores();
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("hundred.dat");
+  EXPECT_FALSE(r.ierr);
+  ASSERT_EQ(DYADSTOR.NDYADS, 2);
+  EXPECT_EQ(DYADSTOR.COMID[2], 100);
+  EXPECT_EQ(DYADSTOR.VARS(1, 2), 4.0);
+}
+
+TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  const std::string name = "a_long_folder_name_for_the_study_data_set_of_2009.dat";  // 53 characters
+  write(name, "old\tversion\n");
+  ScriptConsole script;
+  bool ierr = true;
+  int lines = 0;
+  SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
+           MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
+  EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
+  EXPECT_EQ(script.screen_text(), "");
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Changed file saved; old given .bak extension."}));
+}
+
+TEST_F(DataWriter, AFailedBackupStopsTheSave) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  for (const char* name : {"gone.dat", ""}) {
+    SCOPED_TRACE(name);
+    ScriptConsole script;
+    bool ierr = false;
+    int lines = -1;
+    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
+             MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+    EXPECT_TRUE(ierr);
+    EXPECT_EQ(lines, -1);
+    EXPECT_FALSE(std::filesystem::exists("gone.dat"));  // nothing written without a backup
+    EXPECT_EQ(script.screen_lines()[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+  }
+}
+
+TEST_F(DataWriter, SavingTheDataSetMarksItSavedOnlyOnSuccess) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  DATASET.DATACHANGED = true;
+  DATASET.NVARREAD = 5;
+  DATASET.NRECREAD = 9;
+  DATASET.DATANAME = "gone.dat";
+  {
+    ScriptConsole script;
+    EXPECT_FALSE(save_data_set(false));
+  }
+  EXPECT_TRUE(DATASET.DATACHANGED);
+  EXPECT_EQ(DATASET.NVARREAD, 5);
+  EXPECT_EQ(DATASET.NRECREAD, 9);
+  write("here.dat", "old\n");
+  DATASET.DATANAME = "here.dat";
+  {
+    ScriptConsole script;
+    EXPECT_TRUE(save_data_set(true));
+  }
+  EXPECT_FALSE(DATASET.DATACHANGED);
+  EXPECT_EQ(DATASET.NVARREAD, 1);
+  EXPECT_EQ(DATASET.NRECREAD, 4);  // two records and two self-pair lines
+}
+
+TEST_F(DataWriter, SaveCommandAsksAboutDiagonals) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  write("here.dat", "old\n");
+  DATASET.DATANAME = "here.dat";
+  bool diagout = false;
+  ScriptConsole script("y\n");
+  SAVE_COMMAND(diagout);
+  EXPECT_TRUE(diagout);
+  std::string question = "Add diagonals to file?";
+  question.resize(80, ' ');
+  EXPECT_EQ(script.screen_lines()[0], question);
+  EXPECT_EQ(script.screen_lines()[1], " (default=no)");
+  EXPECT_EQ(ScriptConsole::split_lines(read("here.dat")).size(), 5u);  // count line, 2 records, 2 self-pairs
+}
+
+}  // namespace
+}  // namespace kebo::testing
