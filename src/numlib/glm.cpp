@@ -1,0 +1,1014 @@
+#include "numlib/glm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/messages.h"
+#include "matrix/invert.h"
+#include "matrix/view.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/random.h"
+
+namespace kebo {
+
+namespace {
+
+// Convergence tolerances below this are out of reach of the arithmetic.
+constexpr double EPS_FLOOR = 1e-10;
+// A row is at the end of its range when its fitted probability (or mean, for
+// the counts) is within this of the limit its response lies at.
+constexpr double BOUNDARY_TOL = 1e-10;
+// A linear predictor that stayed at that end and moved further towards it in
+// this many successive iterations, by at least MOVE_MIN each time and each
+// move at least GROWTH_RATIO times the one before (a converging fit's moves
+// shrink fast), keeps growing.
+constexpr int INF_STREAK = 3;
+constexpr double MOVE_MIN = 1e-3;
+constexpr double GROWTH_RATIO = 0.5;
+// An effect whose column keeps less than this share of its squared length
+// after projection on the earlier effects' columns is aliased.
+constexpr double ALIAS_TOL = 1e-11;
+// The same share for the information matrix scaled to unit diagonal: below it
+// the information is singular.
+constexpr double SINGULAR_TOL = 1e-14;
+// Halvings of one step before the log-likelihood is taken to be at its top.
+constexpr int MAX_HALVINGS = 30;
+// A step may lower the log-likelihood by this relative amount (rounding).
+constexpr double LL_SLACK = 1e-12;
+
+constexpr double LOG_SQRT_2PI = 0.91893853320467274178;  // ln sqrt(2 pi)
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+enum Model { POISSON = 0, NEGBIN = 1, LOGSERIES = 2, LOGIT = 3, PROBIT = 4, CLOGLOG = 5 };
+
+const char* const MODEL_NAMES[6] = {"Poisson", "negative binomial",    "logarithmic series", "logit",
+                                    "probit",  "complementary log-log"};
+
+bool binomial(int model) { return model >= LOGIT; }
+
+// ln Phi(x), accurate far into the lower tail (asymptotic series below -26).
+double log_ndtr(double x) {
+  if (x >= 0.0) return std::log1p(-0.5 * std::erfc(x / std::numbers::sqrt2));
+  if (x > -26.0) return std::log(0.5 * std::erfc(-x / std::numbers::sqrt2));
+  const double x2 = x * x;
+  double term = 1.0;
+  double sum = 1.0;
+  for (int k = 1; k <= 8; ++k) {
+    term *= -(2.0 * k - 1.0) / x2;
+    sum += term;
+  }
+  return -0.5 * x2 - LOG_SQRT_2PI - std::log(-x) + std::log(sum);
+}
+
+// p = 1/(1+exp(-eta)) and q = 1-p, each without cancellation.
+void logistic(double eta, double& p, double& q) {
+  if (eta >= 0.0) {
+    const double e = std::exp(-eta);
+    p = 1.0 / (1.0 + e);
+    q = e / (1.0 + e);
+  } else {
+    const double e = std::exp(eta);
+    p = e / (1.0 + e);
+    q = 1.0 / (1.0 + e);
+  }
+}
+
+// ln(1 + exp(eta)).
+double softplus(double eta) { return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta)); }
+
+// What one row contributes at its linear predictor eta: the mean mu, the score
+// u = d loglik / d eta, the Fisher weight w = E(-d2 loglik / d eta2), the
+// observed weight wo = -d2 loglik / d eta2, the log-likelihood without its
+// constant, the variance of y, and the distances of the fit from the lower and
+// upper end of the range (INF where there is none).
+struct RowValues {
+  double mu, u, w, wo, ll, var, lower, upper;
+};
+
+// `aux` is ln(exposure) for Poisson, the shape for the negative binomial and
+// the trials for the binomial models.
+RowValues eval_row(int model, double eta, double y, double aux) {
+  RowValues r{};
+  r.upper = INF;
+  switch (model) {
+    case POISSON: {
+      const double lmu = eta + aux;
+      r.mu = std::exp(lmu);
+      r.u = y - r.mu;
+      r.w = r.mu;
+      r.wo = r.w;
+      r.var = r.mu;
+      r.ll = (y > 0.0 ? y * lmu : 0.0) - r.mu;
+      r.lower = r.mu;
+      break;
+    }
+    case NEGBIN: {
+      const double theta = aux;
+      r.mu = std::exp(eta);
+      const double ratio = r.mu / theta;
+      r.u = (y - r.mu) / (1.0 + ratio);
+      r.w = r.mu / (1.0 + ratio);
+      r.wo = r.w * (theta + y) / (theta + r.mu);
+      r.var = r.mu * (1.0 + ratio);
+      r.ll = -theta * std::log1p(ratio) + (y > 0.0 ? y * (eta - std::log(theta + r.mu)) : 0.0);
+      r.lower = r.mu;
+      break;
+    }
+    case LOGSERIES: {
+      // t = exp(eta) = p/(1-p); L = ln(1+t) = -ln(1-p); mu = t/L; var = mu (1 + t - mu).
+      double p = 0.0;
+      double q = 0.0;
+      logistic(eta, p, q);
+      const double t = std::exp(eta);
+      const double L = softplus(eta);
+      double lnL = 0.0;
+      if (eta < -30.0) {  // t < 1e-13: first-order expansions in t
+        r.mu = 1.0 + 0.5 * t;
+        lnL = eta - 0.5 * t;
+        r.w = 0.5 * t;
+        r.u = q * (y - r.mu);
+      } else {
+        lnL = std::log(L);
+        r.mu = std::exp(eta - lnL);
+        r.u = y * q - p / L;
+        double lmp = L - p;  // ln(1+t) - t/(1+t), summed as its series for small t
+        if (t < 0.01) {
+          lmp = 0.0;
+          double tk = -t;  // (-t)^(k-1)
+          for (int k = 2; k <= 12; ++k) {
+            tk = -tk * t;
+            lmp += tk * (k - 1.0) / k;
+          }
+        }
+        r.w = p * lmp / (L * L);
+      }
+      r.wo = r.w + p * q * (y - r.mu);
+      r.var = r.w * (1.0 + t) * (1.0 + t);
+      r.ll = y * (eta - L) - lnL;
+      r.lower = p;
+      break;
+    }
+    case LOGIT:
+    case PROBIT:
+    case CLOGLOG: {
+      const double n = aux;
+      double p = 0.0;
+      double q = 0.0;
+      double lnp = 0.0;
+      double lnq = 0.0;
+      if (model == LOGIT) {
+        const double e = std::exp(-std::fabs(eta));  // p/q or q/p, whichever is below 1
+        const double l = std::log1p(e);
+        if (eta >= 0.0) {
+          p = 1.0 / (1.0 + e);
+          q = e / (1.0 + e);
+          lnp = -l;
+          lnq = -eta - l;
+        } else {
+          p = e / (1.0 + e);
+          q = 1.0 / (1.0 + e);
+          lnp = eta - l;
+          lnq = -l;
+        }
+        r.u = y * q - (n - y) * p;
+        r.w = n * p * q;
+        r.wo = r.w;
+      } else if (model == PROBIT) {
+        lnp = log_ndtr(eta);
+        lnq = log_ndtr(-eta);
+        p = std::exp(lnp);
+        q = std::exp(lnq);
+        const double lphi = -0.5 * eta * eta - LOG_SQRT_2PI;
+        const double r1 = std::exp(lphi - lnp);  // phi / p
+        const double r2 = std::exp(lphi - lnq);  // phi / q
+        r.u = (y > 0.0 ? y * r1 : 0.0) - (n - y > 0.0 ? (n - y) * r2 : 0.0);
+        r.w = n * std::exp(2.0 * lphi - lnp - lnq);
+        r.wo = (y > 0.0 ? y * r1 * (eta + r1) : 0.0) + (n - y > 0.0 ? (n - y) * r2 * (r2 - eta) : 0.0);
+      } else {
+        const double s = std::exp(eta);
+        lnq = -s;
+        q = std::exp(-s);
+        p = -std::expm1(-s);
+        double sqp = 0.0;   // s q / p
+        double curv = 0.0;  // s + sqp - 1
+        if (s < 1e-10) {
+          lnp = eta - 0.5 * s;
+          sqp = 1.0 - 0.5 * s;
+          curv = 0.5 * s;
+        } else {
+          lnp = std::log(p);
+          sqp = q > 0.0 ? s * q / p : 0.0;
+          curv = s + sqp - 1.0;
+        }
+        r.u = y * sqp - (n - y > 0.0 ? (n - y) * s : 0.0);
+        r.w = n * s * sqp;
+        r.wo = (y > 0.0 ? y * sqp * curv : 0.0) + (n - y > 0.0 ? (n - y) * s : 0.0);
+      }
+      r.mu = n * p;
+      r.var = n * p * q;
+      r.ll = (y > 0.0 ? y * lnp : 0.0) + (n - y > 0.0 ? (n - y) * lnq : 0.0);
+      r.lower = p;
+      r.upper = q;
+      break;
+    }
+    default:
+      break;
+  }
+  return r;
+}
+
+// ln v! (ln Gamma(v + 1)), from a table for the small whole numbers that
+// counts mostly are.
+double log_factorial(double v) {
+  constexpr int TABLE = 256;
+  static const std::vector<double> table = [] {
+    std::vector<double> t(TABLE);
+    for (int k = 0; k < TABLE; ++k) t[k] = std::lgamma(k + 1.0);
+    return t;
+  }();
+  if (v >= 0.0 && v < TABLE && v == std::floor(v)) return table[static_cast<int>(v)];
+  return std::lgamma(v + 1.0);
+}
+
+// The log-likelihood's constant for one row.
+double row_constant(int model, double y, double aux) {
+  switch (model) {
+    case POISSON:
+      return -log_factorial(y);
+    case NEGBIN:
+      return std::lgamma(y + aux) - std::lgamma(aux) - log_factorial(y);
+    case LOGSERIES:
+      return -std::log(y);
+    default:
+      return log_factorial(aux) - log_factorial(y) - log_factorial(aux - y);
+  }
+}
+
+// Linear predictor of the start: from a mean near the response (as R's glm).
+double start_eta(int model, double y, double aux) {
+  switch (model) {
+    case POISSON:
+      return std::log(y + 0.1) - aux;
+    case NEGBIN:
+      return std::log(y == 0.0 ? 1.0 / 6.0 : y);
+    case LOGSERIES:
+      return std::log(y - 0.5);  // p = 1 - 1/(y + 0.5)
+    default: {
+      const double p = (y + 0.5) / (aux + 1.0);
+      if (model == LOGIT) return std::log((y + 0.5) / (aux - y + 0.5));
+      if (model == PROBIT) return inverse_normal(p);
+      return std::log(-std::log1p(-p));
+    }
+  }
+}
+
+// Cholesky factor of a symmetric positive definite P x P matrix A (upper
+// triangle read, leading dimension P) after scaling it to unit diagonal:
+// R' R = S A S with S = diag(scale). False when A is singular.
+bool scaled_cholesky(const std::vector<double>& A, int P, std::vector<double>& R, std::vector<double>& scale) {
+  MatrixView<const double> a(A.data(), P);
+  MatrixView<double> r(R.data(), P);
+  for (int j = 1; j <= P; ++j) {
+    const double d = a(j, j);
+    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    scale[j - 1] = 1.0 / std::sqrt(d);
+  }
+  for (int j = 1; j <= P; ++j) {
+    for (int i = 1; i <= j; ++i) {
+      double s = a(i, j) * scale[i - 1] * scale[j - 1];
+      for (int k = 1; k < i; ++k) s -= r(k, i) * r(k, j);
+      if (i < j) {
+        r(i, j) = s / r(i, i);
+      } else {
+        if (!(s > SINGULAR_TOL)) return false;
+        r(j, j) = std::sqrt(s);
+      }
+    }
+    for (int i = j + 1; i <= P; ++i) r(i, j) = 0.0;
+  }
+  return true;
+}
+
+// Solves (S^-1 R' R S^-1) x = b for the factor of scaled_cholesky; b in, x out.
+void scaled_solve(const std::vector<double>& R, const std::vector<double>& scale, int P, std::vector<double>& b) {
+  MatrixView<const double> r(R.data(), P);
+  for (int i = 1; i <= P; ++i) b[i - 1] *= scale[i - 1];
+  for (int i = 1; i <= P; ++i) {  // R' z = b
+    double s = b[i - 1];
+    for (int k = 1; k < i; ++k) s -= r(k, i) * b[k - 1];
+    b[i - 1] = s / r(i, i);
+  }
+  for (int i = P; i >= 1; --i) {  // R x = z
+    double s = b[i - 1];
+    for (int k = i + 1; k <= P; ++k) s -= r(i, k) * b[k - 1];
+    b[i - 1] = s / r(i, i);
+  }
+  for (int i = 1; i <= P; ++i) b[i - 1] *= scale[i - 1];
+}
+
+// Where each original row stands.
+enum RowState : signed char { IN_FIT = 0, MISSING = 1, INFINITE_ROW = 2 };
+
+// One evaluation of the log-likelihood at a linear predictor, with what each
+// row gives to the score and the two informations.
+struct Evaluation {
+  std::vector<double> beta;  // estimable coefficients
+  std::vector<double> eta;   // per compact row
+  std::vector<double> dist;  // per compact row: distance from the end its response lies at
+  std::vector<double> fu;    // frequency x score
+  std::vector<double> fwe;   // frequency x Fisher weight
+  std::vector<double> fwo;   // frequency x observed weight
+  double ll = 0.0;
+  bool finite = false;
+};
+
+enum class StepOutcome { CONTINUE, CONVERGED, INFINITE_FOUND };
+
+class Fitter {
+ public:
+  Fitter(int model, int maxit, double eps, int nef, bool remove_infinite)
+      : model_(model), maxit_(maxit), eps_(eps), nef_(nef), remove_(remove_infinite) {}
+
+  // The rows' data (original row order, indexed from 0).
+  std::vector<double> y_all, f_all, aux_all, off_all;
+  std::vector<double> x_all;  // NOBS x NEF, leading dimension nobs
+  std::vector<signed char> state;
+  int nobs = 0;
+
+  // Results.
+  std::vector<int> kept;  // estimable effects (0-based), ascending
+  Evaluation cur;
+  std::vector<double> last_step;  // per kept effect
+  std::vector<double> cov;        // P x P
+  int iterations = 0;
+  int infinite_rows = 0;
+  std::vector<GlmReport::Step> trace;
+  std::string failure;
+
+  // Fits from the given start values (effect order; used when `warm`) or our
+  // own. Rows found diverging are left out and the rows left are fitted
+  // again: from where the fit stood while the same effects stay estimable
+  // (the other diverging rows then show at once), afresh from our own start
+  // values when leaving rows out made an effect inestimable. Infinite
+  // estimates mean a direction of the coefficients along which the
+  // log-likelihood keeps rising; it changes nothing on the rows that do not
+  // diverge, so leaving the diverging rows out must leave some effect
+  // inestimable. When it does not, those rows only lay far out at a finite
+  // maximum: they are taken back and all rows are fitted on from there,
+  // without looking for divergence.
+  GlmStatus run(const std::vector<double>& start, bool warm) {
+    infinite_rows = 0;
+    trace.clear();
+    for (int i = 0; i < nobs; ++i)
+      if (state[i] == INFINITE_ROW) state[i] = IN_FIT;
+    std::vector<double> from = start;
+    std::vector<int> before;
+    size_t full_rank = 0;
+    int first_diverging = -1;  // original row
+    for (bool first = true;; first = false) {
+      compact();
+      bool informative = false;
+      for (int i = 0; i < n_; ++i) informative = informative || f_[i] > 0.0;
+      if (!informative) {
+        if (infinite_rows > 0) {
+          failure = "DCTGLM: infinite estimates: every row has an infinite linear predictor; no estimates.";
+          return GlmStatus::INFINITE_ESTIMATES;
+        }
+        failure = "DCTGLM: no row has all its values and a positive frequency; no estimates.";
+        return GlmStatus::NO_ROWS;
+      }
+      find_aliased();
+      if (first) full_rank = kept.size();
+      std::vector<int> diverging;
+      const GlmStatus status = fit_round(from, first ? warm : kept == before, true, diverging);
+      if (status == GlmStatus::INFINITE_ESTIMATES && !diverging.empty()) {
+        if (first_diverging < 0) first_diverging = orig_[diverging[0]];
+        for (int r : diverging) state[orig_[r]] = INFINITE_ROW;
+        infinite_rows += static_cast<int>(diverging.size());
+        before = kept;
+        from.assign(nef_, 0.0);
+        for (size_t k = 0; k < kept.size(); ++k) from[kept[k]] = cur.beta[k];
+        continue;
+      }
+      if (status != GlmStatus::OK || infinite_rows == 0) return status;
+      if (kept.size() < full_rank) {
+        if (remove_) return status;
+        failure = "DCTGLM: infinite estimates: the linear predictor of row " + std::to_string(first_diverging + 1) +
+                  " keeps growing; no estimates.";
+        return GlmStatus::INFINITE_ESTIMATES;
+      }
+      // No effect became inestimable: take the rows back.
+      from.assign(nef_, 0.0);
+      for (size_t k = 0; k < kept.size(); ++k) from[kept[k]] = cur.beta[k];
+      for (int i = 0; i < nobs; ++i)
+        if (state[i] == INFINITE_ROW) state[i] = IN_FIT;
+      infinite_rows = 0;
+      compact();
+      find_aliased();
+      return fit_round(from, true, false, diverging);
+    }
+  }
+
+  // Per compact row of the final fit: its original row.
+  const std::vector<int>& rows() const { return orig_; }
+  const std::vector<double>& frequencies() const { return f_; }
+  double x(int row, int effect) const { return col(effect)[row]; }
+  double y(int row) const { return y_[row]; }
+  double aux(int row) const { return aux_[row]; }
+  int compact_rows() const { return n_; }
+
+ private:
+  int model_;
+  int maxit_;
+  double eps_;
+  int nef_;
+  bool remove_;
+
+  // The rows of the current round.
+  int n_ = 0;
+  std::vector<int> orig_;
+  std::vector<double> xc_;         // the rows' effects when some rows are left out
+  const double* xbase_ = nullptr;  // n x nef, leading dimension n: xc_, or x_all for every row
+  std::vector<double> y_, f_, aux_, off_, cst_;
+  std::vector<signed char> dir_;  // -1, +1: the end of the range the response lies at; 0 none
+  std::vector<int> streak_;
+  std::vector<double> move_;
+  bool detect_ = true;  // look for diverging rows
+
+  // For the canonical links the observed and the Fisher information agree.
+  bool canonical() const { return model_ == POISSON || model_ == LOGIT; }
+
+  void compact() {
+    orig_.clear();
+    for (int i = 0; i < nobs; ++i)
+      if (state[i] == IN_FIT) orig_.push_back(i);
+    n_ = static_cast<int>(orig_.size());
+    if (n_ == nobs) {  // every row: the columns as read
+      xc_.clear();
+      xbase_ = x_all.data();
+    } else {
+      xc_.assign(static_cast<size_t>(n_) * nef_, 0.0);
+      xbase_ = xc_.data();
+    }
+    y_.resize(n_);
+    f_.resize(n_);
+    aux_.resize(n_);
+    off_.resize(n_);
+    cst_.resize(n_);
+    dir_.resize(n_);
+    for (int r = 0; r < n_; ++r) {
+      const int i = orig_[r];
+      if (n_ != nobs)
+        for (int e = 0; e < nef_; ++e) xc_[static_cast<size_t>(e) * n_ + r] = x_all[static_cast<size_t>(e) * nobs + i];
+      y_[r] = y_all[i];
+      f_[r] = f_all[i];
+      aux_[r] = aux_all[i];
+      off_[r] = off_all[i];
+      cst_[r] = row_constant(model_, y_[r], aux_[r]);
+      signed char d = 0;
+      if (binomial(model_)) {
+        d = y_[r] == 0.0 ? -1 : (y_[r] == aux_[r] ? 1 : 0);
+      } else if (model_ == LOGSERIES) {
+        d = y_[r] == 1.0 ? -1 : 0;
+      } else {
+        d = y_[r] == 0.0 ? -1 : 0;
+      }
+      dir_[r] = d;
+    }
+  }
+
+  const double* col(int effect) const { return xbase_ + static_cast<size_t>(effect) * n_; }
+
+  // The estimable effects: in order, each column that keeps more than
+  // ALIAS_TOL of its squared (frequency-weighted) length after projection on
+  // the columns kept before it.
+  void find_aliased() {
+    std::vector<double> g(static_cast<size_t>(nef_) * nef_, 0.0);
+    MatrixView<double> G(g.data(), nef_);
+    for (int j = 1; j <= nef_; ++j) {
+      const double* xj = col(j - 1);
+      for (int k = 1; k <= j; ++k) {
+        const double* xk = col(k - 1);
+        double s = 0.0;
+        for (int r = 0; r < n_; ++r)
+          if (f_[r] > 0.0) s += f_[r] * xj[r] * xk[r];
+        G(k, j) = s;
+      }
+    }
+    kept.clear();
+    std::vector<double> rr(static_cast<size_t>(nef_) * nef_, 0.0);  // factor of the kept columns
+    MatrixView<double> R(rr.data(), nef_);
+    for (int j = 1; j <= nef_; ++j) {
+      const double djj = G(j, j);
+      if (!(djj > 0.0) || !std::isfinite(djj)) continue;
+      double s = 1.0;
+      const int nk = static_cast<int>(kept.size());
+      for (int a = 1; a <= nk; ++a) {
+        const int k = kept[a - 1] + 1;
+        double v = G(k, j) / std::sqrt(G(k, k) * djj);
+        for (int b = 1; b < a; ++b) v -= R(b, a) * R(b, nk + 1);
+        R(a, nk + 1) = v / R(a, a);
+        s -= R(a, nk + 1) * R(a, nk + 1);
+      }
+      if (s > ALIAS_TOL) {
+        R(nk + 1, nk + 1) = std::sqrt(s);
+        kept.push_back(j - 1);
+      } else {
+        for (int a = 1; a <= nk; ++a) R(a, nk + 1) = 0.0;
+      }
+    }
+  }
+
+  int P() const { return static_cast<int>(kept.size()); }
+
+  // sum over rows of v(r) x(r, j), for the estimable effects j.
+  std::vector<double> cross(const std::vector<double>& v) const {
+    std::vector<double> out(P(), 0.0);
+    for (int j = 0; j < P(); ++j) {
+      const double* xj = col(kept[j]);
+      double s = 0.0;
+      for (int r = 0; r < n_; ++r) s += v[r] * xj[r];
+      out[j] = s;
+    }
+    return out;
+  }
+
+  // sum over rows of w(r) x(r, j) x(r, k): P x P, the upper triangle filled.
+  std::vector<double> information(const std::vector<double>& w) const {
+    const int p = P();
+    std::vector<double> I(static_cast<size_t>(p) * p, 0.0);
+    std::vector<double> wx(n_);
+    for (int j = 0; j < p; ++j) {
+      const double* xj = col(kept[j]);
+      for (int r = 0; r < n_; ++r) wx[r] = w[r] * xj[r];
+      for (int k = j; k < p; ++k) {
+        const double* xk = col(kept[k]);
+        double t = 0.0;
+        for (int r = 0; r < n_; ++r) t += wx[r] * xk[r];
+        I[static_cast<size_t>(k) * p + j] = t;
+      }
+    }
+    return I;
+  }
+
+  // The evaluation at the linear predictor already in ev.eta.
+  void evaluate_eta(Evaluation& ev) const {
+    ev.fu.assign(n_, 0.0);
+    ev.fwe.assign(n_, 0.0);
+    ev.fwo.assign(n_, 0.0);
+    ev.dist.assign(n_, INF);
+    double ll = 0.0;
+    bool finite = true;
+    for (int r = 0; r < n_; ++r) {
+      if (!(f_[r] > 0.0)) continue;
+      const RowValues v = eval_row(model_, ev.eta[r], y_[r], aux_[r]);
+      ll += f_[r] * (v.ll + cst_[r]);
+      ev.fu[r] = f_[r] * v.u;
+      ev.fwe[r] = f_[r] * v.w;
+      ev.fwo[r] = f_[r] * v.wo;
+      if (!std::isfinite(ev.fu[r]) || !std::isfinite(ev.fwe[r]) || !std::isfinite(ev.fwo[r])) finite = false;
+      if (dir_[r] != 0) ev.dist[r] = dir_[r] < 0 ? v.lower : v.upper;
+    }
+    ev.ll = ll;
+    ev.finite = finite && std::isfinite(ll);
+  }
+
+  void evaluate(const std::vector<double>& beta, Evaluation& ev) const {
+    ev.beta = beta;
+    ev.eta.assign(off_.begin(), off_.end());
+    for (int j = 0; j < P(); ++j) {
+      const double b = beta[j];
+      const double* xj = col(kept[j]);
+      for (int r = 0; r < n_; ++r) ev.eta[r] += b * xj[r];
+    }
+    evaluate_eta(ev);
+  }
+
+  // Bookkeeping after a step from the linear predictor eta_old to `ev`.
+  StepOutcome after_step(const std::vector<double>& eta_old, const Evaluation& ev, std::vector<int>& diverging) {
+    double change = 0.0;
+    for (int r = 0; r < n_; ++r) {
+      if (!(f_[r] > 0.0)) continue;
+      const double d = std::fabs(ev.eta[r] - eta_old[r]) / std::max(1.0, std::fabs(ev.eta[r]));
+      change = std::max(change, d);
+      if (dir_[r] == 0) continue;
+      const double m = (ev.eta[r] - eta_old[r]) * dir_[r];
+      if (ev.dist[r] < BOUNDARY_TOL && m > MOVE_MIN) {
+        streak_[r] = (streak_[r] > 0 && m >= GROWTH_RATIO * move_[r]) ? streak_[r] + 1 : 1;
+      } else {
+        streak_[r] = 0;
+      }
+      move_[r] = m;
+    }
+    if (change <= eps_) return StepOutcome::CONVERGED;
+    return find_diverging(ev, INF_STREAK, diverging) ? StepOutcome::INFINITE_FOUND : StepOutcome::CONTINUE;
+  }
+
+  // The rows taken to diverge: those at the end of their range whose streak
+  // (iterations at that end, each moving further towards it) reached
+  // `min_streak`; true when there are any.
+  bool find_diverging(const Evaluation& ev, int min_streak, std::vector<int>& diverging) const {
+    diverging.clear();
+    if (!detect_) return false;
+    for (int r = 0; r < n_; ++r)
+      if (f_[r] > 0.0 && dir_[r] != 0 && ev.dist[r] < BOUNDARY_TOL && streak_[r] >= min_streak) diverging.push_back(r);
+    return !diverging.empty();
+  }
+
+  // Singular information while iterating is taken as a sign of infinite
+  // estimates when rows have reached the end of their range.
+  GlmStatus singular(const Evaluation& ev, std::vector<int>& diverging) {
+    if (maxit_ > 0 && find_diverging(ev, 0, diverging)) return GlmStatus::INFINITE_ESTIMATES;
+    failure = "DCTGLM: the information matrix is singular; no estimates.";
+    return GlmStatus::SINGULAR_INFORMATION;
+  }
+
+  // The Newton step from `ev` (observed information), or the Fisher-scoring
+  // step where the observed information is not positive definite; false when
+  // neither can be solved.
+  bool newton_step(const Evaluation& ev, std::vector<double>& step, std::vector<double>& R,
+                   std::vector<double>& scale) const {
+    const int p = P();
+    step = cross(ev.fu);
+    if (!canonical() && scaled_cholesky(information(ev.fwo), p, R, scale)) {
+      scaled_solve(R, scale, p, step);
+      return true;
+    }
+    if (!scaled_cholesky(information(ev.fwe), p, R, scale)) return false;
+    scaled_solve(R, scale, p, step);
+    return true;
+  }
+
+  GlmStatus fit_round(const std::vector<double>& start, bool warm, bool detect, std::vector<int>& diverging) {
+    const int p = P();
+    detect_ = detect;
+    streak_.assign(n_, 0);
+    move_.assign(n_, 0.0);
+    last_step.assign(p, 0.0);
+    iterations = 0;
+    std::vector<double> R(static_cast<size_t>(p) * p);
+    std::vector<double> scale(p);
+    std::vector<double> beta(p, 0.0);
+    if (warm || maxit_ == 0) {
+      if (warm)
+        for (int j = 0; j < p; ++j) beta[j] = start[kept[j]];
+      evaluate(beta, cur);
+      if (!cur.finite) {
+        failure = "DCTGLM: the log-likelihood is not finite at the start values; no estimates.";
+        return GlmStatus::NO_CONVERGENCE;
+      }
+      if (maxit_ == 0) return finish(R, scale, diverging);
+    } else {
+      // First step: weighted least squares on the start's linear predictor.
+      Evaluation start_ev;
+      start_ev.eta.resize(n_);
+      for (int r = 0; r < n_; ++r) start_ev.eta[r] = start_eta(model_, y_[r], aux_[r]);
+      evaluate_eta(start_ev);
+      std::vector<double> z(n_);
+      for (int r = 0; r < n_; ++r) z[r] = start_ev.fu[r] + start_ev.fwe[r] * (start_ev.eta[r] - off_[r]);
+      beta = cross(z);
+      if (!scaled_cholesky(information(start_ev.fwe), p, R, scale)) return singular(start_ev, diverging);
+      scaled_solve(R, scale, p, beta);
+      iterations = 1;
+      evaluate(beta, cur);
+      if (!cur.finite) {
+        failure = "DCTGLM: the log-likelihood is not finite after the first step; no estimates.";
+        return GlmStatus::NO_CONVERGENCE;
+      }
+      trace.push_back({iterations, cur.ll, 0});
+      const StepOutcome out = after_step(start_ev.eta, cur, diverging);
+      if (out == StepOutcome::CONVERGED) return finish(R, scale, diverging);
+      if (out == StepOutcome::INFINITE_FOUND) return GlmStatus::INFINITE_ESTIMATES;
+    }
+    Evaluation trial;
+    std::vector<double> step(p);
+    while (iterations < maxit_) {
+      ++iterations;
+      if (!newton_step(cur, step, R, scale)) return singular(cur, diverging);
+      int halvings = 0;
+      for (;;) {
+        for (int j = 0; j < p; ++j) beta[j] = cur.beta[j] + step[j];
+        evaluate(beta, trial);
+        if (trial.finite && trial.ll >= cur.ll - LL_SLACK * (1.0 + std::fabs(cur.ll))) break;
+        if (++halvings > MAX_HALVINGS) break;
+        for (double& s : step) s *= 0.5;
+      }
+      if (halvings > MAX_HALVINGS) {  // no step raises the log-likelihood: it is at its top
+        trace.push_back({iterations, cur.ll, MAX_HALVINGS});
+        last_step.assign(p, 0.0);
+        return finish(R, scale, diverging);
+      }
+      last_step = step;
+      trace.push_back({iterations, trial.ll, halvings});
+      const StepOutcome out = after_step(cur.eta, trial, diverging);
+      std::swap(cur, trial);
+      if (out == StepOutcome::CONVERGED) return finish(R, scale, diverging);
+      if (out == StepOutcome::INFINITE_FOUND) return GlmStatus::INFINITE_ESTIMATES;
+    }
+    if (find_diverging(cur, 1, diverging)) return GlmStatus::INFINITE_ESTIMATES;
+    failure = "DCTGLM: iteration limit (" + std::to_string(maxit_) + ") reached without convergence; no estimates.";
+    return GlmStatus::NO_CONVERGENCE;
+  }
+
+  // The covariance at the estimate in `cur`: the inverse Fisher information.
+  GlmStatus finish(std::vector<double>& R, std::vector<double>& scale, std::vector<int>& diverging) {
+    const int p = P();
+    if (!scaled_cholesky(information(cur.fwe), p, R, scale)) return singular(cur, diverging);
+    if (p > 0 && upper_inverse(R.data(), p, p) != 0) return singular(cur, diverging);
+    cov.assign(static_cast<size_t>(p) * p, 0.0);
+    MatrixView<const double> ri(R.data(), p);
+    for (int j = 1; j <= p; ++j)
+      for (int i = 1; i <= j; ++i) {
+        double s = 0.0;
+        for (int k = j; k <= p; ++k) s += ri(i, k) * ri(j, k);
+        s *= scale[i - 1] * scale[j - 1];
+        cov[static_cast<size_t>(j - 1) * p + (i - 1)] = s;
+        cov[static_cast<size_t>(i - 1) * p + (j - 1)] = s;
+      }
+    return GlmStatus::OK;
+  }
+};
+
+// Checks the arguments; an empty result means they are fine.
+std::string argument_problem(int NOBS, int NCOL, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR, int MAXIT,
+                             int NEF, const int* NVEF, const int* INDEF, int LDCOEF, const double* COV, int LDCOV,
+                             const double* CASE, int LDCASE) {
+  auto said = [](const std::string& what) { return "DCTGLM: bad arguments (" + what + "); no estimates."; };
+  auto num = [](int v) { return std::to_string(v); };
+  if (MODEL < 0 || MODEL > 5) return said("model code " + num(MODEL));
+  if (NOBS < 0) return said("NOBS " + num(NOBS));
+  if (NCOL < 1) return said("NCOL " + num(NCOL));
+  if (LDX < std::max(NOBS, 1)) return said("LDX " + num(LDX));
+  if (MAXIT < 0) return said("MAXIT " + num(MAXIT));
+  if (IRT < 1 || IRT > NCOL) return said("response column " + num(IRT));
+  const int special[3] = {IFRQ, IFIX, IPAR};
+  const char* const names[3] = {"frequency column ", "offset column ", "parameter column "};
+  for (int k = 0; k < 3; ++k) {
+    if (special[k] < 0 || special[k] > NCOL) return said(names[k] + num(special[k]));
+    if (special[k] == IRT) return said(names[k] + num(special[k]) + " is the response column");
+    for (int m = 0; m < k; ++m)
+      if (special[k] > 0 && special[k] == special[m]) return said(names[k] + num(special[k]) + " used twice");
+  }
+  if (NEF < 0) return said("NEF " + num(NEF));
+  if (LDCOEF < std::max(NEF, 1)) return said("LDCOEF " + num(LDCOEF));
+  if (COV && LDCOV < std::max(NEF, 1)) return said("LDCOV " + num(LDCOV));
+  if (CASE && LDCASE < std::max(NOBS, 1)) return said("LDCASE " + num(LDCASE));
+  for (int e = 1; e <= NEF; ++e) {
+    if (NVEF && NVEF[e - 1] != 1) return said("effect " + num(e) + " has " + num(NVEF[e - 1]) + " columns");
+    const int c = INDEF ? INDEF[e - 1] : e;
+    if (c < 1 || c > NCOL || c == IRT || c == IFRQ || c == IFIX || c == IPAR)
+      return said("effect " + num(e) + " is column " + num(c));
+  }
+  return {};
+}
+
+// The problem with a row's values, or empty.
+std::string row_problem(int model, double y, double f, double par, bool has_par, int row) {
+  const std::string at = "DCTGLM: row " + std::to_string(row) + " has ";
+  const std::string tail = "; no estimates.";
+  if (f < 0.0) return at + "a negative frequency" + tail;
+  if (has_par && model != LOGSERIES && !(par > 0.0)) {
+    const char* what = model == POISSON ? "an exposure" : (model == NEGBIN ? "a shape parameter" : "trials");
+    return at + what + " not above 0" + tail;
+  }
+  const double n = has_par ? par : 1.0;
+  const bool bad = model == LOGSERIES ? y < 1.0 : (y < 0.0 || (binomial(model) && y > n));
+  if (bad) return at + "a response outside the range of the " + MODEL_NAMES[model] + " model" + tail;
+  return {};
+}
+
+}  // namespace
+
+GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
+                  int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int& NCOEF,
+                  double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN, double* CASE,
+                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report) {
+  report = GlmReport{};
+  NCOEF = 0;
+  ALGL = GLM_FAILED_LOGLIK;
+  NRMISS = 0;
+  report.failure = argument_problem(NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, MAXIT, NEF, NVEF, INDEF, LDCOEF, COV,
+                                    LDCOV, CASE, LDCASE);
+  if (!report.failure.empty()) return report.status = GlmStatus::BAD_ARGUMENTS;
+
+  MatrixView<const double> x(X, LDX);
+  MatrixView<double> coef(COEF, LDCOEF);
+  auto effect_col = [&](int e) { return INDEF ? INDEF[e - 1] : e; };
+  const bool has_par = IPAR > 0 && MODEL != LOGSERIES;
+
+  // Failure values, written whenever the fit does not succeed.
+  auto fail_outputs = [&](const Fitter* fit) {
+    for (int e = 1; e <= NEF; ++e) {
+      for (int c = 1; c <= 4; ++c) coef(e, c) = MISSVAL;
+      if (XMEAN) XMEAN[e - 1] = MISSVAL;
+      if (GR) GR[e - 1] = MISSVAL;
+      if (COV)
+        for (int k = 1; k <= NEF; ++k) MatrixView<double>(COV, LDCOV)(e, k) = MISSVAL;
+    }
+    if (CASE)
+      for (int i = 1; i <= NOBS; ++i)
+        for (int c = 1; c <= 5; ++c) MatrixView<double>(CASE, LDCASE)(i, c) = MISSVAL;
+    if (fit) {
+      int left = 0;
+      for (int i = 0; i < NOBS; ++i) {
+        if (IADD) IADD[i] = fit->state[i] == IN_FIT ? 1 : 0;
+        if (fit->state[i] != IN_FIT) ++left;
+      }
+      NRMISS = left;
+    }
+    NCOEF = 0;
+    ALGL = GLM_FAILED_LOGLIK;
+  };
+
+  try {
+    Fitter fit(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0);
+    fit.nobs = NOBS;
+    fit.x_all.resize(static_cast<size_t>(NOBS) * NEF);
+    fit.y_all.resize(NOBS);
+    fit.f_all.resize(NOBS);
+    fit.aux_all.resize(NOBS);
+    fit.off_all.resize(NOBS);
+    fit.state.assign(NOBS, IN_FIT);
+    for (int i = 1; i <= NOBS; ++i) {
+      bool present = true;
+      auto take = [&](double v) {
+        present = present && std::isfinite(v);
+        return v;
+      };
+      for (int e = 1; e <= NEF; ++e) fit.x_all[static_cast<size_t>(e - 1) * NOBS + (i - 1)] = take(x(i, effect_col(e)));
+      const double y = take(x(i, IRT));
+      const double f = IFRQ > 0 ? take(x(i, IFRQ)) : 1.0;
+      const double off = IFIX > 0 ? take(x(i, IFIX)) : 0.0;
+      const double par = has_par ? take(x(i, IPAR)) : 1.0;
+      fit.y_all[i - 1] = y;
+      fit.f_all[i - 1] = f;
+      fit.off_all[i - 1] = off;
+      fit.aux_all[i - 1] = MODEL == POISSON ? std::log(par) : par;
+      if (!present) {
+        fit.state[i - 1] = MISSING;
+        ++report.missing_rows;
+      }
+    }
+    for (int i = 1; i <= NOBS; ++i) {
+      if (fit.state[i - 1] == MISSING) continue;
+      const double par = has_par ? x(i, IPAR) : 1.0;
+      const std::string problem = row_problem(MODEL, fit.y_all[i - 1], fit.f_all[i - 1], par, has_par, i);
+      if (!problem.empty()) {
+        report.failure = problem;
+        fail_outputs(&fit);
+        return report.status = GlmStatus::BAD_DATA;
+      }
+    }
+
+    std::vector<double> start(NEF, 0.0);
+    const bool warm = INIT == 1;
+    if (warm)
+      for (int e = 1; e <= NEF; ++e) {
+        const double b = coef(e, 1);
+        start[e - 1] = (b == MISSVAL || !std::isfinite(b)) ? 0.0 : b;
+      }
+    GlmStatus status = fit.run(start, warm);
+    if (status != GlmStatus::OK && warm && MAXIT > 0 && status != GlmStatus::NO_ROWS) {
+      report.own_start = true;
+      status = fit.run(start, false);
+    }
+    report.iterations = fit.iterations;
+    report.infinite_rows = fit.infinite_rows;
+    report.trace = fit.trace;
+    if (status != GlmStatus::OK) {
+      report.failure = fit.failure;
+      fail_outputs(&fit);
+      return report.status = status;
+    }
+
+    // Success: the table in effect order.
+    const int p = static_cast<int>(fit.kept.size());
+    std::vector<int> pos(NEF, -1);
+    for (int k = 0; k < p; ++k) pos[fit.kept[k]] = k;
+    for (int e = 1; e <= NEF; ++e) {
+      const int k = pos[e - 1];
+      if (k < 0) {
+        report.aliased.push_back(e);
+        for (int c = 1; c <= 4; ++c) coef(e, c) = MISSVAL;
+        if (GR) GR[e - 1] = MISSVAL;
+        continue;
+      }
+      const double est = fit.cur.beta[k];
+      const double se = std::sqrt(fit.cov[static_cast<size_t>(k) * p + k]);
+      const double z = est / se;
+      coef(e, 1) = est;
+      coef(e, 2) = se;
+      coef(e, 3) = z;
+      coef(e, 4) = std::erfc(std::fabs(z) / std::numbers::sqrt2);
+      if (GR) GR[e - 1] = fit.last_step[k];
+    }
+    if (COV) {
+      MatrixView<double> cov(COV, LDCOV);
+      for (int e = 1; e <= NEF; ++e)
+        for (int m = 1; m <= NEF; ++m) {
+          const int a = pos[e - 1];
+          const int b = pos[m - 1];
+          cov(e, m) = (a < 0 || b < 0) ? MISSVAL : fit.cov[static_cast<size_t>(b) * p + a];
+        }
+    }
+    const int n = fit.compact_rows();
+    if (XMEAN) {
+      double fsum = 0.0;
+      for (int r = 0; r < n; ++r) fsum += fit.frequencies()[r];
+      for (int e = 1; e <= NEF; ++e) {
+        double s = 0.0;
+        for (int r = 0; r < n; ++r) s += fit.frequencies()[r] * fit.x(r, e - 1);
+        XMEAN[e - 1] = s / fsum;
+      }
+    }
+    if (CASE) {
+      MatrixView<double> cs(CASE, LDCASE);
+      for (int i = 1; i <= NOBS; ++i) {
+        const signed char st = fit.state[i - 1];
+        if (st == MISSING) {
+          for (int c = 1; c <= 5; ++c) cs(i, c) = MISSVAL;
+        } else if (st == INFINITE_ROW) {
+          cs(i, 1) = fit.y_all[i - 1];
+          cs(i, 2) = 0.0;
+          cs(i, 3) = 0.0;
+          cs(i, 4) = MISSVAL;
+          cs(i, 5) = 0.0;
+        }
+      }
+      for (int r = 0; r < n; ++r) {
+        const int i = fit.rows()[r] + 1;
+        const RowValues v = eval_row(MODEL, fit.cur.eta[r], fit.y(r), fit.aux(r));
+        const double res = fit.y(r) - v.mu;
+        cs(i, 1) = v.mu;
+        cs(i, 2) = res;
+        cs(i, 3) = v.var > 0.0 ? res / std::sqrt(v.var) : 0.0;
+        cs(i, 4) = fit.cur.eta[r];
+        cs(i, 5) = v.var;
+      }
+    }
+    int left = 0;
+    for (int i = 0; i < NOBS; ++i) {
+      if (IADD) IADD[i] = fit.state[i] == IN_FIT ? 1 : 0;
+      if (fit.state[i] != IN_FIT) ++left;
+    }
+    NRMISS = left;
+    NCOEF = p;
+    ALGL = fit.cur.ll;
+    return report.status = GlmStatus::OK;
+  } catch (const std::bad_alloc&) {
+    report.failure = "DCTGLM: out of memory; no estimates.";
+    fail_outputs(nullptr);
+    return report.status = GlmStatus::ALLOC_FAILED;
+  }
+}
+
+GlmStatus DCTGLM(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
+                 int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int IPRINT,
+                 int& NCOEF, double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN,
+                 double* CASE, int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL) {
+  GlmReport report;
+  const GlmStatus status =
+      glm_fit(NOBS, NCOL, X, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, INFIN, MAXIT, EPS, NEF, NVEF, INDEF, INIT, NCOEF, COEF,
+              LDCOEF, ALGL, COV, LDCOV, XMEAN, CASE, LDCASE, GR, IADD, NRMISS, MISSVAL, report);
+  Console& c = con();
+  if (IPRINT >= 2)
+    for (const GlmReport::Step& s : report.trace)
+      c.log(edit("(1X,'DCTGLM iteration ',I4,': log-likelihood ',F20.6,', step halvings ',I2)", s.iteration, s.loglik,
+                 s.halvings));
+  if (status == GlmStatus::ALLOC_FAILED) {
+    bool ierr = false;
+    ALLERR(ALLOC_FAILED, ierr, "DCTGLM");
+    return status;
+  }
+  if (status != GlmStatus::OK) {
+    c.log(free_form(report.failure));
+    return status;
+  }
+  if (report.infinite_rows > 0)
+    c.log(free_form("DCTGLM: rows with an infinite linear predictor left out:", report.infinite_rows));
+  if (IPRINT < 1) return status;
+  if (report.own_start) c.log(free_form("DCTGLM: the fit from the given start values failed; refitted from its own."));
+  if (report.missing_rows > 0) c.log(free_form("DCTGLM: rows with missing values left out:", report.missing_rows));
+  for (int e : report.aliased) c.log(free_form("DCTGLM: effect", e, "is aliased with earlier effects; not estimated."));
+  c.log(edit("(1X,'DCTGLM: ',A,' model,',I6,' rows in the fit,',I6,' left out')", MODEL_NAMES[MODEL], NOBS - NRMISS,
+             NRMISS));
+  c.log(edit("(1X,' Effect',7X,'Estimate',5X,'Std. error',9X,'z',3X,'p-value')"));
+  MatrixView<const double> coef(COEF, LDCOEF);
+  for (int e = 1; e <= NEF; ++e) {
+    if (std::find(report.aliased.begin(), report.aliased.end(), e) != report.aliased.end())
+      c.log(edit("(1X,I7,4X,'aliased: not estimated')", e));
+    else
+      c.log(edit("(1X,I7,2E15.6,F10.3,F10.4)", e, coef(e, 1), coef(e, 2), coef(e, 3), coef(e, 4)));
+  }
+  c.log(edit("(1X,'Log-likelihood: ',F20.6,' after ',I4,' iterations')", ALGL, report.iterations));
+  return status;
+}
+
+}  // namespace kebo
