@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/messages.h"
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 #include "fit/lsq.h"
 #include "matrix/view.h"
 #include "platform/console.h"
@@ -17,7 +17,7 @@ namespace kebo::LOGISTIC_REGRESSION {
 
 namespace {
 
-using fit_internal::work_array;
+using kebo::work_array;
 
 // The derivative factor of the first iteration: P(1-P) at P = 1/2.
 constexpr double FIRST_FACTOR = 0.25;
@@ -53,7 +53,7 @@ struct Work {
         lindep(flags(k + 1)) {}
 
   static std::unique_ptr<bool[]> flags(int n) {
-    fit_internal::check_work_allocation();
+    check_work_allocation();
     return std::make_unique<bool[]>(static_cast<std::size_t>(n));
   }
 };

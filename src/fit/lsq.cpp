@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -14,7 +14,7 @@ Reduction STATE;
 
 namespace {
 
-using fit_internal::work_array;
+using kebo::work_array;
 
 // 1-based views of the state's vectors.
 double& d(int i) { return STATE.D[static_cast<std::size_t>(i - 1)]; }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/messages.h"
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 #include "matrix/invert.h"
 #include "matrix/printers.h"
 #include "matrix/products.h"
@@ -27,7 +27,7 @@ void dump(const char* heading, const std::vector<double>& m, int nrow, int ncol)
 
 void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int /*MAXCOL*/, double* B, bool DEBUG,
              bool& IERR, bool WARN) {
-  using fit_internal::work_array;
+  using kebo::work_array;
   IERR = false;
   const long long cells = static_cast<long long>(NCOL) * NOBS;
   const long long square = static_cast<long long>(NCOL) * NCOL;

@@ -39,6 +39,27 @@ void trace(bool debug, const std::string& line) {
   if (debug) con().log(line);
 }
 
+// Inverts the information ZTWZ into ZTWZ1 (ZTWZ keeps its LU form) and
+// forms G = ZTWZ1 * ZTWY; with DEBUG the matrices go to the log, the first
+// under `heading`.
+void solve_step(Work& w, const char* heading, bool WARN, bool DEBUG, bool& IERR) {
+  const int n = w.ncol;
+  if (DEBUG) {
+    con().log(free_form(heading));
+    REALMATDUMP(w.ztwz.data(), n, n, n);
+    con().log(free_form("ZTWY:"));
+    REALVECDUMP(w.ztwy.data(), n);
+  }
+  INVERT(w.ztwz.data(), w.ztwz1.data(), w.indx.data(), n, n, IERR, WARN, /*QUIET=*/false);
+  MATMULT(w.ztwz1.data(), n, n, n, w.ztwy.data(), 1, n, w.g.data());
+  if (DEBUG) {
+    con().log(free_form("ZTWZ1:"));
+    REALMATDUMP(w.ztwz1.data(), n, n, n);
+    con().log(free_form("G:"));
+    REALVECDUMP(w.g.data(), n);
+  }
+}
+
 // Start values: least squares of the log counts on X. Rows before the first
 // positive count have no working response and are left out; a later zero
 // count takes the working response of the row before it.
@@ -68,21 +89,8 @@ void init(int NOBS, const double* X, int LDX, bool WARN, bool DEBUG, Work& w, bo
       w.ztwy[i - 1] += x(k, i) * t;
     }
   }
-  if (DEBUG) {
-    con().log(free_form("ZTWZ:"));
-    REALMATDUMP(w.ztwz.data(), n, n, n);
-    con().log(free_form("ZTWY:"));
-    REALVECDUMP(w.ztwy.data(), n);
-  }
-  INVERT(w.ztwz.data(), w.ztwz1.data(), w.indx.data(), n, n, IERR, WARN, /*QUIET=*/false);
+  solve_step(w, "ZTWZ:", WARN, DEBUG, IERR);
   if (IERR) return;
-  MATMULT(w.ztwz1.data(), n, n, n, w.ztwy.data(), 1, n, w.g.data());
-  if (DEBUG) {
-    con().log(free_form("ZTWZ1:"));
-    REALMATDUMP(w.ztwz1.data(), n, n, n);
-    con().log(free_form("G:"));
-    REALVECDUMP(w.g.data(), n);
-  }
   double sum = 0.0;
   for (int j = 0; j < n; ++j) {
     w.b[j] = w.g[j];
@@ -126,20 +134,7 @@ void pred(int NOBS, const double* X, int LDX, bool WARN, bool DEBUG, Work& w, do
     }
     LL += y * std::log(y / m);
   }
-  if (DEBUG) {
-    con().log(free_form("IN Pred, ZTWZ:"));
-    REALMATDUMP(w.ztwz.data(), n, n, n);
-    con().log(free_form("ZTWY:"));
-    REALVECDUMP(w.ztwy.data(), n);
-  }
-  INVERT(w.ztwz.data(), w.ztwz1.data(), w.indx.data(), n, n, IERR, WARN, /*QUIET=*/false);
-  MATMULT(w.ztwz1.data(), n, n, n, w.ztwy.data(), 1, n, w.g.data());
-  if (DEBUG) {
-    con().log(free_form("ZTWZ1:"));
-    REALMATDUMP(w.ztwz1.data(), n, n, n);
-    con().log(free_form("G:"));
-    REALVECDUMP(w.g.data(), n);
-  }
+  solve_step(w, "IN Pred, ZTWZ:", WARN, DEBUG, IERR);
   DEV = 2.0 * DEV;
   double sum = 0.0;
   for (double v : w.g) sum += std::fabs(v);

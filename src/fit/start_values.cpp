@@ -5,7 +5,7 @@
 
 #include "console/messages.h"
 #include "describe/rank.h"
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 #include "fit/ols.h"
 #include "matrix/storage.h"
 #include "platform/random.h"
@@ -66,7 +66,7 @@ void DOSTART1(int STARTMETHOD, const double* X, const double* Y, int LDX, int MA
   IERR = false;
   std::vector<double> copy;
   try {
-    copy = fit_internal::work_array<double>(static_cast<long long>(NOBS) * NCOL);
+    copy = work_array<double>(static_cast<long long>(NOBS) * NCOL);
   } catch (const std::bad_alloc&) {
     ALLERR(ALLOC_FAILED, IERR, "Initial start value");
     return;

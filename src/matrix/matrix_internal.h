@@ -6,22 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/work_storage.h"
+
 namespace kebo::matrix_internal {
 
-// Throws std::bad_alloc when a test has asked for allocation failures; each
-// work allocation of the toolkit passes through here first.
-void check_work_allocation();
-
-// Work storage of `n` zeroed elements (a negative count is taken as 0). Throws
-// std::bad_alloc when the storage cannot be had.
-template <class T>
-std::vector<T> work_array(long long n) {
-  check_work_allocation();
-  return std::vector<T>(n > 0 ? static_cast<std::size_t>(n) : 0);
-}
-
-// For tests: the next `count` work allocations fail with std::bad_alloc.
-void fail_work_allocations(int count);
+using kebo::check_work_allocation;
+using kebo::fail_work_allocations;
+using kebo::work_array;
 
 // Converts a double to a 4-byte integer by truncation toward zero; a value
 // outside the integer range, or not a number, gives -2147483648.

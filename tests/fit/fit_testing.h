@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 
 namespace kebo::testing {
 
@@ -40,8 +40,8 @@ inline std::vector<double> from_columns(int ld, const std::vector<std::vector<do
 // Makes the next `count` work allocations of the fitters fail, for one scope.
 class FailingAllocations {
  public:
-  explicit FailingAllocations(int count) { fit_internal::fail_work_allocations(count); }
-  ~FailingAllocations() { fit_internal::fail_work_allocations(0); }
+  explicit FailingAllocations(int count) { kebo::fail_work_allocations(count); }
+  ~FailingAllocations() { kebo::fail_work_allocations(0); }
 };
 
 }  // namespace kebo::testing

@@ -92,5 +92,19 @@ TEST(Poisson, AZeroColumnFailsAtTheStartAndWritesNothing) {
   EXPECT_EQ(script.screen_lines().back().substr(0, 36), " ERROR #221: Unable to invert matrix");
 }
 
+TEST(Poisson, TraceGoesToTheLogOnly) {
+  ScriptConsole script;
+  Fit f;
+  std::vector<double> y = COUNTS;
+  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, /*DEBUG=*/true, false,
+          f.ll, 12, 3, 2, 0.001, f.converged);
+  EXPECT_EQ(script.screen_text(), "");
+  const std::string log = script.log_text();
+  for (const char* line : {" X:\n", " ZTWZ:\n", " ZTWZ1:\n", " \tat outer we are at iter, 1\n", " entering pred, g:\n",
+                           " IN Pred, ZTWZ:\n", " Iter: 2\n", " Covariance matrix:\n"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
 }  // namespace
 }  // namespace kebo

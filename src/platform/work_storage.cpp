@@ -1,6 +1,6 @@
-#include "fit/fit_internal.h"
+#include "platform/work_storage.h"
 
-namespace kebo::fit_internal {
+namespace kebo {
 
 namespace {
 int failures_wanted = 0;
@@ -15,4 +15,4 @@ void check_work_allocation() {
 
 void fail_work_allocations(int count) { failures_wanted = count; }
 
-}  // namespace kebo::fit_internal
+}  // namespace kebo

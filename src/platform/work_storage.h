@@ -1,0 +1,25 @@
+// Work storage of the numerical routines. Each work allocation passes through
+// here, so that tests can make allocations fail and check the reports.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace kebo {
+
+// Throws std::bad_alloc when a test has asked for allocation failures.
+void check_work_allocation();
+
+// Work storage of `n` zeroed elements (a negative count is taken as 0).
+// Throws std::bad_alloc when the storage cannot be had.
+template <class T>
+std::vector<T> work_array(long long n) {
+  check_work_allocation();
+  return std::vector<T>(n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// For tests: the next `count` work allocations fail with std::bad_alloc.
+void fail_work_allocations(int count);
+
+}  // namespace kebo
