@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/messages.h"
-#include "describe/rank.h"
+#include "numlib/rank.h"
 #include "platform/work_storage.h"
 #include "fit/ols.h"
 #include "matrix/storage.h"

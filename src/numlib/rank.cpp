@@ -1,4 +1,4 @@
-#include "describe/rank.h"
+#include "numlib/rank.h"
 
 #include <cmath>
 #include <new>
