@@ -343,37 +343,74 @@ TEST_F(Logistic, DependentPredictorsEndTheFit) {
   }
 }
 
-TEST_F(Logistic, SeparatedDataTendToInfinity) {
-  // Successes exactly where x > 0.
+TEST_F(Logistic, SeparatedDataAreNeverReportedAsConverged) {
+  // Successes exactly where x > 0: complete separation, no maximum.
   Logit base;
   base.x = {-3, -2, -1, -0.5, 0.5, 1, 2, 3};
   base.s = {0, 0, 0, 0, 1, 1, 1, 1};
   base.n.assign(8, 1);
   base.k = 1;
 
+  // Without QUIET the coefficient tending to infinity ends the fit, and with
+  // QUIET (the fit goes on; the predictor's range is below 100, so nothing is
+  // limited) so does the separation found where the fit would end; with a
+  // BIGBETA that is never reached, likewise. Each time the fault is the
+  // separation, not fault 7 or a converged fit, and the note is made once.
+  struct Case {
+    const char* name;
+    bool quiet;
+    double bigbeta;
+    int maxit;
+    double devtol;
+    Lines log;
+  };
+  const Lines note{" Coefficient for variable no.   1 tending to infinity"};
+  const Case cases[] = {
+      {"QUIET clear", false, 100.0, 30, TIGHT_DEVTOL, note},
+      {"QUIET", true, 100.0, 30, TIGHT_DEVTOL, note},
+      {"QUIET, the deviance stops falling first", true, 100.0, 30, DEFAULT_DEVTOL, {}},
+      {"QUIET, BIGBETA never reached", true, 1e300, 30, TIGHT_DEVTOL, {}},
+      {"QUIET, the iteration limit", true, 1e300, 4, TIGHT_DEVTOL, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConsole script;
+    Logit l = base;
+    l.verbose = true;
+    l.quiet = c.quiet;
+    l.bigbeta = c.bigbeta;
+    l.maxit = c.maxit;
+    l.devtol = c.devtol;
+    l.fit();
+    EXPECT_EQ(l.ifault, LOGISTIC_REGRESSION::FAULT_SEPARATED);
+    EXPECT_FALSE(l.ierr);
+    EXPECT_EQ(l.sebeta[1], MARK);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+
+  // Through the coefficient table: one line, the flag set, no table.
   ScriptConsole script;
   Logit l = base;
-  l.verbose = true;
+  l.quiet = true;
   l.fit();
-  EXPECT_EQ(l.ifault, 7);
-  EXPECT_GT(6.0 * std::fabs(l.beta[1]), 100.0);  // RANGE 6 x |BETA(1)| past BIGBETA
-  EXPECT_EQ(l.sebeta[1], MARK);
-  EXPECT_EQ(script.log_lines(), Lines{" Coefficient for variable no.   1 tending to infinity"});
+  double coef[100 * 4];
+  coef[0] = MARK;
+  double bsave[101];
+  double ll = 0.0;
+  bool ierr = false;
+  int ncoef = 1;
+  int ncoefest = 0;
+  FIXTORVEL(l.dev, ll, l.ifault, ierr, ncoef, coef, l.beta, l.sebeta, ncoefest, bsave, 3, 100, /*WARN=*/true);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(coef[0], MARK);
+  EXPECT_EQ(script.screen_lines(), Lines{" Estimates diverge (complete separation); the fit is not used."});
+  EXPECT_EQ(script.log_lines(), Lines{" Estimates diverge (complete separation); the fit is not used."});
 
-  // QUIET: the fit goes on (the predictor's range is below 100, so nothing is
-  // limited) and the note is made once.
-  script.clear_output();
-  Logit q = base;
-  q.quiet = true;
-  q.verbose = true;
-  q.fit();
-  EXPECT_NE(q.ifault, 7);
-  EXPECT_FALSE(q.ierr);
-  // The fitted probabilities stay off 0 and 1: weights and deviance finite.
-  EXPECT_TRUE(std::isfinite(q.dev));
-  EXPECT_TRUE(std::isfinite(q.beta[0]));
-  EXPECT_TRUE(std::isfinite(q.beta[1]));
-  EXPECT_EQ(script.log_lines(), Lines{" Coefficient for variable no.   1 tending to infinity"});
+  // Overlapping classes (one success below 0) have a maximum: no separation.
+  Logit overlap = base;
+  overlap.s = {0, 1, 0, 0, 1, 0, 1, 1};
+  overlap.fit();
+  EXPECT_EQ(overlap.ifault, 0);
 }
 
 TEST_F(Logistic, QuietLimitsALargePositiveCoefficientToBigbeta) {
