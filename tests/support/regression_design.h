@@ -28,6 +28,17 @@ inline const std::vector<double> DESIGN_Y = {-0.29, -0.54, 4.96, 3.41,  -0.91, 0
                                              0.97,  1.53,  4.63, -5.82, 2.19,  -0.68, 0.93,  -2,    1.98,  -2.16,
                                              6.13,  -1.43, 4.42, 6.95,  -1.98, -1.2,  -1.09, 0.81,  -0.33, 1.51};
 inline constexpr int DESIGN_N = 30;
+// Counts and binary responses on the same rows (R, after set.seed(7)):
+//   rpois(n, exp(0.3 + 0.12*x1 - 0.1*x2 + 0.4*x3));
+//   rbinom(n, 1, plogis(-0.5 + 0.3*x1 - 0.35*x2 + 0.8*x3))
+inline const std::vector<double> DESIGN_COUNTS = {7, 1, 1,  1, 1, 3, 1, 5, 1, 1, 0, 1, 5, 0, 1,
+                                                  0, 3, 0, 7, 0, 6, 1, 12, 9, 4, 0, 2, 2, 3, 2};
+inline const std::vector<int> DESIGN_BINARY = {0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0, 1,
+                                               0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 0, 0, 1, 0, 1};
+// R's rank rule on the near-copies: qr(X, tol = 1e-7)$rank, for X itself, for
+// X weighted by the square roots of the working weights of the Poisson and
+// logistic fits on the first four columns (glm(...)$weights), and for the
+// rows of positive counts, is 5 at d = 1e-3 and 1e-5 and 4 at 1e-9 and 1e-11.
 
 // The design's columns (1, x1, x2, x3), with the near-copy x2 + d z as a
 // fifth column when d is not 0, column by column with leading dimension
@@ -42,6 +53,13 @@ inline std::vector<double> design_columns(double d) {
   }
   return x;
 }
+
+// The near-copy distances and the rank that R's rule gives each.
+struct NearCopy {
+  double d;
+  int rank;
+};
+inline const std::vector<NearCopy> NEAR_COPIES = {{1e-3, 5}, {1e-5, 5}, {1e-9, 4}, {1e-11, 4}};
 
 // The fits of R's lm on that design, unweighted and with weights DESIGN_W:
 //   X <- if (d == 0) cbind(1, x1, x2, x3) else cbind(1, x1, x2, x3, x2 + d*z)
