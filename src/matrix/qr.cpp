@@ -13,6 +13,13 @@ void grow(std::vector<T>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// Element (i, j), both from 0, of a column-major array with leading
+// dimension ld.
+template <class T>
+T& at(std::vector<T>& a, std::size_t ld, int i, int j) {
+  return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld];
+}
+
 // Euclidean norm of n values, scaled so that neither large nor small values
 // overflow or underflow on the way.
 double norm2(const double* x, int n) {
@@ -65,10 +72,8 @@ void invert_r(QrWork& w) {
   const int r = w.rank;
   const std::size_t n = static_cast<std::size_t>(w.nobs);
   grow(w.rinv, static_cast<std::size_t>(r) * static_cast<std::size_t>(r));
-  auto R = [&](int i, int j) { return w.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * n]; };
-  auto V = [&](int i, int j) -> double& {
-    return w.rinv[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(r)];
-  };
+  auto R = [&](int i, int j) { return at(w.a, n, i, j); };
+  auto V = [&](int i, int j) -> double& { return at(w.rinv, static_cast<std::size_t>(r), i, j); };
   for (int j = 0; j < r; ++j) {
     V(j, j) = 1.0 / R(j, j);
     for (int i = j - 1; i >= 0; --i) {
@@ -157,8 +162,8 @@ double qr_solve(QrWork& WORK, const double* Y, double* B) {
   // Back substitution R b = z over the rank columns, in place in z.
   for (int k = w.rank - 1; k >= 0; --k) {
     double s = z[k];
-    for (int j = k + 1; j < w.rank; ++j) s -= w.a[static_cast<std::size_t>(k) + static_cast<std::size_t>(j) * nn] * z[j];
-    z[k] = s / w.a[static_cast<std::size_t>(k) + static_cast<std::size_t>(k) * nn];
+    for (int j = k + 1; j < w.rank; ++j) s -= at(w.a, nn, k, j) * z[j];
+    z[k] = s / at(w.a, nn, k, k);
   }
   for (int k = 0; k < w.ncol; ++k) {
     B[w.pivot[static_cast<std::size_t>(k)] - 1] = k < w.rank ? z[k] : 0.0;
@@ -179,7 +184,7 @@ void qr_covariance(QrWork& WORK, double* COV, int LDC) {
   for (int i = 0; i < r; ++i) {
     for (int j = i; j < r; ++j) {
       double s = 0.0;
-      for (int k = j; k < r; ++k) s += w.rinv[static_cast<std::size_t>(i) + k * rr] * w.rinv[static_cast<std::size_t>(j) + k * rr];
+      for (int k = j; k < r; ++k) s += at(w.rinv, rr, i, k) * at(w.rinv, rr, j, k);
       const std::size_t pi = static_cast<std::size_t>(w.pivot[static_cast<std::size_t>(i)] - 1);
       const std::size_t pj = static_cast<std::size_t>(w.pivot[static_cast<std::size_t>(j)] - 1);
       COV[pi + pj * LDC] = s;
@@ -196,7 +201,7 @@ void qr_variances(QrWork& WORK, double* VAR) {
     double s = 0.0;
     if (k < w.rank) {
       for (int m = k; m < w.rank; ++m) {
-        const double v = w.rinv[static_cast<std::size_t>(k) + m * rr];
+        const double v = at(w.rinv, rr, k, m);
         s += v * v;
       }
     }
@@ -212,8 +217,8 @@ double qr_leverage(QrWork& WORK, const double* XROW) {
   double h = 0.0;
   for (int k = 0; k < w.rank; ++k) {
     double s = XROW[w.pivot[static_cast<std::size_t>(k)] - 1];
-    for (int i = 0; i < k; ++i) s -= w.a[static_cast<std::size_t>(i) + static_cast<std::size_t>(k) * nn] * z[i];
-    z[k] = s / w.a[static_cast<std::size_t>(k) + static_cast<std::size_t>(k) * nn];
+    for (int i = 0; i < k; ++i) s -= at(w.a, nn, i, k) * z[i];
+    z[k] = s / at(w.a, nn, k, k);
     h += z[k] * z[k];
   }
   return h;
