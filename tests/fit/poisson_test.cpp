@@ -180,5 +180,20 @@ TEST(Poisson, CoefficientsThatAreNotFiniteAreAFailure) {
   EXPECT_EQ(script.screen_text(), "");  // not the singular path
 }
 
+TEST(Poisson, ACollinearScoringPassEndsTheFit) {
+  // One count of 1e300 among small ones: after the start fit, one row's
+  // mean dwarfs all others, so the weighted design of the first scoring pass
+  // is collinear by the rank rule. That pass takes the singular path (error
+  // 221; 159 first with WARN) and the fit ends without estimates.
+  ScriptConsole script;
+  std::vector<double> y = COUNTS;
+  y[5] = 1e300;
+  Fit f = fit(design(), y, 3, 30);
+  EXPECT_TRUE(f.ierr);
+  EXPECT_FALSE(f.converged);
+  EXPECT_EQ(f.b, std::vector<double>(4, -5.0));
+  EXPECT_EQ(script.screen_lines(), testing::Lines{testing::error_line(221, "Unable to invert matrix.")});
+}
+
 }  // namespace
 }  // namespace kebo
