@@ -1,6 +1,8 @@
 // The matrix toolkit on the permutation test's paths: merging the identical
-// rows of a compressed design, inverting the normal equations, and the sort
-// that draws each permutation of persons.
+// rows of a compressed design, inverting the normal equations, the QR
+// least-squares kernel (a new factor per fit, or one factor and a new
+// response per permutation), and the sort that draws each permutation of
+// persons.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -8,6 +10,7 @@
 
 #include "matrix/invert.h"
 #include "matrix/products.h"
+#include "matrix/qr.h"
 #include "matrix/reduce.h"
 #include "matrix/sort.h"
 
@@ -67,5 +70,38 @@ void BM_PermutationSort(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PermutationSort)->Arg(30)->Arg(120);
+
+// Least squares on 15000 rows and range(0) columns by the QR kernel: the
+// factor and solve of each fit (the weights of a reweighted step change
+// every time), and the solve alone that an unchanged design needs.
+struct LeastSquaresProblem {
+  int n, p;
+  std::vector<double> x, y, b;
+  LeastSquaresProblem(int rows, int cols)
+      : n(rows), p(cols), x(static_cast<std::size_t>(rows) * cols), y(rows), b(cols) {
+    std::mt19937 gen(5);
+    std::normal_distribution<double> z;
+    for (double& v : x) v = z(gen);
+    for (double& v : y) v = z(gen);
+  }
+};
+
+void BM_QrFactorAndSolve(benchmark::State& state) {
+  LeastSquaresProblem ls(15000, static_cast<int>(state.range(0)));
+  kebo::QrWork work;  // kept across fits: no allocation after the first
+  for (auto _ : state) {
+    kebo::qr_factor(work, ls.x.data(), ls.n, ls.n, ls.p, nullptr);
+    benchmark::DoNotOptimize(kebo::qr_solve(work, ls.y.data(), ls.b.data()));
+  }
+}
+BENCHMARK(BM_QrFactorAndSolve)->Arg(6)->Arg(20);
+
+void BM_QrSolveOnly(benchmark::State& state) {
+  LeastSquaresProblem ls(15000, static_cast<int>(state.range(0)));
+  kebo::QrWork work;
+  kebo::qr_factor(work, ls.x.data(), ls.n, ls.n, ls.p, nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(kebo::qr_solve(work, ls.y.data(), ls.b.data()));
+}
+BENCHMARK(BM_QrSolveOnly)->Arg(6)->Arg(20);
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "fit/coef_table.h"
 
 #include <cmath>
+#include <limits>
 
 #include "console/messages.h"
 #include "matrix/view.h"
 #include "numlib/normal.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
 
 namespace kebo {
 
@@ -12,6 +15,8 @@ namespace {
 
 constexpr int ITERATION_LIMIT_FAULT = 8;
 constexpr int TOO_LARGE_FAULT = 7;
+constexpr int SEPARATED_FAULT = 10;
+constexpr const char* SEPARATED_LINE = "Estimates diverge (complete separation); the fit is not used.";
 
 int fault_message(int ifault) {
   switch (ifault) {
@@ -31,6 +36,13 @@ int fault_message(int ifault) {
 void fill_row(MatrixView<double> coef, int k, double b, double se) {
   coef(k, 1) = b;
   coef(k, 2) = se;
+  if (!(se > 0.0)) {
+    // No standard error (the missing code, zero, negative or not a number):
+    // z and p are missing too.
+    coef(k, 3) = MISSING_RESULT;
+    coef(k, 4) = MISSING_RESULT;
+    return;
+  }
   const double z = b / se;
   coef(k, 3) = z;
   coef(k, 4) = two_sided_p(z);
@@ -48,7 +60,11 @@ void FIXTORVEL(double DEV, double& LL, int IFAULT, bool& IERR, int& NCOEF, doubl
                const double* SEB, int& NCOEFEST, double* BSAVE, int MODEL, int LDC, bool WARN) {
   if (MODEL == 3) LL = -0.5 * DEV;
   if (IFAULT > 0 && IFAULT != ITERATION_LIMIT_FAULT) {
-    if (WARN) ERRMESS(fault_message(IFAULT), IERR);
+    if (WARN && IFAULT == SEPARATED_FAULT) {
+      con().both(free_form(SEPARATED_LINE));
+    } else if (WARN) {
+      ERRMESS(fault_message(IFAULT), IERR);
+    }
     IERR = true;
     return;
   }

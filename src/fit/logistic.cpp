@@ -1,7 +1,6 @@
 #include "fit/logistic.h"
 
 #include <cmath>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "console/messages.h"
 #include "platform/work_storage.h"
 #include "fit/lsq.h"
+#include "matrix/qr.h"
 #include "matrix/view.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -37,25 +37,24 @@ double fitted_probability(double eta) {
 // vectors of coefficients from 0 (coefficient j at [j]).
 struct Work {
   std::vector<double> p, wt, propn, pnew, wnew;  // NROW each
+  std::vector<double> resp;                      // NROW: the response of the least-squares step
+  std::vector<double> design;                    // NROW x (K+1): the rows of the least-squares step
   std::vector<double> xrow, bnew, step;          // K+1 each
   std::vector<double> range;                     // K, range of predictor j at [j-1]
-  std::unique_ptr<bool[]> lindep;                // K+1 flags
+  QrWork qr;                                     // the factor of the last step's weighted design
+  double rss = 0.0;                              // its weighted residual sum of squares
   Work(int nrow, int k)
       : p(work_array<double>(nrow)),
         wt(work_array<double>(nrow)),
         propn(work_array<double>(nrow)),
         pnew(work_array<double>(nrow)),
         wnew(work_array<double>(nrow)),
+        resp(work_array<double>(nrow)),
+        design(work_array<double>(static_cast<long long>(nrow) * (k + 1))),
         xrow(work_array<double>(k + 1)),
         bnew(work_array<double>(k + 1)),
         step(work_array<double>(k + 1)),
-        range(work_array<double>(k)),
-        lindep(flags(k + 1)) {}
-
-  static std::unique_ptr<bool[]> flags(int n) {
-    check_work_allocation();
-    return std::make_unique<bool[]>(static_cast<std::size_t>(n));
-  }
+        range(work_array<double>(k)) {}
 };
 
 class Fit {
@@ -76,6 +75,7 @@ class Fit {
   bool trial(int it);
   void final_computations();
   void row_of_reduction(int i, double q);
+  bool separated() const;
 
   const double bigbeta_;
   const bool quiet_;
@@ -114,13 +114,31 @@ bool Fit::guard(double& eta) {
   return true;
 }
 
-// The row (q, q X(i, 1..K)) of the reduction, included with weight WT(i) and
-// response PROPN(i) - P(i).
+// Row i of the least-squares step: (q, q X(i, 1..K)), weighted by WT(i),
+// with the response PROPN(i) - P(i).
 void Fit::row_of_reduction(int i, double q) {
-  w_.xrow[0] = q;
-  for (int j = 1; j <= k_; ++j) w_.xrow[static_cast<std::size_t>(j)] = q * x_(i, j);
-  LSQ::INCLUD(w_.wt[static_cast<std::size_t>(i - 1)], w_.xrow.data(),
-              w_.propn[static_cast<std::size_t>(i - 1)] - w_.p[static_cast<std::size_t>(i - 1)]);
+  const std::size_t r = static_cast<std::size_t>(i - 1);
+  const std::size_t n = static_cast<std::size_t>(nrow_);
+  w_.design[r] = q;
+  for (int j = 1; j <= k_; ++j) w_.design[r + static_cast<std::size_t>(j) * n] = q * x_(i, j);
+  w_.resp[r] = w_.propn[r] - w_.p[r];
+}
+
+// Complete separation: every row with trials is all successes or all
+// failures, and the current linear predictor is positive on the first and
+// negative on the second, so the likelihood rises without end along BETA and
+// no maximum exists. (A linear predictor that separates the rows exists only
+// for separated data, so a fit with a maximum is never taken for one.)
+bool Fit::separated() const {
+  for (int i = 1; i <= nrow_; ++i) {
+    const std::size_t r = static_cast<std::size_t>(i - 1);
+    if (n_[r] == 0) continue;
+    if (s_[r] != 0 && s_[r] != n_[r]) return false;
+    double eta = beta_[0];
+    for (int j = 1; j <= k_; ++j) eta = eta + beta_[j] * x_(i, j);
+    if (s_[r] == n_[r] ? !(eta > 0.0) : !(eta < 0.0)) return false;
+  }
+  return true;
 }
 
 // Fitted values, weights and deviance of BNEW; false when the guard ended
@@ -179,17 +197,21 @@ void Fit::run(const double* startvals) {
   const std::size_t ncoef = static_cast<std::size_t>(k_) + 1;
   int it = 1;
   for (;;) {
-    LSQ::STARTUP(k_, true);
     for (int i = 1; i <= nrow_; ++i) {
       const double p = w_.p[static_cast<std::size_t>(i - 1)];
       row_of_reduction(i, it == 1 ? FIRST_FACTOR : p * (1.0 - p));
     }
-    bool* lindep = w_.lindep.get();
-    LSQ::SING(lindep, ifault_);
-    if (ifault_ != 0) {
+    const int rank = qr_factor(w_.qr, w_.design.data(), nrow_, nrow_, k_ + 1, w_.wt.data());
+    if (rank < k_ + 1) {
       if (verbose_ || debug_) {
+        // The collinear columns (by R's rank rule) in the order of the
+        // design; the intercept, column 0, is never reported.
+        std::vector<bool> dependent(ncoef, false);
+        for (int pos = rank; pos <= k_; ++pos) {
+          dependent[static_cast<std::size_t>(w_.qr.pivot[static_cast<std::size_t>(pos)] - 1)] = true;
+        }
         for (int j = 1; j <= k_; ++j) {
-          if (lindep[j]) {
+          if (dependent[static_cast<std::size_t>(j)]) {
             con().log(edit("(A,I6,A)", " Variable number ", j, " is linearly dependent upon earlier variables"));
           }
         }
@@ -197,7 +219,7 @@ void Fit::run(const double* startvals) {
       ifault_ = FAULT_DEPENDENT;
       return;
     }
-    LSQ::REGCF(w_.step.data(), k_ + 1, ifault_);
+    w_.rss = qr_solve(w_.qr, w_.resp.data(), w_.step.data());
 
     for (;;) {
       for (std::size_t j = 0; j < ncoef; ++j) w_.bnew[j] = beta_[j] + w_.step[j];
@@ -216,6 +238,10 @@ void Fit::run(const double* startvals) {
     std::swap(w_.p, w_.pnew);
 
     if (it > 2 && dev_ - devnew_ < devtol_) {
+      if (separated()) {
+        ifault_ = FAULT_SEPARATED;
+        return;
+      }
       ifault_ = 0;
       final_computations();
       return;
@@ -223,6 +249,10 @@ void Fit::run(const double* startvals) {
     dev_ = devnew_;
     it = it + 1;
     if (it > maxit_) {
+      if (separated()) {
+        ifault_ = FAULT_SEPARATED;
+        return;
+      }
       // The iteration limit: the fit is a result all the same, with its
       // statistics from the last iteration's reduction.
       final_computations();
@@ -236,6 +266,10 @@ void Fit::run(const double* startvals) {
       if (debug_ || notes_) {
         con().log(edit("(A,I4,A)", " Coefficient for variable no.", j, " tending to infinity"));
         notes_ = false;
+      }
+      if (separated()) {
+        ifault_ = FAULT_SEPARATED;
+        return;
       }
       if (!quiet_) {
         ifault_ = FAULT_INFINITE;
@@ -268,10 +302,22 @@ void Fit::final_computations() {
   if (ndf_ > 0) {
     const int dim = ncoef * (ncoef + 1) / 2;
     std::vector<double> covmat = work_array<double>(dim);
-    double var = 0.0;  // stays 0, so no standard error, if COV finds no variance
-    int cov_fault = 0;
-    LSQ::COV(ncoef, var, covmat.data(), dim, sebeta_, cov_fault);
-    if (cov_fault != 0) var = 0.0;
+    // The residual mean square of the last step's weighted fit (every row
+    // counts, also one without trials), and VAR times (X'WX)^-1 from its
+    // factor, packed by rows of the upper triangle.
+    const double var = w_.rss / static_cast<double>(nrow_ - ncoef);
+    std::vector<double> full = work_array<double>(static_cast<long long>(ncoef) * ncoef);
+    qr_covariance(w_.qr, full.data(), ncoef);
+    {
+      int pos = 0;
+      for (int i = 0; i < ncoef; ++i) {
+        for (int j = i; j < ncoef; ++j) {
+          covmat[static_cast<std::size_t>(pos++)] = var * full[static_cast<std::size_t>(i + j * ncoef)];
+        }
+        const double v = var * full[static_cast<std::size_t>(i + i * ncoef)];
+        sebeta_[i] = v > 0.0 ? std::sqrt(v) : LSQ::NO_STANDARD_ERROR;
+      }
+    }
     if (var < 1.0) {
       for (int j = 0; j < ncoef; ++j) {
         if (var <= 0.0) {
@@ -313,11 +359,9 @@ void Fit::final_computations() {
       const double q = p * (1.0 - p);
       w_.xrow[0] = q;
       for (int j = 1; j <= k_; ++j) w_.xrow[static_cast<std::size_t>(j)] = q * x_(i, j);
-      double hii = 0.0;
-      int fault = 0;
-      LSQ::HDIAG(w_.xrow.data(), ncoef, hii, fault);
-      // HDIAG gives the leverage of the row at unit weight; in the fit the row
-      // has the weight N/(P(1-P)), so its leverage is that times HII.
+      // The leverage of the row at unit weight; in the fit the row has the
+      // weight N/(P(1-P)), so its leverage is that times HII.
+      const double hii = qr_leverage(w_.qr, w_.xrow.data());
       const double leverage = n_[r] / q * hii;
       stdres_[r] = (s_[r] - p * n_[r]) / std::sqrt((1.0 - leverage) * q * n_[r]);
     }

@@ -1,27 +1,36 @@
-// Ordinary least squares through the normal equations.
+// Ordinary least squares by Householder QR of the design.
 #pragma once
 
+#include "matrix/qr.h"
+
 namespace kebo {
+
+// The arithmetic of MULTREG without messages or dumps: the least-squares
+// coefficients B(1..NCOL) (out) of Y (in) on columns 1..NCOL of X (in, leading
+// dimension LDX), solved from the QR factor of X in WORK (the caller's, kept
+// from one refit to the next). Returns false, B unchanged, when a column is
+// collinear by R's rank rule (QR_RANK_TOL), fewer rows than columns
+// included. Throws std::bad_alloc when the work storage cannot grow.
+bool ols_fit(QrWork& WORK, const double* X, const double* Y, int NOBS, int NCOL, int LDX, double* B);
 
 // MULTREG(X, Y, NOBS, NCOL, LDX, MAXCOL, B, DEBUG, IERR, WARN)
 // The least-squares coefficients b = (X'X)^-1 X'y of the regression of
 // Y(1..NOBS) (in) on columns 1..NCOL of X (in; leading dimension LDX, MAXCOL
 // columns declared); neither is changed. A constant is whatever column the
 // caller put in X. B(1..NCOL) (out) is written only when the fit succeeds.
-// The order of the operations is fixed, so that refits of the same design
-// agree bit for bit: XT = X' (NCOL x NOBS), X'X = XT X by MATMULT, its
-// inverse by INVERT (LU decomposition with scaled partial pivoting), the
-// NCOL x NOBS product (X'X)^-1 XT by MATMULT, and only then B = that product
-// times Y by VECMULT; X'y is never formed.
-// IERR (out) is cleared on entry and set when X'X cannot be inverted (an
-// all-zero column of X, or columns that are linearly dependent, fewer rows
-// than columns among them): then with WARN the inversion reports error 159,
-// with DEBUG error 221 follows and the line "Error inverting matrix" is
-// written to the log and then the screen; with neither the failure is
-// silent. A failed allocation of the work matrices is reported by ALLERR
-// with the tag "Mult Regression" and sets IERR.
-// DEBUG also dumps XT, X'X, its inverse and the product to the log (MATDUMP),
-// each after its heading line.
+// The fit is ols_fit's: Householder QR of X, so the condition of X is not
+// squared as the normal equations would square it.
+// IERR (out) is cleared on entry and set when the design is collinear (a
+// column whose norm left after the columns before it is below QR_RANK_TOL
+// times its own: an all-zero column, linearly dependent columns, fewer rows
+// than columns): then with WARN error 159 is reported, with DEBUG error 221
+// follows and the line "Error inverting matrix" is written to the log and
+// then the screen; with neither the failure is silent. A failed allocation
+// of the work storage is reported by ALLERR with the tag "Mult Regression"
+// and sets IERR.
+// DEBUG also dumps XT = X', X'X, (X'X)^-1 (from the factor) and the product
+// (X'X)^-1 X' to the log (MATDUMP), each after its heading line; a collinear
+// design stops after X'X.
 void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int MAXCOL, double* B, bool DEBUG,
              bool& IERR, bool WARN);
 

@@ -28,4 +28,12 @@ void DOPOISS(int NOBS, int NCOL, bool& IERR, const double* X, const double* Y, d
              double& DEV, bool WARN, bool DEBUG, bool PARMCONV, double& LL, int LDX, int MAXCOL, int MAXIT,
              double CONVTOL, bool& CONVERGED);
 
+// The Poisson fit of DOPOISS with an offset (OFFSET: NOBS values added to the
+// linear predictor, or nullptr), silent and untraced, deviance criterion:
+// B(1..NCOL) (out) receives the coefficients (the last iterate at the
+// iteration limit). Returns false, B unchanged, when DOPOISS would fail.
+// Throws std::bad_alloc when its work storage cannot be had.
+bool poisson_estimates(int NOBS, int NCOL, const double* X, int LDX, const double* Y, const double* OFFSET, int MAXIT,
+                       double CONVTOL, double* B);
+
 }  // namespace kebo

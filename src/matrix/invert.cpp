@@ -137,8 +137,11 @@ int cholesky_factor(int LD, int N, double* S) {
   for (int i = 1; i <= N; ++i) {
     double sq = 0.0;
     for (int k = 1; k < i; ++k) sq += s(k, i) * s(k, i);
-    if (s(i, i) <= sq) return i;
-    s(i, i) = std::sqrt(s(i, i) - sq);
+    // A pivot that is not a finite positive number (not a number among them)
+    // ends the factorisation: the matrix is not positive definite.
+    const double pivot = s(i, i) - sq;
+    if (!(pivot > 0.0) || !std::isfinite(pivot)) return i;
+    s(i, i) = std::sqrt(pivot);
     for (int j = i + 1; j <= N; ++j) {
       double sum = 0.0;
       for (int k = 1; k < i; ++k) sum += s(k, i) * s(k, j);
@@ -155,7 +158,9 @@ void CHFCE(int LD, int N, double* S, bool& IERR) {
 int upper_inverse(double* S, int LD, int N) {
   MatrixView<double> s(S, LD);
   for (int i = 1; i <= N; ++i) {
-    if (std::fabs(s(i, i)) <= DBL_MIN) return i;
+    // A diagonal element that is not a finite positive number above the
+    // smallest normal double (not a number among them) has no usable inverse.
+    if (!(s(i, i) > DBL_MIN) || !std::isfinite(s(i, i))) return i;
     s(i, i) = 1.0 / s(i, i);
     for (int j = 1; j < i; ++j) {
       double sum = 0.0;

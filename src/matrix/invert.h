@@ -43,15 +43,17 @@ void LUBKSB(const double* A, int N, int NP, const int* INDX, double* B);
 // Cholesky factorisation in place (the leading dimension comes first): the
 // upper triangle of S (N x N) holds the symmetric matrix on entry and the
 // upper factor U with positive diagonal, U'U = S, on return; the lower triangle
-// is neither read nor written. At the first row i whose pivot is not positive
-// (S(i,i) <= sum of the squares above it) error 216 is reported, IERR is set
-// and rows i onward are left as they were. IERR is never cleared.
+// is neither read nor written. At the first row i whose pivot S(i,i) minus the
+// sum of the squares above it is not a finite positive number (not a number
+// included) error 216 is reported, IERR is set and rows i onward are left as
+// they were. IERR is never cleared.
 void CHFCE(int LD, int N, double* S, bool& IERR);
 
 // Inverse in place of the upper-triangular S (leading dimension LD, order N),
-// column by column. At the first column whose diagonal element is at most the
-// smallest normal double in size, error 217 is reported, IERR is set, and that
-// column and the later ones are left as they were. IERR is never cleared.
+// column by column. At the first column whose diagonal element is not a
+// finite number above the smallest normal double (zero, negative, infinite or
+// not a number), error 217 is reported, IERR is set, and that column and the
+// later ones are left as they were. IERR is never cleared.
 void BKSLV(double* S, int LD, int N, bool& IERR);
 
 // The arithmetic of the routines above without their messages.

@@ -77,9 +77,9 @@ TEST(CoefTable, FillsRowsThenAddsElementZeroLast) {
       EXPECT_EQ(t.at(1, 4), 0.04550027847290039);
       EXPECT_EQ(t.at(2, 3), -2.0);
       EXPECT_EQ(t.at(2, 4), 0.04550027847290039);
-      // A zero standard error: an infinite z and p = 0.
-      EXPECT_EQ(t.at(3, 3), INFINITY);
-      EXPECT_EQ(t.at(3, 4), 0.0);
+      // A zero standard error is no standard error: z and p are missing.
+      EXPECT_TRUE(std::isnan(t.at(3, 3)));
+      EXPECT_TRUE(std::isnan(t.at(3, 4)));
       EXPECT_EQ(t.bsave[3], 0.25);
       if (model == 13) {
         EXPECT_EQ(ncoef, 3);
@@ -112,6 +112,7 @@ TEST(CoefTable, AFailedFitSetsTheFlagAndWritesNoTable) {
       {6, {error_line(159, "Singular matrix resulted, perhaps from permutation.")}},
       {7, {error_line(63, "Some parameter grew too large; convergencewas assumed.")}},
       {9, {error_line(157, "Unaccountable regression error.")}},
+      {10, {" Estimates diverge (complete separation); the fit is not used."}},
   };
   for (const Case& c : cases) {
     for (bool warn : {false, true}) {
@@ -132,6 +133,30 @@ TEST(CoefTable, AFailedFitSetsTheFlagAndWritesNoTable) {
       for (double v : t.bsave) EXPECT_EQ(v, -7.0);
       EXPECT_EQ(script.screen_lines(), warn ? c.message : Lines{});
     }
+  }
+}
+
+TEST(CoefTable, AMissingStandardErrorGivesMissingZAndP) {
+  // The missing code -99 (the logistic fit's "no standard error", as when n
+  // equals the number of parameters), 0, a negative value or not a number.
+  const double missing[] = {-99.0, 0.0, -0.5, NAN};
+  for (double se : missing) {
+    SCOPED_TRACE(se);
+    Table t;
+    t.seb[1] = se;
+    t.seb[0] = se;
+    double ll = 0.0;
+    bool ierr = false;
+    int ncoef = 3;
+    int ncoefest = 0;
+    FIXTORVEL(10.0, ll, 0, ierr, ncoef, t.coef, t.btorvel, t.seb, ncoefest, t.bsave, 3, 10, true);
+    EXPECT_FALSE(ierr);
+    EXPECT_EQ(t.at(1, 1), 2.0);  // the estimate stands
+    EXPECT_TRUE(std::isnan(t.at(1, 3)));
+    EXPECT_TRUE(std::isnan(t.at(1, 4)));
+    EXPECT_TRUE(std::isnan(t.at(4, 3)));  // the intercept's row too
+    EXPECT_TRUE(std::isnan(t.at(4, 4)));
+    EXPECT_EQ(t.at(2, 3), -2.0);  // the others keep theirs
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "reference_data.h"
 #include "support/numeric.h"
+#include "support/regression_design.h"
 
 namespace kebo {
 namespace {
@@ -174,6 +175,55 @@ TEST_F(Logistic, AgreesWithGlmOnGroupedData) {
     EXPECT_TRUE(near(cov[2], c.cov01, 1e-8));
     EXPECT_TRUE(near(cov[3], c.cov11, 1e-8));
     EXPECT_TRUE(near(stdres[0], c.stdres1, 1e-8));
+  }
+}
+
+TEST_F(Logistic, NearCopiesFollowGlmEstimatedOrDependent) {
+  // R: g <- glm(bin ~ x1 + x2 + x3 [+ I(x2 + d*z)], family = binomial, control
+  // = glm.control(epsilon = 1e-14, maxit = 100)): coef and sqrt(diag(vcov(g)))
+  // (Pearson X2/df is below 1, so the standard errors are glm's own). At
+  // d = 1e-9 and 1e-11 R's rank rule (tolerance 1e-7) finds rank 4
+  // (regression_design.h): fault 6.
+  struct Case {
+    double d;
+    std::vector<double> coef, se;
+  };
+  const Case cases[] = {
+      {0,
+       {0.74573760852631099, 0.43293348655702851, -0.64041831568387508, 0.91341399015187397},
+       {1.6519907583177291, 0.20089582760415001, 0.31420226443196225, 0.73607562737941046}},
+      {1e-3,
+       {2.5318411561465335, 0.48123150160943184, 1088.4199690120001, 0.73031287176090876, -1089.3899648947756},
+       {2.3028073228865287, 0.25795743063329546, 663.82522577263944, 0.79707608801709573, 664.11194039331986}},
+      {1e-5,
+       {2.5318411561181846, 0.48123150161532924, 108938.02649575064, 0.73031287175395709, -108938.9964916334},
+       {2.3028073229166521, 0.25795743064549176, 66410.907218715671, 0.79707608803528729, 66411.19404150582}},
+      {1e-9, {}, {}},
+      {1e-11, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    const std::vector<double> design = testing::design_columns(c.d);
+    Logit l;
+    l.x.assign(design.begin() + testing::DESIGN_N, design.end());  // the predictors, without the constant
+    l.s = testing::DESIGN_BINARY;
+    l.n.assign(testing::DESIGN_N, 1);
+    l.k = c.d == 0.0 ? 3 : 4;
+    l.maxit = 100;
+    double beta[5] = {0, 0, 0, 0, 0};
+    double sebeta[5] = {MARK, MARK, MARK, MARK, MARK};
+    LOGISTIC_REGRESSION::LOGISTIC(l.bigbeta, l.nrow(), beta, /*QUIET=*/true, l.maxit, TIGHT_DEVTOL, false, false,
+                                  l.nrow(), l.x.data(), l.ierr, l.k, l.s.data(), l.n.data(), l.pearson, l.dev, l.ndf,
+                                  beta, sebeta, l.ifault);
+    if (c.coef.empty()) {
+      EXPECT_EQ(l.ifault, LOGISTIC_REGRESSION::FAULT_DEPENDENT);
+      continue;
+    }
+    ASSERT_EQ(l.ifault, 0);
+    for (int j = 0; j <= l.k; ++j) {
+      EXPECT_TRUE(near(beta[j], c.coef[static_cast<std::size_t>(j)], 1e-6)) << j;
+      EXPECT_TRUE(near(sebeta[j], c.se[static_cast<std::size_t>(j)], 1e-6)) << j;
+    }
   }
 }
 
@@ -343,37 +393,74 @@ TEST_F(Logistic, DependentPredictorsEndTheFit) {
   }
 }
 
-TEST_F(Logistic, SeparatedDataTendToInfinity) {
-  // Successes exactly where x > 0.
+TEST_F(Logistic, SeparatedDataAreNeverReportedAsConverged) {
+  // Successes exactly where x > 0: complete separation, no maximum.
   Logit base;
   base.x = {-3, -2, -1, -0.5, 0.5, 1, 2, 3};
   base.s = {0, 0, 0, 0, 1, 1, 1, 1};
   base.n.assign(8, 1);
   base.k = 1;
 
+  // Without QUIET the coefficient tending to infinity ends the fit, and with
+  // QUIET (the fit goes on; the predictor's range is below 100, so nothing is
+  // limited) so does the separation found where the fit would end; with a
+  // BIGBETA that is never reached, likewise. Each time the fault is the
+  // separation, not fault 7 or a converged fit, and the note is made once.
+  struct Case {
+    const char* name;
+    bool quiet;
+    double bigbeta;
+    int maxit;
+    double devtol;
+    Lines log;
+  };
+  const Lines note{" Coefficient for variable no.   1 tending to infinity"};
+  const Case cases[] = {
+      {"QUIET clear", false, 100.0, 30, TIGHT_DEVTOL, note},
+      {"QUIET", true, 100.0, 30, TIGHT_DEVTOL, note},
+      {"QUIET, the deviance stops falling first", true, 100.0, 30, DEFAULT_DEVTOL, {}},
+      {"QUIET, BIGBETA never reached", true, 1e300, 30, TIGHT_DEVTOL, {}},
+      {"QUIET, the iteration limit", true, 1e300, 4, TIGHT_DEVTOL, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConsole script;
+    Logit l = base;
+    l.verbose = true;
+    l.quiet = c.quiet;
+    l.bigbeta = c.bigbeta;
+    l.maxit = c.maxit;
+    l.devtol = c.devtol;
+    l.fit();
+    EXPECT_EQ(l.ifault, LOGISTIC_REGRESSION::FAULT_SEPARATED);
+    EXPECT_FALSE(l.ierr);
+    EXPECT_EQ(l.sebeta[1], MARK);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+
+  // Through the coefficient table: one line, the flag set, no table.
   ScriptConsole script;
   Logit l = base;
-  l.verbose = true;
+  l.quiet = true;
   l.fit();
-  EXPECT_EQ(l.ifault, 7);
-  EXPECT_GT(6.0 * std::fabs(l.beta[1]), 100.0);  // RANGE 6 x |BETA(1)| past BIGBETA
-  EXPECT_EQ(l.sebeta[1], MARK);
-  EXPECT_EQ(script.log_lines(), Lines{" Coefficient for variable no.   1 tending to infinity"});
+  double coef[100 * 4];
+  coef[0] = MARK;
+  double bsave[101];
+  double ll = 0.0;
+  bool ierr = false;
+  int ncoef = 1;
+  int ncoefest = 0;
+  FIXTORVEL(l.dev, ll, l.ifault, ierr, ncoef, coef, l.beta, l.sebeta, ncoefest, bsave, 3, 100, /*WARN=*/true);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(coef[0], MARK);
+  EXPECT_EQ(script.screen_lines(), Lines{" Estimates diverge (complete separation); the fit is not used."});
+  EXPECT_EQ(script.log_lines(), Lines{" Estimates diverge (complete separation); the fit is not used."});
 
-  // QUIET: the fit goes on (the predictor's range is below 100, so nothing is
-  // limited) and the note is made once.
-  script.clear_output();
-  Logit q = base;
-  q.quiet = true;
-  q.verbose = true;
-  q.fit();
-  EXPECT_NE(q.ifault, 7);
-  EXPECT_FALSE(q.ierr);
-  // The fitted probabilities stay off 0 and 1: weights and deviance finite.
-  EXPECT_TRUE(std::isfinite(q.dev));
-  EXPECT_TRUE(std::isfinite(q.beta[0]));
-  EXPECT_TRUE(std::isfinite(q.beta[1]));
-  EXPECT_EQ(script.log_lines(), Lines{" Coefficient for variable no.   1 tending to infinity"});
+  // Overlapping classes (one success below 0) have a maximum: no separation.
+  Logit overlap = base;
+  overlap.s = {0, 1, 0, 0, 1, 0, 1, 1};
+  overlap.fit();
+  EXPECT_EQ(overlap.ifault, 0);
 }
 
 TEST_F(Logistic, QuietLimitsALargePositiveCoefficientToBigbeta) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fit/gamma_functions.h"
@@ -96,19 +97,133 @@ TEST(NegativeBinomial, StepCountAndStoppingRule) {
   EXPECT_TRUE(at_max.converged);
 }
 
-TEST(NegativeBinomial, InformationThatIsNotPositiveDefiniteEndsTheFit) {
-  // Far from the data (a huge mean with little dispersion) the observed
-  // information of ln alpha is negative.
+// R (MASS): set.seed(2024); n <- 60; x1 <- round(rnorm(n), 2);
+//   x2 <- round(runif(n, 0, 3), 2); x3 <- rbinom(n, 1, 0.4); x4 <- round(rnorm(n, 1, 0.5), 2);
+//   y <- rnbinom(n, size = 1.2, mu = exp(0.4 + 0.5*x1 - 0.3*x2 + 0.6*x3 + 0.35*x4))
+// (mean 2.4, variance 7.06: overdispersed counts on four covariates).
+const std::vector<double> NB_X1 = {0.98,  0.47,  -0.11, -0.21, 1.16,  1.29, 0.53,  -0.13, -1.22, -1.12, -1.67, 0.47,
+                                   0.83,  0.29,  -3.27, -0.15, -0.93, 0.45, -1.61, -2.01, 1.14,  0.32,  1.04,  -0.21,
+                                   0.4,   -1.54, -0.12, 0.68,  -2.06, -0.11, -1.44, -0.33, -0.51, 1.2,   -0.5,  0.39,
+                                   0.34,  -0.49, -0.57, 0.43,  -0.87, 0,     0.5,   1.97,  -1.2,  0.13,  0.33,  0.67,
+                                   0.64,  1.94,  -0.55, -0.77, -0.65, -1.03, -0.68, -1.43, 0.9,   -0.24, 1,     -0.03};
+const std::vector<double> NB_X2 = {2.83, 0.19, 2.42, 0.36, 2.11, 0.05, 1.71, 2.44, 2.85, 2.99, 1.35, 0.04,
+                                   0.07, 1.34, 2.29, 2.04, 2.07, 0.28, 0.05, 1.8,  2.61, 1.05, 0.34, 1.39,
+                                   1.85, 2.98, 1.59, 0.78, 1.73, 1.14, 1.13, 1.33, 2.77, 0.54, 2.26, 1.31,
+                                   0.45, 0.04, 1.52, 0.5,  0.32, 2.3,  2.52, 0.5,  2.42, 2.4,  0.12, 1.87,
+                                   1.68, 1.16, 2.6,  2.14, 1.28, 2.44, 1.2,  1.91, 1.2,  0.03, 2.38, 1.74};
+const std::vector<double> NB_X3 = {0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
+                                   1, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 1, 0, 0,
+                                   0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 0, 1, 1};
+const std::vector<double> NB_X4 = {0.87, 0.84, 0.35, 0.9,  0.64, 1.01, 0.46, 0.45, 0.72, 1.26, 0.51, 1.07,
+                                   0.68, 1.02, 1.85, 0.58, 0.4,  1.26, 1.16, 0.85, 1.28, 0.38, 0.6,  1.87,
+                                   1.43, 1.37, 1.87, 1.07, 1.44, 1.53, 0.43, 0.98, 2.2,  1.62, 0.62, -0.48,
+                                   1.16, 0.85, 0.64, 1.15, 1.87, 1,    1,    1.78, 0.81, 0.68, 1.07, 0.14,
+                                   1.61, 2.1,  0.82, 1.46, 0.76, 1.1,  1.2,  1.58, 1.62, 1.08, 1.36, 0.81};
+const std::vector<double> NB_Y = {2, 6, 0, 6, 0, 6, 7, 2, 1, 2, 0, 4, 4, 1, 0, 2, 0, 9, 5, 3,
+                                  4, 1, 8, 1, 3, 0, 3, 6, 0, 0, 0, 0, 2, 5, 1, 2, 6, 1, 2, 6,
+                                  0, 0, 0, 0, 2, 1, 11, 0, 4, 4, 0, 0, 0, 1, 1, 2, 0, 2, 5, 0};
+constexpr int NB_N = 60;
+
+std::vector<double> nb_design() {
+  std::vector<double> x(NB_N, 1.0);
+  for (const auto* c : {&NB_X1, &NB_X2, &NB_X3, &NB_X4}) x.insert(x.end(), c->begin(), c->end());
+  return x;
+}
+
+// R: nb <- glm.nb(y ~ x1 + x2 + x3 + x4, control = glm.control(epsilon = 1e-14,
+// maxit = 200)); c(log(1/nb$theta), coef(nb)); 1/nb$theta; standard errors
+// sqrt(diag(solve(optimHess(est, nll)))) with nll the NB2 negative
+// log-likelihood in (ln alpha, b); logLik(nb) + sum(lgamma(y + 1)).
+const double NB_EST[6] = {-0.77598030472514323, 1.1388399387842352,  0.39467975417285506,
+                          -0.50150638479972609, 0.29920498014752034, 0.17078802981064764};
+constexpr double NB_ALPHA = 0.46025237220080029;
+const double NB_SE[6] = {0.44582833187017545, 0.39421631458845841, 0.14680218860418759,
+                         0.14132588085027997, 0.26872333913943836, 0.27811265474277969};
+constexpr double NB_LL = 18.785714664767184;
+
+TEST(NegativeBinomial, FourCovariatesFromLeastSquaresOrWorseStartsAgreeWithGlmNb) {
+  // The start values the program makes (least squares of y on X, R:
+  // coef(lm(y ~ X - 1)), with ln alpha 0) meet a surface that is not concave,
+  // and so do a far start and one with a huge dispersion; each restarts from
+  // the Poisson estimates, or halves its steps, to R's maximum.
+  struct Case {
+    const char* name;
+    std::vector<double> start;
+  };
+  const Case cases[] = {
+      {"least squares",
+       {0.0, 3.910028488357479, 0.68915473820914264, -1.2362114377498574, 0.39249169840507891, 0.23532388517368802}},
+      {"far", {-6.0, 8.0, 0.0, 0.0, 0.0, 0.0}},
+      {"huge dispersion", {6.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+      {"zeros", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+  };
+  const std::vector<double> x = nb_design();
+  const std::vector<double> offsets(NB_N, 0.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConsole script;
+    std::vector<double> beta = c.start;
+    std::vector<double> seb(6, -5.0);
+    int iter = 0;
+    bool converged = false, ierr = true;
+    double kappa = -1, ll = 0;
+    NEGBI(1e-10, 100, 5, NB_N, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), NB_Y.data(),
+          seb.data(), /*WARN=*/true, ierr, /*DEBUG=*/false, /*LDX=*/NB_N);
+    ASSERT_FALSE(ierr);
+    EXPECT_TRUE(converged);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(near(beta[i], NB_EST[i], 1e-6)) << i;
+      EXPECT_TRUE(near(seb[i], NB_SE[i], 1e-5)) << i;  // optimHess differentiates numerically
+    }
+    EXPECT_TRUE(near(kappa, NB_ALPHA, 1e-6));
+    EXPECT_TRUE(near(ll, NB_LL, 1e-9));
+    EXPECT_EQ(script.log_text(), "");
+  }
+}
+
+TEST(NegativeBinomial, TheLeastSquaresStartIsNotConcave) {
+  // The single Newton step at the least-squares start still fails as before.
   ScriptConsole script;
-  Fit f = fit({-6.0, 8.0, 0.0}, std::vector<double>(N, 0.0), 2, 1e-9, 50);
-  EXPECT_TRUE(f.ierr);
-  EXPECT_EQ(f.iter, 1);
-  EXPECT_EQ(f.beta, (std::vector<double>{-6.0, 8.0, 0.0}));  // unchanged
-  EXPECT_EQ(f.kappa, -1.0);
-  std::vector<std::string> log = script.log_lines();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[log.size() - 2].substr(0, 12), " ERROR #216:");
-  EXPECT_EQ(log.back().substr(0, 57), " ERROR #160: Log-likelihood surface probably not concave.");
+  const std::vector<double> x = nb_design();
+  const std::vector<double> offsets(NB_N, 0.0);
+  const double start[6] = {0.0, 3.910028488357479, 0.68915473820914264, -1.2362114377498574, 0.39249169840507891,
+                           0.23532388517368802};
+  std::vector<double> cov(NB_LD * NB_LD, -5.0), beta(6, -5.0), mu(NB_N);
+  double ll = 0;
+  bool ierr = false;
+  NBNEWTRAPH(5, NB_N, start, offsets.data(), 1, cov.data(), beta.data(), NB_Y.data(), x.data(), false, ll, ierr,
+             mu.data(), false, NB_N);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(beta, std::vector<double>(6, -5.0));
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].substr(0, 12), " ERROR #216:");
+  EXPECT_EQ(log[1].substr(0, 57), " ERROR #160: Log-likelihood surface probably not concave.");
+}
+
+TEST(NegativeBinomial, AStartThatIsNotConcaveWithoutOverdispersionFails) {
+  // Counts with less variance than mean: the moment estimate of the
+  // dispersion is negative, so there is no restart, and the messages stay.
+  ScriptConsole script;
+  const std::vector<double> y = {2, 3, 2, 2, 3, 2, 2, 3, 2, 3, 2, 2};
+  const std::vector<double> x(12, 1.0);
+  const std::vector<double> offsets(12, 0.0);
+  std::vector<double> beta = {-6.0, 8.0};
+  std::vector<double> seb(2, -5.0);
+  int iter = 0;
+  bool converged = true, ierr = false;
+  double kappa = -1, ll = 0;
+  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(),
+        false, ierr, false, 12);
+  EXPECT_TRUE(ierr);
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(beta, (std::vector<double>{-6.0, 8.0}));  // unchanged
+  EXPECT_EQ(kappa, -1.0);
+  EXPECT_EQ(seb, std::vector<double>(2, -5.0));
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].substr(0, 12), " ERROR #216:");
+  EXPECT_EQ(log[1].substr(0, 57), " ERROR #160: Log-likelihood surface probably not concave.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "reference_data.h"
 #include "support/numeric.h"
+#include "support/regression_design.h"
 
 namespace kebo {
 namespace {
@@ -50,6 +51,32 @@ TEST(Multreg, AgreesWithLmAndLeavesItsInputsAlone) {
   EXPECT_EQ(y, testing::REG_Y);
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");
+}
+
+TEST(Multreg, NearCopiesFollowLmEstimatedOrAliased) {
+  // A near-copy x2 + d z of a column: lm estimates every column at d = 1e-3
+  // and 1e-5, and aliases the copy at 1e-9 and 1e-11 (regression_design.h).
+  // The normal equations lost a third of a coefficient at the first and gave
+  // wrong numbers without a word at the second.
+  for (const auto& fit : testing::LM_FITS) {
+    if (fit.weighted || fit.d == 0.0) continue;
+    SCOPED_TRACE(fit.d);
+    ScriptConsole script;
+    const std::vector<double> x = testing::design_columns(fit.d);
+    std::vector<double> b(5, -7.0);
+    bool ierr = false;
+    MULTREG(x.data(), testing::DESIGN_Y.data(), testing::DESIGN_N, 5, testing::DESIGN_N, 5, b.data(), false, ierr,
+            /*WARN=*/true);
+    if (fit.rank == 5) {
+      EXPECT_FALSE(ierr);
+      for (int j = 0; j < 5; ++j) EXPECT_TRUE(near(b[j], fit.coef[j], 1e-6)) << j;
+      EXPECT_EQ(script.screen_text(), "");
+    } else {
+      EXPECT_TRUE(ierr);
+      EXPECT_EQ(b, std::vector<double>(5, -7.0));
+      EXPECT_EQ(script.screen_lines(), Lines{error_line(159, "Singular matrix resulted, perhaps from permutation.")});
+    }
+  }
 }
 
 TEST(Multreg, AFailedInversionKeepsBAndReportsAsTheSwitchesSay) {

@@ -10,6 +10,7 @@
 #include "platform/random.h"
 #include "reference_data.h"
 #include "support/numeric.h"
+#include "support/regression_design.h"
 
 namespace kebo {
 namespace {
@@ -68,6 +69,34 @@ TEST(StartValues, LeastSquaresStartsFromTheOlsFit) {
   EXPECT_TRUE(near(first.bstart[1], 1.0000788154750599, 1e-12));
   EXPECT_EQ(first.bstart[2], -3);
   EXPECT_EQ(script.screen_text(), "");
+}
+
+TEST(StartValues, LeastSquaresStartsOnNearCopiesFollowLm) {
+  // The design with a near-copy x2 + d z (regression_design.h): R's lm
+  // estimates every column at d = 1e-3 and aliases the copy at 1e-9, where
+  // the start fails as for a singular design (error 152 at the observed fit).
+  for (const auto& fit : testing::LM_FITS) {
+    if (fit.weighted || (fit.d != 1e-3 && fit.d != 1e-9)) continue;
+    SCOPED_TRACE(fit.d);
+    ScriptConsole script;
+    std::vector<double> x = testing::design_columns(fit.d);
+    std::vector<double> bstart(5, -1.0);
+    double coef[5 * 4];
+    const double bsave[6] = {};
+    int startstate = 9;
+    bool ierr = false;
+    DOSTART(1, x.data(), testing::DESIGN_Y.data(), testing::DESIGN_N, 5, testing::DESIGN_N, 5, bstart.data(), false,
+            ierr, startstate, coef, bsave, false, /*FIRSTFIT=*/true, /*NBFLAG1=*/true, false, /*WARN=*/false);
+    if (fit.rank == 5) {
+      EXPECT_FALSE(ierr);
+      for (int j = 0; j < 5; ++j) EXPECT_TRUE(near(bstart[j], fit.coef[j], 1e-6)) << j;
+    } else {
+      EXPECT_TRUE(ierr);
+      EXPECT_EQ(bstart, std::vector<double>(5, -1.0));
+      EXPECT_EQ(script.screen_lines(),
+                Lines{error_line(152, "Unable to compute OLS start values; check variable construction.")});
+    }
+  }
 }
 
 TEST(StartValues, AFailedLeastSquaresStartAlwaysSetsTheFlag) {

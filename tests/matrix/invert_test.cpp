@@ -276,6 +276,41 @@ TEST(Invert, CholeskyFailures) {
   EXPECT_EQ(ok[0], 3);
 }
 
+TEST(Invert, APivotThatIsNotAFinitePositiveNumberFails) {
+  // Each case fails at its second pivot: the first row is left as the
+  // factor, the second as it came, and the message follows.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double s22;
+  };
+  const Case cases[] = {{"not a number", nan}, {"infinite", inf}, {"zero", 1.0}, {"negative", -2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConsole script;
+    // Upper triangle 1, 1, s22: the second pivot is s22 - 1.
+    std::vector<double> s = from_rows<double>(2, 2, {{1, 1}, {0, c.s22}});
+    EXPECT_EQ(cholesky_factor(2, 2, s.data()), 2);
+    bool ierr = false;
+    std::vector<double> t = from_rows<double>(2, 2, {{1, 1}, {0, c.s22}});
+    CHFCE(2, 2, t.data(), ierr);
+    EXPECT_TRUE(ierr);
+    EXPECT_EQ(trimmed_lines(script.log_lines()),
+              Lines{" ERROR #216: Attempt to apply Cholesky routine to non-positive definite matrix."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("triangle, ") + c.name);
+    std::vector<double> s = from_rows<double>(2, 2, {{2, 1}, {0, c.s22 - 1.0}});
+    EXPECT_EQ(upper_inverse(s.data(), 2, 2), 2);
+    EXPECT_EQ(s[0], 0.5);
+    EXPECT_EQ(s[2], 1.0);  // column 2 as it came
+  }
+  // A not-a-number off the diagonal makes the second pivot not a number.
+  std::vector<double> off = from_rows<double>(2, 2, {{1, nan}, {0, 5}});
+  EXPECT_EQ(cholesky_factor(2, 2, off.data()), 2);
+}
+
 TEST(Invert, UpperTriangularInverse) {
   std::vector<double> s = from_rows<double>(2, 2, {{2, 1}, {8, 4}});
   bool ierr = false;
