@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "console/messages.h"
-#include "data/filenames.h"
 #include "data/dyadstore.h"
+#include "data/filenames.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
