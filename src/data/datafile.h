@@ -47,8 +47,8 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
 //   NVARS (in/out): the variable count; out the variables read.
-//   COMID, EGO, ALTER (out, records from 1; element 0 unused): each record's
-//     group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
+//   COMID, EGO, ALTER (out, records from 1; element 0 unused; room for
+//     MAXREC + 1 records): each record's group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
 //   HAVENAMES (in/out, false on entry): the file has a names line.
 //   NODATA (out): true only while the names line is being read.
 //   NVARREAD (out): the variable count, once it is known (from the count
