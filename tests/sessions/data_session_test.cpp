@@ -281,6 +281,11 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);
   EXPECT_EQ(r.files.count("zero.BAK"), 0u);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // the file was read to its end
+              DATASET.DATANAME = "zero.dat";
+              DATASET.NRECREAD = 6;
+              DATASET.NVARREAD = 1;
+            }));
 }
 
 TEST(DataFiles, TheNamesFileIsFoundByTheRootBeforeTheFirstPoint) {
@@ -425,6 +430,11 @@ TEST(DataFiles, ADataFileNamedBakKeepsItsOwnBackup) {
   EXPECT_TRUE(has_blocks(r.log(), {{" Changed file saved; old given .bak extension."}}));
   EXPECT_EQ(r.files["study.BAK.BAK"], STUDY);
   EXPECT_EQ(r.files["study.BAK"], STUDY_SAVED);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
+              DATASET.DATANAME = "study.BAK";
+              DATASET.NRECREAD = 12;
+              DATASET.NVARREAD = 2;
+            }));
 }
 
 TEST(DataFiles, ALineLongerThanTheReaderTakesIsAReadError) {
@@ -440,6 +450,10 @@ TEST(DataFiles, ALineLongerThanTheReaderTakesIsAReadError) {
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find(CHANGED), std::string::npos);
   EXPECT_EQ(r.files["long.dat"], s.files["long.dat"]);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // not read to its end: no record count
+              DATASET.DATANAME = "long.dat";
+              DATASET.NVARREAD = 1;
+            }));
 }
 
 // A full store: 25 groups of 25 persons (15000 records) with a self-pair
