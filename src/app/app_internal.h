@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "kebo_limits.h"
 
@@ -43,7 +45,24 @@ Next main_menu();
 // settings file and closes the log. True when the run ends.
 bool exit_command();
 
-// NEW: forgets the data set's flags before the data-file question.
-void new_command();
+// NEW: when the data were changed, first offers to save them as EXIT does;
+// then forgets the data set (forget_data_set). False when a save was tried
+// and failed: the data set stays and the main menu returns.
+bool new_command();
+
+// Gives up the data set before another load: the store becomes empty (no
+// records, variables or groups; no self-pair values) and unmarked, a partial
+// load is forgotten, and the flags NEW resets are reset ("Constrain
+// permutations within groups?" off, the effective BYNAME from its setting).
+// The record lines and variable count of the data file (NRECREAD, NVARREAD)
+// are kept: they are what the next load of that file is offered.
+void forget_data_set();
+
+// The main menu's last resort: runs one command's BODY; an exception it lets
+// out (other than the end of input, which goes on to the main program) is
+// reported in one line on the screen and in the log ("Unexpected error in
+// <COMMAND>: <what>; back to the main menu.") and false is returned, so that
+// the menu can come back instead of the run ending without EXIT's offer.
+bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY);
 
 }  // namespace kebo

@@ -111,7 +111,9 @@ class Walk {
         start = r;
       }
       const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
-      if (ego > MAXID || alter > MAXID) {
+      // An identifier outside 1..10000 cannot be numbered (one below 1 could
+      // otherwise stand in for a missing pair).
+      if (!valid_id(ego) || !valid_id(alter)) {
         ERRBEEP();
         con().log_then_screen(free_form("Unable to fix individual numbering system."));
         con().log(free_form("This is an unanticipated programming error."));
@@ -128,9 +130,8 @@ class Walk {
   bool squared() const { return squared_; }
 
  private:
-  // Identifiers below 1 are not persons: the group's count then cannot match.
   void add_person(int id) {
-    if (!valid_id(id) || egoptr_[at(id)] != 0) return;
+    if (egoptr_[at(id)] != 0) return;
     persons_.push_back(id);
     egoptr_[at(id)] = static_cast<int>(persons_.size());
   }
@@ -286,6 +287,9 @@ Next check_data(bool IERR, int ISTAT) {
     return next;
   };
   bool ierr = false;
+  // A newly loaded file starts unmarked; only a change to it (squaring here,
+  // later commands) marks it.
+  ds.DATACHANGED = false;
 
   // The names of the store.
   if (!ds.HAVENAMES) MAIN.BYNAME = false;
@@ -296,7 +300,12 @@ Next check_data(bool IERR, int ISTAT) {
 
   // What the reader reported.
   if (IERR) {
-    if (ISTAT == READ_NO_VARIABLES) return Next::Question;
+    if (ISTAT == READ_NO_VARIABLES) {
+      // Back to the question, also for the file of the settings, so that
+      // another file, "$NONE" or "EXIT" can be answered.
+      MAIN.KNOWN = false;
+      return Next::Question;
+    }
     if (ISTAT != READ_END_OF_FILE) {
       if (ds.HAVENAMES && ds.NODATA) {
         ERRMESS(182, ierr);
@@ -319,7 +328,6 @@ Next check_data(bool IERR, int ISTAT) {
   // No records: no data.
   if (st.NDYADS == 0) {
     ds.NODATA = true;
-    ds.DATACHANGED = false;
     return finish(Next::MainMenu);
   }
 
@@ -340,8 +348,7 @@ Next check_data(bool IERR, int ISTAT) {
     if (walk.squared()) ds.DATACHANGED = true;
     if (end == Walk::End::MainMenu) return finish(Next::MainMenu);
     if (end == Walk::End::BadIdentifier) {
-      new_command();
-      ds.DATACHANGED = false;
+      forget_data_set();
       return Next::Question;
     }
   } else if (!MAIN.DATACHECKED) {

@@ -16,11 +16,12 @@ namespace kebo {
 // The check after GETDATA returned with its error flag IERR and end status
 // ISTAT (in). Returns where the run goes next: the main menu (after the
 // node names file when the check ran to its end), or the data-file question
-// (no variables asked for; or an identifier above 10000, after NEW's resets).
-// The data are marked as changed when a group was squared; a load that
-// stopped early (a read error, a group number out of range, the asked-for
-// count reached with records left) or that brought no records leaves them
-// marked unchanged.
+// (no variables asked for, with KNOWN cleared so that the question is asked;
+// or an identifier outside 1..10000, after forget_data_set).
+// A load starts unmarked: the data are marked as changed when a group was
+// squared; a load that stopped early (a read error, a group number out of
+// range, the asked-for count reached or the store filled with records left)
+// or that brought no records leaves them marked unchanged.
 Next check_data(bool IERR, int ISTAT);
 
 // The arithmetic of the walk, free of dialogue; all work on DYADSTOR and

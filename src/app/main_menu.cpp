@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>
@@ -145,6 +146,53 @@ void not_available(int command) {
   con().both(free_form(std::string(COMMAND_WORDS[command - 1]) + " is not available yet."));
 }
 
+// Where the main menu goes after a command.
+enum class After {
+  Banner,   // the menu top
+  Prompt,   // the prompt alone (HELP, a line that names no command)
+  NewData,  // the data-file question (NEW)
+  End,      // the run ends (EXIT)
+};
+
+// Carries out one command of the menu; RAW is the line as typed.
+After carry_out(int command, const std::string& RAW) {
+  switch (command) {
+    case NONE: {
+      // A line that begins with a blank names no command.
+      if (MAINOPTS.ASSUMEDOS) {
+        con().flush();
+        run_command(RAW);
+      } else {
+        bool ierr = false;
+        ERRMESS(110, ierr);
+      }
+      return After::Prompt;
+    }
+    case HELP:
+      help_page();
+      return After::Prompt;
+    case NEW:
+      return new_command() ? After::NewData : After::Banner;
+    case EXIT:
+      return exit_command() ? After::End : After::Banner;
+    case DOS:
+      dos_dialogue();
+      return After::Banner;
+    case LIST:
+      list_variables();
+      return After::Banner;
+    case DROP:
+      drop_variable();
+      return After::Banner;
+    case SAVE:
+      SAVE_COMMAND(MAIN.DIAGOUT);
+      return After::Banner;
+    default:
+      not_available(command);
+      return After::Banner;
+  }
+}
+
 }  // namespace
 
 void CHOPCOM(std::string& INCOMMAND, std::string& COMTAIL, bool& HASTAIL) {
@@ -205,43 +253,31 @@ Next main_menu() {
     }
     MAIN.HINT = false;
 
-    switch (command) {
-      case NONE:
-        // A line that begins with a blank names no command.
-        if (MAINOPTS.ASSUMEDOS) {
-          con().flush();
-          run_command(raw);
-        } else {
-          ERRMESS(110, ierr);
-        }
-        continue;
-      case HELP:
-        help_page();
-        continue;
-      case NEW:
-        new_command();
-        return Next::Question;
-      case EXIT:
-        if (exit_command()) return Next::End;
-        break;
-      case DOS:
-        dos_dialogue();
-        break;
-      case LIST:
-        list_variables();
-        break;
-      case DROP:
-        drop_variable();
-        break;
-      case SAVE:
-        SAVE_COMMAND(MAIN.DIAGOUT);
-        break;
-      default:
-        not_available(command);
-        break;
-    }
+    After after = After::Banner;
+    const std::string word = command == NONE ? std::string("the command line") : COMMAND_WORDS[command - 1];
+    if (!run_guarded(word, [&] { after = carry_out(command, raw); })) after = After::Banner;
+    if (after == After::Prompt) continue;
+    if (after == After::End) return Next::End;
+    if (after == After::NewData) return Next::Question;
     show_banner = true;
   }
+}
+
+bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
+  std::string what;
+  try {
+    BODY();
+    return true;
+  } catch (const InputEnded&) {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown error";
+  }
+  con().flush();
+  con().both(free_form("Unexpected error in " + std::string(COMMAND) + ": " + what + "; back to the main menu."));
+  return false;
 }
 
 }  // namespace kebo

@@ -55,7 +55,7 @@ Next restart() {
   DATASET.GROUPIN.fill(false);
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
-  DYADSTOR.NDYADS = MAXDYADS;
+  DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
   SettingsRead settings = read_settings_file();
   MAIN.BYNAME = MAINOPTS.BYNAME;
   if (settings == SettingsRead::Missing) return Next::Question;
@@ -106,32 +106,46 @@ Next read_data_file() {
   DataSet& ds = DATASET;
   bool ierr = false, idprob = true;
   int istat = 0, lines = 0;
+  // The counts offered for the file of the settings are those of its last
+  // whole read or save, kept apart from the store's counts.
+  st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
+  st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
   GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
           st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS),
           ds.HAVENAMES, ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS,
-          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID), ds.GROUPIN.data(), istat, DATAOPTS.HIGHGP,
-          DATAOPTS.LOWGP, idprob, lines);
-  // The file's record lines, offered as the count at the next start; a load
-  // that read none leaves the count of the last one.
-  if (lines >= 1) ds.NRECREAD = lines;
+          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(),
+          istat, DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+  // Only a read that reached the end of the file tells its record lines, to
+  // be offered as the count at the next start; a load that stopped early
+  // holds part of its file, which a save must not put in its place unasked.
+  const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
+  if (whole && lines >= 1) ds.NRECREAD = lines;
+  ds.PARTLOAD = !whole;
+  ds.LINESREAD = lines;
   return check_data(ierr, istat);
+}
+
+// EXIT's offer to save changed data, which NEW makes as well. A store read
+// only in part is written over its file only after partial_save_confirmed.
+// False when a save was tried and failed.
+bool offer_save() {
+  if (!DATASET.DATACHANGED) return true;
+  con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
+  con().screen_open(" ? ");
+  char c = con().read_char();
+  con().log(free_form(" ? ", std::string(1, c)));
+  if (c == 'n' || c == 'N' || !partial_save_confirmed()) {
+    con().log(free_form(" Changes erased...."));
+    return true;
+  }
+  return save_data_set(MAIN.DIAGOUT);
 }
 
 // The closing steps of EXIT after its confirmation: the save offer, the
 // settings file, the last lines. Returns false when the run goes on (a save
 // that failed).
 bool close_run() {
-  if (DATASET.DATACHANGED) {
-    con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
-    con().screen_open(" ? ");
-    char c = con().read_char();
-    con().log(free_form(" ? ", std::string(1, c)));
-    if (c == 'n' || c == 'N') {
-      con().log(free_form(" Changes erased...."));
-    } else if (!save_data_set(MAIN.DIAGOUT)) {
-      return false;
-    }
-  }
+  if (!offer_save()) return false;
   SAVESETS();
   con().log(free_form("Session ended relatively normally"));
   con().screen(free_form("Bye!"));
@@ -185,7 +199,13 @@ bool exit_command() {
   return close_run();
 }
 
-void new_command() {
+bool new_command() {
+  if (!offer_save()) return false;
+  forget_data_set();
+  return true;
+}
+
+void forget_data_set() {
   MAIN.DATACHECKED = false;
   MAIN.KNOWN = false;
   MAINOPTS.CONSTRAIN = false;
@@ -193,7 +213,15 @@ void new_command() {
   DATASET.ERRGP.fill(false);
   MAIN.FIXTHISGP.fill(false);
   DATASET.HAVENAMES = false;
-  DYADSTOR.NDYADS = MAXDYADS;
+  // The store is empty: nothing of it can reach a file.
+  DYADSTOR.NDYADS = 0;
+  DYADSTOR.NVARS = 0;
+  DYADSTOR.NGROUPS = 0;
+  DATASET.DIAGPRESERVED = false;
+  DATASET.DIAGREAD.fill(false);
+  DATASET.DATACHANGED = false;
+  DATASET.PARTLOAD = false;
+  DATASET.LINESREAD = 0;
   // The QAP dialogue's chooser of independent variables forgets its last
   // answer here once that dialogue stands.
   MAIN.BYNAME = MAINOPTS.BYNAME;

@@ -6,6 +6,7 @@
 
 #include "console/messages.h"
 #include "data/dyadstore.h"
+#include "data/filenames.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -111,8 +112,11 @@ bool read_node_table(std::istream& in) {
 void READ_NODE_NAMES(const std::string& ROOT) {
   std::string root = ROOT;
   while (!root.empty() && root.back() == ' ') root.pop_back();
-  const std::string wanted = root + ".NAM";
-  std::optional<std::string> found = find_file(wanted);
+  std::optional<std::string> found = find_file(root + ".NAM");
+  // "study.v2.dat" may have its names in "study.NAM": the root before the
+  // first point is tried when the file's own root has none.
+  const std::string shorter = first_point_root(root);
+  if (!found && shorter != root) found = find_file(shorter + ".NAM");
   DATASET.HAVENODENAMES = found.has_value();
   if (!found) {
     clear_table();

@@ -23,7 +23,9 @@ namespace kebo {
 // before it stay. Prints nothing.
 bool read_node_table(std::istream& in);
 
-// Reads the node names file of the data file whose root is ROOT:
+// Reads the node names file of the data file whose root is ROOT: ROOT with
+// ".NAM", or, when no such file exists, the part of ROOT before the first
+// point of its file-name part with ".NAM" (so "study.v2" finds "study.NAM").
 // HAVENODENAMES is set when the file exists; then "Loading names file...."
 // (screen and log) and the table is read; a file that cannot be opened or a
 // line that cannot be read gives error 177 ("File not found."). Without the

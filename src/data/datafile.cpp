@@ -17,7 +17,7 @@ namespace kebo {
 namespace {
 
 constexpr int ANSWER_WIDTH = 45;            // a typed answer
-constexpr std::size_t NAMES_LINE_WIDTH = 2500;  // characters of the names line that are read
+constexpr std::size_t MAX_LINE = 2500;      // longest line of the data file that is read
 constexpr std::size_t LONG_NAME = 60;       // a name as read
 constexpr int HEADER_FIELDS = 3;            // group, ego and alter headers of the names line
 constexpr int LAST_GROUP = 99;              // highest group number a record may carry
@@ -30,7 +30,8 @@ constexpr std::size_t COUNT_FIELD_WIDTH = 3;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The data file read item by item, as free-format records read it.
+// The data file read item by item, as free-format records read it. No line
+// is read beyond MAX_LINE characters: a longer one is a read error.
 class RecordFile {
  public:
   explicit RecordFile(const std::string& name) : in_(name) {}
@@ -40,15 +41,16 @@ class RecordFile {
     in_.clear();
     in_.seekg(0);
     have_line_ = false;
+    line_number_ = 0;
   }
 
-  // The next whole line; false at the end of the file.
-  bool next_line(std::string& line) {
+  enum class Item { Read, End, Unreadable, TooLong };
+
+  // The next whole line; End at the end of the file.
+  Item next_line(std::string& line) {
     have_line_ = false;
-    return read_text_line(in_, line);
+    return take_line(line);
   }
-
-  enum class Item { Read, End, Unreadable };
 
   // The next item of the record being read: runs of blanks, TABs and line
   // ends separate items, with at most one comma among them; `first` marks
@@ -57,7 +59,8 @@ class RecordFile {
     bool comma = first;
     for (;;) {
       if (!have_line_) {
-        if (!read_text_line(in_, line_)) return Item::End;
+        Item got = take_line(line_);
+        if (got != Item::Read) return got;
         have_line_ = true;
         pos_ = 0;
       }
@@ -86,14 +89,49 @@ class RecordFile {
     return next_item(word, false) != Item::End;
   }
 
+  // The number of the line read last (from 1).
+  int line_number() const { return line_number_; }
+
  private:
+  Item take_line(std::string& line) {
+    switch (read_bounded_line(in_, line, MAX_LINE)) {
+      case LineRead::End:
+        return Item::End;
+      case LineRead::TooLong:
+        ++line_number_;
+        return Item::TooLong;
+      case LineRead::Line:
+        break;
+    }
+    ++line_number_;
+    return Item::Read;
+  }
+
   std::ifstream in_;
   std::string line_;
   std::size_t pos_ = 0;
   bool have_line_ = false;
+  int line_number_ = 0;
 };
 
-enum class Record { Read, End, Unreadable };
+// The clear message for a line longer than the reader reads.
+void too_long_line(int line_number) {
+  con().both(free_form("Line " + std::to_string(line_number) + " of the data file is longer than " +
+                       std::to_string(MAX_LINE) + " characters; it cannot be read."));
+}
+
+enum class Record { Read, End, Unreadable, TooLong };
+
+Record record_of(RecordFile::Item item) {
+  switch (item) {
+    case RecordFile::Item::End:
+      return Record::End;
+    case RecordFile::Item::TooLong:
+      return Record::TooLong;
+    default:
+      return Record::Unreadable;
+  }
+}
 
 // Reads one record into place p: group, ego, alter, then NVARS values. The
 // items are stored as they are read, so a record that fails shows how far it
@@ -106,16 +144,14 @@ Record read_record(RecordFile& file, int p, int nvars, int* COMID, int* EGO, int
   std::string word;
   for (int i = 0; i < 3; ++i) {
     RecordFile::Item item = file.next_item(word, i == 0);
-    if (item == RecordFile::Item::End) return Record::End;
-    if (item == RecordFile::Item::Unreadable) return Record::Unreadable;
+    if (item != RecordFile::Item::Read) return record_of(item);
     std::optional<int> v = read_I_field(word);
     if (!v) return Record::Unreadable;
     *ids[i] = *v;
   }
   for (int v = 1; v <= nvars; ++v) {
     RecordFile::Item item = file.next_item(word, false);
-    if (item == RecordFile::Item::End) return Record::End;
-    if (item == RecordFile::Item::Unreadable) return Record::Unreadable;
+    if (item != RecordFile::Item::Read) return record_of(item);
     std::optional<double> x = read_free_value(word);
     if (!x) return Record::Unreadable;
     VARS(v, p) = *x;
@@ -145,7 +181,7 @@ struct IdProblemOut {
 }  // namespace
 
 std::vector<std::string> names_line_fields(const std::string& line) {
-  std::string text = line.substr(0, std::min(line.size(), NAMES_LINE_WIDTH));
+  std::string text = line.substr(0, std::min(line.size(), MAX_LINE));
   while (!text.empty() && is_blank(text.back())) text.pop_back();
   std::vector<std::string> fields;
   if (text.empty()) return fields;
@@ -170,15 +206,26 @@ std::string default_var_name(int n) {
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* GROUPIN,
-             int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES) {
+             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
+             bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES) {
   const bool silent_ids = IDPROB;
   IdProblemOut ids{IDPROB};
   NLINES = 0;
 
-  // The number of records to read.
+  // Self-pair values belong to the file they were read from: none are kept
+  // from an earlier file or from the settings.
+  DIAGPRESERVED = false;
+  for (int p = 1; p <= MAXID; ++p) DIAGREAD[p] = false;
+  for (int v = 1; v <= MAXVAR; ++v) {
+    for (int p = 1; p <= MAXID; ++p) DIAGS(p, v) = 0.0;
+  }
+
+  // The number of record lines to read. Self-pair lines do not take a place
+  // in the store, so a file within the store's limits holds at most one more
+  // line per person identifier than the store has records.
+  const int max_lines = MAXREC + MAXID;
   if (KNOWN) {
-    if (NDYADS < 1) NDYADS = MAXREC;  // no count known: read to the end of the file
+    if (NDYADS < 1) NDYADS = max_lines;  // no count known: read to the end of the file
     con().both(edit("(1X,'Press <CR> to read in ',I5,' cases; otherwise enter a different number')", NDYADS));
     std::string root = file_root(DATANAME);
     if (root.size() == DATANAME.size()) {
@@ -189,7 +236,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     }
   } else {
     con().screen(free_form("Enter number of cases if known; if not, enter <CR>"));
-    NDYADS = MAXREC;
+    NDYADS = max_lines;  // to the end of the file
   }
   con().screen_open(" ? ");
   std::string answer = con().read_text(ANSWER_WIDTH);
@@ -197,23 +244,37 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   int asked = NDYADS;
   READINT(asked, answer);
   if (asked >= 1) NDYADS = asked;
-  if (NDYADS > MAXREC) {
+  bool told_full = false;  // the store's limit was shown
+  if (NDYADS > max_lines) {
     con().log_then_screen(edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC));
     con().screen(free_form("Press <CR> to read in only that many cases; or cntl-c"));
     con().pause("");
-    NDYADS = MAXREC;
+    NDYADS = max_lines;
+    told_full = true;
   }
+  const int lines_asked = NDYADS;
+  NDYADS = 0;  // nothing stored yet
 
   // The file and its first line.
   RecordFile file(DATANAME);
   if (!file.is_open()) {
     IERR = true;
     ISTAT = READ_ERROR;
-    NDYADS = 0;
     return;
   }
+  // A line too long to read ends the load as a read error.
+  auto too_long = [&] {
+    too_long_line(file.line_number());
+    IERR = true;
+    ISTAT = READ_ERROR;
+  };
   std::string line;
-  bool have_first = file.next_line(line);
+  RecordFile::Item first_line = file.next_line(line);
+  if (first_line == RecordFile::Item::TooLong) {
+    too_long();
+    return;
+  }
+  const bool have_first = first_line == RecordFile::Item::Read;
 
   // The count line.
   const bool tagged = have_first && line.rfind(COUNT_TAG, 0) == 0;
@@ -232,10 +293,11 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     file.rewind();
   }
 
-  // The number of variables, asked when the file has no count line.
+  // The number of variables, asked when the file has no count line. A known
+  // count below 1 is not offered: it is asked for as for a new file.
   if (!tagged) {
     int answered = NVARS;
-    if (KNOWN) {
+    if (KNOWN && NVARS >= 1) {
       con().both(
           edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", NVARS));
     } else {
@@ -259,6 +321,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVAR));
     NVARS = MAXVAR;
   }
+  NVARREAD = NVARS;
   // Two columns for the count; a count of 100 takes three.
   const int reading_width = NVARS > 99 ? 3 : 2;
   con().log(edit("(1X,'Reading ',I" + std::to_string(reading_width) + ",' variables.')", NVARS));
@@ -267,7 +330,10 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   Record first = read_record(file, 1, NVARS, COMID, EGO, ALTER, VARS);
   if (first == Record::End) {
     ISTAT = READ_END_OF_FILE;
-    NDYADS = 0;
+    return;
+  }
+  if (first == Record::TooLong) {
+    too_long();
     return;
   }
   file.rewind();
@@ -279,7 +345,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     if (COMID[1] < 1 || COMID[1] > MAXGRP) {
       IERR = true;
       ISTAT = READ_FIRST_GROUP;
-      NDYADS = 0;
       return;
     }
     NGROUPS = 1;
@@ -298,14 +363,14 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     // The names line.
     HAVENAMES = true;
     NODATA = true;
-    if (!file.next_line(line)) {
+    RecordFile::Item names = file.next_line(line);
+    if (names != RecordFile::Item::Read) {
+      if (names == RecordFile::Item::TooLong) too_long_line(file.line_number());
       IERR = true;
       ISTAT = READ_ERROR;
-      NDYADS = 0;
       return;
     }
     std::vector<std::string> fields = names_line_fields(line);
-    NVARREAD = NVARS;
     const int named = std::max(0, static_cast<int>(fields.size()) - HEADER_FIELDS);
     for (int v = 1; v <= NVARS && v <= named; ++v) {
       std::string name = fields[static_cast<std::size_t>(HEADER_FIELDS + v - 1)];
@@ -328,17 +393,32 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     LOWGP = 99;
   }
 
-  // The records.
+  // The records. A record is read into the next free place; once the store
+  // is full, into a spare place, so that a self-pair record can still be
+  // taken and a further record shows where reading stopped.
   int stored = 0;
   bool marks = false;
   bool diagonals_told = false;
+  std::vector<double> spare_values(static_cast<std::size_t>(MAXVAR), 0.0);
+  int spare_ids[3][2] = {};
   auto end_marks = [&] {
     if (marks) con().screen("");
     marks = false;
   };
-  for (int k = 1; k <= NDYADS; ++k) {
-    const int p = stored + 1;
-    Record r = read_record(file, p, NVARS, COMID, EGO, ALTER, VARS);
+  for (int k = 1; k <= lines_asked; ++k) {
+    const bool full = stored >= MAXREC;
+    const int p = full ? 1 : stored + 1;
+    int* comid = full ? spare_ids[0] : COMID;
+    int* ego = full ? spare_ids[1] : EGO;
+    int* alter = full ? spare_ids[2] : ALTER;
+    MatrixView<double> values = full ? MatrixView<double>(spare_values.data(), MAXVAR) : VARS;
+    Record r = read_record(file, p, NVARS, comid, ego, alter, values);
+    if (full) {
+      // The place after the store shows the record's identifiers.
+      COMID[MAXREC + 1] = comid[1];
+      EGO[MAXREC + 1] = ego[1];
+      ALTER[MAXREC + 1] = alter[1];
+    }
     if (r != Record::Read) {
       end_marks();
       NLINES = k - 1;
@@ -346,15 +426,30 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       if (r == Record::End) {
         ISTAT = READ_END_OF_FILE;
       } else {
+        if (r == Record::TooLong) too_long_line(file.line_number());
         IERR = true;
         ISTAT = READ_ERROR;
       }
       return;
     }
+
+    const bool diagonal = ego[p] == alter[p];
+    if (full && !diagonal) {
+      // A record beyond the store's room: the load stops short of the file's end.
+      end_marks();
+      if (!told_full) {
+        con().log_then_screen(
+            edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC));
+      }
+      NLINES = k - 1;
+      NDYADS = stored;
+      ISTAT = READ_MORE_RECORDS;
+      return;
+    }
     NLINES = k;
 
-    const bool too_high = EGO[p] > MAXREC || ALTER[p] > MAXREC;
-    const bool too_low = EGO[p] < 1 || ALTER[p] < 1 || COMID[p] < 1;
+    const bool too_high = ego[p] > MAXREC || alter[p] > MAXREC;
+    const bool too_low = ego[p] < 1 || alter[p] < 1 || comid[p] < 1;
     if (too_high || too_low) {
       ids.met = true;
       if (!silent_ids && !IERR) {
@@ -364,7 +459,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       }
     }
 
-    const bool diagonal = EGO[p] == ALTER[p];
     if (diagonal) {
       DIAGPRESERVED = true;
       if (!diagonals_told) {
@@ -372,8 +466,9 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
         con().both(free_form("Diagonals included; they will be removed for most analyses."));
         diagonals_told = true;
       }
-      if (EGO[p] >= 1 && EGO[p] <= MAXID) {
-        for (int v = 1; v <= NVARS; ++v) DIAGS(EGO[p], v) = VARS(v, p);
+      if (ego[p] >= 1 && ego[p] <= MAXID) {
+        for (int v = 1; v <= NVARS; ++v) DIAGS(ego[p], v) = values(v, p);
+        DIAGREAD[ego[p]] = true;
       }
     }
 
@@ -385,13 +480,13 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       marks = true;
     }
 
-    if (COMID[p] != current_group) {
+    if (comid[p] != current_group) {
       ++NGROUPS;
-      current_group = COMID[p];
+      current_group = comid[p];
       if (current_group < 1 || current_group > LAST_GROUP) {
         end_marks();
         ERRMESS(173, IERR);
-        con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", p, current_group));
+        con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", stored + 1, current_group));
         NDYADS = stored;
         return;
       }

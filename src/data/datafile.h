@@ -26,35 +26,45 @@ namespace kebo {
 constexpr int READ_NO_VARIABLES = 1;  // no variables were asked for
 constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
 constexpr int READ_ERROR = 3;         // an item could not be read
-constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached and records follow
+constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
 constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP
 
 // GETDATA: reads the data file DATANAME into the store, asking how many
-// records and (without a count line) how many variables to read.
+// record lines and (without a count line) how many variables to read.
 //   MAXREC, MAXVAR, MAXGRP (in): capacities of records, variables, groups.
+//     Self-pair records take no place in the store and do not count against
+//     MAXREC; a dyad record beyond MAXREC stops the load (status 4, with the
+//     "Too many for this version" line). At most MAXREC + MAXID lines are
+//     asked for.
 //   KNOWN (in): the file is the one the settings name; NDYADS and NVARS hold
 //     its counts of last use and are offered as defaults (a record count
-//     below 1 offers MAXREC). An answer below 1 keeps the default; with
-//     fewer than 1 variable the reader ends with status 1.
-//   NDYADS (in/out): in the known record count; out the records stored.
+//     below 1 offers MAXREC + MAXID, as does an unknown file: the whole file;
+//     a variable count below 1 is not offered, the
+//     number is asked for as for a new file). An answer below 1 keeps the
+//     default; with fewer than 1 variable the reader ends with status 1.
+//   NDYADS (in/out): in the known record-line count; out the records stored.
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
 //   NVARS (in/out): the variable count; out the variables read.
-//   COMID, EGO, ALTER (out, records from 1; element 0 unused): each record's
-//     group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
+//   COMID, EGO, ALTER (out, records from 1; element 0 unused; room for
+//     MAXREC + 1 records): each record's group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
 //   HAVENAMES (in/out, false on entry): the file has a names line.
 //   NODATA (out): true only while the names line is being read.
-//   NVARREAD (out): the variable count, when the file has a names line.
+//   NVARREAD (out): the variable count, once it is known (from the count
+//     line or the answer).
 //   VARNAME, CAPSNAME (out, 1..NVARS; element 0 unused): the names as read
 //     (at most 60 characters) and the upper-case form of their first 8.
 //   IERR (in/out): set by a failure (statuses 1, 3, 9 and a group number
 //     outside 1..99); cleared when reading of a file without a names line
 //     begins; otherwise left as it was.
 //   NGROUPS (out): changes of group number met.
-//   DIAGPRESERVED (in/out): set at the first self-pair record.
-//   DIAGS (in/out): DIAGS(p, v), self-pair values by identifier 1..MAXID;
-//     a self-pair record of another identifier is not kept.
+//   DIAGPRESERVED (out): cleared first, set at the first self-pair record.
+//   DIAGS (out): DIAGS(p, v), self-pair values by identifier 1..MAXID and
+//     variable 1..MAXVAR: cleared first, then filled from the self-pair
+//     records; a self-pair record of another identifier is not kept.
+//   DIAGREAD (out, by identifier 1..MAXID): cleared first; set for each
+//     identifier whose self-pair record was read.
 //   GROUPIN (in/out, by group number): set for every group met.
 //   ISTAT (in/out): the end status above; left as it was when the asked-for
 //     count was read to the end of the file or a group number was out of range.
@@ -63,14 +73,20 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 //     silent; out, true when a record had an identifier outside 1..MAXREC or
 //     a group below 1.
 //   NLINES (out): the records read, self-pair records included.
+// A line longer than 2500 characters is a read error (status 3), with the
+// line "Line n of the data file is longer than 2500 characters; it cannot be
+// read."; no line is read further than that, so a file without line ends
+// cannot keep the reader for ever.
 // On every stop NDYADS is the number of records stored in places 1..NDYADS;
-// after a read error or a group number out of range, the record that failed
-// stands in place NDYADS+1 as far as it was read. The file is always closed.
+// after a read error, a group number out of range or a full store, the
+// record that stopped the load stands in place NDYADS+1 as far as it was
+// read (its identifiers only, when the store was full). The file is always
+// closed.
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* GROUPIN,
-             int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
+             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
+             bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
 
 // The fields of a names line (its first 2500 characters, trailing blanks and
 // TABs not counted), split at runs of blanks and TABs; a line that begins

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "console/messages.h"
@@ -65,7 +66,7 @@ std::string data_value_field(double v, double MISSVAL) {
 }
 
 int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
-                    bool DIAGPRESERVED, MatrixView<const double> DIAGS) {
+                    bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD) {
   const DyadStor& s = DYADSTOR;
   const int nvars = s.NVARS;
   const double missval = DATAOPTS.MISSVAL;
@@ -76,13 +77,34 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
     out << line << ' ' << '\n';
   }
   int lines = 0;
+  // The persons of the group being written whose self-pair record is still
+  // due, in ascending identifier order.
+  std::set<int> due;
   auto diagonal = [&](int group, int ego) {
-    const bool kept = DIAGPRESERVED && ego >= 1 && ego <= MAXID;
+    if (due.erase(ego) == 0) return;  // written already
+    const bool kept = DIAGPRESERVED && ego >= 1 && ego <= MAXID && DIAGREAD[ego];
     write_record(out, group, ego, ego, nvars, missval, [&](int v) { return kept ? DIAGS(ego, v) : missval; });
     ++lines;
   };
+  // Opens the group starting at record d: every person of it is due.
+  auto open_group = [&](int d) {
+    due.clear();
+    for (int k = d; k <= s.NDYADS && s.COMID[static_cast<std::size_t>(k)] == s.COMID[static_cast<std::size_t>(d)];
+         ++k) {
+      due.insert(s.EGO[static_cast<std::size_t>(k)]);
+      due.insert(s.ALTER[static_cast<std::size_t>(k)]);
+    }
+    diagonal(s.COMID[static_cast<std::size_t>(d)], s.EGO[static_cast<std::size_t>(d)]);
+  };
+  // Closes the group of record d: its last ego's record, then any person not
+  // yet written (a group out of the standard order).
+  auto close_group = [&](int d) {
+    const int group = s.COMID[static_cast<std::size_t>(d)];
+    diagonal(group, s.EGO[static_cast<std::size_t>(d)]);
+    while (!due.empty()) diagonal(group, *due.begin());
+  };
   const int n = s.NDYADS;
-  if (DIAGOUT && n >= 1) diagonal(s.COMID[1], s.EGO[1]);
+  if (DIAGOUT && n >= 1) open_group(1);
   for (int d = 1; d <= n; ++d) {
     write_record(out, s.COMID[static_cast<std::size_t>(d)], s.EGO[static_cast<std::size_t>(d)],
                  s.ALTER[static_cast<std::size_t>(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
@@ -90,8 +112,8 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
     if (!DIAGOUT) continue;
     const std::size_t i = static_cast<std::size_t>(d);
     if (d == n || s.COMID[i + 1] != s.COMID[i]) {
-      diagonal(s.COMID[i], s.EGO[i]);
-      if (d != n) diagonal(s.COMID[i + 1], s.EGO[i + 1]);
+      close_group(d);
+      if (d != n) open_group(d + 1);
     } else if (s.ALTER[i] < s.EGO[i] && s.ALTER[i + 1] > s.EGO[i + 1]) {
       diagonal(s.COMID[i], s.EGO[i]);
     }
@@ -100,7 +122,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 }
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, int& NLINES) {
+              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES) {
   IERR = false;
   std::string name = DATANAME;
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -109,7 +131,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   // The previous version first; without it nothing is written.
-  const std::string backup = file_root(name) + ".BAK";
+  const std::string backup = backup_name(name);
   if (!COPYFILE(name, backup)) {
     IERR = true;
     return;
@@ -119,7 +141,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     return;
   }
-  int lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS);
+  int lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
   out.close();
   if (out.fail()) {
     ERRMESS(181, IERR);
@@ -133,15 +155,25 @@ bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
   if (ierr) return false;
   DATASET.DATACHANGED = false;
+  DATASET.PARTLOAD = false;  // the file now holds what the store holds
   DATASET.NVARREAD = DYADSTOR.NVARS;
   if (lines >= 1) DATASET.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
   return true;
 }
 
+bool partial_save_confirmed() {
+  if (!DATASET.PARTLOAD) return true;
+  con().both(free_form("Only " + std::to_string(DATASET.LINESREAD) +
+                       " records of the file were read; saving replaces the file with them. Save anyway?"));
+  con().screen(free_form("(default=no)"));
+  return ASK(/*DEFAULT=*/false);
+}
+
 void SAVE_COMMAND(bool& DIAGOUT) {
+  if (!partial_save_confirmed()) return;
   const std::string question[] = {"Add diagonals to file?"};
   CHGDFLT(question, 1, DIAGOUT);
   save_data_set(DIAGOUT);

@@ -29,32 +29,52 @@ std::string data_value_field(double v, double MISSVAL);
 // DATAOPTS.MISSVAL) to `out`:
 //   HAVENAMES (in): write the names line from VARNAME (in, 1..NVARS; element
 //     0 unused);
-//   DIAGOUT (in): write the self-pair records, whose values are DIAGS(p, v)
-//     (in, by identifier 1..MAXID) when DIAGPRESERVED (in) is true and MISSVAL
-//     otherwise (also for an identifier outside 1..MAXID).
+//   DIAGOUT (in): write one self-pair record for each person of each group
+//     (a group being a run of records with one group number, its persons the
+//     egos and alters of those records). Each stands where its own pair would
+//     in the ego-by-ego order: the group's first ego before the group, a
+//     middle ego between its last alter below and its first alter above, the
+//     last record's ego after the group; persons that a group out of that
+//     order leaves without a place follow its last record, ascending. The
+//     values are DIAGS(p, v) (in, by identifier 1..MAXID) when DIAGPRESERVED
+//     (in) is true and DIAGREAD(p) (in, by identifier) says that the current
+//     file had the person's self-pair record, MISSVAL otherwise (also for an
+//     identifier outside 1..MAXID).
 // Returns the number of record lines written, self-pair lines included.
 // Prints nothing.
 int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
-                    bool DIAGPRESERVED, MatrixView<const double> DIAGS);
+                    bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD);
 
 // SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
-// NLINES): copies the data file DATANAME (its full name) to its root with
-// ".BAK", then writes the store over it with write_data_file. IERR (out) is
+// DIAGREAD, NLINES): copies the data file DATANAME (its full name) to its
+// backup (backup_name: its root with ".BAK", or the whole name with ".BAK"
+// added when its extension is BAK), then writes the store over it with
+// write_data_file. IERR (out) is
 // set, with error 181, when the name is empty, when the backup cannot be
 // made (the data file is then left untouched), when the data file cannot be
 // opened or when writing it fails; it is clear otherwise, and the log gets
 // "Changed file saved; old given .bak extension.". NLINES (out): the record
 // lines written, on success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, int& NLINES);
+              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
 
 // Saves the data set to its file with SAVEFILE; on success the data count as
-// unchanged and the variable count and record lines of the file become
-// those written (NVARREAD, NRECREAD). Returns whether the save succeeded.
+// unchanged, the store as the whole file, and the variable count and record
+// lines of the file become those written (NVARREAD, NRECREAD). Returns
+// whether the save succeeded.
 bool save_data_set(bool DIAGOUT);
 
-// The SAVE command: asks "Add diagonals to file?" (DIAGOUT, in/out, the
-// default and the answer, kept for the run) and saves the data set.
+// Whether a store read only in part from its file (DATASET.PARTLOAD) may be
+// written over it: true at once for a store read whole; otherwise "Only N
+// records of the file were read; saving replaces the file with them. Save
+// anyway?" (screen and log, N the record lines read), "(default=no)" on the
+// screen, and only y or Y gives true.
+bool partial_save_confirmed();
+
+// The SAVE command: for a store read in part, partial_save_confirmed first
+// (declined: nothing is written); then asks "Add diagonals to file?"
+// (DIAGOUT, in/out, the default and the answer, kept for the run) and saves
+// the data set.
 void SAVE_COMMAND(bool& DIAGOUT);
 
 }  // namespace kebo

@@ -30,9 +30,12 @@ void DataSet::reset() {
   HAVENAMES = false;
   NODATA = false;
   DIAGPRESERVED = false;
+  DIAGREAD.fill(false);
   DATACHANGED = false;
   NVARREAD = 0;
   NRECREAD = MAXDYADS;
+  PARTLOAD = false;
+  LINESREAD = 0;
   EGOFIX.assign(MAXDYADS + 1, 0);
   ALTERFIX.assign(MAXDYADS + 1, 0);
   REVLIST.assign(MAXDYADS + 1, 0);

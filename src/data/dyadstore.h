@@ -65,12 +65,20 @@ struct DataSet {
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
+  // DIAGREAD(p): the self-pair record of identifier p (1..MAXID) was read
+  // from the current data file; only those values are written back.
+  std::array<bool, MAXID + 1> DIAGREAD{};
   bool DATACHANGED = false;                           // the store differs from the file on disk
   int NVARREAD = 0;                                   // variables of the file as last read or saved (saved)
   // Record lines of the data file as last read or saved, self-pair lines
   // included (saved as settings item 10, which offers it as the number of
   // records to read next time).
   int NRECREAD = MAXDYADS;
+  // The store holds only part of its data file: the reader stopped before
+  // the end (fewer records asked for, a read error, a full store). LINESREAD
+  // is the number of record lines it read, self-pair lines included.
+  bool PARTLOAD = false;
+  int LINESREAD = 0;
   // Consecutive case numbers of each record's ego and alter, over the whole
   // store, and the record holding each record's reverse pair (0: none); set
   // by the data check, indexed by record from 1.

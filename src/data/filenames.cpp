@@ -55,6 +55,20 @@ std::string file_root(std::string_view name) {
   return std::string(name.substr(0, point));
 }
 
+std::string first_point_root(std::string_view name) {
+  std::size_t slash = name.find_last_of('/');
+  std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  std::size_t point = name.find('.', start);
+  if (point == std::string_view::npos) return std::string(name);
+  return std::string(name.substr(0, point));
+}
+
+std::string backup_name(std::string_view name) {
+  std::string root = file_root(name);
+  if (root.size() < name.size() && upper(name.substr(root.size())) == ".BAK") return std::string(name) + ".BAK";
+  return root + ".BAK";
+}
+
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND,
             int MODE, bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE,
             bool REPLACEEXT) {
@@ -127,7 +141,7 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
       if ((OVERWRITE || APPEND) && ext_upper != "BAK") {
         con().log(free_form("Writing over existing file by that name."));
         con().log(free_form("Original changed to .bak extension."));
-        std::string backup = root + ".BAK";
+        std::string backup = backup_name(name);
         delete_file(backup);
         if (!COPYFILE(name, backup)) {
           IERR = true;

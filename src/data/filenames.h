@@ -15,6 +15,16 @@ inline constexpr std::size_t FILENAME_WIDTH = 45;
 // "../data/study" has no extension).
 std::string file_root(std::string_view name);
 
+// The name before the first point of its file-name part ("./study.v2" gives
+// "./study"; a name without a point is its own).
+std::string first_point_root(std::string_view name);
+
+// The name of a file's backup copy: its root with ".BAK"; a name whose
+// extension is BAK already (in any letter case) gets ".BAK" added to the
+// whole name ("old.BAK" gives "old.BAK.BAK"), so a file is never its own
+// backup.
+std::string backup_name(std::string_view name);
+
 // EXTEND(EXT, FILENAME, SHORTNAME, IERR, APPEND, MODE, KEEPNAME, MUSTEXIST,
 // NONE, NOPROMPT, OVERWRITE, REPLACEEXT): asks for a file name after " > "
 // (or takes FILENAME under NOPROMPT), adds ".EXT" to a name without an

@@ -24,7 +24,6 @@ namespace {
 constexpr std::size_t NAME_WIDTH = 80;   // the data file's name field
 constexpr std::size_t LINE_WIDTH = 78;   // longest written line after the name
 constexpr int CRITVALS_COUNT = 20;
-constexpr std::size_t RECORD_COUNT_ITEM = 10;  // the data file's record lines
 
 enum class Kind { Text, Logical, Integer, Real };
 
@@ -49,10 +48,10 @@ std::vector<Value> record1() {
       real(m.PERMTOL),         real(DATAOPTS.MISSVAL),          // 4, 5
       logical(m.SYMMETRIC),    logical(m.DROP_VAR),             // 6, 7
       logical(m.BYNAME),       logical(m.ECHOLOG),              // 8, 9
-      {Kind::Integer, &DYADSTOR.NDYADS, &DATASET.NRECREAD},     // 10
+      integer(DATASET.NRECREAD),                                // 10
       logical(DATAOPTS.PRTFIX),                                 // 11
       logical(m.COMPRESSDATA), logical(m.PERMLOG),              // 12, 13
-      {Kind::Integer, &DYADSTOR.NVARS, &DATASET.NVARREAD},      // 14
+      integer(DATASET.NVARREAD),                                // 14
       logical(m.IGNCONST),     integer(GLMOPTS.INFOPT),         // 15, 16
       logical(m.AGGREGATED),   logical(m.ISCHOICE),             // 17, 18
       logical(m.FASTPERM),     real(m.ARROWLEN),                // 19, 20
@@ -257,16 +256,12 @@ void write_record(std::ostream& out, const std::vector<Value>& values) {
 SettingsRead read_settings(std::istream& in) {
   Tokens tokens(in);
   SettingsRead result = SettingsRead::Complete;
-  std::size_t items_read = 0;
   for (const Value& v : record1()) {
     if (!read_value(tokens, v)) {
       result = SettingsRead::Partial;
       break;
     }
-    ++items_read;
   }
-  // The record count read is the file's count until the file is read or saved again.
-  if (items_read >= RECORD_COUNT_ITEM) DATASET.NRECREAD = DYADSTOR.NDYADS;
   if (result == SettingsRead::Complete) {
     tokens.next_record();
     for (const Value& v : record2()) {

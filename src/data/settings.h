@@ -19,14 +19,15 @@ enum class SettingsRead {
 };
 
 // Fills the items from `in` in order until one cannot be read; that item and
-// the later ones keep their values. Item 14 goes into the store's variable
-// count and item 10 into its record count (and into the record lines of the
-// data file as last read or saved, NRECREAD). A critical-value count outside 0
-// to 20 is limited to that range. Prints nothing.
+// the later ones keep their values. Items 10 and 14 are the record lines and
+// the variable count of the data file as last read whole or saved (NRECREAD,
+// NVARREAD), kept apart from the store's own counts: they are what the reader
+// offers when the file of item 1 is loaded, and a run that reads no file
+// writes them back unchanged. A critical-value count outside 0 to 20 is
+// limited to that range. Prints nothing.
 SettingsRead read_settings(std::istream& in);
 
-// Writes every item (item 14 from the variable count of the file as last read
-// or saved, item 10 from its record lines as last read or saved).
+// Writes every item, in the order and forms read_settings reads them.
 void write_settings(std::ostream& out);
 
 // The start-up's reading of the settings file in the current folder: warning

@@ -99,6 +99,35 @@ bool read_text_line(std::istream& in, std::string& line) {
   return true;
 }
 
+LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limit) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!in.good() || buf == nullptr) {
+    in.setstate(std::ios::failbit);
+    return LineRead::End;
+  }
+  bool ended = false;  // a line end was met
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      break;
+    }
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    line += static_cast<char>(c);
+    if (line.size() > limit + 1) return LineRead::TooLong;  // room for the carriage return only
+  }
+  if (!ended && line.empty()) {
+    in.setstate(std::ios::failbit);
+    return LineRead::End;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line.size() > limit ? LineRead::TooLong : LineRead::Line;
+}
+
 std::string safe_file_part(std::string_view text) {
   std::string s(text);
   for (char& c : s) {

@@ -38,6 +38,16 @@ int run_command(const std::string& line);
 // return is removed as well. False at end of file.
 bool read_text_line(std::istream& in, std::string& line);
 
+// What read_bounded_line met.
+enum class LineRead { Line, End, TooLong };
+
+// Reads one line as read_text_line does, but never more than `limit`
+// characters of it (a trailing carriage return not counted): a longer line
+// gives TooLong after limit + 2 characters were taken, so that input without
+// line ends (a device) cannot be read for ever; `line` then holds what was
+// taken. End at end of file.
+LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limit);
+
 // A name built from data (a variable's name used as a file stem): every
 // character that is not a letter, a digit, '-', '_' or '.' becomes '_'.
 std::string safe_file_part(std::string_view text);

@@ -108,13 +108,14 @@ TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {
   EXPECT_FALSE(MAIN.BYNAME);          // no names line
 }
 
-TEST_F(DataCheck, APlainLoadKeepsAnEarlierChangeMark) {
+TEST_F(DataCheck, ANewlyLoadedFileStartsUnmarked) {
+  // Whatever the data set before it left, a plain load is not a change.
   add_group(1, {1, 2});
   DATASET.DATACHANGED = true;
   DATASET.HAVENAMES = true;
   ScriptConsole script;
   check_data(false, READ_END_OF_FILE);
-  EXPECT_TRUE(DATASET.DATACHANGED);
+  EXPECT_FALSE(DATASET.DATACHANGED);
   EXPECT_TRUE(MAIN.BYNAME);
 }
 
@@ -278,32 +279,53 @@ TEST_F(DataCheck, CaseNumbersContinueFromGroupToGroup) {
   EXPECT_EQ(DATASET.ALTERFIX[18], 6);
 }
 
-TEST_F(DataCheck, IdentifiersAboveTenThousandFailBackToTheQuestion) {
-  add_group(1, {9999, 10000});
+TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
+  add_group(1, {1, 10000});
   {
     ScriptConsole script;
     EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
     EXPECT_TRUE(DATASET.GROUPIN[1]);
   }
-  reset();
-  add_group(1, {9999, 10001});
-  MAIN.KNOWN = true;
-  MAIN.DATACHECKED = false;
-  MAINOPTS.CONSTRAIN = true;
-  DATASET.DATACHANGED = true;
-  ScriptConsole script;
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
-  std::vector<std::string> log = script.log_lines();
-  EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()),
-            (std::vector<std::string>{" Unable to fix individual numbering system.",
-                                      " This is an unanticipated programming error.",
-                                      " because some id numbers > 10,000."}));
-  EXPECT_EQ(script.screen_lines().back(), " Unable to fix individual numbering system.");
-  EXPECT_FALSE(MAIN.KNOWN);  // NEW's resets: the question is asked
-  EXPECT_FALSE(MAINOPTS.CONSTRAIN);
-  EXPECT_FALSE(DATASET.GROUPIN[1]);
-  EXPECT_EQ(DYADSTOR.NDYADS, MAXDYADS);
-  EXPECT_FALSE(DATASET.DATACHANGED);
+  struct Case {
+    const char* name;
+    void (*fill)();
+  };
+  const Case cases[] = {
+      {"10001", [] { add_group(1, {9999, 10001}); }},
+      // A record with identifier 0 in place of the missing pair (2,3) would
+      // make the group look complete.
+      {"0 for a missing pair", [] {
+         add_group(1, {1, 2, 3}, {{2, 3}});
+         add_record(1, 2, 0);
+       }},
+      {"-3 as an ego, in the second group", [] {
+         add_group(1, {1, 2});
+         add_group(2, {-3, 4});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    c.fill();
+    MAIN.KNOWN = true;
+    MAINOPTS.CONSTRAIN = true;
+    DATASET.DATACHANGED = true;
+    ScriptConsole script;
+    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
+    std::vector<std::string> log = script.log_lines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{" Unable to fix individual numbering system.",
+                                        " This is an unanticipated programming error.",
+                                        " because some id numbers > 10,000."}));
+    EXPECT_EQ(script.screen_lines().back(), " Unable to fix individual numbering system.");
+    EXPECT_FALSE(MAIN.KNOWN);  // NEW's resets: the question is asked
+    EXPECT_FALSE(MAINOPTS.CONSTRAIN);
+    EXPECT_FALSE(DATASET.GROUPIN[1]);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);  // the store is given up
+    EXPECT_EQ(DYADSTOR.NVARS, 0);
+    EXPECT_FALSE(DATASET.DATACHANGED);
+  }
 }
 
 TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
@@ -355,6 +377,7 @@ TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
     DATASET.HAVENAMES = c.havenames;
     DATASET.NODATA = c.nodata;
     DATASET.DATACHANGED = true;
+    MAIN.KNOWN = true;
     DYADSTOR.COMID[1] = 0;
     DYADSTOR.EGO[1] = 1;
     DYADSTOR.ALTER[1] = 2;
@@ -366,6 +389,8 @@ TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
     if (c.istat != READ_NO_VARIABLES) {
       EXPECT_TRUE(DATASET.NODATA);
       EXPECT_FALSE(DATASET.DATACHANGED);
+    } else {
+      EXPECT_FALSE(MAIN.KNOWN);  // the question is asked, also for the file of the settings
     }
   }
 }

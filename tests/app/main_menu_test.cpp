@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/app_internal.h"
 #include "console/dialogue_memory.h"
 #include "data/dyadstore.h"
@@ -43,6 +45,19 @@ TEST(MainMenu, ChopcomSplitsOffTheRestOfALongEnoughLine) {
       EXPECT_EQ(tail.substr(0, want.size()), want);
     }
   }
+}
+
+TEST(MainMenu, AnUnexpectedErrorInACommandIsReportedInOneLine) {
+  ScriptConsole script;
+  EXPECT_TRUE(run_guarded("LIST", [] {}));
+  EXPECT_FALSE(run_guarded("SAVE", [] { throw std::runtime_error("layout fault"); }));
+  EXPECT_FALSE(run_guarded("DROP", [] { throw 3; }));
+  const std::vector<std::string> told = {" Unexpected error in SAVE: layout fault; back to the main menu.",
+                                         " Unexpected error in DROP: unknown error; back to the main menu."};
+  EXPECT_EQ(script.screen_lines(), told);
+  EXPECT_EQ(script.log_lines(), told);
+  // The end of input is not an error of the command: it ends the run.
+  EXPECT_THROW(run_guarded("EXIT", [] { throw InputEnded(); }), InputEnded);
 }
 
 // The menu over a small store with data active.

@@ -88,6 +88,24 @@ TEST_F(NodeNames, TheFileBesideTheDataFileIsLoaded) {
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Loading names file...."}));
 }
 
+TEST_F(NodeNames, TheRootBeforeTheFirstPointIsTriedToo) {
+  // "study.v2.dat" has the root "study.v2": its names may be in "study.NAM".
+  std::ofstream("study.NAM") << "1 1 Ann\n1 2 Bob\n";
+  {
+    ScriptConsole script;
+    READ_NODE_NAMES("study.v2");
+    EXPECT_TRUE(DATASET.HAVENODENAMES);
+    EXPECT_EQ(DATASET.NODES(1, 1), "Ann");
+    EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Loading names file...."}));
+  }
+  // The file of the whole root comes first.
+  std::ofstream("study.v2.NAM") << "1 1 Cy\n";
+  ScriptConsole script;
+  READ_NODE_NAMES("study.v2");
+  EXPECT_EQ(DATASET.NODES(1, 1), "Cy");
+  EXPECT_EQ(DATASET.NODES(1, 2), "");
+}
+
 TEST_F(NodeNames, WithoutTheFileNothingIsShown) {
   DATASET.GPLOOKUP[1] = 4;  // from an earlier data file
   ScriptConsole script;

@@ -53,17 +53,18 @@ class DataFolder : public ::testing::Test {
     return s.str();
   }
   // The main program's reader call on `name`, with the warnings about
-  // identifiers kept silent as the main program keeps them.
-  static ReadOutcome get_data(const std::string& name, bool known = false) {
+  // identifiers kept silent as the main program keeps them; `maxrec` stands
+  // in for the store's capacity of records.
+  static ReadOutcome get_data(const std::string& name, bool known = false, int maxrec = MAXDYADS) {
     DyadStor& st = DYADSTOR;
     DataSet& ds = DATASET;
     ReadOutcome r;
     r.idprob = true;
     ds.DATANAME = name;
-    GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+    GETDATA(maxrec, MAXVARS, MAXGROUPS, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
             st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
             ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-            MatrixView<double>(ds.diags.data(), MAXID), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
+            MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
             DATAOPTS.LOWGP, r.idprob, r.lines);
     return r;
   }

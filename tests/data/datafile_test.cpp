@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_FALSE(DATASET.HAVENAMES);
-  EXPECT_EQ(DATASET.NVARREAD, 0);  // only a names line sets it
+  EXPECT_EQ(DATASET.NVARREAD, 2);  // the count answered, kept for the next start
   EXPECT_EQ(DATASET.BIG_VARNAME[1], "Var001");
   EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "VAR002");
   EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
@@ -373,8 +374,10 @@ TEST_F(DataFile, TheKnownFileWithoutCountLineOffersItsVariables) {
 }
 
 TEST_F(DataFile, TooManyCasesAskedForAreCutToTheCapacity) {
+  // More lines than 15000 records and a self-pair line for each of 10000
+  // identifiers can hold.
   write("study.dat", NAMED_FILE);
-  ScriptConsole script("20000\n\n");
+  ScriptConsole script("25001\n\n");
   ReadOutcome r = get_data("study.dat");
   EXPECT_EQ(r.istat, READ_END_OF_FILE);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
@@ -392,6 +395,111 @@ TEST_F(DataFile, AnUnreadableCountLineEndsInAReadError) {
   EXPECT_EQ(r.istat, READ_ERROR);
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
   EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #184: Unable to r");
+}
+
+TEST_F(DataFile, SelfPairRecordsDoNotCountAgainstTheStoresRecords) {
+  // A store of 4 records: a file of 4 dyads and 3 self-pair lines is read
+  // whole; a fifth dyad stops the load, which then holds part of its file.
+  const std::string pairs = "1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n1 1 3 3\n1 3 1 4\n1 3 3 9\n";
+  write("full.dat", "$NVAR:  1\n" + pairs);
+  {
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("full.dat", false, /*maxrec=*/4);
+    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.istat, READ_END_OF_FILE);
+    EXPECT_EQ(r.lines, 7);
+    EXPECT_EQ(DYADSTOR.NDYADS, 4);
+    EXPECT_EQ(DATASET.DIAGS(3, 1), 9.0);  // the self-pair line after the last place
+    EXPECT_FALSE(has_line(script.log_lines(), " Too many for this version, which can only read     4 cases."));
+  }
+  reset_stores();
+  write("over.dat", "$NVAR:  1\n" + pairs + "1 4 5 6\n1 5 4 7\n");
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("over.dat", false, /*maxrec=*/4);
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.istat, READ_MORE_RECORDS);
+  EXPECT_EQ(r.lines, 7);  // the lines taken: the fifth dyad is not
+  EXPECT_EQ(DYADSTOR.NDYADS, 4);
+  EXPECT_EQ(DYADSTOR.VARS(1, 4), 4.0);
+  EXPECT_EQ(DYADSTOR.EGO[5], 4);  // where reading stopped
+  EXPECT_EQ(DYADSTOR.ALTER[5], 5);
+  EXPECT_TRUE(has_line(script.log_lines(), " Too many for this version, which can only read     4 cases."));
+}
+
+TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
+  // Values from an earlier file (or a settings file's flag) are not this file's.
+  DATASET.DIAGPRESERVED = true;
+  DATASET.DIAGS(5, 1) = 42.0;
+  DATASET.DIAGREAD[5] = true;
+  write("plain.dat", std::string("$NVAR:  2\n") + FOUR_RECORDS);
+  {
+    ScriptConsole script("\n");
+    get_data("plain.dat");
+  }
+  EXPECT_FALSE(DATASET.DIAGPRESERVED);
+  EXPECT_EQ(DATASET.DIAGS(5, 1), 0.0);
+  EXPECT_FALSE(DATASET.DIAGREAD[5]);
+  // Only the self-pair records the file holds are marked as read.
+  write("some.dat", std::string("$NVAR:  2\n1 2 2 20 21\n") + FOUR_RECORDS);
+  ScriptConsole script("\n");
+  get_data("some.dat");
+  EXPECT_TRUE(DATASET.DIAGPRESERVED);
+  EXPECT_TRUE(DATASET.DIAGREAD[2]);
+  EXPECT_FALSE(DATASET.DIAGREAD[1]);
+  EXPECT_EQ(DATASET.DIAGS(2, 2), 21.0);
+}
+
+TEST_F(DataFile, ALineLongerThan2500CharactersIsAReadError) {
+  const std::string longest = "1 1 2 5" + std::string(2500 - 7, ' ');  // 2500 characters: read
+  const std::string too_long = "1 2 1 6" + std::string(2501 - 7, ' ');
+  struct Case {
+    std::string text;
+    int stored;   // records stored before the error
+    std::string told;
+  };
+  const std::string told3 = " Line 3 of the data file is longer than 2500 characters; it cannot be read.";
+  const Case cases[] = {
+      {"$NVAR:  1\n" + longest + "\n" + too_long + "\n1 3 1 7\n", 1, told3},
+      {"$NVAR:  1\nGroup Ego Alter " + std::string(2500, 'x') + "\n1 1 2 5\n", 0,
+       " Line 2 of the data file is longer than 2500 characters; it cannot be read."},
+      {"$NVAR:  1\n" + longest + "\r\n" + longest + "\r\n" + too_long, 2,  // no line end at all
+       " Line 4 of the data file is longer than 2500 characters; it cannot be read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    reset_stores();
+    write("long.dat", c.text);
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("long.dat");
+    EXPECT_TRUE(r.ierr);
+    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_EQ(DYADSTOR.NDYADS, c.stored);
+    EXPECT_TRUE(has_line(script.log_lines(), c.told));
+    EXPECT_NE(script.screen_text().find(c.told.substr(1) + "\n"), std::string::npos);
+  }
+  // Input without line ends (a device) ends the load instead of being read for ever.
+  if (std::filesystem::exists("/dev/zero")) {
+    reset_stores();
+    ScriptConsole script("\n2\n");
+    ReadOutcome r = get_data("/dev/zero");
+    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_TRUE(has_line(script.log_lines(),
+                         " Line 1 of the data file is longer than 2500 characters; it cannot be read."));
+  }
+}
+
+TEST_F(DataFile, AKnownVariableCountOfZeroIsNotOffered) {
+  write("plain.dat", FOUR_RECORDS);
+  DYADSTOR.NDYADS = 12;
+  DYADSTOR.NVARS = 0;
+  ScriptConsole script("\n2\n");
+  ReadOutcome r = get_data("plain.dat", /*known=*/true);
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DATASET.NVARREAD, 2);
+  EXPECT_EQ(script.screen_text().find("0 variables"), std::string::npos);
+  EXPECT_TRUE(has_line(script.screen_lines(),
+                       " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void fill_store(const std::vector<Rec>& records, const std::vector<std::string>&
 std::string written(bool havenames, bool diagout, bool diagpreserved, int* lines = nullptr) {
   std::ostringstream out;
   int n = write_data_file(out, havenames, DATASET.VARNAME.data(), diagout, diagpreserved,
-                          MatrixView<const double>(DATASET.diags.data(), MAXID));
+                          MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data());
   if (lines) *lines = n;
   return out.str();
 }
@@ -94,7 +94,10 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
   fill_store({{1, 1, 2, {12}}, {1, 1, 3, {13}}, {1, 2, 1, {21}}, {1, 2, 3, {23}}, {1, 3, 1, {31}}, {1, 3, 2, {32}},
               {2, 4, 5, {45}}, {2, 5, 4, {54}}},
              {"x"});
-  for (int p = 1; p <= 5; ++p) DATASET.DIAGS(p, 1) = 100.0 * p;
+  for (int p = 1; p <= 5; ++p) {
+    DATASET.DIAGS(p, 1) = 100.0 * p;
+    DATASET.DIAGREAD[static_cast<std::size_t>(p)] = true;
+  }
   int lines = 0;
   std::string text = written(false, /*diagout=*/true, /*diagpreserved=*/true, &lines);
   EXPECT_EQ(lines, 13);  // 9 for the first group, 4 for the second
@@ -132,7 +135,7 @@ TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
   {
     ScriptConsole script;
     SAVEFILE(ierr, true, "round.dat", DATASET.VARNAME.data(), false, false,
-             MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
   }
   ASSERT_FALSE(ierr);
   EXPECT_EQ(lines, 5);
@@ -178,7 +181,7 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
   bool ierr = true;
   int lines = 0;
   SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
   EXPECT_FALSE(ierr);
   EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
   EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
@@ -194,7 +197,7 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
     bool ierr = false;
     int lines = -1;
     SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
-             MatrixView<const double>(DATASET.diags.data(), MAXID), lines);
+             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
     EXPECT_TRUE(ierr);
     EXPECT_EQ(lines, -1);
     EXPECT_FALSE(std::filesystem::exists("gone.dat"));  // nothing written without a backup
@@ -239,6 +242,103 @@ TEST_F(DataWriter, SaveCommandAsksAboutDiagonals) {
   EXPECT_EQ(script.screen_lines()[0], question);
   EXPECT_EQ(script.screen_lines()[1], " (default=no)");
   EXPECT_EQ(ScriptConsole::split_lines(read("here.dat")).size(), 5u);  // count line, 2 records, 2 self-pairs
+}
+
+TEST_F(DataWriter, OnlySelfPairValuesReadFromTheFileAreWrittenBack) {
+  // Person 2's self-pair record was read; persons 1 and 3 have values in
+  // DIAGS that the file never had (zeros, or another file's).
+  fill_store({{1, 1, 2, {12}}, {1, 1, 3, {13}}, {1, 2, 1, {21}}, {1, 2, 3, {23}}, {1, 3, 1, {31}}, {1, 3, 2, {32}}},
+             {"x"});
+  DATASET.DIAGS(1, 1) = 0.0;
+  DATASET.DIAGS(2, 1) = 200.0;
+  DATASET.DIAGS(3, 1) = 300.0;
+  DATASET.DIAGREAD[2] = true;
+  std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true, /*diagpreserved=*/true));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[1], " 1     1     1     -99.0000000 ");
+  EXPECT_EQ(lines[5], " 1     2     2     200.0000000 ");
+  EXPECT_EQ(lines[9], " 1     3     3     -99.0000000 ");
+}
+
+TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    std::vector<std::string> lines;  // identifiers of each line, "ego alter"
+  };
+  const Case cases[] = {
+      // Egos 2, 1, 3: the first ego's record opens the group, person 1's
+      // (left without a place) follows the group's last record.
+      {"egos out of order",
+       {{1, 2, 1, {0}}, {1, 2, 3, {0}}, {1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}, {1, 3, 2, {0}}},
+       {"2 2", "2 1", "2 3", "1 2", "1 3", "3 1", "3 2", "3 3", "1 1"}},
+      // Egos interleaved: person 2's place is between records of person 1.
+      {"egos interleaved", {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}},
+       {"1 1", "1 2", "2 1", "2 2", "1 3", "3 1", "3 3"}},
+      // An eliminated group: person 3 is an alter only.
+      {"alter only", {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
+       {"1 1", "1 2", "1 3", "2 1", "2 2", "3 3", "4 4", "4 5", "5 4", "5 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill_store(c.records, {"x"});
+    std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true, false));
+    std::vector<std::string> ids;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      std::istringstream in(lines[i]);
+      int g = 0, e = 0, a = 0;
+      in >> g >> e >> a;
+      ids.push_back(std::to_string(e) + " " + std::to_string(a));
+    }
+    EXPECT_EQ(ids, c.lines);
+  }
+}
+
+TEST_F(DataWriter, ABackupFileSavedKeepsItsOwnBackup) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  write("study.BAK", "the earlier version\n");
+  ScriptConsole script;
+  bool ierr = true;
+  int lines = 0;
+  SAVEFILE(ierr, false, "study.BAK", DATASET.VARNAME.data(), false, false,
+           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(read("study.BAK.BAK"), "the earlier version\n");
+  EXPECT_EQ(read("study.BAK"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
+}
+
+TEST_F(DataWriter, AStoreReadInPartIsSavedOnlyWhenTheUserSaysSo) {
+  const std::string question =
+      " Only 3 records of the file were read; saving replaces the file with them. Save anyway?";
+  struct Case {
+    const char* answer;
+    bool saved;
+  };
+  for (Case c : {Case{"\n", false}, Case{"n\n", false}, Case{"x\n", false}, Case{"y\n", true}, Case{"Yes\n", true}}) {
+    SCOPED_TRACE(c.answer);
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    write("part.dat", "the whole file\n");
+    DATASET.DATANAME = "part.dat";
+    DATASET.PARTLOAD = true;
+    DATASET.LINESREAD = 3;
+    DATASET.DATACHANGED = true;
+    bool diagout = false;
+    ScriptConsole script(std::string(c.answer) + "\n");
+    SAVE_COMMAND(diagout);
+    EXPECT_EQ(script.screen_lines()[0], question);
+    EXPECT_EQ(script.screen_lines()[1], " (default=no)");
+    EXPECT_EQ(script.log_lines()[0], question);
+    EXPECT_EQ(read("part.dat") == "the whole file\n", !c.saved);
+    EXPECT_EQ(DATASET.DATACHANGED, !c.saved);
+    EXPECT_EQ(DATASET.PARTLOAD, !c.saved);  // once saved, the file is what the store holds
+  }
+  // A store read whole is saved without the question.
+  reset_stores();
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  ScriptConsole script;
+  EXPECT_TRUE(partial_save_confirmed());
+  EXPECT_EQ(script.screen_text(), "");
 }
 
 }  // namespace

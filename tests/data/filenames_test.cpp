@@ -26,6 +26,28 @@ TEST(FileNames, RootIsTheNameWithoutItsLastExtension) {
   for (const Case& c : cases) EXPECT_EQ(file_root(c.name), c.root) << c.name;
 }
 
+TEST(FileNames, RootBeforeTheFirstPointAndBackupNames) {
+  struct Case {
+    const char* name;
+    const char* first_point_root;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"study.v2.dat", "study", "study.v2.BAK"},
+      {"./study.v2", "./study", "./study.BAK"},
+      {"dir.v2/study.dat", "dir.v2/study", "dir.v2/study.BAK"},
+      {"study", "study", "study.BAK"},
+      {"study.BAK", "study", "study.BAK.BAK"},  // a file is never its own backup
+      {"old.bak", "old", "old.bak.BAK"},
+      {"x.BAK.dat", "x", "x.BAK.BAK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(first_point_root(c.name), c.first_point_root);
+    EXPECT_EQ(backup_name(c.name), c.backup);
+  }
+}
+
 class Extend : public ::testing::Test {
  protected:
   static std::string read(const std::string& name) {
@@ -130,6 +152,18 @@ TEST_F(Extend, OverwriteFirstCopiesTheOldFileToItsBackup) {
   EXPECT_EQ(read("out.BAK"), "first line\nsecond\n");  // trailing blanks are not copied
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{"  > out.dat", " Writing over existing file by that name.",
                                                           " Original changed to .bak extension."}));
+}
+
+TEST_F(Extend, OverwritingABackupFileKeepsItsOwnBackup) {
+  // The file's root with ".BAK" would be the file itself.
+  std::ofstream("old.BAK") << "the only copy\n";
+  ScriptConsole script("old.BAK\n");
+  std::string filename, shortname;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, /*OVERWRITE=*/true, false);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(read("old.BAK"), "the only copy\n");
+  EXPECT_EQ(read("old.BAK.BAK"), "the only copy\n");
 }
 
 TEST_F(Extend, BackupNameWithoutAQuestion) {

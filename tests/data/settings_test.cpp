@@ -37,6 +37,7 @@ class Settings : public ::testing::Test {
     DATAOPTS.reset();
     DATASET.DATANAME.clear();
     DATASET.NVARREAD = 0;
+    DATASET.NRECREAD = 15000;
     DATASET.DIAGPRESERVED = false;
     DYADSTOR.NDYADS = 15000;
     DYADSTOR.NVARS = 0;
@@ -54,9 +55,10 @@ TEST_F(Settings, ReadsEveryItemInItsPlace) {
   EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
   EXPECT_EQ(MAINOPTS.PERMTOL, 0.02);
   EXPECT_EQ(DATAOPTS.MISSVAL, -9.0);
-  EXPECT_EQ(DYADSTOR.NDYADS, 144);
-  EXPECT_EQ(DYADSTOR.NVARS, 7);  // item 14 goes into the store's variable count
-  EXPECT_EQ(DATASET.NVARREAD, 0);
+  EXPECT_EQ(DATASET.NRECREAD, 144);  // the file's counts, kept apart from the store's
+  EXPECT_EQ(DATASET.NVARREAD, 7);
+  EXPECT_EQ(DYADSTOR.NDYADS, 15000);
+  EXPECT_EQ(DYADSTOR.NVARS, 0);
   EXPECT_EQ(GLMOPTS.INFOPT, 1);
   EXPECT_EQ(MAINOPTS.ARROWWID, 30.0);
   EXPECT_EQ(MAINOPTS.CRITVALS[0], 0.1);
@@ -147,8 +149,7 @@ TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
     reset();
     ASSERT_EQ(read(first.str()), SettingsRead::Complete);
     EXPECT_EQ(DATASET.DATANAME, name);
-    EXPECT_EQ(DYADSTOR.NVARS, 7);
-    DATASET.NVARREAD = DYADSTOR.NVARS;
+    EXPECT_EQ(DATASET.NVARREAD, 7);
     std::ostringstream second;
     write_settings(second);
     EXPECT_EQ(first.str(), second.str());
@@ -168,24 +169,32 @@ TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
   EXPECT_EQ(MAINOPTS.CRITVALS[0], 0.05000000074505806);
 }
 
-TEST_F(Settings, ItemTenCarriesTheRecordLinesOfTheDataFile) {
-  DATASET.NRECREAD = 1;
-  ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
-  EXPECT_EQ(DYADSTOR.NDYADS, 144);
-  EXPECT_EQ(DATASET.NRECREAD, 144);  // the file's count until it is read or saved again
-  // The store's count (records without self-pair lines, after squaring) is
-  // not what the file holds: item 10 is written from the file's lines.
-  DYADSTOR.NDYADS = 132;
+TEST_F(Settings, ItemsTenAndFourteenCarryTheCountsOfTheDataFile) {
+  // The store's counts (records without self-pair lines, after squaring;
+  // variables after CREATE) are not what the file holds: items 10 and 14 are
+  // written from the file's record lines and variables, and read back there.
   DATASET.NRECREAD = 156;
+  DATASET.NVARREAD = 3;
+  DYADSTOR.NDYADS = 132;
+  DYADSTOR.NVARS = 5;
   std::ostringstream out;
   write_settings(out);
-  DYADSTOR.NDYADS = 0;
+  DATASET.NRECREAD = 0;
+  DATASET.NVARREAD = 0;
   ASSERT_EQ(read(out.str()), SettingsRead::Complete);
-  EXPECT_EQ(DYADSTOR.NDYADS, 156);
-  // A file that stops before item 10 leaves the count alone.
+  EXPECT_EQ(DATASET.NRECREAD, 156);
+  EXPECT_EQ(DATASET.NVARREAD, 3);
+  EXPECT_EQ(DYADSTOR.NDYADS, 132);  // untouched
+  EXPECT_EQ(DYADSTOR.NVARS, 5);
+  // A run that reads no file writes the same counts back.
+  std::ostringstream again;
+  write_settings(again);
+  EXPECT_EQ(again.str(), out.str());
+  // A file that stops before item 10 leaves the counts alone.
   DATASET.NRECREAD = 7;
   read("'x.DAT' T 1234\n");
   EXPECT_EQ(DATASET.NRECREAD, 7);
+  EXPECT_EQ(DATASET.NVARREAD, 3);
 }
 
 TEST_F(Settings, WrittenLinesHoldWholeValuesAndTheNameFieldIsEightyWide) {

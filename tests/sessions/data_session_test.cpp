@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
@@ -150,6 +154,357 @@ TEST(DataFiles, ReadingStoppedEarlyIsNotOfferedForSaving) {
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
   EXPECT_EQ(r.files["bad.dat"], text);
   EXPECT_EQ(r.files.count("bad.BAK"), 0u);
+}
+
+// The short group of one missing pair, and the same file as saved after
+// squaring.
+const std::string SHORT =
+    "$NVAR:  1\n"
+    "Group Ego Alter tie\n"
+    "1 1 2 5\n1 1 3 6\n1 2 1 7\n1 3 1 8\n1 3 2 9\n";  // the pair (2,3) is missing
+const std::string SHORT_SQUARED =
+    "$NVAR:  1\n"
+    "Group    Ego      Alter    tie       \n"
+    " 1     1     2       5.0000000 \n"
+    " 1     1     3       6.0000000 \n"
+    " 1     2     1       7.0000000 \n"
+    " 1     2     3     -99.0000000 \n"
+    " 1     3     1       8.0000000 \n"
+    " 1     3     2       9.0000000 \n";
+const std::string CHANGED = " Data file has been changed; save new version?   (<CR>=yes)";
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(DataFiles, NewOffersToSaveChangedDataAsExitDoes) {
+  struct Case {
+    const char* answer;         // to NEW's offer
+    std::string file, backup;   // short.dat and short.BAK afterwards ("" for none)
+    std::string after_answer;   // the log line after the echo of the answer
+    int lines;                  // settings item 10
+  };
+  const Case cases[] = {
+      {"n", SHORT, "", "  Changes erased....", 5},
+      {"", SHORT_SQUARED, SHORT, " Changed file saved; old given .bak extension.", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Session s;
+    s.files = {{"short.dat", SHORT}};
+    // Square the short group, then NEW, no data, and EXIT: the empty store
+    // is neither offered nor written.
+    s.input = "short.dat\n\ny\nn\nNEW\n" + std::string(c.answer) + "\n$NONE\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{CHANGED, "  ? " + std::string(c.answer).append(c.answer[0] ? "" : " "),
+                                      c.after_answer},
+                                     {" Data file? (Include extension if other than DAT)", "  > $NONE"},
+                                     {" Session ended relatively normally"}}));
+    EXPECT_EQ(count_of(r.log(), CHANGED), 1);
+    EXPECT_EQ(r.files["short.dat"], c.file);
+    EXPECT_EQ(r.files.count("short.BAK"), c.backup.empty() ? 0u : 1u);
+    if (!c.backup.empty()) EXPECT_EQ(r.files["short.BAK"], c.backup);
+    EXPECT_EQ(r.files["KEBO.STS"], settings_file([&] {
+                DATASET.DATANAME = "short.dat";
+                DATASET.NRECREAD = c.lines;
+                DATASET.NVARREAD = 1;
+              }));
+  }
+}
+
+TEST(DataFiles, AFileLoadedAfterNewStartsUnchanged) {
+  // A changed store given up at NEW, then another file read: EXIT has
+  // nothing to offer, and neither file is rewritten.
+  Session s;
+  s.files = {{"short.dat", SHORT}, {"study.dat", STUDY}};
+  s.input = "short.dat\n\ny\nn\nNEW\nn\nstudy.dat\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{CHANGED, "  ? n", "  Changes erased...."}, {"  > study.dat"}, {REPORT_12},
+                                   {" Session ended relatively normally"}}));
+  EXPECT_EQ(count_of(r.log(), CHANGED), 1);
+  EXPECT_EQ(r.files["short.dat"], SHORT);
+  EXPECT_EQ(r.files["study.dat"], STUDY);
+  EXPECT_EQ(r.files.count("short.BAK") + r.files.count("study.BAK"), 0u);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
+              DATASET.DATANAME = "study.dat";
+              DATASET.NRECREAD = 12;
+              DATASET.NVARREAD = 2;
+            }));
+}
+
+TEST(DataFiles, OnlySelfPairRecordsOfTheFileReadAreSaved) {
+  // The settings say self-pair values are kept, and an earlier file had
+  // them for persons 1 and 2; the file saved has one for person 2 only.
+  Session s;
+  s.files = {{"KEBO.STS", settings_file([] { DATASET.DIAGPRESERVED = true; })},
+             {"diag.dat", "$NVAR:  1\n1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n"},
+             {"some.dat", "$NVAR:  1\n1 1 2 12\n1 1 3 13\n1 2 1 21\n1 2 2 5\n1 2 3 23\n1 3 1 31\n1 3 2 32\n"}};
+  s.input = "n\ndiag.dat\n\nNEW\nsome.dat\n\nSAVE\ny\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["some.dat"],
+            "$NVAR:  1\n"
+            " 1     1     1     -99.0000000 \n"
+            " 1     1     2      12.0000000 \n"
+            " 1     1     3      13.0000000 \n"
+            " 1     2     1      21.0000000 \n"
+            " 1     2     2       5.0000000 \n"
+            " 1     2     3      23.0000000 \n"
+            " 1     3     1      31.0000000 \n"
+            " 1     3     2      32.0000000 \n"
+            " 1     3     3     -99.0000000 \n");
+  EXPECT_EQ(r.files["diag.dat"], s.files["diag.dat"]);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
+              DATASET.DATANAME = "some.dat";
+              DATASET.NRECREAD = 9;
+              DATASET.NVARREAD = 1;
+              DATASET.DIAGPRESERVED = true;
+            }));
+}
+
+TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
+  // (2,0) would stand in for the missing pair (2,3).
+  Session s;
+  s.files = {{"zero.dat", "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 1 3 6\n1 2 1 7\n1 2 0 9\n1 3 1 8\n1 3 2 9\n"}};
+  s.input = "zero.dat\n\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups.",
+                                    " Unable to fix individual numbering system.",
+                                    " This is an unanticipated programming error.",
+                                    " because some id numbers > 10,000.",
+                                    " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                                   {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);
+  EXPECT_EQ(r.files.count("zero.BAK"), 0u);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // the file was read to its end
+              DATASET.DATANAME = "zero.dat";
+              DATASET.NRECREAD = 6;
+              DATASET.NVARREAD = 1;
+            }));
+}
+
+TEST(DataFiles, TheNamesFileIsFoundByTheRootBeforeTheFirstPoint) {
+  Session s;
+  s.files = {{"study.v2.dat", STUDY}, {"study.NAM", "1 1 Ann\n1 2 Bob\n1 3 Cy\n1 4 Di\n"}};
+  s.input = "study.v2.dat\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{REPORT_12, " Loading names file...."}}));
+  EXPECT_EQ(r.log().find("ERROR #177"), std::string::npos);
+  EXPECT_EQ(r.files["study.v2.dat"], STUDY);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
+              DATASET.DATANAME = "study.v2.dat";
+              DATASET.NRECREAD = 12;
+              DATASET.NVARREAD = 2;
+            }));
+}
+
+// The settings a run writes after reading study.dat whole (items 10 and 14
+// as given).
+std::string study_settings(int lines, int variables) {
+  return settings_file([&] {
+    DATASET.DATANAME = "study.dat";
+    DATASET.NRECREAD = lines;
+    DATASET.NVARREAD = variables;
+  });
+}
+
+TEST(DataFiles, TheFilesCountsAreKeptAcrossRunsThatReadNoFile) {
+  Session s;
+  s.files = {{"KEBO.STS", study_settings(12, 2)}, {"study.dat", STUDY}};
+  s.input = "n\n$NONE\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
+}
+
+TEST(DataFiles, AVariableCountOfZeroIsNeverOffered) {
+  // A file without a count line, and settings that know no variable count:
+  // the number is asked for; no answer goes back to the data-file question.
+  const std::string plain =
+      "1 1 2 1 0.5\n1 1 3 0 1.5\n1 1 4 1 2\n1 2 1 1 3\n1 2 3 0 4\n1 2 4 1 5\n"
+      "1 3 1 1 6\n1 3 2 0 7\n1 3 4 1 8\n1 4 1 1 9\n1 4 2 0 10\n1 4 3 1 11\n";
+  const std::string settings = settings_file([] {
+    DATASET.DATANAME = "plain.dat";
+    DATASET.NRECREAD = 12;
+    DATASET.NVARREAD = 0;
+  });
+  struct Case {
+    const char* variables;  // the answer to the variables question
+    const char* then;       // what follows it
+    int written;            // settings item 14 afterwards
+  };
+  for (const Case& c : {Case{"", "$NONE\n", 0}, Case{"2", "", 2}}) {
+    SCOPED_TRACE(c.written);
+    Session s;
+    s.files = {{"KEBO.STS", settings}, {"plain.dat", plain}};
+    s.input = "\n\n" + std::string(c.variables) + "\n" + c.then + "EXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen.find("0 variables"), std::string::npos);
+    EXPECT_NE(r.screen.find(" Number of variables to read in (not counting ego, alter, or network IDs)?"),
+              std::string::npos);
+    if (c.written == 0) {
+      EXPECT_TRUE(has_blocks(r.log(), {{" Data file? (Include extension if other than DAT)", "  > $NONE"}}));
+    } else {
+      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups."}}));
+    }
+    EXPECT_EQ(r.files["plain.dat"], plain);
+    EXPECT_EQ(r.files["KEBO.STS"], settings_file([&] {
+                DATASET.DATANAME = "plain.dat";
+                DATASET.NRECREAD = 12;
+                DATASET.NVARREAD = c.written;
+              }));
+  }
+}
+
+// A run offered study.dat with a record count of 3 from an earlier run (the
+// file has grown since to 12): the load stops early, and group 1, short of
+// records, is not squared.
+SessionResult partly_read(const std::string& commands) {
+  Session s;
+  s.files = {{"KEBO.STS", study_settings(3, 2)}, {"study.dat", STUDY}};
+  s.input = "\n\nn\n" + commands;
+  return run_session(s);
+}
+
+const std::string ONLY_3 =
+    " Only 3 records of the file were read; saving replaces the file with them. Save anyway?";
+
+TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
+  // The offer of an earlier run that is now too small, and a smaller count
+  // typed: neither read reaches the end of the file, and the count the
+  // settings hold stays.
+  struct Case {
+    int offered;
+    const char* typed;
+  };
+  for (Case c : {Case{3, ""}, Case{12, "3"}}) {
+    SCOPED_TRACE(c.offered);
+    Session s;
+    s.files = {{"KEBO.STS", study_settings(c.offered, 2)}, {"study.dat", STUDY}};
+    s.input = "\n" + std::string(c.typed) + "\nn\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{" Stopped after     3 records as asked; the data file holds more."},
+                                     {" KEBO read     3 dyads from  1 groups."}}));
+    EXPECT_EQ(r.files["study.dat"], STUDY);
+    EXPECT_EQ(r.files["KEBO.STS"], study_settings(c.offered, 2));
+  }
+}
+
+TEST(DataFiles, AStoreReadInPartIsSavedOverItsFileOnlyWhenConfirmed) {
+  // SAVE declined by default; then a change (DROP) and EXIT's offer, whose
+  // partial-read question is declined by default too.
+  SessionResult r = partly_read("SAVE\n\nDROP\ntrust\nEXIT\n\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{ONLY_3, "  ?  "},
+                                   {CHANGED, "  ?  ", ONLY_3, "  ?  ", "  Changes erased....",
+                                    " Session ended relatively normally"}}));
+  EXPECT_EQ(r.log().find("Add diagonals"), std::string::npos);
+  EXPECT_NE(r.screen.find(ONLY_3 + "\n (default=no)\n ? "), std::string::npos);
+  EXPECT_EQ(r.files["study.dat"], STUDY);
+  EXPECT_EQ(r.files.count("study.BAK"), 0u);
+  EXPECT_EQ(r.files["KEBO.STS"], study_settings(3, 2));
+
+  // Confirmed at SAVE: the file holds the three records read.
+  SessionResult saved = partly_read("SAVE\ny\n\nEXIT\n\n");
+  EXPECT_EQ(saved.status, 0);
+  EXPECT_TRUE(has_blocks(saved.log(), {{ONLY_3, "  ? y"}, {" Changed file saved; old given .bak extension."}}));
+  EXPECT_EQ(saved.files["study.BAK"], STUDY);
+  EXPECT_EQ(saved.files["study.dat"], STUDY_SAVED.substr(0, STUDY_SAVED.find(" 1     2     1")));
+  EXPECT_EQ(saved.files["KEBO.STS"], study_settings(3, 2));
+}
+
+TEST(DataFiles, ADataFileNamedBakKeepsItsOwnBackup) {
+  Session s;
+  s.files = {{"study.BAK", STUDY}};
+  s.input = "study.BAK\n\nSAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Changed file saved; old given .bak extension."}}));
+  EXPECT_EQ(r.files["study.BAK.BAK"], STUDY);
+  EXPECT_EQ(r.files["study.BAK"], STUDY_SAVED);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
+              DATASET.DATANAME = "study.BAK";
+              DATASET.NRECREAD = 12;
+              DATASET.NVARREAD = 2;
+            }));
+}
+
+TEST(DataFiles, ALineLongerThanTheReaderTakesIsAReadError) {
+  Session s;
+  s.files = {{"long.dat", "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 2 1 6" + std::string(2600, ' ') + "\n"}};
+  s.input = "long.dat\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Line 4 of the data file is longer than 2500 characters; it cannot be read.",
+                                    numbered(" ERROR #183: File reading error at following location:"),
+                                    " recnum, group, ego, alter", " 2 0 0 0", " Surprised by End of File",
+                                    " Non-network data detected.", " KEBO read     1 dyads from  1 groups."},
+                                   {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.log().find(CHANGED), std::string::npos);
+  EXPECT_EQ(r.files["long.dat"], s.files["long.dat"]);
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // not read to its end: no record count
+              DATASET.DATANAME = "long.dat";
+              DATASET.NVARREAD = 1;
+            }));
+}
+
+// A full store: 25 groups of 25 persons (15000 records) with a self-pair
+// record for each of the 625 persons, in the writer's own layout.
+std::string full_store_file() {
+  char line[64];
+  std::string text = "$NVAR:  1\n";
+  for (int g = 1; g <= 25; ++g) {
+    for (int i = 1; i <= 25; ++i) {
+      for (int j = 1; j <= 25; ++j) {
+        const int ego = (g - 1) * 25 + i, alter = (g - 1) * 25 + j;
+        std::snprintf(line, sizeof line, "%2d %5d %5d %15.7f \n", g, ego, alter, i == j ? 0.5 : 1.0 * j);
+        text += line;
+      }
+    }
+  }
+  return text;
+}
+
+TEST(DataFiles, AFullStoreSavedWithItsSelfPairRecordsReadsBackWhole) {
+  const std::string full = full_store_file();
+  Session s;
+  s.files = {{"full.dat", full}};
+  s.input = "full.dat\n\nSAVE\ny\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read 15000 dyads from 25 groups."}}));
+  // The backup copy drops the blank at the end of each line.
+  std::string copied = full;
+  for (std::size_t at = copied.find(" \n"); at != std::string::npos; at = copied.find(" \n", at)) copied.erase(at, 1);
+  EXPECT_TRUE(r.files["full.BAK"] == copied);
+  EXPECT_TRUE(r.files["full.dat"] == full);  // written back as it was: every self-pair record once
+  const std::string settings = settings_file([] {
+    DATASET.DATANAME = "full.dat";
+    DATASET.NRECREAD = 15625;
+    DATASET.NVARREAD = 1;
+    DATASET.DIAGPRESERVED = true;
+  });
+  EXPECT_EQ(r.files["KEBO.STS"], settings);
+
+  // The next run is offered all 15625 lines and reads them to the end.
+  Session next;
+  next.files = {{"KEBO.STS", settings}, {"full.dat", r.files["full.dat"]}};
+  next.input = "\n\nEXIT\n\n";
+  SessionResult again = run_session(next);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(has_blocks(again.log(), {{" Press <CR> to read in 15625 cases; otherwise enter a different number"},
+                                       {" KEBO read 15000 dyads from 25 groups."}}));
+  EXPECT_EQ(again.log().find("Stopped after"), std::string::npos);
+  EXPECT_EQ(again.log().find("Too many"), std::string::npos);
+  EXPECT_EQ(again.files["KEBO.STS"], settings);
 }
 
 }  // namespace
