@@ -93,6 +93,10 @@ TEST_F(Odds, HandledOverflowShrinksTheLargestTerm) {
       // model 6, slope -1.5 of group 1: mA(1) = -90, d = 20, so mA(1) becomes
       // -70 and A(1) = 140/3 (the status shrinks rather than turning over).
       {"model 6 negative slope", 6, 3, {1, 2, 2}, {60, 0, 0, -1.5}, {140.0 / 3.0, 0, 0, -1.5}, -70.0, 70.0},
+      // model 1, A = (0, 0, 1), b = 40, c = -40: t1 = t2 = -80; b and c tie, so
+      // the status of j is picked, and a status of exactly 0 stays 0. Later
+      // pairs move only the fixed A(3), so the vector is unchanged.
+      {"zero status stays zero", 1, 3, {}, {0, 0, 40, -40}, {0, 0, 40, -40}, -40.0, -80.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
