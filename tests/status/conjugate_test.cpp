@@ -302,6 +302,33 @@ TEST_F(StatusFit, CyclicTriadHasEqualStatuses) {
   EXPECT_TRUE(near(x[2], std::log(2.0), 1e-4));
 }
 
+TEST_F(StatusFit, PersonAboveEveryoneRunsIntoTheGuard) {
+  // Person 1 is above everyone: the likelihood has no maximum, its status
+  // grows until the pair odds pass the guard.
+  for (bool handle : {true, false}) {
+    SCOPED_TRACE(handle ? "handled" : "not handled");
+    reset_status_stores();
+    events = CountingEvents();
+    load_network({{MISS, 1, 1, 1}, {3, MISS, 2, 2}, {3, 2, MISS, 2}, {3, 2, 2, MISS}});
+    set_groups({1, 1, 1, 1});
+    set_model(0);
+    first_pack();
+    PECKCOM.HANDLOVF = handle;
+    std::vector<double> x = {1.0, 1.0, 1.0, 0.5};
+    const Result r = minimise(x);
+    EXPECT_FALSE(r.ierr);
+    for (double v : x) EXPECT_TRUE(std::isfinite(v));
+    if (handle) {
+      EXPECT_EQ(events.overflow_notes.size(), 1u);  // one note, however often it overflows
+      EXPECT_EQ(events.spoilt, 0);
+    } else {
+      EXPECT_EQ(events.spoilt, 1);  // error 151
+      EXPECT_TRUE(PECKCOM.OVERFLOW);
+      EXPECT_EQ(events.closing, 1);
+    }
+  }
+}
+
 TEST_F(StatusFit, ModelThreeKeepsTheTypedB) {
   load_network({{MISS, 1, 1, 2}, {2, MISS, 2, 1}, {3, 1, MISS, 3}, {3, 2, 2, MISS}});
   set_groups({1, 1, 1, 1});
