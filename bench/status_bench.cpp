@@ -1,0 +1,110 @@
+// The status models' hot paths on generated networks with every pair
+// observed: the objective FUNK1, the gradient DFUNC and the probability rows
+// DFUNC2 for models 0 and 2 at N = 30, 60 and 100, and a whole model-0 fit by
+// conjugate gradients at N = 100 (targets at N = 100: FUNK1 at most 0.5 ms,
+// DFUNC at most twice that, the fit under 1 s).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "status/conjugate.h"
+#include "status/gradient.h"
+#include "status/objective.h"
+#include "status/paramvec.h"
+#include "status/prob_rows.h"
+#include "status/stores.h"
+
+namespace {
+
+using namespace kebo;
+
+// N persons with statuses spread over 0..3 and the outcomes of every ordered
+// pair drawn from model 0 with b = 0.5; the vector of `model` at those values.
+std::vector<double> make_network(int n, int model) {
+  reset_status_stores();
+  PeckCom& pc = PECKCOM;
+  pc.NPERS = n;
+  pc.PMISS = -99.0;
+  pc.NUMGP = 1;
+  pc.lastgp(1) = n;
+  for (int i = 1; i <= n; ++i) pc.group(i) = 1;
+  pc.clear_model_switches();
+  pc.INDBFLG = model == 2;
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u;
+  std::vector<double> status(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) status[static_cast<std::size_t>(i)] = 3.0 * i / n;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (i == j) {
+        pc.matrix(i, j) = -99;
+        continue;
+      }
+      const double an = std::exp(status[i - 1] - status[j - 1] - 0.5);
+      const double cn = std::exp(status[j - 1] - status[i - 1] - 0.5);
+      const double x = u(gen) * (1.0 + an + cn);
+      pc.matrix(i, j) = x < an ? 1 : (x < an + 1.0 ? 2 : 3);
+    }
+  }
+  StatusParams p;
+  for (int i = 0; i < n; ++i) p.APARAM[static_cast<std::size_t>(i)] = 0.5 + 0.01 * i;
+  p.BINT = 0.5;
+  for (int i = 0; i < n; ++i) p.BPARAM[static_cast<std::size_t>(i)] = 0.5;
+  std::vector<double> v(PARAM_DIM, 0.0);
+  PARAMFOLD(p, v.data(), true);
+  return v;
+}
+
+void BM_Funk1(benchmark::State& state) {
+  std::vector<double> v = make_network(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  PairOdds odds;
+  for (auto _ : state) benchmark::DoNotOptimize(FUNK1(v.data(), odds));
+}
+BENCHMARK(BM_Funk1)->ArgsProduct({{30, 60, 100}, {0, 2}})->Unit(benchmark::kMicrosecond);
+
+void BM_Dfunc(benchmark::State& state) {
+  std::vector<double> v = make_network(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<double> grad(PARAM_DIM);
+  PairOdds odds;
+  for (auto _ : state) {
+    DFUNC(v.data(), grad.data(), nullptr, odds);
+    benchmark::DoNotOptimize(grad.data());
+  }
+}
+BENCHMARK(BM_Dfunc)->ArgsProduct({{30, 60, 100}, {0, 2}})->Unit(benchmark::kMicrosecond);
+
+void BM_Dfunc2(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<double> v = make_network(n, static_cast<int>(state.range(1)));
+  const int ld = 2 * n * (n - 1);
+  std::vector<double> deriv(static_cast<std::size_t>(ld) * PECKCOM.NFREE), prob(static_cast<std::size_t>(ld));
+  PairOdds odds;
+  int nobs = 0;
+  for (auto _ : state) {
+    DFUNC2(v.data(), deriv.data(), prob.data(), ld, PECKCOM.NFREE, nobs, odds);
+    benchmark::DoNotOptimize(deriv.data());
+  }
+}
+BENCHMARK(BM_Dfunc2)->ArgsProduct({{30, 60, 100}, {0, 2}})->Unit(benchmark::kMicrosecond);
+
+void BM_Model0Fit(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> start = make_network(n, 0);
+  CgWork work;
+  CgEvents quiet;
+  for (auto _ : state) {
+    std::vector<double> v = start;
+    int iter = 0;
+    double fret = 0.0;
+    bool ierr = false;
+    conjugate_gradients(v.data(), PECKCOM.NFREE, CG_FTOL, iter, fret, ierr, 400, static_cast<double>(1.0E-11f), work,
+                        quiet);
+    benchmark::DoNotOptimize(fret);
+    state.counters["iterations"] = iter;
+  }
+}
+BENCHMARK(BM_Model0Fit)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

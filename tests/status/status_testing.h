@@ -1,0 +1,113 @@
+// Helpers of the status-model tests: a clean set of stores, a network from
+// its rows, group codes and the model switches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <string>
+#include <vector>
+
+#include "status/paramvec.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+
+// The missing code the test networks use.
+inline constexpr int MISS = -99;
+
+// Fills MATRIX and NPERS from the rows of a network (the diagonal is taken as
+// given; tests put MISS or any value there).
+inline void load_network(const std::vector<std::vector<int>>& rows) {
+  PECKCOM.NPERS = static_cast<int>(rows.size());
+  PECKCOM.PMISS = MISS;
+  for (int i = 1; i <= PECKCOM.NPERS; ++i) {
+    for (int j = 1; j <= PECKCOM.NPERS; ++j) PECKCOM.matrix(i, j) = rows[i - 1][j - 1];
+  }
+}
+
+// GROUP, NUMGP (the largest code) and LASTGP (each code's last person), as
+// the group check leaves them.
+inline void set_groups(const std::vector<int>& codes) {
+  PECKCOM.NUMGP = 0;
+  for (int i = 1; i <= static_cast<int>(codes.size()); ++i) {
+    const int g = codes[i - 1];
+    PECKCOM.group(i) = g;
+    PECKCOM.NUMGP = std::max(PECKCOM.NUMGP, g);
+    PECKCOM.lastgp(g) = i;
+  }
+}
+
+// Clears the model switches and sets the one of status model `model`.
+inline void set_model(int model) {
+  PeckCom& pc = PECKCOM;
+  pc.clear_model_switches();
+  switch (model) {
+    case 1: pc.ASYMFLG = true; break;
+    case 2: pc.INDBFLG = true; break;
+    case 3: pc.BFIXFLG = true; break;
+    case 4: pc.WBFLG = true; break;
+    case 5: pc.PORDFLG = true; break;
+    case 6: pc.GSLPFLG = true; break;
+    case 7: pc.GPBFLG = true; break;
+    case 8: pc.GPBCFLG = true; break;
+    case 9: pc.WBGPBFLG = true; break;
+    default: break;
+  }
+}
+
+// Sets NFREE for the current model switches by a silent first-call packing.
+inline int first_pack() {
+  StatusParams p;
+  std::vector<double> out(PARAM_DIM, 0.0);
+  PARAMFOLD(p, out.data(), true, nullptr);
+  return PECKCOM.NFREE;
+}
+
+// A fixture that starts and ends with clean stores.
+class StatusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_status_stores(); }
+  void TearDown() override { reset_status_stores(); }
+};
+
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+
+// Six persons in three groups (1, 2, 1, 2, 3, 3), with missing cells and two
+// cells holding codes that are no outcome (0 and 4).
+inline const std::vector<std::vector<int>>& six_person_rows() {
+  static const std::vector<std::vector<int>> rows = {
+      {MISS, 1, 3, 2, MISS, 1}, {3, MISS, 2, 1, 1, 0},    {1, 2, MISS, MISS, 3, 2},
+      {2, 3, 1, MISS, 2, 3},    {MISS, 3, 1, 2, MISS, 1}, {3, 4, 2, 1, 3, MISS},
+  };
+  return rows;
+}
+inline const std::vector<int>& six_person_groups() {
+  static const std::vector<int> groups = {1, 2, 1, 2, 3, 3};
+  return groups;
+}
+
+// Loads the six-person network for `model` (model 5: a comparability
+// matrix with a few incomparable pairs) and returns NFREE.
+inline int load_six_persons(int model) {
+  load_network(six_person_rows());
+  set_groups(six_person_groups());
+  for (int i = 1; i <= 6; ++i) {
+    for (int j = 1; j <= 6; ++j) PECKCOM.cmat(i, j) = (i * j) % 5 == 3 ? 0 : 1;
+  }
+  set_model(model);
+  return first_pack();
+}
+
+// A parameter vector of `n` entries away from any symmetry.
+inline std::vector<double> test_vector(int n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (int k = 1; k <= n; ++k) v[static_cast<std::size_t>(k - 1)] = 0.4 * std::sin(1.3 * k + 0.5) + 0.1;
+  return v;
+}
+
+}  // namespace kebo::testing
