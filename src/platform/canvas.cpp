@@ -157,6 +157,26 @@ void raster_line(GraphicsWindow& w, long long x0, long long y0, long long x1, lo
   const long long dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
   const long long sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
   long long err = dx + dy;
+  if (w.line_style == 0xFFFF && in_viewport(w, x0, y0) && in_viewport(w, x1, y1)) {
+    // A solid line inside the viewport: every pixel is set, none is clipped.
+    const std::uint8_t c = static_cast<std::uint8_t>(w.colour);
+    const long long width = w.width;
+    for (;;) {
+      const std::size_t k = static_cast<std::size_t>(y0 * width + x0);
+      w.pixels[k] = c;
+      w.shapes[k] = c;
+      if (x0 == x1 && y0 == y1) return;
+      const long long e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  }
   int k = 0;
   for (;;) {
     if (w.line_style & (0x8000u >> (k % 16))) plot(w, x0, y0);
