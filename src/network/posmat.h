@@ -9,7 +9,7 @@ namespace kebo {
 // of each node. POSMAT (out) is 2 x LD: row 2 receives x, row 1 receives y,
 // columns 1..N only. Each axis is stretched on its own from its smallest
 // value (0) to its largest (100): ((v - low) * 100) / range, truncated toward
-// zero, so the picture's aspect is not kept. An axis without range (one node,
+// zero, so the picture's proportions are not kept. An axis without range (one node,
 // or all nodes on one line) puts every node at 50, and so does a coordinate
 // that is not finite; such a coordinate does not count for the extremes.
 void CFL2POSMAT(const double* CFL, int* POSMAT, int LD, int N);
