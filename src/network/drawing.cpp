@@ -122,7 +122,7 @@ void DRAWMAT(const int* MATRIX, int N, const int* POSMAT, int COLOR, double ARRO
       const double s = xi == xj ? 100.0 * (yi - yj) : (yj - yi) / (xj - xi);
       const double SX = xi < xj ? -1.0 : 1.0;
       const double SY = yi < yj ? -1.0 : 1.0;
-      const double theta = std::atan(s);  // radians here; degrees in the description
+      const double theta = std::atan(s);  // in radians; ARROWWID comes in degrees
       const double ux = -SX * std::cos(theta), uy = -SX * std::sin(theta);
       const double Sx = xi + SIZE * ux, Sy = yi + SIZE * uy;
       const double Ex = xj - SIZE * ux, Ey = yj - SIZE * uy;

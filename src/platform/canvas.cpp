@@ -368,7 +368,7 @@ void SETWINDOW(bool INVERT, double WX1, double WY1, double WX2, double WY2) {
 
 int SETCOLOR(int I) {
   const int previous = WINDOW.colour;
-  WINDOW.colour = I & 0xFF;
+  WINDOW.colour = ((I % 16) + 16) % 16;  // the palette has 16 colours
   WINDOW.status = 0;
   return previous;
 }

@@ -104,7 +104,7 @@ void CLEARSCREEN(int AREA);
 void SETVIEWPORT(int X1, int Y1, int X2, int Y2);
 // SETWINDOW(INVERT, WX1, WY1, WX2, WY2): the world window over the viewport.
 void SETWINDOW(bool INVERT, double WX1, double WY1, double WX2, double WY2);
-// SETCOLOR(I): palette index of later drawing; returns the previous one.
+// SETCOLOR(I): palette index (taken modulo 16) of later drawing; returns the previous one.
 int SETCOLOR(int I);
 // SETLINESTYLE(MASK): the 16-bit pattern of lines, its top bit for a line's first pixel.
 void SETLINESTYLE(std::uint16_t MASK);

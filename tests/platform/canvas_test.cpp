@@ -155,6 +155,12 @@ TEST_F(CanvasTest, LineStyleMaskRunsFromItsTopBit) {
 }
 
 TEST_F(CanvasTest, WindowConfigurationAndItsFailures) {
+  if (!screen_is_terminal()) {
+    WINDOW.reset();
+    EXPECT_EQ(WINDOW.width, 640) << "without a terminal the window is 640 x 480";
+    EXPECT_EQ(WINDOW.height, 480);
+    SetUp();
+  }
   WindowConfig wc;
   ASSERT_TRUE(GETWINDOWCONFIG(wc));
   EXPECT_EQ(wc.numxpixels, 640);
