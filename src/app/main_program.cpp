@@ -169,6 +169,7 @@ void start_up() {
   std::int16_t rows = 0, cols = 0;
   bool no_window = false;
   SCREENINFO(rows, cols, SCREEN.XPIXELS, SCREEN.YPIXELS, no_window);
+  if (no_window) screen_from_window();
 
   // The clock's milliseconds seed the run time's generator; the numerical
   // library's generator seeds itself from the clock.

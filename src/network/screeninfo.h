@@ -20,4 +20,9 @@ extern ScreenSize SCREEN;
 // terminal) IERR is true and the outputs are unchanged.
 void SCREENINFO(std::int16_t& NTROWS, std::int16_t& NTCOLS, std::int16_t& XMAX, std::int16_t& YMAX, bool& IERR);
 
+// SCREEN from the graphics window's size (its pixels less one), for a run
+// whose screen is not a terminal: pictures are still drawn, on the window's
+// default size.
+void screen_from_window();
+
 }  // namespace kebo

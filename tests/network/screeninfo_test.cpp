@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/canvas.h"
+
 namespace kebo {
 namespace {
 
@@ -16,6 +18,20 @@ TEST(ScreenInfo, WithoutATerminalReportsFailureAndLeavesTheSizes) {
   EXPECT_EQ(cols, 8);
   EXPECT_EQ(x, 9);
   EXPECT_EQ(y, 10);
+}
+
+TEST(ScreenInfo, WithoutATerminalTheScreenTakesTheWindowsSize) {
+  WINDOW.reset(640, 480);
+  SCREEN.reset();
+  screen_from_window();
+  EXPECT_EQ(SCREEN.XPIXELS, 639);
+  EXPECT_EQ(SCREEN.YPIXELS, 479);
+  WINDOW.faults.config_unreadable = true;
+  SCREEN.reset();
+  screen_from_window();
+  EXPECT_EQ(SCREEN.XPIXELS, 0);
+  WINDOW.reset();
+  SCREEN.reset();
 }
 
 }  // namespace
