@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "data/dyadstore.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -25,7 +24,16 @@ int cut_to_int(double v) {
   return static_cast<int>(t);
 }
 
+// The settings' range, given to a walk and taken back after it.
+GroupRange settings_range() { return {DATAOPTS.FIRSTDY, DATAOPTS.LASTDY}; }
+void keep_range(const GroupRange& r) {
+  DATAOPTS.FIRSTDY = r.FIRSTDY;
+  DATAOPTS.LASTDY = r.LASTDY;
+}
+
 }  // namespace
+
+LoadOptions load_options(const DataOpts& opts) { return {opts.MISSVAL, opts.DIAGMISS}; }
 
 void SETDOMATS(int& IGROUP, int& CUREGO, int& SAVEPTR, int& NCOUNT, bool& LOOPEND, int& IPTR) {
   (void)NCOUNT;
@@ -36,10 +44,10 @@ void SETDOMATS(int& IGROUP, int& CUREGO, int& SAVEPTR, int& NCOUNT, bool& LOOPEN
   IPTR = 1;
 }
 
-void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
-             bool& ENDSTORE, bool& GPSKIP) {
-  const DyadStor& s = DYADSTOR;
-  DataOpts& o = DATAOPTS;
+void NEXTMAT(const DyadStor& STORE, GroupRange& RANGE, int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
+             int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, bool& GPSKIP) {
+  const DyadStor& s = STORE;
+  GroupRange& o = RANGE;
   const int n = s.NDYADS;
   NCOUNT = 1;
   GPSKIP = false;
@@ -78,17 +86,26 @@ void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUR
   }
 }
 
-void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
-                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
-  const DyadStor& s = DYADSTOR;
-  const DataOpts& o = DATAOPTS;
+void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
+             bool& ENDSTORE, bool& GPSKIP) {
+  GroupRange range = settings_range();
+  NEXTMAT(DYADSTOR, range, IPTR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT, NPERS, ENDSTORE, GPSKIP);
+  keep_range(range);
+}
+
+void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT,
+                       int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
+                       double* MATTWO, int IVAR2, double& FRACMISS) {
+  const DyadStor& s = STORE;
+  const GroupRange& r = RANGE;
+  const LoadOptions& o = OPTS;
   MatrixView<double> mat(MAT, LD), two(MATTWO, LD);
   const double diag = o.DIAGMISS ? o.MISSVAL : 0.0;
   bool present = false;
   LOWVAL = NO_LOW;
   HIGHVAL = NO_HIGH;
   int i = 1, j = 0, counted = 0, missing = 0;
-  for (int d = o.FIRSTDY; d <= o.LASTDY; ++d) {
+  for (int d = r.FIRSTDY; d <= r.LASTDY; ++d) {
     const double x = s.VARS(IVAR, d);
     ++counted;
     if (x == o.MISSVAL) {
@@ -122,39 +139,59 @@ void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL,
   FRACMISS = counted > 0 ? static_cast<double>(missing) / counted : 1.0;
 }
 
-void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
-             bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
+void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
+             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
+             int IVAR2, double& FRACMISS) {
   IERR = false;
   if (NPERS > LD) {
-    const int group = DYADSTOR.COMID[static_cast<std::size_t>(DATAOPTS.FIRSTDY)];
+    const int group = STORE.COMID[static_cast<std::size_t>(RANGE.FIRSTDY)];
     con().both(edit("(1X,'Group #',I2,' has ',I5,' persons; at most ',I3,' fit here.  It is not loaded.')", group,
                     NPERS, LD));
     IERR = true;
     return;
   }
-  load_group_matrix(MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
+  load_group_matrix(STORE, RANGE, OPTS, MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2,
+                    FRACMISS);
+}
+
+void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
+             bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
+  LOADMAT(DYADSTOR, settings_range(), load_options(DATAOPTS), MAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS,
+          LOADTWO, MATTWO, IVAR2, FRACMISS);
+}
+
+void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, int& IPTR, double* OUTMAT, int LD,
+            int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
+            bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP, bool ZEROMISS, bool LOADTWO,
+            double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON, MatrixView<const double> DIAGS, bool& IERR) {
+  IERR = false;
+  NEXTMAT(STORE, RANGE, IPTR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT, NPERS, ENDSTORE, GPSKIP);
+  if (GPSKIP) return;
+  LOADMAT(STORE, RANGE, OPTS, OUTMAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2,
+          FRACMISS);
+  if (IERR) return;
+  if (DIAGON) {
+    MatrixView<double> out(OUTMAT, LD);
+    for (int k = 1; k <= NPERS; ++k) {
+      // Row k's records begin (k-1)(NPERS-1) records into the group.
+      const int d = RANGE.FIRSTDY + (k - 1) * (NPERS - 1);
+      if (d > RANGE.LASTDY) break;
+      const int id = STORE.EGO[static_cast<std::size_t>(d)];
+      if (id >= 1 && id <= MAXID) out(k, k) = DIAGS(id, IVAR);
+    }
+  }
+  SAVEPTR = IPTR;
 }
 
 void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
             int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR,
             bool& GPSKIP, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
             MatrixView<const double> DIAGS, bool& IERR) {
-  IERR = false;
-  NEXTMAT(IPTR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT, NPERS, ENDSTORE, GPSKIP);
-  if (GPSKIP) return;
-  LOADMAT(OUTMAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
-  if (IERR) return;
-  if (DIAGON) {
-    MatrixView<double> out(OUTMAT, LD);
-    for (int k = 1; k <= NPERS; ++k) {
-      // Row k's records begin (k-1)(NPERS-1) records into the group.
-      const int d = DATAOPTS.FIRSTDY + (k - 1) * (NPERS - 1);
-      if (d > DATAOPTS.LASTDY) break;
-      const int id = DYADSTOR.EGO[static_cast<std::size_t>(d)];
-      if (id >= 1 && id <= MAXID) out(k, k) = DIAGS(id, IVAR);
-    }
-  }
-  SAVEPTR = IPTR;
+  GroupRange range = settings_range();
+  DOMATS(DYADSTOR, range, load_options(DATAOPTS), IPTR, OUTMAT, LD, IVAR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT,
+         NPERS, ENDSTORE, LOWVAL, HIGHVAL, SAVEPTR, GPSKIP, ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS, DIAGON, DIAGS,
+         IERR);
+  keep_range(range);
 }
 
 }  // namespace kebo

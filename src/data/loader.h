@@ -12,11 +12,36 @@
 // by ascending identifier, within an ego alters ascending), as the data check
 // leaves every usable group. Matrices are column-major, indexed from 1, with
 // leading dimension LD in both dimensions.
+//
+// Each routine takes the store it walks, the range of the group found last
+// and the loading options as arguments, so a walk over any store with any
+// missing-value code runs without the process-wide settings; the forms
+// without them walk DYADSTOR with the range in DATAOPTS.FIRSTDY/LASTDY and
+// the options DATAOPTS.MISSVAL and DATAOPTS.DIAGMISS, as the program's
+// commands do.
 #pragma once
 
+#include "data/dyadstore.h"
 #include "matrix/view.h"
 
 namespace kebo {
+
+// The records of the group found last: FIRSTDY..LASTDY (written by NEXTMAT,
+// read by LOADMAT and by callers that write results back into the store).
+struct GroupRange {
+  int FIRSTDY = 0;
+  int LASTDY = 0;
+};
+
+// What shapes a loaded matrix: the missing-value code, and whether diagonal
+// cells get it (DIAGMISS) instead of 0.
+struct LoadOptions {
+  double MISSVAL = -99.0;
+  bool DIAGMISS = false;
+};
+
+// The loading options the settings hold (DATAOPTS.MISSVAL, DATAOPTS.DIAGMISS).
+LoadOptions load_options(const DataOpts& opts);
 
 // SETDOMATS(IGROUP, CUREGO, SAVEPTR, NCOUNT, LOOPEND, IPTR): starts a walk at
 // the store's first record: IGROUP = 0, CUREGO = 0, SAVEPTR = 1, LOOPEND =
@@ -33,26 +58,33 @@ void SETDOMATS(int& IGROUP, int& CUREGO, int& SAVEPTR, int& NCOUNT, bool& LOOPEN
 // record would follow it); GPSKIP (out) when the store ended in a group that
 // is not chosen: nothing was found. PREVEGO and CUREGO (in/out) are the walk's
 // working values (the egos of the last two records counted).
+// STORE (in): the store walked; RANGE (out): FIRSTDY/LASTDY above.
+void NEXTMAT(const DyadStor& STORE, GroupRange& RANGE, int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
+             int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, bool& GPSKIP);
 void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
              bool& ENDSTORE, bool& GPSKIP);
 
 // The arithmetic of LOADMAT, free of messages: loads variable IVAR of records
-// DATAOPTS.FIRSTDY..LASTDY into MAT (out, rows and columns 1..NPERS, NPERS at
+// RANGE.FIRSTDY..LASTDY of STORE into MAT (out, rows and columns 1..NPERS, NPERS at
 // most LD) and, under LOADTWO, IVAR2 into MATTWO (out; its diagonal is written
-// in any case). Diagonal cells get DATAOPTS.MISSVAL when DIAGMISS is on and 0
-// otherwise; under ZEROMISS a missing value of IVAR becomes 0 in MAT (MATTWO
+// in any case). Diagonal cells get OPTS.MISSVAL when OPTS.DIAGMISS is on and 0
+// otherwise; every missing value is one equal to OPTS.MISSVAL; under ZEROMISS a missing value of IVAR becomes 0 in MAT (MATTWO
 // keeps the code). LOWVAL and HIGHVAL (out): the smallest and largest
 // non-missing value of IVAR cut toward zero to an integer (99 and -1 when
 // every value is missing). FRACMISS (out): the fraction of the group's
 // records whose value of IVAR is missing (1 for a group without records).
 // Records beyond the n(n-1) cells are counted but not placed.
-void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
-                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS);
+void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT,
+                       int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
+                       double* MATTWO, int IVAR2, double& FRACMISS);
 
 // LOADMAT(MAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO,
 // MATTWO, IVAR2, FRACMISS): load_group_matrix for the group NEXTMAT found
 // last. When NPERS exceeds LD, nothing is loaded, the group's size is
 // reported and IERR (out) is set; otherwise IERR is cleared.
+void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
+             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
+             int IVAR2, double& FRACMISS);
 void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
              bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS);
 
@@ -64,7 +96,12 @@ void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVA
 // 1..MAXID; an identifier outside that range keeps the loaded diagonal), the
 // k-th person's identifier being the ego of the k-th row's records. SAVEPTR
 // (out) becomes IPTR after a group has been loaded. IERR (out) as LOADMAT's;
-// it is clear when nothing was loaded because of GPSKIP.
+// it is clear when nothing was loaded because of GPSKIP. STORE, RANGE and
+// OPTS as for NEXTMAT and LOADMAT.
+void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, int& IPTR, double* OUTMAT, int LD,
+            int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
+            bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP, bool ZEROMISS, bool LOADTWO,
+            double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON, MatrixView<const double> DIAGS, bool& IERR);
 void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
             int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR,
             bool& GPSKIP, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,

@@ -43,8 +43,7 @@ class Loader : public ::testing::Test {
 
   // Appends a complete group in the standard order; variable 1 holds the
   // record's place in the store and variable 2 that place plus 100.
-  static void add_group(int g, const std::vector<int>& ids) {
-    DyadStor& st = DYADSTOR;
+  static void add_group(int g, const std::vector<int>& ids, DyadStor& st = DYADSTOR) {
     st.NVARS = 2;
     for (int e : ids) {
       for (int a : ids) {
@@ -222,6 +221,57 @@ TEST_F(Loader, AGroupLargerThanTheMatrixIsNotLoaded) {
   EXPECT_EQ(w.saveptr, 1);
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{" Group # 2 has     4 persons; at most   3 fit here.  It is not loaded."}));
+}
+
+TEST_F(Loader, AWalkTakesItsStoreRangeAndMissingCodeAsArguments) {
+  // Group 1 of persons 1, 2, 3 with values 1..6 in record order; record 2
+  // (cell (1,3)) holds -9 and record 5 (cell (3,1)) holds -99.
+  auto fill = [](DyadStor& st) {
+    st.NDYADS = 0;
+    add_group(1, {1, 2, 3}, st);
+    st.VARS(1, 2) = -9.0;
+    st.VARS(1, 5) = -99.0;
+  };
+  auto dogroup = chosen({1});
+  for (bool settings_form : {false, true}) {
+    SCOPED_TRACE(settings_form);
+    SetUp();
+    DyadStor own;
+    Walk w;
+    if (settings_form) {
+      // The settings' code: the forms without arguments read DATAOPTS.
+      fill(DYADSTOR);
+      DATAOPTS.MISSVAL = -9.0;
+      DATAOPTS.DIAGMISS = true;
+      w.domats(dogroup.data(), 1, /*zeromiss=*/true);
+      EXPECT_EQ(DATAOPTS.FIRSTDY, 1);
+      EXPECT_EQ(DATAOPTS.LASTDY, 6);
+    } else {
+      // A store of its own and a code of -9, while the settings say -99.
+      fill(own);
+      DATAOPTS.FIRSTDY = 555;
+      DATAOPTS.LASTDY = 555;
+      GroupRange range;
+      DOMATS(own, range, LoadOptions{/*MISSVAL=*/-9.0, /*DIAGMISS=*/true}, w.iptr, w.mat.data(), LD, 1, w.igroup,
+             dogroup.data(), w.prevego, w.curego, w.ncount, w.npers, w.endstore, w.lowval, w.highval, w.saveptr,
+             w.gpskip, /*ZEROMISS=*/true, false, w.two.data(), 2, w.fracmiss, false,
+             MatrixView<const double>(DATASET.diags.data(), MAXID), w.ierr);
+      EXPECT_EQ(range.FIRSTDY, 1);
+      EXPECT_EQ(range.LASTDY, 6);
+      EXPECT_EQ(DATAOPTS.FIRSTDY, 555);  // the settings' range is not touched
+      EXPECT_EQ(DATAOPTS.LASTDY, 555);
+    }
+    EXPECT_FALSE(w.ierr);
+    EXPECT_EQ(w.npers, 3);
+    EXPECT_TRUE(w.endstore);
+    EXPECT_EQ(w.m(1, 1), -9.0);  // DIAGMISS writes the code given
+    EXPECT_EQ(w.m(3, 3), -9.0);
+    EXPECT_EQ(w.m(1, 3), 0.0);   // -9 is missing: ZEROMISS makes it 0
+    EXPECT_EQ(w.m(3, 1), -99.0);  // -99 is a value like any other here
+    EXPECT_EQ(w.lowval, -99);
+    EXPECT_EQ(w.highval, 6);
+    EXPECT_DOUBLE_EQ(w.fracmiss, 1.0 / 6.0);  // by hand: one -9 among six records
+  }
 }
 
 }  // namespace
