@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -38,16 +39,6 @@ enum Command {
 const char* const COMMAND_WORDS[COMMAND_COUNT] = {
     "MAKE", "STRUCTURE", "IMPORT", "CREATE", "HELP", "DROP", "DESCRIBE", "SAVE", "NEW", "LIST",
     "DOS",  "ENTER",     "EXIT",   "PECK",   "QAP",  "SET",  "FAKE",     "CHECK", "VIEW"};
-
-std::string padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The commands that run without data.
 bool runs_without_data(int command) {

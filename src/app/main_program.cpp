@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -43,11 +44,6 @@ void banner() {
   LINES(2);
   con().both(edit("(1X,'Version ',F4.2)", VERSION));
   LINES(2);
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // The restart point and the settings: back to it from "EXIT" at the data-file question.

@@ -12,61 +12,15 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
-
-// The items of the file, read across lines.
-class Items {
- public:
-  explicit Items(std::istream& in) : in_(in) {}
-
-  enum class Item { Read, End, Unreadable };
-
-  Item next(std::string& item) {
-    for (;;) {
-      if (!have_line_) {
-        if (!read_text_line(in_, line_)) return Item::End;
-        have_line_ = true;
-        pos_ = 0;
-      }
-      while (pos_ < line_.size() && is_separator(line_[pos_])) ++pos_;
-      if (pos_ < line_.size()) break;
-      have_line_ = false;
-    }
-    item.clear();
-    const char first = line_[pos_];
-    if (first == '\'' || first == '"') {
-      ++pos_;
-      for (;;) {
-        if (pos_ >= line_.size()) return Item::Unreadable;  // the quote does not close on its line
-        char c = line_[pos_++];
-        if (c == first) {
-          if (pos_ < line_.size() && line_[pos_] == first) {
-            item += first;
-            ++pos_;
-            continue;
-          }
-          return Item::Read;
-        }
-        item += c;
-      }
-    }
-    while (pos_ < line_.size() && !is_separator(line_[pos_])) item += line_[pos_++];
-    return Item::Read;
-  }
-
-  void end_line() { have_line_ = false; }
-
- private:
-  std::istream& in_;
-  std::string line_;
-  std::size_t pos_ = 0;
-  bool have_line_ = false;
-};
+// The names file's free format: blanks, TABs and commas between items, and
+// quoted names.
+constexpr FreeFormat NAMES_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/false, /*max_line=*/0};
 
 void clear_table() {
   for (std::string& name : DATASET.nodes) name.clear();
@@ -78,16 +32,16 @@ void clear_table() {
 
 bool read_node_table(std::istream& in) {
   clear_table();
-  Items items(in);
+  FreeFormatReader items(in, NAMES_FORMAT);
   int row = 0, place = 0, previous = 0;
   for (;;) {
     std::string item[3];
     for (int i = 0; i < 3; ++i) {
-      Items::Item r = items.next(item[i]);
-      if (r == Items::Item::End) return true;
-      if (r == Items::Item::Unreadable) return false;
+      FreeFormatReader::Item r = items.next(item[i]);
+      if (r == FreeFormatReader::Item::End) return true;
+      if (r != FreeFormatReader::Item::Read) return false;
     }
-    items.end_line();
+    items.end_record();
     std::optional<int> group = read_I_field(item[0]);
     std::optional<int> id = read_I_field(item[1]);
     if (!group || !id || item[0].empty() || item[1].empty()) return false;
@@ -110,8 +64,7 @@ bool read_node_table(std::istream& in) {
 }
 
 void READ_NODE_NAMES(const std::string& ROOT) {
-  std::string root = ROOT;
-  while (!root.empty() && root.back() == ' ') root.pop_back();
+  const std::string root = trimmed(ROOT);
   std::optional<std::string> found = find_file(root + ".NAM");
   // "study.v2.dat" may have its names in "study.NAM": the root before the
   // first point is tried when the file's own root has none.

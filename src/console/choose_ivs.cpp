@@ -8,12 +8,11 @@
 #include "console/questions.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::padded;
 
 constexpr int VARNAME_WIDTH = 8;
 

@@ -10,14 +10,11 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::char_at;
-using console_detail::padded;
-using console_detail::trimmed_length;
 
 constexpr int NTYPE_WIDTH = 20;
 
@@ -61,7 +58,7 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     con().log(free_form("ignore end of line (don't press <CR> until all done)."));
     con().screen_open(" > ");
     const std::string answer = con().read_text(DIALOGUE_LINE_WIDTH);
-    if (console_detail::starts_with(answer, "EXIT")) {
+    if (starts_with(answer, "EXIT")) {
       IERR = true;
       return;
     }

@@ -10,12 +10,11 @@
 #include "console/text.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::padded;
 
 constexpr const char* LOG_PREFIX = "$LN(";
 constexpr int LOG_PREFIX_LEN = 4;
@@ -50,7 +49,7 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
     con().both(free_form(prompt));
     std::string choice = padded(slot, NAME_WIDTH);
     FIXSTRING(choice, CHOOSE1V_NAME_WIDTH);
-    const bool offered = TRUELEN(choice, CHOOSE1V_NAME_WIDTH) > 0 && !console_detail::starts_with(choice, "EXIT");
+    const bool offered = TRUELEN(choice, CHOOSE1V_NAME_WIDTH) > 0 && !starts_with(choice, "EXIT");
     if (offered) {
       con().both(free_form("Press <CR> to re-use the following (or enter new):"));
       con().both(free_form(choice));
@@ -60,12 +59,12 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
     con().screen_open(" > ");
     std::string answer = con().read_text(CHOOSE1V_ANSWER_WIDTH);
     con().log(free_form(" > ", answer));
-    if (console_detail::starts_with(answer, LOG_PREFIX)) {
+    if (starts_with(answer, LOG_PREFIX)) {
       LOGGED = true;
       answer = padded(answer.substr(LOG_PREFIX_LEN, SHIFTED_WIDTH), CHOOSE1V_ANSWER_WIDTH);
     }
     FIXSTRING(answer, CHOOSE1V_NAME_WIDTH);
-    if (console_detail::trimmed_length(answer) > 0) {
+    if (trimmed_length(answer) > 0) {
       choice = padded(answer, NAME_WIDTH);
     } else if (offered) {
       LOGGED = mem.variable_logged;

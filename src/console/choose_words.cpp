@@ -13,14 +13,11 @@
 #include "console/text.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::char_at;
-using console_detail::padded;
-using console_detail::trimmed_length;
 
 constexpr int REVERSAL_MODE = 4;
 constexpr int EVERY_MODE = 5;
@@ -128,7 +125,7 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
     FIXSTRING(slot, DIALOGUE_LINE_WIDTH);
     while (!answered) {
       const int slot_len = trimmed_length(slot);
-      if (slot_len < 2 || console_detail::starts_with(slot, "EXIT")) break;
+      if (slot_len < 2 || starts_with(slot, "EXIT")) break;
       const std::string remembered = slot.substr(0, static_cast<std::size_t>(slot_len));
       con().screen(free_form("Press <CR> to re-use the following (or enter new):"));
       con().log(free_form("Press\t <CR> to re-use the following (or enter new):"));

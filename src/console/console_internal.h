@@ -1,7 +1,6 @@
 // Helpers shared by the files of the console subsystem.
 #pragma once
 
-#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,28 +21,6 @@ extern const int ALLOCATION_COUNT;
 }  // namespace kebo::message_texts
 
 namespace kebo::console_detail {
-
-// `s` cut or blank-padded to `width` characters.
-inline std::string padded(std::string_view s, int width) {
-  std::string t(s.substr(0, std::min(s.size(), static_cast<std::size_t>(std::max(width, 0)))));
-  t.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  return t;
-}
-
-// The length of `s` without its trailing blanks.
-inline int trimmed_length(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return static_cast<int>(n);
-}
-
-// The character at position i (from 1); a blank beyond the text.
-inline char char_at(std::string_view s, int i) {
-  return i >= 1 && i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : ' ';
-}
-
-// True when `s` begins with `prefix` exactly (case counts).
-inline bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The line that follows a failed name match, on the screen only.
 inline constexpr const char* TRY_AGAIN_LINE = " Try again; type $LIST for a list of valid names.";

@@ -12,13 +12,11 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::char_at;
-using console_detail::padded;
 
 constexpr int MIN_ABBREV = 3;  // shortest abbreviation tried in mode 5
 constexpr int REVERSAL_MODE = 4;

@@ -5,6 +5,7 @@
 #include "console/console_internal.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -14,9 +15,7 @@ constexpr std::size_t SLOT_WIDTH = 80;
 constexpr const char* MISCELLANEOUS = "Miscellaneous Error.";
 
 std::string slot(const char* text) {
-  std::string s(text ? text : MISCELLANEOUS);
-  s.resize(SLOT_WIDTH, ' ');
-  return s;
+  return padded(text ? text : MISCELLANEOUS, SLOT_WIDTH);
 }
 
 const char* find_text(const message_texts::MessageText* table, int count, int n) {
@@ -77,9 +76,7 @@ void ALLERR(int ISTAT, bool& IERR, std::string_view ROUTINE) {
   const char* text = find_text(message_texts::ALLOCATION, message_texts::ALLOCATION_COUNT, n);
   con().screen(edit("(1X,'ERROR #',I3,': ',A)", n, slot(text)));
   IERR = true;
-  std::string_view tag = ROUTINE;
-  while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-  con().both(free_form("Routine " + std::string(tag) + " may be " + "skipped or impaired."));
+  con().both(free_form("Routine " + trimmed(ROUTINE) + " may be " + "skipped or impaired."));
 }
 
 }  // namespace kebo

@@ -9,12 +9,11 @@
 #include "console/text.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::padded;
 
 using console_detail::TRY_AGAIN_LINE;
 
@@ -82,11 +81,11 @@ void GETNAME(std::string& NAME_IN, std::span<std::string> NAME, bool& IERR, int&
   }
 
   IERR = true;
-  if (console_detail::starts_with(NAME_IN, "EXIT")) {
+  if (starts_with(NAME_IN, "EXIT")) {
     RETRY = false;
     return;
   }
-  if (console_detail::starts_with(NAME_IN, "$LIST")) {
+  if (starts_with(NAME_IN, "$LIST")) {
     LISTVARS(std::span<const std::string>(NAME.data(), NAME.size()), n, GETNAME_LIST_PAGE);
     con().log_then_screen(free_form());
     RETRY = true;

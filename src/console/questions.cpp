@@ -9,19 +9,13 @@
 #include "console/text.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
 
-using console_detail::padded;
-using console_detail::trimmed_length;
-
 constexpr int REALDEF_FRACTION_STEPS = 30;  // digits of the fraction examined
-
-std::string without_trailing_blanks(std::string_view s) {
-  return std::string(s.substr(0, static_cast<std::size_t>(trimmed_length(s))));
-}
 
 // The number of decimal digits of |v| (1 for 0).
 int digits_of(long long v) {
@@ -52,7 +46,7 @@ void ask_flag(bool& FLAG) {
 }  // namespace
 
 void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL) {
-  con().both(without_trailing_blanks(padded(MESSAGE, QUESTION_WIDTH)));
+  con().both(trimmed(padded(MESSAGE, QUESTION_WIDTH)));
   int w = digits_of(IVAL) + (IVAL < 0 ? 1 : 0);
   con().both(edit("('Press <CR> to keep current value of ',I" + std::to_string(w) + ",'...')", IVAL));
   con().screen_open(" ? ");
@@ -83,7 +77,7 @@ void realdef_layout(double RVAL, double& shown, int& W, int& D) {
 }
 
 void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL) {
-  con().both(without_trailing_blanks(padded(MESSAGE, QUESTION_WIDTH)));
+  con().both(trimmed(padded(MESSAGE, QUESTION_WIDTH)));
   double shown = 0.0;
   int w = 0;
   int d = 0;

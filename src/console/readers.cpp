@@ -11,14 +11,11 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-using console_detail::char_at;
-using console_detail::padded;
-using console_detail::trimmed_length;
 
 constexpr int READINTS_WIDTH = 100;   // answer of READINTSERR
 constexpr int READINTS_MAX_WORD = 8;  // longest number READINTSERR reads
@@ -144,7 +141,7 @@ void READREALS(std::span<double> VALUES, int MAXN, int& N) {
 
     int len = trimmed_length(line);
     con().log(free_form(" > ", line.substr(0, static_cast<std::size_t>(len))));
-    if (console_detail::starts_with(line, "EXIT")) return;
+    if (starts_with(line, "EXIT")) return;
     if (len == 0) return;
     if (read_value_words(line, len, capacity, values) == LineOutcome::AskAgain) {
       exit_hint = true;

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -17,11 +18,6 @@ bool printable(char c) {
   unsigned char u = static_cast<unsigned char>(c);
   return u >= 33 && u <= 126;
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Character at position i (from 1); a blank beyond the text.
-char at(std::string_view s, int i) { return i >= 1 && i <= static_cast<int>(s.size()) ? s[i - 1] : ' '; }
 
 // Makes room for positions up to n.
 void ensure(std::string& s, int n) {
@@ -41,7 +37,7 @@ void store_word(std::string& dest, std::string_view word) {
 int TRUELEN(std::string_view STRING, int N) {
   if (N <= 0) return N;
   for (int i = 1; i <= N; ++i) {
-    if (!printable(at(STRING, i))) return i - 1;
+    if (!printable(char_at(STRING, i))) return i - 1;
   }
   return N;
 }
@@ -50,7 +46,7 @@ int RTRUELEN(std::string_view STRING, int N) {
   int last = 0;
   int first_nul = 0;
   for (int i = N; i >= 1; --i) {
-    char c = at(STRING, i);
+    char c = char_at(STRING, i);
     if (last == 0 && printable(c)) last = i;
     if (c == '\0') first_nul = i;
   }
@@ -82,7 +78,7 @@ void UPCASE(std::string_view INBUF, std::string& OUTBUF, int N) {
   std::string in(INBUF.substr(0, std::min(INBUF.size(), static_cast<std::size_t>(N))));
   in.resize(static_cast<std::size_t>(N), ' ');
   ensure(OUTBUF, N);
-  for (int i = 0; i < N; ++i) OUTBUF[i] = upper(in[i]);
+  for (int i = 0; i < N; ++i) OUTBUF[i] = upper_char(in[i]);
 }
 
 void UPSOMECASE(std::string_view INBUF, std::string& OUTBUF, int N, int IFROM, int& ITO) {
@@ -91,7 +87,7 @@ void UPSOMECASE(std::string_view INBUF, std::string& OUTBUF, int N, int IFROM, i
   std::string in(INBUF);
   ensure(in, ITO);
   ensure(OUTBUF, ITO);
-  for (int i = std::max(IFROM, 1); i <= ITO; ++i) OUTBUF[i - 1] = upper(in[i - 1]);
+  for (int i = std::max(IFROM, 1); i <= ITO; ++i) OUTBUF[i - 1] = upper_char(in[i - 1]);
 }
 
 void SHIFTTEXT(std::string& TEXT, int N, int& NEWN) {
@@ -128,7 +124,7 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
   INLEN = std::max(INLEN, 0);
   std::string pattern(OUTIE.substr(0, std::min(OUTIE.size(), static_cast<std::size_t>(OUTLEN))));
   pattern.resize(static_cast<std::size_t>(OUTLEN), ' ');
-  for (char& c : pattern) c = upper(c);
+  for (char& c : pattern) c = upper_char(c);
   std::string insert(INNIE.substr(0, std::min(INNIE.size(), static_cast<std::size_t>(INLEN))));
   insert.resize(static_cast<std::size_t>(INLEN), ' ');
 
@@ -136,7 +132,7 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
   int cur = N;
   const int diff = INLEN - OUTLEN;
   std::string upcopy(static_cast<std::size_t>(cur), ' ');
-  for (int i = 0; i < cur; ++i) upcopy[i] = upper(STRING[i]);
+  for (int i = 0; i < cur; ++i) upcopy[i] = upper_char(STRING[i]);
   for (int i = 1; i <= cur + 1 - OUTLEN; ++i) {
     if (upcopy.compare(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(OUTLEN), pattern) != 0) {
       continue;
@@ -151,7 +147,7 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
     for (int j = newlen; j < cur; ++j) STRING[j] = ' ';
     cur = newlen;
     upcopy.assign(STRING, 0, static_cast<std::size_t>(cur));
-    for (char& c : upcopy) c = upper(c);
+    for (char& c : upcopy) c = upper_char(c);
   }
   N = cur;
 }
@@ -214,7 +210,7 @@ void SPLITWORDS(std::string_view BUFFER, int N, std::span<std::string> WORDS, in
   const int n = std::min({N, SPLIT_WIDTH, static_cast<int>(BUFFER.size())});
   const int maxw = std::min({MAXW, static_cast<int>(WORDS.size()), static_cast<int>(WLEN.size())});
   std::string up(BUFFER.substr(0, static_cast<std::size_t>(std::max(n, 0))));
-  for (char& c : up) c = upper(c);
+  for (char& c : up) c = upper_char(c);
   int i = 1;
   while (i <= n) {
     if (BUFFER[i - 1] == ' ') {

@@ -1,4 +1,6 @@
-// The dyadic data file and its reader.
+// The dyadic data file and its reader's dialogue. The file is parsed by
+// DataFileParser (record_parser.h), which asks and prints nothing; GETDATA
+// asks how much to read, calls it and prints what it reports.
 //
 // The file, as the reader accepts it:
 //   1. an optional count line: "$NVAR:" and the number of variables in
@@ -16,7 +18,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "matrix/view.h"
 
@@ -87,14 +88,5 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
              std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
              bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
-
-// The fields of a names line (its first 2500 characters, trailing blanks and
-// TABs not counted), split at runs of blanks and TABs; a line that begins
-// with blanks has an empty first field.
-std::vector<std::string> names_line_fields(const std::string& line);
-
-// The default name of variable n (1..999): the digits of n written over the
-// end of "Var00X" (Var001, Var042, Var100).
-std::string default_var_name(int n);
 
 }  // namespace kebo

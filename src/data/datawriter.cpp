@@ -14,6 +14,7 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -124,8 +125,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES) {
   IERR = false;
-  std::string name = DATANAME;
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  const std::string name = trimmed(DATANAME);
   if (name.empty()) {
     ERRMESS(181, IERR);
     return;

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -15,22 +16,9 @@ namespace {
 constexpr std::size_t COPY_WIDTH = 9255;    // longest line COPYFILE and COPYFILE2 copy
 constexpr std::size_t INSERT_WIDTH = 1055;  // longest line INSERTFILE copies
 
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string cut(std::string s, std::size_t width) {
   if (s.size() > width) s.resize(width);
   return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return u;
 }
 
 // The log mode's default names.
@@ -42,7 +30,7 @@ std::string log_default(int mode) {
 
 void copy_lines(std::istream& in, std::ostream& out, std::size_t width) {
   std::string line;
-  while (read_text_line(in, line)) out << trim_right(cut(line, width)) << '\n';
+  while (read_text_line(in, line)) out << trimmed(cut(line, width)) << '\n';
 }
 
 }  // namespace
@@ -80,11 +68,11 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
   for (;;) {
     std::string answer;
     if (take_given) {
-      answer = trim_right(cut(FILENAME, FILENAME_WIDTH));
+      answer = trimmed(cut(FILENAME, FILENAME_WIDTH));
       take_given = false;
     } else {
       con().screen_open(" > ");
-      answer = trim_right(con().read_text(static_cast<int>(FILENAME_WIDTH)));
+      answer = trimmed(con().read_text(static_cast<int>(FILENAME_WIDTH)));
       con().log(free_form(" > ", answer));
       if (answer.rfind("EXIT", 0) == 0) {
         IERR = true;
@@ -104,7 +92,7 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
           con().screen(free_form("Re-enter."));
           continue;
         }
-        answer = trim_right(cut(FILENAME, FILENAME_WIDTH));
+        answer = trimmed(cut(FILENAME, FILENAME_WIDTH));
       }
     }
 
@@ -163,7 +151,7 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
 void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode) {
   IERR = false;
   std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
-  name = trim_right(name);
+  name = trimmed(name);
   if (!file_exists(name)) {
     ERRMESS(177, IERR);
     return;

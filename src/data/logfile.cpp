@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -34,20 +35,14 @@ std::string stamp(const DateTime& when) {
                    when.year % 100, h.hour, when.minute, std::string(h.half));
 }
 
-std::string fixed(std::string_view s, std::size_t len) {
-  std::string t(s.substr(0, std::min(s.size(), len)));
-  t.resize(len, ' ');
-  return t;
-}
-
 }  // namespace
 
 std::string log_file_name(std::string_view progword, const DateTime& when) {
-  return fixed(progword, 4) + " " + stamp(when) + ".log";
+  return padded(progword, 4) + " " + stamp(when) + ".log";
 }
 
 std::string output_file_name(std::string_view word, std::string_view ext, const DateTime& when) {
-  return fixed(word, 8) + " " + stamp(when) + "." + fixed(ext, 3);
+  return padded(word, 8) + " " + stamp(when) + "." + padded(ext, 3);
 }
 
 NameSearch find_free_name(std::string& name, int end, int leftmost) {
@@ -81,7 +76,7 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR) {
   IERR = false;
   con().attach_log(std::move(file));
   TwelveHour h = twelve_hour(now.hour);
-  con().log(free_form(" Logfile for ", fixed(PROGWORD, 4), " program."));
+  con().log(free_form(" Logfile for ", padded(PROGWORD, 4), " program."));
   con().log(edit("(1X,'DATE :  ',A3,1X,I2.2,', 20',I2.2)", month_name(now.month), now.day, now.year % 100));
   con().log(edit("(1X,'TIME :  ',4X,I2,':',I2.2,A2)", h.hour, now.minute, std::string(h.half)));
 }

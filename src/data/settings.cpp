@@ -16,6 +16,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -105,67 +106,13 @@ std::vector<Value> record2() {
   return {logical(DATASET.DIAGPRESERVED), logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
 }
 
-// Reads the values of the file one by one.
-class Tokens {
- public:
-  explicit Tokens(std::istream& in) {
-    std::string line;
-    while (read_text_line(in, line)) lines_.push_back(line);
-  }
+// The settings file's free format: quoted texts, and a slash ends an item.
+constexpr FreeFormat SETTINGS_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/true, /*max_line=*/0};
 
-  // The next value of the record; false at the end of the file. A quoted
-  // value (a text) is taken whole.
-  bool next(std::string& token, bool& quoted) {
-    quoted = false;
-    for (;;) {
-      if (line_ >= lines_.size()) return false;
-      const std::string& l = lines_[line_];
-      while (col_ < l.size() && (l[col_] == ' ' || l[col_] == ',' || l[col_] == '\t')) ++col_;
-      if (col_ < l.size()) break;
-      ++line_;
-      col_ = 0;
-    }
-    const std::string& l = lines_[line_];
-    token.clear();
-    if (l[col_] == '\'' || l[col_] == '"') {
-      char q = l[col_++];
-      quoted = true;
-      while (col_ < l.size()) {
-        char c = l[col_++];
-        if (c == q) {
-          if (col_ < l.size() && l[col_] == q) {
-            token += q;
-            ++col_;
-            continue;
-          }
-          return true;
-        }
-        token += c;
-      }
-      return false;  // a quote that does not close
-    }
-    while (col_ < l.size() && l[col_] != ' ' && l[col_] != ',' && l[col_] != '\t' && l[col_] != '/') {
-      token += l[col_++];
-    }
-    if (token.empty()) token = l.substr(col_++, 1);  // a slash alone: not a value of any item
-    return true;
-  }
-
-  // Moves to the start of the line after the one the last value came from.
-  void next_record() {
-    if (line_ < lines_.size()) ++line_;
-    col_ = 0;
-  }
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t line_ = 0, col_ = 0;
-};
-
-bool read_value(Tokens& tokens, const Value& v) {
+bool read_value(FreeFormatReader& tokens, const Value& v) {
   std::string token;
   bool quoted = false;
-  if (!tokens.next(token, quoted)) return false;
+  if (tokens.next(token, false, &quoted) != FreeFormatReader::Item::Read) return false;
   switch (v.kind) {
     case Kind::Text:
       if (token.size() > NAME_WIDTH) token.resize(NAME_WIDTH);
@@ -204,15 +151,11 @@ std::string real_text(double d) {
 }
 
 std::string name_text(const std::string& name) {
-  std::string trimmed = name.substr(0, std::min(name.size(), NAME_WIDTH));
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  bool plain = !trimmed.empty() && trimmed.find_first_of(" ,/'\"\t") == std::string::npos;
-  if (plain) {
-    trimmed.resize(NAME_WIDTH, ' ');
-    return trimmed;
-  }
+  const std::string name_part = trimmed(name.substr(0, std::min(name.size(), NAME_WIDTH)));
+  bool plain = !name_part.empty() && name_part.find_first_of(" ,/'\"\t") == std::string::npos;
+  if (plain) return padded(name_part, NAME_WIDTH);
   std::string quoted = "'";
-  for (char c : trimmed) {
+  for (char c : name_part) {
     quoted += c;
     if (c == '\'') quoted += '\'';
   }
@@ -254,7 +197,7 @@ void write_record(std::ostream& out, const std::vector<Value>& values) {
 }  // namespace
 
 SettingsRead read_settings(std::istream& in) {
-  Tokens tokens(in);
+  FreeFormatReader tokens(in, SETTINGS_FORMAT);
   SettingsRead result = SettingsRead::Complete;
   for (const Value& v : record1()) {
     if (!read_value(tokens, v)) {
@@ -263,7 +206,7 @@ SettingsRead read_settings(std::istream& in) {
     }
   }
   if (result == SettingsRead::Complete) {
-    tokens.next_record();
+    tokens.end_record();
     for (const Value& v : record2()) {
       if (!read_value(tokens, v)) {
         result = SettingsRead::Partial;

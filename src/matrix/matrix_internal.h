@@ -30,9 +30,6 @@ inline int wrap_mul(int a, int b) {
   return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
 }
 
-// `s` cut or blank-padded to `width` characters.
-std::string fixed_width(std::string s, std::size_t width);
-
 // The opening of one block of the block printers, to the log: a line of
 // blanks, then the header of column numbers J1..J2 laid out by (7x,n(I4,4x))
 // in a 79-character text and written free-form.

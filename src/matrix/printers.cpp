@@ -9,15 +9,11 @@
 #include "matrix/view.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace matrix_internal {
-
-std::string fixed_width(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
 
 void log_block_header(int J1, int J2) {
   // The run-time layout (7x,n(I4,4x)) made from its template.
@@ -25,14 +21,13 @@ void log_block_header(int J1, int J2) {
   fmt.replace(4, 2, format_I(J2 - J1 + 1, 2));
   std::vector<EditValue> cols;
   for (int j = J1; j <= J2; ++j) cols.emplace_back(j);
-  const std::string header = fixed_width(edit(fmt, cols).lines.front(), 79);
+  const std::string header = padded(edit(fmt, cols).lines.front(), 79);
   con().log(free_form(" "));
   con().log(free_form(header));
 }
 
 }  // namespace matrix_internal
 
-using matrix_internal::fixed_width;
 using matrix_internal::log_block_header;
 
 namespace {
@@ -149,7 +144,7 @@ void BIMATDUMP(const int* X, int NROW, int NCOL, int LD, bool WIDE) {
     for (int place = places; place >= 1; --place) {
       std::vector<EditValue> digits;
       for (int j = j1; j <= j2; ++j) digits.emplace_back(DIGIT(j, place));
-      con().log(free_form(fixed_width(edit(header_fmt, digits).lines.front(), 220)));
+      con().log(free_form(padded(edit(header_fmt, digits).lines.front(), 220)));
     }
     for (int i = 1; i <= NROW; ++i) {
       std::vector<EditValue> values{EditValue(i)};

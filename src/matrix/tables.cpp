@@ -16,10 +16,9 @@
 #include "matrix/view.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
-
-using matrix_internal::fixed_width;
 
 namespace {
 
@@ -100,7 +99,7 @@ void MAT4DUMP(const double* X, const double* Y, const double* Z, const double* W
     for (int j = f; j <= l; ++j) cats.emplace_back(j);
     const std::string rule = free_form(std::string(static_cast<std::size_t>(8 * n + 6), '-'));
     con().log_then_screen(free_form(" "));
-    con().log_then_screen(free_form(fixed_width(edit(fmt, cats).lines.front(), 79)));
+    con().log_then_screen(free_form(padded(edit(fmt, cats).lines.front(), 79)));
     con().log_then_screen(rule);
     std::vector<double> v(static_cast<std::size_t>(n));
     auto take = [&](const double* T, int i) {
@@ -164,7 +163,7 @@ void DUMPCORR(double* CORRS, int N, int LD, bool HASP, const double* PVEC, const
 
   std::vector<std::string> labels;
   for (int i = 1; i <= NVTOT; ++i) {
-    if (IVDO[i - 1]) labels.push_back(fixed_width(VARNAME[i - 1], 8));
+    if (IVDO[i - 1]) labels.push_back(padded(VARNAME[i - 1], 8));
   }
   double largest = 0.0;
   for (int i = 1; i <= n_all; ++i) {
@@ -206,12 +205,10 @@ void DUMPCORR(double* CORRS, int N, int LD, bool HASP, const double* PVEC, const
       for (int m = c1; m <= c2; ++m) {
         const std::string& label = labels[static_cast<std::size_t>(m - 1)];
         if (IGNORE[m - 1]) {
-          std::string_view name = label;
-          while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
           std::string cell = "[";
-          cell += name;
+          cell += trimmed(label);
           cell += ']';
-          cells.emplace_back(fixed_width(cell, 10));
+          cells.emplace_back(padded(cell, 10));
         } else {
           cells.emplace_back(label + "  ");
         }

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/terminal.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -24,12 +25,6 @@ constexpr int TITLE_WIDTH = 80;
 constexpr const char* FONT_FILE = "helvb.fon";
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
-std::string fixed(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
-}
 
 void move_to(double x, double y) {
   double px, py;
@@ -77,13 +72,13 @@ void DRAWLINES(const int* POSMAT, std::span<const std::string> NAMES, const int*
   SETFONT("h18");
   move_to(5.0, 10.0);
   SETCOLOR(LABEL_COLOUR);
-  OUTGTEXT(fixed(TITLE, 12));
+  OUTGTEXT(padded(TITLE, 12));
   if (SHOWAXES) {
     SETFONT("h12");
     move_to(40.0, 5.0);
-    OUTGTEXT(fixed(XNAME, 8));
+    OUTGTEXT(padded(XNAME, 8));
     move_to(5.0, 50.0);
-    OUTGTEXT(fixed(YNAME, 8));
+    OUTGTEXT(padded(YNAME, 8));
   }
   const LabelFont label = label_font(N);
   SETFONT(label.font);
@@ -93,7 +88,7 @@ void DRAWLINES(const int* POSMAT, std::span<const std::string> NAMES, const int*
     if (x > 95.0) x = 90.0;
     SETCOLOR(LABEL_COLOUR);
     move_to(x - label.size / 2.5, pos(1, i));
-    OUTGTEXT(fixed(static_cast<std::size_t>(i) <= NAMES.size() ? std::string_view(NAMES[i - 1]) : "", 12));
+    OUTGTEXT(padded(static_cast<std::size_t>(i) <= NAMES.size() ? std::string_view(NAMES[i - 1]) : "", 12));
   }
   DRAWMAT(MATRIX, N, POSMAT, FRAME_COLOUR, ARROWWID, ARROWLEN, LD, /*DASHED=*/false, label.size, /*DOTS=*/false,
           UNUSED_DOT_COLOUR);
@@ -193,7 +188,7 @@ void ENDPROGRAM(bool WAIT, std::string_view NAME, double VERSION, bool KEEP, Win
     WC.numtextcols = -1;
     WC.mode = 128;
   }
-  WC.title = fixed(fixed(NAME, 4) + " " + format_F(VERSION, 4, 2), TITLE_WIDTH);
+  WC.title = padded(padded(NAME, 4) + " " + format_F(VERSION, 4, 2), TITLE_WIDTH);
   bool applied = false;
   for (int attempt = 1; attempt <= CONFIG_ATTEMPTS && !applied; ++attempt) {
     applied = SETWINDOWCONFIG(WC);
@@ -210,7 +205,7 @@ void ENDPROGRAM(bool WAIT, std::string_view NAME, double VERSION, bool KEEP, Win
 void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   std::ofstream unit;
   std::string name;
-  if (!OPENNONLOG(fixed(NAME, 8), "bmp", unit, name, /*OPENIT=*/false, /*UNIQUE=*/true)) return;
+  if (!OPENNONLOG(padded(NAME, 8), "bmp", unit, name, /*OPENIT=*/false, /*UNIQUE=*/true)) return;
   SETVIEWPORT(X1, Y1, X2, Y2);
   if (SAVEIMAGE(name, X1, Y1, X2, Y2) >= 0) return;
   int message = 240;

@@ -96,33 +96,6 @@ TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
   }
 }
 
-TEST_F(DataFile, DefaultNamesFollowTheTemplate) {
-  struct Case {
-    int n;
-    const char* name;
-  };
-  for (Case c : {Case{1, "Var001"}, Case{9, "Var009"}, Case{42, "Var042"}, Case{100, "Var100"}}) {
-    EXPECT_EQ(default_var_name(c.n), c.name);
-  }
-}
-
-TEST_F(DataFile, NamesLineFieldsAreSplitAtBlanksAndTabs) {
-  struct Case {
-    const char* line;
-    std::vector<std::string> fields;
-  };
-  const Case cases[] = {
-      {"Group Ego Alter like trust", {"Group", "Ego", "Alter", "like", "trust"}},
-      {"Group\tEgo \t Alter\tlike   trust  \t ", {"Group", "Ego", "Alter", "like", "trust"}},
-      {"   g e a x y", {"", "g", "e", "a", "x", "y"}},  // leading blanks: one empty first field
-      {"", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(names_line_fields(c.line), c.fields);
-  }
-}
-
 TEST_F(DataFile, NamesLineVariants) {
   struct Case {
     const char* names_line;

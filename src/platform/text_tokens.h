@@ -1,0 +1,95 @@
+// Text helpers and the free-format tokenizer that every folder shares:
+// blank padding, trailing-blank trimming, upper-casing (the letters a to z
+// only), and the items of the program's free-format files (data, settings
+// and node-names files).
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace kebo {
+
+// `s` cut or blank-padded to `width` characters (a width below 0 is 0).
+std::string padded(std::string_view s, int width);
+
+// `s` without its trailing blanks.
+std::string trimmed(std::string_view s);
+
+// The length of `s` without its trailing blanks.
+int trimmed_length(std::string_view s);
+
+// The character at position i (from 1); a blank beyond the text.
+char char_at(std::string_view s, int i);
+
+// True when `s` begins with `prefix` exactly (case counts).
+bool starts_with(std::string_view s, std::string_view prefix);
+
+// `c` upper-cased when it is one of the letters a to z; any other character
+// as it is.
+char upper_char(char c);
+
+// `s` with the letters a to z upper-cased.
+std::string upper(std::string_view s);
+
+// How a free-format file separates its items. Blanks, TABs and line ends
+// always separate items, and a record may run over several lines.
+struct FreeFormat {
+  // Commas: when false any number of them separate items like blanks; when
+  // true at most one may stand between two items, and a comma before a
+  // record's first item or a second comma makes an empty item, which cannot
+  // be read.
+  bool single_comma = false;
+  // An item opening with ' or " runs to the same quote on its line, and a
+  // doubled quote inside stands for one; a quote that does not close on its
+  // line makes the item unreadable.
+  bool quotes = false;
+  // A slash ends an unquoted item, and a slash alone is an item of its own.
+  bool slash_ends = false;
+  // The longest line read (0: no limit); a longer line stops the reading,
+  // so that input without line ends cannot be read for ever.
+  std::size_t max_line = 0;
+};
+
+// The items of a free-format file, read line by line from a stream; lines
+// lose a trailing carriage return.
+class FreeFormatReader {
+ public:
+  FreeFormatReader(std::istream& in, FreeFormat format) : in_(in), format_(format) {}
+
+  enum class Item { Read, End, Unreadable, TooLong };
+
+  // The next item. `first` marks the first item of a record (it matters
+  // under single_comma). `quoted` (when given) tells whether the item was
+  // quoted. End at the end of the stream.
+  Item next(std::string& item, bool first = false, bool* quoted = nullptr);
+
+  // The next whole line, whatever remains of the current one dropped.
+  Item next_line(std::string& line);
+
+  // The rest of the current line is skipped: the next item starts a line.
+  void end_record() { have_line_ = false; }
+
+  // Whether any item follows.
+  bool more_items();
+
+  // Back to the start of the stream.
+  void rewind();
+
+  // The number of the line read last (from 1).
+  int line_number() const { return line_number_; }
+
+ private:
+  Item take_line(std::string& line);
+  bool separates(char c) const;
+
+  std::istream& in_;
+  FreeFormat format_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  bool have_line_ = false;
+  int line_number_ = 0;
+};
+
+}  // namespace kebo

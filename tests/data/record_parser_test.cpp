@@ -1,0 +1,176 @@
+#include "data/record_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kebo_limits.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+constexpr int NV = 2;  // variables per record in these files
+
+// Arrays of a small store for the parser to fill.
+struct Arrays {
+  std::vector<int> comid, ego, alter;
+  std::vector<double> vars, diags;
+  std::array<bool, MAXID + 1> diagread{};
+  std::array<bool, MAXGROUPS + 1> groupin{};
+  std::array<std::string, NV + 1> varname, capsname;
+  explicit Arrays(int maxrec)
+      : comid(static_cast<std::size_t>(maxrec) + 2),
+        ego(comid.size()),
+        alter(comid.size()),
+        vars(static_cast<std::size_t>(NV) * comid.size()),
+        diags(static_cast<std::size_t>(MAXID) * NV) {}
+  RecordArrays view() {
+    return {comid.data(), ego.data(), alter.data(), MatrixView<double>(vars.data(), NV),
+            MatrixView<double>(diags.data(), MAXID), diagread.data(), groupin.data(), varname.data(),
+            capsname.data()};
+  }
+};
+
+struct Parsed {
+  DataFileHead head;
+  ParsedRecords records;
+};
+
+// Parses `text` as GETDATA would after its questions: NV variables, `lines`
+// record lines at most, a store of `maxrec` records.
+Parsed parse(const std::string& text, Arrays& a, int maxrec = 20, int lines = 100) {
+  std::istringstream in(text);
+  DataFileParser parser(in);
+  Parsed p;
+  p.head = parser.head();
+  RecordRequest request;
+  request.NVARS = NV;
+  request.MAXREC = maxrec;
+  request.MAXVAR = NV;
+  request.MAXGRP = MAXGROUPS;
+  request.lines = lines;
+  request.count_line = p.head.count_line;
+  p.records = parser.records(request, a.view());
+  return p;
+}
+
+std::vector<ParseEvent::Kind> kinds(const ParsedRecords& r) {
+  std::vector<ParseEvent::Kind> k;
+  for (const ParseEvent& e : r.events) k.push_back(e.kind);
+  return k;
+}
+
+TEST(RecordParser, ReadsAStreamIntoRecordsNamesAndAStatusWithoutDialogue) {
+  ScriptConsole script;  // nothing may be shown, logged or asked
+  Arrays a(20);
+  Parsed p = parse(
+      "$NVAR:  2\r\nGroup Ego Alter like trust\n1 1 2 5 0.5\n1 1 1 7 8\n1,2 1\t6\n  1.5\n3 4 5 1 2\n", a);
+  EXPECT_TRUE(p.head.count_line);
+  EXPECT_EQ(p.head.count, 2);
+  const ParsedRecords& r = p.records;
+  EXPECT_EQ(r.end, ParseEnd::EndOfFile);
+  EXPECT_TRUE(r.names_line);
+  EXPECT_TRUE(r.names_read);
+  EXPECT_EQ(a.varname[1], "like");
+  EXPECT_EQ(a.capsname[2], "TRUST");
+  EXPECT_EQ(r.stored, 3);  // the self-pair record takes no place
+  EXPECT_EQ(r.lines, 4);
+  EXPECT_EQ(r.groups, 2);
+  EXPECT_EQ(r.low_group, 1);
+  EXPECT_EQ(r.high_group, 3);
+  EXPECT_EQ(a.vars[2], 6.0);  // record 2 ran over two lines, with one comma
+  EXPECT_EQ(a.vars[3], 1.5);
+  EXPECT_EQ(a.comid[3], 3);
+  EXPECT_TRUE(a.diagread[1]);
+  EXPECT_EQ(a.diags[0], 7.0);
+  EXPECT_EQ(a.diags[MAXID], 8.0);
+  EXPECT_TRUE(a.groupin[3]);
+  EXPECT_EQ(kinds(r), (std::vector<ParseEvent::Kind>{ParseEvent::DIAGONALS, ParseEvent::SLASH}));
+  EXPECT_TRUE(script.screen_lines().empty());
+  EXPECT_TRUE(script.log_lines().empty());
+}
+
+TEST(RecordParser, HowAParseEnds) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int maxrec, lines;
+    ParseEnd end;
+    int stored, read_lines;
+    std::vector<ParseEvent::Kind> events;
+  };
+  const std::string long_line = "1 2 1 " + std::string(DATA_LINE_LIMIT, '5') + " 6\n";
+  const Case cases[] = {
+      {"empty after the count line", "$NVAR:  2\n", 20, 100, ParseEnd::Empty, 0, 0, {}},
+      {"first group above the limit", "101 1 2 3 4\n", 20, 100, ParseEnd::FirstGroup, 0, 0, {}},
+      {"an unreadable value", "1 1 2 3 4\n1 2 1 x 4\n", 20, 100, ParseEnd::Unreadable, 1, 1, {}},
+      {"two commas", "1 1 2 3 4\n1,,2 1 3 4\n", 20, 100, ParseEnd::Unreadable, 1, 1, {}},
+      {"a line too long", "1 1 2 3 4\n" + long_line, 20, 100, ParseEnd::TooLong, 1, 1, {}},
+      // A store of one record: identifier 2 lies above it, and a self-pair
+      // record is still taken once the store is full.
+      {"a full store", "1 1 2 3 4\n1 2 2 0 0\n1 2 1 3 4\n", 1, 100, ParseEnd::StoreFull, 1, 2,
+       {ParseEvent::ID_TOO_HIGH, ParseEvent::DIAGONALS, ParseEvent::SLASH}},
+      {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 2, {ParseEvent::SLASH}},
+      {"identifiers below 1 and above the store", "1 0 2 3 4\n1 2 99 3 4\n", 20, 100, ParseEnd::EndOfFile, 2, 2,
+       {ParseEvent::ID_TOO_LOW, ParseEvent::SLASH}},
+      {"fewer lines asked than the file holds", "1 1 2 3 4\n1 2 1 3 4\n", 20, 1, ParseEnd::AllRead, 1, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Arrays a(c.maxrec);
+    ParsedRecords r = parse(c.text, a, c.maxrec, c.lines).records;
+    EXPECT_EQ(r.end, c.end);
+    EXPECT_EQ(r.stored, c.stored);
+    EXPECT_EQ(r.lines, c.read_lines);
+    EXPECT_EQ(kinds(r), c.events);
+  }
+  // What the ends show: the record that stopped the load stands after the
+  // stored ones, and a line too long gives its number.
+  Arrays a(1);
+  ParsedRecords full = parse("1 1 2 3 4\n1 2 1 3 4\n", a, 1).records;
+  EXPECT_EQ(full.end, ParseEnd::StoreFull);
+  EXPECT_EQ(a.ego[2], 2);
+  EXPECT_EQ(a.alter[2], 1);
+  Arrays b(20);
+  ParsedRecords longer = parse("1 1 2 3 4\n" + long_line, b).records;
+  EXPECT_EQ(longer.line_number, 2);
+  Arrays c(20);
+  ParsedRecords range = parse("1 1 2 3 4\n100 2 1 3 4\n", c).records;
+  EXPECT_EQ(range.bad_group, 100);
+  Arrays d(20);
+  EXPECT_TRUE(parse("1 1 2 3 4\n1 2 1 3 4\n", d, 20, 1).records.more);
+}
+
+TEST(RecordParser, DefaultNamesFollowTheTemplate) {
+  struct Case {
+    int n;
+    const char* name;
+  };
+  for (Case c : {Case{1, "Var001"}, Case{9, "Var009"}, Case{42, "Var042"}, Case{100, "Var100"}}) {
+    EXPECT_EQ(default_var_name(c.n), c.name);
+  }
+}
+
+TEST(RecordParser, NamesLineFieldsAreSplitAtBlanksAndTabs) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"Group Ego Alter like trust", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"Group\tEgo \t Alter\tlike   trust  \t ", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"   g e a x y", {"", "g", "e", "a", "x", "y"}},  // leading blanks: one empty first field
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(names_line_fields(c.line), c.fields);
+  }
+}
+
+}  // namespace
+}  // namespace kebo
