@@ -75,8 +75,7 @@ void DASHOUT(std::string& BIGSTRING, int N) { BLANKOUT(BIGSTRING, N, '-'); }
 
 void UPCASE(std::string_view INBUF, std::string& OUTBUF, int N) {
   if (N <= 0) return;
-  std::string in(INBUF.substr(0, std::min(INBUF.size(), static_cast<std::size_t>(N))));
-  in.resize(static_cast<std::size_t>(N), ' ');
+  const std::string in = padded(INBUF, N);
   ensure(OUTBUF, N);
   for (int i = 0; i < N; ++i) OUTBUF[i] = upper_char(in[i]);
 }
@@ -122,17 +121,13 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
                 int INLEN) {
   if (OUTLEN <= 0 || N <= 0) return;
   INLEN = std::max(INLEN, 0);
-  std::string pattern(OUTIE.substr(0, std::min(OUTIE.size(), static_cast<std::size_t>(OUTLEN))));
-  pattern.resize(static_cast<std::size_t>(OUTLEN), ' ');
-  for (char& c : pattern) c = upper_char(c);
-  std::string insert(INNIE.substr(0, std::min(INNIE.size(), static_cast<std::size_t>(INLEN))));
-  insert.resize(static_cast<std::size_t>(INLEN), ' ');
+  const std::string pattern = upper(padded(OUTIE, OUTLEN));
+  const std::string insert = padded(INNIE, INLEN);
 
   ensure(STRING, N);
   int cur = N;
   const int diff = INLEN - OUTLEN;
-  std::string upcopy(static_cast<std::size_t>(cur), ' ');
-  for (int i = 0; i < cur; ++i) upcopy[i] = upper_char(STRING[i]);
+  std::string upcopy = upper(std::string_view(STRING).substr(0, static_cast<std::size_t>(cur)));
   for (int i = 1; i <= cur + 1 - OUTLEN; ++i) {
     if (upcopy.compare(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(OUTLEN), pattern) != 0) {
       continue;
@@ -146,19 +141,14 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
     STRING.replace(0, rebuilt.size(), rebuilt);
     for (int j = newlen; j < cur; ++j) STRING[j] = ' ';
     cur = newlen;
-    upcopy.assign(STRING, 0, static_cast<std::size_t>(cur));
-    for (char& c : upcopy) c = upper_char(c);
+    upcopy = upper(std::string_view(STRING).substr(0, static_cast<std::size_t>(cur)));
   }
   N = cur;
 }
 
 void JOINSTRING(std::string_view INBUF1, std::string_view INBUF2, std::string& OUTBUF, int N1, int N2,
                 int& NOUT) {
-  std::string first(INBUF1.substr(0, std::min(INBUF1.size(), static_cast<std::size_t>(std::max(N1, 0)))));
-  std::string second(INBUF2.substr(0, std::min(INBUF2.size(), static_cast<std::size_t>(std::max(N2, 0)))));
-  first.resize(static_cast<std::size_t>(std::max(N1, 0)), ' ');
-  second.resize(static_cast<std::size_t>(std::max(N2, 0)), ' ');
-  std::string joined = first + second;
+  const std::string joined = padded(INBUF1, N1) + padded(INBUF2, N2);
   NOUT = static_cast<int>(joined.size());
   ensure(OUTBUF, NOUT);
   OUTBUF.replace(0, joined.size(), joined);
@@ -209,8 +199,7 @@ void SPLITWORDS(std::string_view BUFFER, int N, std::span<std::string> WORDS, in
   NWORDS = 0;
   const int n = std::min({N, SPLIT_WIDTH, static_cast<int>(BUFFER.size())});
   const int maxw = std::min({MAXW, static_cast<int>(WORDS.size()), static_cast<int>(WLEN.size())});
-  std::string up(BUFFER.substr(0, static_cast<std::size_t>(std::max(n, 0))));
-  for (char& c : up) c = upper_char(c);
+  const std::string up = upper(BUFFER.substr(0, static_cast<std::size_t>(std::max(n, 0))));
   int i = 1;
   while (i <= n) {
     if (BUFFER[i - 1] == ' ') {

@@ -4,7 +4,9 @@
 #include <istream>
 #include <ostream>
 
+#include "platform/files.h"
 #include "platform/terminal.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -93,15 +95,12 @@ void Console::log_then_screen(const EditOutput& out) {
 std::string Console::read_line() {
   flush();
   std::string line;
-  if (!std::getline(in_, line)) throw InputEnded();
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!read_text_line(in_, line)) throw InputEnded();
   return line;
 }
 
 std::string Console::read_text(int width) {
-  std::string line = read_line();
-  line.resize(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
-  return line;
+  return padded(read_line(), width);
 }
 
 char Console::read_char() {
