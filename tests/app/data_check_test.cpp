@@ -1,10 +1,10 @@
 #include "app/data_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,33 +15,28 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/temp_folder.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slot80(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
+using testing::padded;
 
-const std::string SQUARE_QUESTION = slot80("Do you want to have KEBO try to turn this into a square data matrix?");
-const std::string OTHERS_QUESTION = slot80("Do you want to do this with any other similarly mis-shaped data?");
+const std::string SQUARE_QUESTION = padded("Do you want to have KEBO try to turn this into a square data matrix?", 80);
+const std::string OTHERS_QUESTION = padded("Do you want to do this with any other similarly mis-shaped data?", 80);
 
 class DataCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("kebo-check-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    folder_.emplace("check");
     reset();
     DATASET.OUTSHORT = "study";
   }
   void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    folder_.reset();
     reset();
   }
   static void reset() {
@@ -85,7 +80,7 @@ class DataCheck : public ::testing::Test {
   static std::vector<int> alters(int from, int to) { return field(DYADSTOR.ALTER, from, to); }
 
  private:
-  fs::path old_, dir_;
+  std::optional<testing::TempFolder> folder_;
 };
 
 TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {

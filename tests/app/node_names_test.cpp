@@ -1,16 +1,17 @@
 #include "app/node_names.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/dyadstore.h"
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
@@ -20,15 +21,11 @@ namespace fs = std::filesystem;
 class NodeNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("kebo-nodes-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    folder_.emplace("nodes");
     DATASET.reset();
   }
   void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    folder_.reset();
     DATASET.reset();
   }
   static bool read_table(const std::string& text) {
@@ -37,7 +34,7 @@ class NodeNames : public ::testing::Test {
   }
 
  private:
-  fs::path old_, dir_;
+  std::optional<testing::TempFolder> folder_;
 };
 
 TEST_F(NodeNames, RowsFollowTheRunsOfGroupLines) {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "data/dyadstore.h"
 #include "kebo_limits.h"
 #include "options.h"
+#include "support/temp_folder.h"
 
 namespace kebo::testing {
 
@@ -28,15 +28,11 @@ struct ReadOutcome {
 class DataFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("kebo-data-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder_.emplace("data");
     reset_stores();
   }
   void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
     reset_stores();
   }
   static void reset_stores() {
@@ -70,7 +66,7 @@ class DataFolder : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path old_, dir_;
+  std::optional<TempFolder> folder_;
 };
 
 }  // namespace kebo::testing

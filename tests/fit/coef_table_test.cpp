@@ -12,7 +12,7 @@
 namespace kebo {
 namespace {
 
-using testing::error_line;
+using testing::numbered_line;
 using testing::Lines;
 
 TEST(CoefTable, PValuesAreTwiceTheSinglePrecisionTail) {
@@ -106,12 +106,12 @@ TEST(CoefTable, AFailedFitSetsTheFlagAndWritesNoTable) {
     Lines message;  // with WARN
   };
   const Case cases[] = {
-      {1, {error_line(154, "Not enough observations for coefficients fitted.")}},
-      {2, {error_line(157, "Unaccountable regression error.")}},
-      {5, {error_line(158, "An independent variable was constant; eliminate and redo.")}},
-      {6, {error_line(159, "Singular matrix resulted, perhaps from permutation.")}},
-      {7, {error_line(63, "Some parameter grew too large; convergencewas assumed.")}},
-      {9, {error_line(157, "Unaccountable regression error.")}},
+      {1, {numbered_line(154, "Not enough observations for coefficients fitted.")}},
+      {2, {numbered_line(157, "Unaccountable regression error.")}},
+      {5, {numbered_line(158, "An independent variable was constant; eliminate and redo.")}},
+      {6, {numbered_line(159, "Singular matrix resulted, perhaps from permutation.")}},
+      {7, {numbered_line(63, "Some parameter grew too large; convergencewas assumed.")}},
+      {9, {numbered_line(157, "Unaccountable regression error.")}},
       {10, {" Estimates diverge (complete separation); the fit is not used."}},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,7 @@
 namespace kebo {
 namespace {
 
-using testing::error_line;
+using testing::numbered_line;
 using testing::Lines;
 using testing::near;
 namespace R = testing;
@@ -507,7 +507,7 @@ TEST_F(Logistic, TheOverflowGuard) {
     EXPECT_EQ(l.ifault, 0);
     EXPECT_EQ(l.beta[1], l.start[1]);
     EXPECT_EQ(l.sebeta[1], MARK);
-    EXPECT_EQ(script.screen_lines(), Lines{error_line(225, "Internal overflow in computation; logistic routine.")});
+    EXPECT_EQ(script.screen_lines(), Lines{numbered_line(225, "Internal overflow in computation; logistic routine.")});
   }
   // QUIET: clamped to 100, with a note in the log under DEBUG.
   {
@@ -535,7 +535,7 @@ TEST_F(Logistic, AFailedAllocationEndsTheFitWithAReport) {
   }
   EXPECT_EQ(l.ifault, LOGISTIC_REGRESSION::FAULT_STORAGE);
   EXPECT_TRUE(l.ierr);
-  EXPECT_EQ(script.screen_lines(), (Lines{error_line(324, "Out of heap space to allocate array."),
+  EXPECT_EQ(script.screen_lines(), (Lines{numbered_line(324, "Out of heap space to allocate array."),
                                           " Routine Logistic regression may be skipped or impaired."}));
 }
 

@@ -15,8 +15,8 @@
 namespace kebo {
 namespace {
 
-using testing::columns_from_rows;
-using testing::error_line;
+using testing::from_rows;
+using testing::numbered_line;
 using testing::from_columns;
 using testing::Lines;
 using testing::near;
@@ -74,7 +74,8 @@ TEST(Multreg, NearCopiesFollowLmEstimatedOrAliased) {
     } else {
       EXPECT_TRUE(ierr);
       EXPECT_EQ(b, std::vector<double>(5, -7.0));
-      EXPECT_EQ(script.screen_lines(), Lines{error_line(159, "Singular matrix resulted, perhaps from permutation.")});
+      EXPECT_EQ(script.screen_lines(),
+                Lines{numbered_line(159, "Singular matrix resulted, perhaps from permutation.")});
     }
   }
 }
@@ -93,8 +94,8 @@ TEST(Multreg, AFailedInversionKeepsBAndReportsAsTheSwitchesSay) {
       {"proportional columns", from_columns(10, {testing::REG_X2, ones, testing::REG_X2}), 10},
       {"fewer rows than columns", from_columns(10, {testing::REG_X1, testing::REG_X2, ones}), 2},
   };
-  const std::string m159 = error_line(159, "Singular matrix resulted, perhaps from permutation.");
-  const std::string m221 = error_line(221, "Unable to invert matrix.");
+  const std::string m159 = numbered_line(159, "Singular matrix resulted, perhaps from permutation.");
+  const std::string m221 = numbered_line(221, "Unable to invert matrix.");
   const std::string announce = " Error inverting matrix";
   struct Switches {
     bool warn, debug;
@@ -141,7 +142,7 @@ TEST(Multreg, AFailedInversionKeepsBAndReportsAsTheSwitchesSay) {
 TEST(Multreg, DebugDumpsEveryStepAfterItsHeading) {
   ScriptConsole script;
   // y = 1 + x exactly: X'X = [21 7; 7 3], its inverse [3 -7; -7 21]/14 (by hand).
-  const std::vector<double> x = columns_from_rows(3, 2, {{1, 1}, {2, 1}, {4, 1}});
+  const std::vector<double> x = from_rows<double>(3, 2, {{1, 1}, {2, 1}, {4, 1}});
   const double y[3] = {2, 3, 5};
   double b[2] = {0, 0};
   bool ierr = true;
@@ -181,7 +182,7 @@ TEST(Multreg, AFailedAllocationIsReportedUnderItsName) {
   EXPECT_TRUE(ierr);
   EXPECT_EQ(b[0], 5);
   EXPECT_EQ(b[1], 6);
-  EXPECT_EQ(script.screen_lines(), (Lines{error_line(324, "Out of heap space to allocate array."),
+  EXPECT_EQ(script.screen_lines(), (Lines{numbered_line(324, "Out of heap space to allocate array."),
                                           " Routine Mult Regression may be skipped or impaired."}));
   EXPECT_EQ(script.log_lines(), Lines{" Routine Mult Regression may be skipped or impaired."});
 }

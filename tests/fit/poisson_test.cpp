@@ -152,8 +152,8 @@ TEST(Poisson, NearCopiesFollowGlmEstimatedOrSingular) {
       EXPECT_FALSE(converged);
       EXPECT_EQ(b, std::vector<double>(6, -5.0));
       EXPECT_EQ(script.screen_lines(),
-                (testing::Lines{testing::error_line(159, "Singular matrix resulted, perhaps from permutation."),
-                                testing::error_line(221, "Unable to invert matrix.")}));
+                (testing::Lines{testing::numbered_line(159, "Singular matrix resulted, perhaps from permutation."),
+                                testing::numbered_line(221, "Unable to invert matrix.")}));
       continue;
     }
     EXPECT_FALSE(ierr);
@@ -192,7 +192,7 @@ TEST(Poisson, ACollinearScoringPassEndsTheFit) {
   EXPECT_TRUE(f.ierr);
   EXPECT_FALSE(f.converged);
   EXPECT_EQ(f.b, std::vector<double>(4, -5.0));
-  EXPECT_EQ(script.screen_lines(), testing::Lines{testing::error_line(221, "Unable to invert matrix.")});
+  EXPECT_EQ(script.screen_lines(), testing::Lines{testing::numbered_line(221, "Unable to invert matrix.")});
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace kebo {
 namespace {
 
-using testing::error_line;
+using testing::numbered_line;
 using testing::from_columns;
 using testing::Lines;
 using testing::near;
@@ -94,16 +94,16 @@ TEST(StartValues, LeastSquaresStartsOnNearCopiesFollowLm) {
       EXPECT_TRUE(ierr);
       EXPECT_EQ(bstart, std::vector<double>(5, -1.0));
       EXPECT_EQ(script.screen_lines(),
-                Lines{error_line(152, "Unable to compute OLS start values; check variable construction.")});
+                Lines{numbered_line(152, "Unable to compute OLS start values; check variable construction.")});
     }
   }
 }
 
 TEST(StartValues, AFailedLeastSquaresStartAlwaysSetsTheFlag) {
-  const std::string m166 = error_line(166, "There seems to be a linear combination in this set of variables.");
-  const std::string m152 = error_line(152, "Unable to compute OLS start values; check variable construction.");
+  const std::string m166 = numbered_line(166, "There seems to be a linear combination in this set of variables.");
+  const std::string m152 = numbered_line(152, "Unable to compute OLS start values; check variable construction.");
   // With warnings the least-squares fit reports its singular matrix first.
-  const std::string m159 = error_line(159, "Singular matrix resulted, perhaps from permutation.");
+  const std::string m159 = numbered_line(159, "Singular matrix resulted, perhaps from permutation.");
   struct Case {
     const char* name;
     std::vector<double> x;
@@ -225,7 +225,7 @@ TEST(StartValues, AFailedCopyIsReportedUnderItsName) {
   EXPECT_EQ(call.bstart[0], -1);
   EXPECT_EQ(call.btorvel[0], -10);
   EXPECT_EQ(call.startstate, 9);
-  EXPECT_EQ(script.screen_lines(), (Lines{error_line(324, "Out of heap space to allocate array."),
+  EXPECT_EQ(script.screen_lines(), (Lines{numbered_line(324, "Out of heap space to allocate array."),
                                           " Routine Initial start value may be skipped or impaired."}));
 }
 

@@ -8,22 +8,15 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/arrays.h"
 #include "support/numeric.h"
 
 namespace kebo {
 namespace {
 
 using testing::near;
+using testing::from_columns;
 using Columns = std::vector<std::vector<double>>;
-
-// An LD x NCOL column-major array from its columns; the rows below them hold -7.
-std::vector<double> from_columns(int ld, const Columns& cols) {
-  std::vector<double> a(static_cast<std::size_t>(ld) * cols.size(), -7.0);
-  for (std::size_t j = 0; j < cols.size(); ++j) {
-    for (std::size_t i = 0; i < cols[j].size(); ++i) a[i + j * static_cast<std::size_t>(ld)] = cols[j][i];
-  }
-  return a;
-}
 
 void expect_column(const std::vector<double>& a, int ld, int j, const std::vector<double>& want) {
   for (std::size_t i = 0; i < want.size(); ++i) {

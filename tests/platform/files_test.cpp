@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace kebo {
 namespace {
 
@@ -15,13 +17,8 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kebo-files-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& leaf) const { return (dir_ / leaf).string(); }
-  fs::path dir_;
+  std::string path(const std::string& leaf) const { return (folder_.path() / leaf).string(); }
+  testing::TempFolder folder_{"files"};
 };
 
 TEST_F(FilesTest, FindsANameThatDiffersOnlyInLetterCase) {

@@ -11,11 +11,6 @@
 namespace kebo::testing {
 namespace {
 
-std::string slot80(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
 // A first data file: the count line, a names line, and one complete group
 // of 4 persons with two variables.
 const std::string STUDY =
@@ -59,7 +54,7 @@ TEST(DataFiles, ANewUserReadsListsAndSavesAFile) {
   EXPECT_NE(r.screen.find(">LIKE\nTRUST\n"), std::string::npos);  // LIST after the prompt
   EXPECT_TRUE(has_blocks(r.log(), {{"  > study.dat"},
                                    {" Reading  2 variables.", REPORT_12},
-                                   {slot80("Add diagonals to file?"), "  ?  ",
+                                   {padded("Add diagonals to file?", 80), "  ?  ",
                                     " Changed file saved; old given .bak extension."},
                                    {" Session ended relatively normally"}}));
   // No change since the load: EXIT asks nothing about saving.
@@ -103,8 +98,8 @@ TEST(DataFiles, AShortGroupIsSquaredAndExitOffersToSaveIt) {
   EXPECT_TRUE(has_blocks(
       r.log(),
       {{" KEBO read     5 dyads from  1 groups.", " Number of rows of data for group # 1 does not match group size.",
-        slot80("Do you want to have KEBO try to turn this into a square data matrix?"), "  ? y",
-        slot80("Do you want to do this with any other similarly mis-shaped data?"), "  ? n"},
+        padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
+        padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n"},
        {" Data file has been changed; save new version?   (<CR>=yes)", "  ?  ",
         " Changed file saved; old given .bak extension.", " Session ended relatively normally"}}));
   EXPECT_EQ(r.files["short.BAK"], text);

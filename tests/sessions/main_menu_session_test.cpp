@@ -2,15 +2,10 @@
 
 #include "options.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
-
-std::string numbered(const char* line) {
-  std::string s = line;
-  s.resize(s.find("ERROR") != std::string::npos ? 93 : 95, ' ');
-  return s;
-}
 
 const std::string E110 = numbered(" ERROR #110: Command not recognized.");
 const std::string E113 = numbered(" ERROR #113: This command requires an active data file.");

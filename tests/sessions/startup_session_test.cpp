@@ -3,6 +3,7 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
@@ -19,13 +20,7 @@ const std::vector<std::string> BANNER = {
     "  ",
 };
 
-std::string warning(const char* text) {
-  std::string line = text;
-  line.resize(95, ' ');
-  return line;
-}
-
-const std::string NO_SETTINGS = warning(" WARNING # 73: Settings file not found; defaults used.");
+const std::string NO_SETTINGS = numbered(" WARNING # 73: Settings file not found; defaults used.");
 
 TEST(Startup, FirstRunShowsTheBannerAsksForDataAndEndsWithExit) {
   SessionResult r = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});

@@ -1,6 +1,8 @@
-// Small text helpers shared by the tests.
+// Small text helpers shared by the tests: padded lines and the numbered
+// message lines of ERRMESS.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,31 @@ inline std::string padded(std::string s, std::size_t width) {
   return s;
 }
 
+// `s` without its trailing blanks.
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Each line without its trailing blanks.
+inline Lines trimmed_lines(const Lines& lines) {
+  Lines out;
+  for (const std::string& l : lines) out.push_back(trimmed(l));
+  return out;
+}
+
 // A numbered message line as it is printed: the text fills 80 columns, so a
 // warning line is 95 columns wide and an error line 93.
 inline std::string numbered(const std::string& line) {
   return padded(line, line.find(" ERROR #") == 0 ? 93 : 95);
+}
+
+// The numbered line of message n (an error from 100 on, a warning below)
+// with its text, as ERRMESS prints it.
+inline std::string numbered_line(int n, const std::string& text) {
+  std::string number = std::to_string(n);
+  number.insert(0, 3 - std::min<std::size_t>(3, number.size()), ' ');
+  return numbered((n >= 100 ? " ERROR #" : " WARNING #") + number + ": " + text);
 }
 
 }  // namespace kebo::testing

@@ -1,0 +1,17 @@
+// Makes the next work allocations of the numerical routines fail, for the
+// life of the object, so that the tests can check the allocation reports.
+#pragma once
+
+#include "platform/work_storage.h"
+
+namespace kebo::testing {
+
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(int count = 1) { kebo::fail_work_allocations(count); }
+  ~FailingAllocations() { kebo::fail_work_allocations(0); }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+};
+
+}  // namespace kebo::testing
