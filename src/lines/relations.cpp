@@ -181,7 +181,11 @@ UnionFound union_search(int TESTLINE, MatrixView<const int> RMAT, MatrixView<con
   }
   MemberWalk w{lines, ties, target, std::vector<bool>(g, false), {}, std::vector<std::size_t>(g, 0)};
   std::size_t top = std::min(g, static_cast<std::size_t>(L));
-  for (std::size_t k = 2; k <= top && !w.all_listed(); ++k) w.walk(0, 0, k, Bits());
+  for (std::size_t k = 2; k <= top && !w.all_listed(); ++k) {
+    // No combination of this size covers t when no cover of at most k lines does.
+    if (!cover_within(ties, 0, target, static_cast<int>(k))) continue;
+    w.walk(0, 0, k, Bits());
+  }
   out.ISUNION = w.found;
   out.members = std::move(w.order);
   return out;
