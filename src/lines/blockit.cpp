@@ -27,8 +27,8 @@ constexpr int FORCED_PAGE = 20;
 // Values of a comparability row on one printed line.
 constexpr int CMAT_LINE_VALUES = 30;
 
-bool is_yes(char c) { return c == 'y' || c == 'Y'; }
-bool is_no(char c) { return c == 'n' || c == 'N'; }
+using lines_detail::is_no;
+using lines_detail::is_yes;
 bool included_code(int code) { return code == 1 || code == 2; }
 
 char ask() {

@@ -21,6 +21,10 @@ void listing_pause();
 // one line read and ignored.
 void closing_pause();
 
+// Answers: only the first character counts, y or Y for yes, n or N for no.
+inline bool is_yes(char c) { return c == 'y' || c == 'Y'; }
+inline bool is_no(char c) { return c == 'n' || c == 'N'; }
+
 // The quiet rule: progress lines and listings are written only outside a
 // Monte Carlo run or when verbose.
 bool loud();

@@ -26,8 +26,8 @@ int whole_part(double q) {
   return static_cast<int>(q);
 }
 
-bool is_yes(char c) { return c == 'y' || c == 'Y'; }
-bool is_no(char c) { return c == 'n' || c == 'N'; }
+using lines_detail::is_no;
+using lines_detail::is_yes;
 
 // Writes the question lines to the screen (free-form), then the prompt " ? ",
 // and reads the first character of the answer.

@@ -31,6 +31,16 @@ class Blockit : public ::testing::Test {
     BLOCKIT(net.R(), first, nlpow, net.M(), net.N, net.G(), net.C(), net.L());
   }
 
+  // The least-Q* rule (a rule given, so nothing waits), stopping at `nstoplin`
+  // lines, with or without the hand-back after each reduction.
+  static void least_q_until(int nstoplin, bool handback) {
+    PARTOPTS.MINQAGG = true;
+    PARTOPTS.RULEGIVN = true;
+    PARTOPTS.STOPATN = true;
+    PARTOPTS.NOFITRED = !handback;
+    PARTOPTS.NSTOPLIN = nstoplin;
+  }
+
   // The comparability of persons row by row, as 0/1 strings.
   static std::vector<std::string> cmat_rows(Network& net) {
     std::vector<std::string> rows;
@@ -136,11 +146,7 @@ TEST_F(Blockit, SixPersonsByTheLeastQRule) {
   net.above(3, 4);
   net.above(5, 6);
   net.scores({5, 5, 2, 2, 0, 1});
-  PARTOPTS.MINQAGG = true;
-  PARTOPTS.RULEGIVN = true;
-  PARTOPTS.STOPATN = true;
-  PARTOPTS.NOFITRED = true;
-  PARTOPTS.NSTOPLIN = 2;
+  least_q_until(2, false);
   ScriptConsole con;  // nothing is asked and nothing waits
   int nlpow = 0;
   run(net, true, nlpow);
@@ -219,11 +225,7 @@ TEST_F(Blockit, IgnoringLogicMergesByQAndIdenticalRows) {
 
 TEST_F(Blockit, EquivalentLinesMergeSilently) {
   Network net = two_pairs();
-  PARTOPTS.MINQAGG = true;
-  PARTOPTS.RULEGIVN = true;
-  PARTOPTS.STOPATN = true;
-  PARTOPTS.NOFITRED = true;
-  PARTOPTS.NSTOPLIN = 3;
+  least_q_until(3, false);
   ScriptConsole con;
   int nlpow = 0;
   run(net, true, nlpow);
@@ -236,10 +238,7 @@ TEST_F(Blockit, EquivalentLinesMergeSilently) {
 
 TEST_F(Blockit, HandsBackAfterEachReductionAndGoesOn) {
   Network net = two_pairs();
-  PARTOPTS.MINQAGG = true;
-  PARTOPTS.RULEGIVN = true;
-  PARTOPTS.STOPATN = true;
-  PARTOPTS.NSTOPLIN = 1;
+  least_q_until(1, true);
   ScriptConsole con;
   int nlpow = 0;
   run(net, true, nlpow);  // the unreduced partition comes back at once
@@ -318,10 +317,7 @@ TEST_F(Blockit, QBoundMergesStrictlyBelowTheBound) {
 TEST_F(Blockit, ComparabilityRowsOfThirtyFive) {
   Network net(35);
   net.above(1, 35);
-  PARTOPTS.MINQAGG = true;
-  PARTOPTS.RULEGIVN = true;
-  PARTOPTS.STOPATN = true;
-  PARTOPTS.NSTOPLIN = 35;  // stop at the first rebuild
+  least_q_until(35, false);  // stop at the first rebuild
   ScriptConsole con;
   int nlpow = 0;
   run(net, true, nlpow);
