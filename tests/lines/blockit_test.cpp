@@ -314,6 +314,51 @@ TEST_F(Blockit, QBoundMergesStrictlyBelowTheBound) {
   }
 }
 
+TEST_F(Blockit, CollapseRuleAloneAsksNothing) {
+  // The path 1-2-3-4 with no line undersized: the collapse rule decides no
+  // pair, and without a bound or the least-Q* rule the pairs stay unmerged
+  // without a question (an empty script would end the input at one).
+  Network net(4);
+  net.above(1, 2);
+  net.above(2, 3);
+  net.above(3, 4);
+  PARTOPTS.COLLMIN = true;
+  PARTOPTS.MINSIZE = 1;
+  PARTOPTS.RULEGIVN = true;
+  ScriptConsole con;
+  int nlpow = 0;
+  run(net, true, nlpow);
+  EXPECT_EQ(nlpow, 4);
+  EXPECT_EQ(net.groups(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(con.screen_text().find("Combine"), std::string::npos);
+  EXPECT_TRUE(has_blocks(con.log_text(), {{" No aggregations made.  End of Algorithm."}}));
+}
+
+TEST_F(Blockit, ForcedCollapseJoinsTheLineOfLeastQ) {
+  // Three untied persons, scores 0, 1, 5, all undersized (MINSIZE 2). No line
+  // includes another, so the relations phase collapses nothing. The forcing
+  // prices (1,2) 2, (1,3) 10, (2,3) 8 (each 2|r(i) - r(k)|): line 1's partner
+  // is 2, line 2's is 1, line 3's is 2; so only 2 joins 1, and the rebuild
+  // then counts two lines, the stop.
+  Network net(3);
+  net.scores({0, 1, 5});
+  PARTOPTS.COLLMIN = true;
+  PARTOPTS.MINSIZE = 2;
+  PARTOPTS.RULEGIVN = true;
+  PARTOPTS.STOPATN = true;
+  PARTOPTS.NOFITRED = true;
+  PARTOPTS.NSTOPLIN = 2;
+  ScriptConsole con;
+  int nlpow = 0;
+  run(net, true, nlpow);
+  EXPECT_EQ(nlpow, 2);
+  EXPECT_EQ(net.groups(), (std::vector<int>{1, 1, 3}));
+  // With a rule given the Q* list is not printed.
+  EXPECT_EQ(con.log_text().find(" Q* for"), std::string::npos);
+  EXPECT_TRUE(has_blocks(con.log_text(), {{" Combining lines  1 and  2 (Q is       2.00)", " Current Partitioning:"}}));
+  EXPECT_EQ(LINESTATE.BEST2COL()(3), 2);
+}
+
 TEST_F(Blockit, ComparabilityRowsOfThirtyFive) {
   Network net(35);
   net.above(1, 35);
