@@ -17,13 +17,16 @@ namespace {
 using testing::lines_with_ties;
 using testing::random_lines;
 
-// The closed neighbourhood of line i among the active lines: itself and the
-// lines it is tied to; with `near`, without the lines a and b.
-std::set<int> neighbourhood(LinesState& S, int N, int i, bool near, int a, int b) {
+// The closed neighbourhood of person i in the tie graph of MATRIX (a tie when
+// either cell holds 1 or 3) among the active lines: itself and the persons it
+// is tied to; with `near`, without a and b.
+std::set<int> neighbourhood(testing::Network& net, LinesState& S, int i, bool near, int a, int b) {
   std::set<int> out;
-  for (int l = 1; l <= N; ++l) {
+  for (int l = 1; l <= net.N; ++l) {
     if (!S.active(l) || (near && (l == a || l == b))) continue;
-    if (S.YMAT()(i, l) == 1) out.insert(l);
+    int c1 = net.M()(i, l);
+    int c2 = net.M()(l, i);
+    if (l == i || c1 == 1 || c1 == 3 || c2 == 1 || c2 == 3) out.insert(l);
   }
   return out;
 }
@@ -34,20 +37,35 @@ bool subset(const std::set<int>& a, const std::set<int>& b) {
 
 TEST(Relations, CodesAreSubsetTestsOfNeighbourhoods) {
   std::mt19937 gen(20261212);
+  std::uniform_int_distribution<int> code(-1, 4);
+  std::bernoulli_distribution off(0.2);
   for (int trial = 0; trial < 300; ++trial) {
     const int N = 2 + trial % 9;
     const bool near = trial % 2 == 1;
-    auto S = random_lines(gen, N, 0.45, 0.2);
-    S->RMAT()(1, 2) = 7;  // a stale code; rewritten when both lines are active
+    testing::Network net(N);
+    for (int i = 1; i <= N; ++i) {
+      for (int k = 1; k <= N; ++k) {
+        if (i != k) net.M()(i, k) = code(gen) < 0 ? -99 : code(gen);
+      }
+    }
+    auto S = std::make_unique<LinesState>();
+    start_lines(*S, net.M(), N, net.G());
+    for (int i = 2; i <= N; ++i) {
+      if (off(gen)) S->RMAT()(i, i) = 0;  // merged away
+    }
+    if (N > 2 && !S->active(2)) S->RMAT()(1, 2) = 7;  // a stale code of an inactive line stays
     bool found = false;
     SETUPR(S->YMAT(), S->RMAT(), found, S->NUMINC(), N, near);
+    if (N > 2 && !S->active(2)) {
+      EXPECT_EQ(S->RMAT()(1, 2), 7);
+    }
     bool any = false;
     std::vector<int> numinc(static_cast<std::size_t>(N + 1), 0);
     for (int j = 1; j <= N; ++j) {
       for (int k = j + 1; k <= N; ++k) {
         if (!S->active(j) || !S->active(k)) continue;
-        std::set<int> nj = neighbourhood(*S, N, j, near, j, k);
-        std::set<int> nk = neighbourhood(*S, N, k, near, j, k);
+        std::set<int> nj = neighbourhood(net, *S, j, near, j, k);
+        std::set<int> nk = neighbourhood(net, *S, k, near, j, k);
         bool jk = subset(nj, nk);
         bool kj = subset(nk, nj);
         int both = near ? 4 : 3;
