@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/create_command.h"
 #include "console/choose_var.h"
 #include "console/messages.h"
 #include "console/names.h"
@@ -235,6 +236,9 @@ Next main_menu() {
         break;
       case SAVE:
         SAVE_COMMAND(MAIN.DIAGOUT);
+        break;
+      case CREATE:
+        create_command();
         break;
       default:
         not_available(command);
