@@ -79,16 +79,18 @@ TEST_F(RunprogPrints, TheTraceGoesToTheLog) {
   EXPECT_FALSE(ierr);
   EXPECT_TRUE(script.screen_text().empty());
   const Lines log = script.log_lines();
-  // Group 1: the command, then each stack matrix cut to integers as a digit grid.
-  const Lines first = {" ==> Current Command: K", " Matrix stack position 1", "  |123", "-----------------",
-                       " 1|1 1 1 ", " 2|1 1 1 ", " 3|1 1 1 ", " ==> Current Command: 1"};
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[0], " ==> Current Command: K");
-  EXPECT_EQ(log[1], " Matrix stack position 1");
+  // Group 1: each command, then each stack matrix cut to integers as a digit grid.
+  const Lines first = {" ==> Current Command: K", " Matrix stack position 1", "   |1 2 3 ", " ---------",
+                       "  1|1 1 1 ", "  2|1 1 1 ", "  3|1 1 1 ", " ==> Current Command: E",
+                       " Matrix stack position 1"};
+  ASSERT_GE(log.size(), first.size());
+  EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(first.size())), first);
   const auto plus = std::find(log.begin(), log.end(), " ==> Current Command: +");
   ASSERT_NE(plus, log.end());
+  // After the sum one matrix is left: 1 + EGO, by hand.
+  EXPECT_EQ(Lines(plus + 1, plus + 7),
+            (Lines{" Matrix stack position 1", "   |1 2 3 ", " ---------", "  1|2 2 2 ", "  2|3 3 3 ", "  3|4 4 4 "}));
   EXPECT_EQ(std::count(log.begin(), log.end(), " ==> Current Command: !"), 2);  // one per group
-  (void)first;
 }
 
 TEST_F(RunprogPrints, AReferenceReadsKeboMnuFoundWithoutRegardToCase) {
