@@ -12,8 +12,8 @@ namespace {
 
 // Writes the top matrix into variable v of the group's records, pair by pair
 // in ego-major order: (1,2), (1,3), ..., (1,N), (2,1), (2,3), ...
-void store_group(const StackMachine& M, int v, int n) {
-  const MatrixView<const double> top(const_cast<StackMachine&>(M).matrix(M.NSTACK), STACKDIM);
+void store_group(StackMachine& M, int v, int n) {
+  const MatrixView<double> top = M.view(M.NSTACK);
   int i = 1, j = 0;
   for (int d = DATAOPTS.FIRSTDY; d <= DATAOPTS.LASTDY; ++d) {
     ++j;

@@ -9,7 +9,6 @@
 #include "matrix/products.h"
 #include "matrix/sort.h"
 #include "matrix/storage.h"
-#include "platform/edit_list.h"
 
 namespace kebo {
 
