@@ -7,6 +7,7 @@
 namespace kebo {
 
 using create_detail::char_at;
+using create_detail::signed_digits;
 using create_detail::trimmed;
 
 namespace {
@@ -33,23 +34,7 @@ bool whole_number(std::string_view text, int& v) {
   while (k < text.size() && text[k] == ' ') ++k;
   std::size_t end = k;
   while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '/') ++end;
-  std::string_view s = text.substr(k, end - k);
-  if (s.empty()) return false;
-  std::size_t p = 0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') {
-    negative = s[0] == '-';
-    p = 1;
-  }
-  if (p == s.size()) return false;
-  long long value = 0;
-  for (; p < s.size(); ++p) {
-    if (s[p] < '0' || s[p] > '9') return false;
-    value = value * 10 + (s[p] - '0');
-    if (value > INT_MAX) return false;
-  }
-  v = static_cast<int>(negative ? -value : value);
-  return true;
+  return signed_digits(text.substr(k, end - k), INT_MAX, v);
 }
 
 // The first word of characters 2 to 11.

@@ -31,6 +31,26 @@ inline std::string upper(std::string_view s) {
   return t;
 }
 
+// An optional sign and one or more digits, the magnitude at most LIMIT, into
+// VALUE. False when S is not that.
+inline bool signed_digits(std::string_view s, long long limit, int& value) {
+  std::size_t k = 0;
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    k = 1;
+  }
+  if (k == s.size()) return false;
+  long long v = 0;
+  for (; k < s.size(); ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    v = v * 10 + (s[k] - '0');
+    if (v > limit) return false;
+  }
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
 // The character at position i (from 1); a blank beyond the text.
 inline char char_at(std::string_view s, int i) {
   return i >= 1 && i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : ' ';

@@ -145,21 +145,7 @@ bool integer_field(std::string_view field, long long limit, int& value) {
     value = 0;
     return true;
   }
-  std::size_t k = 0;
-  bool negative = false;
-  if (s[0] == '+' || s[0] == '-') {
-    negative = s[0] == '-';
-    k = 1;
-  }
-  if (k == s.size()) return false;
-  long long v = 0;
-  for (; k < s.size(); ++k) {
-    if (s[k] < '0' || s[k] > '9') return false;
-    v = v * 10 + (s[k] - '0');
-    if (v > limit) return false;
-  }
-  value = static_cast<int>(negative ? -v : v);
-  return true;
+  return create_detail::signed_digits(s, limit, value);
 }
 
 // "K" w "[" v and "M" w "[" v.
