@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/create_command.h"
 #include "console/choose_var.h"
 #include "console/messages.h"
 #include "console/names.h"
@@ -186,6 +187,9 @@ After carry_out(int command, const std::string& RAW) {
       return After::Banner;
     case SAVE:
       SAVE_COMMAND(MAIN.DIAGOUT);
+      return After::Banner;
+    case CREATE:
+      create_command();
       return After::Banner;
     default:
       not_available(command);
