@@ -24,6 +24,7 @@ struct MainState {
   bool AT_COMMAND_PROMPT = false;  // the dialogue waits at the main-menu prompt
   int DSPMODE = 0;           // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
   bool DEBUGFIX = false;     // "Debug non-consecutive fixing & reverse routines?"
+  bool DEBUGEXEC = false;    // "Debug execute stack routine?", shared by CREATE and the structural steps
   // The defaults dialogue's three double-semi-partialling answers, set from
   // DSPMODE after every load: "Do some Double Semi-Partiallying?", "Do DSP
   // for only one variable at a time?", "Do DSP for only non-significant variables?".

@@ -1,19 +1,16 @@
 #include "app/main_menu.h"
 
-#include <exception>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/app_internal.h"
-#include "console/choose_var.h"
+#include "app/commands.h"
 #include "console/messages.h"
 #include "console/names.h"
 #include "console/questions.h"
 #include "console/text.h"
-#include "data/datawriter.h"
 #include "data/dyadstore.h"
-#include "matrix/edit.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -30,22 +27,6 @@ constexpr int COMMAND_LONGEST = 8;      // longest command word accepted
 constexpr int SHORTEST_SPLIT = 6;       // a line of at most this many characters is not split
 constexpr int SHORTEST_TAIL = 3;        // characters that must follow the first blank
 
-// The command words in their fixed order (index from 1).
-enum Command {
-  NONE = 0, MAKE, STRUCTURE, IMPORT, CREATE, HELP, DROP, DESCRIBE, SAVE, NEW, LIST,
-  DOS, ENTER, EXIT, PECK, QAP, SET, FAKE, CHECK, VIEW, COMMAND_COUNT = VIEW
-};
-
-const char* const COMMAND_WORDS[COMMAND_COUNT] = {
-    "MAKE", "STRUCTURE", "IMPORT", "CREATE", "HELP", "DROP", "DESCRIBE", "SAVE", "NEW", "LIST",
-    "DOS",  "ENTER",     "EXIT",   "PECK",   "QAP",  "SET",  "FAKE",     "CHECK", "VIEW"};
-
-// The commands that run without data.
-bool runs_without_data(int command) {
-  return command == SET || command == IMPORT || command == NEW || command == EXIT || command == DOS ||
-         command == FAKE;
-}
-
 void menu_top() {
   LINES(1);
   con().both(free_form("*** MAIN MENU ***"));
@@ -60,127 +41,15 @@ std::string prompt_text() {
   return dir + ">";
 }
 
-void help_page() {
-  const char* lines[] = {"QAP Module",
-                         "MAKE Files",
-                         "STRUCTURE Module",
-                         "PECK Module",
-                         "IMPORT Data",
-                         "CREATE New Variables",
-                         "DROP Existing Variables",
-                         "DESCRIBE Some Variable",
-                         "SAVE Data to Disk",
-                         "NEW Data",
-                         "LIST Variables",
-                         "DOS Interpreter",
-                         "ENTER Default Information from Menu",
-                         "EXIT Program",
-                         "HELP"};
-  for (const char* l : lines) con().screen(free_form(l));
-  con().screen(free_form());
-  con().screen(free_form("Note:  only first three letters needed."));
-  con().screen(free_form("Other commands are passed on to a DOS interpreter."));
-  con().log(free_form("(HELP PAGE PRINTED TO SCREEN)"));
-}
-
-// Typed lines go to the shell until "EXIT" in capitals from the first column.
-void dos_dialogue() {
-  con().screen(free_form("All typing will be passed on to a DOS interpreter,"));
-  con().screen(free_form("Until you type EXIT (all caps)."));
-  for (;;) {
-    con().screen_open(">");
-    std::string line = con().read_text(COMMAND_WIDTH);
-    if (trimmed(line) == "EXIT") return;
+// A line that begins with a blank names no command: with the "assume DOS"
+// setting it goes to the shell, otherwise it is not recognised.
+void blank_line(const std::string& raw) {
+  if (MAINOPTS.ASSUMEDOS) {
     con().flush();
-    run_command(line);
-  }
-}
-
-void list_variables() {
-  std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
-  LISTVARS(names, DYADSTOR.NVARS, MODOPTS.PAGELEN);
-}
-
-// Variable numbers remembered across commands follow a dropped variable k:
-// those above k move down by one, and one equal to k is forgotten.
-void renumber_after_drop(int k) {
-  if (MAINOPTS.BLOCKVAR == k) {
-    MAINOPTS.BLOCKVAR = 0;
-    MAINOPTS.CONSTRAIN = false;
-  } else if (MAINOPTS.BLOCKVAR > k) {
-    --MAINOPTS.BLOCKVAR;
-  }
-}
-
-// DROP: removes one variable, its names and its self-pair values.
-void drop_variable() {
-  const int nvars = DYADSTOR.NVARS;
-  std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(nvars));
-  int k = 0;
-  bool ierr = false, logged = false;
-  CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false);
-  if (ierr || k < 1 || k > nvars) return;
-  DELETERCREAL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, DYADSTOR.NVARS, DYADSTOR.NDYADS, k, 1, /*BYROW=*/true);
-  for (int v = k; v < nvars; ++v) {
-    DYADSTOR.CAPSNAME[v] = DYADSTOR.CAPSNAME[v + 1];
-    DATASET.VARNAME[v] = DATASET.VARNAME[v + 1];
-  }
-  DYADSTOR.CAPSNAME[nvars].clear();
-  DATASET.VARNAME[nvars].clear();
-  int persons = MAXID, columns = nvars;
-  DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
-  renumber_after_drop(k);
-  DATASET.DATACHANGED = true;
-}
-
-void not_available(int command) {
-  con().both(free_form(std::string(COMMAND_WORDS[command - 1]) + " is not available yet."));
-}
-
-// Where the main menu goes after a command.
-enum class After {
-  Banner,   // the menu top
-  Prompt,   // the prompt alone (HELP, a line that names no command)
-  NewData,  // the data-file question (NEW)
-  End,      // the run ends (EXIT)
-};
-
-// Carries out one command of the menu; RAW is the line as typed.
-After carry_out(int command, const std::string& RAW) {
-  switch (command) {
-    case NONE: {
-      // A line that begins with a blank names no command.
-      if (MAINOPTS.ASSUMEDOS) {
-        con().flush();
-        run_command(RAW);
-      } else {
-        bool ierr = false;
-        ERRMESS(110, ierr);
-      }
-      return After::Prompt;
-    }
-    case HELP:
-      help_page();
-      return After::Prompt;
-    case NEW:
-      return new_command() ? After::NewData : After::Banner;
-    case EXIT:
-      return exit_command() ? After::End : After::Banner;
-    case DOS:
-      dos_dialogue();
-      return After::Banner;
-    case LIST:
-      list_variables();
-      return After::Banner;
-    case DROP:
-      drop_variable();
-      return After::Banner;
-    case SAVE:
-      SAVE_COMMAND(MAIN.DIAGOUT);
-      return After::Banner;
-    default:
-      not_available(command);
-      return After::Banner;
+    run_command(raw);
+  } else {
+    bool ierr = false;
+    ERRMESS(110, ierr);
   }
 }
 
@@ -204,13 +73,15 @@ void CHOPCOM(std::string& INCOMMAND, std::string& COMTAIL, bool& HASTAIL) {
 }
 
 Next main_menu() {
-  bool show_banner = true;
+  const std::span<const CommandEntry> commands = COMMANDS();
+  const int count = static_cast<int>(commands.size());
   std::vector<std::string> words;
-  for (const char* w : COMMAND_WORDS) words.push_back(padded(w, NAME_WIDTH));
+  for (const CommandEntry& c : commands) words.push_back(padded(std::string(c.WORD), NAME_WIDTH));
+  bool show_banner = true;
   for (;;) {
     if (show_banner) menu_top();
     show_banner = false;
-    int command = NONE;
+    int command = 0;
     if (MAIN.HINT) {
       con().log_then_screen(free_form("Enter HELP for a list of commands."));
       LINES(2);
@@ -232,21 +103,26 @@ Next main_menu() {
       SHIFTTEXT(MAIN.COMTAIL, n, n);
     }
     bool ierr = false, retry = false;
-    GETNAME(incommand, words, ierr, command, COMMAND_COUNT, /*ABBREV=*/true, COMMAND_SIGNIFICANT,
-            COMMAND_LONGEST, /*BLANKOK=*/true, retry);
+    GETNAME(incommand, words, ierr, command, count, /*ABBREV=*/true, COMMAND_SIGNIFICANT, COMMAND_LONGEST,
+            /*BLANKOK=*/true, retry);
     if (ierr) {
       ERRMESS(110, ierr);
       continue;
     }
-    if (DATASET.NODATA && !runs_without_data(command)) {
+    // GETNAME gives 0 for a line that begins with a blank: it names no command.
+    const CommandEntry* entry = command >= 1 && command <= count ? &commands[command - 1] : nullptr;
+    if (DATASET.NODATA && (entry == nullptr || !entry->WITHOUTDATA)) {
       ERRMESS(113, ierr);
       continue;
     }
     MAIN.HINT = false;
 
+    if (entry == nullptr) {
+      run_guarded("the command line", [&] { blank_line(raw); });
+      continue;
+    }
     After after = After::Banner;
-    const std::string word = command == NONE ? std::string("the command line") : COMMAND_WORDS[command - 1];
-    if (!run_guarded(word, [&] { after = carry_out(command, raw); })) after = After::Banner;
+    if (!run_guarded(entry->WORD, [&] { after = entry->RUN(); })) after = After::Banner;
     if (after == After::Prompt) continue;
     if (after == After::End) return Next::End;
     if (after == After::NewData) return Next::Question;

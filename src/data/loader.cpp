@@ -139,6 +139,12 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
   FRACMISS = counted > 0 ? static_cast<double>(missing) / counted : 1.0;
 }
 
+void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
+                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
+  load_group_matrix(DYADSTOR, settings_range(), load_options(DATAOPTS), MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS,
+                    ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
+}
+
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
              bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
              int IVAR2, double& FRACMISS) {

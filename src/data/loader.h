@@ -64,12 +64,13 @@ void NEXTMAT(const DyadStor& STORE, GroupRange& RANGE, int& IPTR, int& IGROUP, c
 void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
              bool& ENDSTORE, bool& GPSKIP);
 
-// The arithmetic of LOADMAT, free of messages: loads variable IVAR of records
-// RANGE.FIRSTDY..LASTDY of STORE into MAT (out, rows and columns 1..NPERS, NPERS at
-// most LD) and, under LOADTWO, IVAR2 into MATTWO (out; its diagonal is written
-// in any case). Diagonal cells get OPTS.MISSVAL when OPTS.DIAGMISS is on and 0
-// otherwise; every missing value is one equal to OPTS.MISSVAL; under ZEROMISS a missing value of IVAR becomes 0 in MAT (MATTWO
-// keeps the code). LOWVAL and HIGHVAL (out): the smallest and largest
+// The arithmetic of LOADMAT, free of messages: loads variable IVAR of
+// records RANGE.FIRSTDY..LASTDY of STORE into MAT (out, rows and columns
+// 1..NPERS, NPERS at most LD) and, under LOADTWO, IVAR2 into MATTWO (out; its
+// diagonal is written in any case). Diagonal cells get OPTS.MISSVAL when
+// OPTS.DIAGMISS is on and 0 otherwise; a missing value is one equal to
+// OPTS.MISSVAL, and under ZEROMISS a missing value of IVAR becomes 0 in MAT
+// (MATTWO keeps the code). LOWVAL and HIGHVAL (out): the smallest and largest
 // non-missing value of IVAR cut toward zero to an integer (99 and -1 when
 // every value is missing). FRACMISS (out): the fraction of the group's
 // records whose value of IVAR is missing (1 for a group without records).
@@ -77,6 +78,8 @@ void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUR
 void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT,
                        int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
                        double* MATTWO, int IVAR2, double& FRACMISS);
+void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
+                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS);
 
 // LOADMAT(MAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO,
 // MATTWO, IVAR2, FRACMISS): load_group_matrix for the group NEXTMAT found

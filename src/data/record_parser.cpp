@@ -10,12 +10,12 @@ namespace kebo {
 
 namespace {
 
-constexpr std::size_t LONG_NAME = 60;         // a name as read
-constexpr int HEADER_FIELDS = 3;              // group, ego and alter headers of the names line
-constexpr int LAST_GROUP = 99;                // highest group number a record may carry
-constexpr int PROGRESS_EVERY = 50;            // records per pair of progress marks
-constexpr int PROGRESS_SLASH = 2;             // k mod 50 giving "/"
-constexpr int PROGRESS_BACKSLASH = 27;        // k mod 50 giving "\"
+constexpr std::size_t LONG_NAME = 60;   // a name as read
+constexpr int HEADER_FIELDS = 3;        // group, ego and alter headers of the names line
+constexpr int LAST_GROUP = 99;          // highest group number a record may carry
+constexpr int PROGRESS_EVERY = 50;      // records per pair of progress marks
+constexpr int PROGRESS_SLASH = 2;       // k mod 50 giving "/"
+constexpr int PROGRESS_BACKSLASH = 27;  // k mod 50 giving "\"
 constexpr const char* COUNT_TAG = "$NVAR:";
 constexpr std::size_t COUNT_FIELD_START = 6;  // columns 7-9
 constexpr std::size_t COUNT_FIELD_WIDTH = 3;

@@ -41,11 +41,11 @@ struct RecordArrays {
 
 // How many records and variables to read.
 struct RecordRequest {
-  int NVARS = 0;       // variables per record
-  int MAXREC = 0;      // records the store holds
-  int MAXVAR = 0;      // variables the store holds
-  int MAXGRP = 0;      // highest group number the first record may carry
-  int lines = 0;       // record lines to read at most (self-pair records included)
+  int NVARS = 0;            // variables per record
+  int MAXREC = 0;           // records the store holds
+  int MAXVAR = 0;           // variables the store holds
+  int MAXGRP = 0;           // highest group number the first record may carry
+  int lines = 0;            // record lines to read at most (self-pair records included)
   bool count_line = false;  // the stream's first line is a count line, passed over
 };
 
@@ -69,20 +69,20 @@ struct ParseEvent {
 // What the parse returns besides the arrays.
 struct ParsedRecords {
   ParseEnd end = ParseEnd::Empty;
-  bool started = false;       // the records began: groups, high_group and low_group hold
-  bool names_line = false;    // the file has a names line
-  bool names_read = false;    // and it was read
-  int names_found = 0;        // names on it (after the three header fields)
-  bool headers_short = false; // it has fewer than three header fields
+  bool started = false;            // the records began: groups, high_group and low_group hold
+  bool names_line = false;         // the file has a names line
+  bool names_read = false;         // and it was read
+  int names_found = 0;             // names on it (after the three header fields)
+  bool headers_short = false;      // it has fewer than three header fields
   std::vector<ParseEvent> events;  // the record events, first identifier problem and first self-pair only
-  int stored = 0;             // dyad records stored in places 1..stored
-  int lines = 0;              // record lines read, self-pair records included
-  int groups = 0;             // changes of group number
+  int stored = 0;                  // dyad records stored in places 1..stored
+  int lines = 0;                   // record lines read, self-pair records included
+  int groups = 0;                  // changes of group number
   int high_group = 0, low_group = 0;
-  bool id_problem = false;    // an identifier outside 1..MAXREC or a group below 1
-  bool more = false;          // AllRead, and items follow
-  int line_number = 0;        // the line read last (for a line too long)
-  int bad_group = 0;          // GroupRange: the group number met
+  bool id_problem = false;  // an identifier outside 1..MAXREC or a group below 1
+  bool more = false;        // AllRead, and items follow
+  int line_number = 0;      // the line read last (for a line too long)
+  int bad_group = 0;        // GroupRange: the group number met
 };
 
 // The parser over one stream.

@@ -20,7 +20,9 @@ std::string padded(std::string_view s, int width) {
   return t;
 }
 
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, static_cast<std::size_t>(trimmed_length(s)))); }
+std::string trimmed(std::string_view s) {
+  return std::string(s.substr(0, static_cast<std::size_t>(trimmed_length(s))));
+}
 
 int trimmed_length(std::string_view s) {
   std::size_t n = s.size();
@@ -42,9 +44,7 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-bool FreeFormatReader::separates(char c) const {
-  return is_blank(c) || c == ',' || (format_.slash_ends && c == '/');
-}
+bool FreeFormatReader::separates(char c) const { return is_blank(c) || c == ',' || (format_.slash_ends && c == '/'); }
 
 FreeFormatReader::Item FreeFormatReader::take_line(std::string& line) {
   if (format_.max_line == 0) {

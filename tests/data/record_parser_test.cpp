@@ -1,5 +1,3 @@
-#include "data/record_parser.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 
@@ -29,8 +28,14 @@ struct Arrays {
         vars(static_cast<std::size_t>(NV) * comid.size()),
         diags(static_cast<std::size_t>(MAXID) * NV) {}
   RecordArrays view() {
-    return {comid.data(), ego.data(), alter.data(), MatrixView<double>(vars.data(), NV),
-            MatrixView<double>(diags.data(), MAXID), diagread.data(), groupin.data(), varname.data(),
+    return {comid.data(),
+            ego.data(),
+            alter.data(),
+            MatrixView<double>(vars.data(), NV),
+            MatrixView<double>(diags.data(), MAXID),
+            diagread.data(),
+            groupin.data(),
+            varname.data(),
             capsname.data()};
   }
 };
@@ -67,8 +72,7 @@ std::vector<ParseEvent::Kind> kinds(const ParsedRecords& r) {
 TEST(RecordParser, ReadsAStreamIntoRecordsNamesAndAStatusWithoutDialogue) {
   ScriptConsole script;  // nothing may be shown, logged or asked
   Arrays a(20);
-  Parsed p = parse(
-      "$NVAR:  2\r\nGroup Ego Alter like trust\n1 1 2 5 0.5\n1 1 1 7 8\n1,2 1\t6\n  1.5\n3 4 5 1 2\n", a);
+  Parsed p = parse("$NVAR:  2\r\nGroup Ego Alter like trust\n1 1 2 5 0.5\n1 1 1 7 8\n1,2 1\t6\n  1.5\n3 4 5 1 2\n", a);
   EXPECT_TRUE(p.head.count_line);
   EXPECT_EQ(p.head.count, 2);
   const ParsedRecords& r = p.records;
@@ -112,10 +116,22 @@ TEST(RecordParser, HowAParseEnds) {
       {"a line too long", "1 1 2 3 4\n" + long_line, 20, 100, ParseEnd::TooLong, 1, 1, {}},
       // A store of one record: identifier 2 lies above it, and a self-pair
       // record is still taken once the store is full.
-      {"a full store", "1 1 2 3 4\n1 2 2 0 0\n1 2 1 3 4\n", 1, 100, ParseEnd::StoreFull, 1, 2,
+      {"a full store",
+       "1 1 2 3 4\n1 2 2 0 0\n1 2 1 3 4\n",
+       1,
+       100,
+       ParseEnd::StoreFull,
+       1,
+       2,
        {ParseEvent::ID_TOO_HIGH, ParseEvent::DIAGONALS, ParseEvent::SLASH}},
       {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 2, {ParseEvent::SLASH}},
-      {"identifiers below 1 and above the store", "1 0 2 3 4\n1 2 99 3 4\n", 20, 100, ParseEnd::EndOfFile, 2, 2,
+      {"identifiers below 1 and above the store",
+       "1 0 2 3 4\n1 2 99 3 4\n",
+       20,
+       100,
+       ParseEnd::EndOfFile,
+       2,
+       2,
        {ParseEvent::ID_TOO_LOW, ParseEvent::SLASH}},
       {"fewer lines asked than the file holds", "1 1 2 3 4\n1 2 1 3 4\n", 20, 1, ParseEnd::AllRead, 1, 1, {}},
   };

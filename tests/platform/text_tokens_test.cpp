@@ -1,10 +1,10 @@
-#include "platform/text_tokens.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/text_tokens.h"
 
 namespace kebo {
 namespace {
@@ -49,7 +49,7 @@ TEST(TextTokens, FreeFormatItemsUnderEachFilesRules) {
   const Case cases[] = {
       {"1 2,3\t4\r\n 5 ,6\n", data, {"1", "2", "3", "4", "5", "6"}},
       {"1 2,,3\n", data, {"1", "2", "<unreadable>"}},
-      {",1 2\n", data, {"<unreadable>"}},  // a comma before the first item
+      {",1 2\n", data, {"<unreadable>"}},      // a comma before the first item
       {"1 'a b'\n", data, {"1", "'a", "b'"}},  // no quotes in data files
       {"1 2\n12345678901\n", data, {"1", "2", "<too long>"}},
       {"a,,b\t'x ''y'' z' c/d /\n", settings, {"a", "b", "q:x 'y' z", "c", "/", "d", "/"}},

@@ -1,0 +1,59 @@
+#include "app/commands.h"
+
+#include <string>
+
+#include "app/app_internal.h"
+#include "app/create_command.h"
+#include "data/datawriter.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+// A command that shows the menu top when it is done.
+CommandEntry command(std::string_view word, bool without_data, void (*run)()) {
+  return {word, without_data, [run] {
+            run();
+            return After::Banner;
+          }};
+}
+
+// A command word whose subsystem does not stand yet.
+CommandEntry not_available_yet(std::string_view word, bool without_data) {
+  return {word, without_data, [word] {
+            con().both(free_form(std::string(word) + " is not available yet."));
+            return After::Banner;
+          }};
+}
+
+void save_command() { SAVE_COMMAND(MAIN.DIAGOUT); }
+
+const CommandEntry TABLE[] = {
+    not_available_yet("MAKE", false),
+    not_available_yet("STRUCTURE", false),
+    not_available_yet("IMPORT", true),
+    command("CREATE", false, create_command),
+    {"HELP", false, [] { help_page(); return After::Prompt; }},
+    command("DROP", false, drop_variable),
+    not_available_yet("DESCRIBE", false),
+    command("SAVE", false, save_command),
+    {"NEW", true, [] { return new_command() ? After::NewData : After::Banner; }},
+    command("LIST", false, list_variables),
+    command("DOS", true, dos_dialogue),
+    not_available_yet("ENTER", false),
+    {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
+    not_available_yet("PECK", false),
+    not_available_yet("QAP", false),
+    not_available_yet("SET", true),
+    not_available_yet("FAKE", true),
+    not_available_yet("CHECK", false),
+    not_available_yet("VIEW", false),
+};
+
+}  // namespace
+
+std::span<const CommandEntry> COMMANDS() { return TABLE; }
+
+}  // namespace kebo

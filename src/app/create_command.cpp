@@ -1,0 +1,95 @@
+#include "app/create_command.h"
+
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "app/app_internal.h"
+#include "console/messages.h"
+#include "console/questions.h"
+#include "console/text.h"
+#include "create/compiler.h"
+#include "create/menu_files.h"
+#include "create/program_text.h"
+#include "create/runprog.h"
+#include "data/dyadstore.h"
+#include "kebo_limits.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int MENU_NOT_FOUND = 175;  // "Menu file not found."
+constexpr const char* BASENAME = "--------";
+
+std::span<const std::string> store_names() {
+  return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+}
+
+// A new variable: the program dialogue, then its run over the usable groups.
+// False when the user left the dialogue.
+bool make_variable() {
+  DyadStor& st = DYADSTOR;
+  if (st.NVARS >= MAXVARS) {
+    con().both(free_form("The store already holds", MAXVARS, "variables, the most it can; drop one first."));
+    return true;
+  }
+  std::string prog, vname;
+  bool ierr = false;
+  CREATE(st.NVARS, ierr, prog, /*MENUMODE=*/false, store_names(), vname);
+  if (ierr) return false;
+  const int v = st.NVARS + 1;
+  DATASET.VARNAME[static_cast<std::size_t>(v)] = vname;
+  std::string caps = vname;
+  UPCASE(caps, caps, static_cast<int>(caps.size()));
+  st.CAPSNAME[static_cast<std::size_t>(v)] = caps;
+  const std::string question[] = {"Debug execute stack routine?"};
+  CHGDFLT(question, 1, MAIN.DEBUGEXEC);
+  EXECUTE(prog, ierr, BASENAME, DATASET.GROUPIN.data(), MAIN.DEBUGEXEC, MAINOPTS.ZEROMISS);
+  if (!ierr) {
+    // The new variable has no self-pair values of its own.
+    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
+    DATASET.DATACHANGED = true;
+  }
+  return true;
+}
+
+// A combination of variables appended to "comb.mnu". False when the user left
+// the choice or the file cannot be opened.
+bool make_combination() {
+  std::string name, prog;
+  bool ierr = false;
+  GETCOMB(name, DYADSTOR.NVARS, store_names(), ierr, prog);
+  if (ierr) return false;
+  BLANKOUT(prog, PROGLEN, '%');
+  BLANKOUT(prog, PROGLEN, ',');
+  const std::string file = menu_file_name(COMBINATIONS_MENU);
+  std::ofstream out;
+  bool opened = false, full = false;
+  open_menu_for_append(file, out, opened, full);
+  if (full) return true;
+  if (!opened) {
+    ERRMESS(MENU_NOT_FOUND, ierr);
+    return false;
+  }
+  ADDMENU(out, name, prog);
+  return true;
+}
+
+}  // namespace
+
+void create_command() {
+  for (;;) {
+    con().both(free_form("If you are making a combination, say Y, otherwise just press <CR>."));
+    const bool combination = ASK(false);
+    const bool go_on = combination ? make_combination() : make_variable();
+    if (!go_on) return;
+    con().both(free_form("Do you want to make another variable?"));
+    if (!ASK(false)) return;
+  }
+}
+
+}  // namespace kebo

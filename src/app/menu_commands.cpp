@@ -1,0 +1,99 @@
+// The main program's own simple commands: HELP, DOS, LIST and DROP.
+#include "app/commands.h"
+
+#include <span>
+#include <string>
+
+#include "app/app_internal.h"
+#include "console/choose_var.h"
+#include "console/names.h"
+#include "data/dyadstore.h"
+#include "matrix/edit.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+#include "platform/text_tokens.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int DOS_LINE_WIDTH = 45;  // characters of a line typed for the shell
+
+// Variable numbers remembered across commands follow a dropped variable k:
+// those above k move down by one, and one equal to k is forgotten.
+void renumber_after_drop(int k) {
+  if (MAINOPTS.BLOCKVAR == k) {
+    MAINOPTS.BLOCKVAR = 0;
+    MAINOPTS.CONSTRAIN = false;
+  } else if (MAINOPTS.BLOCKVAR > k) {
+    --MAINOPTS.BLOCKVAR;
+  }
+}
+
+}  // namespace
+
+void help_page() {
+  const char* lines[] = {"QAP Module",
+                         "MAKE Files",
+                         "STRUCTURE Module",
+                         "PECK Module",
+                         "IMPORT Data",
+                         "CREATE New Variables",
+                         "DROP Existing Variables",
+                         "DESCRIBE Some Variable",
+                         "SAVE Data to Disk",
+                         "NEW Data",
+                         "LIST Variables",
+                         "DOS Interpreter",
+                         "ENTER Default Information from Menu",
+                         "EXIT Program",
+                         "HELP"};
+  for (const char* l : lines) con().screen(free_form(l));
+  con().screen(free_form());
+  con().screen(free_form("Note:  only first three letters needed."));
+  con().screen(free_form("Other commands are passed on to a DOS interpreter."));
+  con().log(free_form("(HELP PAGE PRINTED TO SCREEN)"));
+}
+
+// Typed lines go to the shell until "EXIT" in capitals from the first column.
+void dos_dialogue() {
+  con().screen(free_form("All typing will be passed on to a DOS interpreter,"));
+  con().screen(free_form("Until you type EXIT (all caps)."));
+  for (;;) {
+    con().screen_open(">");
+    std::string line = con().read_text(DOS_LINE_WIDTH);
+    if (trimmed(line) == "EXIT") return;
+    con().flush();
+    run_command(line);
+  }
+}
+
+void list_variables() {
+  std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+  LISTVARS(names, DYADSTOR.NVARS, MODOPTS.PAGELEN);
+}
+
+// DROP: removes one variable, its names and its self-pair values.
+void drop_variable() {
+  const int nvars = DYADSTOR.NVARS;
+  std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(nvars));
+  int k = 0;
+  bool ierr = false, logged = false;
+  CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false);
+  if (ierr || k < 1 || k > nvars) return;
+  DELETERCREAL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, DYADSTOR.NVARS, DYADSTOR.NDYADS, k, 1, /*BYROW=*/true);
+  for (int v = k; v < nvars; ++v) {
+    DYADSTOR.CAPSNAME[v] = DYADSTOR.CAPSNAME[v + 1];
+    DATASET.VARNAME[v] = DATASET.VARNAME[v + 1];
+  }
+  DYADSTOR.CAPSNAME[nvars].clear();
+  DATASET.VARNAME[nvars].clear();
+  int persons = MAXID, columns = nvars;
+  DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
+  renumber_after_drop(k);
+  DATASET.DATACHANGED = true;
+}
+
+}  // namespace kebo

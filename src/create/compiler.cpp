@@ -1,0 +1,109 @@
+#include "create/compiler.h"
+
+#include "console/messages.h"
+#include "console/names.h"
+#include "create/compile_word.h"
+#include "create/create_internal.h"
+#include "create/findname.h"
+#include "create/program_text.h"
+#include "kebo_limits.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+using create_detail::padded;
+using create_detail::trimmed;
+using create_detail::upper;
+
+namespace {
+
+constexpr int NOT_RECOGNIZED = 110;
+constexpr int BAD_CONSTANT = 111;
+constexpr int BASE_IN_PLAIN_MODE = 112;
+
+}  // namespace
+
+namespace create_detail {
+
+std::string ask_name(std::string_view prompt) {
+  for (;;) {
+    con().screen_open(prompt);
+    const std::string answer = padded(con().read_line(), NAMELEN);
+    con().log(free_form(std::string(prompt) + answer));
+    const std::string name = trimmed(answer);
+    if (!name.empty() && name.find(' ') == std::string::npos) return name;
+    con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+  }
+}
+
+}  // namespace create_detail
+
+void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<const std::string> CAPSNAME,
+            std::string& VNAME) {
+  IERR = false;
+  PROG = std::string(PROGLEN, ' ');
+  VNAME = create_detail::ask_name("Variable Name: ");
+  con().both(free_form("Begin instructions; terminate with END"));
+  std::string used;  // the program so far, without its trailing blanks
+  for (;;) {
+    IERR = false;
+    con().screen_open(" >> ");
+    const std::string line = con().read_text(CREATE_LINE_WIDTH);
+    con().log(free_form(">> " + trimmed(line)));
+    const CompiledWord w = compile_word(upper(line), MENUMODE);
+    std::string token;
+    switch (w.kind) {
+      case WordKind::END:
+        PROG = padded(used + "!", PROGLEN);
+        return;
+      case WordKind::EXIT:
+        IERR = true;
+        PROG = padded(used, PROGLEN);
+        return;
+      case WordKind::BASE_REFUSED:
+        ERRMESS(BASE_IN_PLAIN_MODE, IERR);
+        break;
+      case WordKind::LIST:
+        LISTVARS(CAPSNAME, NVARS, MODOPTS.PAGELEN);
+        break;
+      case WordKind::LOAD: {
+        std::string sname = padded(w.name, 17);
+        int ichoice = 0;
+        bool retry = false;
+        FINDNAME(sname, CAPSNAME, NVARS, ichoice, IERR, retry, NAMELEN);
+        if (!IERR) {
+          token = "$" + upper(w.name) + "}";
+        } else if (!retry) {
+          PROG = padded(used, PROGLEN);
+          return;
+        }
+        break;
+      }
+      case WordKind::REFERENCE:
+        con().both(free_form("Note: existence of reference not checked until runtime."));
+        token = "@" + w.name + "}";
+        break;
+      case WordKind::BAD_CONSTANT:
+        ERRMESS(BAD_CONSTANT, IERR);
+        break;
+      case WordKind::UNKNOWN:
+        ERRMESS(NOT_RECOGNIZED, IERR);
+        break;
+      case WordKind::TOKEN:
+        token = w.token;
+        break;
+    }
+    if (token.empty()) continue;
+    // Room is kept for the closing "!".
+    if (static_cast<int>(used.size() + token.size()) > PROGLEN - 1) {
+      con().both(free_form("The program has no room for that word; finish it with END or leave with EXIT."));
+      continue;
+    }
+    used += token;
+    PROG = padded(used, PROGLEN);
+  }
+}
+
+}  // namespace kebo

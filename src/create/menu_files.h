@@ -1,0 +1,73 @@
+// The effects menu file "kebo.mnu" and the combinations menu file "comb.mnu":
+// records of 308 characters (name 1-8, label 9-53, program 54-308), one a
+// line, at most MAXMENU, only ever appended to here. Each file is one file
+// whatever the letter case of its name on disk, and is written under the
+// name found.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "create/menu_tables.h"
+
+namespace kebo {
+
+inline constexpr const char* EFFECTS_MENU = "kebo.mnu";
+inline constexpr const char* COMBINATIONS_MENU = "comb.mnu";
+
+// The name under which a menu file is found without regard to letter case;
+// `name` itself when there is none yet.
+std::string menu_file_name(std::string_view name);
+
+// The menu record of a name, a label and a program, 308 characters.
+std::string menu_record(std::string_view name, std::string_view label, std::string_view program);
+
+// Reads the records of `in` from its start into T (PNAME, PLABEL, PPROG,
+// CAPSMENU; a short line is padded with blanks, a longer one cut, a blank
+// line is a record). At most MAXMENU are kept; IGNORED (out) tells that more
+// followed. NMENU is written only when the whole file was read; false when a
+// line could not be read.
+bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED);
+
+// The number of records (lines) of a menu file; 0 when it does not exist.
+int menu_record_count(const std::string& name);
+
+// MENUIN(T, IUNIT, IERR, QUIET): reads the menu file open on IUNIT (from its
+// start) into T and closes IUNIT. IERR (out) is set when a line cannot be
+// read. Records past MAXMENU are ignored with one line saying so. Unless
+// QUIET, lists the entries: 37 blanks and "Effects in Memory", the column
+// line "  NAME" + 39 blanks + "LABEL", then per entry its name in 10 columns
+// and its label, screen and log.
+void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET);
+
+// ADDMENU(IUNIT, VNAME, PROG): asks "Descriptive Label (45 characters or
+// less)?" (a longer answer is error 120 and the question again; an empty one
+// is a blank label) and appends the record of VNAME, the label and PROG to
+// IUNIT (open for appending). A failed write is error 195.
+void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG);
+
+// GETCOMB(VNAME, N, CAPSNAME, IERR, PROG): asks "Combination Name: " (VNAME
+// out, 8 characters as typed; an empty name or one holding a blank is asked
+// again) and the names to combine among CAPSNAME[0..N-1] (at least one: error
+// 161 and again). PROG (out, 255) becomes "%" and the chosen names in list
+// order separated by ","; a choice that would not fit in 255 characters is
+// refused and asked again. IERR (out) is set, PROG unchanged, when the user
+// leaves the choice.
+void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG);
+
+// MENUADD(IERR, NVARS, CAPSNAME, COMBO): adds one effect to "kebo.mnu": a
+// combination of its effects (COMBO; the file must exist: error 177
+// otherwise) or a new program written with CREATE in menu mode over the
+// variables CAPSNAME[0..NVARS-1]. IERR (out) is set when nothing was added
+// (the user left, a file failed, or the file already holds MAXMENU records).
+void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO);
+
+// Opens menu file NAME (as found) for appending one record, refusing a file
+// that already holds MAXMENU records (with a line saying so). OPENED (out)
+// tells whether UNIT is open; FULL (out) whether the file was full.
+void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OPENED, bool& FULL);
+
+}  // namespace kebo
