@@ -6,9 +6,7 @@
 
 namespace kebo {
 
-using create_detail::char_at;
 using create_detail::signed_digits;
-using create_detail::trimmed;
 
 namespace {
 

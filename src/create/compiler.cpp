@@ -13,10 +13,6 @@
 
 namespace kebo {
 
-using create_detail::padded;
-using create_detail::trimmed;
-using create_detail::upper;
-
 namespace {
 
 constexpr int NOT_RECOGNIZED = 110;

@@ -1,35 +1,13 @@
-// Helpers shared by the files of the variable-creation subsystem.
+// Helpers shared by the files of the variable-creation subsystem (padding,
+// trimming, upper-casing and char_at come from platform/text_tokens.h).
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "platform/text_tokens.h"
+
 namespace kebo::create_detail {
-
-// `s` cut or blank-padded to `width` characters.
-inline std::string padded(std::string_view s, int width) {
-  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
-  std::string t(s.substr(0, std::min(s.size(), w)));
-  t.resize(w, ' ');
-  return t;
-}
-
-// `s` without its trailing blanks.
-inline std::string trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-
-// `s` with a to z turned into A to Z.
-inline std::string upper(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return t;
-}
 
 // An optional sign and one or more digits, the magnitude at most LIMIT, into
 // VALUE. False when S is not that.
@@ -49,11 +27,6 @@ inline bool signed_digits(std::string_view s, long long limit, int& value) {
   }
   value = static_cast<int>(negative ? -v : v);
   return true;
-}
-
-// The character at position i (from 1); a blank beyond the text.
-inline char char_at(std::string_view s, int i) {
-  return i >= 1 && i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : ' ';
 }
 
 }  // namespace kebo::create_detail

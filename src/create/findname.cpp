@@ -15,10 +15,6 @@ namespace kebo {
 
 FindNameMemory FINDMEM;
 
-using create_detail::padded;
-using create_detail::trimmed;
-using create_detail::upper;
-
 namespace {
 
 constexpr int NAME_TOO_LONG = 163;

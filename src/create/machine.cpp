@@ -10,10 +10,6 @@
 
 namespace kebo {
 
-using create_detail::char_at;
-using create_detail::padded;
-using create_detail::trimmed;
-
 namespace {
 
 constexpr int NAME_TOO_LONG = 163;  // "Variable or command name too long for program"

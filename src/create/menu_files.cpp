@@ -17,10 +17,6 @@
 
 namespace kebo {
 
-using create_detail::padded;
-using create_detail::trimmed;
-using create_detail::upper;
-
 namespace {
 
 constexpr int LABEL_TOO_LONG = 120;     // "Too long; keep at 45 chars or less."
