@@ -77,7 +77,7 @@ TEST(Megasort, DebugDumpsTheReducedFormTwice) {
   MEGASORT(x.data(), 3, 2, ncol, false, nout, true);
   // MATDUMP's block: a blank line, the column header (8X,n(I4,4X)) as an
   // 80-character free-form line, rows (I5,1X,9(F7.4,1X)); by hand.
-  const std::vector<std::string> dump = {"  ", " " + std::string("          1       2") + std::string(61, ' '),
+  const std::vector<std::string> dump = {"  ", " " + std::string("          1       2") + std::string(60, ' '),
                                          "    1  2.0000  2.0000 "};
   std::vector<std::string> expected = {" Before second aggregation Reduced Matrix Form:"};
   expected.insert(expected.end(), dump.begin(), dump.end());
