@@ -50,36 +50,44 @@ void minimise_spread(std::vector<double>& PARAM, int N, std::vector<double>& BES
 
 }  // namespace
 
-bool dedxym(int M, const double* POS, int SEL, const double* K, int N, const double* L, double& RESULT) {
-  MatrixView<const double> pos(POS, N), k(K, N), l(L, N);
+namespace {
+
+// The sum over the nodes i other than M of term(i, dx, dy, d), dx and dy the
+// offsets of M from i and d their distance; false, with the sum so far, when
+// node i sits on node M.
+template <class Term>
+bool sum_over_others(int M, const double* POS, int N, double& RESULT, const Term& term) {
+  MatrixView<const double> pos(POS, N);
   RESULT = 0.0;
   for (int i = 1; i <= N; ++i) {
     if (i == M) continue;
     const double dx = pos(M, 1) - pos(i, 1), dy = pos(M, 2) - pos(i, 2);
     if (dx == 0.0 && dy == 0.0) return false;
-    const double d = std::sqrt(dx * dx + dy * dy);
-    const double dv = pos(M, SEL) - pos(i, SEL);
-    RESULT += k(M, i) * (dv - l(M, i) * dv / d);
+    RESULT += term(i, dx, dy, std::sqrt(dx * dx + dy * dy));
   }
   return true;
 }
 
+}  // namespace
+
+bool dedxym(int M, const double* POS, int SEL, const double* K, int N, const double* L, double& RESULT) {
+  MatrixView<const double> k(K, N), l(L, N);
+  return sum_over_others(M, POS, N, RESULT, [&](int i, double dx, double dy, double d) {
+    const double dv = SEL == 1 ? dx : dy;
+    return k(M, i) * (dv - l(M, i) * dv / d);
+  });
+}
+
 bool dedxym2(int M, const double* POS, int SEL, const double* K, int N, const double* L, double& RESULT) {
-  MatrixView<const double> pos(POS, N), k(K, N), l(L, N);
-  RESULT = 0.0;
-  for (int i = 1; i <= N; ++i) {
-    if (i == M) continue;
-    const double dx = pos(M, 1) - pos(i, 1), dy = pos(M, 2) - pos(i, 2);
-    if (dx == 0.0 && dy == 0.0) return false;
-    const double d = std::sqrt(dx * dx + dy * dy);
+  MatrixView<const double> k(K, N), l(L, N);
+  return sum_over_others(M, POS, N, RESULT, [&](int i, double dx, double dy, double d) {
     const double d3 = d * d * d;
     switch (SEL) {
-      case 1: RESULT += k(M, i) * (1.0 - l(M, i) * dy * dy / d3); break;
-      case 2: RESULT += k(M, i) * (1.0 - l(M, i) * dx * dx / d3); break;
-      default: RESULT += k(M, i) * l(M, i) * dx * dy / d3; break;
+      case 1: return k(M, i) * (1.0 - l(M, i) * dy * dy / d3);
+      case 2: return k(M, i) * (1.0 - l(M, i) * dx * dx / d3);
+      default: return k(M, i) * l(M, i) * dx * dy / d3;
     }
-  }
-  return true;
+  });
 }
 
 void kamada_layout(double* X, int N, double* POS, bool CIRCSTART, KamadaReport& report) {
