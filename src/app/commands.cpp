@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/create_command.h"
 #include "data/datawriter.h"
+#include "network/fake.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -47,7 +48,7 @@ const CommandEntry TABLE[] = {
     not_available_yet("PECK", false),
     not_available_yet("QAP", false),
     not_available_yet("SET", true),
-    not_available_yet("FAKE", true),
+    {"FAKE", true, [] { bool ierr = false; FAKEME(ierr); return After::Banner; }},
     not_available_yet("CHECK", false),
     not_available_yet("VIEW", false),
 };

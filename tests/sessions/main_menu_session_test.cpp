@@ -49,7 +49,7 @@ TEST(MainMenu, WordsAreMatchedOrRefused) {
       {"STRUCTURE", {numbered(" ERROR #163: Variable or command name too long for program"), E110}},
       {"$list", {" ", E110}},
       {"set", {" SET is not available yet."}},  // runs without data
-      {"FAKEIT", {" FAKE is not available yet."}},
+      {"SETTLE", {" SET is not available yet."}},  // extra letters ignored
       {"imp", {" IMPORT is not available yet."}},
   };
   for (const Case& c : cases) {

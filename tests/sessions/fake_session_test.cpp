@@ -1,0 +1,84 @@
+// The FAKE command as a user meets it: the simulation's log dump and its pajek
+// file, the refused counts and the counts offered again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "support/session.h"
+
+namespace kebo::testing {
+namespace {
+
+const std::string PAJEK_NAME = "fake     05-Mar-09--- 2-07 PM.net";
+
+// A run without data, ending with EXIT.
+SessionResult without_data(const std::string& commands) {
+  Session s;
+  s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
+  s.input = "n\n$NONE\n" + commands + "EXIT\n\n";
+  return run_session(s);
+}
+
+// The answers after the counts: dissolution, b-basis, variability 0, log
+// dump yes, pajek yes, the a parameter, tension, nodes to move, passes and
+// minimum move kept, intermediate pictures off.
+std::string answers(const std::string& dissolve, const std::string& basis) {
+  return dissolve + "\n" + basis + "\n0\ny\ny\n\n\n\n\n\nn\n";
+}
+
+TEST(Fake, SixNodesThreeCyclesGiveTheComputedDumpsAndPajekFile) {
+  // One Enter per cycle's picture.
+  SessionResult r = without_data("FAKE\n6\n1\n3\n" + answers("0.5", "3") + "\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  // tests/sessions/fake_expected.py 6 3 0.5 3: the generator's recurrence from
+  // seed 1, one uniform per node for its point, then per cycle the pairing
+  // and the dissolution of current pairs (3-4 dissolves after cycle 2 and 4
+  // pairs with 5 in cycle 3).
+  const std::string HEADER = "     123456" + std::string(210, ' ');
+  EXPECT_TRUE(has_blocks(r.log(), {
+      {"  ", "  ", " Iteration:   1", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
+      {"  ", "  ", " Iteration:   2", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
+      {"  ", "  ", " Iteration:   3", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001010", "   5|000100", "   6|000000"},
+      {" *** MAIN MENU ***"}}));
+  ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
+  EXPECT_EQ(r.files.at(PAJEK_NAME),
+      "*Network Simulation\n*Vertices      6\n*Edges\n         1    2   1\n         3    4   1\n         4    5   1\n");
+  EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
+}
+
+TEST(Fake, NoCyclesWriteTheHeaderOnlyAndReadNoEnter) {
+  SessionResult r = without_data("FAKE\n4\n2\n0\n" + answers("", ""));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.log().find(" Iteration:"), std::string::npos);
+  ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
+  EXPECT_EQ(r.files.at(PAJEK_NAME), "*Network Simulation\n*Vertices      4\n*Edges\n");  // by hand
+  // The EXIT typed right after the questions reaches the menu.
+  EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
+}
+
+TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
+  // 0 cycles are not remembered: like an unset count, they offer 5 again.
+  SessionResult r = without_data("FAKE\n1000\n0\n7\n6\n3\n0\n" + answers("", "") + "FAKE\n\n\n0\n" +
+                                 answers("", ""));
+  EXPECT_EQ(r.status, 0);
+  const std::string INPUT_PAD(80, ' ');
+  auto typed = [&](const std::string& a) { return "  ? " + (a + INPUT_PAD).substr(0, 80); };
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{"Current number of nodes:", "Press <CR> to keep current value of 100...", typed("1000"),
+        " Current version can only handle 999.", "Current number of nodes:",
+        "Press <CR> to keep current value of 1000...", typed("0"), " At least 1 is needed.",
+        "Current number of nodes:", "Press <CR> to keep current value of 0...", typed("7"),
+        "Current number of dimensions:", "Press <CR> to keep current value of 2...", typed("6"),
+        " Current version can only handle 5.", "Current number of dimensions:",
+        "Press <CR> to keep current value of 6...", typed("3"), "Current number of iterations:",
+        "Press <CR> to keep current value of 5...", typed("0")},
+       {"Current number of nodes:", "Press <CR> to keep current value of 7...", typed(""),
+        "Current number of dimensions:", "Press <CR> to keep current value of 3...", typed(""),
+        "Current number of iterations:", "Press <CR> to keep current value of 5...", typed("0")}}));
+}
+
+}  // namespace
+}  // namespace kebo::testing
