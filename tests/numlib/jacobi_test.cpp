@@ -44,7 +44,7 @@ void expect_eigenpairs(const std::vector<double>& a, int n, const std::vector<do
   EXPECT_LT(ortho, tol);
 }
 
-TEST(Jacobi, SecondDifferenceMatrixHasItsKnownSpectrum) {
+TEST(Jacobi, SecondDifferenceMatrixHasItsKnownEigenvalues) {
   // By hand: tridiagonal (-1, 2, -1) of order n has eigenvalues 2 - 2 cos(k pi / (n + 1)).
   const int n = 7;
   const auto a = square(n, [](int i, int j) { return i == j ? 2.0 : (std::abs(i - j) == 1 ? -1.0 : 0.0); });
