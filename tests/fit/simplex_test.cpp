@@ -77,9 +77,11 @@ TEST_F(Simplex, SettingsAndSwitchesStartAsDocumented) {
   EXPECT_FALSE(SIMPOPTS.SIMPQUIET);
   EXPECT_FALSE(SIMPFLAGS.SIMPDBG);
   EXPECT_FALSE(SIMPFLAGS.POSCLAMP);
-  SIMPLEX.data()[SimplexTable::ROWS * SimplexTable::COLS - 1] = 3.0;
-  SIMPLEX.reset();
-  EXPECT_EQ(SIMPLEX.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
+  SimplexTable table;  // the caller's own vertex table
+  EXPECT_EQ(table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
+  table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1] = 3.0;
+  table.reset();
+  EXPECT_EQ(table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
 }
 
 TEST_F(Simplex, StartingSimplexPerturbsOneParameterPerVertex) {
