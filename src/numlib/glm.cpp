@@ -12,9 +12,9 @@
 #include "console/messages.h"
 #include "matrix/invert.h"
 #include "matrix/view.h"
+#include "numlib/normal.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/random.h"
 
 namespace kebo {
 
