@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "fit/poisson.h"
+#include "fit/poisson_fit.h"
 #include "matrix/invert.h"
 #include "matrix/products.h"
 #include "matrix/view.h"
