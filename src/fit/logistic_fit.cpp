@@ -35,7 +35,7 @@ class Fit {
       int nrow, const double* x, int k, const int* s, const int* n, double& pearson, double& dev, int& ndf,
       double* beta, double* sebeta, double* cov_beta, double* fit, double* stdres, LogisticReport& report)
       : bigbeta_(bigbeta), quiet_(quiet), maxit_(maxit), devtol_(devtol), debug_(debug), verbose_(verbose),
-        nrow_(nrow), x_(x, ldx), k_(k), s_(s), n_(n), pearson_(pearson), dev_(dev), ndf_(ndf), beta_(beta),
+        nrow_(nrow), x_(x, ldx, nrow, k), k_(k), s_(s), n_(n), pearson_(pearson), dev_(dev), ndf_(ndf), beta_(beta),
         sebeta_(sebeta), ifault_(report.ifault), cov_beta_(cov_beta), fit_(fit), stdres_(stdres),
         notes_(debug || verbose), report_(report), w_(w) {}
 
@@ -306,7 +306,7 @@ void Fit::final_computations() {
       }
     }
     if (cov_beta_ != nullptr) {
-      MatrixView<double> cov(cov_beta_, ncoef);
+      MatrixView<double> cov(cov_beta_, ncoef, ncoef, ncoef);
       int pos = 0;
       for (int i = 1; i <= ncoef; ++i) {
         for (int j = i; j <= ncoef; ++j) {

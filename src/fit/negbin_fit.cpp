@@ -91,7 +91,7 @@ Step newton_step(NegbinWork& s, int K, int N, const double* OLDBETA, const doubl
                  double* BETA, const double* Y, const double* X, bool WARN, double& LL, bool& IERR, double* MU, int LDX,
                  bool trial, NegbinReport& report, NegbinTrace* trace) {
   Specials special{s.digamma, WARN, report, trace};
-  MatrixView<const double> x(X, LDX);
+  MatrixView<const double> x(X, LDX, N, K);
   std::vector<double>& u = s.betatemp;
   std::vector<double>& g = s.g;
   double* info_data = s.covtemp.data();
@@ -207,7 +207,7 @@ bool poisson_restart(int K, int N, const double* OFFSET, const double* X, const 
   } catch (const std::bad_alloc&) {
     return false;
   }
-  MatrixView<const double> x(X, LDX);
+  MatrixView<const double> x(X, LDX, N, K);
   double num = 0.0, den = 0.0;
   for (int j = 1; j <= N; ++j) {
     double eta = OFFSET[j - 1];

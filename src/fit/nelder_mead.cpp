@@ -50,7 +50,7 @@ double random_contraction_factor(int NFUNK) {
 
 double simplex_trial(double* P, double* Y, double* PSUM, int LDP, int NPAR, const SimplexObjective& FUNK, int IWORST,
                      double FACTOR, int FUNKARG2, int FUNKARG3, bool HOLDLAST, bool POSCLAMP, double* PTRY) {
-  const MatrixView<double> p(P, LDP);
+  const MatrixView<double> p(P, LDP, NPAR + 1, NPAR);
   const bool clamp = POSCLAMP;
   const double fac1 = (1.0 - FACTOR) / NPAR;
   const double fac2 = fac1 - FACTOR;
@@ -90,7 +90,7 @@ SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, 
   } catch (const std::bad_alloc&) {
     return finish(SimplexStatus::ALLOC_FAILED);
   }
-  const MatrixView<double> p(P, LDP);
+  const MatrixView<double> p(P, LDP, NPAR + 1, NPAR);
   const int mpts = NPAR + 1;
 
   ITER = 0;

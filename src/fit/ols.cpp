@@ -37,8 +37,8 @@ void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int 
       // The dumps show the normal equations' matrices; the fit itself is
       // solved from the factor of X.
       xt = work_array<double>(cells);
-      MatrixView<const double> x(X, LDX);
-      MatrixView<double> t(xt.data(), NCOL);
+      MatrixView<const double> x(X, LDX, NOBS, NCOL);
+      MatrixView<double> t(xt.data(), NCOL, NCOL, NOBS);
       for (int i = 1; i <= NOBS; ++i) {
         for (int j = 1; j <= NCOL; ++j) t(j, i) = x(i, j);
       }

@@ -62,12 +62,12 @@ bool solve_step(PoissonWork& w, bool in_pass, const Voice& v, bool& IERR) {
 void init(const double* X, int LDX, const double* offset, const Voice& v, PoissonWork& w, bool& IERR) {
   const int n = w.ncol;
   const int nobs = w.nobs;
-  MatrixView<const double> x(X, LDX);
+  MatrixView<const double> x(X, LDX, nobs, n);
   if (v.trace != nullptr) v.trace->data(X, nobs, n, LDX, w.y.data());
   std::fill(w.ztwz.begin(), w.ztwz.end(), 0.0);
   std::fill(w.ztwy.begin(), w.ztwy.end(), 0.0);
-  MatrixView<double> ztwz(w.ztwz.data(), n);
-  MatrixView<double> design(w.design.data(), nobs);
+  MatrixView<double> ztwz(w.ztwz.data(), n, n, n);
+  MatrixView<double> design(w.design.data(), nobs, nobs, n);
   bool have_response = false;
   double t = 0.0;
   for (int k = 1; k <= nobs; ++k) {
@@ -104,9 +104,9 @@ bool pred(const double* X, int LDX, const double* offset, const Voice& v, Poisso
           bool& IERR) {
   const int n = w.ncol;
   const int nobs = w.nobs;
-  MatrixView<const double> x(X, LDX);
-  MatrixView<double> ztwz(w.ztwz.data(), n);
-  MatrixView<double> design(w.design.data(), nobs);
+  MatrixView<const double> x(X, LDX, nobs, n);
+  MatrixView<double> ztwz(w.ztwz.data(), n, n, n);
+  MatrixView<double> design(w.design.data(), nobs, nobs, n);
   LL = 0.0;
   if (v.trace != nullptr) v.trace->pass(w.g.data(), n);
   std::fill(w.ztwz.begin(), w.ztwz.end(), 0.0);
@@ -154,7 +154,7 @@ bool pred(const double* X, int LDX, const double* offset, const Voice& v, Poisso
 void standard_errors(PoissonWork& w) {
   const int n = w.ncol;
   w.varcov = w.ztwz1;
-  MatrixView<double> v(w.varcov.data(), n);
+  MatrixView<double> v(w.varcov.data(), n, n, n);
   for (int j = 1; j <= n; ++j) {
     if (v(j, j) > 0) w.se[static_cast<std::size_t>(j - 1)] = std::sqrt(v(j, j));
   }

@@ -106,7 +106,7 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
     ALLERR(ALLOC_FAILED, failed, "INITAMOB");
     return;
   }
-  const MatrixView<double> s(SIMPLEX, MAXPAR + 2);
+  const MatrixView<double> s(SIMPLEX, MAXPAR + 2, NPV + 1, NPV);
   const int mpts = NPV + 1;
 
   // Rows kept as the caller filled them, then the rows built here.

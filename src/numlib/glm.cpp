@@ -273,8 +273,8 @@ double start_eta(int model, double y, double aux) {
 // triangle read, leading dimension P) after scaling it to unit diagonal:
 // R' R = S A S with S = diag(scale). False when A is singular.
 bool scaled_cholesky(const std::vector<double>& A, int P, std::vector<double>& R, std::vector<double>& scale) {
-  MatrixView<const double> a(A.data(), P);
-  MatrixView<double> r(R.data(), P);
+  MatrixView<const double> a(A.data(), P, P, P);
+  MatrixView<double> r(R.data(), P, P, P);
   for (int j = 1; j <= P; ++j) {
     const double d = a(j, j);
     if (!(d > 0.0) || !std::isfinite(d)) return false;
@@ -298,7 +298,7 @@ bool scaled_cholesky(const std::vector<double>& A, int P, std::vector<double>& R
 
 // Solves (S^-1 R' R S^-1) x = b for the factor of scaled_cholesky; b in, x out.
 void scaled_solve(const std::vector<double>& R, const std::vector<double>& scale, int P, std::vector<double>& b) {
-  MatrixView<const double> r(R.data(), P);
+  MatrixView<const double> r(R.data(), P, P, P);
   for (int i = 1; i <= P; ++i) b[i - 1] *= scale[i - 1];
   for (int i = 1; i <= P; ++i) {  // R' z = b
     double s = b[i - 1];
@@ -491,7 +491,7 @@ class Fitter {
   // the columns kept before it.
   void find_aliased() {
     std::vector<double> g(static_cast<size_t>(nef_) * nef_, 0.0);
-    MatrixView<double> G(g.data(), nef_);
+    MatrixView<double> G(g.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double* xj = col(j - 1);
       for (int k = 1; k <= j; ++k) {
@@ -504,7 +504,7 @@ class Fitter {
     }
     kept.clear();
     std::vector<double> rr(static_cast<size_t>(nef_) * nef_, 0.0);  // factor of the kept columns
-    MatrixView<double> R(rr.data(), nef_);
+    MatrixView<double> R(rr.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double djj = G(j, j);
       if (!(djj > 0.0) || !std::isfinite(djj)) continue;
@@ -723,7 +723,7 @@ class Fitter {
     if (!scaled_cholesky(information(cur.fwe), p, R, scale)) return singular(cur, diverging);
     if (p > 0 && upper_inverse(R.data(), p, p) != 0) return singular(cur, diverging);
     cov.assign(static_cast<size_t>(p) * p, 0.0);
-    MatrixView<const double> ri(R.data(), p);
+    MatrixView<const double> ri(R.data(), p, p, p);
     for (int j = 1; j <= p; ++j)
       for (int i = 1; i <= j; ++i) {
         double s = 0.0;
@@ -798,8 +798,8 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
                                     LDCOV, CASE, LDCASE);
   if (!report.failure.empty()) return report.status = GlmStatus::BAD_ARGUMENTS;
 
-  MatrixView<const double> x(X, LDX);
-  MatrixView<double> coef(COEF, LDCOEF);
+  MatrixView<const double> x(X, LDX, NOBS, NCOL);
+  MatrixView<double> coef(COEF, LDCOEF, NEF, 4);
   auto effect_col = [&](int e) { return INDEF ? INDEF[e - 1] : e; };
   const bool has_par = IPAR > 0 && MODEL != LOGSERIES;
 
@@ -810,11 +810,11 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       if (XMEAN) XMEAN[e - 1] = MISSVAL;
       if (GR) GR[e - 1] = MISSVAL;
       if (COV)
-        for (int k = 1; k <= NEF; ++k) MatrixView<double>(COV, LDCOV)(e, k) = MISSVAL;
+        for (int k = 1; k <= NEF; ++k) MatrixView<double>(COV, LDCOV, NEF, NEF)(e, k) = MISSVAL;
     }
     if (CASE)
       for (int i = 1; i <= NOBS; ++i)
-        for (int c = 1; c <= 5; ++c) MatrixView<double>(CASE, LDCASE)(i, c) = MISSVAL;
+        for (int c = 1; c <= 5; ++c) MatrixView<double>(CASE, LDCASE, NOBS, 5)(i, c) = MISSVAL;
     if (fit) {
       int left = 0;
       for (int i = 0; i < NOBS; ++i) {
@@ -910,7 +910,7 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       if (GR) GR[e - 1] = fit.last_step[k];
     }
     if (COV) {
-      MatrixView<double> cov(COV, LDCOV);
+      MatrixView<double> cov(COV, LDCOV, NEF, NEF);
       for (int e = 1; e <= NEF; ++e)
         for (int m = 1; m <= NEF; ++m) {
           const int a = pos[e - 1];
@@ -929,7 +929,7 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       }
     }
     if (CASE) {
-      MatrixView<double> cs(CASE, LDCASE);
+      MatrixView<double> cs(CASE, LDCASE, NOBS, 5);
       for (int i = 1; i <= NOBS; ++i) {
         const signed char st = fit.state[i - 1];
         if (st == MISSING) {
@@ -1000,7 +1000,7 @@ GlmStatus DCTGLM(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IR
   c.log(edit("(1X,'DCTGLM: ',A,' model,',I6,' rows in the fit,',I6,' left out')", MODEL_NAMES[MODEL], NOBS - NRMISS,
              NRMISS));
   c.log(edit("(1X,' Effect',7X,'Estimate',5X,'Std. error',9X,'z',3X,'p-value')"));
-  MatrixView<const double> coef(COEF, LDCOEF);
+  MatrixView<const double> coef(COEF, LDCOEF, NEF, 4);
   for (int e = 1; e <= NEF; ++e) {
     if (std::find(report.aliased.begin(), report.aliased.end(), e) != report.aliased.end())
       c.log(edit("(1X,I7,4X,'aliased: not estimated')", e));
