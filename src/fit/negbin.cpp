@@ -32,25 +32,22 @@ class LogTrace : public NegbinTrace {
     switch (point) {
       case Params::START:
         con().log(free_form("Start values:"));
-        param_lines(k, values, START_LAYOUT);
-        return;
+        break;
       case Params::RESTART:
         con().log(free_form("Restart from the Poisson estimates:"));
-        param_lines(k, values, START_LAYOUT);
-        return;
+        break;
       case Params::STEP_START:
         con().log(edit("(1X,'Inside newton at iter ',I2,' has betas start:')", iter));
-        param_lines(k, values, STEP_LAYOUT);
-        return;
+        break;
       case Params::SUMS:
         con().log(free_form("With SUM get new Betas:"));
-        param_lines(k, values, STEP_LAYOUT);
-        return;
+        break;
       case Params::STEP_END:
         con().log(edit("(1X,'And leaving newton at iter ',I2,' has new betas start:')", iter));
-        param_lines(k, values, STEP_LAYOUT);
-        return;
+        break;
     }
+    const bool start = point == Params::START || point == Params::RESTART;
+    param_lines(k, values, start ? START_LAYOUT : STEP_LAYOUT);
   }
   void mean(int row, double mu) override { con().log(edit("(1X,'For person #',I4,' have MU:',F15.4)", row, mu)); }
   void matrix(Matrix point, const double* values, int n, int ld) override {

@@ -318,6 +318,26 @@ TEST_F(Simplex, UserStopMovesTheBestVertexToRowOne) {
   EXPECT_EQ(script.log_lines().back(), " ? n");
 }
 
+TEST_F(Simplex, ARefitLoopsCallbackStopsAtTheLimitWithoutAsking) {
+  // The fixture above with the callback a refit loop supplies: the same stop
+  // (best vertex to row 1, IERR clear), and no question on either stream.
+  ScriptConsole script;  // no input: a question would end the input
+  Table t(3, 2);
+  t.at(1, 1) = 0, t.at(1, 2) = 0, t.at(2, 1) = 1, t.at(2, 2) = 0, t.at(3, 1) = 0, t.at(3, 2) = 1;
+  t.y = {0.0, 0.0, 0.0};
+  int iter = 0;
+  bool ierr = true;
+  double paramv[3];
+  auto zero = [](const double*, int, int) { return 0.0; };
+  AMOEBA(t.p.data(), t.y.data(), 3, 2, 2, 1e-6, zero, iter, ierr, 10, 0, 0, paramv, false, true, false, false,
+         simplex_stop_at_limit);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(iter, 20);
+  EXPECT_EQ(t.row(1), (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(script.screen_lines(), std::vector<std::string>{"."});  // the checkpoint's progress mark only
+  EXPECT_EQ(script.log_text(), "");
+}
+
 TEST_F(Simplex, EqualNonzeroValuesConvergeAtOnce) {
   // The ratio is 0: row 1 is exchanged with the best, the last of the equal
   // values; the final pass evaluates every vertex once.
