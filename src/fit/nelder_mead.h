@@ -68,7 +68,7 @@ enum class SimplexStatus {
 struct SimplexReport {
   SimplexStatus status = SimplexStatus::CONVERGED;
   int iterations = 0;   // counted evaluations of the whole call (AMOEBA's ITER)
-  double lowest = 0.0;  // the lowest value at the last checkpoint or limit (1e21 before any)
+  double lowest = 0.0;  // the lowest value when the evaluation limit was last reached (0 before)
 };
 
 // The additive step that moves a start coordinate of exactly 0 in the
