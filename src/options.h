@@ -57,7 +57,7 @@ struct PeckOpts {
 extern PeckOpts PECKOPTS;
 
 // Settings of the simplex minimiser. (Its vertex table is work storage, not a
-// setting: it is the store SIMPLEX of fit/simplex.h.)
+// setting: each driver owns a SimplexTable of fit/nelder_mead.h.)
 struct SimpOpts {
   int DS_ITER = 3000;                             // largest number of objective evaluations of the simplex
   double DS_TOL = static_cast<double>(1.0E-11f);  // tolerance of the simplex and conjugate gradients

@@ -107,9 +107,9 @@ Next read_data_file() {
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
   st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
   GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
-          st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS),
+          st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
           ds.HAVENAMES, ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS,
-          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(),
+          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(),
           istat, DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
   // Only a read that reached the end of the file tells its record lines, to
   // be offered as the count at the next start; a load that stopped early

@@ -155,7 +155,7 @@ bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines);
   if (ierr) return false;
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;  // the file now holds what the store holds

@@ -1,6 +1,8 @@
 // The chi-square distribution function through the regularized incomplete
-// gamma function.
+// gamma function, with its messages (the arithmetic is fit/incomplete_gamma.h).
 #pragma once
+
+#include "fit/incomplete_gamma.h"
 
 namespace kebo {
 
@@ -29,10 +31,5 @@ void GSER(double& GAMSER, double A, double X, double& GLN, bool& IERR);
 // within the iteration limit writes "ERROR--A too large, ITMAX too small,
 // routine GCF." to the log and sets it, leaving GAMMCF unchanged.
 void GCF(double& GAMMCF, double A, double X, double& GLN, bool& IERR);
-
-// The iteration limit of GSER and GCF for the shape A: 100, plus 10 sqrt(A)
-// so that large shapes (many degrees of freedom), whose series and fraction
-// need about 5 sqrt(A) terms near x = A, still converge.
-int gamma_iteration_limit(double A);
 
 }  // namespace kebo

@@ -70,7 +70,7 @@ void FIXTORVEL(double DEV, double& LL, int IFAULT, bool& IERR, int& NCOEF, doubl
   }
   const bool with_element0 = MODEL != 13;
   if (with_element0) BSAVE[0] = BTORVEL[0];
-  MatrixView<double> coef(COEF, LDC);
+  MatrixView<double> coef(COEF, LDC, with_element0 ? NCOEF + 1 : NCOEF, 4);  // element 0 goes last
   for (int k = 1; k <= NCOEF; ++k) {
     BSAVE[k] = BTORVEL[k];
     fill_row(coef, k, BTORVEL[k], SEB[k]);

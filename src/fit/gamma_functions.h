@@ -1,5 +1,9 @@
-// Special functions of the gamma family, and two combinatorial helpers.
+// Special functions of the gamma family as the analyses call them, with
+// their warnings and errors (the arithmetic is fit/gamma_family.h), and two
+// combinatorial helpers.
 #pragma once
+
+#include "fit/gamma_family.h"
 
 namespace kebo {
 
@@ -43,18 +47,8 @@ void MYDCSEVL(double X, const double* CS, int N, bool& IERR, double& RESULT);
 // accuracy about 1e-9.)
 void TRIGAMMA(double X, double& RESULT, bool& IERR);
 
-// What DIGAMMA keeps for the whole run: the numbers of terms of its two
-// Chebyshev series that are summed (0 until the first call sets them), the
-// argument above which the asymptotic correction is dropped, and the relative
-// closeness to a negative integer that draws warning 64. reset() returns to
-// the state before the first call.
-struct DigammaSaved {
-  int NTPSI = 0;
-  int NTAPSI = 0;
-  double XBIG = 0.0;
-  double DXREL = 0.0;
-  void reset() { *this = DigammaSaved{}; }
-};
+// What DIGAMMA keeps for the whole run (see DigammaSaved in
+// fit/gamma_family.h): the term counts its first call sets.
 extern DigammaSaved DIGAMMA_SAVED;
 
 // COMB(N, K): the binomial coefficient as N(N-1)...(N-K+1) / K!, both

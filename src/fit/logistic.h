@@ -1,37 +1,13 @@
 // The module LOGISTIC_REGRESSION: logistic regression of grouped binomial
 // data by iteratively reweighted least squares (after A. J. Miller's logistic
 // regression on AS 274), each least-squares step solved by Householder QR.
+// LOGISTIC writes the fit's notes and messages; the arithmetic is
+// fit/logistic_fit.h.
 #pragma once
 
-namespace kebo::LOGISTIC_REGRESSION {
+#include "fit/logistic_fit.h"
 
-// The bound of the overflow guard: a linear predictor above it is an
-// overflow (the bound itself is not).
-inline constexpr double ETA_LIMIT = 500.0;
-// The value an overflowing linear predictor is clamped to under QUIET.
-inline constexpr double ETA_CLAMP = 100.0;
-// Fitted probabilities are kept inside [P_FLOOR, 1 - P_FLOOR], so that the
-// weights N/(P(1-P)) and the deviance stay finite.
-inline constexpr double P_FLOOR = 1e-10;
-// A predictor is constant when its range is below this share of
-// |min| + |max| (the machine epsilon of double precision).
-inline constexpr double CONSTANT_RANGE = 2.220446049250313e-16;
-// The largest value taken for a predictor is at least this.
-inline constexpr double XMAX_FLOOR = -9999.0;
-// Step halving sets in from iteration 3 when the trial deviance exceeds the
-// last accepted one by this factor.
-inline constexpr double HALVING_FACTOR = 1.0001;
-// Fault codes.
-inline constexpr int FAULT_OBSERVATIONS = 1;  // NROW < 2 or NROW - K - 1 < 0
-inline constexpr int FAULT_TRIALS = 2;        // some N(i) < 0
-inline constexpr int FAULT_SUCCESSES = 3;     // some S(i) < 0
-inline constexpr int FAULT_EXCESS = 4;        // some S(i) > N(i)
-inline constexpr int FAULT_CONSTANT = 5;      // a predictor is constant
-inline constexpr int FAULT_DEPENDENT = 6;     // the predictors are linearly dependent
-inline constexpr int FAULT_INFINITE = 7;      // a coefficient tends to infinity (QUIET clear)
-inline constexpr int FAULT_ITERATIONS = 8;    // no convergence within MAXIT iterations
-inline constexpr int FAULT_STORAGE = 9;       // the work storage could not be had
-inline constexpr int FAULT_SEPARATED = 10;    // complete separation: the estimates diverge
+namespace kebo::LOGISTIC_REGRESSION {
 
 // LOGISTIC(BIGBETA, LDX, STARTVALS, QUIET, MAXIT, DEVTOL, DEBUG, VERBOSE,
 //          NROW, X, IERR, NPRED, S, N, PEARSON, DEV, NDF, BETA, SEBETA,

@@ -8,8 +8,9 @@
 // with weights w_k and responses y_k, sum w_k x_k x_k' = U' diag(D) U,
 // sum w_k y_k x_k = U' diag(D) RHS, and sum w_k y_k^2 = SSERR + sum D(i) RHS(i)^2.
 // Coefficients, residual sums of squares, covariances and leverages are read
-// off the reduction. There is one reduction per process, kept in LSQ::STATE;
-// no routine prints anything except VARPRD's one log line.
+// off the reduction. The reduction is an object its caller owns and passes to
+// every routine as STATE (the first argument), so that two fits can run side
+// by side; no routine prints anything except VARPRD's one log line.
 //
 // Arrays handed to the routines are indexed from 1 (pointers to element 1)
 // and must be at least as long as stated.
@@ -49,10 +50,15 @@ struct Reduction {
 
   // Element (i, j), j > i, of U.
   double& r(int i, int j) { return R[static_cast<std::size_t>(ROW_PTR[i - 1] + j - i - 2)]; }
+  // Elements of the vectors by the algorithm's indices, from 1.
+  double& d(int i) { return D[static_cast<std::size_t>(i - 1)]; }
+  double& rhs(int i) { return RHS[static_cast<std::size_t>(i - 1)]; }
+  double& tol(int i) { return TOL[static_cast<std::size_t>(i - 1)]; }
+  double& rss(int i) { return RSS[static_cast<std::size_t>(i - 1)]; }
+  int& vorder(int i) { return VORDER[static_cast<std::size_t>(i - 1)]; }
   // Drops the arrays: back to the state before the first STARTUP.
   void reset() { *this = Reduction{}; }
 };
-extern Reduction STATE;
 
 // STARTUP(NVAR, FIT_CONST): a new, empty reduction of NCOL = NVAR + 1 columns
 // when FIT_CONST (in) is set, else NVAR (in); the previous one is discarded
@@ -62,7 +68,7 @@ extern Reduction STATE;
 // hold zeros but count as not computed. A size below 1 gives a reduction of
 // no columns. Throws std::bad_alloc when the storage cannot be had (the
 // previous reduction then stays).
-void STARTUP(int NVAR, bool FIT_CONST);
+void STARTUP(Reduction& STATE, int NVAR, bool FIT_CONST);
 
 // INCLUD(WEIGHT, XROW, YELEM): adds the observation XROW(1..NCOL) (in/out:
 // overwritten by what is left of it after the rotations, so rebuild it for
@@ -70,13 +76,13 @@ void STARTUP(int NVAR, bool FIT_CONST);
 // call. A weight whose magnitude is below VSMALL (also one that falls below
 // it on the way) ends the call without adding to SSERR; an element below
 // VSMALL is skipped. Validates nothing.
-void INCLUD(double WEIGHT, double* XROW, double YELEM);
+void INCLUD(Reduction& STATE, double WEIGHT, double* XROW, double YELEM);
 
 // TOLSET(EPS): the tolerances TOL(j) = eps1 (sqrt D(j) + sum over i < j of
 // |R(i,j)| sqrt D(i)), eps1 = max(|EPS|, DEFAULT_TOLERANCE) (EPS in, optional;
 // a NaN or an absent EPS gives DEFAULT_TOLERANCE). Sets TOL_SET.
-void TOLSET();
-void TOLSET(double EPS);
+void TOLSET(Reduction& STATE);
+void TOLSET(Reduction& STATE, double EPS);
 
 // SING(LINDEP, IFAULT): finds the columns that depend linearly on the ones
 // before them: column i when sqrt D(i) <= TOL(i) (the square roots taken once
@@ -85,16 +91,16 @@ void TOLSET(double EPS);
 // into the rows below it (re-included with its multiplier as weight, its own
 // position 0), the last one's share goes to SSERR. IFAULT (out) is 0 or minus
 // the number of dependent columns.
-void SING(bool* LINDEP, int& IFAULT);
+void SING(Reduction& STATE, bool* LINDEP, int& IFAULT);
 
 // REGCF(BETA, NREQ, IFAULT): the coefficients BETA(1..NREQ) (out) of the
 // regression on the first NREQ columns, by back substitution. A column with
 // sqrt D(i) < TOL(i) gets BETA(i) = 0 and D(i) = 0 and IFAULT (out) = -i (the
 // smallest such i); NREQ outside 1..NCOL gives IFAULT = 4 and nothing else.
-void REGCF(double* BETA, int NREQ, int& IFAULT);
+void REGCF(Reduction& STATE, double* BETA, int NREQ, int& IFAULT);
 
 // SS: brings RSS(1..NCOL) up to date with the reduction.
-void SS();
+void SS(Reduction& STATE);
 
 // COV(NREQ, VAR, COVMAT, DIMCOV, STERR, IFAULT): for the first NREQ columns
 // (in, 1..NCOL, not checked) the residual variance VAR (out) =
@@ -105,18 +111,18 @@ void SS();
 // is below NREQ(NREQ+1)/2; -j when |D(j)| < VSMALL (j the largest such);
 // 2 when NOBS <= NREQ; nothing is written in these cases. Throws
 // std::bad_alloc when its work triangle cannot be had.
-void COV(int NREQ, double& VAR, double* COVMAT, int DIMCOV, double* STERR, int& IFAULT);
+void COV(Reduction& STATE, int NREQ, double& VAR, double* COVMAT, int DIMCOV, double* STERR, int& IFAULT);
 
 // INV(NREQ, RINV): the elements above the unit diagonal of the inverse of the
 // leading NREQ x NREQ block of U, by rows, into RINV (out; NREQ(NREQ-1)/2
 // values), filled from the last position backwards.
-void INV(int NREQ, double* RINV);
+void INV(Reduction& STATE, int NREQ, double* RINV);
 
 // HDIAG(XROW, NREQ, HII, IFAULT): the leverage HII (out) = x'(X'WX)^-1 x of
 // the row XROW(1..NREQ) (in) over the first NREQ columns, the columns with
 // sqrt D(i) <= TOL(i) left out (TOL as last computed). IFAULT (out) = 4, HII
 // not written, when NREQ > NCOL; NREQ below 1 gives HII = 0.
-void HDIAG(const double* XROW, int NREQ, double& HII, int& IFAULT);
+void HDIAG(Reduction& STATE, const double* XROW, int NREQ, double& HII, int& IFAULT);
 
 // PARTIAL_CORR(IN, CORMAT, DIMC, YCORR, IFAULT): the partial correlations,
 // given the first IN (in, 0..NCOL-1) columns, among columns IN+1..NCOL into
@@ -127,32 +133,37 @@ void HDIAG(const double* XROW, int NREQ, double& HII, int& IFAULT);
 // 4 for IN out of range plus 8 for DIMC too small (nothing written); else 0,
 // or -col for the largest column without a positive sum of squares (its
 // correlations are 0).
-void PARTIAL_CORR(int IN, double* CORMAT, int DIMC, double* YCORR, int& IFAULT);
+void PARTIAL_CORR(Reduction& STATE, int IN, double* CORMAT, int DIMC, double* YCORR, int& IFAULT);
 
 // VMOVE(FROM, TO, IFAULT): moves the column at position FROM (in) to position
 // TO (in), the columns between shifting by one place, by exchanges of
 // neighbours with planar rotations; VORDER, TOL (as last computed) and RSS
 // follow. IFAULT (out): 4 for FROM outside 1..NCOL plus 8 for TO outside it
 // (nothing changed), else 0. FROM = TO changes nothing.
-void VMOVE(int FROM, int TO, int& IFAULT);
+void VMOVE(Reduction& STATE, int FROM, int TO, int& IFAULT);
 
 // REORDR(LIST, N, POS1, IFAULT): brings the variables LIST(1..N) (in; numbers
 // as in VORDER) to positions POS1..POS1+N-1 (POS1 in, 1..NCOL, not checked),
 // in no particular order among themselves. IFAULT (out): 4 when N < 1 or
 // N > NCOL + 1 - POS1 (nothing changed); 8 when a listed variable is not at
 // or after POS1 (the moves made stay); else 0.
-void REORDR(const int* LIST, int N, int POS1, int& IFAULT);
+void REORDR(Reduction& STATE, const int* LIST, int N, int POS1, int& IFAULT);
 
 // VARPRD(X, NREQ): the variance of the prediction x'b at X(1..NREQ) (in),
 // b the coefficients of the first NREQ (in) columns, with the residual
 // variance SSERR/(NOBS - NREQ) of the model of all columns; columns whose D
 // is at most TOL are left out. NREQ outside 1..NCOL (code 4) or NOBS <= NREQ
 // (code 8; the codes add up) writes (1X,'Error in function VARPRD: ifault =',I4)
-// to the log only and returns 0.
-double VARPRD(const double* X, int NREQ);
+// to the log only and returns 0. (The line is VARPRD's, in
+// fit/lsq_dialogue.cpp; prediction_variance gives the same without it.)
+double VARPRD(Reduction& STATE, const double* X, int NREQ);
+
+// VARPRD without the log line: IFAULT (out) gets the code (0 when the
+// variance is given).
+double prediction_variance(Reduction& STATE, const double* X, int NREQ, int& IFAULT);
 
 // BKSUB2(X, B, NREQ): the solution B(1..NREQ) (out) of U' B = X(1..NREQ) (in)
 // over the first NREQ rows and columns of U.
-void BKSUB2(const double* X, double* B, int NREQ);
+void BKSUB2(Reduction& STATE, const double* X, double* B, int NREQ);
 
 }  // namespace kebo::LSQ

@@ -1,8 +1,10 @@
 // Negative binomial (NB2) regression by Newton-Raphson on the exact observed
 // information: count y with mean mu = exp(offset + x'b) and variance
-// mu + alpha mu^2, alpha estimated with the coefficients.
+// mu + alpha mu^2, alpha estimated with the coefficients. The routines here
+// write the messages and the DEBUG trace; the arithmetic is fit/negbin_fit.h.
 #pragma once
 
+#include "fit/negbin_fit.h"
 #include "kebo_limits.h"
 
 namespace kebo {
@@ -41,9 +43,11 @@ namespace kebo {
 //   160; BETA keeps the last accepted parameters.
 // At the iteration limit CONVERGED is false and IERR false. With DEBUG each
 // Newton step, trials included, is traced in the log.
+// WORK (in/out, optional): the caller's work storage, kept from one fit to the
+// next; without it the call has its own.
 void NEGBI(double CONVTOL, int MAXIT, int NCOL, int NOBS, int& ITER, bool& CONVERGED, double& KAPPA, double& LL,
            double* BETA, const double* OFFSET, const double* X, const double* Y, double* SEB, bool WARN, bool& IERR,
-           bool DEBUG, int LDX = MAXDYADS);
+           bool DEBUG, int LDX = MAXDYADS, NegbinWork* WORK = nullptr);
 
 // NBNEWTRAPH(NCOL, NOBS, OLDBETA, OFFSET, ITER, COV, BETA, Y, X, WARN, LL,
 // IERR, MU, DEBUG, LDX): one full Newton step from OLDBETA (0..NCOL) to BETA;
@@ -54,9 +58,6 @@ void NEGBI(double CONVTOL, int MAXIT, int NCOL, int NOBS, int& ITER, bool& CONVE
 // is singular (errors 217 and 218); then BETA and COV are untouched.
 void NBNEWTRAPH(int NCOL, int NOBS, const double* OLDBETA, const double* OFFSET, int ITER, double* COV, double* BETA,
                 const double* Y, const double* X, bool WARN, double& LL, bool& IERR, double* MU, bool DEBUG,
-                int LDX = MAXDYADS);
-
-// Leading dimension of the covariance and information matrices.
-inline constexpr int NB_LD = MAXCOEF + 1;
+                int LDX = MAXDYADS, NegbinWork* WORK = nullptr);
 
 }  // namespace kebo

@@ -24,12 +24,6 @@ void dump(const char* heading, const std::vector<double>& m, int nrow, int ncol)
 
 }  // namespace
 
-bool ols_fit(QrWork& WORK, const double* X, const double* Y, int NOBS, int NCOL, int LDX, double* B) {
-  if (qr_factor(WORK, X, LDX, NOBS, NCOL, nullptr) < NCOL) return false;
-  qr_solve(WORK, Y, B);
-  return true;
-}
-
 void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int /*MAXCOL*/, double* B, bool DEBUG,
              bool& IERR, bool WARN) {
   IERR = false;
@@ -43,8 +37,8 @@ void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int 
       // The dumps show the normal equations' matrices; the fit itself is
       // solved from the factor of X.
       xt = work_array<double>(cells);
-      MatrixView<const double> x(X, LDX);
-      MatrixView<double> t(xt.data(), NCOL);
+      MatrixView<const double> x(X, LDX, NOBS, NCOL);
+      MatrixView<double> t(xt.data(), NCOL, NCOL, NOBS);
       for (int i = 1; i <= NOBS; ++i) {
         for (int j = 1; j <= NCOL; ++j) t(j, i) = x(i, j);
       }
@@ -54,7 +48,12 @@ void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int 
       dump("X-transpose X", xtx, NCOL, NCOL);
     }
     std::vector<double> b = work_array<double>(NCOL);
-    if (!ols_fit(work, X, Y, NOBS, NCOL, LDX, b.data())) {
+    const OlsStatus status = ols_fit(work, X, Y, NOBS, NCOL, LDX, b.data());
+    if (status == OlsStatus::ALLOC_FAILED) {
+      ALLERR(ALLOC_FAILED, IERR, MULTREG_TAG);
+      return;
+    }
+    if (status == OlsStatus::COLLINEAR) {
       // A collinear design fails as a singular X'X does.
       if (WARN) ERRMESS(159, IERR);
       if (DEBUG) {

@@ -1,17 +1,10 @@
-// Ordinary least squares by Householder QR of the design.
+// Ordinary least squares by Householder QR of the design, as MULTREG reports
+// it (the arithmetic is fit/ols_fit.h).
 #pragma once
 
-#include "matrix/qr.h"
+#include "fit/ols_fit.h"
 
 namespace kebo {
-
-// The arithmetic of MULTREG without messages or dumps: the least-squares
-// coefficients B(1..NCOL) (out) of Y (in) on columns 1..NCOL of X (in, leading
-// dimension LDX), solved from the QR factor of X in WORK (the caller's, kept
-// from one refit to the next). Returns false, B unchanged, when a column is
-// collinear by R's rank rule (QR_RANK_TOL), fewer rows than columns
-// included. Throws std::bad_alloc when the work storage cannot grow.
-bool ols_fit(QrWork& WORK, const double* X, const double* Y, int NOBS, int NCOL, int LDX, double* B);
 
 // MULTREG(X, Y, NOBS, NCOL, LDX, MAXCOL, B, DEBUG, IERR, WARN)
 // The least-squares coefficients b = (X'X)^-1 X'y of the regression of

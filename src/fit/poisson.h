@@ -1,6 +1,9 @@
 // Poisson regression with a log link by Fisher scoring written as iteratively
-// reweighted least squares: the fitter of the alternate Poisson model.
+// reweighted least squares: the fitter of the alternate Poisson model, with
+// its messages and DEBUG trace (the arithmetic is fit/poisson_fit.h).
 #pragma once
+
+#include "fit/poisson_fit.h"
 
 namespace kebo {
 
@@ -24,16 +27,10 @@ namespace kebo {
 //     matrix. Nothing is written when the start fails.
 // The returned coefficients lie one step beyond the pass that gave DEV, LL
 // and the standard errors. With DEBUG the passes are traced in the log.
+// WORK (in/out, optional): the caller's work storage, kept from one fit to
+// the next; without it the call has its own.
 void DOPOISS(int NOBS, int NCOL, bool& IERR, const double* X, const double* Y, double* BTORVEL, double* SEB,
              double& DEV, bool WARN, bool DEBUG, bool PARMCONV, double& LL, int LDX, int MAXCOL, int MAXIT,
-             double CONVTOL, bool& CONVERGED);
-
-// The Poisson fit of DOPOISS with an offset (OFFSET: NOBS values added to the
-// linear predictor, or nullptr), silent and untraced, deviance criterion:
-// B(1..NCOL) (out) receives the coefficients (the last iterate at the
-// iteration limit). Returns false, B unchanged, when DOPOISS would fail.
-// Throws std::bad_alloc when its work storage cannot be had.
-bool poisson_estimates(int NOBS, int NCOL, const double* X, int LDX, const double* Y, const double* OFFSET, int MAXIT,
-                       double CONVTOL, double* B);
+             double CONVTOL, bool& CONVERGED, PoissonWork* WORK = nullptr);
 
 }  // namespace kebo

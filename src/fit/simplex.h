@@ -1,4 +1,5 @@
-// The downhill simplex minimiser of Nelder and Mead, in the form of
+// The downhill simplex minimiser of Nelder and Mead with its dialogue and
+// traces (the arithmetic is fit/nelder_mead.h), in the form of
 // Numerical Recipes (Press et al., 2nd ed., sec. 10.4), with checkpoints
 // every 20 counted evaluations, a dialogue at the evaluation limit, a
 // contraction by a pseudo-random factor once the worst value stalls across
@@ -13,14 +14,9 @@
 
 #include <functional>
 
-namespace kebo {
+#include "fit/nelder_mead.h"
 
-// The objective: FUNK(PARAM, FUNKARG2, FUNKARG3) returns the value to be
-// minimised at PARAM(1..NPAR). PARAM is a scratch vector that the objective
-// reads and neither changes nor keeps; FUNKARG2 and FUNKARG3 are the
-// caller's values, passed on unchanged. Whatever it returns is compared as a
-// number (a value that is not a number is never accepted as an improvement).
-using SimplexObjective = std::function<double(const double* PARAM, int FUNKARG2, int FUNKARG3)>;
+namespace kebo {
 
 // Switches of the minimisers, set by each driver before it minimises.
 struct SimpFlags {
@@ -32,22 +28,19 @@ struct SimpFlags {
 };
 extern SimpFlags SIMPFLAGS;
 
-// The vertex table that every driver hands to the simplex: 700 by 700
-// doubles, addressed by each caller with its own leading dimension (at most
-// 700; the status models use 700, the p* module 102). It is work storage of
-// one minimisation at a time, not a setting; reset() clears it.
-struct SimplexTable {
-  static constexpr int ROWS = 700;
-  static constexpr int COLS = 700;
-  double cells[ROWS * COLS] = {};
-  double* data() { return cells; }
-  void reset();
-};
-extern SimplexTable SIMPLEX;
+// The question AMOEBA puts at the evaluation limit while the lowest value
+// still falls: ITER counted evaluations, LOWEST now, PREVIOUS at the last
+// limit. True goes on.
+using SimplexKeepGoing = std::function<bool(int ITER, double LOWEST, double PREVIOUS)>;
 
-// The additive step that moves a start coordinate of exactly 0 in the
-// starting simplex, where a multiplicative step could not move it.
-constexpr double ZERO_START_STEP = 0.00025;
+// The dialogue's question: "Still Going Downhill!", the line
+// (1X,'At iteration ',I8,' the lowest value is ',F12.6,' as opposed to
+// before, ',F12.6) and "Keep going?" on the screen, the answer read, then
+// the same three lines and " ? " with the answer in the log. N or n stops.
+bool simplex_keep_going_dialogue(int ITER, double LOWEST, double PREVIOUS);
+
+// The answer of a refit loop: always stop at the limit, asking nothing.
+bool simplex_stop_at_limit(int ITER, double LOWEST, double PREVIOUS);
 
 // INITAMOB(KPARAM, SIMPLEX, STARTLLS, PERTURB, FIXLAST, QUIET, NPAR, FUNKARG2,
 //          FUNKARG3, NPV, MAXPAR, FUNK)
@@ -82,7 +75,8 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
 // evaluations) and after shrinks. At the limit, while the lowest value is
 // still falling, the user is asked "Keep going?": N or n stops with IERR
 // false and the best vertex moved to row 1; any other answer goes on.
-// Otherwise ("Going uphill") IERR is set.
+// Otherwise ("Going uphill") IERR is set. The question is KEEP_GOING (in),
+// the dialogue's unless the caller supplies another.
 // IERR (in/out): the caller clears it; set by "Going uphill" and, when
 // OVERFLOWCHK (in) is true, by a shrunk coordinate above 80.0.
 // PARAMV (out, LDP): work vector; holds vertex NPAR+1 on return.
@@ -94,7 +88,7 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
 // A failed allocation is reported by ALLERR and sets IERR.
 void AMOEBA(double* P, double* Y, int LDP, int NPCOL, int NPAR, double FTOL, const SimplexObjective& FUNK, int& ITER,
             bool& IERR, int ITMAX, int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool QUIET,
-            bool OVERFLOWCHK, bool POSONLY);
+            bool OVERFLOWCHK, bool POSONLY, const SimplexKeepGoing& KEEP_GOING = simplex_keep_going_dialogue);
 
 // AMOTRY(P, Y, PSUM, LDP, NPCOL, NPAR, FUNK, IWORST, FACTOR, FUNKARG2,
 //        FUNKARG3, HOLDLAST, PTRY)
@@ -107,10 +101,5 @@ void AMOEBA(double* P, double* Y, int LDP, int NPCOL, int NPAR, double FTOL, con
 // PSUM is brought up to date.
 double AMOTRY(double* P, double* Y, double* PSUM, int LDP, int NPCOL, int NPAR, const SimplexObjective& FUNK,
               int IWORST, double FACTOR, int FUNKARG2, int FUNKARG3, bool HOLDLAST, double* PTRY);
-
-// The factor of a random contraction when NFUNK evaluations have been
-// counted: 1 - 2u with u the run time's seeded uniform for the seed
-// 2 NFUNK + 1 (a fresh seed each time, so no state carries between draws).
-double random_contraction_factor(int NFUNK);
 
 }  // namespace kebo

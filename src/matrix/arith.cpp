@@ -16,8 +16,8 @@ namespace {
 template <class Op>
 void elementwise(const double* A, int NROW, int NCOL, int LD, const double* B, double* C, double XMISS, bool USEMISS,
                  Op op) {
-  MatrixView<const double> a(A, LD), b(B, LD);
-  MatrixView<double> c(C, LD);
+  MatrixView<const double> a(A, LD, NROW, NCOL), b(B, LD, NROW, NCOL);
+  MatrixView<double> c(C, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) {
       const double x = a(i, j), y = b(i, j);
@@ -28,8 +28,8 @@ void elementwise(const double* A, int NROW, int NCOL, int LD, const double* B, d
 
 template <class Op>
 void int_elementwise(const int* A, int NROW, int NCOL, int LD, const int* B, int* C, Op op) {
-  MatrixView<const int> a(A, LD), b(B, LD);
-  MatrixView<int> c(C, LD);
+  MatrixView<const int> a(A, LD, NROW, NCOL), b(B, LD, NROW, NCOL);
+  MatrixView<int> c(C, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) c(i, j) = op(a(i, j), b(i, j));
   }
@@ -37,7 +37,7 @@ void int_elementwise(const int* A, int NROW, int NCOL, int LD, const int* B, int
 
 template <class T, class Relation>
 void symmetrise(T* A, int NROW, int NCOL, int LD, T MISS, bool USEMISS, Relation related) {
-  MatrixView<T> a(A, LD);
+  MatrixView<T> a(A, LD, NROW, NCOL);
   if (NROW != NCOL) {
     bool ierr = false;  // the routine's own flag; the caller learns from the message
     ERRMESS(211, ierr);
@@ -102,7 +102,7 @@ void RMATZ(double* A, int NROW, int NCOL, int LD) {
     ERRMESS(212, ierr);
     return;
   }
-  MatrixView<double> a(A, LD);
+  MatrixView<double> a(A, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) a(i, i) = 0.0;
 }
 

@@ -10,7 +10,7 @@ namespace {
 template <class T>
 void delete_rc(T* X, int LD, int& NROW, int& NCOL, int IFIRST, int NDEL, bool BYROW) {
   if (NDEL <= 0) return;
-  MatrixView<T> x(X, LD);
+  MatrixView<T> x(X, LD, NROW, NCOL);
   if (BYROW) {
     const int last = NROW - NDEL;
     for (int r = IFIRST; r <= last; ++r) {
@@ -27,9 +27,9 @@ void delete_rc(T* X, int LD, int& NROW, int& NCOL, int IFIRST, int NDEL, bool BY
 }
 
 template <class T>
-void insert_rc(T* X, int LD, int& NROW, int& NCOL, int IAT, int NINS, bool BYROW) {
+void insert_rc(T* X, int LD, int D2, int& NROW, int& NCOL, int IAT, int NINS, bool BYROW) {
   if (NINS <= 0) return;
-  MatrixView<T> x(X, LD);
+  MatrixView<T> x(X, LD, LD, D2);  // the declared array: the matrix grows into it
   if (BYROW) {
     for (int r = NROW; r >= IAT; --r) {
       for (int j = 1; j <= NCOL; ++j) x(r + NINS, j) = x(r, j);
@@ -53,8 +53,8 @@ void DELETERCINT(int* X, int LD, int /*D2*/, int& NROW, int& NCOL, int IFIRST, i
   delete_rc(X, LD, NROW, NCOL, IFIRST, NDEL, BYROW);
 }
 
-void INSERTRCREAL(double* X, int LD, int /*D2*/, int& NROW, int& NCOL, int IAT, int NINS, bool BYROW) {
-  insert_rc(X, LD, NROW, NCOL, IAT, NINS, BYROW);
+void INSERTRCREAL(double* X, int LD, int D2, int& NROW, int& NCOL, int IAT, int NINS, bool BYROW) {
+  insert_rc(X, LD, D2, NROW, NCOL, IAT, NINS, BYROW);
 }
 
 void INSERTRCINT(int* X, int LD, int D2, int& NROW, int& NCOL, int IAT, int NINS, bool BYROW, bool& IERR) {
@@ -64,11 +64,11 @@ void INSERTRCINT(int* X, int LD, int D2, int& NROW, int& NCOL, int IAT, int NINS
     ERRMESS(180, IERR);
     return;
   }
-  insert_rc(X, LD, NROW, NCOL, IAT, NINS, BYROW);
+  insert_rc(X, LD, D2, NROW, NCOL, IAT, NINS, BYROW);
 }
 
-void COPYRCREAL(double* X, int LD, int /*D2*/, int& NROW, int& NCOL, int ISRC, bool BYROW) {
-  MatrixView<double> x(X, LD);
+void COPYRCREAL(double* X, int LD, int D2, int& NROW, int& NCOL, int ISRC, bool BYROW) {
+  MatrixView<double> x(X, LD, LD, D2);  // the declared array: a row or column is added
   if (BYROW) {
     for (int j = 1; j <= NCOL; ++j) x(NROW + 1, j) = x(ISRC, j);
     ++NROW;
@@ -99,7 +99,7 @@ void EXTRACT(double* VEC, const double* MAT, int LD, int NCOL, int NROW, int /*N
 }
 
 void ZEROUT(double* X, int LD, int& NROW, int D2, int ICOL) {
-  MatrixView<double> x(X, LD);
+  MatrixView<double> x(X, LD, NROW, D2);
   int i = 1;
   while (i <= NROW) {
     if (x(i, ICOL) == 0.0) {

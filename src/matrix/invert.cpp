@@ -17,10 +17,10 @@ using matrix_internal::work_array;
 LuOutcome lu_factor(double* A, int N, int NP, int* INDX, double& D) {
   D = 1.0;
   if (N <= 0) return LuOutcome::OK;
-  MatrixView<const double> a0(A, NP);
+  MatrixView<const double> a0(A, NP, N, N);
   // Row scaling, before anything is written.
   std::vector<double> vv_store = work_array<double>(N);
-  VectorView<double> vv(vv_store.data());
+  VectorView<double> vv(vv_store.data(), N);
   for (int i = 1; i <= N; ++i) {
     double big = 0.0;
     for (int j = 1; j <= N; ++j) {
@@ -34,8 +34,8 @@ LuOutcome lu_factor(double* A, int N, int NP, int* INDX, double& D) {
   // way is handed back as it came.
   std::vector<double> work = work_array<double>(static_cast<long long>(N) * N);
   std::vector<int> indx_store = work_array<int>(N);
-  MatrixView<double> a(work.data(), N);
-  VectorView<int> indx(indx_store.data());
+  MatrixView<double> a(work.data(), N, N, N);
+  VectorView<int> indx(indx_store.data(), N);
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= N; ++i) a(i, j) = a0(i, j);
   }
@@ -72,7 +72,7 @@ LuOutcome lu_factor(double* A, int N, int NP, int* INDX, double& D) {
       for (int i = j + 1; i <= N; ++i) a(i, j) = a(i, j) * r;
     }
   }
-  MatrixView<double> out(A, NP);
+  MatrixView<double> out(A, NP, N, N);
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= N; ++i) out(i, j) = a(i, j);
     INDX[j - 1] = indx(j);
@@ -95,8 +95,8 @@ void LUDCMP(double* A, int N, int NP, int* INDX, double& D, bool& IERR, bool MSG
 }
 
 void LUBKSB(const double* A, int N, int NP, const int* INDX, double* B) {
-  MatrixView<const double> a(A, NP);
-  VectorView<double> b(B);
+  MatrixView<const double> a(A, NP, N, N);
+  VectorView<double> b(B, N);
   int f = 0;
   for (int i = 1; i <= N; ++i) {
     const int p = INDX[i - 1];
@@ -119,7 +119,7 @@ void LUBKSB(const double* A, int N, int NP, const int* INDX, double* B) {
 }
 
 void INVERT(double* A, double* Y, int* INDX, int NP, int N, bool& IERR, bool MSGLU, bool QUIET) {
-  MatrixView<double> y(Y, NP);
+  MatrixView<double> y(Y, NP, N, N);
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= N; ++i) y(i, j) = i == j ? 1.0 : 0.0;
   }
@@ -133,7 +133,7 @@ void INVERT(double* A, double* Y, int* INDX, int NP, int N, bool& IERR, bool MSG
 }
 
 int cholesky_factor(int LD, int N, double* S) {
-  MatrixView<double> s(S, LD);
+  MatrixView<double> s(S, LD, N, N);
   for (int i = 1; i <= N; ++i) {
     double sq = 0.0;
     for (int k = 1; k < i; ++k) sq += s(k, i) * s(k, i);
@@ -156,7 +156,7 @@ void CHFCE(int LD, int N, double* S, bool& IERR) {
 }
 
 int upper_inverse(double* S, int LD, int N) {
-  MatrixView<double> s(S, LD);
+  MatrixView<double> s(S, LD, N, N);
   for (int i = 1; i <= N; ++i) {
     // A diagonal element that is not a finite positive number above the
     // smallest normal double (not a number among them) has no usable inverse.

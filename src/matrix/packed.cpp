@@ -18,7 +18,7 @@ bool in_pattern(int i, int j, bool upper_only, bool diag) {
 }
 
 void log_rows(const double* MATRIX, int NROW, int NCOL, int LD) {
-  MatrixView<const double> m(MATRIX, LD);
+  MatrixView<const double> m(MATRIX, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     std::vector<EditValue> row;
     for (int j = 1; j <= NCOL; ++j) row.emplace_back(m(i, j));
@@ -36,7 +36,7 @@ void log_line(const char* title, const double* LINE, int n) {
 void MAT2LIN(const double* MATRIX, int NROW, int NCOL, int LD, double* LINE, bool DEBUG, bool UPPERONLY, bool DIAG,
              int& NOUT) {
   if (DEBUG) log_rows(MATRIX, NROW, NCOL, LD);
-  MatrixView<const double> m(MATRIX, LD);
+  MatrixView<const double> m(MATRIX, LD, NROW, NCOL);
   int k = 0;
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) {
@@ -49,7 +49,7 @@ void MAT2LIN(const double* MATRIX, int NROW, int NCOL, int LD, double* LINE, boo
 
 void LIN2MAT(double* MATRIX, int NROW, int NCOL, int LD, const double* LINE, bool DEBUG, bool SYM, bool DIAG, int NLIN) {
   if (DEBUG) log_line("LINE FORM (In):", LINE, NLIN);
-  MatrixView<double> m(MATRIX, LD);
+  MatrixView<double> m(MATRIX, LD, NROW, NCOL);
   int k = 0;
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) {

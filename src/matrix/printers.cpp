@@ -109,14 +109,14 @@ void grid_print(int NROW, int NCOL, bool SHOWGRP, bool CONSOLE, Row row) {
 }  // namespace
 
 void MATDUMP(const double* X, int NROW, int NCOL, int LD) {
-  MatrixView<const double> x(X, LD);
+  MatrixView<const double> x(X, LD, NROW, NCOL);
   block_print(NROW, NCOL, "(I5,1X,9(F7.4,1X))", [&](std::vector<EditValue>& v, int i, int j1, int j2) {
     for (int j = j1; j <= j2; ++j) v.emplace_back(x(i, j));
   });
 }
 
 void INT7MATDUMP(const int* X, int NROW, int NCOL, int LD) {
-  MatrixView<const int> x(X, LD);
+  MatrixView<const int> x(X, LD, NROW, NCOL);
   block_print(NROW, NCOL, "(I5,1X,9(I7,1X))", [&](std::vector<EditValue>& v, int i, int j1, int j2) {
     for (int j = j1; j <= j2; ++j) v.emplace_back(x(i, j));
   });
@@ -124,14 +124,14 @@ void INT7MATDUMP(const int* X, int NROW, int NCOL, int LD) {
 
 void ZMATDUMP(const double* X, int NROW, int NCOL, int LD) {
   // Row 0 and column 0 lead: view the table from its element (1, 1).
-  MatrixView<const double> x(X + LD + 2, LD + 1);
+  MatrixView<const double> x(X + LD + 2, LD + 1, NROW, NCOL);
   block_print(NROW, NCOL, "(I5,1X,9(F7.4,1X))", [&](std::vector<EditValue>& v, int i, int j1, int j2) {
     for (int j = j1; j <= j2; ++j) v.emplace_back(x(i, j));
   });
 }
 
 void BIMATDUMP(const int* X, int NROW, int NCOL, int LD, bool WIDE) {
-  MatrixView<const int> x(X, LD);
+  MatrixView<const int> x(X, LD, NROW, NCOL);
   const int width = WIDE ? 101 : 202;
   int places = 1;
   for (int t = NCOL; t >= 10 && places < 6; t /= 10) ++places;
@@ -155,7 +155,7 @@ void BIMATDUMP(const int* X, int NROW, int NCOL, int LD, bool WIDE) {
 }
 
 void INTMATDUMP(const int* X, int LD, int NROW, int NCOL, bool SHOWGRP, const int* GROUP, bool CONSOLE) {
-  MatrixView<const int> x(X, LD);
+  MatrixView<const int> x(X, LD, NROW, NCOL);
   grid_print(NROW, NCOL, SHOWGRP, CONSOLE, [&](int i, int j1, int j2, int rw) {
     const std::string fmt = rw == 2 ? "(1X,I2,'|',99(I1,1X))" : "(1X,I3,'|',99(I1,1X))";
     std::vector<EditValue> values{EditValue(i)};
@@ -166,7 +166,7 @@ void INTMATDUMP(const int* X, int LD, int NROW, int NCOL, bool SHOWGRP, const in
 }
 
 void LOGMATDUMP(const bool* X, int LD, int NROW, int NCOL, bool SHOWGRP, const int* GROUP, bool CONSOLE) {
-  MatrixView<const bool> x(X, LD);
+  MatrixView<const bool> x(X, LD, NROW, NCOL);
   grid_print(NROW, NCOL, SHOWGRP, CONSOLE, [&](int i, int j1, int j2, int rw) {
     std::string line(105, ' ');
     line.replace(0, static_cast<std::size_t>(rw), format_I(i, rw));

@@ -18,8 +18,8 @@ using matrix_internal::wrap_mul;
 // its terms in ascending k, so the order of the cells changes nothing.
 
 void MATMULT(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C) {
-  MatrixView<const double> a(A, LDA), b(B, LDB);
-  MatrixView<double> c(C, LDA);
+  MatrixView<const double> a(A, LDA, N, K), b(B, LDB, K, M);
+  MatrixView<double> c(C, LDA, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       double s = 0.0;
@@ -31,8 +31,8 @@ void MATMULT(const double* A, int N, int K, int LDA, const double* B, int M, int
 
 void MATMISSMULT(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C, double XMISS,
                  bool USEMISS) {
-  MatrixView<const double> a(A, LDA), b(B, LDB);
-  MatrixView<double> c(C, LDA);
+  MatrixView<const double> a(A, LDA, N, K), b(B, LDB, K, M);
+  MatrixView<double> c(C, LDA, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       double s = 0.0;
@@ -50,8 +50,8 @@ void MATMISSMULT(const double* A, int N, int K, int LDA, const double* B, int M,
 }
 
 void INTMATMULT(const int* A, int N, int K, int LDA, const int* B, int M, int LDB, int* C) {
-  MatrixView<const int> a(A, LDA), b(B, LDB);
-  MatrixView<int> c(C, LDA);
+  MatrixView<const int> a(A, LDA, N, K), b(B, LDB, K, M);
+  MatrixView<int> c(C, LDA, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       int s = 0;
@@ -62,7 +62,7 @@ void INTMATMULT(const int* A, int N, int K, int LDA, const int* B, int M, int LD
 }
 
 void VECMULT(const double* A, int N, int K, int LDA, const double* B, double* C) {
-  MatrixView<const double> a(A, LDA);
+  MatrixView<const double> a(A, LDA, N, K);
   for (int i = 1; i <= N; ++i) {
     double s = 0.0;
     for (int k = 1; k <= K; ++k) s += a(i, k) * B[k - 1];
@@ -71,16 +71,16 @@ void VECMULT(const double* A, int N, int K, int LDA, const double* B, double* C)
 }
 
 void DIAGMULT(const double* A, int N, int LDC, const double* B, int M, int LDB, double* C) {
-  MatrixView<const double> b(B, LDB);
-  MatrixView<double> c(C, LDC);
+  MatrixView<const double> b(B, LDB, N, M);
+  MatrixView<double> c(C, LDC, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) c(i, j) = b(i, j) * A[i - 1];
   }
 }
 
 void TRANMULT(const double* A, int K, int N, int LDA, const double* B, int M, int LDB, double* C, int LDC) {
-  MatrixView<const double> a(A, LDA), b(B, LDB);
-  MatrixView<double> c(C, LDC);
+  MatrixView<const double> a(A, LDA, K, N), b(B, LDB, K, M);
+  MatrixView<double> c(C, LDC, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       double s = 0.0;
@@ -91,8 +91,8 @@ void TRANMULT(const double* A, int K, int N, int LDA, const double* B, int M, in
 }
 
 void TRANMULT2(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C, int LDC) {
-  MatrixView<const double> a(A, LDA), b(B, LDB);
-  MatrixView<double> c(C, LDC);
+  MatrixView<const double> a(A, LDA, N, K), b(B, LDB, M, K);
+  MatrixView<double> c(C, LDC, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       double s = 0.0;
@@ -103,8 +103,8 @@ void TRANMULT2(const double* A, int N, int K, int LDA, const double* B, int M, i
 }
 
 void INTTRANMULT2(const int* A, int N, int K, int LDA, const int* B, int M, int LDB, int* C, int LDC) {
-  MatrixView<const int> a(A, LDA), b(B, LDB);
-  MatrixView<int> c(C, LDC);
+  MatrixView<const int> a(A, LDA, N, K), b(B, LDB, M, K);
+  MatrixView<int> c(C, LDC, N, M);
   for (int j = 1; j <= M; ++j) {
     for (int i = 1; i <= N; ++i) {
       int s = 0;
@@ -124,8 +124,8 @@ void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT) {
     ALLERR(ALLOC_FAILED, ierr, "triselfmult");
     return;
   }
-  MatrixView<const double> v(INMAT, LD);
-  MatrixView<double> t(temp.data(), n);
+  MatrixView<const double> v(INMAT, LD, n, n);
+  MatrixView<double> t(temp.data(), n, n, n);
   for (int i = 1; i <= n; ++i) {
     for (int j = i; j <= n; ++j) {
       double s = 0.0;

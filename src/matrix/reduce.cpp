@@ -123,7 +123,7 @@ void SMUSHMAT(const double* X, int LDX, int NROW, int NCOL, double* XKEEP, int& 
     ALLERR(ALLOC_FAILED, ierr, REDUCE_TAG);
     return;
   }
-  MatrixView<const double> x(X, LDX);
+  MatrixView<const double> x(X, LDX, nrow, ncol);
   bool constant_kept = false;
   for (int j = ncol; j >= 1; --j) {
     // The running extremes start beyond every value, so that a column of
@@ -142,7 +142,7 @@ void SMUSHMAT(const double* X, int LDX, int NROW, int NCOL, double* XKEEP, int& 
     }
     COLGONE[j - 1] = !stays;
   }
-  MatrixView<double> t(temp.data(), nrow);
+  MatrixView<double> t(temp.data(), nrow, nrow, ncol);
   int nkeep = 0;
   for (int j = 1; j <= ncol; ++j) {
     if (COLGONE[j - 1]) continue;
@@ -156,8 +156,8 @@ void SMUSHMAT(const double* X, int LDX, int NROW, int NCOL, double* XKEEP, int& 
 void SLICEMAT(const double* X, double* Y, int LDX, int LDY, int N, int NCOL, const int* LIST, int VALUE, int& NOUT,
               bool& IERR) {
   IERR = false;
-  MatrixView<const double> x(X, LDX);
-  MatrixView<double> y(Y, LDY);
+  MatrixView<const double> x(X, LDX, N, NCOL);
+  MatrixView<double> y(Y, LDY, LDY, NCOL);
   int count = 0;
   for (int i = 1; i <= N; ++i) {
     if (LIST[i - 1] != VALUE) continue;

@@ -70,7 +70,7 @@ void log_notes(const std::vector<RowForm>& forms) {
 
 template <class T>
 void scaled_matrix(const T* X, int NROW, int NCOL, int LD) {
-  MatrixView<const T> x(X, LD);
+  MatrixView<const T> x(X, LD, NROW, NCOL);
   std::vector<RowForm> forms(static_cast<std::size_t>(std::max(NROW, 0)));
   for (int j1 = 1; j1 <= NCOL; j1 += 9) {
     const int j2 = std::min(NCOL, j1 + 8);

@@ -42,7 +42,7 @@ void sort_vector(T* v, int N) {
 // Sorts the pair list (leading dimension 2) by row `row`; `placed` as above.
 template <class T, class Placed>
 void sort_pairs(T* list, int N, int row, Placed placed) {
-  MatrixView<T> p(list, 2);
+  MatrixView<T> p(list, 2, 2, N);
   select_sort(
       N, [&](int i) { return p(row, i); },
       [&](int i, int m) {
@@ -54,7 +54,7 @@ void sort_pairs(T* list, int N, int row, Placed placed) {
 
 template <class T>
 void sort_with_lookup(T* LIST, int* LOOKUP, int N) {
-  MatrixView<T> p(LIST, 2);
+  MatrixView<T> p(LIST, 2, 2, N);
   sort_pairs(LIST, N, 2, [&](int i) {
     const int id = matrix_internal::truncate_to_int(static_cast<double>(p(1, i)));
     if (id >= 1 && id <= N) LOOKUP[id - 1] = i;
@@ -104,8 +104,8 @@ void REAL_MATSORT(double* X, int LD, int NROW, int& NCOL, const bool* DO_COL, bo
     ALLERR(ALLOC_FAILED, ierr, matrix_internal::MATRIX_OP_TAG);
     return;
   }
-  MatrixView<double> x(X, LD);
-  MatrixView<double> yv(y.data(), LD);
+  MatrixView<double> x(X, LD, nrow, GROUPCOL ? ncol + 1 : ncol);  // the group column is added after
+  MatrixView<double> yv(y.data(), LD, nrow, ncol);
   for (int e = 1; e <= ncol; ++e) {
     minv[e] = 999999999.0;
     maxv[e] = -999999999.0;
@@ -129,7 +129,7 @@ void REAL_MATSORT(double* X, int LD, int NROW, int& NCOL, const bool* DO_COL, bo
     con().log(free_form("Weighted Y matrix in Real_Matsort:"));
     REALMATDUMP(y.data(), nrow, ncol, LD);
   }
-  MatrixView<double> pairs(list.data(), 2);
+  MatrixView<double> pairs(list.data(), 2, 2, nrow);
   for (int f = 1; f <= nrow; ++f) {
     double key = 0.0;
     double weight = 1.0;
@@ -150,7 +150,7 @@ void REAL_MATSORT(double* X, int LD, int NROW, int& NCOL, const bool* DO_COL, bo
     con().log(free_form("List after sort:"));
     REALMATDUMP(list.data(), 2, nrow, 2);
   }
-  MatrixView<double> s(sorted.data(), nrow);
+  MatrixView<double> s(sorted.data(), nrow, nrow, ncol);
   for (int f = 1; f <= nrow; ++f) {
     const int p = matrix_internal::truncate_to_int(pairs(1, f));
     for (int e = 1; e <= ncol; ++e) s(f, e) = x(p, e);

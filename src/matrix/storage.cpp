@@ -16,8 +16,8 @@ namespace {
 
 template <class T>
 void square_copy(const T* A, T* B, int LD, int N) {
-  MatrixView<const T> a(A, LD);
-  MatrixView<T> b(B, LD);
+  MatrixView<const T> a(A, LD, N, N);
+  MatrixView<T> b(B, LD, N, N);
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= N; ++j) b(i, j) = a(i, j);
   }
@@ -36,8 +36,8 @@ void rework_square(T* A, int LD, int N, Fill fill) {
     ALLERR(ALLOC_FAILED, ierr, MATRIX_OP_TAG);
     return;
   }
-  MatrixView<T> a(A, LD);
-  MatrixView<T> w(work.data(), N);
+  MatrixView<T> a(A, LD, N, N);
+  MatrixView<T> w(work.data(), N, N, N);
   fill(a, w);
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= N; ++j) a(i, j) = w(i, j);
@@ -75,16 +75,16 @@ void SQUARECOPY(const double* A, double* B, int LD, int N) { square_copy(A, B, L
 void INTSQUARECOPY(const int* A, int* B, int LD, int N) { square_copy(A, B, LD, N); }
 
 void MATCOPY(const double* A, double* B, int LDA, int LDB, int NROW, int NCOL) {
-  MatrixView<const double> a(A, LDA);
-  MatrixView<double> b(B, LDB);
+  MatrixView<const double> a(A, LDA, NROW, NCOL);
+  MatrixView<double> b(B, LDB, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) b(i, j) = a(i, j);
   }
 }
 
 void TMATCOPY(const double* A, double* B, int LDA, int LDB, int NROWA, int NCOLA) {
-  MatrixView<const double> a(A, LDA);
-  MatrixView<double> b(B, LDB);
+  MatrixView<const double> a(A, LDA, NROWA, NCOLA);
+  MatrixView<double> b(B, LDB, NCOLA, NROWA);
   for (int i = 1; i <= NCOLA; ++i) {  // the rows of B
     for (int j = 1; j <= NROWA; ++j) b(i, j) = a(j, i);
   }
@@ -95,16 +95,16 @@ void VECCOPY(const double* A, double* B, int N) {
 }
 
 void REAL2INT(const double* REALMAT, int* INTMAT, int LD, int NROW, int NCOL) {
-  MatrixView<const double> r(REALMAT, LD);
-  MatrixView<int> m(INTMAT, LD);
+  MatrixView<const double> r(REALMAT, LD, NROW, NCOL);
+  MatrixView<int> m(INTMAT, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) m(i, j) = matrix_internal::truncate_to_int(r(i, j));
   }
 }
 
 void INT2REAL(const int* INTMAT, double* REALMAT, int LD, int NROW, int NCOL) {
-  MatrixView<const int> m(INTMAT, LD);
-  MatrixView<double> r(REALMAT, LD);
+  MatrixView<const int> m(INTMAT, LD, NROW, NCOL);
+  MatrixView<double> r(REALMAT, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) r(i, j) = m(i, j);
   }
@@ -135,22 +135,22 @@ void SQUAREPOSE(double* A, int LD, int N) {
 }
 
 void FLIPDOWN(double* X, int N) {
-  MatrixView<double> x(X, N);
+  MatrixView<double> x(X, N, N, N);
   for (int i = 1; i <= N; ++i) {
     for (int j = i + 1; j <= N; ++j) x(j, i) = x(i, j);
   }
 }
 
 void FLIPUP(double* X, int N) {
-  MatrixView<double> x(X, N);
+  MatrixView<double> x(X, N, N, N);
   for (int i = 1; i <= N; ++i) {
     for (int j = i + 1; j <= N; ++j) x(i, j) = x(j, i);
   }
 }
 
 void INTCOMPLEMENT(const int* A, int LD, int N, int M, int* B) {
-  MatrixView<const int> a(A, LD);
-  MatrixView<int> b(B, LD);
+  MatrixView<const int> a(A, LD, N, M);
+  MatrixView<int> b(B, LD, N, M);
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= M; ++j) {
       b(i, j) = 0;
@@ -177,7 +177,7 @@ void IMATTOVECC(int* VEC, const int* MATRIX, int LD, int N, int /*D2*/, int ICOL
 }
 
 void THREAD1(const int* X, int NROW, int NCOL, int LDX, int* Z, int /*D2Z*/, int LDZ, int ICOL) {
-  MatrixView<const int> x(X, LDX);
+  MatrixView<const int> x(X, LDX, NROW, NCOL);
   MatrixView<int> z(Z, LDZ);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) z((i - 1) * NCOL + j, ICOL) = x(i, j);
@@ -188,16 +188,16 @@ void LAYERIN(const double* X, float N, float M, float LDX, double* W, float D1, 
   auto whole = [](float v) { return matrix_internal::truncate_to_int(static_cast<double>(v)); };
   const int n = whole(N), m = whole(M), ldx = whole(LDX), d1 = whole(D1), d2 = whole(D2), k = whole(K);
   if (n <= 0 || m <= 0) return;
-  MatrixView<const double> x(X, ldx);
+  MatrixView<const double> x(X, ldx, n, m);
   // Layer k of W is a d1 x d2 matrix starting (k-1)*d1*d2 elements in.
-  MatrixView<double> layer(W + static_cast<std::ptrdiff_t>(k - 1) * d1 * d2, d1);
+  MatrixView<double> layer(W + static_cast<std::ptrdiff_t>(k - 1) * d1 * d2, d1, d1, d2);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= m; ++j) layer(i, j) = x(i, j);
   }
 }
 
 void RCNUM(double* MAT, int NROW, int NCOL, int LD, bool BYROW) {
-  MatrixView<double> m(MAT, LD);
+  MatrixView<double> m(MAT, LD, NROW, NCOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) m(i, j) = BYROW ? i : j;
   }

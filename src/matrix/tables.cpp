@@ -159,7 +159,7 @@ void DUMPCORR(double* CORRS, int N, int LD, bool HASP, const double* PVEC, const
       return;
     }
   }
-  MatrixView<double> corrs(CORRS, LD);
+  MatrixView<double> corrs(CORRS, LD, n_all, n_all);
 
   std::vector<std::string> labels;
   for (int i = 1; i <= NVTOT; ++i) {
@@ -186,7 +186,7 @@ void DUMPCORR(double* CORRS, int N, int LD, bool HASP, const double* PVEC, const
       for (int i = 1; i <= n_all; ++i) corrs(i, j) = corrs(i, j) / scale;
     }
   }
-  MatrixView<const double> p(pmat.data(), n_all);
+  MatrixView<const double> p(pmat.data(), n_all, n_all, n_all);
 
   const char* title = CHIMODE ? "*** Chi-Squares ***"
                       : LODDS ? "*** Log-Odds Ratios ***"

@@ -82,7 +82,7 @@ void DRAWLINES(const int* POSMAT, std::span<const std::string> NAMES, const int*
   }
   const LabelFont label = label_font(N);
   SETFONT(label.font);
-  MatrixView<const int> pos(POSMAT, 2);
+  MatrixView<const int> pos(POSMAT, 2, 2, N);
   for (int i = 1; i <= N; ++i) {
     double x = pos(2, i);
     if (x > 95.0) x = 90.0;
@@ -100,8 +100,8 @@ void DRAWLINES(const int* POSMAT, std::span<const std::string> NAMES, const int*
 
 void DRAWMAT(const int* MATRIX, int N, const int* POSMAT, int COLOR, double ARROWWID, double ARROWLEN, int LD,
              bool DASHED, double SIZE, bool DOTS, int DOTCOLOR) {
-  MatrixView<const int> m(MATRIX, LD);
-  MatrixView<const int> pos(POSMAT, 2);
+  MatrixView<const int> m(MATRIX, LD, N, N);
+  MatrixView<const int> pos(POSMAT, 2, 2, N);
   const double r = N > 0 ? dot_radius(N) : 0.0;
   for (int i = 1; i <= N; ++i) {
     const double xi = pos(2, i), yi = pos(1, i);
@@ -153,7 +153,7 @@ void DRAWMAT(const int* MATRIX, int N, const int* POSMAT, int COLOR, double ARRO
 void DRAWDOTS(const int* POSMAT, int N, int LD, int COLOR) {
   (void)LD;
   if (N < 1) return;
-  MatrixView<const int> pos(POSMAT, 2);
+  MatrixView<const int> pos(POSMAT, 2, 2, N);
   const double r = dot_radius(N);
   SETCOLOR(COLOR);
   for (int i = 1; i <= N; ++i) dot(pos(2, i), pos(1, i), r);

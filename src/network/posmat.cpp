@@ -12,8 +12,8 @@ constexpr int MIDDLE = 50;  // the position on an axis that has no range
 
 void CFL2POSMAT(const double* CFL, int* POSMAT, int LD, int N) {
   if (N < 1) return;
-  MatrixView<const double> cfl(CFL, N);
-  MatrixView<int> pos(POSMAT, 2);
+  MatrixView<const double> cfl(CFL, N, N, 2);
+  MatrixView<int> pos(POSMAT, 2, 2, N);
   (void)LD;
   for (int axis = 1; axis <= 2; ++axis) {
     const int row = axis == 1 ? 2 : 1;  // x goes to row 2, y to row 1
@@ -44,8 +44,8 @@ void CFL2POSMAT(const double* CFL, int* POSMAT, int LD, int N) {
 
 void POSMAT2CFL(double* CFL, const int* POSMAT, int LD, int N) {
   (void)LD;
-  MatrixView<double> cfl(CFL, N);
-  MatrixView<const int> pos(POSMAT, 2);
+  MatrixView<double> cfl(CFL, N, N, 2);
+  MatrixView<const int> pos(POSMAT, 2, 2, N);
   for (int i = 1; i <= N; ++i) {
     cfl(i, 1) = static_cast<double>(pos(2, i));
     cfl(i, 2) = static_cast<double>(pos(1, i));

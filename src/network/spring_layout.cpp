@@ -41,14 +41,14 @@ double spring_length(const LayoutOpts& rules, int N) {
 }
 
 double spring_tension(const SpringWork& work, int i) {
-  MatrixView<const double> vec(work.VEC.data(), work.N);
+  MatrixView<const double> vec(work.VEC.data(), work.N, work.N, 2);
   return std::sqrt(std::fabs(vec(i, 1)) + std::fabs(vec(i, 2)));
 }
 
 void UPDATEVEC(const double* POS, int I, int J, double* VEC, double SPRLEN, double* XVECCOMP, double* YVECCOMP,
                bool FIRST, int N, double SPRPOW, int PASS, double POWINC, double COMPRESS, SpringTrace* TRACE) {
-  MatrixView<const double> pos(POS, N);
-  MatrixView<double> vec(VEC, N), xv(XVECCOMP, N), yv(YVECCOMP, N);
+  MatrixView<const double> pos(POS, N, N, 2);
+  MatrixView<double> vec(VEC, N, N, 2), xv(XVECCOMP, N, N, N), yv(YVECCOMP, N, N, N);
   const double P = SPRPOW * (1.0 + PASS * POWINC);
   if (!FIRST) {
     vec(I, 1) -= xv(I, J);
@@ -100,13 +100,13 @@ void spring_layout(const double* X, int N, double* POS, bool CIRCLE, double MINM
                    SpringTrace* trace) {
   if (N < 1) return;
   const int nmove = std::clamp(NMOVE, 0, N);
-  MatrixView<const double> x(X, N);
-  MatrixView<double> pos(POS, N);
+  MatrixView<const double> x(X, N, N, N);
+  MatrixView<double> pos(POS, N, N, 2);
   work.resize(N);
-  MatrixView<int> mat(work.MAT.data(), N);
-  MatrixView<double> vec(work.VEC.data(), N);
-  MatrixView<double> tension(work.TENSION.data(), 2);
-  VectorView<int> lookup(work.LOOKUP.data());
+  MatrixView<int> mat(work.MAT.data(), N, N, N);
+  MatrixView<double> vec(work.VEC.data(), N, N, 2);
+  MatrixView<double> tension(work.TENSION.data(), 2, 2, N);
+  VectorView<int> lookup(work.LOOKUP.data(), N);
 
   work.PASS = 1;
   work.STEP = (rules.TENSA + rules.TENSB * std::pow(static_cast<double>(N), rules.TENSC)) / STEP_DIVISOR;

@@ -9,12 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/messages.h"
 #include "matrix/invert.h"
 #include "matrix/view.h"
-#include "platform/console.h"
-#include "platform/edit_list.h"
-#include "platform/random.h"
+#include "numlib/normal.h"
 
 namespace kebo {
 
@@ -273,8 +270,8 @@ double start_eta(int model, double y, double aux) {
 // triangle read, leading dimension P) after scaling it to unit diagonal:
 // R' R = S A S with S = diag(scale). False when A is singular.
 bool scaled_cholesky(const std::vector<double>& A, int P, std::vector<double>& R, std::vector<double>& scale) {
-  MatrixView<const double> a(A.data(), P);
-  MatrixView<double> r(R.data(), P);
+  MatrixView<const double> a(A.data(), P, P, P);
+  MatrixView<double> r(R.data(), P, P, P);
   for (int j = 1; j <= P; ++j) {
     const double d = a(j, j);
     if (!(d > 0.0) || !std::isfinite(d)) return false;
@@ -298,7 +295,7 @@ bool scaled_cholesky(const std::vector<double>& A, int P, std::vector<double>& R
 
 // Solves (S^-1 R' R S^-1) x = b for the factor of scaled_cholesky; b in, x out.
 void scaled_solve(const std::vector<double>& R, const std::vector<double>& scale, int P, std::vector<double>& b) {
-  MatrixView<const double> r(R.data(), P);
+  MatrixView<const double> r(R.data(), P, P, P);
   for (int i = 1; i <= P; ++i) b[i - 1] *= scale[i - 1];
   for (int i = 1; i <= P; ++i) {  // R' z = b
     double s = b[i - 1];
@@ -491,7 +488,7 @@ class Fitter {
   // the columns kept before it.
   void find_aliased() {
     std::vector<double> g(static_cast<size_t>(nef_) * nef_, 0.0);
-    MatrixView<double> G(g.data(), nef_);
+    MatrixView<double> G(g.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double* xj = col(j - 1);
       for (int k = 1; k <= j; ++k) {
@@ -504,7 +501,7 @@ class Fitter {
     }
     kept.clear();
     std::vector<double> rr(static_cast<size_t>(nef_) * nef_, 0.0);  // factor of the kept columns
-    MatrixView<double> R(rr.data(), nef_);
+    MatrixView<double> R(rr.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double djj = G(j, j);
       if (!(djj > 0.0) || !std::isfinite(djj)) continue;
@@ -723,7 +720,7 @@ class Fitter {
     if (!scaled_cholesky(information(cur.fwe), p, R, scale)) return singular(cur, diverging);
     if (p > 0 && upper_inverse(R.data(), p, p) != 0) return singular(cur, diverging);
     cov.assign(static_cast<size_t>(p) * p, 0.0);
-    MatrixView<const double> ri(R.data(), p);
+    MatrixView<const double> ri(R.data(), p, p, p);
     for (int j = 1; j <= p; ++j)
       for (int i = 1; i <= j; ++i) {
         double s = 0.0;
@@ -798,8 +795,8 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
                                     LDCOV, CASE, LDCASE);
   if (!report.failure.empty()) return report.status = GlmStatus::BAD_ARGUMENTS;
 
-  MatrixView<const double> x(X, LDX);
-  MatrixView<double> coef(COEF, LDCOEF);
+  MatrixView<const double> x(X, LDX, NOBS, NCOL);
+  MatrixView<double> coef(COEF, LDCOEF, NEF, 4);
   auto effect_col = [&](int e) { return INDEF ? INDEF[e - 1] : e; };
   const bool has_par = IPAR > 0 && MODEL != LOGSERIES;
 
@@ -810,11 +807,11 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       if (XMEAN) XMEAN[e - 1] = MISSVAL;
       if (GR) GR[e - 1] = MISSVAL;
       if (COV)
-        for (int k = 1; k <= NEF; ++k) MatrixView<double>(COV, LDCOV)(e, k) = MISSVAL;
+        for (int k = 1; k <= NEF; ++k) MatrixView<double>(COV, LDCOV, NEF, NEF)(e, k) = MISSVAL;
     }
     if (CASE)
       for (int i = 1; i <= NOBS; ++i)
-        for (int c = 1; c <= 5; ++c) MatrixView<double>(CASE, LDCASE)(i, c) = MISSVAL;
+        for (int c = 1; c <= 5; ++c) MatrixView<double>(CASE, LDCASE, NOBS, 5)(i, c) = MISSVAL;
     if (fit) {
       int left = 0;
       for (int i = 0; i < NOBS; ++i) {
@@ -910,7 +907,7 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       if (GR) GR[e - 1] = fit.last_step[k];
     }
     if (COV) {
-      MatrixView<double> cov(COV, LDCOV);
+      MatrixView<double> cov(COV, LDCOV, NEF, NEF);
       for (int e = 1; e <= NEF; ++e)
         for (int m = 1; m <= NEF; ++m) {
           const int a = pos[e - 1];
@@ -929,7 +926,7 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       }
     }
     if (CASE) {
-      MatrixView<double> cs(CASE, LDCASE);
+      MatrixView<double> cs(CASE, LDCASE, NOBS, 5);
       for (int i = 1; i <= NOBS; ++i) {
         const signed char st = fit.state[i - 1];
         if (st == MISSING) {
@@ -969,46 +966,6 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
   }
 }
 
-GlmStatus DCTGLM(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
-                 int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int IPRINT,
-                 int& NCOEF, double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN,
-                 double* CASE, int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL) {
-  GlmReport report;
-  const GlmStatus status =
-      glm_fit(NOBS, NCOL, X, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, INFIN, MAXIT, EPS, NEF, NVEF, INDEF, INIT, NCOEF, COEF,
-              LDCOEF, ALGL, COV, LDCOV, XMEAN, CASE, LDCASE, GR, IADD, NRMISS, MISSVAL, report);
-  Console& c = con();
-  if (IPRINT >= 2)
-    for (const GlmReport::Step& s : report.trace)
-      c.log(edit("(1X,'DCTGLM iteration ',I4,': log-likelihood ',F20.6,', step halvings ',I2)", s.iteration, s.loglik,
-                 s.halvings));
-  if (status == GlmStatus::ALLOC_FAILED) {
-    bool ierr = false;
-    ALLERR(ALLOC_FAILED, ierr, "DCTGLM");
-    return status;
-  }
-  if (status != GlmStatus::OK) {
-    c.log(free_form(report.failure));
-    return status;
-  }
-  if (report.infinite_rows > 0)
-    c.log(free_form("DCTGLM: rows with an infinite linear predictor left out:", report.infinite_rows));
-  if (IPRINT < 1) return status;
-  if (report.own_start) c.log(free_form("DCTGLM: the fit from the given start values failed; refitted from its own."));
-  if (report.missing_rows > 0) c.log(free_form("DCTGLM: rows with missing values left out:", report.missing_rows));
-  for (int e : report.aliased) c.log(free_form("DCTGLM: effect", e, "is aliased with earlier effects; not estimated."));
-  c.log(edit("(1X,'DCTGLM: ',A,' model,',I6,' rows in the fit,',I6,' left out')", MODEL_NAMES[MODEL], NOBS - NRMISS,
-             NRMISS));
-  c.log(edit("(1X,' Effect',7X,'Estimate',5X,'Std. error',9X,'z',3X,'p-value')"));
-  MatrixView<const double> coef(COEF, LDCOEF);
-  for (int e = 1; e <= NEF; ++e) {
-    if (std::find(report.aliased.begin(), report.aliased.end(), e) != report.aliased.end())
-      c.log(edit("(1X,I7,4X,'aliased: not estimated')", e));
-    else
-      c.log(edit("(1X,I7,2E15.6,F10.3,F10.4)", e, coef(e, 1), coef(e, 2), coef(e, 3), coef(e, 4)));
-  }
-  c.log(edit("(1X,'Log-likelihood: ',F20.6,' after ',I4,' iterations')", ALGL, report.iterations));
-  return status;
-}
+const char* glm_model_name(int MODEL) { return MODEL >= 0 && MODEL <= 5 ? MODEL_NAMES[MODEL] : ""; }
 
 }  // namespace kebo

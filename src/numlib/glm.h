@@ -44,10 +44,14 @@ struct GlmReport {
 
 // glm_fit: the arithmetic of DCTGLM without any message; the arguments are
 // those of DCTGLM (less IPRINT), and `report` (out) tells what happened.
+// DCTGLM (numlib/glm_dialogue.cpp) writes its log lines from the report.
 GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
                   int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int& NCOEF,
                   double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN, double* CASE,
                   int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report);
+
+// The name of model code MODEL (0..5) in the log lines; empty for other codes.
+const char* glm_model_name(int MODEL);
 
 // DCTGLM(NOBS, NCOL, X, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, INFIN, MAXIT, EPS,
 //        NEF, NVEF, INDEF, INIT, IPRINT, NCOEF, COEF, LDCOEF, ALGL, COV, LDCOV,

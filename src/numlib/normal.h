@@ -1,5 +1,5 @@
-// The numerical library's routines for the normal distribution and for
-// Chebyshev series.
+// The numerical library's routines for the normal distribution (its
+// function, its inverse and normal deviates) and for Chebyshev series.
 #pragma once
 
 namespace kebo {
@@ -23,5 +23,14 @@ int INITDS(const double* OS, int NOS, float ETA);
 // a NaN gives a NaN. Computed as erfc(-X/sqrt(2))/2, which keeps its
 // relative accuracy in the lower tail.
 float ANORDF(float X);
+
+// The inverse of the standard normal distribution function for 0 < p < 1
+// (algorithm AS 241, Wichura 1988; relative accuracy about 1e-16).
+double inverse_normal(double p);
+
+// DRNNOA(N, R): N standard normal deviates into R(1..N): the inverse normal
+// of N uniform deviates of the library's generator (DRNUN, platform/random.h),
+// one generator step per deviate.
+void DRNNOA(int n, double* r);
 
 }  // namespace kebo

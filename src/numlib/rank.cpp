@@ -27,9 +27,9 @@ void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR) {
     ALLERR(ALLOC_FAILED, IERR, "Gram-Schmidt");
     return;
   }
-  MatrixView<double> a(A, LD);
-  VectorView<double> aflag(aflag_store.data());
-  VectorView<double> atemp(atemp_store.data());
+  MatrixView<double> a(A, LD, NROW, NCOL);
+  VectorView<double> aflag(aflag_store.data(), NCOL);
+  VectorView<double> atemp(atemp_store.data(), NCOL);
   auto column = [&](int j) { return &a(1, j); };
   auto scale = [&](int j, double f) {
     for (int m = 1; m <= NROW; ++m) a(m, j) = a(m, j) * f;

@@ -6,10 +6,12 @@
 // permutations, random start values, Monte Carlo data, node placement and
 // the simulation's uniform draws.
 //
-// The numerical library's generator (RNSET, DRNUN, DRNNOA, DRNEXP): a
-// separate multiplicative congruential generator (multiplier 16807, modulus
-// 2^31-1) with double-precision uniform, standard normal and standard
-// exponential deviates, seeded from the clock when RNSET is given 0.
+// The numerical library's generator (RNSET, DRNUN, DRNEXP): a separate
+// multiplicative congruential generator (multiplier 16807, modulus 2^31-1)
+// with double-precision uniform and standard exponential deviates, seeded
+// from the clock when RNSET is given 0. Its standard normal deviates
+// (DRNNOA) are the library's inverse normal of its uniforms, in
+// numlib/normal.h.
 #pragma once
 
 namespace kebo {
@@ -29,16 +31,11 @@ float seeded_uniform(int& seed);
 // The numerical library's generator.
 // RNSET: seeds it; a seed of 0 seeds it from the clock.
 void RNSET(int seed);
-// DRNUN: N uniform deviates, 0 < u < 1, into R(1..N).
+// DRNUN: N uniform deviates, 0 < u < 1, into R(1..N); one step of the
+// generator each.
 void DRNUN(int n, double* r);
-// DRNNOA: N standard normal deviates into R(1..N), by the inverse of the
-// normal distribution function applied to uniform deviates.
 void DRNNOA(int n, double* r);
 // DRNEXP: N standard exponential deviates into R(1..N), as -ln(u).
 void DRNEXP(int n, double* r);
-
-// The inverse of the standard normal distribution function for 0 < p < 1
-// (algorithm AS 241, Wichura 1988; relative accuracy about 1e-16).
-double inverse_normal(double p);
 
 }  // namespace kebo

@@ -17,11 +17,11 @@ void DFUNC2(double* PARAM, double* DERIV, double* PROB, int LD, int NCOLD, int& 
   const int N = pc.NPERS;
   const int NFREE = pc.NFREE;
 
-  MatrixView<double> D(DERIV, LD);
+  MatrixView<double> D(DERIV, LD, LD, NFREE);
   for (int k = 1; k <= NFREE; ++k) std::fill(&D(1, k), &D(1, k) + LD, 0.0);
   std::fill(PROB, PROB + std::max(LD, 0), 0.0);
   if (THIRD != nullptr) {
-    MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3);
+    MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3, THIRD->LD3, NFREE);
     for (int k = 1; k <= NFREE; ++k) std::fill(&D3(1, k), &D3(1, k) + THIRD->LD3, 0.0);
     std::fill(THIRD->PROB3, THIRD->PROB3 + std::max(THIRD->LD3, 0), 0.0);
   }
@@ -50,7 +50,7 @@ void DFUNC2(double* PARAM, double* DERIV, double* PROB, int LD, int NCOLD, int& 
       PROB[equal - 1] = 1.0 / Q;
       if (THIRD != nullptr) {
         const int pair = equal / 2;
-        MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3);
+        MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3, THIRD->LD3, NFREE);
         for (int t = 0; t < n; ++t) D3(pair, terms[t].k) = status_detail::outcome_derivative(3, AN, CN, Q, terms[t]);
         THIRD->PROB3[pair - 1] = CN / Q;
       }

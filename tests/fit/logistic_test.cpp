@@ -73,11 +73,7 @@ Logit grouped(const std::vector<int>& s) {
   return l;
 }
 
-class Logistic : public ::testing::Test {
- protected:
-  void SetUp() override { LSQ::STATE.reset(); }
-  void TearDown() override { LSQ::STATE.reset(); }
-};
+class Logistic : public ::testing::Test {};
 
 TEST_F(Logistic, AgreesWithGlmOnBinaryData) {
   ScriptConsole script;

@@ -17,31 +17,34 @@ namespace {
 using testing::near;
 namespace R = testing;
 
+// The reduction the tests work on, as a caller keeps it.
+LSQ::Reduction reduction;
+
 class Lsq : public ::testing::Test {
  protected:
-  void SetUp() override { LSQ::STATE.reset(); }
-  void TearDown() override { LSQ::STATE.reset(); }
+  void SetUp() override { reduction.reset(); }
+  void TearDown() override { reduction.reset(); }
 
   // The weighted fit of y on (1, x1, x2), and with `extra` columns after them.
   static void include_weighted(const std::vector<std::vector<double>>& extra = {}) {
     const int nvar = 2 + static_cast<int>(extra.size());
-    LSQ::STARTUP(nvar, true);
+    LSQ::STARTUP(reduction, nvar, true);
     for (std::size_t i = 0; i < 10; ++i) {
       std::vector<double> row = {1.0, R::REG_X1[i], R::REG_X2[i]};
       for (const auto& col : extra) row.push_back(col[i]);
-      LSQ::INCLUD(R::REG_W[i], row.data(), R::REG_Y[i]);
+      LSQ::INCLUD(reduction, R::REG_W[i], row.data(), R::REG_Y[i]);
     }
   }
-  static double d(int i) { return LSQ::STATE.D[static_cast<std::size_t>(i - 1)]; }
-  static double rhs(int i) { return LSQ::STATE.RHS[static_cast<std::size_t>(i - 1)]; }
+  static double d(int i) { return reduction.D[static_cast<std::size_t>(i - 1)]; }
+  static double rhs(int i) { return reduction.RHS[static_cast<std::size_t>(i - 1)]; }
 };
 
 TEST_F(Lsq, AgreesWithWeightedLeastSquares) {
   include_weighted();
-  EXPECT_EQ(LSQ::STATE.NOBS, 10);
+  EXPECT_EQ(reduction.NOBS, 10);
   double beta[3];
   int ifault = -1;
-  LSQ::REGCF(beta, 3, ifault);
+  LSQ::REGCF(reduction, beta, 3, ifault);
   EXPECT_EQ(ifault, 0);
   // R: lm.wfit(cbind(1, x1, x2), y, w)$coefficients.
   EXPECT_TRUE(near(beta[0], 0.064416382095119351, 1e-11));
@@ -51,15 +54,15 @@ TEST_F(Lsq, AgreesWithWeightedLeastSquares) {
   double var = 0.0;
   double covmat[6];
   double sterr[3];
-  LSQ::COV(3, var, covmat, 6, sterr, ifault);
+  LSQ::COV(reduction, 3, var, covmat, 6, sterr, ifault);
   EXPECT_EQ(ifault, 0);
   // R: summary(lm(y ~ x1 + x2, weights = w))$sigma^2, vcov(...), and the
   // weighted residual sums of squares of the leading models (lm.wfit).
   EXPECT_TRUE(near(var, 0.18808366905163745, 1e-11));
-  EXPECT_TRUE(near(LSQ::STATE.SSERR, 1.316585683361462, 1e-11));
-  EXPECT_TRUE(near(LSQ::STATE.RSS[2], 1.316585683361462, 1e-11));
-  EXPECT_TRUE(near(LSQ::STATE.RSS[1], 39.660313339477248, 1e-11));
-  EXPECT_TRUE(near(LSQ::STATE.RSS[0], 276.18966197183107, 1e-11));
+  EXPECT_TRUE(near(reduction.SSERR, 1.316585683361462, 1e-11));
+  EXPECT_TRUE(near(reduction.RSS[2], 1.316585683361462, 1e-11));
+  EXPECT_TRUE(near(reduction.RSS[1], 39.660313339477248, 1e-11));
+  EXPECT_TRUE(near(reduction.RSS[0], 276.18966197183107, 1e-11));
   const double vcov[6] = {0.0783821051018083609,  -0.0081430379738717893, -0.0067323254996842106,
                           0.0020857695630297724,  -0.0013061796750354136, 0.0050161540713609849};
   for (int k = 0; k < 6; ++k) {
@@ -78,20 +81,20 @@ TEST_F(Lsq, AgreesWithWeightedLeastSquares) {
     SCOPED_TRACE(i);
     const double row[3] = {1.0, R::REG_X1[i], R::REG_X2[i]};
     double hii = -1.0;
-    LSQ::HDIAG(row, 3, hii, ifault);
+    LSQ::HDIAG(reduction, row, 3, hii, ifault);
     EXPECT_EQ(ifault, 0);
     EXPECT_TRUE(near(R::REG_W[i] * hii, hat[i], 1e-11));
   }
 
   // R: t(x0) %*% vcov %*% x0 at x0 = (1, 5.5, 3).
   const double x0[3] = {1.0, 5.5, 3.0};
-  EXPECT_TRUE(near(LSQ::VARPRD(x0, 3), 0.013550721038844247, 1e-11));
+  EXPECT_TRUE(near(LSQ::VARPRD(reduction, x0, 3), 0.013550721038844247, 1e-11));
 
   // R: cov.wt(cbind(x1, x2, y), wt = w, cor = TRUE)$cor: with the constant
   // forced in, the partial correlations are the weighted correlations.
   double cormat[1] = {-7.0};
   double ycorr[3] = {-7.0, -7.0, -7.0};
-  LSQ::PARTIAL_CORR(1, cormat, 1, ycorr, ifault);
+  LSQ::PARTIAL_CORR(reduction, 1, cormat, 1, ycorr, ifault);
   EXPECT_EQ(ifault, 0);
   EXPECT_TRUE(near(cormat[0], 0.40381674617815033, 1e-11));
   EXPECT_EQ(ycorr[0], 0.0);
@@ -103,7 +106,7 @@ TEST_F(Lsq, TheReductionKeepsTheWeightedCrossProducts) {
   // U' diag(D) U = sum w x x', U' diag(D) RHS = sum w y x, sum w y^2 =
   // SSERR + sum D RHS^2, for rows from a fixed congruential sequence.
   const int ncol = 4;
-  LSQ::STARTUP(ncol, false);
+  LSQ::STARTUP(reduction, ncol, false);
   unsigned state = 17;
   auto next = [&] {
     state = state * 1103515245u + 12345u;
@@ -123,10 +126,10 @@ TEST_F(Lsq, TheReductionKeepsTheWeightedCrossProducts) {
       xy[i] += w * y * x[i];
     }
     yy += w * y * y;
-    LSQ::INCLUD(w, x, y);
+    LSQ::INCLUD(reduction, w, x, y);
   }
-  EXPECT_EQ(LSQ::STATE.NOBS, 25);
-  auto u = [&](int i, int j) { return i == j ? 1.0 : (j > i ? LSQ::STATE.r(i, j) : 0.0); };
+  EXPECT_EQ(reduction.NOBS, 25);
+  auto u = [&](int i, int j) { return i == j ? 1.0 : (j > i ? reduction.r(i, j) : 0.0); };
   for (int i = 1; i <= ncol; ++i) {
     EXPECT_GE(d(i), 0.0);
     double sy = 0.0;
@@ -139,7 +142,7 @@ TEST_F(Lsq, TheReductionKeepsTheWeightedCrossProducts) {
       EXPECT_TRUE(near(s, xx[i - 1][j - 1], 1e-11));
     }
   }
-  double total = LSQ::STATE.SSERR;
+  double total = reduction.SSERR;
   for (int k = 1; k <= ncol; ++k) total += d(k) * rhs(k) * rhs(k);
   EXPECT_TRUE(near(total, yy, 1e-11));
 }
@@ -151,16 +154,16 @@ TEST_F(Lsq, ADependentColumnIsFoldedAwayAndGetsCoefficientZero) {
   include_weighted({z, R::REG_X3});
   bool lindep[5];
   int ifault = 0;
-  LSQ::SING(lindep, ifault);
+  LSQ::SING(reduction, lindep, ifault);
   EXPECT_EQ(ifault, -1);
   EXPECT_FALSE(lindep[0]);
   EXPECT_FALSE(lindep[1]);
   EXPECT_FALSE(lindep[2]);
   EXPECT_TRUE(lindep[3]);
   EXPECT_FALSE(lindep[4]);
-  EXPECT_EQ(LSQ::STATE.NOBS, 10);  // the re-inclusion does not count
+  EXPECT_EQ(reduction.NOBS, 10);  // the re-inclusion does not count
   double beta[5];
-  LSQ::REGCF(beta, 5, ifault);
+  LSQ::REGCF(reduction, beta, 5, ifault);
   EXPECT_EQ(ifault, -4);
   // R: coef(lm(y ~ x1 + x2 + z + x3, weights = w)), z aliased (NA), and
   // deviance(...) = 0.89541019998589133.
@@ -169,123 +172,123 @@ TEST_F(Lsq, ADependentColumnIsFoldedAwayAndGetsCoefficientZero) {
   EXPECT_TRUE(near(beta[2], 1.011673279034716932, 1e-9));
   EXPECT_EQ(beta[3], 0.0);
   EXPECT_TRUE(near(beta[4], -0.168685958871294006, 1e-9));
-  EXPECT_TRUE(near(LSQ::STATE.SSERR, 0.89541019998589133, 1e-9));
+  EXPECT_TRUE(near(reduction.SSERR, 0.89541019998589133, 1e-9));
   // Its multiplier is gone, so no covariance matrix.
   double var = -1.0;
   double covmat[15];
   double sterr[5];
-  LSQ::COV(5, var, covmat, 15, sterr, ifault);
+  LSQ::COV(reduction, 5, var, covmat, 15, sterr, ifault);
   EXPECT_EQ(ifault, -4);
   EXPECT_EQ(var, -1.0);
 }
 
 TEST_F(Lsq, StartupAndIncludEdgeCases) {
   // A constant alone: D(1) is the sum of the weights, RHS(1) the weighted mean.
-  LSQ::STARTUP(0, true);
-  EXPECT_EQ(LSQ::STATE.NCOL, 1);
-  EXPECT_EQ(LSQ::STATE.R_DIM, 0);
-  EXPECT_EQ(LSQ::STATE.ROW_PTR, std::vector<int>{0});
-  EXPECT_EQ(LSQ::STATE.VORDER, std::vector<int>{0});
+  LSQ::STARTUP(reduction, 0, true);
+  EXPECT_EQ(reduction.NCOL, 1);
+  EXPECT_EQ(reduction.R_DIM, 0);
+  EXPECT_EQ(reduction.ROW_PTR, std::vector<int>{0});
+  EXPECT_EQ(reduction.VORDER, std::vector<int>{0});
   const double ys[3] = {2.0, 5.0, 11.0};
   const double ws[3] = {1.0, 2.0, 1.0};
   for (int i = 0; i < 3; ++i) {
     double one = 1.0;
-    LSQ::INCLUD(ws[i], &one, ys[i]);
+    LSQ::INCLUD(reduction, ws[i], &one, ys[i]);
   }
   EXPECT_EQ(d(1), 4.0);
   EXPECT_TRUE(near(rhs(1), 23.0 / 4.0, 1e-15));  // (2 + 10 + 11) / 4 by hand
 
   // A second start of another size starts empty.
-  LSQ::STARTUP(3, false);
-  EXPECT_EQ(LSQ::STATE.NCOL, 3);
-  EXPECT_EQ(LSQ::STATE.NOBS, 0);
-  EXPECT_EQ(LSQ::STATE.D, std::vector<double>(3, 0.0));
-  EXPECT_EQ(LSQ::STATE.RHS, std::vector<double>(3, 0.0));
-  EXPECT_EQ(LSQ::STATE.R, std::vector<double>(3, 0.0));
-  EXPECT_EQ(LSQ::STATE.SSERR, 0.0);
-  EXPECT_EQ(LSQ::STATE.ROW_PTR, (std::vector<int>{1, 3, 0}));
-  EXPECT_EQ(LSQ::STATE.VORDER, (std::vector<int>{1, 2, 3}));
-  EXPECT_FALSE(LSQ::STATE.TOL_SET);
-  EXPECT_FALSE(LSQ::STATE.RSS_SET);
+  LSQ::STARTUP(reduction, 3, false);
+  EXPECT_EQ(reduction.NCOL, 3);
+  EXPECT_EQ(reduction.NOBS, 0);
+  EXPECT_EQ(reduction.D, std::vector<double>(3, 0.0));
+  EXPECT_EQ(reduction.RHS, std::vector<double>(3, 0.0));
+  EXPECT_EQ(reduction.R, std::vector<double>(3, 0.0));
+  EXPECT_EQ(reduction.SSERR, 0.0);
+  EXPECT_EQ(reduction.ROW_PTR, (std::vector<int>{1, 3, 0}));
+  EXPECT_EQ(reduction.VORDER, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(reduction.TOL_SET);
+  EXPECT_FALSE(reduction.RSS_SET);
 
   // Weight 0 only counts the row; an all-zero row adds w y^2 to SSERR.
   double row[3] = {1.0, 2.0, 3.0};
-  LSQ::INCLUD(1.0, row, 4.0);
-  LSQ::SS();
-  const LSQ::Reduction before = LSQ::STATE;
+  LSQ::INCLUD(reduction, 1.0, row, 4.0);
+  LSQ::SS(reduction);
+  const LSQ::Reduction before = reduction;
   double row2[3] = {5.0, 6.0, 7.0};
-  LSQ::INCLUD(0.0, row2, 8.0);
-  EXPECT_EQ(LSQ::STATE.NOBS, 2);
-  EXPECT_EQ(LSQ::STATE.D, before.D);
-  EXPECT_EQ(LSQ::STATE.R, before.R);
-  EXPECT_EQ(LSQ::STATE.RHS, before.RHS);
-  EXPECT_EQ(LSQ::STATE.SSERR, before.SSERR);
-  EXPECT_FALSE(LSQ::STATE.RSS_SET);
+  LSQ::INCLUD(reduction, 0.0, row2, 8.0);
+  EXPECT_EQ(reduction.NOBS, 2);
+  EXPECT_EQ(reduction.D, before.D);
+  EXPECT_EQ(reduction.R, before.R);
+  EXPECT_EQ(reduction.RHS, before.RHS);
+  EXPECT_EQ(reduction.SSERR, before.SSERR);
+  EXPECT_FALSE(reduction.RSS_SET);
   double zero[3] = {0.0, 0.0, 0.0};
-  LSQ::INCLUD(2.0, zero, 3.0);
-  EXPECT_EQ(LSQ::STATE.SSERR, before.SSERR + 18.0);
-  EXPECT_EQ(LSQ::STATE.D, before.D);
+  LSQ::INCLUD(reduction, 2.0, zero, 3.0);
+  EXPECT_EQ(reduction.SSERR, before.SSERR + 18.0);
+  EXPECT_EQ(reduction.D, before.D);
 }
 
 TEST_F(Lsq, FaultCodes) {
   // Two columns, the second all zero: flagged (its tolerance and multiplier are 0).
-  LSQ::STARTUP(1, true);
+  LSQ::STARTUP(reduction, 1, true);
   const double ys[3] = {1.0, 3.0, 2.0};
   for (double y : ys) {
     double row[2] = {1.0, 0.0};
-    LSQ::INCLUD(1.0, row, y);
+    LSQ::INCLUD(reduction, 1.0, row, y);
   }
   bool lindep[2];
   int ifault = 0;
-  LSQ::SING(lindep, ifault);
+  LSQ::SING(reduction, lindep, ifault);
   EXPECT_EQ(ifault, -1);
   EXPECT_FALSE(lindep[0]);
   EXPECT_TRUE(lindep[1]);
-  EXPECT_EQ(LSQ::STATE.TOL[1], 0.0);
+  EXPECT_EQ(reduction.TOL[1], 0.0);
 
   double beta[3] = {7.0, 7.0, 7.0};
   for (int nreq : {0, 3}) {
     SCOPED_TRACE(nreq);
-    const std::vector<double> d0 = LSQ::STATE.D;
-    LSQ::REGCF(beta, nreq, ifault);
+    const std::vector<double> d0 = reduction.D;
+    LSQ::REGCF(reduction, beta, nreq, ifault);
     EXPECT_EQ(ifault, 4);
     EXPECT_EQ(beta[0], 7.0);
-    EXPECT_EQ(LSQ::STATE.D, d0);
+    EXPECT_EQ(reduction.D, d0);
   }
   double hii = -5.0;
   const double x[3] = {1.0, 1.0, 1.0};
-  LSQ::HDIAG(x, 3, hii, ifault);
+  LSQ::HDIAG(reduction, x, 3, hii, ifault);
   EXPECT_EQ(ifault, 4);
   EXPECT_EQ(hii, -5.0);
-  LSQ::HDIAG(x, 1, hii, ifault);
+  LSQ::HDIAG(reduction, x, 1, hii, ifault);
   EXPECT_EQ(ifault, 0);
   EXPECT_EQ(hii, 1.0 / 3.0);  // XROW(1)^2 / D(1), D(1) = 3
-  LSQ::HDIAG(x, 0, hii, ifault);
+  LSQ::HDIAG(reduction, x, 0, hii, ifault);
   EXPECT_EQ(hii, 0.0);
 
   double var = -1.0;
   double covmat[3] = {-7.0, -7.0, -7.0};
   double sterr[2] = {-7.0, -7.0};
-  LSQ::COV(1, var, covmat, 0, sterr, ifault);  // one short of 1
+  LSQ::COV(reduction, 1, var, covmat, 0, sterr, ifault);  // one short of 1
   EXPECT_EQ(ifault, 1);
-  LSQ::COV(2, var, covmat, 3, sterr, ifault);  // D(2) is 0
+  LSQ::COV(reduction, 2, var, covmat, 3, sterr, ifault);  // D(2) is 0
   EXPECT_EQ(ifault, -2);
-  LSQ::COV(1, var, covmat, 1, sterr, ifault);
+  LSQ::COV(reduction, 1, var, covmat, 1, sterr, ifault);
   EXPECT_EQ(ifault, 0);
   EXPECT_EQ(var, 1.0);  // the constant's residual sum of squares 2 over 3 - 1 (by hand)
   EXPECT_EQ(covmat[0], 1.0 / 3.0);
   EXPECT_EQ(sterr[0], std::sqrt(1.0 / 3.0));
 
   // No residual degrees of freedom.
-  LSQ::STARTUP(1, true);
+  LSQ::STARTUP(reduction, 1, true);
   const double xs[2] = {1.0, 2.0};
   for (double xv : xs) {
     double row[2] = {1.0, xv};
-    LSQ::INCLUD(1.0, row, 2.0 * xv);
+    LSQ::INCLUD(reduction, 1.0, row, 2.0 * xv);
   }
-  LSQ::REGCF(beta, 2, ifault);
+  LSQ::REGCF(reduction, beta, 2, ifault);
   var = -1.0;
-  LSQ::COV(2, var, covmat, 3, sterr, ifault);
+  LSQ::COV(reduction, 2, var, covmat, 3, sterr, ifault);
   EXPECT_EQ(ifault, 2);
   EXPECT_EQ(var, -1.0);
 }
@@ -293,19 +296,19 @@ TEST_F(Lsq, FaultCodes) {
 TEST_F(Lsq, APerfectFitHasNoStandardErrors) {
   // Equal responses on a constant: every rotation leaves a residual of
   // exactly 0, so RSS is exactly 0.
-  LSQ::STARTUP(0, true);
+  LSQ::STARTUP(reduction, 0, true);
   for (int i = 0; i < 3; ++i) {
     double one = 1.0;
-    LSQ::INCLUD(1.0, &one, 5.0);
+    LSQ::INCLUD(reduction, 1.0, &one, 5.0);
   }
   double beta[1];
   int ifault = 0;
-  LSQ::REGCF(beta, 1, ifault);
+  LSQ::REGCF(reduction, beta, 1, ifault);
   EXPECT_EQ(beta[0], 5.0);
   double var = -1.0;
   double covmat[1];
   double sterr[1] = {0.0};
-  LSQ::COV(1, var, covmat, 1, sterr, ifault);
+  LSQ::COV(reduction, 1, var, covmat, 1, sterr, ifault);
   EXPECT_EQ(ifault, 0);
   EXPECT_EQ(var, 0.0);
   EXPECT_EQ(covmat[0], 0.0);
@@ -313,69 +316,69 @@ TEST_F(Lsq, APerfectFitHasNoStandardErrors) {
 }
 
 TEST_F(Lsq, TolsetTakesTheLargerTolerance) {
-  LSQ::STARTUP(0, false);  // no columns: nothing to compute
-  LSQ::STARTUP(1, false);
+  LSQ::STARTUP(reduction, 0, false);  // no columns: nothing to compute
+  LSQ::STARTUP(reduction, 1, false);
   double row[1] = {2.0};
-  LSQ::INCLUD(1.0, row, 1.0);  // D(1) = 4, so sqrt D(1) = 2
-  LSQ::TOLSET(1e-3);
-  EXPECT_TRUE(LSQ::STATE.TOL_SET);
-  EXPECT_EQ(LSQ::STATE.TOL[0], 2e-3);
-  LSQ::TOLSET(-1e-20);
-  EXPECT_EQ(LSQ::STATE.TOL[0], 2.0 * LSQ::DEFAULT_TOLERANCE);
-  LSQ::TOLSET(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(LSQ::STATE.TOL[0], 2.0 * LSQ::DEFAULT_TOLERANCE);
+  LSQ::INCLUD(reduction, 1.0, row, 1.0);  // D(1) = 4, so sqrt D(1) = 2
+  LSQ::TOLSET(reduction, 1e-3);
+  EXPECT_TRUE(reduction.TOL_SET);
+  EXPECT_EQ(reduction.TOL[0], 2e-3);
+  LSQ::TOLSET(reduction, -1e-20);
+  EXPECT_EQ(reduction.TOL[0], 2.0 * LSQ::DEFAULT_TOLERANCE);
+  LSQ::TOLSET(reduction, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_EQ(reduction.TOL[0], 2.0 * LSQ::DEFAULT_TOLERANCE);
 }
 
 TEST_F(Lsq, MovingColumnsKeepsTheFit) {
   include_weighted({R::REG_X3});
   double before[4];
   int ifault = 0;
-  LSQ::REGCF(before, 4, ifault);
-  const std::vector<double> tol = LSQ::STATE.TOL;
+  LSQ::REGCF(reduction, before, 4, ifault);
+  const std::vector<double> tol = reduction.TOL;
 
   // There and back: the same order, tolerances and coefficients.
-  LSQ::VMOVE(1, 4, ifault);
+  LSQ::VMOVE(reduction, 1, 4, ifault);
   EXPECT_EQ(ifault, 0);
-  EXPECT_EQ(LSQ::STATE.VORDER, (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(reduction.VORDER, (std::vector<int>{1, 2, 3, 0}));
   double moved[4];
-  LSQ::REGCF(moved, 4, ifault);
+  LSQ::REGCF(reduction, moved, 4, ifault);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(moved[i], before[(i + 1) % 4], 1e-10));
-  LSQ::VMOVE(4, 1, ifault);
+  LSQ::VMOVE(reduction, 4, 1, ifault);
   EXPECT_EQ(ifault, 0);
-  EXPECT_EQ(LSQ::STATE.VORDER, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(LSQ::STATE.TOL, tol);
+  EXPECT_EQ(reduction.VORDER, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(reduction.TOL, tol);
   double back[4];
-  LSQ::REGCF(back, 4, ifault);
+  LSQ::REGCF(reduction, back, 4, ifault);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(back[i], before[i], 1e-10));
 
   // The constant and x1 alone, after the move: their RSS is R's (lm.wfit).
   const int list[2] = {0, 1};
-  LSQ::VMOVE(2, 4, ifault);  // order 0, 2, 3, 1
-  LSQ::REORDR(list, 2, 1, ifault);
+  LSQ::VMOVE(reduction, 2, 4, ifault);  // order 0, 2, 3, 1
+  LSQ::REORDR(reduction, list, 2, 1, ifault);
   EXPECT_EQ(ifault, 0);
-  EXPECT_EQ(LSQ::STATE.VORDER[0] + LSQ::STATE.VORDER[1], 1);
-  LSQ::SS();
-  EXPECT_TRUE(near(LSQ::STATE.RSS[1], 39.660313339477248, 1e-10));
+  EXPECT_EQ(reduction.VORDER[0] + reduction.VORDER[1], 1);
+  LSQ::SS(reduction);
+  EXPECT_TRUE(near(reduction.RSS[1], 39.660313339477248, 1e-10));
 
   // Refusals.
-  LSQ::STATE.RSS_SET = false;
-  LSQ::VMOVE(2, 2, ifault);
+  reduction.RSS_SET = false;
+  LSQ::VMOVE(reduction, 2, 2, ifault);
   EXPECT_EQ(ifault, 0);
-  EXPECT_FALSE(LSQ::STATE.RSS_SET);
-  const std::vector<int> order = LSQ::STATE.VORDER;
-  LSQ::VMOVE(0, 2, ifault);
+  EXPECT_FALSE(reduction.RSS_SET);
+  const std::vector<int> order = reduction.VORDER;
+  LSQ::VMOVE(reduction, 0, 2, ifault);
   EXPECT_EQ(ifault, 4);
-  LSQ::VMOVE(2, 5, ifault);
+  LSQ::VMOVE(reduction, 2, 5, ifault);
   EXPECT_EQ(ifault, 8);
-  LSQ::VMOVE(5, 0, ifault);
+  LSQ::VMOVE(reduction, 5, 0, ifault);
   EXPECT_EQ(ifault, 12);
-  LSQ::REORDR(list, 0, 1, ifault);
+  LSQ::REORDR(reduction, list, 0, 1, ifault);
   EXPECT_EQ(ifault, 4);
-  LSQ::REORDR(list, 2, 4, ifault);
+  LSQ::REORDR(reduction, list, 2, 4, ifault);
   EXPECT_EQ(ifault, 4);
-  EXPECT_EQ(LSQ::STATE.VORDER, order);
+  EXPECT_EQ(reduction.VORDER, order);
   const int absent[1] = {9};
-  LSQ::REORDR(absent, 1, 1, ifault);
+  LSQ::REORDR(reduction, absent, 1, 1, ifault);
   EXPECT_EQ(ifault, 8);
 }
 
@@ -385,26 +388,48 @@ TEST_F(Lsq, PartialCorrelationsAndPredictionVarianceRefusals) {
   double ycorr[3] = {-7.0, -7.0, -7.0};
   int ifault = 0;
   // The last column alone: no correlation between columns, one with y.
-  LSQ::PARTIAL_CORR(2, nullptr, 0, ycorr, ifault);
+  LSQ::PARTIAL_CORR(reduction, 2, nullptr, 0, ycorr, ifault);
   EXPECT_EQ(ifault, 0);
   EXPECT_EQ(ycorr[0], 0.0);
   EXPECT_EQ(ycorr[1], 0.0);
   EXPECT_NE(ycorr[2], -7.0);
   double cormat[3];
-  LSQ::PARTIAL_CORR(3, cormat, 3, ycorr, ifault);
+  LSQ::PARTIAL_CORR(reduction, 3, cormat, 3, ycorr, ifault);
   EXPECT_EQ(ifault, 4);
-  LSQ::PARTIAL_CORR(0, cormat, 2, ycorr, ifault);
+  LSQ::PARTIAL_CORR(reduction, 0, cormat, 2, ycorr, ifault);
   EXPECT_EQ(ifault, 8);
-  LSQ::PARTIAL_CORR(-1, cormat, 0, ycorr, ifault);
+  LSQ::PARTIAL_CORR(reduction, -1, cormat, 0, ycorr, ifault);
   EXPECT_EQ(ifault, 12);
 
-  LSQ::STARTUP(2, true);
+  LSQ::STARTUP(reduction, 2, true);
   const double x[3] = {1.0, 1.0, 1.0};
-  EXPECT_EQ(LSQ::VARPRD(x, 0), 0.0);
-  EXPECT_EQ(LSQ::VARPRD(x, 4), 0.0);
+  EXPECT_EQ(LSQ::VARPRD(reduction, x, 0), 0.0);
+  EXPECT_EQ(LSQ::VARPRD(reduction, x, 4), 0.0);
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Error in function VARPRD: ifault =  12",
                                                           " Error in function VARPRD: ifault =  12"}));
   EXPECT_EQ(script.screen_text(), "");
+}
+
+TEST_F(Lsq, TwoReductionsSideBySide) {
+  // Each fit keeps its own reduction: rows added to one leave the other alone.
+  LSQ::Reduction other;
+  LSQ::STARTUP(reduction, 1, true);
+  LSQ::STARTUP(other, 2, false);
+  double row[2] = {1.0, 2.0};
+  LSQ::INCLUD(reduction, 1.0, row, 3.0);
+  double row2[2] = {1.0, 4.0};
+  LSQ::INCLUD(reduction, 1.0, row2, 5.0);
+  EXPECT_EQ(reduction.NOBS, 2);
+  EXPECT_EQ(reduction.NCOL, 2);
+  EXPECT_EQ(other.NOBS, 0);
+  EXPECT_EQ(other.NCOL, 2);
+  EXPECT_EQ(other.SSERR, 0.0);
+  double beta[2] = {0.0, 0.0};
+  int ifault = -1;
+  LSQ::REGCF(reduction, beta, 2, ifault);  // by hand: (2, 3) and (4, 5) lie on y = 1 + x
+  EXPECT_EQ(ifault, 0);
+  EXPECT_NEAR(beta[0], 1.0, 1e-12);
+  EXPECT_NEAR(beta[1], 1.0, 1e-12);
 }
 
 }  // namespace

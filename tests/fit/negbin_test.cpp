@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -224,6 +225,41 @@ TEST(NegativeBinomial, AStartThatIsNotConcaveWithoutOverdispersionFails) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].substr(0, 12), " ERROR #216:");
   EXPECT_EQ(log[1].substr(0, 57), " ERROR #160: Log-likelihood surface probably not concave.");
+}
+
+TEST(NegativeBinomial, TheDebugTraceShowsEachStageAndTheMessagesWhereTheyArise) {
+  // The failing start of the test above, traced: the start values, the step's
+  // parameters and means (exp(8) = 2980.9580 by hand), the information and
+  // the sums, the Cholesky attempt, and only then the two messages.
+  ScriptConsole script;
+  const std::vector<double> y = {2, 3, 2, 2, 3, 2, 2, 3, 2, 3, 2, 2};
+  const std::vector<double> x(12, 1.0);
+  const std::vector<double> offsets(12, 0.0);
+  std::vector<double> beta = {-6.0, 8.0};
+  std::vector<double> seb(2, -5.0);
+  int iter = 0;
+  bool converged = true, ierr = false;
+  double kappa = -1, ll = 0;
+  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(),
+        false, ierr, /*DEBUG=*/true, 12);
+  EXPECT_TRUE(ierr);
+  const std::vector<std::string> log = script.log_lines();
+  const std::vector<std::string> head = {" Start values:",
+                                         " Param#  0:  -6.000000",
+                                         " Param#  1:   8.000000",
+                                         " Inside newton at iter  1 has betas start:",
+                                         " Param#  0:      -6.000000",
+                                         " Param#  1:       8.000000",
+                                         " For person #   1 have MU:      2980.9580"};
+  ASSERT_GE(log.size(), head.size() + 2);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + static_cast<long>(head.size())), head);
+  EXPECT_EQ(log[head.size() + 11], " And constructs this covariance matrix:");  // after the 12 means
+  auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+  EXPECT_LT(at(" With SUM get new Betas:"), at(" CHFCE produces:"));
+  EXPECT_EQ(log[log.size() - 2].substr(0, 12), " ERROR #216:");
+  EXPECT_EQ(log.back().substr(0, 12), " ERROR #160:");
+  EXPECT_LT(at(" CHFCE produces:"), static_cast<long>(log.size()) - 2);
+  EXPECT_EQ(at(" BKSLV produces:"), static_cast<long>(log.size()));  // the factor failed: no inverse
 }
 
 }  // namespace

@@ -77,9 +77,11 @@ TEST_F(Simplex, SettingsAndSwitchesStartAsDocumented) {
   EXPECT_FALSE(SIMPOPTS.SIMPQUIET);
   EXPECT_FALSE(SIMPFLAGS.SIMPDBG);
   EXPECT_FALSE(SIMPFLAGS.POSCLAMP);
-  SIMPLEX.data()[SimplexTable::ROWS * SimplexTable::COLS - 1] = 3.0;
-  SIMPLEX.reset();
-  EXPECT_EQ(SIMPLEX.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
+  SimplexTable table;  // the caller's own vertex table
+  EXPECT_EQ(table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
+  table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1] = 3.0;
+  table.reset();
+  EXPECT_EQ(table.data()[SimplexTable::ROWS * SimplexTable::COLS - 1], 0.0);
 }
 
 TEST_F(Simplex, StartingSimplexPerturbsOneParameterPerVertex) {
@@ -314,6 +316,26 @@ TEST_F(Simplex, UserStopMovesTheBestVertexToRowOne) {
   EXPECT_EQ(t.row(3), (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(std::vector<double>(paramv, paramv + 2), t.row(3));  // the last vertex evaluated last
   EXPECT_EQ(script.log_lines().back(), " ? n");
+}
+
+TEST_F(Simplex, ARefitLoopsCallbackStopsAtTheLimitWithoutAsking) {
+  // The fixture above with the callback a refit loop supplies: the same stop
+  // (best vertex to row 1, IERR clear), and no question on either stream.
+  ScriptConsole script;  // no input: a question would end the input
+  Table t(3, 2);
+  t.at(1, 1) = 0, t.at(1, 2) = 0, t.at(2, 1) = 1, t.at(2, 2) = 0, t.at(3, 1) = 0, t.at(3, 2) = 1;
+  t.y = {0.0, 0.0, 0.0};
+  int iter = 0;
+  bool ierr = true;
+  double paramv[3];
+  auto zero = [](const double*, int, int) { return 0.0; };
+  AMOEBA(t.p.data(), t.y.data(), 3, 2, 2, 1e-6, zero, iter, ierr, 10, 0, 0, paramv, false, true, false, false,
+         simplex_stop_at_limit);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(iter, 20);
+  EXPECT_EQ(t.row(1), (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(script.screen_lines(), std::vector<std::string>{"."});  // the checkpoint's progress mark only
+  EXPECT_EQ(script.log_text(), "");
 }
 
 TEST_F(Simplex, EqualNonzeroValuesConvergeAtOnce) {

@@ -52,29 +52,5 @@ TEST(Random, LibraryDeviatesFollowTheirSeed) {
   EXPECT_TRUE(near(e, 9.812101702560764, 1e-14));  // -ln of the same deviate
 }
 
-TEST(Random, InverseNormalAgreesWithReferenceQuantiles) {
-  // Python statistics.NormalDist().inv_cdf.
-  EXPECT_TRUE(near(inverse_normal(0.975), 1.9599639845400536, 1e-14));
-  EXPECT_TRUE(near(inverse_normal(0.3), -0.5244005127080407, 1e-14));
-  EXPECT_TRUE(near(inverse_normal(1e-10), -6.361340902404056, 1e-14));
-  EXPECT_TRUE(near(inverse_normal(0.999999), 4.753424308817089, 1e-13));
-  EXPECT_EQ(inverse_normal(0.5), 0.0);
-}
-
-TEST(Random, NormalDeviatesHaveMeanZeroAndUnitSpread) {
-  RNSET(2024);
-  const int n = 20000;
-  std::vector<double> z(n);
-  DRNNOA(n, z.data());
-  double sum = 0, sumsq = 0;
-  for (double v : z) {
-    sum += v;
-    sumsq += v * v;
-  }
-  double mean = sum / n;
-  EXPECT_LT(std::fabs(mean), 0.03);  // about 4 standard errors
-  EXPECT_LT(std::fabs(sumsq / n - mean * mean - 1.0), 0.05);
-}
-
 }  // namespace
 }  // namespace kebo

@@ -1,0 +1,121 @@
+#include "fit/nelder_mead.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+// Hooks that answer the limit's question from a list and count the calls.
+class Answers : public SimplexHooks {
+ public:
+  explicit Answers(std::vector<bool> answers) : answers_(std::move(answers)) {}
+  bool keep_going(int, double, double) override {
+    const bool go = asked_ < static_cast<int>(answers_.size()) && answers_[static_cast<std::size_t>(asked_)];
+    ++asked_;
+    return go;
+  }
+  void overflow() override { ++overflows; }
+  void uphill(int, double, double) override { ++uphills; }
+  int asked() const { return asked_; }
+  int overflows = 0;
+  int uphills = 0;
+
+ private:
+  std::vector<bool> answers_;
+  int asked_ = 0;
+};
+
+TEST(NelderMead, StatusesOnTheReport) {
+  const SimplexObjective bowl = [](const double* x, int, int) {
+    // Minimum 3 at (1, -2), by hand; the cross term keeps the bowl from
+    // being symmetric about its axes.
+    return 3.0 + (x[0] - 1) * (x[0] - 1) + 2.0 * (x[1] + 2) * (x[1] + 2) + 0.3 * (x[0] - 1) * (x[1] + 2);
+  };
+  const SimplexObjective flat = [](const double*, int, int) { return 0.0; };
+  // Best (0, 100), then (10, 200), (20, 300); every other point 5: the
+  // simplex shrinks towards the best, and the shrunk coordinate 150 is above
+  // 80 (as in the AMOEBA test of the same fixture).
+  const SimplexObjective steps = [](const double* x, int, int) {
+    if (x[0] == 0 && x[1] == 100) return 0.0;
+    if (x[0] == 10 && x[1] == 200) return 1.0;
+    if (x[0] == 20 && x[1] == 300) return 2.0;
+    return 5.0;
+  };
+  struct Case {
+    const char* name;
+    SimplexObjective f;
+    std::vector<double> vertices;  // rows of a 3 x 2 table, by rows
+    int itmax;
+    bool overflowchk;
+    std::vector<bool> answers;
+    SimplexStatus status;
+    int iterations;  // -1: not checked
+    int asked;
+  };
+  const Case cases[] = {
+      {"converged", bowl, {0, 0, 0.7, 0.2, 0.1, -1.3}, 3000, false, {}, SimplexStatus::CONVERGED, -1, 0},
+      // Values all 0 never converge (0/0); at the checkpoint at 20 the limit
+      // 10 is passed with the lowest still "falling" from 1e21.
+      {"a refit loop's no at the limit", flat, {0, 0, 1, 0, 0, 1}, 10, false, {}, SimplexStatus::STOPPED, 20, 1},
+      {"going on, then no improvement", flat, {0, 0, 1, 0, 0, 1}, 10, false, {true}, SimplexStatus::UPHILL, 40, 1},
+      {"overflow", steps, {0, 100, 10, 200, 20, 300}, 1000, true, {}, SimplexStatus::OVERFLOW, 2, 0},
+  };
+  ScriptConsole script;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> p(6);
+    for (int i = 0; i < 3; ++i) {
+      p[static_cast<std::size_t>(i)] = c.vertices[static_cast<std::size_t>(2 * i)];
+      p[static_cast<std::size_t>(i + 3)] = c.vertices[static_cast<std::size_t>(2 * i + 1)];
+    }
+    std::vector<double> y(3);
+    for (int i = 0; i < 3; ++i) {
+      const double v[2] = {p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(i + 3)]};
+      y[static_cast<std::size_t>(i)] = c.f(v, 0, 0);
+    }
+    double paramv[3];
+    Answers hooks(c.answers);
+    SimplexReport report;
+    EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-10, c.f, c.itmax, 0, 0, paramv, false, c.overflowchk, false,
+                          false, hooks, report),
+              c.status);
+    EXPECT_EQ(report.status, c.status);
+    if (c.iterations >= 0) {
+      EXPECT_EQ(report.iterations, c.iterations);
+    }
+    EXPECT_EQ(hooks.asked(), c.asked);
+    EXPECT_EQ(hooks.uphills, c.status == SimplexStatus::UPHILL ? 1 : 0);
+    EXPECT_EQ(hooks.overflows, c.status == SimplexStatus::OVERFLOW ? 1 : 0);
+    if (c.status == SimplexStatus::CONVERGED) {
+      EXPECT_NEAR(p[0], 1.0, 1e-4);
+      EXPECT_NEAR(p[3], -2.0, 1e-4);
+    }
+  }
+  EXPECT_EQ(script.screen_text(), "");  // the kernel shows nothing itself
+  EXPECT_EQ(script.log_text(), "");
+}
+
+TEST(NelderMead, DefaultHooksStopAtTheLimitWithoutAsking) {
+  // The hooks' defaults are those of a refit loop: say no, show nothing.
+  ScriptConsole script;
+  const SimplexObjective flat = [](const double*, int, int) { return 0.0; };
+  std::vector<double> p = {0, 1, 0, 0, 0, 1};
+  std::vector<double> y = {0, 0, 0};
+  double paramv[3];
+  SimplexHooks silent;
+  SimplexReport report;
+  EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-6, flat, 10, 0, 0, paramv, false, false, false, false, silent,
+                        report),
+            SimplexStatus::STOPPED);
+  EXPECT_EQ(report.iterations, 20);
+  EXPECT_EQ(script.screen_text(), "");
+  EXPECT_EQ(script.log_text(), "");
+}
+
+}  // namespace
+}  // namespace kebo
