@@ -1,4 +1,5 @@
-// Start values of the program's own iterative fitters.
+// Start values of the program's own iterative fitters, with their messages
+// (the arithmetic is fit/start_values_fit.h).
 #pragma once
 
 namespace kebo {
