@@ -40,8 +40,8 @@ void multreg_design_dumps(const double* X, int NOBS, int NCOL, int LDX, std::vec
   dump("X-transpose X", xtx, NCOL, NCOL);
 }
 
-bool multreg_fit_report(OlsStatus STATUS, QrWork& WORK, const std::vector<double>& XT, int NOBS, int NCOL,
-                        bool DEBUG, bool WARN, bool& IERR) {
+bool multreg_fit_report(OlsStatus STATUS, QrWork& WORK, const std::vector<double>& XT, int NOBS, int NCOL, bool DEBUG,
+                        bool WARN, bool& IERR) {
   if (STATUS == OlsStatus::ALLOC_FAILED) {
     ALLERR(ALLOC_FAILED, IERR, MULTREG_TAG);
     return false;

@@ -41,8 +41,8 @@ void multreg_design_dumps(const double* X, int NOBS, int NCOL, int LDX, std::vec
 // factor, XT from multreg_design_dumps when DEBUG) and, with DEBUG after a
 // fit, the dumps of (X'X)^-1 and (X'X)^-1 X'. False (IERR set) when the fit
 // failed. Throws std::bad_alloc when the storage of the dumps cannot be had.
-bool multreg_fit_report(OlsStatus STATUS, QrWork& WORK, const std::vector<double>& XT, int NOBS, int NCOL,
-                        bool DEBUG, bool WARN, bool& IERR);
+bool multreg_fit_report(OlsStatus STATUS, QrWork& WORK, const std::vector<double>& XT, int NOBS, int NCOL, bool DEBUG,
+                        bool WARN, bool& IERR);
 // multreg_allocation_failed: ALLERR with MULTREG's tag "Mult Regression".
 void multreg_allocation_failed(bool& IERR);
 

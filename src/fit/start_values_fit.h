@@ -18,10 +18,10 @@ enum class StartStatus {
 // What a start did, for the messages of DOSTART.
 struct StartReport {
   StartStatus status = StartStatus::OK;
-  OlsStatus ols = OlsStatus::OK;          // method 1: the least-squares fit's status
+  OlsStatus ols = OlsStatus::OK;            // method 1: the least-squares fit's status
   RankStatus rank_status = RankStatus::OK;  // after a failed fit: the rank test's status
-  int rank = 0;                           // after a failed fit: the rank it found (on OK)
-  std::vector<int> messages;              // numbered messages after a failed fit, in order (166, 152)
+  int rank = 0;                             // after a failed fit: the rank it found (on OK)
+  std::vector<int> messages;                // numbered messages after a failed fit, in order (166, 152)
 };
 
 // start_values_fit: DOSTART's arithmetic (fit/start_values.h gives the
