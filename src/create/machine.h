@@ -46,7 +46,7 @@ struct StackMachine {
   double* matrix(int k) {
     return MATSTACK.data() + static_cast<std::ptrdiff_t>(k - 1) * STACKDIM * STACKDIM;
   }
-  MatrixView<double> view(int k) { return MatrixView<double>(matrix(k), STACKDIM); }
+  MatrixView<double> view(int k) { return MatrixView<double>(matrix(k), STACKDIM, STACKDIM, STACKDIM); }
 };
 
 // What a run needs from its caller.

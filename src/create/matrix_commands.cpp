@@ -66,7 +66,7 @@ bool row_or_column(StackMachine& M, const RunInput& in, RunHost& host, bool by_r
 void inverse(StackMachine& M, const RunInput& in, RunHost& host) {
   const int n = in.NPERS;
   double* top = M.matrix(M.NSTACK);
-  MatrixView<double> y(M.WORKMAT.data(), STACKDIM);
+  MatrixView<double> y(M.WORKMAT.data(), STACKDIM, n, n);
   LuOutcome outcome = LuOutcome::SINGULAR;
   double d = 0.0;
   try {
@@ -102,7 +102,7 @@ bool quant(StackMachine& M, const RunInput& in, RunHost& host) {
   }
   const int n = in.NPERS;
   MatrixView<double> top = M.view(M.NSTACK);
-  MatrixView<double> e(M.EARRAY.data(), 2);
+  MatrixView<double> e(M.EARRAY.data(), 2, 2, static_cast<int>(M.EARRAY.size() / 2));
   int t = 0;
   for (int i = 1; i <= n; ++i) {
     // The row's value: its first off-diagonal cell.
@@ -280,7 +280,7 @@ bool matrix_command(char c, StackMachine& M, const RunInput& in, RunHost& host) 
 void QUANTILES(double* LIST, int N, double SPARE, int NCLASS) {
   (void)SPARE;
   if (N < 1 || NCLASS < 1) return;
-  MatrixView<double> list(LIST, 2);
+  MatrixView<double> list(LIST, 2, 2, N);
   REALSORT2(LIST, N);
   const int K = NCLASS;
   int q = N / K;

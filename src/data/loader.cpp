@@ -99,7 +99,7 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
   const DyadStor& s = STORE;
   const GroupRange& r = RANGE;
   const LoadOptions& o = OPTS;
-  MatrixView<double> mat(MAT, LD), two(MATTWO, LD);
+  MatrixView<double> mat(MAT, LD, NPERS, NPERS), two(MATTWO, LD, NPERS, NPERS);
   const double diag = o.DIAGMISS ? o.MISSVAL : 0.0;
   bool present = false;
   LOWVAL = NO_LOW;
@@ -177,7 +177,7 @@ void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, i
           FRACMISS);
   if (IERR) return;
   if (DIAGON) {
-    MatrixView<double> out(OUTMAT, LD);
+    MatrixView<double> out(OUTMAT, LD, NPERS, NPERS);
     for (int k = 1; k <= NPERS; ++k) {
       // Row k's records begin (k-1)(NPERS-1) records into the group.
       const int d = RANGE.FIRSTDY + (k - 1) * (NPERS - 1);

@@ -205,7 +205,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     int* comid = full ? spare_ids[0] : out.COMID;
     int* ego = full ? spare_ids[1] : out.EGO;
     int* alter = full ? spare_ids[2] : out.ALTER;
-    MatrixView<double> values = full ? MatrixView<double>(spare_values.data(), request.MAXVAR) : out.VARS;
+    MatrixView<double> values =
+        full ? MatrixView<double>(spare_values.data(), request.MAXVAR, request.MAXVAR, 1) : out.VARS;
     Record rec = read_record(file_, p, NVARS, comid, ego, alter, values);
     if (full) {
       // The place after the store shows the record's identifiers.

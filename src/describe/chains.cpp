@@ -29,8 +29,8 @@ std::int64_t truncate_count(double x) {
 // then returns the sum of XMAT2 over the group.
 template <class Cond>
 double filtered_sum(ChainWork& w, int n, Cond cond) {
-  MatrixView<double> x2(w.XMAT2.data(), CHAIN_LD);
-  MatrixView<char> ends(w.ENDS.data(), CHAIN_LD);
+  MatrixView<double> x2(w.XMAT2.data(), CHAIN_LD, n, n);
+  MatrixView<char> ends(w.ENDS.data(), CHAIN_LD, n, n);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i)
       if (cond(i, j) && !ends(i, j)) x2(i, j) = 0.0;
@@ -50,10 +50,10 @@ ChainStatus chain_counts(const double* MAT, int LD, int N, double MISSVAL, Chain
   report.n = N;
   if (N < 1) return report.status = ChainStatus::NO_PERSONS;
   const int n = N;
-  MatrixView<const double> in(MAT, LD);
-  MatrixView<double> xmat(work.XMAT.data(), CHAIN_LD);
-  MatrixView<double> xmatp(work.XMATP.data(), CHAIN_LD);
-  MatrixView<char> ends(work.ENDS.data(), CHAIN_LD);
+  MatrixView<const double> in(MAT, LD, n, n);
+  MatrixView<double> xmat(work.XMAT.data(), CHAIN_LD, n, n);
+  MatrixView<double> xmatp(work.XMATP.data(), CHAIN_LD, n, n);
+  MatrixView<char> ends(work.ENDS.data(), CHAIN_LD, n, n);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) xmat(i, j) = (i == j || in(i, j) == MISSVAL) ? 0.0 : in(i, j);
 
@@ -85,7 +85,7 @@ ChainStatus chain_counts(const double* MAT, int LD, int N, double MISSVAL, Chain
   while (L <= n) {
     MATMULT(work.XMATP.data(), n, n, CHAIN_LD, work.XMAT.data(), n, CHAIN_LD, work.XMAT2.data());
     work.XMATP.swap(work.XMAT2);
-    xmatp = MatrixView<double>(work.XMATP.data(), CHAIN_LD);
+    xmatp = MatrixView<double>(work.XMATP.data(), CHAIN_LD, n, n);
     RMATZ(work.XMATP.data(), n, n, CHAIN_LD);
     // Element products without the missing rule: the ties hold no missing
     // cell any more, and a path count equal to the missing code is a count.

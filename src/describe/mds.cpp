@@ -31,9 +31,9 @@ bool mds_prepare(const int* MATRIX, int LD, int N, double* SIM, double& SMIN, do
     for (long long k = 0; k < npairs; ++k) SIM[k] = 0.0;
   SMIN = MDS_SMIN_START;
   SMAX = MDS_SMAX_START;
-  MatrixView<const int> m(MATRIX, LD);
-  MatrixView<double> x(X, N > 0 ? N : 1);
-  MatrixView<double> x2(X2, N > 0 ? N : 1);
+  MatrixView<const int> m(MATRIX, LD, N, N);
+  MatrixView<double> x(X, N > 0 ? N : 1, N, N);
+  MatrixView<double> x2(X2, N > 0 ? N : 1, N, N);
   auto missing = [&](int i, int j) { return static_cast<double>(m(i, j)) == XMISS; };
   for (int i = 1; i <= N; ++i) {
     x(i, i) = 0.0;
@@ -79,7 +79,7 @@ ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, in
                       double XMISS) {
   if (N < 1) return ScalingStatus::BAD_ARGUMENTS;
   auto fail = [&](ScalingStatus status) {
-    MatrixView<double> cfl(CFL, LDC);
+    MatrixView<double> cfl(CFL, LDC, N, NDIM);
     for (int d = 1; d <= NDIM; ++d)
       for (int p = 1; p <= N; ++p) cfl(p, d) = 0.0;
     RENORM(CFL, LDC, N, NDIM);
@@ -104,7 +104,7 @@ ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, in
   int nstrat = 0;
   DMSSTN(N, N, /*NSUB=*/1, /*IFORM=*/1, x.data(), /*LDX=*/N * N, /*ICNVT=*/0, /*ISTRAT=*/3, /*ISCALE=*/1, nstrat,
          xout.data());
-  MatrixView<const double> out(xout.data(), N);
+  MatrixView<const double> out(xout.data(), N, N, N);
   std::size_t k = 0;
   for (int i = 1; i < N; ++i)
     for (int j = i + 1; j <= N; ++j) sim[k++] = out(i, j);

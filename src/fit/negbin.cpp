@@ -23,6 +23,12 @@ void print_messages(const NegbinReport& report, bool& IERR) {
   for (int number : report.messages) ERRMESS(number, IERR);
 }
 
+// The report of a fit that ran out of work storage: it ends the fit, so it
+// comes last, after the messages and the trace.
+void print_allocation_failure(NegbinStatus status, bool& IERR) {
+  if (status == NegbinStatus::ALLOC_FAILED) ALLERR(ALLOC_FAILED, IERR, "triselfmult");
+}
+
 // The DEBUG trace in the log, written as the fit runs; the messages go with
 // it so that they stand where they arose.
 class LogTrace : public NegbinTrace {
@@ -90,6 +96,7 @@ void NBNEWTRAPH(int NCOL, int NOBS, const double* OLDBETA, const double* OFFSET,
   const NegbinStatus status = negbin_newton_step(*WORK, NCOL, NOBS, OLDBETA, OFFSET, ITER, COV, BETA, Y, X, WARN, LL,
                                                  MU, LDX, report, DEBUG ? &trace : nullptr);
   if (!DEBUG) print_messages(report, IERR);
+  print_allocation_failure(status, IERR);
   IERR = report.special_failed || status != NegbinStatus::CONVERGED;
 }
 
@@ -106,6 +113,7 @@ void NEGBI(double CONVTOL, int MAXIT, int NCOL, int NOBS, int& ITER, bool& CONVE
   const NegbinStatus status = negbin_fit(*WORK, CONVTOL, MAXIT, NCOL, NOBS, KAPPA, LL, BETA, OFFSET, X, Y, SEB, WARN,
                                          LDX, report, DEBUG ? &trace : nullptr);
   if (!DEBUG) print_messages(report, IERR);
+  print_allocation_failure(status, IERR);
   ITER = report.iterations;
   CONVERGED = status == NegbinStatus::CONVERGED;
   IERR = status != NegbinStatus::CONVERGED && status != NegbinStatus::ITERATION_LIMIT;

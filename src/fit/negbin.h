@@ -40,7 +40,10 @@ namespace kebo {
 // - digamma or trigamma fail at 1/alpha of the start (their own messages);
 // - 30 halvings of a step find no trial that passes: errors 216 and 160 (or
 //   217 and 218) when the last trial was not concave (singular), else error
-//   160; BETA keeps the last accepted parameters.
+//   160; BETA keeps the last accepted parameters;
+// - the work matrix of the covariance cannot be had: ALLERR with the tag
+//   "triselfmult" (after the DEBUG trace); BETA keeps the start values, or
+//   the last accepted parameters when a later step fails so.
 // At the iteration limit CONVERGED is false and IERR false. With DEBUG each
 // Newton step, trials included, is traced in the log.
 // WORK (in/out, optional): the caller's work storage, kept from one fit to the
@@ -55,7 +58,9 @@ void NEGBI(double CONVTOL, int MAXIT, int NCOL, int NOBS, int& ITER, bool& CONVE
 // information, MU (NOBS) the fitted means, LL the log-likelihood at OLDBETA.
 // IERR (out): digamma or trigamma failed at 1/alpha (their messages), the
 // information is not positive definite (errors 216 and 160) or its factor
-// is singular (errors 217 and 218); then BETA and COV are untouched.
+// is singular (errors 217 and 218), or the work matrix of the covariance
+// cannot be had (ALLERR with the tag "triselfmult"); then BETA and COV are
+// untouched.
 void NBNEWTRAPH(int NCOL, int NOBS, const double* OLDBETA, const double* OFFSET, int ITER, double* COV, double* BETA,
                 const double* Y, const double* X, bool WARN, double& LL, bool& IERR, double* MU, bool DEBUG,
                 int LDX = MAXDYADS, NegbinWork* WORK = nullptr);

@@ -23,7 +23,7 @@ constexpr double LL_SLACK = 1e-10;
 // not concave is halved up to this many times.
 constexpr int MAX_HALVINGS = 30;
 
-enum class Step { OK, SPECIAL, NOT_CONCAVE, SINGULAR };
+enum class Step { OK, SPECIAL, NOT_CONCAVE, SINGULAR, ALLOC_FAILED };
 
 // A numbered message: kept in the report, and passed to the trace at once.
 void note(NegbinReport& report, NegbinTrace* trace, int number) {
@@ -163,7 +163,9 @@ Step newton_step(NegbinWork& s, int K, int N, const double* OLDBETA, const doubl
   const int inverse_failed = upper_inverse(info_data, NB_LD, K + 1);
   if (trace != nullptr) trace->matrix(NegbinTrace::Matrix::INVERSE, info_data, K + 1, NB_LD);
   if (inverse_failed != 0) return Step::SINGULAR;
-  TRISELFMULT(info_data, NB_LD, K + 1, COV);
+  // Without its work matrix the covariance cannot be had: the step fails
+  // rather than go on from the covariance of an earlier step.
+  if (!tri_self_mult(info_data, NB_LD, K + 1, COV)) return Step::ALLOC_FAILED;
   if (trace != nullptr) trace->matrix(NegbinTrace::Matrix::COVARIANCE, COV, K + 1, NB_LD);
   for (int i = 0; i <= K; ++i) {
     for (int m = i + 1; m <= K; ++m) C(m, i) = C(i, m);
@@ -189,6 +191,8 @@ NegbinStatus step_failure(Step outcome, NegbinReport& report, NegbinTrace* trace
       note(report, trace, 217);
       note(report, trace, 218);
       return NegbinStatus::SINGULAR;
+    case Step::ALLOC_FAILED:
+      return NegbinStatus::ALLOC_FAILED;
     default:
       return NegbinStatus::SPECIAL_FUNCTION;
   }
@@ -294,6 +298,11 @@ NegbinStatus negbin_fit(NegbinWork& WORK, double CONVTOL, int MAXIT, int NCOL, i
       outcome = newton_step(s, K, NOBS, s.trial.data(), OFFSET, ITER + 1, s.trial_cov.data(), s.trial_next.data(), Y, X,
                             WARN, ll_trial, ierr, s.mu.data(), LDX, true, report, trace);
       if (outcome == Step::OK && std::isfinite(ll_trial) && ll_trial >= floor) break;
+      if (outcome == Step::ALLOC_FAILED) {
+        // Halving cannot help: the fit fails with the last accepted parameters.
+        for (int i = 0; i <= K; ++i) BETA[i] = s.oldbeta[i];
+        return finish(NegbinStatus::ALLOC_FAILED);
+      }
       if (halvings == MAX_HALVINGS) {
         // No step along the Newton direction helps: the fit fails, and BETA
         // keeps the last accepted parameters.

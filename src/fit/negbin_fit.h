@@ -40,6 +40,7 @@ enum class NegbinStatus {
   NOT_CONCAVE,       // the information is not positive definite (errors 216 and 160)
   SINGULAR,          // its factor is singular (errors 217 and 218)
   NO_ASCENT,         // 30 halvings found no step that does not lower the log-likelihood (error 160)
+  ALLOC_FAILED,      // the work matrix of the covariance (tri_self_mult) could not be had
 };
 
 // What a fit did. `messages` are the numbered messages its printing routine
@@ -76,8 +77,8 @@ NegbinStatus negbin_fit(NegbinWork& WORK, double CONVTOL, int MAXIT, int NCOL, i
                         int LDX, NegbinReport& report, NegbinTrace* trace = nullptr);
 
 // One full Newton step of NBNEWTRAPH: CONVERGED stands for a step made;
-// SPECIAL_FUNCTION, NOT_CONCAVE and SINGULAR as above (BETA and COV then
-// untouched). report.special_failed mirrors NBNEWTRAPH's flag from the
+// SPECIAL_FUNCTION, NOT_CONCAVE, SINGULAR and ALLOC_FAILED as above (BETA
+// and COV then untouched). report.special_failed mirrors NBNEWTRAPH's flag from the
 // special functions.
 NegbinStatus negbin_newton_step(NegbinWork& WORK, int NCOL, int NOBS, const double* OLDBETA, const double* OFFSET,
                                 int ITER, double* COV, double* BETA, const double* Y, const double* X, bool WARN,

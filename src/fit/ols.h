@@ -2,6 +2,8 @@
 // it (the arithmetic is fit/ols_fit.h).
 #pragma once
 
+#include <vector>
+
 #include "fit/ols_fit.h"
 
 namespace kebo {
@@ -26,5 +28,22 @@ namespace kebo {
 // design stops after X'X.
 void MULTREG(const double* X, const double* Y, int NOBS, int NCOL, int LDX, int MAXCOL, double* B, bool DEBUG,
              bool& IERR, bool WARN);
+
+// The pieces of MULTREG's report, for a wrapper whose kernel fits through
+// ols_fit itself (DOSTART). MULTREG is, in order: with DEBUG
+// multreg_design_dumps; ols_fit; multreg_fit_report; B written when that
+// returns true; any std::bad_alloc on the way reported by
+// multreg_allocation_failed instead.
+// multreg_design_dumps: the dumps of X' (kept in XT, out: NCOL x NOBS) and
+// X'X before the fit. Throws std::bad_alloc when its storage cannot be had.
+void multreg_design_dumps(const double* X, int NOBS, int NCOL, int LDX, std::vector<double>& XT);
+// multreg_fit_report: the messages for ols_fit's STATUS (with WORK its
+// factor, XT from multreg_design_dumps when DEBUG) and, with DEBUG after a
+// fit, the dumps of (X'X)^-1 and (X'X)^-1 X'. False (IERR set) when the fit
+// failed. Throws std::bad_alloc when the storage of the dumps cannot be had.
+bool multreg_fit_report(OlsStatus STATUS, QrWork& WORK, const std::vector<double>& XT, int NOBS, int NCOL, bool DEBUG,
+                        bool WARN, bool& IERR);
+// multreg_allocation_failed: ALLERR with MULTREG's tag "Mult Regression".
+void multreg_allocation_failed(bool& IERR);
 
 }  // namespace kebo

@@ -1,63 +1,66 @@
 #include "fit/start_values.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
 #include "console/messages.h"
-#include "numlib/rank.h"
-#include "platform/work_storage.h"
 #include "fit/ols.h"
+#include "fit/start_values_fit.h"
 #include "matrix/storage.h"
-#include "platform/random.h"
+#include "platform/work_storage.h"
 
 namespace kebo {
+
+namespace {
+
+// The messages of a failed least-squares start, after MULTREG's own.
+void print_failed_fit(const StartReport& report, bool& IERR) {
+  if (report.rank_status == RankStatus::ALLOC_FAILED) ALLERR(ALLOC_FAILED, IERR, "Gram-Schmidt");
+  for (int number : report.messages) ERRMESS(number, IERR);
+  IERR = true;
+}
+
+}  // namespace
 
 void DOSTART(int METHOD, double* X, const double* Y, int LDX, int /*MAXCOL*/, int NOBS, int NCOL, double* BSTART,
              bool DEBUG, bool& IERR, int& STARTSTATE, double* COEF, const double* BSAVE, bool /*ALTLOG*/,
              bool FIRSTFIT, bool NBFLAG1, bool /*NBFLAG2*/, bool WARN) {
-  const int nk = NBFLAG1 ? NCOL : NCOL - 1;
-  switch (METHOD) {
-    case 1: {
-      MULTREG(X, Y, NOBS, nk, LDX, NCOL, BSTART, DEBUG, IERR, WARN);
-      STARTSTATE = 0;
-      if (!IERR) return;
-      // The fit failed: tell the user why where that can be told. A failed
-      // start always ends with IERR set, so that no refit goes on from the
-      // start values of an earlier call.
-      int rank = NCOL;
-      bool rank_failed = false;
-      DGRAM(X, LDX, NOBS, NCOL, rank, rank_failed);
-      if (!rank_failed && rank < NCOL && WARN) ERRMESS(166, IERR);
-      if (FIRSTFIT) ERRMESS(152, IERR);
-      IERR = true;
-      return;
-    }
-    case 2:
-      for (int i = 0; i < nk; ++i) {
-        const float u1 = runtime_uniform();
-        BSTART[i] = static_cast<double>(u1);
-        const float u2 = runtime_uniform();
-        const float product = u2 * 100000.0f;
-        const int k = static_cast<int>(product);
-        if (k % 2 == 0) BSTART[i] = -BSTART[i];
-        COEF[i] = BSTART[i];
-      }
-      STARTSTATE = 1;
-      return;
-    case 4:
-      for (int i = 1; i <= nk; ++i) {
-        BSTART[i - 1] = BSAVE[i];
-        COEF[i - 1] = BSTART[i - 1];
-      }
-      return;
-    default:
-      for (int i = 0; i < nk; ++i) {
-        BSTART[i] = 1.0;
-        COEF[i] = 1.0;
-      }
-      STARTSTATE = 1;
-      return;
+  QrWork work;
+  StartReport report;
+  if (METHOD != 1) {
+    start_values_fit(work, METHOD, X, Y, LDX, NOBS, NCOL, BSTART, STARTSTATE, COEF, BSAVE, FIRSTFIT, NBFLAG1, WARN,
+                     report);
+    return;
   }
+  // The least-squares start prints what MULTREG prints for its fit, then
+  // the messages of a failure.
+  const int nk = NBFLAG1 ? NCOL : NCOL - 1;
+  IERR = false;
+  std::vector<double> xt;
+  std::vector<double> kept(BSTART, BSTART + (nk > 0 ? nk : 0));
+  try {
+    if (DEBUG) multreg_design_dumps(X, NOBS, nk, LDX, xt);
+  } catch (const std::bad_alloc&) {
+    multreg_allocation_failed(IERR);
+    STARTSTATE = 0;
+    start_values_failed_fit(X, LDX, NOBS, NCOL, FIRSTFIT, WARN, report);
+    print_failed_fit(report, IERR);
+    return;
+  }
+  start_values_fit(work, METHOD, X, Y, LDX, NOBS, NCOL, BSTART, STARTSTATE, COEF, BSAVE, FIRSTFIT, NBFLAG1, WARN,
+                   report);
+  bool fitted = false;
+  try {
+    fitted = multreg_fit_report(report.ols, work, xt, NOBS, nk, DEBUG, WARN, IERR);
+  } catch (const std::bad_alloc&) {
+    // MULTREG leaves its coefficients unwritten when its dumps fail.
+    multreg_allocation_failed(IERR);
+    std::copy(kept.begin(), kept.end(), BSTART);
+    start_values_failed_fit(X, LDX, NOBS, NCOL, FIRSTFIT, WARN, report);
+  }
+  if (fitted) return;
+  print_failed_fit(report, IERR);
 }
 
 void DOSTART1(int STARTMETHOD, const double* X, const double* Y, int LDX, int MAXCOL, int NOBS, int NCOL,

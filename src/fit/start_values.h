@@ -1,4 +1,5 @@
-// Start values of the program's own iterative fitters.
+// Start values of the program's own iterative fitters, with their messages
+// (the arithmetic is fit/start_values_fit.h).
 #pragma once
 
 namespace kebo {
@@ -12,7 +13,8 @@ namespace kebo {
 // - 1, least squares: the MULTREG coefficients of Y(1..NOBS) (in) on the first
 //   NK columns of X (DEBUG and WARN handed on); STARTSTATE (out) = 0; COEF is
 //   not touched. When that fit fails, IERR ends set and BSTART keeps its
-//   values: the rank test DGRAM runs over all NCOL columns (overwriting X);
+//   values: the rank test DGRAM runs over all NCOL columns (overwriting X;
+//   a failed allocation of its tables is reported under "Gram-Schmidt");
 //   when it finds a rank below NCOL and WARN is set, error 166; when FIRSTFIT
 //   (in: the observed fit, not a permutation refit) is set, error 152.
 // - 2, random: per start value two deviates of the run time's generator, u1

@@ -45,15 +45,15 @@ struct LinesState {
   std::array<int, LINES_MAX> best2col{};
   std::array<int, LINES_MAX> primes{};
 
-  MatrixView<int> YMAT() { return MatrixView<int>(ymat.data(), LINES_MAX); }
-  MatrixView<int> RMAT() { return MatrixView<int>(rmat.data(), LINES_MAX); }
-  MatrixView<double> QMAT() { return MatrixView<double>(qmat.data(), LINES_MAX); }
-  VectorView<int> GPSIZE() { return VectorView<int>(gpsize.data()); }
-  VectorView<int> NUMINC() { return VectorView<int>(numinc.data()); }
-  VectorView<bool> UNCHECK() { return VectorView<bool>(uncheck.data()); }
-  VectorView<bool> COLME() { return VectorView<bool>(colme.data()); }
-  VectorView<int> BEST2COL() { return VectorView<int>(best2col.data()); }
-  VectorView<int> PRIMES() { return VectorView<int>(primes.data()); }
+  MatrixView<int> YMAT() { return MatrixView<int>(ymat.data(), LINES_MAX, LINES_MAX, LINES_MAX); }
+  MatrixView<int> RMAT() { return MatrixView<int>(rmat.data(), LINES_MAX, LINES_MAX, LINES_MAX); }
+  MatrixView<double> QMAT() { return MatrixView<double>(qmat.data(), LINES_MAX, LINES_MAX, LINES_MAX); }
+  VectorView<int> GPSIZE() { return VectorView<int>(gpsize.data(), LINES_MAX); }
+  VectorView<int> NUMINC() { return VectorView<int>(numinc.data(), LINES_MAX); }
+  VectorView<bool> UNCHECK() { return VectorView<bool>(uncheck.data(), LINES_MAX); }
+  VectorView<bool> COLME() { return VectorView<bool>(colme.data(), LINES_MAX); }
+  VectorView<int> BEST2COL() { return VectorView<int>(best2col.data(), LINES_MAX); }
+  VectorView<int> PRIMES() { return VectorView<int>(primes.data(), LINES_MAX); }
   bool active(int i) const { return rmat[static_cast<std::size_t>((i - 1) * (LINES_MAX + 1))] != 0; }
 
   void reset() { *this = LinesState{}; }

@@ -79,18 +79,19 @@ void COPYRCREAL(double* X, int LD, int D2, int& NROW, int& NCOL, int ISRC, bool 
 }
 
 void ADDCOL(double* X, const double* VEC, int LDX, int& NROW, int& NCOL, int N, bool BYROW) {
-  MatrixView<double> x(X, LDX);
   if (BYROW) {
     ++NROW;
+    MatrixView<double> x(X, LDX, NROW, N);
     for (int k = 1; k <= N; ++k) x(NROW, k) = VEC[k - 1];
   } else {
     ++NCOL;
+    MatrixView<double> x(X, LDX, N, NCOL);
     for (int k = 1; k <= N; ++k) x(k, NCOL) = VEC[k - 1];
   }
 }
 
 void EXTRACT(double* VEC, const double* MAT, int LD, int NCOL, int NROW, int /*NVEC*/, int K, bool BYROW) {
-  MatrixView<const double> m(MAT, LD);
+  MatrixView<const double> m(MAT, LD, NROW, NCOL);
   if (BYROW) {
     for (int j = 1; j <= NCOL; ++j) VEC[j - 1] = m(K, j);
   } else {
@@ -121,7 +122,7 @@ void DELETEINTEL(const int* LISTIN, int VAL, int* LISTOUT, int& N) {
 }
 
 void INSERTINTEL(int* LIST, int VAL, int& N) {
-  VectorView<int> list(LIST);
+  VectorView<int> list(LIST, N + 1);  // the list and the room for VAL
   bool ascending = true;
   for (int i = 1; i < N; ++i) {
     if (list(i + 1) != list(i)) {

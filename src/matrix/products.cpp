@@ -114,15 +114,13 @@ void INTTRANMULT2(const int* A, int N, int K, int LDA, const int* B, int M, int 
   }
 }
 
-void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT) {
+bool tri_self_mult(const double* INMAT, int LD, int N, double* OUT) {
   const int n = N > 0 ? N : 0;
   std::vector<double> temp;
   try {
     temp = matrix_internal::work_array<double>(static_cast<long long>(n) * n);  // zeroed: its lower part stays 0
   } catch (const std::bad_alloc&) {
-    bool ierr = false;
-    ALLERR(ALLOC_FAILED, ierr, "triselfmult");
-    return;
+    return false;
   }
   MatrixView<const double> v(INMAT, LD, n, n);
   MatrixView<double> t(temp.data(), n, n, n);
@@ -134,6 +132,14 @@ void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT) {
     }
   }
   MATCOPY(temp.data(), OUT, n, LD, n, n);
+  return true;
+}
+
+void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT) {
+  if (!tri_self_mult(INMAT, LD, N, OUT)) {
+    bool ierr = false;
+    ALLERR(ALLOC_FAILED, ierr, "triselfmult");
+  }
 }
 
 }  // namespace kebo

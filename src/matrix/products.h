@@ -38,12 +38,17 @@ void TRANMULT2(const double* A, int N, int K, int LDA, const double* B, int M, i
 // Integer twin of TRANMULT2; sums wrap.
 void INTTRANMULT2(const int* A, int N, int K, int LDA, const int* B, int M, int LDB, int* C, int LDC);
 
-// For an upper-triangular V in INMAT (LD x N), OUT (LD x N) receives the upper
-// triangle, diagonal included, of V*V': OUT(i,j) = sum over k = j..N of
-// INMAT(i,k)*INMAT(j,k), i <= j. Only cells on and above the diagonal of INMAT
-// are read; OUT below the diagonal is set to 0. Works through an N x N work
-// matrix; when it cannot be had, ALLERR reports it with the tag "triselfmult"
-// and OUT is left unchanged.
+// tri_self_mult(INMAT, LD, N, OUT): for an upper-triangular V in INMAT
+// (LD x N), OUT (LD x N) receives the upper triangle, diagonal included, of
+// V*V': OUT(i,j) = sum over k = j..N of INMAT(i,k)*INMAT(j,k), i <= j. Only
+// cells on and above the diagonal of INMAT are read; OUT below the diagonal is
+// set to 0. Works through an N x N work matrix (so OUT may be INMAT); when it
+// cannot be had, returns false with OUT unchanged, and prints nothing.
+bool tri_self_mult(const double* INMAT, int LD, int N, double* OUT);
+
+// TRISELFMULT(INMAT, LD, N, OUT): tri_self_mult, a failed allocation of the
+// work matrix being reported by ALLERR with the tag "triselfmult" (OUT is
+// then left unchanged).
 void TRISELFMULT(const double* INMAT, int LD, int N, double* OUT);
 
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "matrix/reduce.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -63,7 +64,7 @@ bool merge_rows(T* X, int LDX, int NROW, int ncmp, int wcol, bool ADDWT, int& NO
     ALLERR(ALLOC_FAILED, ierr, REDUCE_TAG);
     return false;
   }
-  MatrixView<T> x(X, LDX);
+  MatrixView<T> x(X, LDX, nrow, std::max(ncmp, wcol));
   if (ADDWT) {
     for (int i = 1; i <= nrow; ++i) x(i, wcol) = 1;
   }

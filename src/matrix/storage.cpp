@@ -46,25 +46,25 @@ void rework_square(T* A, int LD, int N, Fill fill) {
 
 template <class T>
 void vec_to_row(const T* VEC, T* MATRIX, int LD, int N, int IROW) {
-  MatrixView<T> m(MATRIX, LD);
+  MatrixView<T> m(MATRIX, LD, LD, N);
   for (int j = 1; j <= N; ++j) m(IROW, j) = VEC[j - 1];
 }
 
 template <class T>
 void vec_to_col(const T* VEC, T* MATRIX, int LD, int N, int ICOL) {
-  MatrixView<T> m(MATRIX, LD);
+  MatrixView<T> m(MATRIX, LD, N, ICOL);
   for (int i = 1; i <= N; ++i) m(i, ICOL) = VEC[i - 1];
 }
 
 template <class T>
 void row_to_vec(T* VEC, const T* MATRIX, int LD, int N, int IROW) {
-  MatrixView<const T> m(MATRIX, LD);
+  MatrixView<const T> m(MATRIX, LD, LD, N);
   for (int j = 1; j <= N; ++j) VEC[j - 1] = m(IROW, j);
 }
 
 template <class T>
 void col_to_vec(T* VEC, const T* MATRIX, int LD, int N, int ICOL) {
-  MatrixView<const T> m(MATRIX, LD);
+  MatrixView<const T> m(MATRIX, LD, N, ICOL);
   for (int i = 1; i <= N; ++i) VEC[i - 1] = m(i, ICOL);
 }
 
@@ -178,7 +178,7 @@ void IMATTOVECC(int* VEC, const int* MATRIX, int LD, int N, int /*D2*/, int ICOL
 
 void THREAD1(const int* X, int NROW, int NCOL, int LDX, int* Z, int /*D2Z*/, int LDZ, int ICOL) {
   MatrixView<const int> x(X, LDX, NROW, NCOL);
-  MatrixView<int> z(Z, LDZ);
+  MatrixView<int> z(Z, LDZ, NROW * NCOL, ICOL);
   for (int i = 1; i <= NROW; ++i) {
     for (int j = 1; j <= NCOL; ++j) z((i - 1) * NCOL + j, ICOL) = x(i, j);
   }

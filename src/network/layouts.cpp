@@ -43,7 +43,7 @@ void minimise_spread(std::vector<double>& PARAM, int N, std::vector<double>& BES
   AMOEBA(p.data(), y.data(), ld, /*NPCOL=*/npar, npar, SPREAD_TOLERANCE, funk, iter, IERR, SPREAD_MOST_EVALUATIONS,
          /*FUNKARG2=*/0, /*FUNKARG3=*/N, work.data(), /*HOLDLAST=*/false, /*QUIET=*/true, /*OVERFLOWCHK=*/false,
          /*POSONLY=*/false);
-  MatrixView<double> vertices(p.data(), ld);
+  MatrixView<double> vertices(p.data(), ld, ld, npar);
   BEST.resize(static_cast<std::size_t>(npar));
   for (int j = 1; j <= npar; ++j) BEST[j - 1] = vertices(1, j);
 }
@@ -57,7 +57,7 @@ namespace {
 // node i sits on node M.
 template <class Term>
 bool sum_over_others(int M, const double* POS, int N, double& RESULT, const Term& term) {
-  MatrixView<const double> pos(POS, N);
+  MatrixView<const double> pos(POS, N, N, 2);
   RESULT = 0.0;
   for (int i = 1; i <= N; ++i) {
     if (i == M) continue;
@@ -71,7 +71,7 @@ bool sum_over_others(int M, const double* POS, int N, double& RESULT, const Term
 }  // namespace
 
 bool dedxym(int M, const double* POS, int SEL, const double* K, int N, const double* L, double& RESULT) {
-  MatrixView<const double> k(K, N), l(L, N);
+  MatrixView<const double> k(K, N, N, N), l(L, N, N, N);
   return sum_over_others(M, POS, N, RESULT, [&](int i, double dx, double dy, double d) {
     const double dv = SEL == 1 ? dx : dy;
     return k(M, i) * (dv - l(M, i) * dv / d);
@@ -79,7 +79,7 @@ bool dedxym(int M, const double* POS, int SEL, const double* K, int N, const dou
 }
 
 bool dedxym2(int M, const double* POS, int SEL, const double* K, int N, const double* L, double& RESULT) {
-  MatrixView<const double> k(K, N), l(L, N);
+  MatrixView<const double> k(K, N, N, N), l(L, N, N, N);
   return sum_over_others(M, POS, N, RESULT, [&](int i, double dx, double dy, double d) {
     const double d3 = d * d * d;
     switch (SEL) {
@@ -94,7 +94,7 @@ void kamada_layout(double* X, int N, double* POS, bool CIRCSTART, KamadaReport& 
   report = KamadaReport{};
   if (N < 1) return;
   const std::size_t nn = static_cast<std::size_t>(N) * N;
-  MatrixView<double> x(X, N), pos(POS, N);
+  MatrixView<double> x(X, N, N, N), pos(POS, N, N, 2);
   if (CIRCSTART) circle_start(pos, N);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) x(i, j) = (i != j && x(i, j) != 0.0) ? 1.0 : 0.0;
@@ -102,11 +102,11 @@ void kamada_layout(double* X, int N, double* POS, bool CIRCSTART, KamadaReport& 
   // Graph distances from the ties in either direction, by powers of the
   // symmetric 0/1 matrix S.
   std::vector<double> s(nn), xn(nn), next(nn);
-  MatrixView<double> sv(s.data(), N), xnv(xn.data(), N), nextv(next.data(), N);
+  MatrixView<double> sv(s.data(), N, N, N), xnv(xn.data(), N, N, N), nextv(next.data(), N, N, N);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) sv(i, j) = (x(i, j) != 0.0 || x(j, i) != 0.0) ? 1.0 : 0.0;
   report.D.assign(nn, 0);
-  MatrixView<int> d(report.D.data(), N);
+  MatrixView<int> d(report.D.data(), N, N, N);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= N; ++j) d(i, j) = static_cast<int>(sv(i, j));
   xn = s;
@@ -213,11 +213,11 @@ void SPREAD(const double* X2, int N, double* CFL, bool& IERR) {
     IERR = true;
     return;
   }
-  MatrixView<double> cfl(CFL, N);
-  MatrixView<const double> x2(X2, N);
+  MatrixView<double> cfl(CFL, N, N, 2);
+  MatrixView<const double> x2(X2, N, N, N);
   circle_start(cfl, N);
   if (SPREADMAT.MAT.empty()) SPREADMAT.MAT.assign(static_cast<std::size_t>(SpreadMat::LD) * SpreadMat::LD, 0.0);
-  MatrixView<double> mat(SPREADMAT.MAT.data(), SpreadMat::LD);
+  MatrixView<double> mat(SPREADMAT.MAT.data(), SpreadMat::LD, N, N);
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= N; ++i) mat(i, j) = x2(i, j);
   std::vector<double> param(2 * static_cast<std::size_t>(N));

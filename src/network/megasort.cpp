@@ -10,7 +10,8 @@
 namespace kebo {
 
 void MEGASORT(double* X, int LDX, int NROW, int& NCOL, bool ADDWT, int& NOUT, bool DEBUG) {
-  MatrixView<double> x(X, LDX);
+  // With ADDWT the weights go in the column after the NCOL given.
+  MatrixView<double> x(X, LDX, NROW, ADDWT ? NCOL + 1 : NCOL);
   int w = NCOL;
   if (ADDWT) {
     w = NCOL + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "matrix/view.h"
 #include "platform/edit_list.h"
 #include "platform/random.h"
 
@@ -134,9 +135,10 @@ void write_pajek(std::ostream& out, const int* MATRIX, int N, int LD) {
   out << "*Network Simulation\n";
   out << "*Vertices   " << format_I(N, 4) << "\n";
   out << "*Edges\n";
+  MatrixView<const int> matrix(MATRIX, LD, N, N);
   for (int i = 1; i <= N; ++i) {
     for (int j = i + 1; j <= N; ++j) {
-      if (MATRIX[(i - 1) + static_cast<std::size_t>(j - 1) * LD] == 1) {
+      if (matrix(i, j) == 1) {
         out << edit_line("(6X,I4,1X,I4,3X,'1')", i, j) << "\n";
       }
     }

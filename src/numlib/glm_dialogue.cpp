@@ -1,4 +1,4 @@
-#include "numlib/glm.h"
+#include "numlib/glm_dialogue.h"
 
 #include <algorithm>
 

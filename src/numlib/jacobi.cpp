@@ -21,7 +21,7 @@ constexpr double OFF_TOLERANCE = 1e-13;
 JacobiStatus jacobi_eigen(double* A, int LDA, int N, double* EVAL, double* EVEC, int LDV, int& SWEEPS) {
   SWEEPS = 0;
   if (N < 1 || LDA < N || LDV < N) return JacobiStatus::BAD_ARGUMENTS;
-  MatrixView<double> a(A, LDA);
+  MatrixView<double> a(A, LDA, N, N);
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= j; ++i) {
       if (!std::isfinite(a(i, j))) return JacobiStatus::NOT_FINITE;
@@ -29,7 +29,7 @@ JacobiStatus jacobi_eigen(double* A, int LDA, int N, double* EVAL, double* EVEC,
     }
   }
   std::vector<double> v(static_cast<std::size_t>(N) * N, 0.0);
-  MatrixView<double> vv(v.data(), N);
+  MatrixView<double> vv(v.data(), N, N, N);
   for (int i = 1; i <= N; ++i) vv(i, i) = 1.0;
 
   double total = 0.0;  // squared Frobenius norm, unchanged by the rotations
@@ -91,7 +91,7 @@ JacobiStatus jacobi_eigen(double* A, int LDA, int N, double* EVAL, double* EVEC,
   std::vector<int> order(static_cast<std::size_t>(N));
   std::iota(order.begin(), order.end(), 1);
   std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return a(x, x) > a(y, y); });
-  MatrixView<double> e(EVEC, LDV);
+  MatrixView<double> e(EVEC, LDV, N, N);
   for (int k = 1; k <= N; ++k) {
     const int src = order[static_cast<std::size_t>(k - 1)];
     EVAL[k - 1] = a(src, src);

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "console/messages.h"
 #include "matrix/view.h"
+#include "platform/work_storage.h"
 
 namespace kebo {
 
@@ -15,17 +15,14 @@ double DMXSP(const double* VECT1, const double* VECT2, int N) {
   return sum;
 }
 
-void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR) {
-  IERR = false;
+RankStatus gram_rank(double* A, int LD, int NROW, int NCOL, int& RANK) {
   std::vector<double> aflag_store;
   std::vector<double> atemp_store;
   try {
-    const std::size_t n = NCOL > 0 ? static_cast<std::size_t>(NCOL) : 0;
-    aflag_store.resize(n);
-    atemp_store.resize(n);
+    aflag_store = work_array<double>(NCOL);
+    atemp_store = work_array<double>(NCOL);
   } catch (const std::bad_alloc&) {
-    ALLERR(ALLOC_FAILED, IERR, "Gram-Schmidt");
-    return;
+    return RankStatus::ALLOC_FAILED;
   }
   MatrixView<double> a(A, LD, NROW, NCOL);
   VectorView<double> aflag(aflag_store.data(), NCOL);
@@ -37,10 +34,7 @@ void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR) {
 
   for (int o = 1; o <= NCOL; ++o) {
     const double s0 = DMXSP(column(o), column(o), NROW);
-    if (s0 == 0.0) {
-      IERR = true;
-      return;
-    }
+    if (s0 == 0.0) return RankStatus::ZERO_COLUMN;
     if (o == 1) {
       // The first column is scaled to unit length, so that the projections of
       // the later columns on it are exact.
@@ -55,10 +49,7 @@ void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR) {
       }
     }
     const double s1 = DMXSP(column(o), column(o), NROW);
-    if (std::isnan(s1)) {
-      IERR = true;
-      return;
-    }
+    if (std::isnan(s1)) return RankStatus::NOT_A_NUMBER;
     if (s1 / s0 - GRAM_TOLERANCE <= 0.0) {
       aflag(o) = 0.0;
     } else {
@@ -72,6 +63,7 @@ void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR) {
     if (aflag(o) > 0.5) ++RANK;
     scale(o, aflag(o));
   }
+  return RankStatus::OK;
 }
 
 }  // namespace kebo

@@ -13,25 +13,29 @@ inline constexpr double GRAM_TOLERANCE = 5.9604644775390625e-06;
 // (in), summed from 0.0 in ascending order; N of 0 or less gives 0.0.
 double DMXSP(const double* VECT1, const double* VECT2, int N);
 
-// DGRAM(A, LD, NROW, NCOL, RANK, IERR)
-// The column rank of columns 1..NCOL of A (in/out; leading dimension LD,
-// rows 1..NROW used) by Gram-Schmidt orthogonalisation in the given order,
-// without pivoting. Each column, the first included, is tested for a squared
-// length of exactly 0; each later column is orthogonalised against the
-// earlier independent ones by two full passes of the classical procedure
-// (every coefficient of a pass taken from the column as it stood at the
-// start of the pass) and is dependent when its squared residual is at most
-// GRAM_TOLERANCE of its squared length. On return RANK (out) is the number of
-// independent columns, each independent column holds its unit-length
-// residual (the first column: itself scaled to unit length) and each
-// dependent column zeros; of a dependent set the later column is the one
-// flagged.
-// IERR (out) is cleared on entry and set, with an immediate return and RANK
-// not written, when a column's squared length is exactly 0 (columns before it
-// already processed, it and the later ones untouched) or when a residual's
-// squared length is not a number; a failed allocation of the work tables
-// (2 x NCOL values) is reported by ALLERR with the tag "Gram-Schmidt" and sets
-// IERR. NCOL of 0 gives RANK 0. Nothing is printed otherwise.
-void DGRAM(double* A, int LD, int NROW, int NCOL, int& RANK, bool& IERR);
+// The outcome of the rank test.
+enum class RankStatus {
+  OK = 0,
+  ZERO_COLUMN,   // a column of squared length exactly 0
+  NOT_A_NUMBER,  // a residual's squared length is not a number
+  ALLOC_FAILED,  // the work tables (2 x NCOL values) could not be had
+};
+
+// gram_rank(A, LD, NROW, NCOL, RANK): the column rank of columns 1..NCOL of A
+// (in/out; leading dimension LD, rows 1..NROW used) by Gram-Schmidt
+// orthogonalisation in the given order, without pivoting, printing nothing.
+// Each column, the first included, is tested for a squared length of exactly
+// 0; each later column is orthogonalised against the earlier independent ones
+// by two full passes of the classical procedure (every coefficient of a pass
+// taken from the column as it stood at the start of the pass) and is dependent
+// when its squared residual is at most GRAM_TOLERANCE of its squared length.
+// On OK, RANK (out) is the number of independent columns, each independent
+// column holds its unit-length residual (the first column: itself scaled to
+// unit length) and each dependent column zeros; of a dependent set the later
+// column is the one flagged. NCOL of 0 gives RANK 0.
+// Any other status returns at once with RANK not written: ZERO_COLUMN and
+// NOT_A_NUMBER leave the columns before the failing one processed and it and
+// the later ones untouched; ALLOC_FAILED leaves A untouched.
+RankStatus gram_rank(double* A, int LD, int NROW, int NCOL, int& RANK);
 
 }  // namespace kebo

@@ -26,7 +26,7 @@ ScalingStatus standardise(int NROW, int NCOL, int NSUB, int IFORM, const double*
   if (NSUB != 1 || IFORM != 1 || ICNVT != 0 || ISTRAT != 3 || ISCALE != 1 || n < 2 || NCOL != n ||
       LDX < n * n)
     return ScalingStatus::BAD_ARGUMENTS;
-  MatrixView<const double> x(X, n);
+  MatrixView<const double> x(X, n, n, n);
   double biggest = 0.0;
   for (int j = 1; j <= n; ++j) {
     for (int i = 1; i <= n; ++i) {
@@ -46,7 +46,7 @@ ScalingStatus standardise(int NROW, int NCOL, int NSUB, int IFORM, const double*
       if (i != j) squares += (x(i, j) / biggest) * (x(i, j) / biggest);
   const double cells = static_cast<double>(n) * (n - 1);
   const double factor = std::sqrt(cells / squares) / biggest;
-  MatrixView<double> out(XOUT, n);
+  MatrixView<double> out(XOUT, n, n, n);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) out(i, j) = i == j ? 0.0 : x(i, j) * factor;
   NSTRAT = 1;
@@ -73,7 +73,7 @@ ScalingStatus scale(int NSTIM, int NSUB, const double* SIM, int ICNVT, int MODEL
     return ScalingStatus::ALLOC_FAILED;
   }
   // The squared dissimilarities, then double centring of -d2/2.
-  MatrixView<double> bm(b.data(), n);
+  MatrixView<double> bm(b.data(), n, n, n);
   int k = 0;
   for (int i = 1; i < n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
@@ -102,8 +102,8 @@ ScalingStatus scale(int NSTIM, int NSUB, const double* SIM, int ICNVT, int MODEL
   if (js == JacobiStatus::NOT_FINITE) return ScalingStatus::NOT_FINITE;
   if (js != JacobiStatus::OK) return ScalingStatus::NO_CONVERGENCE;
 
-  MatrixView<double> cfl(CFL, LDCFL);
-  MatrixView<const double> v(vec.data(), n);
+  MatrixView<double> cfl(CFL, LDCFL, n, NDIM);
+  MatrixView<const double> v(vec.data(), n, n, n);
   for (int d = 1; d <= NDIM; ++d) {
     const double root = std::sqrt(std::fmax(val[static_cast<std::size_t>(d - 1)], 0.0));
     for (int p = 1; p <= n; ++p) cfl(p, d) = v(p, d) * root;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/failing_allocations.h"
 
 namespace kebo {
 namespace {
@@ -29,6 +30,7 @@ TEST(NegbinFit, StatusesOnTheReport) {
     int iterations;
     bool at_start;
     std::vector<int> messages;
+    int failing_allocations = 0;  // work allocations made to fail during the fit
   };
   const Case cases[] = {
       // R MASS::glm.nb(y ~ x): log(1/theta), (Intercept), x
@@ -40,6 +42,9 @@ TEST(NegbinFit, StatusesOnTheReport) {
       // alpha = exp(800) is infinite, so 1/alpha = 0: digamma and trigamma fail.
       {"special functions at 1/alpha = 0", COUNTS, false, {800.0, 0.0}, 50, NegbinStatus::SPECIAL_FUNCTION, 1, true,
        {214, 215}},
+      // The covariance's work matrix cannot be had at the start: the fit
+      // stops there instead of going on from a covariance never written.
+      {"allocation failure", COUNTS, true, {-0.12, -0.31, 1.58}, 50, NegbinStatus::ALLOC_FAILED, 1, true, {}, 1},
   };
   ScriptConsole script;
   NegbinWork work;  // one for every fit, as a refit loop keeps it
@@ -54,6 +59,7 @@ TEST(NegbinFit, StatusesOnTheReport) {
     std::vector<double> seb(beta.size(), -5.0);
     double kappa = -1.0, ll = 0.0;
     NegbinReport report;
+    testing::FailingAllocations failing(c.failing_allocations);
     const NegbinStatus status = negbin_fit(work, 1e-9, c.maxit, ncol, n, kappa, ll, beta.data(), offsets.data(),
                                            x.data(), c.y.data(), seb.data(), /*WARN=*/true, n, report);
     EXPECT_EQ(status, c.status);

@@ -9,6 +9,7 @@
 
 #include "fit/gamma_functions.h"
 #include "platform/console.h"
+#include "support/failing_allocations.h"
 #include "support/numeric.h"
 
 namespace kebo {
@@ -225,6 +226,30 @@ TEST(NegativeBinomial, AStartThatIsNotConcaveWithoutOverdispersionFails) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].substr(0, 12), " ERROR #216:");
   EXPECT_EQ(log[1].substr(0, 57), " ERROR #160: Log-likelihood surface probably not concave.");
+}
+
+TEST(NegativeBinomial, AFailedAllocationOfTheCovarianceEndsTheFitWithItsReport) {
+  // Before, TRISELFMULT reported the failure and the fit went on from a
+  // covariance it never wrote; now the fit fails at once with the report.
+  ScriptConsole script;
+  std::vector<double> x(N, 1.0);
+  x.insert(x.end(), XCOV.begin(), XCOV.end());
+  std::vector<double> beta = {-0.12, -0.31, 1.58};  // near the fit, where the surface is concave
+  std::vector<double> seb(3, -5.0);
+  int iter = 0;
+  bool converged = true, ierr = false;
+  double kappa = -1, ll = 0;
+  {
+    testing::FailingAllocations failing(1);
+    NEGBI(1e-9, 50, 2, N, iter, converged, kappa, ll, beta.data(), OFFSETS.data(), x.data(), COUNTS.data(),
+          seb.data(), /*WARN=*/true, ierr, /*DEBUG=*/false, N);
+  }
+  EXPECT_TRUE(ierr);
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(beta, (std::vector<double>{-0.12, -0.31, 1.58}));
+  EXPECT_EQ(kappa, -1.0);
+  EXPECT_EQ(seb, std::vector<double>(3, -5.0));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Routine triselfmult may be skipped or impaired."}));
 }
 
 TEST(NegativeBinomial, TheDebugTraceShowsEachStageAndTheMessagesWhereTheyArise) {

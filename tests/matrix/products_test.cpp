@@ -108,5 +108,21 @@ TEST(Products, TriSelfMultReadsTheUpperTriangle) {
   EXPECT_EQ(script.log_lines(), Lines{testing::impaired_line("triselfmult")});
 }
 
+// The silent form says whether it had its work matrix, and prints nothing.
+TEST(Products, TriSelfMultSilentlyTellsAFailedAllocation) {
+  ScriptConsole script;
+  const double one[1] = {-3};
+  double out[1] = {5};
+  {
+    testing::FailingAllocations fail;
+    EXPECT_FALSE(tri_self_mult(one, 1, 1, out));
+  }
+  EXPECT_EQ(out[0], 5);
+  EXPECT_TRUE(tri_self_mult(one, 1, 1, out));
+  EXPECT_EQ(out[0], 9);
+  EXPECT_EQ(script.screen_text(), "");
+  EXPECT_EQ(script.log_text(), "");
+}
+
 }  // namespace
 }  // namespace kebo

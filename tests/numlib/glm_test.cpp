@@ -1,4 +1,5 @@
 #include "numlib/glm.h"
+#include "numlib/glm_dialogue.h"
 
 #include <gtest/gtest.h>
 

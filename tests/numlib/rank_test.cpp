@@ -1,4 +1,5 @@
 #include "numlib/rank.h"
+#include "numlib/rank_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/console.h"
 #include "support/arrays.h"
+#include "support/failing_allocations.h"
 #include "support/numeric.h"
 
 namespace kebo {
@@ -126,6 +128,40 @@ TEST(Rank, AZeroColumnOrANonNumberStopsWithoutARank) {
   DGRAM(a.data(), 2, 2, 4, rank, ierr);
   EXPECT_TRUE(ierr);
   EXPECT_EQ(a, (std::vector<double>{1, 0, 0, 1, 0, 0, 4, 4}));
+}
+
+TEST(Rank, TheKernelsStatusesAndNothingPrinted) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Columns cols;
+    int failing_allocations;
+    RankStatus status;
+    int rank;  // 99: not written
+  };
+  const Case cases[] = {
+      // By hand: the third column is the sum of the first two.
+      {"rank 2 of 3", {{1, 0, 1}, {0, 1, 1}, {1, 1, 2}}, 0, RankStatus::OK, 2},
+      {"no columns", {}, 0, RankStatus::OK, 0},
+      {"a zero column", {{1, 0, 0}, {0, 0, 0}}, 0, RankStatus::ZERO_COLUMN, 99},
+      {"not a number", {{1, 0, 0}, {nan, 1, 0}}, 0, RankStatus::NOT_A_NUMBER, 99},
+      {"work tables not had", {{1, 0, 0}, {0, 1, 0}}, 1, RankStatus::ALLOC_FAILED, 99},
+  };
+  ScriptConsole script;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> a = from_columns(3, c.cols);
+    const std::vector<double> before = a;
+    int rank = 99;
+    testing::FailingAllocations failing(c.failing_allocations);
+    EXPECT_EQ(gram_rank(a.data(), 3, 3, static_cast<int>(c.cols.size()), rank), c.status);
+    EXPECT_EQ(rank, c.rank);
+    if (c.status == RankStatus::ALLOC_FAILED) {
+      EXPECT_EQ(a, before);
+    }
+  }
+  EXPECT_EQ(script.screen_text(), "");
+  EXPECT_EQ(script.log_text(), "");
 }
 
 }  // namespace
