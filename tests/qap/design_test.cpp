@@ -366,5 +366,27 @@ TEST(AddFixed, DropsInvalidGroupsAndLeavesTheLastAsReference) {
   }
 }
 
+TEST(CheckIv, FlagsColumnsWithFewerThanTwoValuesOrNoVariance) {
+  // By hand: (1,1,1) has no variance, (miss,2,miss) one value; (1,2,3) stays as column 1.
+  std::vector<double> x = testing::from_rows<double>(3, 3, {{1, MISS, 1}, {1, 2, 2}, {1, MISS, 3}});
+  bool bad[3] = {false, false, false};
+  bool ierr = true;
+  int ncolout = 0;
+  CHECKIV(x.data(), 3, 3, 3, 3, MISS, ierr, bad, ncolout, 0);
+  EXPECT_FALSE(ierr);
+  EXPECT_TRUE(bad[0]);
+  EXPECT_TRUE(bad[1]);
+  EXPECT_FALSE(bad[2]);
+  EXPECT_EQ(ncolout, 1);
+  EXPECT_EQ(testing::to_rows(x.data(), 3, 3, 1), (Rows<double>{{1}, {2}, {3}}));
+  // The skipped column is neither flagged nor removed.
+  std::vector<double> y = testing::from_rows<double>(2, 2, {{5, 1}, {5, 2}});
+  bool bad2[2] = {true, true};
+  CHECKIV(y.data(), 2, 2, 2, 2, MISS, ierr, bad2, ncolout, 1);
+  EXPECT_FALSE(bad2[0]);
+  EXPECT_FALSE(bad2[1]);
+  EXPECT_EQ(ncolout, 2);
+}
+
 }  // namespace
 }  // namespace kebo

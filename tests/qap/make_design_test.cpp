@@ -109,5 +109,48 @@ TEST(MakeDesign, ColumnLimitLine) {
   EXPECT_EQ(sc.screen_lines(), sc.log_lines());
 }
 
+TEST(MakeDesign, LibraryBuilderMessages) {
+  {
+    SCOPED_TRACE("no row");
+    ScriptConsole sc;
+    MessagesFixture f;
+    for (int d = 1; d <= 6; ++d) f.dv[d] = -99.0;
+    GroupFlags valgroup{};
+    bool ierr = true;
+    MAKEXY(f.work, f.in, f.out, f.wtvar, f.offvar, f.ngpdo, f.gpstack, f.ivflag, false, ierr, valgroup);
+    EXPECT_TRUE(ierr);
+    EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()),
+              (Lines{" There were no valid cases for group  3.", " There were no valid cases for group  5.",
+                     " There were no valid cases for group  9.",
+                     testing::trimmed(testing::numbered_line(143, "No case had valid data on all variables."))}));
+  }
+  {
+    SCOPED_TRACE("deficient without the repair");
+    ScriptConsole sc;
+    MessagesFixture f;
+    f.in.FIXEFF = true;
+    f.in.CONSTANT = true;
+    GroupFlags valgroup{};
+    bool ierr = true;
+    MAKEXY(f.work, f.in, f.out, f.wtvar, f.offvar, f.ngpdo, f.gpstack, f.ivflag, false, ierr, valgroup);
+    EXPECT_TRUE(ierr);
+    EXPECT_EQ(sc.log_lines().back(), " Analysis aborted.");
+    EXPECT_TRUE(valgroup[3] && valgroup[5] && valgroup[9]);
+  }
+  {
+    SCOPED_TRACE("more rows than the extent");
+    ScriptConsole sc;
+    MessagesFixture f;
+    f.out.LDX = 4;
+    GroupFlags valgroup{};
+    bool ierr = true;
+    MAKEXY(f.work, f.in, f.out, f.wtvar, f.offvar, f.ngpdo, f.gpstack, f.ivflag, false, ierr, valgroup);
+    EXPECT_TRUE(ierr);
+    // Group 9's rows lie beyond the extent, so it has none in the design.
+    EXPECT_EQ(sc.log_lines(), (Lines{" There were no valid cases for group  9.",
+                                     " Number of dyads in model    6 exceeds maximum possible in this version=   4"}));
+  }
+}
+
 }  // namespace
 }  // namespace kebo
