@@ -390,6 +390,15 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
   WTVAR = m + 1;
 }
 
+bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const GroupList& GP_OBSERVED,
+                         const DesignOutput& REBUILT, int NGP_REBUILT, const GroupList& GP_REBUILT) {
+  if (OBSERVED.NCOL != REBUILT.NCOL || OBSERVED.NIVCOL != REBUILT.NIVCOL || NGP_OBSERVED != NGP_REBUILT) return false;
+  for (int k = 1; k <= NGP_OBSERVED; ++k) {
+    if (GP_OBSERVED[k] != GP_REBUILT[k]) return false;
+  }
+  return true;
+}
+
 void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV,
              int& NCOLOUT, int SKIPCOL) {
   IERR = false;

@@ -145,6 +145,14 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
 void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, bool& IERR,
                      DesignReport& REPORT);
 
+// Whether a rebuilt design has the observed design's columns: the same
+// column counts and the same fixed-effect groups in the same order. Without
+// DROP_VAR a permutation whose design differs (a fixed effect dropped by the
+// repair in this permutation only) is not counted: the caller adds it to
+// NUNDER, so that BPERM(k) and B(k) always refer to one coefficient.
+bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const GroupList& GP_OBSERVED,
+                         const DesignOutput& REBUILT, int NGP_REBUILT, const GroupList& GP_REBUILT);
+
 // CHECKIV(X, LDX, MAXCOL, NOBS, NCOL, MISSVAL, IERR, BAD_IV, NCOLOUT, SKIPCOL)
 // Marks and removes the columns of X (leading dimension LDX, MAXCOL columns
 // declared; rows 1..NOBS, columns 1..NCOL in use) that hold fewer than two

@@ -310,6 +310,24 @@ TEST(DesignBuilder, RepairDropsTheRedundantDummy) {
   EXPECT_EQ(f.gpstack[1], 5);
 }
 
+TEST(DesignBuilder, SameColumnsTellsARepairOfOnePermutationApart) {
+  // The observed design keeps groups 3, 5, 9; a rebuild without SAMEPAR whose
+  // repair drops group 3's dummy has other columns.
+  FixedFixture f;
+  f.in.AUTODROP = true;
+  EXPECT_FALSE(f.build());
+  const DesignOutput observed = f.out;
+  const GroupList gp_observed = f.gpstack;
+  const int ngp_observed = f.ngpdo;
+  EXPECT_TRUE(same_design_columns(observed, ngp_observed, gp_observed, f.out, f.ngpdo, f.gpstack));
+  f.in.SAMEPAR = false;
+  f.ivdo[3] = true;  // now equal to group 3's dummy
+  f.ivdo[2] = false;
+  EXPECT_FALSE(f.build(false));
+  EXPECT_EQ(f.rep.n_dropped, 1);
+  EXPECT_FALSE(same_design_columns(observed, ngp_observed, gp_observed, f.out, f.ngpdo, f.gpstack));
+}
+
 TEST(DesignBuilder, RankDeficiencyWithoutRepair) {
   struct Case {
     const char* name;

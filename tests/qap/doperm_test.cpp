@@ -74,6 +74,40 @@ TEST(Doperm, ListingsAndPermutationFile) {
                                              " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
 }
 
+TEST(Doperm, ConstrainedListingShowsBlocks) {
+  // Four persons in blocks 0, 1, 0, 1; seed 12345 gives 1->3, 2->2, 3->1,
+  // 4->4 (worked out in permute_test).
+  ScriptConsole sc;
+  PermCall p;
+  p.s = testing::GroupStore{{{1, 4}}};
+  p.s.var(2, 1) = 0.0;
+  p.s.var(2, 4) = 1.0;
+  p.s.var(2, 7) = 0.0;
+  p.s.var(2, 10) = 1.0;
+  p.comtot[1] = 4;
+  p.permkey.assign(13, -1);
+  p.dv.assign(13, 0.0);
+  p.dvperm.assign(13, 0.0);
+  p.in.COMID = p.s.COMID.data();
+  p.in.EGO = p.s.EGO.data();
+  p.in.ALTER = p.s.ALTER.data();
+  p.in.DV = p.dv.data();
+  p.in.NDYADS = p.s.NDYADS;
+  p.in.VARS = p.s.VARS.data();
+  p.in.CONSTRAIN = true;
+  p.in.BLOCKVAR = 2;
+  bool writeperm = false;
+  bool ierr = false;
+  seed_runtime_random(12345);
+  DOPERM(p.work, p.in, p.dvperm.data(), true, false, writeperm, 1, p.permkey.data(), ierr);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(sc.log_lines(), (Lines{" Group #  1", " Permutation pattern ",
+                                   " Person #   1 from gp  0--> Person #   3 from gp  0",
+                                   " Person #   2 from gp  1--> Person #   2 from gp  1",
+                                   " Person #   3 from gp  0--> Person #   1 from gp  0",
+                                   " Person #   4 from gp  1--> Person #   4 from gp  1"}));
+}
+
 TEST(Doperm, NoFilesPast999) {
   testing::TempFolder folder("doperm");
   ScriptConsole sc;
