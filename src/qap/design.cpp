@@ -48,7 +48,7 @@ struct Layout {
 };
 
 // Copies columns 1..m of X, except `skip` (0: none), over rows 1..NOBS into
-// WORK.XCOP and returns the rank DGRAM gives, or -1 when DGRAM fails. K (out)
+// WORK.XCOP and returns the rank the Gram-Schmidt test gives, or -1 when it fails. K (out)
 // is the number of columns tested.
 int rank_of(DesignWork& WORK, const DesignOutput& OUT, int m, int skip, int& K) {
   K = m - (skip >= 1 && skip <= m ? 1 : 0);
@@ -63,9 +63,8 @@ int rank_of(DesignWork& WORK, const DesignOutput& OUT, int m, int skip, int& K) 
     ++k;
   }
   int rank = 0;
-  bool failed = false;
-  DGRAM(WORK.XCOP.data(), std::max(OUT.NOBS, 1), OUT.NOBS, K, rank, failed);
-  return failed ? -1 : rank;
+  const RankStatus status = gram_rank(WORK.XCOP.data(), std::max(OUT.NOBS, 1), OUT.NOBS, K, rank);
+  return status == RankStatus::OK ? rank : -1;
 }
 
 }  // namespace
