@@ -1,0 +1,110 @@
+#include "qap/doperm.h"
+
+#include <fstream>
+
+#include "console/messages.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, bool LISTDYADS, bool& WRITEPERM, int NPERM,
+            int* PERMKEY, bool& IERR) {
+  IERR = false;
+  std::ofstream file;
+  if (WRITEPERM) {
+    if (NPERM > MAXPERMFILES) {
+      con().log(free_form("No longer making permutation files past 999"));
+      WRITEPERM = false;
+    } else {
+      file.open(permutation_file_name(NPERM < 0 ? 0 : NPERM), std::ios::out | std::ios::trunc);
+    }
+  }
+  PermReport rep;
+  const bool ok = draw_permutation(WORK, IN, PERMKEY, DVPERM, rep);
+  const bool listings = DEBUG || LISTDYADS || file.is_open();
+
+  // The listings and the file, walked group by group up to a failure.
+  auto block = [&](int first, int n, int person) {
+    const int f = IN.EGO[first];
+    return WORK.GPSAVE[person - f + 1];
+  };
+  int previous = 0;
+  for (int d0 = 1; listings && d0 <= IN.NDYADS; ++d0) {
+    const int g = IN.COMID[d0];
+    if (g == previous) continue;
+    previous = g;
+    if (g < 1 || g > MAXGROUPS || !(*IN.DOGROUP)[g]) continue;
+    const int first = d0;
+    const int f = IN.EGO[d0];
+    const int n = IN.COMTOT[g];
+    if (!ok && rep.failure == PermFailure::group_too_large && first == rep.d) break;
+    if (DEBUG) {
+      con().log(edit_line("(1X,'Group #',I3)", g));
+      con().log(free_form("Permutation pattern "));
+      for (int p = f; p <= f + n - 1; ++p) {
+        const int q = WORK.PERMLIST[p];
+        if (IN.CONSTRAIN && IN.FASTPERM) {
+          con().log(edit_line("(1X,'Person #',I4,' from gp ',I2,'--> Person #',I4,' from gp ',I2)", p,
+                              block(first, n, p), q, block(first, n, q)));
+        } else {
+          con().log(edit_line("(1X,'Person #',I4,'--> Person #',I4)", p, q));
+        }
+      }
+      if (LISTDYADS) con().log(free_form("Hence...."));
+    }
+    bool stop = false;
+    for (int d = first; d <= first + n * (n - 1) - 1; ++d) {
+      if (!ok && d == rep.d && rep.failure == PermFailure::negative_record) {
+        stop = true;
+        break;
+      }
+      const int e = IN.EGO[d], a = IN.ALTER[d];
+      const int pe = WORK.PERMLIST[e], pa = WORK.PERMLIST[a];
+      if (LISTDYADS) {
+        con().log(edit_line("(1X,'Dyad ',I4,' (',I3,I3,')-->(',I3,I3,') or Dyad ',I4)", d, e, a, pe, pa, PERMKEY[d]));
+      }
+      if (!ok && d == rep.d) {
+        stop = true;
+        break;
+      }
+      if (file.is_open()) file << free_form(d, e, a, pe, pa, PERMKEY[d], DVPERM[d]) << '\n';
+    }
+    if (stop) break;
+  }
+  if (file.is_open()) file.close();
+  if (ok) return;
+
+  switch (rep.failure) {
+    case PermFailure::negative_record: {
+      const std::string lines[] = {
+          edit_line("(1X,'ERROR!  Newdyad for permlist went <0 for person j=',I5,'. It was ',I12,'.')", rep.d, rep.key),
+          edit_line("(1X,'This mapped ego#',I5,' and alter#',I5,' to newego#',I5,' and newalt#',I5,'.')", rep.e, rep.a,
+                    rep.pe, rep.pa),
+          edit_line("(1X,'KEBO identifies the first person as ',I5,' out of ',I3,' people in group ',I3,'.')", rep.f,
+                    rep.n, rep.g)};
+      for (const std::string& l : lines) con().log(l);
+      for (const std::string& l : lines) con().screen(l);
+      con().log(free_form("Permutation List for this Group:"));
+      for (int p = rep.f; p <= rep.f + rep.n - 1; ++p) {
+        con().log(edit_line("(1X,'Person #',I5,' maps to #',I5)", p, WORK.PERMLIST[p]));
+      }
+      break;
+    }
+    case PermFailure::record_above_limit:
+      con().both(edit_line("(1X,'J index exceeded dyadmax in DOPERM with value ',I6)", rep.d));
+      break;
+    case PermFailure::key_above_limit:
+      con().both(edit_line("(1X,'newdyad exceeded dyadmax in DOPERM with value ',I6)", rep.key));
+      break;
+    case PermFailure::group_too_large:
+      con().both(edit_line("(1X,'Group #',I3,' has ',I5,' persons; at most ',I3,' can be permuted by this method.')",
+                           rep.g, rep.n, MAXGPSIZE));
+      break;
+    case PermFailure::none:
+      break;
+  }
+  ERRMESS(139, IERR);
+}
+
+}  // namespace kebo

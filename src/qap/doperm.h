@@ -1,0 +1,26 @@
+// DOPERM: one QAP permutation with its listings, file and failure messages.
+#pragma once
+
+#include "qap/permute.h"
+
+namespace kebo {
+
+// DOPERM(WORK, IN, DVPERM, DEBUG, LISTDYADS, WRITEPERM, NPERM, PERMKEY, IERR)
+// Draws one permutation (draw_permutation, qap/permute.h; the arguments as
+// there) and reports it.
+// - WRITEPERM (in/out): NPERM 0..999 writes the file permutation_file_name(
+//   NPERM), one free-form line per record of the chosen groups: record, ego,
+//   alter, new ego, new alter, new record, DVPERM(record). From NPERM 1000 the
+//   log gets "No longer making permutation files past 999" and WRITEPERM is
+//   turned off, so the line comes once.
+// - DEBUG: per chosen group, to the log, " Group #ggg", "Permutation pattern "
+//   and a line per person, "Person #pppp--> Person #iiii" (with CONSTRAIN
+//   also each one's block: " from gp bb"); with LISTDYADS "Hence....".
+// - LISTDYADS: per record, " Dyad dddd (  e  a)-->( pe pa) or Dyad kkkk".
+// IERR (out) is cleared on entry and set, after the diagnostic lines and
+// error 139 ("Unhandled permutation error; fit aborted."), when the kernel
+// fails; the outputs then hold the records mapped so far.
+void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, bool LISTDYADS, bool& WRITEPERM, int NPERM,
+            int* PERMKEY, bool& IERR);
+
+}  // namespace kebo

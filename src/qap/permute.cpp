@@ -1,0 +1,130 @@
+#include "qap/permute.h"
+
+#include <cstddef>
+#include <string>
+
+#include "matrix/sort.h"
+#include "platform/random.h"
+
+namespace kebo {
+
+namespace {
+
+// Draws group g's relabelling of persons f..f+n-1 into WORK.PERMLIST.
+bool draw_group(PermWork& WORK, const PermInput& IN, int first, int f, int n) {
+  std::vector<int>& image = WORK.PERMLIST;
+  const int l = f + n - 1;
+  if (!IN.FASTPERM) {
+    for (int k = f; k <= l; ++k) image[k] = PERM_EMPTY;
+    for (int p = f; p <= l; ++p) {
+      int moving = p;
+      for (;;) {
+        int k = f + static_cast<int>(static_cast<double>(n) * static_cast<double>(runtime_uniform()));
+        if (k > l) continue;
+        if (image[k] < 0) {
+          image[k] = moving;
+          break;
+        }
+        std::swap(moving, image[k]);
+      }
+    }
+    return true;
+  }
+  if (n > MAXGPSIZE) return false;
+  double* list = WORK.REALIST.data();
+  for (int i = 1; i <= n; ++i) {
+    list[2 * (i - 1)] = i;
+    list[2 * (i - 1) + 1] = static_cast<double>(runtime_uniform());
+  }
+  REALSORT2(list, n);
+  auto index_at = [&](int j) { return static_cast<int>(list[2 * (j - 1)]); };
+  if (!IN.CONSTRAIN) {
+    for (int p = f; p <= l; ++p) image[p] = f - 1 + index_at(p - f + 1);
+    return true;
+  }
+  for (int i = 1; i <= n; ++i) {
+    const int d = first + (i - 1) * (n - 1);
+    WORK.GPSAVE[i] = static_cast<int>(IN.VARS[static_cast<std::size_t>(IN.BLOCKVAR - 1) +
+                                              static_cast<std::size_t>(d - 1) * MAXVARS]);
+    WORK.taken[i] = false;
+  }
+  for (int i = 1; i <= n; ++i) {
+    int j = 1;
+    while (j < n && index_at(j) != i) ++j;
+    for (int k = 1; k <= n; ++k) {
+      if (!WORK.taken[k] && WORK.GPSAVE[k] == WORK.GPSAVE[j]) {
+        image[f - 1 + j] = f - 1 + k;
+        WORK.taken[k] = true;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool draw_permutation(PermWork& WORK, const PermInput& IN, int* PERMKEY, double* DVPERM, PermReport& REPORT) {
+  REPORT = PermReport{};
+  (void)runtime_uniform();
+  int previous = 0;
+  for (int d0 = 1; d0 <= IN.NDYADS; ++d0) {
+    const int g = IN.COMID[d0];
+    if (g == previous) continue;
+    previous = g;
+    if (g < 1 || g > MAXGROUPS || !(*IN.DOGROUP)[g]) continue;
+    const int first = d0;
+    const int f = IN.EGO[d0];
+    const int n = IN.COMTOT[g];
+    const int l = f + n - 1;
+    REPORT.f = f;
+    REPORT.n = n;
+    REPORT.g = g;
+    if (!draw_group(WORK, IN, first, f, n)) {
+      REPORT.failure = PermFailure::group_too_large;
+      REPORT.d = first;
+      return false;
+    }
+    const int last = first + n * (n - 1) - 1;
+    for (int d = first; d <= last; ++d) {
+      const int e = IN.EGO[d];
+      const int a = IN.ALTER[d];
+      const bool inside = e >= f && e <= l && a >= f && a <= l;
+      const int pe = inside ? WORK.PERMLIST[e] : 0;
+      const int pa = inside ? WORK.PERMLIST[a] : 0;
+      const int key = inside ? first + (pe - f) * (n - 1) + (pa - f) - 1 + (pa < pe ? 1 : 0) : 0;
+      REPORT.d = d;
+      REPORT.key = key;
+      REPORT.e = e;
+      REPORT.a = a;
+      REPORT.pe = pe;
+      REPORT.pa = pa;
+      if (key < 1) {
+        REPORT.failure = PermFailure::negative_record;
+        return false;
+      }
+      PERMKEY[d] = key;
+      if (IN.DVMODEL) {
+        if (d > MAXDYADS) {
+          REPORT.failure = PermFailure::record_above_limit;
+          return false;
+        }
+        if (key > MAXDYADS) {
+          REPORT.failure = PermFailure::key_above_limit;
+          return false;
+        }
+        DVPERM[d] = IN.DV[key];
+      }
+    }
+  }
+  return true;
+}
+
+std::string permutation_file_name(int NPERM) {
+  std::string name = "QAP--x.DAT";
+  const std::string digits = std::to_string(NPERM);
+  name.replace(6 - digits.size(), digits.size(), digits);
+  return name;
+}
+
+}  // namespace kebo
