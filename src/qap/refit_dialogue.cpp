@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "fit/coef_table.h"
 #include "numlib/rank.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -61,31 +62,6 @@ void logistic_notes(const LOGISTIC_REGRESSION::LogisticReport& report) {
                        " is linearly dependent upon earlier variables"));
         break;
     }
-  }
-}
-
-// FIXTORVEL's messages for a failed fit of the logistic module.
-void fault_messages(int ifault, bool WARN, bool& IERR) {
-  if (!WARN) return;
-  switch (ifault) {
-    case LOGISTIC_REGRESSION::FAULT_SEPARATED:
-      con().both(free_form("Estimates diverge (complete separation); the fit is not used."));
-      return;
-    case LOGISTIC_REGRESSION::FAULT_OBSERVATIONS:
-      ERRMESS(154, IERR);
-      return;
-    case LOGISTIC_REGRESSION::FAULT_CONSTANT:
-      ERRMESS(158, IERR);
-      return;
-    case LOGISTIC_REGRESSION::FAULT_DEPENDENT:
-      ERRMESS(159, IERR);
-      return;
-    case LOGISTIC_REGRESSION::FAULT_INFINITE:
-      ERRMESS(63, IERR);
-      return;
-    default:
-      ERRMESS(157, IERR);
-      return;
   }
 }
 
@@ -149,9 +125,14 @@ void ALL_MODS(const double* X, const double* Y, int MODEL, int NOBS, int& NCOL, 
     case AllModsFailure::START:
       start_messages(X, LDX, NOBS, report.start_columns, DEBUG, WARN, FIRSTFIT, IERR);
       break;
-    case AllModsFailure::LOGISTIC:
-      fault_messages(report.ifault, WARN, IERR);
+    case AllModsFailure::LOGISTIC: {
+      // FIXTORVEL gives the messages of a failed fit and writes nothing else.
+      int ncoef = 0, ncoefest = 0;
+      double ll = 0.0;
+      FIXTORVEL(0.0, ll, report.ifault, IERR, ncoef, WORK->coef.data(), WORK->btorvel.data(), WORK->seb.data(),
+                ncoefest, WORK->bsave.data(), MODEL, WORK->maxcol, WARN);
       break;
+    }
     default:
       break;
   }

@@ -25,6 +25,7 @@ const std::vector<double> X2 = {0, 1, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0};
 const std::vector<double> ONE(12, 1.0);
 const std::vector<double> YC = {0, 1, 1, 2, 1, 3, 2, 4, 3, 6, 5, 7};
 const std::vector<double> YB = {0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1};
+const std::vector<double> SEPARATED = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
 const std::vector<double> YN = {0, 3, 1, 0, 1, 8, 2, 0, 3, 12, 5, 1};
 
 TEST(Setnefs, EffectDescription) {
@@ -172,6 +173,8 @@ TEST(AllMods, FailedFitLeavesB) {
       {"collinear start of the logistic module", 3, true, {X1, twice, ONE, YB}, YB, "ERROR #166"},
       {"collinear start of the negative binomial", 11, false, {X1, twice, ONE}, YN, "ERROR #166"},
       {"logit response of 2s by the library", 3, false, {X1, X2, ONE, YN}, YN, ""},
+      {"separated data in the logistic module", 3, true, {X1, X2, ONE, SEPARATED}, SEPARATED,
+       "Estimates diverge (complete separation); the fit is not used."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
