@@ -1,6 +1,7 @@
 #include "qap/design.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -102,7 +103,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
   // 2. Row pass.
   MatrixView<double> x(OUT.X, OUT.LDX);
   auto put = [&](int r, int c, double v) {
-    if (c <= DESIGN_MAXCOL) x(r, c) = v;
+    if (c <= OUT.MAXCOL) x(r, c) = v;
   };
   auto value = [&](int v, int d) { return IN.VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS]; };
   int nrow = 0;
@@ -123,6 +124,10 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
       missing = src < 1 || src > IN.NDYADS || value(v, src) == IN.MISSVAL;
     }
     if (missing) continue;
+    if (nrow >= OUT.LDX) {
+      REPORT.rows_needed = std::max(REPORT.rows_needed, OUT.LDX) + 1;
+      continue;
+    }
     const int r = ++nrow;
     int c = 0;
     for (int v = 1; v <= IN.NVARS; ++v) {
@@ -178,7 +183,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
       GPSTACK = WORK.saved_gpstack;
       ngp = WORK.saved_ngp;
     }
-    ADDFIXED(OUT.X, OUT.LDX, DESIGN_MAXCOL, ngp, GPSTACK, nrow, c0, OUT.GPLIST, WORK.VALGROUP, lay.ncol);
+    ADDFIXED(OUT.X, OUT.LDX, OUT.MAXCOL, ngp, GPSTACK, nrow, c0, OUT.GPLIST, WORK.VALGROUP, lay.ncol);
   }
   auto finish_group_list = [&] {
     if (IN.FIXEFF) NGPDO = ngp;
@@ -188,11 +193,11 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
       WORK.have_saved = true;
     }
   };
-  if (needed(lay.ncol) > DESIGN_MAXCOL) {
-    REPORT.columns_needed = needed(lay.ncol);
+  if (needed(lay.ncol) > OUT.MAXCOL || REPORT.rows_needed > 0) {
+    if (needed(lay.ncol) > OUT.MAXCOL) REPORT.columns_needed = needed(lay.ncol);
     IERR = true;
-    OUT.NCOL = DESIGN_MAXCOL;
-    OUT.NCOLBUILT = DESIGN_MAXCOL;
+    OUT.NCOL = std::min(needed(lay.ncol), OUT.MAXCOL);
+    OUT.NCOLBUILT = OUT.NCOL;
     finish_group_list();
     return;
   }
@@ -270,7 +275,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
             keep[GPSTACK[k]] = false;
             const GroupList saved = GPSTACK;
             const int ngp_saved = ngp;
-            ADDFIXED(OUT.X, OUT.LDX, DESIGN_MAXCOL, ngp, GPSTACK, nrow, cdum, OUT.GPLIST, keep, lay.ncol);
+            ADDFIXED(OUT.X, OUT.LDX, OUT.MAXCOL, ngp, GPSTACK, nrow, cdum, OUT.GPLIST, keep, lay.ncol);
             int Kt = 0;
             int r = rank_of(WORK, OUT, lay.ncol, skip, Kt);
             if (r >= 0 && r >= r0) {
@@ -282,7 +287,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
               ngp = ngp_saved;
               GroupFlags all;
               all.fill(true);
-              ADDFIXED(OUT.X, OUT.LDX, DESIGN_MAXCOL, ngp, GPSTACK, nrow, cdum, OUT.GPLIST, all, lay.ncol);
+              ADDFIXED(OUT.X, OUT.LDX, OUT.MAXCOL, ngp, GPSTACK, nrow, cdum, OUT.GPLIST, all, lay.ncol);
             }
           }
           if (deficient) {
@@ -352,7 +357,7 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
                      DesignReport& REPORT) {
   if (OUT.NOBS == 0) return;
   const int m = OUT.NCOLBUILT;
-  if (m >= DESIGN_MAXCOL) {
+  if (m >= OUT.MAXCOL) {
     REPORT.columns_needed = m + 1;
     IERR = true;
     return;
@@ -383,6 +388,47 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
   }
   OUT.NOBS = nout;
   WTVAR = m + 1;
+}
+
+bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const GroupList& GP_OBSERVED,
+                         const DesignOutput& REBUILT, int NGP_REBUILT, const GroupList& GP_REBUILT) {
+  if (OBSERVED.NCOL != REBUILT.NCOL || OBSERVED.NIVCOL != REBUILT.NIVCOL || NGP_OBSERVED != NGP_REBUILT) return false;
+  for (int k = 1; k <= NGP_OBSERVED; ++k) {
+    if (GP_OBSERVED[k] != GP_REBUILT[k]) return false;
+  }
+  return true;
+}
+
+void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV,
+             int& NCOLOUT, int SKIPCOL) {
+  IERR = false;
+  NCOLOUT = NCOL;
+  MatrixView<double> x(X, LDX);
+  for (int j = 1; j <= NCOL && j <= MAXCOL; ++j) {
+    BAD_IV[j - 1] = false;
+    if (j == SKIPCOL) continue;
+    int present = 0;
+    double low = INFINITY, high = -INFINITY;
+    for (int r = 1; r <= NOBS; ++r) {
+      const double v = x(r, j);
+      if (v == MISSVAL) continue;
+      ++present;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    BAD_IV[j - 1] = present < 2 || low == high;
+  }
+  int kept = 0;
+  for (int j = 1; j <= NCOL && j <= MAXCOL; ++j) {
+    if (BAD_IV[j - 1]) {
+      --NCOLOUT;
+      continue;
+    }
+    ++kept;
+    if (kept != j) {
+      for (int r = 1; r <= NOBS; ++r) x(r, kept) = x(r, j);
+    }
+  }
 }
 
 }  // namespace kebo

@@ -89,7 +89,8 @@ struct DesignInput {
 // The design: the caller's arrays and the counts and positions handed back.
 struct DesignOutput {
   double* X = nullptr;     // LDX x DESIGN_MAXCOL, column-major
-  int LDX = MAXDYADS;
+  int LDX = MAXDYADS;       // rows X, Y, GPLIST and OFFSET can hold
+  int MAXCOL = DESIGN_MAXCOL;  // columns X can hold (at most DESIGN_MAXCOL)
   double* Y = nullptr;     // response of each row (written when DVMODEL)
   int* GPLIST = nullptr;   // group of each row
   double* OFFSET = nullptr;  // offset of each row (model 11), 0.0 without an offset variable
@@ -113,7 +114,8 @@ struct DesignReport {
   std::array<int, MAXGROUPS + 1> dropped_groups{};
   bool repair_failed = false;       // error 169
   bool alloc_failed = false;        // the rank test's copy could not be allocated ("compile data")
-  int columns_needed = 0;           // more than DESIGN_MAXCOL: the column-limit line
+  int columns_needed = 0;           // more than OUT.MAXCOL: the column-limit line
+  int rows_needed = 0;              // more rows than OUT.LDX: the extra rows are not stored
   bool no_rows = false;             // no record qualified
   bool flagged_variance = false;    // a chosen variable without variance was flagged (first build)
 };
@@ -142,5 +144,24 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
 // nothing is compressed, REPORT.columns_needed is set and IERR set.
 void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, bool& IERR,
                      DesignReport& REPORT);
+
+// Whether a rebuilt design has the observed design's columns: the same
+// column counts and the same fixed-effect groups in the same order. Without
+// DROP_VAR a permutation whose design differs (a fixed effect dropped by the
+// repair in this permutation only) is not counted: the caller adds it to
+// NUNDER, so that BPERM(k) and B(k) always refer to one coefficient.
+bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const GroupList& GP_OBSERVED,
+                         const DesignOutput& REBUILT, int NGP_REBUILT, const GroupList& GP_REBUILT);
+
+// CHECKIV(X, LDX, MAXCOL, NOBS, NCOL, MISSVAL, IERR, BAD_IV, NCOLOUT, SKIPCOL)
+// Marks and removes the columns of X (leading dimension LDX, MAXCOL columns
+// declared; rows 1..NOBS, columns 1..NCOL in use) that hold fewer than two
+// values other than MISSVAL or whose values are all equal: BAD_IV(j) (out, at
+// [j-1]) for j = 1..NCOL, then the flagged columns are taken out (the later
+// ones move left over rows 1..NOBS, in order) and NCOLOUT (out) counts the
+// columns left. Column SKIPCOL (0: none) is neither tested nor removed. IERR
+// (out) is cleared. Values of any size are compared (no starting sentinels).
+void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV,
+             int& NCOLOUT, int SKIPCOL);
 
 }  // namespace kebo

@@ -25,7 +25,7 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
   const bool listings = DEBUG || LISTDYADS || file.is_open();
 
   // The listings and the file, walked group by group up to a failure.
-  auto block = [&](int first, int n, int person) {
+  auto block = [&](int first, int person) {
     const int f = IN.EGO[first];
     return WORK.GPSAVE[person - f + 1];
   };
@@ -46,7 +46,7 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
         const int q = WORK.PERMLIST[p];
         if (IN.CONSTRAIN && IN.FASTPERM) {
           con().log(edit_line("(1X,'Person #',I4,' from gp ',I2,'--> Person #',I4,' from gp ',I2)", p,
-                              block(first, n, p), q, block(first, n, q)));
+                              block(first, p), q, block(first, q)));
         } else {
           con().log(edit_line("(1X,'Person #',I4,'--> Person #',I4)", p, q));
         }

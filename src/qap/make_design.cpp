@@ -16,13 +16,9 @@ std::string group_line(std::string_view text, int g) {
   return edit_line(g >= 100 ? "(1X,A,I3,'.')" : "(1X,A,I2,'.')", std::string(text), g);
 }
 
-}  // namespace
-
-void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
-             GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR) {
-  IN.FIXEFF = DATAOPTS.FIXEFF;
-  IN.AUTODROP = DATAOPTS.AUTODROP;
-  IN.SAMEPAR = DATAOPTS.SAMEPAR;
+// Builds and reports; `library` adds MAKEXY's own messages.
+void build_and_report(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR,
+                      int& NGPDO, GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR, bool library) {
   DesignReport rep;
   build_design(WORK, IN, OUT, WTVAR, OFFVAR, NGPDO, GPSTACK, IVFLAG, IERR, rep);
 
@@ -31,6 +27,7 @@ void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, in
     if (IN.FIXEFF) con().log_then_screen(free_form("The corresponding fixed parameter accordingly does not appear."));
   }
   bool flag = false;
+  if (library && rep.no_rows) ERRMESS(143, flag);
   if (rep.rank_tested && (rep.rank_deficient || rep.repair_tried)) ERRMESS(166, flag);
   if (rep.repair_tried) {
     if (rep.first_build) con().both(free_form("Please wait a moment while KEBO attempts to select a valid model."));
@@ -38,10 +35,12 @@ void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, in
       con().both(group_line("Dropping fixed effect corresponding to group ", rep.dropped_groups[k]));
     }
     if (rep.repair_failed) ERRMESS(169, flag);
+  } else if (library && rep.rank_deficient) {
+    con().log(free_form("Analysis aborted."));
   }
   if (rep.alloc_failed) ALLERR(ALLOC_FAILED, flag, "compile data");
 
-  const bool built = !rep.no_rows && !rep.alloc_failed && rep.columns_needed == 0;
+  const bool built = !rep.no_rows && !rep.alloc_failed && rep.columns_needed == 0 && rep.rows_needed == 0;
   if (built && DEBUG) {
     con().log(free_form("X matrix:"));
     con().log(free_form());
@@ -58,10 +57,31 @@ void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, in
       MATDUMP(OUT.X, OUT.NOBS, OUT.NCOLBUILT + 1, OUT.LDX);
     }
   }
+  if (rep.rows_needed > 0) {
+    con().log_then_screen(edit_line("(1X,'Number of dyads in model ',I4,' exceeds maximum',' possible in this version=',I4)",
+                                    rep.rows_needed, OUT.LDX));
+  }
   if (rep.columns_needed > 0) {
     con().log_then_screen(edit_line("(1X,'Number of IVs in model ',I3,' exceeds maximum',' possible in this version=',I3)",
-                                    rep.columns_needed, DESIGN_MAXCOL));
+                                    rep.columns_needed, OUT.MAXCOL));
   }
+}
+
+}  // namespace
+
+void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
+             GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR) {
+  IN.FIXEFF = DATAOPTS.FIXEFF;
+  IN.AUTODROP = DATAOPTS.AUTODROP;
+  IN.SAMEPAR = DATAOPTS.SAMEPAR;
+  build_and_report(WORK, IN, OUT, WTVAR, OFFVAR, NGPDO, GPSTACK, IVFLAG, DEBUG, IERR, false);
+}
+
+void MAKEXY(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
+            GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR, GroupFlags& VALGROUP) {
+  const bool first = IERR;
+  build_and_report(WORK, IN, OUT, WTVAR, OFFVAR, NGPDO, GPSTACK, IVFLAG, DEBUG, IERR, true);
+  if (first) VALGROUP = WORK.VALGROUP;
 }
 
 }  // namespace kebo

@@ -45,4 +45,17 @@ namespace kebo {
 void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
              GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR);
 
+// MAKEXY(WORK, IN, OUT, WTVAR, OFFVAR, NGPDO, GPSTACK, IVFLAG, DEBUG, IERR, VALGROUP)
+// The library form of the same builder: the fixed-effect switches come from
+// IN (IN.FIXEFF, IN.AUTODROP, IN.SAMEPAR) and the extents from OUT (OUT.LDX
+// rows, OUT.MAXCOL columns); VALGROUP (out) gets, on a first build, which
+// groups kept at least one row. The layout and the messages are DMAKEXY's,
+// and further: no row, error 143 ("No case had valid data on all
+// variables."); a rank-deficient design without the repair, "Analysis
+// aborted." to the log; more records than OUT.LDX rows, "Number of dyads in
+// model nnnn exceeds maximum possible in this version=nnnn" (log, screen),
+// with the rows beyond the extent not stored, and IERR set.
+void MAKEXY(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
+            GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR, GroupFlags& VALGROUP);
+
 }  // namespace kebo

@@ -310,6 +310,24 @@ TEST(DesignBuilder, RepairDropsTheRedundantDummy) {
   EXPECT_EQ(f.gpstack[1], 5);
 }
 
+TEST(DesignBuilder, SameColumnsTellsARepairOfOnePermutationApart) {
+  // The observed design keeps groups 3, 5, 9; a rebuild without SAMEPAR whose
+  // repair drops group 3's dummy has other columns.
+  FixedFixture f;
+  f.in.AUTODROP = true;
+  EXPECT_FALSE(f.build());
+  const DesignOutput observed = f.out;
+  const GroupList gp_observed = f.gpstack;
+  const int ngp_observed = f.ngpdo;
+  EXPECT_TRUE(same_design_columns(observed, ngp_observed, gp_observed, f.out, f.ngpdo, f.gpstack));
+  f.in.SAMEPAR = false;
+  f.ivdo[3] = true;  // now equal to group 3's dummy
+  f.ivdo[2] = false;
+  EXPECT_FALSE(f.build(false));
+  EXPECT_EQ(f.rep.n_dropped, 1);
+  EXPECT_FALSE(same_design_columns(observed, ngp_observed, gp_observed, f.out, f.ngpdo, f.gpstack));
+}
+
 TEST(DesignBuilder, RankDeficiencyWithoutRepair) {
   struct Case {
     const char* name;
@@ -364,6 +382,28 @@ TEST(AddFixed, DropsInvalidGroupsAndLeavesTheLastAsReference) {
       for (int r = 0; r < 4; ++r) EXPECT_EQ(x[r + k * 4], rows[r] == c.kept[k - 1] ? 1.0 : 0.0);
     }
   }
+}
+
+TEST(CheckIv, FlagsColumnsWithFewerThanTwoValuesOrNoVariance) {
+  // By hand: (1,1,1) has no variance, (miss,2,miss) one value; (1,2,3) stays as column 1.
+  std::vector<double> x = testing::from_rows<double>(3, 3, {{1, MISS, 1}, {1, 2, 2}, {1, MISS, 3}});
+  bool bad[3] = {false, false, false};
+  bool ierr = true;
+  int ncolout = 0;
+  CHECKIV(x.data(), 3, 3, 3, 3, MISS, ierr, bad, ncolout, 0);
+  EXPECT_FALSE(ierr);
+  EXPECT_TRUE(bad[0]);
+  EXPECT_TRUE(bad[1]);
+  EXPECT_FALSE(bad[2]);
+  EXPECT_EQ(ncolout, 1);
+  EXPECT_EQ(testing::to_rows(x.data(), 3, 3, 1), (Rows<double>{{1}, {2}, {3}}));
+  // The skipped column is neither flagged nor removed.
+  std::vector<double> y = testing::from_rows<double>(2, 2, {{5, 1}, {5, 2}});
+  bool bad2[2] = {true, true};
+  CHECKIV(y.data(), 2, 2, 2, 2, MISS, ierr, bad2, ncolout, 1);
+  EXPECT_FALSE(bad2[0]);
+  EXPECT_FALSE(bad2[1]);
+  EXPECT_EQ(ncolout, 2);
 }
 
 }  // namespace

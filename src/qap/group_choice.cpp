@@ -1,0 +1,87 @@
+#include "qap/group_choice.h"
+
+#include <span>
+#include <string>
+
+#include "console/choose_num.h"
+#include "console/messages.h"
+#include "console/questions.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
+               bool EMPTYALL) {
+  IERR = false;
+  DOGROUP.fill(false);
+  bool allchosen = false;
+  NGPDO = 0;
+  CHOOSE_NUM(std::span<bool>(DOGROUP.data() + 1, MAXGROUPS), std::span<const bool>(GROUPIN.data() + 1, MAXGROUPS),
+             std::span<int>(GPSTACK.data() + 1, MAXGROUPS), NGPDO, IERR, MAXGROUPS, "group", EMPTYALL, allchosen);
+}
+
+void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,
+                 GroupList& GPSTACK, int& NGPDO, bool& IERR, bool EMPTYALL) {
+  bool any_usable = false;
+  for (int g = 1; g <= MAXGROUPS; ++g) any_usable = any_usable || GROUPIN[g];
+  const std::string none = free_form("No valid groups selected for analysis.");
+  if (NGROUPS <= 1) {
+    NGPDO = 0;
+    for (int g = 1; g <= MAXGROUPS; ++g) {
+      DOGROUP[g] = GROUPIN[g];
+      if (GROUPIN[g]) {
+        GPSTACK[1] = g;
+        NGPDO = 1;
+      }
+    }
+    if (NGPDO == 0) con().both(none);
+    return;
+  }
+  for (;;) {
+    const std::string question[] = {"Do only some groups?"};
+    CHGDFLT(question, 1, SOMEGPS);
+    NGPDO = 0;
+    if (!SOMEGPS) {
+      for (int g = 1; g <= MAXGROUPS; ++g) {
+        DOGROUP[g] = GROUPIN[g];
+        if (GROUPIN[g]) GPSTACK[++NGPDO] = g;
+      }
+    } else {
+      DOGROUP.fill(false);
+      if (BYNAME) {
+        CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL);
+        if (IERR) {
+          ERRMESS(192, IERR);
+          return;
+        }
+      } else {
+        con().screen(free_form("For each group, <CR> means exclude, Y include."));
+        for (int g = 1; g <= MAXGROUPS; ++g) {
+          if (!GROUPIN[g]) continue;
+          con().both(edit_line("(1X,'Include Group ',I2,' in analysis?')", g));
+          con().screen_open(" ? ");
+          const char c = con().read_char();
+          con().log(free_form(" ? ", std::string(1, c)));
+          if (c == 'y' || c == 'Y') {
+            DOGROUP[g] = true;
+            GPSTACK[++NGPDO] = g;
+          } else if (c == 'x' || c == 'X') {
+            IERR = true;
+            return;
+          } else if (c == 'd' || c == 'D') {
+            break;
+          }
+        }
+      }
+    }
+    if (NGPDO >= 1) return;
+    con().both(none);
+    if (!any_usable) {
+      IERR = true;
+      return;
+    }
+  }
+}
+
+}  // namespace kebo

@@ -1,0 +1,37 @@
+// The group chooser of the analyses: which groups of the store an analysis
+// uses, as a flag per group number (DOGROUP), the chosen numbers in order
+// (GPSTACK; the last is the fixed-effects reference group) and their count
+// (NGPDO).
+#pragma once
+
+#include "qap/group_arrays.h"
+
+namespace kebo {
+
+// OUTERCHOOSE(NGROUPS, SOMEGPS, BYNAME, DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL)
+// - NGROUPS of 1 or less: no question; DOGROUP = GROUPIN and the usable group
+//   is the choice (NGPDO 1; 0 with "No valid groups selected for analysis."
+//   when no group is usable).
+// - Otherwise "Do only some groups?" (CHGDFLT, SOMEGPS in/out the default).
+//   No: every usable group, ascending. Yes with BYNAME: CHOOSEGPS, the numbers
+//   typed on one line in the order typed; EXIT there shows error 192 and
+//   leaves the dialogue with IERR set. Yes without BYNAME: "For each group,
+//   <CR> means exclude, Y include." (screen) and per usable group " Include
+//   Group gg in analysis?" answered y (include), d (done), x (IERR set, leave
+//   the dialogue) or anything else (exclude).
+// - No group chosen: "No valid groups selected for analysis." and the question
+//   again; when no group of the store is usable the dialogue is left instead,
+//   with IERR set, since no answer could choose one.
+// IERR (in/out) is never cleared here. Entries of GPSTACK beyond NGPDO keep
+// what they held.
+void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,
+                 GroupList& GPSTACK, int& NGPDO, bool& IERR, bool EMPTYALL);
+
+// CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL): clears IERR and
+// every DOGROUP flag, then CHOOSE_NUM takes the typed list of group numbers
+// (ranges a-b, unusable numbers reported, EXIT sets IERR; an empty line with
+// EMPTYALL sets DOGROUP to GROUPIN and leaves GPSTACK and NGPDO empty).
+void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
+               bool EMPTYALL);
+
+}  // namespace kebo

@@ -1,0 +1,146 @@
+#include "qap/doperm.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/random.h"
+#include "support/group_store.h"
+#include "support/temp_folder.h"
+#include "support/text.h"
+
+namespace kebo {
+namespace {
+
+using testing::Lines;
+
+// One group of three persons (records d1..d6), the carried column 100 + d.
+struct PermCall {
+  testing::GroupStore s{{{1, 3}}};
+  std::vector<int> comtot = std::vector<int>(MAXGROUPS + 1, 0);
+  std::vector<int> permkey = std::vector<int>(7, -1);
+  std::vector<double> dv, dvperm = std::vector<double>(7, -1.0);
+  GroupFlags dogroup{};
+  PermWork work;
+  PermInput in;
+  PermCall() {
+    comtot[1] = 3;
+    dogroup[1] = true;
+    for (int d = 0; d <= 6; ++d) dv.push_back(100.0 + d);
+    in.COMTOT = comtot.data();
+    in.COMID = s.COMID.data();
+    in.EGO = s.EGO.data();
+    in.ALTER = s.ALTER.data();
+    in.DV = dv.data();
+    in.NDYADS = s.NDYADS;
+    in.DOGROUP = &dogroup;
+    in.VARS = s.VARS.data();
+    in.FASTPERM = true;
+  }
+};
+
+std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream f(name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST(Doperm, ListingsAndPermutationFile) {
+  // Seed 12345, sort method: 1->2, 2->1, 3->3 (worked out in permute_test).
+  testing::TempFolder folder("doperm");
+  ScriptConsole sc;
+  PermCall p;
+  bool writeperm = true;
+  bool ierr = true;
+  seed_runtime_random(12345);
+  DOPERM(p.work, p.in, p.dvperm.data(), true, true, writeperm, 7, p.permkey.data(), ierr);
+  EXPECT_FALSE(ierr);
+  EXPECT_TRUE(writeperm);
+  EXPECT_EQ(sc.log_lines(), (Lines{" Group #  1", " Permutation pattern ", " Person #   1--> Person #   2",
+                                   " Person #   2--> Person #   1", " Person #   3--> Person #   3", " Hence....",
+                                   " Dyad    1 (  1  2)-->(  2  1) or Dyad    3",
+                                   " Dyad    2 (  1  3)-->(  2  3) or Dyad    4",
+                                   " Dyad    3 (  2  1)-->(  1  2) or Dyad    1",
+                                   " Dyad    4 (  2  3)-->(  1  3) or Dyad    2",
+                                   " Dyad    5 (  3  1)-->(  3  2) or Dyad    6",
+                                   " Dyad    6 (  3  2)-->(  3  1) or Dyad    5"}));
+  EXPECT_TRUE(sc.screen_text().empty());
+  EXPECT_EQ(file_lines("QAP--7.DAT"), (Lines{" 1 1 2 2 1 3 103", " 2 1 3 2 3 4 104", " 3 2 1 1 2 1 101",
+                                             " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
+}
+
+TEST(Doperm, ConstrainedListingShowsBlocks) {
+  // Four persons in blocks 0, 1, 0, 1; seed 12345 gives 1->3, 2->2, 3->1,
+  // 4->4 (worked out in permute_test).
+  ScriptConsole sc;
+  PermCall p;
+  p.s = testing::GroupStore{{{1, 4}}};
+  p.s.var(2, 1) = 0.0;
+  p.s.var(2, 4) = 1.0;
+  p.s.var(2, 7) = 0.0;
+  p.s.var(2, 10) = 1.0;
+  p.comtot[1] = 4;
+  p.permkey.assign(13, -1);
+  p.dv.assign(13, 0.0);
+  p.dvperm.assign(13, 0.0);
+  p.in.COMID = p.s.COMID.data();
+  p.in.EGO = p.s.EGO.data();
+  p.in.ALTER = p.s.ALTER.data();
+  p.in.DV = p.dv.data();
+  p.in.NDYADS = p.s.NDYADS;
+  p.in.VARS = p.s.VARS.data();
+  p.in.CONSTRAIN = true;
+  p.in.BLOCKVAR = 2;
+  bool writeperm = false;
+  bool ierr = false;
+  seed_runtime_random(12345);
+  DOPERM(p.work, p.in, p.dvperm.data(), true, false, writeperm, 1, p.permkey.data(), ierr);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(sc.log_lines(), (Lines{" Group #  1", " Permutation pattern ",
+                                   " Person #   1 from gp  0--> Person #   3 from gp  0",
+                                   " Person #   2 from gp  1--> Person #   2 from gp  1",
+                                   " Person #   3 from gp  0--> Person #   1 from gp  0",
+                                   " Person #   4 from gp  1--> Person #   4 from gp  1"}));
+}
+
+TEST(Doperm, NoFilesPast999) {
+  testing::TempFolder folder("doperm");
+  ScriptConsole sc;
+  PermCall p;
+  bool writeperm = true;
+  bool ierr = false;
+  DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 1000, p.permkey.data(), ierr);
+  EXPECT_FALSE(writeperm);
+  EXPECT_EQ(sc.log_lines(), (Lines{" No longer making permutation files past 999"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+  DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 1001, p.permkey.data(), ierr);
+  EXPECT_EQ(sc.log_lines().size(), 1u);
+}
+
+TEST(Doperm, BrokenLayoutReportsError139) {
+  ScriptConsole sc;
+  PermCall p;
+  p.s.EGO[4] = 9;
+  bool writeperm = false;
+  bool ierr = false;
+  seed_runtime_random(12345);
+  DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 1, p.permkey.data(), ierr);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()),
+            (Lines{" ERROR!  Newdyad for permlist went <0 for person j=    4. It was            0.",
+                   " This mapped ego#    9 and alter#    3 to newego#    0 and newalt#    0.",
+                   " KEBO identifies the first person as     1 out of   3 people in group   1.",
+                   testing::trimmed(testing::numbered_line(139, "Unhandled permutation error; fit aborted."))}));
+  const Lines log = sc.log_lines();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[3], " Permutation List for this Group:");
+  EXPECT_EQ(log[4], " Person #    1 maps to #    2");
+}
+
+}  // namespace
+}  // namespace kebo

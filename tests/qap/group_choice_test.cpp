@@ -1,0 +1,83 @@
+#include "qap/group_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+struct Choice {
+  GroupFlags dogroup{}, groupin{};
+  GroupList gpstack{};
+  int ngpdo = -1;
+  bool ierr = false;
+  bool somegps = true;
+  explicit Choice(const std::vector<int>& usable) {
+    for (int g : usable) groupin[g] = true;
+  }
+  std::vector<int> list() const { return std::vector<int>(gpstack.begin() + 1, gpstack.begin() + 1 + std::max(ngpdo, 0)); }
+};
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(GroupChoice, Outcomes) {
+  struct Case {
+    const char* name;
+    int ngroups;
+    std::vector<int> usable;
+    bool byname;
+    std::string input;
+    std::vector<int> chosen;
+    bool ierr;
+  };
+  const Case cases[] = {
+      {"one group: no question", 1, {4}, false, "", {4}, false},
+      {"all groups", 3, {2, 5, 7}, false, "n\n", {2, 5, 7}, false},
+      {"per group, y y then done", 4, {3, 5, 7, 9}, false, "y\ny\n\ny\nd\n", {3, 7}, false},
+      {"per group, x leaves", 4, {3, 5, 7, 9}, false, "y\ny\nx\n", {3}, true},
+      {"typed list with a range", 5, {3, 7, 10, 12}, true, "y\n7 3 10-12\n", {7, 3, 10, 12}, false},
+      {"EXIT leaves", 5, {3, 7}, true, "y\nEXIT\n", {}, true},
+      {"nothing chosen, asked again", 2, {3, 7}, false, "y\n\n\ny\n\ny\n", {7}, false},
+      {"no usable group leaves", 2, {}, false, "n\n", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptConsole sc(c.input);
+    Choice ch(c.usable);
+    OUTERCHOOSE(c.ngroups, ch.somegps, c.byname, ch.dogroup, ch.groupin, ch.gpstack, ch.ngpdo, ch.ierr, false);
+    EXPECT_EQ(ch.list(), c.chosen);
+    EXPECT_EQ(ch.ierr, c.ierr);
+    for (int g = 1; g <= MAXGROUPS; ++g) {
+      const bool listed = std::find(c.chosen.begin(), c.chosen.end(), g) != c.chosen.end();
+      if (c.ngroups > 1) EXPECT_EQ(ch.dogroup[g], listed) << g;
+    }
+  }
+}
+
+TEST(GroupChoice, PerGroupDialogueLines) {
+  ScriptConsole sc("y\ny\nd\n");
+  Choice ch({3, 7, 9});
+  OUTERCHOOSE(3, ch.somegps, false, ch.dogroup, ch.groupin, ch.gpstack, ch.ngpdo, ch.ierr, false);
+  EXPECT_NE(sc.screen_text().find(" For each group, <CR> means exclude, Y include.\n"), std::string::npos);
+  EXPECT_TRUE(has_line(sc.log_lines(), " Include Group  7 in analysis?"));
+  EXPECT_TRUE(has_line(sc.log_lines(), "  ? y"));
+  EXPECT_FALSE(has_line(sc.log_lines(), " For each group, <CR> means exclude, Y include."));
+}
+
+TEST(GroupChoice, EmptyTypedLineWithEmptyAllMarksUsableGroupsAndAsksAgain) {
+  ScriptConsole sc("y\n\nn\n");
+  Choice ch({3, 7});
+  OUTERCHOOSE(2, ch.somegps, true, ch.dogroup, ch.groupin, ch.gpstack, ch.ngpdo, ch.ierr, true);
+  EXPECT_TRUE(has_line(sc.log_lines(), " No valid groups selected for analysis."));
+  EXPECT_EQ(ch.list(), (std::vector<int>{3, 7}));
+}
+
+}  // namespace
+}  // namespace kebo
