@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "kebo_limits.h"
 #include "platform/console.h"
+#include "qap/corr_input.h"
 #include "support/arrays.h"
 #include "support/numeric.h"
 
@@ -95,6 +98,35 @@ TEST(Docorrs2, UndefinedAndSingle) {
   EXPECT_EQ(one.corr[0], -7.0);
   Result none = run({{}, {}, {}, {}}, true, work);
   EXPECT_EQ(none.vec[0], MISS);
+}
+
+TEST(Docorrs2, OnThePairedMatrixOfTheDesignBuilder) {
+  // Store variables 2 and 3 hold v1 and v2 on the six records of group 4;
+  // the permutation maps record i to p(i). R: cor(v1, v2[p]) = 0.9428571428571428.
+  std::vector<double> vars(static_cast<std::size_t>(MAXVARS) * 6, 0.0);
+  for (int d = 1; d <= 6; ++d) {
+    vars[static_cast<std::size_t>(1 + (d - 1) * MAXVARS)] = V1[static_cast<std::size_t>(d - 1)];
+    vars[static_cast<std::size_t>(2 + (d - 1) * MAXVARS)] = V2[static_cast<std::size_t>(d - 1)];
+  }
+  VarFlags ivdo{};
+  ivdo[2] = ivdo[3] = true;
+  GroupFlags dogroup{};
+  dogroup[4] = true;
+  const int gpid[7] = {0, 4, 4, 4, 4, 4, 4};
+  int permkey[7] = {0};
+  for (int d = 1; d <= 6; ++d) permkey[d] = PERM[static_cast<std::size_t>(d - 1)] + 1;
+  std::vector<double> x(static_cast<std::size_t>(LDX) * 4, 0.0);
+  std::array<int, MAXCOEF + 1> varstack{};
+  int ncol = 0, nobs = 0;
+  bool ierr = false;
+  CorrReport report;
+  corr_rows(vars.data(), ivdo, x.data(), LDX, permkey, 6, ncol, nobs, dogroup, gpid, 3, varstack, ierr, report);
+  ASSERT_FALSE(ierr);
+  ASSERT_EQ(ncol, 2);
+  Result r;
+  CorrWork work;
+  DOCORRS2(x.data(), LDX, false, nobs, ncol, r.corr.data(), r.vec.data(), MISS, false, work);
+  EXPECT_TRUE(near(r.vec[0], 0.9428571428571428, 1e-13));
 }
 
 }  // namespace
