@@ -208,7 +208,7 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     double pearson = 0.0, dev = 0.0;
     int ndf = 0;
     R.logistic_status = LOGISTIC_REGRESSION::logistic_fit(
-        W.logistic, S.BIGBETA, LDX, W.btorvel.data(), /*QUIET=*/true, S.MAXIT, REFIT_TOL, /*DEBUG=*/false,
+        W.logistic, S.BIGBETA, LDX, W.btorvel.data(), /*QUIET=*/true, S.MAXIT, REFIT_TOL, S.DEBUG,
         S.FIRSTFIT, NOBS, X, npred, W.inty.data(), W.onevec.data(), pearson, dev, ndf, W.btorvel.data(),
         W.seb.data(), nullptr, nullptr, nullptr, R.logistic);
     R.ifault = R.logistic.ifault;

@@ -105,6 +105,7 @@ struct AllModsSettings {
   int MAXIT = 30;
   bool PARMCONV = false;      // the alternate Poisson fitter's criterion
   bool WARN = false;
+  bool DEBUG = false;         // the logistic module keeps its notes for the log
   double MISSVAL = -99.0;     // the library fitter's code for what cannot be estimated
   const double* OFFSET = nullptr;  // model 11: NOBS offsets (nullptr: none)
 };

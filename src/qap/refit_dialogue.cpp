@@ -97,6 +97,7 @@ void ALL_MODS(const double* X, const double* Y, int MODEL, int NOBS, int& NCOL, 
   settings.MAXIT = MAXIT;
   settings.PARMCONV = PARMCONV;
   settings.WARN = WARN;
+  settings.DEBUG = DEBUG;
   settings.MISSVAL = MISSVAL;
   settings.OFFSET = OFFSET;
   AllModsReport report;
