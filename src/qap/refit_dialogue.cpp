@@ -8,7 +8,7 @@
 
 #include "console/messages.h"
 #include "fit/coef_table.h"
-#include "numlib/rank.h"
+#include "numlib/rank_dialogue.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
