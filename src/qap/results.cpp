@@ -8,26 +8,12 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
+#include "qap/analysis_menu.h"
 #include "qap/qap_internal.h"
 
 namespace kebo {
 
 namespace {
-
-const char* const MODEL_DESC[] = {"Poisson",
-                                  "Discrete Negative Binomial",
-                                  "Logarithmic/Logistic",
-                                  "Logit",
-                                  "Probit",
-                                  "Log-log",
-                                  "OLS regression",
-                                  "Pearson correlations",
-                                  "Pearson chi-square",
-                                  "Loglikelihood chi square",
-                                  "Independence via odds ratio",
-                                  "Negative Binomial",
-                                  "Writing Files",
-                                  "Poisson (alternate)"};
 
 double coef(const ResultBlock& R, int k, int c) { return R.COEF[(k - 1) + (c - 1) * MAXCOEF]; }
 
