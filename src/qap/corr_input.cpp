@@ -22,7 +22,7 @@ void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, con
   auto value = [&](int v, int d) {
     return VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS];
   };
-  MatrixView<double> x(X, LDX);
+  MatrixView<double> x(X, LDX, LDX, 2 * nchosen);
   int r = 0;
   for (int i = 1; i <= NDYADS; ++i) {
     const int g = GPID[i];
@@ -50,7 +50,7 @@ void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, con
 }
 
 void NOMISS(double* X, int LD, int& NROW, int NCOL, double MISSVAL) {
-  MatrixView<double> x(X, LD);
+  MatrixView<double> x(X, LD, LD, NCOL);
   int kept = 0;
   for (int r = 1; r <= NROW; ++r) {
     bool missing = false;

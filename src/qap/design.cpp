@@ -19,7 +19,7 @@ void ADDFIXED(double* X, int LDX, int MAXCOL, int& NGP, GroupList& GPSTACK, int 
     if (g >= 1 && g <= MAXGROUPS && VALID[g]) GPSTACK[++kept] = g;
   }
   NGP = kept;
-  MatrixView<double> x(X, LDX);
+  MatrixView<double> x(X, LDX, LDX, MAXCOL);
   for (int k = 1; k <= NGP - 1; ++k) {
     int c = COLSTART + k;
     if (c > MAXCOL) break;
@@ -54,7 +54,7 @@ int rank_of(DesignWork& WORK, const DesignOutput& OUT, int m, int skip, int& K) 
   K = m - (skip >= 1 && skip <= m ? 1 : 0);
   std::size_t need = static_cast<std::size_t>(OUT.NOBS) * static_cast<std::size_t>(std::max(K, 1));
   if (WORK.XCOP.size() < need) WORK.XCOP.resize(need);
-  MatrixView<const double> x(OUT.X, OUT.LDX);
+  MatrixView<const double> x(OUT.X, OUT.LDX, OUT.LDX, OUT.MAXCOL);
   int k = 0;
   for (int c = 1; c <= m; ++c) {
     if (c == skip) continue;
@@ -100,7 +100,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
   const int c0 = lay.ncol;
 
   // 2. Row pass.
-  MatrixView<double> x(OUT.X, OUT.LDX);
+  MatrixView<double> x(OUT.X, OUT.LDX, OUT.LDX, OUT.MAXCOL);
   auto put = [&](int r, int c, double v) {
     if (c <= OUT.MAXCOL) x(r, c) = v;
   };
@@ -366,8 +366,8 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
   const int n = OUT.NOBS;
   int kcol = m + 3;
   WORK.packed.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(kcol + 1));
-  MatrixView<double> p(WORK.packed.data(), n);
-  MatrixView<double> x(OUT.X, OUT.LDX);
+  MatrixView<double> p(WORK.packed.data(), n, n, kcol + 1);
+  MatrixView<double> x(OUT.X, OUT.LDX, OUT.LDX, OUT.MAXCOL);
   for (int c = 1; c <= m; ++c) {
     for (int r = 1; r <= n; ++r) p(r, c) = x(r, c);
   }
@@ -402,7 +402,7 @@ void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL,
              int& NCOLOUT, int SKIPCOL) {
   IERR = false;
   NCOLOUT = NCOL;
-  MatrixView<double> x(X, LDX);
+  MatrixView<double> x(X, LDX, LDX, MAXCOL);
   for (int j = 1; j <= NCOL && j <= MAXCOL; ++j) {
     BAD_IV[j - 1] = false;
     if (j == SKIPCOL) continue;
