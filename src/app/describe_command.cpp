@@ -8,10 +8,10 @@
 #include "app/app_internal.h"
 #include "console/choose_var.h"
 #include "console/messages.h"
+#include "data/logfile.h"
 #include "describe/chains.h"
 #include "describe/frequencies.h"
 #include "describe/moments.h"
-#include "data/logfile.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
@@ -29,8 +29,8 @@ constexpr std::string_view VALCHAR = "AFMXC";
 
 // Fw.d, or "." right-aligned in the field for a value that is missing or not
 // a number.
-std::string fixed_or_dot(double v, int w, int d, double missval) {
-  if (!std::isfinite(v) || v == missval) return format_A(".", w);
+std::string fixed_or_dot(double v, int w, int d, bool missing = false) {
+  if (missing || !std::isfinite(v)) return format_A(".", w);
   return format_F(v, w, d);
 }
 
@@ -46,8 +46,8 @@ void frequency_table(const FrequencyReport& r) {
                            row.pct_valid, row.pct_total, row.cum_valid, row.cum_total));
   }
   // Shares print "." when no record was chosen at all.
-  c.log_then_screen(edit("(1X,'Missing: ',4X,I5,16X,A6,'%',18X,A6,'%')", r.m, fixed_or_dot(r.missing_share, 6, 2, NAN),
-                         fixed_or_dot(r.cum_total, 6, 2, NAN)));
+  c.log_then_screen(edit("(1X,'Missing: ',4X,I5,16X,A6,'%',18X,A6,'%')", r.m, fixed_or_dot(r.missing_share, 6, 2),
+                         fixed_or_dot(r.cum_total, 6, 2)));
   c.log_then_screen(edit("(1X,'TOTAL: ',16X,I5,7X,I5)", r.n, r.n + r.m));
   c.log_then_screen(free_form(" "));
 }
@@ -68,13 +68,13 @@ void moments(const FrequencyReport& r, double missval) {
     moment_line("Maximum:             ", r.maximum);
     moment_line("Minimum:             ", r.minimum);
   }
-  con().both(edit("(1X,'Number of valid cases: ',I6,'; number of missing values: ',I6,'; total: ',I6)", r.n, r.m,
-                  r.n + r.m));
+  con().both(
+      edit("(1X,'Number of valid cases: ',I6,'; number of missing values: ',I6,'; total: ',I6)", r.n, r.m, r.n + r.m));
   con().log_then_screen(free_form(" "));
 }
 
 // One group's chain lengths, printed from the kernel's report.
-void chain_group(std::ofstream& file, int g, const ChainReport& rep, double missval) {
+void chain_group(std::ofstream& file, int g, const ChainReport& rep) {
   Console& c = con();
   c.log(edit_line("(1X,'Chains for group ',I3,': ')", g) + free_form("total number of links:", rep.links));
   if (rep.status == ChainStatus::NO_TIES) {
@@ -82,15 +82,18 @@ void chain_group(std::ofstream& file, int g, const ChainReport& rep, double miss
     return;
   }
   c.log(free_form("       Length_____ Number"));
-  for (int l = 1; l <= rep.longest; ++l) c.log(free_form(l, static_cast<long long>(rep.counts[static_cast<std::size_t>(l - 1)])));
-  if (rep.status == ChainStatus::NO_CHAINS) {
+  for (int l = 1; l <= rep.longest; ++l)
+    c.log(free_form(l, static_cast<long long>(rep.counts[static_cast<std::size_t>(l - 1)])));
+  // No maximal chain: the mean, median and mode are the missing code.
+  const bool no_chains = rep.status == ChainStatus::NO_CHAINS;
+  if (no_chains) {
     bool ierr = false;
     ERRMESS(DIVIDE_BY_ZERO, ierr);
   }
   file << free_form(g, rep.n, rep.longest, rep.mean, rep.median, rep.mode) << '\n';
   c.log_then_screen(edit_line("(1X,'For group ',I2,' with ',I3,' members, max=',I3,'; mean=',A6,'; median=',A3)", g,
-                              rep.n, rep.longest, fixed_or_dot(rep.mean, 6, 2, missval),
-                              fixed_or_dot(rep.median, 3, 0, missval)));
+                              rep.n, rep.longest, fixed_or_dot(rep.mean, 6, 2, no_chains),
+                              fixed_or_dot(rep.median, 3, 0, no_chains)));
 }
 
 }  // namespace
@@ -112,9 +115,10 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
   SETDOMATS(igroup, curego, saveptr, ncount, loopend, iptr);
   while (!endstore) {
     bool ierr = false;
-    DOMATS(STORE, range, OPTS, iptr, work.XMAT.data(), CHAIN_LD, IVAR, igroup, DOGROUP.data(), prevego, curego,
-           ncount, npers, endstore, lowval, highval, saveptr, gpskip, /*ZEROMISS=*/true, /*LOADTWO=*/false,
-           /*MATTWO=*/work.XMAT2.data(), /*IVAR2=*/0, fracmiss, /*DIAGON=*/false, MatrixView<const double>(nullptr, 1), ierr);
+    DOMATS(STORE, range, OPTS, iptr, work.XMAT.data(), CHAIN_LD, IVAR, igroup, DOGROUP.data(), prevego, curego, ncount,
+           npers, endstore, lowval, highval, saveptr, gpskip, /*ZEROMISS=*/true, /*LOADTWO=*/false,
+           /*MATTWO=*/work.XMAT2.data(), /*IVAR2=*/0, fracmiss, /*DIAGON=*/false, MatrixView<const double>(nullptr, 1),
+           ierr);
     if (gpskip) break;
     c.log(free_form(" "));
     if (npers <= 0) {
@@ -127,7 +131,7 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
     // The kernel reads its own copy of the ties: XMAT is its work matrix.
     const std::vector<double> ties = work.XMAT;
     chain_counts(ties.data(), CHAIN_LD, npers, OPTS.MISSVAL, work, rep);
-    chain_group(file, igroup, rep, OPTS.MISSVAL);
+    chain_group(file, igroup, rep);
   }
   file.close();
   return false;
@@ -158,8 +162,8 @@ void DESCRIPT(const GroupFlags& GROUPIN, bool BYNAME) {
     if (ierr) continue;
     int ichoice = 0;
     bool logged = false;
-    CHOOSE1VO(std::span<const std::string>(store.CAPSNAME.data() + 1, static_cast<std::size_t>(store.NVARS)),
-              ichoice, ierr, store.NVARS, "", logged, /*SLOT2=*/false);
+    CHOOSE1VO(std::span<const std::string>(store.CAPSNAME.data() + 1, static_cast<std::size_t>(store.NVARS)), ichoice,
+              ierr, store.NVARS, "", logged, /*SLOT2=*/false);
     if (ierr) continue;
 
     if (letter == 'C') {

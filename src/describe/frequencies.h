@@ -20,15 +20,15 @@ struct FrequencyRow {
 };
 
 struct FrequencyReport {
-  int n = 0;                      // valid values
-  int m = 0;                      // missing values
-  double minimum = 1.0e9;         // of the valid values (1.0e9 when there is none)
-  double maximum = -1.0e9;        // (-1.0e9 when there is none)
-  std::vector<double> Y;          // the valid values, sorted ascending
-  std::vector<FrequencyRow> rows; // ascending by value
-  double missing_share = 0;       // 100 x m / (n + m); not a number when n + m is 0
-  double cum_total = 0;           // the last row's cum_total plus missing_share
-  double median = 0;              // both only when n > 0
+  int n = 0;                       // valid values
+  int m = 0;                       // missing values
+  double minimum = 1.0e9;          // of the valid values (1.0e9 when there is none)
+  double maximum = -1.0e9;         // (-1.0e9 when there is none)
+  std::vector<double> Y;           // the valid values, sorted ascending
+  std::vector<FrequencyRow> rows;  // ascending by value
+  double missing_share = 0;        // 100 x m / (n + m); not a number when n + m is 0
+  double cum_total = 0;            // the last row's cum_total plus missing_share
+  double median = 0;               // both only when n > 0
   double mode = 0;
 };
 

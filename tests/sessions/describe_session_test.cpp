@@ -17,9 +17,9 @@
 namespace kebo::testing {
 namespace {
 
-const std::vector<std::string> MENU = {" *** DESCRIPTIVES MENU ***", " (F) Frequencies",
-                                       " (M) Mean and standard deviation", " (A) Both (F) and (M)",
-                                       " (C) Chain lengths", " (X) eXit"};
+const std::vector<std::string> MENU = {
+    " *** DESCRIPTIVES MENU ***", " (F) Frequencies",   " (M) Mean and standard deviation",
+    " (A) Both (F) and (M)",      " (C) Chain lengths", " (X) eXit"};
 const std::string HEADER_LOG = "    VALUE     Number % of Valid  % of Total  Cum % Valid  Cum % Total";
 const std::string HEADER_SCREEN = "    VALUE     Number % of Valid % of Total  Cum % Valid  Cum % Total";
 const std::string RULE = " " + std::string(68, '-');
@@ -38,11 +38,10 @@ Session worked_session(const std::string& typed) {
 
 // The worked example's table and moments, as laid out (numbers by hand:
 // 2/3, 2/4, 1/3, 1/4 of 100; R: mean, sd, var, median of c(1, 1, 2)).
-const std::vector<std::string> WORKED_ROWS = {
-    "        1.000     2     66.67%      50.00%      66.67%       50.00%",
-    "        2.000     1     33.33%      25.00%     100.00%       75.00%",
-    " Missing:         1                 25.00%                  100.00%",
-    " TOTAL:                     3           4"};
+const std::vector<std::string> WORKED_ROWS = {"        1.000     2     66.67%      50.00%      66.67%       50.00%",
+                                              "        2.000     1     33.33%      25.00%     100.00%       75.00%",
+                                              " Missing:         1                 25.00%                  100.00%",
+                                              " TOTAL:                     3           4"};
 const std::vector<std::string> WORKED_MOMENTS = {
     " Mean:                       1.333333",  // R: mean(c(1,1,2))
     " Standard Deviation:         0.577350",  // R: sd(c(1,1,2))
@@ -62,8 +61,8 @@ std::vector<std::string> with_head(const std::string& header, const std::vector<
 TEST(Describe, WorkedExampleAllGivesTableThenMomentsOnScreenAndLog) {
   SessionResult r = run_session(worked_session("A\ny\n1 2\nX\n"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {MENU, {"  > A"}, with_head(HEADER_LOG, WORKED_ROWS), WORKED_MOMENTS, MENU,
-                                   {"  > X"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {MENU, {"  > A"}, with_head(HEADER_LOG, WORKED_ROWS), WORKED_MOMENTS, MENU, {"  > X"}}));
   // On the screen the title follows the variable prompt on its line.
   std::vector<std::string> screen_table = {HEADER_SCREEN, RULE};
   screen_table.insert(screen_table.end(), WORKED_ROWS.begin(), WORKED_ROWS.end());
@@ -78,6 +77,8 @@ TEST(Describe, LettersAndWordsChooseTheRunAndOthersAreRefused) {
   const Case cases[] = {{"f\ny\n1 2\nX\n", true, false},
                         {"Frequencies\ny\n1 2\nX\n", true, false},
                         {"m\ny\n1 2\nX\n", false, true},
+                        // The logged form describes the variable's own values.
+                        {"F\ny\n1 2\n$LN(X\n", true, false},
                         {"Z\n\n", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -111,16 +112,16 @@ TEST(Describe, NoValidValueShowsCountsAndOneValueNoSpread) {
   s.input = "fix.dat\n\nDESCRIBE\nA\ny\n2\nX\nA\ny\n3\nX\nX\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(
-      r.log(), {{"        2.000     1    100.00%      50.00%     100.00%       50.00%",
-                 " Missing:         1                 50.00%                  100.00%"},
-                {DIVIDE_BY_ZERO, " Mean:                       2.000000",
-                 " Median:                     2.000000", " Mode:                       2.000000",
-                 " Maximum:                    2.000000", " Minimum:                    2.000000",
-                 " Number of valid cases:      1; number of missing values:      1; total:      2"},
-                {RULE, " Missing:         2                100.00%                  100.00%",
-                 " TOTAL:                     0           2", "  ", DIVIDE_BY_ZERO,
-                 " Number of valid cases:      0; number of missing values:      2; total:      2"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{"        2.000     1    100.00%      50.00%     100.00%       50.00%",
+                            " Missing:         1                 50.00%                  100.00%"},
+                           {DIVIDE_BY_ZERO, " Mean:                       2.000000",
+                            " Median:                     2.000000", " Mode:                       2.000000",
+                            " Maximum:                    2.000000", " Minimum:                    2.000000",
+                            " Number of valid cases:      1; number of missing values:      1; total:      2"},
+                           {RULE, " Missing:         2                100.00%                  100.00%",
+                            " TOTAL:                     0           2", "  ", DIVIDE_BY_ZERO,
+                            " Number of valid cases:      0; number of missing values:      2; total:      2"}}));
   EXPECT_EQ(r.log().find("Standard Deviation"), std::string::npos);
 }
 
@@ -139,22 +140,23 @@ TEST(Describe, UserMissingCodeIsKeptAndCountedAndTheRestMatchesR) {
   EXPECT_EQ(r.status, 0);
   // y <- c(2,5,3.5,2,5,-99,5,2,7,0.25), 2 missing:
   // R: t <- table(y); 100*prop.table(t); 100*t/12; cumsum of each
-  EXPECT_TRUE(has_blocks(r.log(), {{"      -99.000     1     10.00%       8.33%      10.00%        8.33%",
-                                    "        0.250     1     10.00%       8.33%      20.00%       16.67%",
-                                    "        2.000     3     30.00%      25.00%      50.00%       41.67%",
-                                    "        3.500     1     10.00%       8.33%      60.00%       50.00%",
-                                    "        5.000     3     30.00%      25.00%      90.00%       75.00%",
-                                    "        7.000     1     10.00%       8.33%     100.00%       83.33%",
-                                    " Missing:         2                 16.67%                  100.00%",
-                                    " TOTAL:                    10          12"},
-                                   {" Mean:                      -6.725000",   // R: mean(y)
-                                    " Standard Deviation:        32.484280",   // R: sd(y)
-                                    " Variance:                1055.228472",   // R: var(y)
-                                    " Median:                     2.750000",   // R: median(y)
-                                    " Mode:                       2.000000",   // R: names(which.max(table(y)))
-                                    " Maximum:                    7.000000",   // R: max(y)
-                                    " Minimum:                  -99.000000",   // R: min(y)
-                                    " Number of valid cases:     10; number of missing values:      2; total:     12"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{"      -99.000     1     10.00%       8.33%      10.00%        8.33%",
+                            "        0.250     1     10.00%       8.33%      20.00%       16.67%",
+                            "        2.000     3     30.00%      25.00%      50.00%       41.67%",
+                            "        3.500     1     10.00%       8.33%      60.00%       50.00%",
+                            "        5.000     3     30.00%      25.00%      90.00%       75.00%",
+                            "        7.000     1     10.00%       8.33%     100.00%       83.33%",
+                            " Missing:         2                 16.67%                  100.00%",
+                            " TOTAL:                    10          12"},
+                           {" Mean:                      -6.725000",  // R: mean(y)
+                            " Standard Deviation:        32.484280",  // R: sd(y)
+                            " Variance:                1055.228472",  // R: var(y)
+                            " Median:                     2.750000",  // R: median(y)
+                            " Mode:                       2.000000",  // R: names(which.max(table(y)))
+                            " Maximum:                    7.000000",  // R: max(y)
+                            " Minimum:                  -99.000000",  // R: min(y)
+                            " Number of valid cases:     10; number of missing values:      2; total:     12"}}));
   EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
               DATAOPTS.MISSVAL = -9.0;
               DATASET.DATANAME = "fix.dat";
@@ -172,14 +174,14 @@ struct ChainGroup {
 
 // One group per case; persons numbered on from group to group.
 const std::vector<ChainGroup> CHAIN_GROUPS = {
-    {3, {{{1, 2}, 1}, {{2, 3}, 1}}},                           // 1: path 1 -> 2 -> 3
-    {4, {{{1, 2}, 1}, {{3, 4}, 1}}},                           // 2: two separate ties
-    {2, {{{1, 2}, 1}, {{2, 1}, 1}}},                           // 3: reciprocal pair
-    {3, {{{1, 2}, 1}, {{2, 3}, 1}, {{3, 1}, 1}}},              // 4: 3-cycle
+    {3, {{{1, 2}, 1}, {{2, 3}, 1}}},                            // 1: path 1 -> 2 -> 3
+    {4, {{{1, 2}, 1}, {{3, 4}, 1}}},                            // 2: two separate ties
+    {2, {{{1, 2}, 1}, {{2, 1}, 1}}},                            // 3: reciprocal pair
+    {3, {{{1, 2}, 1}, {{2, 3}, 1}, {{3, 1}, 1}}},               // 4: 3-cycle
     {4, {{{1, 2}, 1}, {{1, 3}, 1}, {{2, 4}, 1}, {{3, 4}, 1}}},  // 5: two shortest paths 1 to 4
-    {3, {{{1, 2}, -99}, {{2, 3}, -99}}},                       // 6: zeros and missing values
-    {3, {{{1, 2}, 2}, {{2, 3}, 3}}},                           // 7: valued path
-    {3, {{{1, 2}, 1}, {{1, 3}, 1}, {{2, 1}, 1}, {{2, 3}, 1}, {{3, 1}, 1}, {{3, 2}, 1}}},  // 8: complete
+    {3, {{{1, 2}, -99}, {{2, 3}, -99}}},                        // 6: zeros and missing values
+    {3, {{{1, 2}, 2}, {{2, 3}, 3}}},                            // 7: valued path
+    {3, {{{1, 2}, 1}, {{1, 3}, 1}, {{2, 1}, 1}, {{2, 3}, 1}, {{3, 1}, 1}, {{3, 2}, 1}}},    // 8: complete
     {5, {{{1, 2}, 1}, {{2, 3}, 1}, {{3, 4}, 1}, {{4, 5}, 1}, {{1, 3}, 1}, {{5, 3}, -99}}},  // 9: mixed
 };
 
@@ -262,10 +264,10 @@ std::vector<long long> logged_counts(const std::string& log, int g) {
   return counts;
 }
 
-SessionResult chain_session(bool diagmiss) {
+SessionResult chain_session(bool diagmiss, const std::string& groups = "\n") {
   Session s;
   s.files = {{"chains.dat", chain_data()}, {"KEBO.STS", settings_file([diagmiss] { DATAOPTS.DIAGMISS = diagmiss; })}};
-  s.input = "n\nchains.dat\n\nDESCRIBE\nC\n\nX\nX\nEXIT\n\n";
+  s.input = "n\nchains.dat\n\nDESCRIBE\nC\n" + groups + "X\nX\nEXIT\n\n";
   return run_session(s);
 }
 
@@ -282,23 +284,23 @@ TEST(DescribeChains, CountsSummariesAndFileRecordsPerGroupWithAndWithoutDiagonal
     EXPECT_EQ(r.status, 0);
     const std::string log = r.log();
     // Counts, longest, mean and median by hand from the cases' drawings.
-    EXPECT_TRUE(has_blocks(log, {{"  ", " Chains for group   1:  total number of links: 2", "        Length_____ Number",
-                                  " 1 0", " 2 1", " For group  1 with   3 members, max=  2; mean=  2.00; median= 2."},
-                                 {" Chains for group   2:  total number of links: 2", "        Length_____ Number",
-                                  " 1 2", " For group  2 with   4 members, max=  1; mean=  1.00; median= 1."},
-                                 {" Chains for group   3:  total number of links: 2", "        Length_____ Number",
-                                  " 1 2", " For group  3 with   2 members, max=  1; mean=  1.00; median= 1."},
-                                 {" Chains for group   4:  total number of links: 3", "        Length_____ Number",
-                                  " 1 0", " 2 3", " For group  4 with   3 members, max=  2; mean=  2.00; median= 2."},
-                                 {" Chains for group   5:  total number of links: 4", "        Length_____ Number",
-                                  " 1 0", " 2 2", " For group  5 with   4 members, max=  2; mean=  2.00; median= 2."},
-                                 {" Chains for group   6:  total number of links: 0", " Group  6 has no ties."},
-                                 // 1 -> 2 worth 2 and 2 -> 3 worth 3: 2 x 3 = 6 paths of length 2.
-                                 {" Chains for group   7:  total number of links: 5", "        Length_____ Number",
-                                  " 1 0", " 2 6", " For group  7 with   3 members, max=  2; mean=  2.00; median= 2."},
-                                 {" Chains for group   8:  total number of links: 6", "        Length_____ Number",
-                                  " 1 0", DIVIDE_BY_ZERO,
-                                  " For group  8 with   3 members, max=  1; mean=     .; median=  ."}}));
+    EXPECT_TRUE(
+        has_blocks(log, {{"  ", " Chains for group   1:  total number of links: 2", "        Length_____ Number",
+                          " 1 0", " 2 1", " For group  1 with   3 members, max=  2; mean=  2.00; median= 2."},
+                         {" Chains for group   2:  total number of links: 2", "        Length_____ Number", " 1 2",
+                          " For group  2 with   4 members, max=  1; mean=  1.00; median= 1."},
+                         {" Chains for group   3:  total number of links: 2", "        Length_____ Number", " 1 2",
+                          " For group  3 with   2 members, max=  1; mean=  1.00; median= 1."},
+                         {" Chains for group   4:  total number of links: 3", "        Length_____ Number", " 1 0",
+                          " 2 3", " For group  4 with   3 members, max=  2; mean=  2.00; median= 2."},
+                         {" Chains for group   5:  total number of links: 4", "        Length_____ Number", " 1 0",
+                          " 2 2", " For group  5 with   4 members, max=  2; mean=  2.00; median= 2."},
+                         {" Chains for group   6:  total number of links: 0", " Group  6 has no ties."},
+                         // 1 -> 2 worth 2 and 2 -> 3 worth 3: 2 x 3 = 6 paths of length 2.
+                         {" Chains for group   7:  total number of links: 5", "        Length_____ Number", " 1 0",
+                          " 2 6", " For group  7 with   3 members, max=  2; mean=  2.00; median= 2."},
+                         {" Chains for group   8:  total number of links: 6", "        Length_____ Number", " 1 0",
+                          DIVIDE_BY_ZERO, " For group  8 with   3 members, max=  1; mean=     .; median=  ."}}));
     // Group 9: 1->2->3->4->5 with the shortcut 1->3; the pairs ending at 5
     // from 1 (length 3, through 3 and 4) are the maximal chains.
     for (int g : {1, 2, 3, 4, 5, 9}) {
@@ -314,6 +316,16 @@ TEST(DescribeChains, CountsSummariesAndFileRecordsPerGroupWithAndWithoutDiagonal
     EXPECT_TRUE(has_blocks(file, {{" 1 3 2 2 2 2", " 2 4 1 1 1 1", " 3 2 1 1 1 1", " 4 3 2 2 2 2", " 5 4 2 2 2 2",
                                    " 7 3 2 2 2 2", " 8 3 1 -99 -99 -99"}}));
   }
+}
+
+TEST(DescribeChains, ChosenGroupsOnlyAndTheFileIsClosedWhenTheLastGroupIsNotChosen) {
+  // Groups 1 and 8 of nine: the store ends in a group that is not chosen.
+  SessionResult r = chain_session(false, "y\n1 8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(chain_file(r), " 1 3 2 2 2 2\n 8 3 1 -99 -99 -99\n");
+  EXPECT_EQ(r.log().find("Chains for group   2"), std::string::npos);
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" For group  8 with   3 members, max=  1; mean=     .; median=  ."}, MENU, {"  > X"}}));
 }
 
 }  // namespace
