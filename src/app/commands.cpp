@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/create_command.h"
+#include "app/describe_command.h"
 #include "data/datawriter.h"
 #include "network/fake.h"
 #include "platform/console.h"
@@ -38,7 +39,7 @@ const CommandEntry TABLE[] = {
     command("CREATE", false, create_command),
     {"HELP", false, [] { help_page(); return After::Prompt; }},
     command("DROP", false, drop_variable),
-    not_available_yet("DESCRIBE", false),
+    command("DESCRIBE", false, describe_command),
     command("SAVE", false, save_command),
     {"NEW", true, [] { return new_command() ? After::NewData : After::Banner; }},
     command("LIST", false, list_variables),
