@@ -120,7 +120,7 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
     ++j;
     if (j == i) {
       mat(i, i) = diag;
-      two(i, i) = diag;
+      if (MATTWO != nullptr) two(i, i) = diag;
       ++j;
     }
     if (j > NPERS) continue;
@@ -134,7 +134,7 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
   }
   if (NPERS >= 1) {
     mat(NPERS, NPERS) = diag;
-    two(NPERS, NPERS) = diag;
+    if (MATTWO != nullptr) two(NPERS, NPERS) = diag;
   }
   FRACMISS = counted > 0 ? static_cast<double>(missing) / counted : 1.0;
 }

@@ -67,7 +67,8 @@ void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUR
 // The arithmetic of LOADMAT, free of messages: loads variable IVAR of
 // records RANGE.FIRSTDY..LASTDY of STORE into MAT (out, rows and columns
 // 1..NPERS, NPERS at most LD) and, under LOADTWO, IVAR2 into MATTWO (out; its
-// diagonal is written in any case). Diagonal cells get OPTS.MISSVAL when
+// diagonal is written in any case; a caller without a second matrix passes
+// nullptr and LOADTWO false). Diagonal cells get OPTS.MISSVAL when
 // OPTS.DIAGMISS is on and 0 otherwise; a missing value is one equal to
 // OPTS.MISSVAL, and under ZEROMISS a missing value of IVAR becomes 0 in MAT
 // (MATTWO keeps the code). LOWVAL and HIGHVAL (out): the smallest and largest

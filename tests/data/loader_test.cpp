@@ -154,6 +154,20 @@ TEST_F(Loader, RecordsFillTheRowsAroundTheDiagonal) {
   }
 }
 
+TEST_F(Loader, AGroupLoadsWithoutASecondMatrix) {
+  three_groups();
+  std::vector<double> mat(static_cast<std::size_t>(LD) * LD, 7.0);
+  int lowval = 0, highval = 0;
+  double fracmiss = 0.0;
+  load_group_matrix(DYADSTOR, GroupRange{1, 6}, load_options(DATAOPTS), mat.data(), LD, 1, lowval, highval, 3,
+                    /*ZEROMISS=*/false, /*LOADTWO=*/false, /*MATTWO=*/nullptr, 2, fracmiss);
+  MatrixView<const double> m(mat.data(), LD, 3, 3);
+  EXPECT_EQ(m(1, 1), 0.0);
+  EXPECT_EQ(m(1, 2), 1.0);
+  EXPECT_EQ(m(3, 2), 6.0);
+  EXPECT_EQ(m(3, 3), 0.0);
+}
+
 TEST_F(Loader, MissingValuesUnderZeroMissAndTheSecondVariable) {
   three_groups();
   DYADSTOR.VARS(1, 2) = -99.0;  // cell (1,3) of the first variable
