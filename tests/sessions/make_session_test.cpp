@@ -82,6 +82,28 @@ TEST(MakeCommand, RawDlAndKrackPlotFilesFromTheMenuLine) {
   EXPECT_NE(r.files["KEBO.STS"], "");
 }
 
+TEST(MakeCommand, MissingDiagonalsAndTheLogListing) {
+  // Settings: "Write designated missing value instead of zero on diagonals?"
+  // y; the other questions keep their values.
+  SessionResult r = run_session(make_session("MAKE RAW LOG\ny\ny\n\n\n\n\n\nSALES\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // By hand: fields of 1 widened to 3 by the diagonal's -99.
+  EXPECT_EQ(r.files["SALES3.dat"], "-99   1   0 \n  0 -99   1 \n  0   0 -99 \n");
+  EXPECT_EQ(r.files["SALES12.dat"],
+            "-99   1   0   0  12 \n"
+            "  0 -99   1   0   0 \n"
+            "  0   0 -99   1 -99 \n"
+            "  1   0   0 -99   0 \n"
+            "  0   0   0   0 -99 \n");
+  EXPECT_EQ(r.files.count("SALES3.dl"), 0u);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{" Data for group   3 with   3 persons:"},
+                               {" Group 12: 1 missing cell(s) written as -99."},
+                               {" Variable not single digit in group  12; Output suppressed."}}))
+      << log;
+  EXPECT_EQ(log.find("Group 3:"), std::string::npos);  // its only missing cells are diagonal
+}
+
 TEST(MakeCommand, ObjectWords) {
   struct Case {
     const char* answer;
