@@ -104,6 +104,35 @@ TEST(MakeCommand, MissingDiagonalsAndTheLogListing) {
   EXPECT_EQ(log.find("Group 3:"), std::string::npos);  // its only missing cells are diagonal
 }
 
+TEST(MakeCommand, PositionsFromTwoVariables) {
+  // X and Y hold each ego's own value; person 2's X is missing.
+  Session s;
+  s.files = {{"pos.dat",
+              "$NVAR:  3\nGroup Ego Alter SALES X Y\n"
+              "3 1 2 1 10 0\n3 1 3 0 10 0\n3 2 1 0 -99 5\n3 2 3 1 -99 5\n3 3 1 0 30 10\n3 3 2 0 30 10\n"
+              "12 4 5 1 0 4\n12 4 6 0 0 4\n12 4 7 0 0 4\n12 4 8 12 0 4\n12 5 4 0 1 3\n12 5 6 1 1 3\n"
+              "12 5 7 0 1 3\n12 5 8 0 1 3\n12 6 4 0 2 2\n12 6 5 0 2 2\n12 6 7 1 2 2\n12 6 8 -99 2 2\n"
+              "12 7 4 1 3 1\n12 7 5 0 3 1\n12 7 6 0 3 1\n12 7 8 0 3 1\n12 8 4 0 4 0\n12 8 5 0 4 0\n"
+              "12 8 6 0 4 0\n12 8 7 0 4 0\n"}};
+  // "MAKE KP" alone is too short to carry words, so LOG comes along.
+  // Settings: diagonal kept, "Use other variables for position?" y, second
+  // plot kept, X-axis X, Y-axis Y, arrows, debug and library level kept.
+  s.input = "pos.dat\n\nMAKE KP LOG\ny\n\ny\n\nX\nY\n\n\n\n\n\nSALES\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // By hand: X 10, mean 20, 30 -> 5, 50, 95; Y 0, 5, 10 -> 5, 50, 95.
+  EXPECT_EQ(r.files["SALES3.kp"],
+            " 3\n   5    5 P1          \n  50   50 P2          \n  95   95 P3          \n010\n001\n000\n")
+      << r.screen;
+  // X 0..4 -> 5, 27, 50, 72, 95 (22.5 steps truncated); Y 4..0 the reverse.
+  EXPECT_TRUE(r.files["SALES12.kp"].starts_with(" 5\n"
+                                                "   5   95 P4          \n"
+                                                "  27   72 P5          \n"
+                                                "  50   50 P6          \n"
+                                                "  72   27 P7          \n"
+                                                "  95    5 P8          \n"));
+}
+
 TEST(MakeCommand, ObjectWords) {
   struct Case {
     const char* answer;
