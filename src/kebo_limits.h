@@ -4,6 +4,9 @@
 
 namespace kebo {
 
+// The program's version, 2.54 as a single-precision value widened to double.
+inline constexpr double VERSION = 2.5399999618530273;
+
 constexpr int MAXDYADS = 15000;     // dyad records in the store
 constexpr int MAXVARS = 100;        // variables in the store
 constexpr int MAXGROUPS = 100;      // groups (networks) in the store

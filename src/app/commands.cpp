@@ -6,7 +6,9 @@
 #include "app/create_command.h"
 #include "app/describe_command.h"
 #include "data/datawriter.h"
+#include "kebo_limits.h"
 #include "network/fake.h"
+#include "network/make.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -33,7 +35,7 @@ CommandEntry not_available_yet(std::string_view word, bool without_data) {
 void save_command() { SAVE_COMMAND(MAIN.DIAGOUT); }
 
 const CommandEntry TABLE[] = {
-    not_available_yet("MAKE", false),
+    {"MAKE", false, [] { SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL); return After::Banner; }},
     not_available_yet("STRUCTURE", false),
     not_available_yet("IMPORT", true),
     command("CREATE", false, create_command),

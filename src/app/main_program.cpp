@@ -17,6 +17,7 @@
 #include "matrix/view.h"
 #include "network/screeninfo.h"
 #include "numlib/library.h"
+#include "kebo_limits.h"
 #include "options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -33,7 +34,6 @@ MainState MAIN;
 namespace {
 
 constexpr const char* PROGWORD = "KEBO";
-constexpr double VERSION = 2.5399999618530273;  // 2.54 as a single-precision value
 constexpr int DEFAULT_PAGELEN = 25;             // when the window size cannot be read
 
 void banner() {

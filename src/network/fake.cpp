@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "data/logfile.h"
+#include "kebo_limits.h"
 #include "matrix/printers.h"
 #include "matrix/storage.h"
 #include "network/drawing.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int FIRST_NODES = 100;
 constexpr int FIRST_DIMS = 2;
 constexpr int FIRST_CYCLES = 5;
-constexpr double PROGRAM_VERSION = 2.5399999618530273;  // 2.54 as a single-precision value
 constexpr int POSMAT_COLUMNS = 999;
 constexpr int LEFT_STRIP = 20;
 constexpr int BOTTOM_STRIP = 20;
@@ -170,7 +170,7 @@ void FAKEME(bool& IERR) {
     circle = false;
     CFL2POSMAT(cfl.data(), posmat.data(), POSMAT_COLUMNS, N);
     draw_cycle(posmat.data(), sim.MATRIX.data(), N);
-    ENDPROGRAM(/*WAIT=*/true, "KEBO", PROGRAM_VERSION, /*KEEP=*/true, wc);
+    ENDPROGRAM(/*WAIT=*/true, "KEBO", VERSION, /*KEEP=*/true, wc);
     dissolve_pairs(sim, a.dissolve);
   }
   if (a.pajek) write_pajek_file(sim);

@@ -1,0 +1,404 @@
+#include "network/make.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <vector>
+
+#include "console/choose_var.h"
+#include "console/match_words.h"
+#include "console/messages.h"
+#include "console/questions.h"
+#include "console/text.h"
+#include "data/filenames.h"
+#include "data/loader.h"
+#include "data/settings.h"
+#include "fit/simplex.h"
+#include "matrix/printers.h"
+#include "matrix/reduce.h"
+#include "matrix/view.h"
+#include "network/netfiles.h"
+#include "network/placement.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+#include "kebo_limits.h"
+#include "qap/group_choice.h"
+
+namespace kebo {
+
+MakeMemory MAKEMEM;
+
+namespace {
+
+constexpr int LD = 120;
+constexpr int NOT_RECOGNIZED = 110;  // "Command not recognized."
+constexpr int TOO_BIG = 131;         // numbers too big to print
+constexpr int CANNOT_WRITE = 181;
+constexpr int LISTING_LIMIT = 60;    // persons from which a listing is left out
+
+const std::string OBJECTS[] = {"RAW", "DL", "KP", "PIC", "LOG", "SCREEN", "LAST"};
+enum { RAW, DL, KP, PIC, LOG, SCREEN, LAST };
+
+bool yes_no(const char* question, bool& flag) {
+  const std::string q[] = {question};
+  CHGDFLT(q, 1, flag);
+  return flag;
+}
+
+std::string i3(int v) { return edit("(I3)", v).lines.at(0); }
+
+std::string path_prompt(bool PATHPROMPT) {
+  if (!PATHPROMPT) return ">";
+  std::string dir = current_directory();
+  std::size_t cut = 0;
+  while (cut < dir.size() && static_cast<unsigned char>(dir[cut]) > ' ') ++cut;
+  return dir.substr(0, cut) + ">";
+}
+
+// The objects: six questions (MENU without a command tail) or object words.
+void choose_objects(MakeMemory& M, MainOpts& O, bool& BATCH, const std::string& COMTAIL) {
+  for (;;) {
+    if (O.MENU && !BATCH) {
+      yes_no("Produce RAW matrix files?", M.DORAW);
+      yes_no("Produce Data Language (.dl) files (DL)?", M.DODL);
+      yes_no("Produce KRACKPLOT files (KP)?", M.DOKP);
+      yes_no("Plot networks on the fly (PIC)?", M.DOPIC);
+      yes_no("Echo data to log file (LOG)?", O.ECHOLOG);
+      yes_no("Dump data to screen (SCREEN)?", M.DOSCREEN);
+      return;
+    }
+    std::string answer;
+    if (BATCH) {
+      answer = COMTAIL;
+    } else {
+      con().both(free_form("Enter Object Command."));
+      con().screen_open(path_prompt(O.PATHPROMPT));
+      answer = con().read_line();
+      if (answer.size() > 45) answer.resize(45);
+    }
+    std::string buffer;
+    UPCASE(answer, buffer, static_cast<int>(answer.size()));
+    std::array<bool, 7> pick{}, reverse{};
+    bool ierr = false, all = false, retry = false;
+    int npick = 0;
+    std::string saveline;
+    const int len = RTRUELEN(buffer, static_cast<int>(buffer.size()));
+    INNERCHOOSE(pick, 7, OBJECTS, ierr, 0, reverse, 7, 0, all, MODOPTS.PAGELEN, npick, 10, true, saveline, retry,
+                buffer, len, true, 3, " ", 1);
+    if (npick == 0 || retry || ierr) {
+      bool e = false;
+      ERRMESS(NOT_RECOGNIZED, e);
+      BATCH = false;
+      continue;
+    }
+    M.LASTCOM = buffer;
+    if (!pick[LAST]) {
+      M.DORAW = pick[RAW];
+      M.DODL = pick[DL];
+      M.DOKP = pick[KP];
+      M.DOPIC = pick[PIC];
+      O.ECHOLOG = pick[LOG];
+      M.DOSCREEN = pick[SCREEN];
+    }
+    return;
+  }
+}
+
+std::span<const std::string> var_names() {
+  return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// One variable chosen; false on EXIT.
+bool choose_variable(int& var, const char* label, bool slot2) {
+  bool ierr = false, logged = false;
+  CHOOSE1VO(var_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2);
+  return !ierr;
+}
+
+void note(const char* text) { con().both(free_form(text)); }
+
+// The settings dialogue; false when a position variable choice was left.
+bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTANCE, bool& PLOTINT, bool& SAVEBMP,
+                       bool& DEBUGPOS) {
+  if (M.DORAW || M.DODL || M.DOKP) yes_no("Write designated missing value instead of zero on diagonals?", DATAOPTS.DIAGMISS);
+  if (M.DOKP || M.DOPIC) {
+    yes_no("Use other variables for position?", M.BYVARS);
+    yes_no("Enable second matrix plot?", M.SECONDPLOT);
+    if (M.BYVARS) {
+      if (!choose_variable(M.XVAR, "X-axis", false) || !choose_variable(M.YVAR, "Y-axis", false)) return false;
+      M.XNAME = trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(M.XVAR)]);
+      M.YNAME = trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(M.YVAR)]);
+    } else if (yes_no("Assume data are Choice (as opposed to ranking)?", O.ISCHOICE)) {
+      if (yes_no("Use multidimensional scaling for position placement?", O.USEMDS)) {
+        yes_no("Treat dyadic data as distance?", DISTANCE);
+      } else if (yes_no("Use Boing for 2-D placement?", O.USEBOING)) {
+        note("Set an equation to transform N into spring tension");
+        SETTRANDEF(LAYOUT.TENSA, LAYOUT.TENSB, LAYOUT.TENSC);
+        note("Set an equation to transform N into spring length");
+        SETTRANDEF(LAYOUT.LENA, LAYOUT.LENB, LAYOUT.LENC);
+        CHANGEREALDEF("Power of spring?", LAYOUT.SPRPOW);
+        CHANGEREALDEF("Compression of spring?", LAYOUT.COMPRESS);
+        CHANGEREALDEF("Increase in power of spring?", LAYOUT.POWINC);
+        CHANGEINTDEF("Number of nodes to move at once?", O.NMOVE);
+        CHANGEINTDEF("Maximum number of iterations?", M.MAXITER);
+        CHANGEREALDEF("Minimum move?", O.MINMOVE);
+        CHANGEINTDEF("Maximum number of collisions?", LAYOUT.MAXCOLL);
+        if (yes_no("Plot intermediate solutions?", PLOTINT)) CHANGEREALDEF("Slowing factor?", LAYOUT.SLOWFAC);
+      } else {
+        note("Using circular placement by default");
+      }
+    } else {
+      note("Vertical position indicates in-degree vs. out- degree");
+    }
+  }
+  if (T.HAVENODENAMES)
+    yes_no("Use node names?", O.USENODENAMES);
+  else
+    O.USENODENAMES = false;
+  CHANGEREALDEF("Arrow width?", O.ARROWWID);
+  CHANGEREALDEF("Arrow length?", O.ARROWLEN);
+  if (O.ARROWLEN > 50.0) O.ARROWLEN = 5.0;
+  if (O.ARROWWID > 100.0) O.ARROWWID = 30.0;
+  DEBUGPOS = false;
+  if (M.DOPIC) yes_no("Save pictures as bitmaps?", SAVEBMP);
+  yes_no("Debug Position Making?", DEBUGPOS);
+  CHANGEINTDEF("ISML Routine Information Level: 0 (none), 1 (basic) or 2 (verbose)", GLMOPTS.IMSLLEV);
+  return true;
+}
+
+// Two names of one file: the same file when both exist, else the same path.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) return std::filesystem::equivalent(a, b, ec);
+  return std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+// A name MAKE must not write over: the data file, its backup, its names file
+// or the settings file. The refusal is shown.
+bool protected_name(const std::string& name) {
+  const std::string& data = DATASET.DATANAME;
+  const std::string guarded[] = {data, data.empty() ? "" : backup_name(data),
+                                 data.empty() ? "" : file_root(data) + ".NAM",
+                                 data.empty() ? "" : first_point_root(data) + ".NAM", SETTINGS_FILE};
+  for (const std::string& g : guarded)
+    if (same_file(name, g)) {
+      con().both(free_form(name + " is a file of the data in use; it is not written over."));
+      return true;
+    }
+  return false;
+}
+
+std::string padded45(std::string name) {
+  if (name.size() < 45) name.resize(45, ' ');
+  return name;
+}
+
+// Writes one raw or DL file; false when refused or it could not be written.
+template <class Writer>
+bool write_file(const std::string& name, const char* note_word, Writer&& write) {
+  if (protected_name(name)) return false;
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  if (out) write(out);
+  out.close();
+  if (!out) {
+    bool e = false;
+    ERRMESS(CANNOT_WRITE, e);
+    con().both(free_form(name));
+    return false;
+  }
+  con().log(free_form(std::string(note_word) + padded45(name)));
+  return true;
+}
+
+// The positions from a variable: node i's value on its first record, missing
+// values at the mean of the others, stretched onto 5..95.
+void position_row(int var, int FIRSTDY, int N, int row, int* POSMAT) {
+  std::vector<double> v(N);
+  double sum = 0.0;
+  int count = 0;
+  for (int i = 1; i <= N; ++i) {
+    v[i - 1] = DYADSTOR.VARS(var, FIRSTDY + (i - 1) * (N - 1));
+    if (v[i - 1] != DATAOPTS.MISSVAL) {
+      sum += v[i - 1];
+      ++count;
+    }
+  }
+  const double mean = count > 0 ? sum / count : 50.0;
+  for (double& x : v)
+    if (x == DATAOPTS.MISSVAL) x = mean;
+  RESCALE(v.data(), N, 5.0, 95.0);
+  for (int i = 1; i <= N; ++i) POSMAT[2 * (i - 1) + row - 1] = static_cast<int>(std::trunc(v[i - 1]));
+}
+
+void listing(bool screen, int g, int N, int low, int high, const int* OUTMAT) {
+  auto say = [&](const std::string& s) { screen ? con().screen(s) : con().log(s); };
+  if (N >= LISTING_LIMIT) {
+    say(free_form("Too many persons (" + i3(N) + ") in group " + i3(g) + " to print"));
+  } else if (high >= 10 || low < 0) {
+    say(free_form(screen ? "Variable not single digit, dump suppressed ."
+                         : "Variable not single digit in group " + i3(g) + "; Output suppressed."));
+  } else {
+    say(free_form("Data for group " + i3(g) + " with " + i3(N) + " persons:"));
+    INTMATDUMP(OUTMAT, LD, N, N, false, nullptr, screen);
+  }
+  if (screen) {
+    con().pause(free_form("Press <CR> to continue"));
+  }
+}
+
+}  // namespace
+
+void SETTRANDEF(double& A, double& B, double& C) {
+  note("Set the transformation rules with three constants:");
+  note("F(x)=a+b*x^c");
+  CHANGEREALDEF("Constant (a) parameter: ", A);
+  CHANGEREALDEF("Slope (b) parameter: ", B);
+  CHANGEREALDEF("Power (c) parameter: ", C);
+}
+
+void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const DataSet& T, bool& HASTAIL,
+              const std::string& COMTAIL) {
+  std::vector<double> realmat(LD * LD), realmat2(LD * LD);
+  std::vector<int> outmat(LD * LD), outmat2(LD * LD);
+  SIMPFLAGS.POSCLAMP = true;
+  bool PLOTINT = true, DISTANCE = false, DEBUGPOS = false, SAVEBMP = false;
+
+  choose_objects(M, O, HASTAIL, COMTAIL);
+
+  con().screen(free_form("Change Settings?"));
+  con().screen_open(" ? ");
+  const char c = con().read_char();
+  con().log(free_form("Change Settings?"));
+  con().log(std::string(" ? ") + c);
+  if ((c == 'y' || c == 'Y') && !settings_dialogue(M, O, T, DISTANCE, PLOTINT, SAVEBMP, DEBUGPOS)) return;
+
+  GroupFlags dogroup{};
+  GroupList stack{};
+  int ngpdo = 0;
+  bool some = false, gerr = false;
+  OUTERCHOOSE(DYADSTOR.NGROUPS, some, BYNAME, dogroup, DATASET.GROUPIN, stack, ngpdo, gerr, false);
+  if (gerr) return;  // EXIT at the group choice: nothing is made
+
+  int ivar = 0;
+  if (!choose_variable(ivar, "primary", true)) return;
+  const std::string vname = trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(ivar)]);
+  note("Choose a mneumonic (8 char or less) for the file names");
+  con().both(free_form("Or press <CR> to use " + vname + "."));
+  con().both(free_form());
+  con().screen_open(" > ");
+  std::string word = con().read_line();
+  if (word.size() > 8) word.resize(8);
+  con().log(" > " + word);
+  word = trimmed(word);
+  if (word.empty() || word.find_first_not_of(' ') == std::string::npos) word = safe_file_part(vname);
+  M.LAB8 = word;
+
+  int ivar2 = 0;
+  bool second = false;
+  if (M.SECONDPLOT) second = choose_variable(ivar2, "second", true);
+
+  int igroup = 0, curego = 0, saveptr = 1, ncount = 0, iptr = 1, prevego = 0;
+  bool loopend = false, endstore = false;
+  SETDOMATS(igroup, curego, saveptr, ncount, loopend, iptr);
+  PlacementSettings ps;
+  for (;;) {
+    int npers = 0, low = 0, high = 0;
+    bool gpskip = false, lerr = false;
+    double fracmiss = 0.0;
+    DOMATS(iptr, realmat.data(), LD, ivar, igroup, dogroup.data(), prevego, curego, ncount, npers, endstore, low,
+           high, saveptr, gpskip, false, second, realmat2.data(), ivar2, fracmiss, false,
+           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, DYADSTOR.NVARS), lerr);
+    if (gpskip) break;
+    const int g = igroup, N = npers;
+    if (lerr) {  // the loader has reported the oversized group
+      if (endstore) break;
+      continue;
+    }
+    if (N <= 0) {
+      con().log_then_screen(free_form("No valid persons in group " + i3(g) + "; Output suppressed."));
+      if (endstore) break;
+      continue;
+    }
+    MatrixView<double> rm(realmat.data(), LD, N, N), rm2(realmat2.data(), LD, N, N);
+    MatrixView<int> om(outmat.data(), LD, N, N), om2(outmat2.data(), LD, N, N);
+    for (int j = 1; j <= N; ++j)
+      for (int i = 1; i <= N; ++i) {
+        om(i, j) = static_cast<int>(std::trunc(rm(i, j)));
+        if (second) om2(i, j) = static_cast<int>(std::trunc(rm2(i, j)));
+      }
+    const int FIRSTDY = DATAOPTS.FIRSTDY;
+    if (M.BYVARS) {
+      position_row(M.YVAR, FIRSTDY, N, 1, M.POSMAT.data());
+      position_row(M.XVAR, FIRSTDY, N, 2, M.POSMAT.data());
+    }
+    // The network files.
+    const GroupFileNames names = group_file_names(M.LAB8, g);
+    std::vector<std::string> labels = node_labels(DYADSTOR.EGO.data(), DYADSTOR.ALTER.data(), FIRSTDY, N);
+    const int width = net_field_width(high);
+    const int w = written_field_width(outmat.data(), LD, N, width);
+    const int miss = static_cast<int>(DATAOPTS.MISSVAL);
+    int missing = 0;
+    if (M.DORAW)
+      write_file(names.raw, "Finished making file ",
+                 [&](std::ostream& out) { missing = write_net_rows(out, outmat.data(), LD, N, w, miss); });
+    if (M.DODL)
+      write_file(names.dl, "Finished making file ", [&](std::ostream& out) {
+        write_dl_header(out, N, labels);
+        missing = write_net_rows(out, outmat.data(), LD, N, w, miss);
+      });
+    if (missing > 0)
+      con().both(free_form("Group " + std::to_string(g) + ": " + std::to_string(missing) +
+                           " missing cell(s) written as " + std::to_string(miss) + "."));
+    if (T.HAVENODENAMES && O.USENODENAMES && T.GPLOOKUP[static_cast<std::size_t>(g)] > 0)
+      for (int i = 1; i <= N; ++i) labels[i - 1] = T.NODES(T.GPLOOKUP[static_cast<std::size_t>(g)], i);
+
+    if (O.ECHOLOG) listing(false, g, N, low, high, outmat.data());
+    if (M.DOSCREEN) listing(true, g, N, low, high, outmat.data());
+
+    if (M.DOKP || M.DOPIC) {
+      ps.FILENAME = names.kp;
+      ps.DOKP = M.DOKP && !protected_name(names.kp);
+      ps.DOPIC = M.DOPIC;
+      ps.ISCHOICE = O.ISCHOICE;
+      ps.XMISS = DATAOPTS.MISSVAL;
+      ps.DEBUGPOS = DEBUGPOS;
+      ps.ARROWLEN = O.ARROWLEN;
+      ps.ARROWWID = O.ARROWWID;
+      ps.USEMDS = O.USEMDS;
+      ps.VERSION = VERSION;
+      ps.USEBOING = O.USEBOING;
+      ps.BYVARS = M.BYVARS;
+      ps.XNAME = M.XNAME;
+      ps.YNAME = M.YNAME;
+      ps.MATRIX2 = outmat2.data();
+      ps.SECOND = second;
+      ps.MINMOVE = O.MINMOVE;
+      ps.NMOVE = O.NMOVE;
+      ps.MAXITER = M.MAXITER;
+      ps.PLOTINT = PLOTINT;
+      ps.TITLE = names.title;
+      ps.SAVEBMP = SAVEBMP;
+      PlacementOutcome out = GRFPRC(outmat.data(), LD, N, labels, N, ps, M.POSMAT.data(), DISTANCE);
+      if (out.file_failed) {
+        bool e = false;
+        ERRMESS(CANNOT_WRITE, e);
+        con().both(free_form(names.kp));
+      } else if (ps.DOKP && out.stars > 0) {
+        con().both(free_form("Group " + std::to_string(g) + ": " + std::to_string(out.stars) +
+                             " cell(s) outside 0 to 9 written as * in " + names.kp));
+      }
+    }
+    if (endstore) break;
+  }
+}
+
+}  // namespace kebo

@@ -1,0 +1,111 @@
+#include "network/netfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace kebo {
+namespace {
+
+TEST(Netfiles, NamesAndTitles) {
+  struct Case {
+    const char* word;
+    int g;
+    const char* raw;
+    const char* dl;
+    const char* kp;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"SALES", 3, "SALES3.dat", "SALES3.dl", "SALES3.kp", "G3: SALES"},
+      {"SALES", 12, "SALES12.dat", "SALES12.dl", "SALES12.kp", "G12: SALES"},
+      {"ABCDEFGH", 12, "ABCDEFGH12.dat", "ABCDEFGH12.dl", "ABCDEFGH12.kp", "G12: ABCDEFG"},  // cut to 12
+      {"ABCDEFGH", 100, "ABCDEFGH100.dat", "ABCDEFGH100.dl", "ABCDEFGH100.kp", "G100: ABCDEF"},
+      {"sales", 1, "sales1.dat", "sales1.dl", "sales1.kp", "G1: sales"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    GroupFileNames n = group_file_names(c.word, c.g);
+    EXPECT_EQ(n.raw, c.raw);
+    EXPECT_EQ(n.dl, c.dl);
+    EXPECT_EQ(n.kp, c.kp);
+    EXPECT_EQ(n.title, c.title);
+  }
+}
+
+TEST(Netfiles, FieldWidths) {
+  // (largest div 10) + 1, by hand.
+  const int cases[][2] = {{-1, 1}, {0, 1}, {9, 1}, {10, 2}, {19, 2}, {25, 3}, {89, 9}, {90, 10}, {123, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0]);
+    EXPECT_EQ(net_field_width(c[0]), c[1]);
+  }
+}
+
+// A 3 x 3 group in a matrix of leading dimension 4 (the fourth row unused).
+std::vector<int> three(int d) { return {d, 1, 0, 7, 1, d, 1, 7, 1, 0, d, 7}; }
+
+TEST(Netfiles, RowsAndWidening) {
+  struct Case {
+    const char* name;
+    std::vector<int> m;
+    int width;
+    int written;
+    const char* rows;
+    int missing;
+  };
+  std::vector<int> gap = three(0);
+  gap[4] = -99;  // cell (1,2) missing
+  std::vector<int> big = three(0);
+  big[1] = 12;  // cell (2,1) is 12
+  const Case cases[] = {
+      // The worked example: 0 1 1 / 1 0 0 / 0 1 0.
+      {"binary", three(0), 1, 1, "0 1 1 \n1 0 0 \n0 1 0 \n", 0},
+      {"missing diagonal", three(-99), 1, 3, "-99   1   1 \n  1 -99   0 \n  0   1 -99 \n", 0},
+      {"missing cell", gap, 1, 3, "  0 -99   1 \n  1   0   0 \n  0   1   0 \n", 1},
+      {"value 12 in fields of 2", big, 2, 2, " 0  1  1 \n12  0  0 \n 0  1  0 \n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int w = written_field_width(c.m.data(), 4, 3, c.width);
+    EXPECT_EQ(w, c.written);
+    std::ostringstream out;
+    EXPECT_EQ(write_net_rows(out, c.m.data(), 4, 3, w, -99), c.missing);
+    EXPECT_EQ(out.str(), c.rows);
+  }
+}
+
+TEST(Netfiles, LabelsFromTheFirstRecords) {
+  // Store arrays from index 1; group starts at record 4: ego 7 with alters 9, 8.
+  const int ego[] = {0, 1, 1, 2, 7, 7, 9};
+  const int alter[] = {0, 2, 3, 1, 9, 8, 7};
+  EXPECT_EQ(node_labels(ego, alter, 4, 3), (std::vector<std::string>{"P7", "P9", "P8"}));
+}
+
+TEST(Netfiles, DlHeader) {
+  std::ostringstream small;
+  write_dl_header(small, 3, {"P1", "P2", "P3"});
+  EXPECT_EQ(small.str(), " dl n= 3\n format=fullmatrix\n labels:\n P1 P2 P3\n data:\n");
+
+  // 30 persons: P1..P20 reach column 72 and close the first line.
+  std::vector<std::string> labels;
+  for (int i = 1; i <= 30; ++i) labels.push_back("P" + std::to_string(i));
+  std::ostringstream wide;
+  write_dl_header(wide, 30, labels);
+  EXPECT_EQ(wide.str(),
+            " dl n=30\n format=fullmatrix\n labels:\n"
+            " P1 P2 P3 P4 P5 P6 P7 P8 P9 P10 P11 P12 P13 P14 P15 P16 P17 P18 P19 P20\n"
+            " P21 P22 P23 P24 P25 P26 P27 P28 P29 P30\n data:\n");
+
+  // The last label closes a line: no blank line before " data:".
+  std::vector<std::string> twenty(labels.begin(), labels.begin() + 20);
+  std::ostringstream exact;
+  write_dl_header(exact, 20, twenty);
+  EXPECT_EQ(exact.str(),
+            " dl n=20\n format=fullmatrix\n labels:\n"
+            " P1 P2 P3 P4 P5 P6 P7 P8 P9 P10 P11 P12 P13 P14 P15 P16 P17 P18 P19 P20\n data:\n");
+}
+
+}  // namespace
+}  // namespace kebo

@@ -1,0 +1,184 @@
+// The MAKE command as a user meets it: the raw, DL and KrackPlot files of
+// the chosen groups, the notes in the log, and the files it must not touch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/dyadstore.h"
+#include "options.h"
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+// Group 3: persons 1-3 with the ties 1->2 and 2->3. Group 12: persons 4-8
+// with a value of 12 (4->8) and a missing value (6->8).
+const std::string FIXTURE =
+    "$NVAR:  1\n"
+    "Group Ego Alter SALES\n"
+    "3 1 2 1\n3 1 3 0\n3 2 1 0\n3 2 3 1\n3 3 1 0\n3 3 2 0\n"
+    "12 4 5 1\n12 4 6 0\n12 4 7 0\n12 4 8 12\n"
+    "12 5 4 0\n12 5 6 1\n12 5 7 0\n12 5 8 0\n"
+    "12 6 4 0\n12 6 5 0\n12 6 7 1\n12 6 8 -99\n"
+    "12 7 4 1\n12 7 5 0\n12 7 6 0\n12 7 8 0\n"
+    "12 8 4 0\n12 8 5 0\n12 8 6 0\n12 8 7 0\n";
+
+Session make_session(const std::string& typed) {
+  Session s;
+  s.files = {{"fix.dat", FIXTURE}};
+  s.input = "fix.dat\n\n" + typed;
+  return s;
+}
+
+// Settings for the ranking road: every question keeps its value except
+// "Assume data are Choice (as opposed to ranking)?", answered n.
+const std::string RANKING_SETTINGS = "y\n\n\n\nn\n\n\n\n\n";
+
+TEST(MakeCommand, RawDlAndKrackPlotFilesFromTheMenuLine) {
+  // Objects from the menu line; ranking road; all groups; SALES; the word
+  // defaults to the variable's name.
+  SessionResult r = run_session(make_session("MAKE RAW DL KP\n" + RANKING_SETTINGS + "\nSALES\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // By hand: largest value 1, fields of 1 column.
+  EXPECT_EQ(r.files["SALES3.dat"], "0 1 0 \n0 0 1 \n0 0 0 \n");
+  EXPECT_EQ(r.files["SALES3.dl"],
+            " dl n= 3\n format=fullmatrix\n labels:\n P1 P2 P3\n data:\n0 1 0 \n0 0 1 \n0 0 0 \n");
+  // Scores 1, 0, -1: (43, 99), (57, 50), (43, 1) stretched to 5..95.
+  EXPECT_EQ(r.files["SALES3.kp"],
+            " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
+  // Largest value 12 gives fields of 2, widened to 3 by -99.
+  const std::string rows12 =
+      "  0   1   0   0  12 \n"
+      "  0   0   1   0   0 \n"
+      "  0   0   0   1 -99 \n"
+      "  1   0   0   0   0 \n"
+      "  0   0   0   0   0 \n";
+  EXPECT_EQ(r.files["SALES12.dat"], rows12);
+  EXPECT_EQ(r.files["SALES12.dl"],
+            " dl n= 5\n format=fullmatrix\n labels:\n P4 P5 P6 P7 P8\n data:\n" + rows12);
+  // Scores 1, 0, 0, 0, -1 recoded 99, 50, 50, 50, 1; sorted 8, 5, 6, 7, 4:
+  // node 8 alone 43, the run 5-7 35/50/65, node 4 alone 57; x stretched by
+  // 3(x-35)+5, y by (y-1)*90/98+5.
+  EXPECT_EQ(r.files["SALES12.kp"],
+            " 5\n"
+            "  71   95 P4          \n"
+            "   5   50 P5          \n"
+            "  50   50 P6          \n"
+            "  95   50 P7          \n"
+            "  29    5 P8          \n"
+            "0100*\n00100\n0001*\n10000\n00000\n");
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{" Finished making file " + padded("SALES3.dat", 45)},
+                               {" Finished making file " + padded("SALES3.dl", 45)},
+                               {" Finished making " + padded("SALES3.kp", 45)},
+                               {" Finished making file " + padded("SALES12.dat", 45)},
+                               {" Finished making file " + padded("SALES12.dl", 45)},
+                               {" Group 12: 1 missing cell(s) written as -99."},
+                               {" Finished making " + padded("SALES12.kp", 45)},
+                               {" Group 12: 2 cell(s) outside 0 to 9 written as * in SALES12.kp"}}))
+      << log;
+  // The changed setting reaches the settings file at EXIT.
+  EXPECT_NE(r.files["KEBO.STS"], "");
+}
+
+TEST(MakeCommand, MissingDiagonalsAndTheLogListing) {
+  // Settings: "Write designated missing value instead of zero on diagonals?"
+  // y; the other questions keep their values.
+  SessionResult r = run_session(make_session("MAKE RAW LOG\ny\ny\n\n\n\n\n\nSALES\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // By hand: fields of 1 widened to 3 by the diagonal's -99.
+  EXPECT_EQ(r.files["SALES3.dat"], "-99   1   0 \n  0 -99   1 \n  0   0 -99 \n");
+  EXPECT_EQ(r.files["SALES12.dat"],
+            "-99   1   0   0  12 \n"
+            "  0 -99   1   0   0 \n"
+            "  0   0 -99   1 -99 \n"
+            "  1   0   0 -99   0 \n"
+            "  0   0   0   0 -99 \n");
+  EXPECT_EQ(r.files.count("SALES3.dl"), 0u);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{" Data for group   3 with   3 persons:"},
+                               {" Group 12: 1 missing cell(s) written as -99."},
+                               {" Variable not single digit in group  12; Output suppressed."}}))
+      << log;
+  EXPECT_EQ(log.find("Group 3:"), std::string::npos);  // its only missing cells are diagonal
+}
+
+TEST(MakeCommand, PositionsFromTwoVariables) {
+  // X and Y hold each ego's own value; person 2's X is missing.
+  Session s;
+  s.files = {{"pos.dat",
+              "$NVAR:  3\nGroup Ego Alter SALES X Y\n"
+              "3 1 2 1 10 0\n3 1 3 0 10 0\n3 2 1 0 -99 5\n3 2 3 1 -99 5\n3 3 1 0 30 10\n3 3 2 0 30 10\n"
+              "12 4 5 1 0 4\n12 4 6 0 0 4\n12 4 7 0 0 4\n12 4 8 12 0 4\n12 5 4 0 1 3\n12 5 6 1 1 3\n"
+              "12 5 7 0 1 3\n12 5 8 0 1 3\n12 6 4 0 2 2\n12 6 5 0 2 2\n12 6 7 1 2 2\n12 6 8 -99 2 2\n"
+              "12 7 4 1 3 1\n12 7 5 0 3 1\n12 7 6 0 3 1\n12 7 8 0 3 1\n12 8 4 0 4 0\n12 8 5 0 4 0\n"
+              "12 8 6 0 4 0\n12 8 7 0 4 0\n"}};
+  // "MAKE KP" alone is too short to carry words, so LOG comes along.
+  // Settings: diagonal kept, "Use other variables for position?" y, second
+  // plot kept, X-axis X, Y-axis Y, arrows, debug and library level kept.
+  s.input = "pos.dat\n\nMAKE KP LOG\ny\n\ny\n\nX\nY\n\n\n\n\n\nSALES\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // By hand: X 10, mean 20, 30 -> 5, 50, 95; Y 0, 5, 10 -> 5, 50, 95.
+  EXPECT_EQ(r.files["SALES3.kp"],
+            " 3\n   5    5 P1          \n  50   50 P2          \n  95   95 P3          \n010\n001\n000\n")
+      << r.screen;
+  // X 0..4 -> 5, 27, 50, 72, 95 (22.5 steps truncated); Y 4..0 the reverse.
+  EXPECT_TRUE(r.files["SALES12.kp"].starts_with(" 5\n"
+                                                "   5   95 P4          \n"
+                                                "  27   72 P5          \n"
+                                                "  50   50 P6          \n"
+                                                "  72   27 P7          \n"
+                                                "  95    5 P8          \n"));
+}
+
+TEST(MakeCommand, ObjectWords) {
+  struct Case {
+    const char* answer;
+    bool raw_made;
+    int errors;  // "Command not recognized." lines before the objects were taken
+  };
+  const Case cases[] = {
+      {"RAW", true, 0},
+      {"raw screen", true, 0},
+      // The chooser reports the unmatched word with its own error 110.
+      {"SC\nRAW", true, 2},
+      {"D\nRAW", true, 2},
+      {"\nRAW", true, 1},
+      {"RAW XYZ\nRAW", true, 2},
+      {"LAST\nRAW", false, 0},  // LAST at the first MAKE selects nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Session s = make_session("MAKE\n" + std::string(c.answer) + "\nn\n\nSALES\nW\nEXIT\n\n");
+    // MENU off, so that the objects are asked as words; the data file offered.
+    s.files["KEBO.STS"] = settings_file([] {
+      MAINOPTS.MENU = false;
+      DATASET.DATANAME = "fix.dat";
+    });
+    s.input = "\n" + s.input.substr(std::string("fix.dat\n").size());
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.files.count("W3.dat") == 1, c.raw_made) << r.screen;
+    const std::string log = r.log();
+    int errors = 0;
+    for (std::size_t at = log.find("Command not recognized."); at != std::string::npos;
+         at = log.find("Command not recognized.", at + 1))
+      ++errors;
+    EXPECT_EQ(errors, c.errors) << log;
+  }
+}
+
+TEST(MakeCommand, NeverWritesOverTheDataFile) {
+  // The data file is SALES3.dat, which the word SALES and group 3 name too.
+  Session s;
+  s.files = {{"SALES3.dat", FIXTURE}};
+  s.input = "SALES3.dat\n\nMAKE RAW\nn\n\nSALES\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.files["SALES3.dat"], FIXTURE);
+  EXPECT_TRUE(has_blocks(r.log(), {{" SALES3.dat is a file of the data in use; it is not written over."}})) << r.log();
+  EXPECT_EQ(r.files.count("SALES12.dat"), 1u);
+}
+
+}  // namespace
+}  // namespace kebo::testing
