@@ -7,6 +7,12 @@
 
 namespace kebo {
 
+int watched_coefficients(bool DVMODEL, bool IGNCONST, int NIVCOL, int NCOL, bool GLMFLAG, bool OFFSET_COLUMN) {
+  if (!DVMODEL) return NCOL * (NCOL - 1) / 2;
+  if (IGNCONST) return NIVCOL;
+  return NCOL - (GLMFLAG ? 1 : 0) - (OFFSET_COLUMN ? 1 : 0);
+}
+
 RunResult run_permutations(const RunSettings& S, PValueCounts& COUNTS, std::span<double> PRANGE,
                            const PermutationStep& STEP) {
   std::fill(PRANGE.begin(), PRANGE.end(), 0.0);

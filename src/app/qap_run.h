@@ -47,6 +47,13 @@ struct RunResult {
   int NPERM = 0;        // permutations made (under the fixed rule the last number)
 };
 
+// NCOEFP, the coefficients the variable rule watches: the independent-variable
+// columns NIVCOL for a model with a dependent variable when IGNCONST is set;
+// every pair, NCOL(NCOL-1)/2 of NCOL variables, for an association model;
+// otherwise NCOL, less 1 for a likelihood model and less 1 more with an
+// offset column.
+int watched_coefficients(bool DVMODEL, bool IGNCONST, int NIVCOL, int NCOL, bool GLMFLAG, bool OFFSET_COLUMN);
+
 // Runs the permutations. PRANGE (100 entries) is cleared first and receives
 // the spreads of the watched coefficients; COUNTS are not cleared here. Under
 // the variable rule the bins are pooled into bin 1 when the run ends.

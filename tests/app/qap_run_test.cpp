@@ -30,6 +30,27 @@ RunSettings variable_rule(int minperm, int maxperm, bool glm) {
   return s;
 }
 
+TEST(PermutationRun, WatchedCoefficients) {
+  struct Case {
+    const char* name;
+    bool dvmodel, ignconst;
+    int nivcol, ncol;
+    bool glm, offset;
+    int ncoefp;
+  };
+  const Case cases[] = {
+      {"association: every pair", false, true, 0, 5, false, false, 10},
+      {"independent variables only", true, true, 3, 6, true, true, 3},
+      {"OLS: every column", true, false, 3, 4, false, false, 4},
+      {"likelihood model", true, false, 3, 5, true, false, 4},
+      {"likelihood model with an offset", true, false, 3, 6, true, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(watched_coefficients(c.dvmodel, c.ignconst, c.nivcol, c.ncol, c.glm, c.offset), c.ncoefp);
+  }
+}
+
 TEST(PermutationRun, FixedRuleNumbersEachPermutationAndMarksTheBin) {
   ScriptConsole script;
   RunSettings s;
