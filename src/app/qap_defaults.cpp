@@ -1,6 +1,6 @@
-// The QAP defaults dialogue: the common defaults, then the settings of the
-// QAP analyses and of the permutation run, one question at a time with the
-// current value as the default; the settings file is rewritten at its end.
+#include "app/qap_defaults.h"
+
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>

@@ -2,10 +2,33 @@
 
 #include <algorithm>
 
+#include "console/messages.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
 namespace kebo {
+
+PermOutcome settle_refit(RefitTrouble TROUBLE, bool DROP_VAR, int& NUNDER) {
+  switch (TROUBLE) {
+    case RefitTrouble::NONE:
+      return PermOutcome::COUNTED;
+    case RefitTrouble::FIT:
+      return PermOutcome::FAILED;
+    case RefitTrouble::DESIGN:
+      if (DROP_VAR) {
+        bool ierr = false;
+        ERRMESS(157, ierr);
+        return PermOutcome::NOT_COUNTED;
+      }
+      break;
+    case RefitTrouble::START:
+    case RefitTrouble::OLS:
+    case RefitTrouble::GLM:
+      break;
+  }
+  ++NUNDER;
+  return PermOutcome::NOT_COUNTED;
+}
 
 int watched_coefficients(bool DVMODEL, bool IGNCONST, int NIVCOL, int NCOL, bool GLMFLAG, bool OFFSET_COLUMN) {
   if (!DVMODEL) return NCOL * (NCOL - 1) / 2;

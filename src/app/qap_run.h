@@ -42,6 +42,23 @@ enum class PermOutcome {
 // permutations of the earlier passes under the variable rule).
 using PermutationStep = std::function<PermOutcome(int BIN, int J, int NPERM)>;
 
+// What went wrong in one permutation's rebuild and refit.
+enum class RefitTrouble {
+  NONE,      // a result (one that stopped at its iteration limit included)
+  DESIGN,    // the design could not be rebuilt, or not with the observed columns
+  START,     // the start values could not be computed
+  OLS,       // the least-squares refit failed
+  GLM,       // the library fitter returned a failure status
+  FIT,       // the logistic, Poisson or negative binomial module failed
+};
+
+// Settles one permutation: a result is counted (COUNTED); a failed refit is
+// never counted and adds 1 to NUNDER, except a design that cannot be rebuilt
+// with DROP_VAR on, which gives error 157 "Unaccountable regression error."
+// instead; a failure of the logistic, Poisson or negative binomial module
+// takes the failure exit (FAILED).
+PermOutcome settle_refit(RefitTrouble TROUBLE, bool DROP_VAR, int& NUNDER);
+
 struct RunResult {
   bool failed = false;  // a step took the failure exit
   int NPERM = 0;        // permutations made (under the fixed rule the last number)

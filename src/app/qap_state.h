@@ -2,7 +2,7 @@
 // the independent variables chosen last (the choosers start from them), the
 // variables chosen to receive random error and the mask variable, whether the
 // chooser has an answer to offer again, and the values of the run that the
-// defaults dialogue sets without saving them.
+// defaults dialogue (app/qap_defaults.h) sets without saving them.
 #pragma once
 
 #include <array>
@@ -42,9 +42,5 @@ void forget_qap_choice();
 // move down one place (the mark of k itself goes), and a mask variable equal
 // to k is forgotten.
 void renumber_qap_after_drop(int k);
-
-// The defaults dialogue of the QAP command: goes through every QAP setting,
-// then rewrites the settings file.
-void qap_defaults_dialogue();
 
 }  // namespace kebo

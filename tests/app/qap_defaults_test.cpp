@@ -1,3 +1,5 @@
+#include "app/qap_defaults.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -30,6 +30,33 @@ RunSettings variable_rule(int minperm, int maxperm, bool glm) {
   return s;
 }
 
+TEST(PermutationRun, FailedRefitsAreNeverCounted) {
+  struct Case {
+    RefitTrouble trouble;
+    bool drop_var;
+    PermOutcome outcome;
+    int nunder;
+    bool error157;
+  };
+  const Case cases[] = {
+      {RefitTrouble::NONE, false, PermOutcome::COUNTED, 0, false},
+      {RefitTrouble::DESIGN, false, PermOutcome::NOT_COUNTED, 1, false},
+      {RefitTrouble::DESIGN, true, PermOutcome::NOT_COUNTED, 0, true},
+      {RefitTrouble::START, true, PermOutcome::NOT_COUNTED, 1, false},
+      {RefitTrouble::OLS, false, PermOutcome::NOT_COUNTED, 1, false},
+      {RefitTrouble::GLM, false, PermOutcome::NOT_COUNTED, 1, false},
+      {RefitTrouble::FIT, false, PermOutcome::FAILED, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.trouble) * 10 + (c.drop_var ? 1 : 0));
+    ScriptConsole script;
+    int nunder = 0;
+    EXPECT_EQ(settle_refit(c.trouble, c.drop_var, nunder), c.outcome);
+    EXPECT_EQ(nunder, c.nunder);
+    EXPECT_EQ(script.log_text().find("ERROR #157") != std::string::npos, c.error157);
+  }
+}
+
 TEST(PermutationRun, WatchedCoefficients) {
   struct Case {
     const char* name;
