@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "app/keywords.h"
+#include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
@@ -157,6 +158,7 @@ void start_up() {
   DATAOPTS.reset();
   DATASET.reset();
   MAIN.reset();
+  QAP.reset();
   SCREEN.reset();
   DIALOGUE_MEMORY.reset();
   LOADCOM();
@@ -219,8 +221,7 @@ void forget_data_set() {
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;
-  // The QAP dialogue's chooser of independent variables forgets its last
-  // answer here once that dialogue stands.
+  forget_qap_choice();
   MAIN.BYNAME = MAINOPTS.BYNAME;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/qap_state.h"
 #include "console/choose_var.h"
 #include "console/names.h"
 #include "data/dyadstore.h"
@@ -93,6 +94,7 @@ void drop_variable() {
   int persons = MAXID, columns = nvars;
   DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
   renumber_after_drop(k);
+  renumber_qap_after_drop(k);
   DATASET.DATACHANGED = true;
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/app_internal.h"
+#include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "data/dyadstore.h"
 #include "options.h"
@@ -69,6 +70,7 @@ class MenuWithData : public ::testing::Test {
     DYADSTOR.reset();
     DATASET.reset();
     MAIN.reset();
+    QAP.reset();
     DIALOGUE_MEMORY.reset();
     DYADSTOR.NVARS = 3;
     DYADSTOR.NDYADS = 2;
@@ -153,6 +155,40 @@ TEST_F(MenuWithData, AbandonedDropChangesNothing) {
   EXPECT_EQ(DYADSTOR.NVARS, 3);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 21.0);
   EXPECT_FALSE(DATASET.DATACHANGED);
+}
+
+TEST_F(MenuWithData, DropMovesTheQapDialoguesVariableMarksWithTheVariables) {
+  QAP.IVDO[1] = true;  // AGE
+  QAP.IVDO[3] = true;  // INCOME
+  QAP.REVERSE[2] = true;  // SEX, dropped
+  QAP.REVERSE[3] = true;
+  QAP.ADDERRDO[3] = true;
+  QAP.MASKVAR = 3;
+  ScriptConsole script("DROP\nsex\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  ASSERT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_TRUE(QAP.IVDO[1]);
+  EXPECT_TRUE(QAP.IVDO[2]);  // INCOME is now variable 2
+  EXPECT_FALSE(QAP.IVDO[3]);
+  EXPECT_TRUE(QAP.REVERSE[2]);
+  EXPECT_FALSE(QAP.REVERSE[3]);
+  EXPECT_TRUE(QAP.ADDERRDO[2]);
+  EXPECT_EQ(QAP.MASKVAR, 2);
+}
+
+TEST_F(MenuWithData, DroppingTheMaskVariableForgetsIt) {
+  QAP.MASKVAR = 2;
+  QAP.IVDO[2] = true;
+  ScriptConsole script("DROP\nSEX\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_EQ(QAP.MASKVAR, 0);
+  EXPECT_FALSE(QAP.IVDO[2]);  // INCOME moved into place 2 unmarked
+}
+
+TEST_F(MenuWithData, ForgettingTheDataSetForgetsTheQapChoosersAnswer) {
+  QAP.HAVEPREV = true;
+  forget_data_set();
+  EXPECT_FALSE(QAP.HAVEPREV);
 }
 
 }  // namespace

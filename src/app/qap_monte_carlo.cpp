@@ -1,0 +1,64 @@
+#include "app/qap_monte_carlo.h"
+
+#include <algorithm>
+
+#include "console/questions.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+void ask_answers(MonteCarloState& MC) {
+  int niv = MC.MCNIV;
+  CHANGEINTDEF("Current number of independent variables: ", niv);
+  if (niv >= 0 && niv <= MAXCOEF) {
+    MC.MCNIV = niv;
+  } else {
+    con().both(free_form("The number of independent variables must lie from 0 to 100; the current value is kept."));
+  }
+  CHANGEINTDEF("Current number of simulations to do: ", MC.MCNSIM);
+  CHANGEINTDEF("Current network size: ", MC.MCNETSIZE);
+  CHANGEREALDEF("Current error generation parameter: ", MC.MCERRPARM);
+}
+
+}  // namespace
+
+MonteCarloExit monte_carlo(MonteCarloState& MC, bool DVMODEL, bool HAVE_DESIGN, std::span<double> B,
+                           PValueCounts& COUNTS, const std::function<RunResult(PValueCounts&)>& RUN_TRIAL) {
+  if (!DVMODEL) {
+    con().both(free_form("Monte Carlo not supported for this routine"));
+    return MonteCarloExit::ANALYSIS_MENU;
+  }
+  if (!HAVE_DESIGN) {
+    con().both(free_form("Monte Carlo needs an earlier analysis of this model with a dependent variable."));
+    return MonteCarloExit::ANALYSIS_MENU;
+  }
+  ask_answers(MC);
+  const int niv = std::min<int>(MC.MCNIV, static_cast<int>(B.size()));
+  for (int k = 1; k <= niv; ++k) B[static_cast<std::size_t>(k - 1)] = 0.0;
+
+  MC.PCOUNT.fill(0);
+  int trials = 0;
+  for (int t = 1; t <= MC.MCNSIM; ++t) {
+    COUNTS.reset();
+    if (RUN_TRIAL(COUNTS).failed) break;
+    ++trials;
+    for (int k = 1; k <= MC.MCNIV; ++k) {
+      // A coefficient without counts has no p-value and is not counted.
+      if (COUNTS.PDEN(1, k) > 0.0 && COUNTS.PNUM(1, k) / COUNTS.PDEN(1, k) < MONTE_CARLO_LEVEL) {
+        ++MC.PCOUNT[static_cast<std::size_t>(k)];
+      }
+    }
+  }
+
+  con().both(free_form("*** MONTE CARLO RESULTS ***"));
+  for (int k = 1; k <= MC.MCNIV; ++k) {
+    const double share = trials > 0 ? static_cast<double>(MC.PCOUNT[static_cast<std::size_t>(k)]) / trials : 0.0;
+    con().log_then_screen(edit("(1X,'Proportion p<.05 was ',F8.6,' of ',I9,' trials.')", share, trials));
+  }
+  return MonteCarloExit::MAIN_MENU;
+}
+
+}  // namespace kebo

@@ -1,0 +1,22 @@
+#include "app/qap_state.h"
+
+namespace kebo {
+
+QapState QAP;
+
+void forget_qap_choice() { QAP.HAVEPREV = false; }
+
+void renumber_qap_after_drop(int k) {
+  if (k < 1 || k > MAXVARS) return;
+  for (auto* marks : {&QAP.IVDO, &QAP.REVERSE, &QAP.ADDERRDO}) {
+    for (int v = k; v < MAXVARS; ++v) (*marks)[v] = (*marks)[v + 1];
+    (*marks)[MAXVARS] = false;
+  }
+  if (QAP.MASKVAR == k) {
+    QAP.MASKVAR = 0;
+  } else if (QAP.MASKVAR > k) {
+    --QAP.MASKVAR;
+  }
+}
+
+}  // namespace kebo

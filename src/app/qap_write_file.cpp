@@ -1,0 +1,35 @@
+#include "app/qap_write_file.h"
+
+#include <fstream>
+#include <vector>
+
+#include "data/logfile.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+#include "platform/text_tokens.h"
+
+namespace kebo {
+
+std::string write_model_format(int NCOL) {
+  std::string fmt = "(   (F15.5,1x))";
+  fmt.replace(1, 3, format_I(NCOL, 3));
+  return fmt;
+}
+
+bool write_model_file(std::string_view DVNAME, const double* X, int LDX, int NOBS, int NCOL, std::string& FILENAME) {
+  std::ofstream unit;
+  const std::string word = safe_file_part(trimmed(DVNAME));
+  if (!OPENNONLOG(word, "dat", unit, FILENAME, /*OPENIT=*/true, /*UNIQUE=*/false)) return false;
+  const std::string fmt = write_model_format(NCOL);
+  std::vector<EditValue> row(static_cast<std::size_t>(std::max(NCOL, 0)), EditValue(0.0));
+  for (int i = 1; i <= NOBS; ++i) {
+    for (int j = 1; j <= NCOL; ++j) {
+      row[static_cast<std::size_t>(j - 1)] = EditValue(X[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * LDX]);
+    }
+    for (const std::string& line : edit(fmt, row).lines) unit << line << '\n';
+  }
+  unit.close();
+  return true;
+}
+
+}  // namespace kebo

@@ -1,0 +1,158 @@
+#include "app/qap_defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "app/qap_state.h"
+#include "console/dialogue_memory.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+#include "support/temp_folder.h"
+#include "support/text.h"
+
+namespace kebo {
+namespace {
+
+using testing::Lines;
+using testing::trimmed_lines;
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), '\n'); }
+
+// The eleven answers of the common defaults (overflow handling off), kept.
+const std::string COMMON = blanks(11);
+
+class QapDefaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all_options();
+    DYADSTOR.reset();
+    DATASET.reset();
+    DATAOPTS.reset();
+    MAIN.reset();
+    QAP.reset();
+    DIALOGUE_MEMORY.reset();
+    DYADSTOR.NVARS = 3;
+    const char* names[] = {"AGE", "SEX", "INCOME"};
+    for (int v = 1; v <= 3; ++v) DYADSTOR.CAPSNAME[v] = names[v - 1];
+    DATASET.HAVENAMES = true;
+  }
+  void TearDown() override {
+    reset_all_options();
+    DYADSTOR.reset();
+    DATASET.reset();
+    DATAOPTS.reset();
+    MAIN.reset();
+    QAP.reset();
+  }
+  testing::TempFolder folder{"qapdefaults"};
+};
+
+bool has(const Lines& lines, const std::string& line) {
+  const Lines t = trimmed_lines(lines);
+  return std::find(t.begin(), t.end(), line) != t.end();
+}
+
+TEST_F(QapDefaults, KeepingEveryAnswerChangesNothingAndStillSavesAndBeeps) {
+  // 34 questions: common 11; structural, combinations, symmetric, two-tailed,
+  // DSP; drop, autodrop, print fixed; constrain; listwise, tables; aggregated,
+  // constant, compress, random error; debug; F/V and the count; fast, dot,
+  // beep, path, DOS.
+  ScriptConsole script(COMMON + blanks(23));
+  const MainOpts before = MAINOPTS;
+  qap_defaults_dialogue();
+  EXPECT_EQ(MAINOPTS.NFIXPERM, before.NFIXPERM);
+  EXPECT_EQ(MAINOPTS.VARPERM, before.VARPERM);
+  EXPECT_EQ(MAINOPTS.PERMDOT, before.PERMDOT);
+  EXPECT_EQ(MAIN.DSPMODE, 0);
+  EXPECT_TRUE(MAIN.BYNAME);
+  const std::string shown = script.screen_text();
+  EXPECT_NE(shown.find(" *** END OF SETTINGS ***\n"), std::string::npos);
+  EXPECT_EQ(shown.find("Use parameter values as convergence criterion"), std::string::npos);  // ALTPOS off
+  EXPECT_EQ(shown.find("END DEBUG SECTION"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("KEBO.STS"));
+  // The falling sweep: 50 Hz down to 20 Hz, one tone of 5 ms for each hertz.
+  EXPECT_EQ(script.console().tones_played(), 31);
+  EXPECT_EQ(script.console().last_alarm().back().hz, 20);
+  EXPECT_EQ(script.console().last_alarm().back().ms, 5);
+}
+
+TEST_F(QapDefaults, DoubleSemiPartiallingModeFollowsTheThreeAnswers) {
+  struct Case {
+    const char* answers;  // the answers to the DSP questions asked
+    bool one_at_a_time;   // start value of the second answer
+    int mode;
+  };
+  const Case cases[] = {
+      {"n\n", true, 0}, {"y\nn\n", false, 1}, {"y\ny\nn\n", false, 2}, {"y\ny\ny\n", false, 3}, {"y\n\n\n", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    MAIN.reset();
+    MAIN.DSP_ONE_AT_A_TIME = c.one_at_a_time;
+    ScriptConsole script(COMMON + blanks(4) + c.answers + blanks(18));
+    qap_defaults_dialogue();
+    EXPECT_EQ(MAIN.DSPMODE, c.mode);
+  }
+}
+
+TEST_F(QapDefaults, VariableRuleQuestionsCriticalValuesAndPositiveCounts) {
+  MAINOPTS.VARPERM = true;
+  // Up to the stopping rule: 5 + 3 + 1 + 2 + 4 kept answers and the debug one.
+  const std::string rule = "\n0.01\n50\n0\n\n\n0.1 0.05 0.01\n\n";
+  ScriptConsole script(COMMON + blanks(16) + rule + blanks(5));
+  qap_defaults_dialogue();
+  EXPECT_TRUE(MAINOPTS.VARPERM);
+  EXPECT_DOUBLE_EQ(MAINOPTS.PERMTOL, 0.01);
+  EXPECT_EQ(MAINOPTS.MINPERM, 50);
+  EXPECT_EQ(MAINOPTS.MAXPERM, 75000);  // 0 refused
+  ASSERT_EQ(MAINOPTS.NCRIT, 3);
+  EXPECT_DOUBLE_EQ(MAINOPTS.CRITVALS[0], 0.1);
+  EXPECT_DOUBLE_EQ(MAINOPTS.CRITVALS[2], 0.01);
+  const Lines log = script.log_lines();
+  EXPECT_TRUE(has(log, " Tolerance for p-values currently: .005000000"));  // F10.9 of 0.005F = 0.0049999998882...
+  EXPECT_TRUE(has(log, " .0500 .0100"));  // the stored critical values
+  EXPECT_TRUE(has(log, " The number must be positive; the current value is kept."));
+  EXPECT_EQ(script.log_text().find("Wait for minimum number"), std::string::npos);  // MINPERM 50
+}
+
+TEST_F(QapDefaults, FixedCountMustBePositive) {
+  struct Case {
+    const char* answer;
+    int count;
+  };
+  const Case cases[] = {{"250", 250}, {"0", 3000}, {"-5", 3000}, {"", 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    MAINOPTS.NFIXPERM = 3000;
+    ScriptConsole script(COMMON + blanks(17) + c.answer + "\n" + blanks(5));
+    qap_defaults_dialogue();
+    EXPECT_FALSE(MAINOPTS.VARPERM);
+    EXPECT_EQ(MAINOPTS.NFIXPERM, c.count);
+  }
+}
+
+TEST_F(QapDefaults, ConstraintVariableIsChosenAndFastPermutationForced) {
+  // Autodrop on with the same parameterization off: "Print fixed group
+  // parameters?" is not asked.
+  const std::string middle = blanks(5) + "\ny\nn\n" + "y\nINCOME\n" + blanks(6) + "\n" + "\n\n";
+  ScriptConsole script(COMMON + middle + blanks(4));
+  qap_defaults_dialogue();
+  EXPECT_TRUE(DATAOPTS.AUTODROP);
+  EXPECT_FALSE(DATAOPTS.SAMEPAR);
+  EXPECT_TRUE(MAINOPTS.CONSTRAIN);
+  EXPECT_EQ(MAINOPTS.BLOCKVAR, 3);
+  EXPECT_TRUE(MAINOPTS.FASTPERM);
+  const std::string shown = script.screen_text();
+  EXPECT_EQ(shown.find("Print fixed group parameters?"), std::string::npos);
+  EXPECT_EQ(shown.find("Use faster (but less random) permutation method?"), std::string::npos);
+  EXPECT_NE(shown.find("Select a constraint variable to use."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kebo

@@ -1,0 +1,100 @@
+#include "app/qap_monte_carlo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "support/text.h"
+
+namespace kebo {
+namespace {
+
+using testing::Lines;
+
+TEST(MonteCarlo, RefusedWithoutADependentVariableOrAnEarlierDesign) {
+  struct Case {
+    bool dvmodel, have_design;
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, true, " Monte Carlo not supported for this routine"},
+      {true, false, " Monte Carlo needs an earlier analysis of this model with a dependent variable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScriptConsole script;
+    MonteCarloState mc;
+    PValueCounts counts;
+    std::vector<double> b(3, 1.0);
+    int trials = 0;
+    const MonteCarloExit exit = monte_carlo(mc, c.dvmodel, c.have_design, b, counts, [&](PValueCounts&) {
+      ++trials;
+      return RunResult{};
+    });
+    EXPECT_EQ(exit, MonteCarloExit::ANALYSIS_MENU);
+    EXPECT_EQ(trials, 0);
+    EXPECT_EQ(script.screen_lines(), (Lines{c.line}));  // nothing asked
+    EXPECT_EQ(script.log_lines(), (Lines{c.line}));
+    EXPECT_EQ(b[0], 1.0);
+  }
+}
+
+TEST(MonteCarlo, EachTrialStartsFromClearedCountsAndTheReportGivesTheShare) {
+  ScriptConsole script("2\n4\n\n\n");
+  MonteCarloState mc;
+  mc.PCOUNT[1] = 7;  // restarted with each use
+  PValueCounts counts;
+  counts.PNUM(1, 1) = 50.0;
+  counts.PDEN(1, 1) = 60.0;
+  std::vector<double> b = {0.7, -1.2, 3.0};
+  int trial = 0;
+  const MonteCarloExit exit = monte_carlo(mc, true, true, b, counts, [&](PValueCounts& c) {
+    ++trial;
+    EXPECT_EQ(b[0], 0.0);
+    EXPECT_EQ(b[1], 0.0);
+    EXPECT_EQ(b[2], 3.0);  // beyond MCNIV: kept
+    // Coefficient 1: p = 1/100 in every trial. Coefficient 2: 20/100 in
+    // trials 1 and 2, 4/100 in trials 3 and 4 (added to what the counts
+    // hold, so uncleared counts would show).
+    c.PNUM(1, 1) += 1.0;
+    c.PDEN(1, 1) += 100.0;
+    c.PNUM(1, 2) += trial <= 2 ? 20.0 : 4.0;
+    c.PDEN(1, 2) += 100.0;
+    return RunResult{false, 100};
+  });
+  EXPECT_EQ(exit, MonteCarloExit::MAIN_MENU);
+  EXPECT_EQ(trial, 4);
+  EXPECT_EQ(mc.PCOUNT[1], 4);
+  EXPECT_EQ(mc.PCOUNT[2], 2);
+  const Lines log = script.log_lines();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(Lines(log.end() - 3, log.end()),
+            (Lines{" *** MONTE CARLO RESULTS ***", " Proportion p<.05 was 1.000000 of         4 trials.",
+                   " Proportion p<.05 was 0.500000 of         4 trials."}));
+}
+
+TEST(MonteCarlo, TooManyVariablesKeptAndAFailedTrialEndsTheTrials) {
+  ScriptConsole script("101\n3\n\n\n");
+  MonteCarloState mc;
+  mc.MCNIV = 1;
+  PValueCounts counts;
+  std::vector<double> b(100, 1.0);
+  int trial = 0;
+  monte_carlo(mc, true, true, b, counts, [&](PValueCounts& c) {
+    ++trial;
+    c.PNUM(1, 1) = 0.0;
+    c.PDEN(1, 1) = 100.0;
+    return RunResult{trial == 2, 100};
+  });
+  EXPECT_EQ(mc.MCNIV, 1);
+  EXPECT_EQ(b[1], 1.0);
+  EXPECT_EQ(trial, 2);
+  EXPECT_EQ(mc.PCOUNT[1], 1);
+  EXPECT_EQ(script.log_lines().back(), " Proportion p<.05 was 1.000000 of         1 trials.");
+  EXPECT_NE(script.screen_text().find("must lie from 0 to 100"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kebo

@@ -1,0 +1,170 @@
+#include "qap/defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "support/text.h"
+
+namespace kebo {
+namespace {
+
+using testing::Lines;
+using testing::trimmed_lines;
+
+struct Common {
+  double missval = 99.0;
+  bool byname = true;
+  int infopt = 0;
+  int maxit = 30;
+  double convtol = static_cast<double>(0.001F);
+  int startmethod = 1;
+  bool handle = false;
+  double bigbeta = 100.0;
+  bool warn = false;
+  bool resfile = false;
+  bool altlog = false;
+  bool altpos = false;
+  void run() {
+    COMDEF(missval, byname, infopt, maxit, convtol, startmethod, handle, bigbeta, warn, resfile, altlog, altpos);
+  }
+};
+
+TEST(CommonDefaults, EmptyAnswersKeepEveryValueAndShowTheQuestionsInOrder) {
+  ScriptConsole script("\n\n\n\n\n\n\n\n\n\n\n");
+  Common c;
+  c.run();
+  EXPECT_EQ(c.missval, 99.0);
+  EXPECT_TRUE(c.byname);
+  EXPECT_EQ(c.infopt, 0);
+  EXPECT_EQ(c.maxit, 30);
+  EXPECT_EQ(c.convtol, static_cast<double>(0.001F));
+  EXPECT_EQ(c.startmethod, 1);
+  EXPECT_FALSE(c.handle);
+  // Screen, without trailing blanks; each " ? " leaves the line open, so the
+  // next line follows it.
+  const Lines expected = {
+      " For each value, press ENTER to keep, or enter new",
+      " value to change.",
+      "What number should be treated as missing?",
+      "Press <CR> to keep current value of 99....",
+      " ? Input variables and groups by name as oppose to select from list?",
+      " (default=yes)",
+      " ?  Remove infinite estimates in non-linear models?",
+      " (default=yes)",
+      " ?  Convergence criterion for logit/probit currently: 0.00100000",
+      " ?  Maximum iterations for logit/probit currently:       30",
+      " ?  Currently using OLS values for start of GLM models.",
+      " Press <CR> to keep or select from menu to change.",
+      " (1) OLS",
+      " (2) Random",
+      " (3) Uniform",
+      " (4) Results from last fit",
+      " ? Use alternative logistic routine for large data sets?",
+      " (default=no)",
+      " ? Use alternative poisson routine for large data sets?",
+      " (default=no)",
+      " ? Should KEBO try to handle all overflows?",
+      " (default=no)",
+      " ? Should KEBO print all warnings?",
+      " (default=no)",
+      " ? Should KEBO write results from regression-type models to file?",
+      " (default=no)",
+      " ? ",
+  };
+  EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(expected));
+}
+
+TEST(CommonDefaults, AnswersChangeTheSettings) {
+  struct Case {
+    const char* name;
+    std::string input;
+    double missval;
+    bool byname;
+    int infopt, maxit;
+    double convtol;
+    int startmethod;
+    bool altlog, altpos, handle;
+    double bigbeta;
+    bool warn, resfile;
+  };
+  const Case cases[] = {
+      {"every answer given", "-9\nn\nn\n0.0001\n50\n3\ny\ny\ny\n1000.5\ny\ny\n", -9.0, false, 1, 50, 0.0001, 3, true,
+       true, true, 1000.5, true, true},
+      // Overflow handling off: the largest-value question is not asked, so the
+      // next answer goes to the warnings question.
+      {"no overflow handling, unreadable numbers kept", "\nY\nx\nabc\nten\n9\n\n\nN\ny\n\n", 99.0, true, 0, 30,
+       static_cast<double>(0.001F), 9, false, false, false, 100.0, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ScriptConsole script(k.input);
+    Common c;
+    c.run();
+    EXPECT_EQ(c.missval, k.missval);
+    EXPECT_EQ(c.byname, k.byname);
+    EXPECT_EQ(c.infopt, k.infopt);
+    EXPECT_EQ(c.maxit, k.maxit);
+    EXPECT_DOUBLE_EQ(c.convtol, k.convtol);
+    EXPECT_EQ(c.startmethod, k.startmethod);
+    EXPECT_EQ(c.altlog, k.altlog);
+    EXPECT_EQ(c.altpos, k.altpos);
+    EXPECT_EQ(c.handle, k.handle);
+    EXPECT_EQ(c.bigbeta, k.bigbeta);
+    EXPECT_EQ(c.warn, k.warn);
+    EXPECT_EQ(c.resfile, k.resfile);
+  }
+}
+
+TEST(CommonDefaults, StartMethodOutsideTheMenuIsShownAsNotSet) {
+  ScriptConsole script("\n\n\n\n\n\n\n\n\n\n\n");
+  Common c;
+  c.startmethod = 7;
+  c.infopt = 1;
+  c.run();
+  const Lines screen = trimmed_lines(script.screen_lines());
+  EXPECT_NE(std::find(screen.begin(), screen.end(), " ?  Start values not set."), screen.end());
+  // INFOPT 1 is the "no" default; the log carries the question and its hint.
+  const Lines log = trimmed_lines(script.log_lines());
+  const auto at = std::find(log.begin(), log.end(), " Remove infinite estimates in non-linear models?");
+  ASSERT_NE(at, log.end());
+  EXPECT_EQ(*(at + 1), " (default=no)");
+  EXPECT_EQ(c.startmethod, 7);
+}
+
+TEST(SimplexDefaults, QuestionsAndAnswers) {
+  {
+    ScriptConsole script("\n\n\n\n");
+    double tol = static_cast<double>(1.0E-11F);
+    int iter = 3000;
+    bool follow = false;
+    bool trace = true;
+    AMDEF(tol, iter, follow, trace);
+    EXPECT_EQ(tol, static_cast<double>(1.0E-11F));
+    EXPECT_EQ(iter, 3000);
+    EXPECT_FALSE(follow);
+    EXPECT_TRUE(trace);
+    EXPECT_EQ(trimmed_lines(script.log_lines()),
+              (Lines{" Tolerance for root-finding & ML algorithms: .0000000000100", "  ?",
+                     " Maximum iterations for Simplex algorithm:      3000", "  ?",
+                     "Print beginning and ending simplex?", "  ?", "Print out simplex every 20 iterations?", "  ?"}));
+  }
+  {
+    ScriptConsole script("0.5E-6\n200\ny\nn\n");
+    double tol = 1.0;
+    int iter = 3000;
+    bool follow = false;
+    bool trace = true;
+    AMDEF(tol, iter, follow, trace);
+    EXPECT_DOUBLE_EQ(tol, 0.5E-6);
+    EXPECT_EQ(iter, 200);
+    EXPECT_TRUE(follow);
+    EXPECT_FALSE(trace);
+  }
+}
+
+}  // namespace
+}  // namespace kebo
