@@ -44,9 +44,8 @@ void BM_SpringLayoutWithPictures(benchmark::State& state) {
                 /*MAXITER=*/PASSES - 1);
     benchmark::DoNotOptimize(pos.data());
   }
-  state.counters["per_pass"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * PASSES,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_pass"] = benchmark::Counter(static_cast<double>(state.iterations()) * PASSES,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpringLayoutWithPictures)->Arg(120)->Arg(999)->Unit(benchmark::kMillisecond);
 

@@ -7,18 +7,18 @@ namespace kebo {
 // The program's version, 2.54 as a single-precision value widened to double.
 inline constexpr double VERSION = 2.5399999618530273;
 
-constexpr int MAXDYADS = 15000;     // dyad records in the store
-constexpr int MAXVARS = 100;        // variables in the store
-constexpr int MAXGROUPS = 100;      // groups (networks) in the store
-constexpr int MAXGPSIZE = 120;      // persons of one group in the store
-constexpr int MAXID = 10000;        // largest person identifier
-constexpr int MAXNETPERS = 100;     // persons in the network (status) models
-constexpr int MAXPARAM = 700;       // optimiser parameters
-constexpr int MAXSTACK = 6;         // matrices on the creation language's stack
-constexpr int MAXPERMFILES = 999;   // permutation files
-constexpr int NAMELEN = 8;          // variable and effect names
-constexpr int LABELLEN = 45;        // effect labels
-constexpr int MAXCOEF = 100;        // coefficients of one model
-constexpr int MAXPAIRS = 4950;      // coefficient pairs of 100 correlated variables
+constexpr int MAXDYADS = 15000;    // dyad records in the store
+constexpr int MAXVARS = 100;       // variables in the store
+constexpr int MAXGROUPS = 100;     // groups (networks) in the store
+constexpr int MAXGPSIZE = 120;     // persons of one group in the store
+constexpr int MAXID = 10000;       // largest person identifier
+constexpr int MAXNETPERS = 100;    // persons in the network (status) models
+constexpr int MAXPARAM = 700;      // optimiser parameters
+constexpr int MAXSTACK = 6;        // matrices on the creation language's stack
+constexpr int MAXPERMFILES = 999;  // permutation files
+constexpr int NAMELEN = 8;         // variable and effect names
+constexpr int LABELLEN = 45;       // effect labels
+constexpr int MAXCOEF = 100;       // coefficients of one model
+constexpr int MAXPAIRS = 4950;     // coefficient pairs of 100 correlated variables
 
 }  // namespace kebo

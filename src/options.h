@@ -22,14 +22,14 @@ extern ModOpts MODOPTS;
 
 // Fitting options of the regression-type models.
 struct GlmOpts {
-  int MAXIT = 30;                                  // iteration limit of the iterative fits
-  int INFOPT = 0;                                  // 0: infinite estimates removed; 1: not
-  double CONVTOL = static_cast<double>(0.001F);    // convergence criterion of those fits
-  int IMSLLEV = 0;                                 // print level of the numerical library
-  bool RESFILE = false;                            // write regression results to file
-  bool SPLIT = false;                              // p* models: each group separately
-  bool ALTLOG = false;                             // alternative logistic routine
-  double LOGLIK = 0.0;                             // log-likelihood of the last fit (not saved)
+  int MAXIT = 30;                                // iteration limit of the iterative fits
+  int INFOPT = 0;                                // 0: infinite estimates removed; 1: not
+  double CONVTOL = static_cast<double>(0.001F);  // convergence criterion of those fits
+  int IMSLLEV = 0;                               // print level of the numerical library
+  bool RESFILE = false;                          // write regression results to file
+  bool SPLIT = false;                            // p* models: each group separately
+  bool ALTLOG = false;                           // alternative logistic routine
+  double LOGLIK = 0.0;                           // log-likelihood of the last fit (not saved)
   void reset() { *this = GlmOpts{}; }
 };
 extern GlmOpts GLMOPTS;
@@ -43,15 +43,15 @@ extern InvOpts INVOPTS;
 
 // Status-model options.
 struct PeckOpts {
-  bool ECHODATA = true;    // echo the data to the log
-  bool INDSCORE = false;   // write individual scores to file
-  bool ADJDF = true;       // adjust the degrees of freedom when underidentified
-  bool PRTSEFRM = false;   // print the formation of the standard errors
-  bool PRTPRED = true;     // print predicted probabilities
-  bool PRTDERIV = false;   // print the matrix of derivatives
-  int CGMAXIT = 400;       // iterations of the conjugate-gradient minimiser
-  bool USEIDNUM = true;    // refer to persons by their overall identifier
-  bool FITBASIC = false;   // fit the basic model when the requested one cannot be fit
+  bool ECHODATA = true;   // echo the data to the log
+  bool INDSCORE = false;  // write individual scores to file
+  bool ADJDF = true;      // adjust the degrees of freedom when underidentified
+  bool PRTSEFRM = false;  // print the formation of the standard errors
+  bool PRTPRED = true;    // print predicted probabilities
+  bool PRTDERIV = false;  // print the matrix of derivatives
+  int CGMAXIT = 400;      // iterations of the conjugate-gradient minimiser
+  bool USEIDNUM = true;   // refer to persons by their overall identifier
+  bool FITBASIC = false;  // fit the basic model when the requested one cannot be fit
   void reset() { *this = PeckOpts{}; }
 };
 extern PeckOpts PECKOPTS;
@@ -70,17 +70,17 @@ extern SimpOpts SIMPOPTS;
 
 // Spring-layout rules and constants of the network pictures.
 struct LayoutOpts {
-  double TENSA = 1.0;    // spring tension a + b*N^c
+  double TENSA = 1.0;  // spring tension a + b*N^c
   double TENSB = 0.0;
   double TENSC = 1.0;
-  double LENA = 0.0;     // spring length a + b*N^c
+  double LENA = 0.0;  // spring length a + b*N^c
   double LENB = 1.5;
   double LENC = 0.5;
-  double SPRPOW = 2.0;   // "Power of spring?"
-  double SLOWFAC = 6.5;  // "Slowing factor?"
-  double POWINC = 0.0;   // "Increase in power of spring?"
-  int MAXCOLL = 10;      // "Maximum number of collisions?"
-  double COMPRESS = 6.0; // "Compression of spring?"
+  double SPRPOW = 2.0;    // "Power of spring?"
+  double SLOWFAC = 6.5;   // "Slowing factor?"
+  double POWINC = 0.0;    // "Increase in power of spring?"
+  int MAXCOLL = 10;       // "Maximum number of collisions?"
+  double COMPRESS = 6.0;  // "Compression of spring?"
   void reset() { *this = LayoutOpts{}; }
 };
 extern LayoutOpts LAYOUT;
@@ -88,59 +88,59 @@ extern LayoutOpts LAYOUT;
 // The main program's own saved settings (the data file's name, its record
 // and variable counts and the diagonal flag stay with the data set).
 struct MainOpts {
-  bool VARPERM = false;                        // variable stopping rule (else fixed number)
-  int NFIXPERM = 3000;                         // permutations of a fixed run
+  bool VARPERM = false;                          // variable stopping rule (else fixed number)
+  int NFIXPERM = 3000;                           // permutations of a fixed run
   double PERMTOL = static_cast<double>(0.005F);  // tolerance of the variable rule
-  bool SYMMETRIC = false;                      // symmetric data: one row per pair
-  bool DROP_VAR = false;                       // drop a variable left without variance
-  bool BYNAME = true;                          // choose variables and groups by name
-  bool ECHOLOG = false;                        // MAKE: echo data to the log
-  bool COMPRESSDATA = false;                   // compress data into weighted form
-  bool PERMLOG = false;                        // permutation information to the log
-  bool IGNCONST = true;                        // variable rule ignores intercept and fixed effects
-  bool AGGREGATED = true;                      // weighted data: dependent variables aggregated
-  bool ISCHOICE = true;                        // MAKE: data are choices, not rankings
-  bool FASTPERM = false;                       // faster permutation method
-  double ARROWLEN = 1.5;                       // arrow length of the pictures
-  double ARROWWID = 20.0;                      // arrow width of the pictures
-  bool CRITFOCUS = true;                       // variable rule focuses on critical tests
+  bool SYMMETRIC = false;                        // symmetric data: one row per pair
+  bool DROP_VAR = false;                         // drop a variable left without variance
+  bool BYNAME = true;                            // choose variables and groups by name
+  bool ECHOLOG = false;                          // MAKE: echo data to the log
+  bool COMPRESSDATA = false;                     // compress data into weighted form
+  bool PERMLOG = false;                          // permutation information to the log
+  bool IGNCONST = true;                          // variable rule ignores intercept and fixed effects
+  bool AGGREGATED = true;                        // weighted data: dependent variables aggregated
+  bool ISCHOICE = true;                          // MAKE: data are choices, not rankings
+  bool FASTPERM = false;                         // faster permutation method
+  double ARROWLEN = 1.5;                         // arrow length of the pictures
+  double ARROWWID = 20.0;                        // arrow width of the pictures
+  bool CRITFOCUS = true;                         // variable rule focuses on critical tests
   std::array<double, 20> CRITVALS = {static_cast<double>(0.05F), static_cast<double>(0.01F)};
-  int NCRIT = 2;                               // critical values in use, 0 to 20
-  bool USEMDS = false;                         // MAKE: scaling for placement
-  int RESERVED27 = 0;                          // carried through the settings file unchanged
-  bool BEEP = true;                            // beep when an analysis is complete
-  int MAXPERM = 75000;                         // largest number of permutations
-  bool LISTWISE = false;                       // listwise deletion in correlations
-  bool LOGLIKP = true;                         // chi-square p-values from the log-likelihood
-  bool TABLES = false;                         // print chi-square and odds-ratio tables
-  bool USEBOING = true;                        // MAKE: Boing for 2-D placement
-  bool TWO_TAIL = false;                       // two-tailed tests
-  bool DEBUGREG = false;                       // debug the regression routines
-  bool MENUONCE = false;                       // STRUCTURE: print the effect menu once
-  int STARTMETHOD = 1;                         // start values: 1 OLS, 2 random, 3 uniform, 4 last fit
-  bool USESIMPLEX = false;                     // STRUCTURE: simplex-based fitting
-  bool DEBUGREAD = false;                      // debug data reading
-  int MINPERM = 500;                           // least number of permutations
-  bool WAITZERO = true;                        // wait for the minimum only if a p-value is 0
-  bool USESTRUCT = false;                      // enable structural effects
-  bool USECOMB = false;                        // enable combinations from the menu
-  bool CONSTRAIN = false;                      // constrain permutations within blocks
-  int BLOCKVAR = 0;                            // variable that gives each person's block
-  bool ZEROMISS = false;                       // STRUCTURE: missing as zero in matrix operations
-  bool ALTPOS = false;                         // alternative Poisson routine
-  bool PARMCONV = false;                       // parameter change as convergence criterion
-  bool PERMDOT = true;                         // a dot for each permutation
-  bool ADD_ERROR = false;                      // enable random error added to variables
-  double ERRPARM = static_cast<double>(0.05F); // error generation parameter
-  bool MASK = false;                           // mask variable for the random error
-  bool PATHPROMPT = true;                      // current path in the main-menu prompt
-  bool ASSUMEDOS = false;                      // unrecognised command lines go to the shell
-  bool CONFIDENCE = false;                     // count pairwise differences of coefficients
-  double MINMOVE = 4.0;                        // spring layout: minimum move
-  int NMOVE = 3;                               // spring layout: nodes moved at once
-  bool USENODENAMES = false;                   // pictures: use node names
-  bool MENU = true;                            // lettered menus instead of command words
-  bool FIXALL = false;                         // square every mis-shaped group without asking
+  int NCRIT = 2;                                // critical values in use, 0 to 20
+  bool USEMDS = false;                          // MAKE: scaling for placement
+  int RESERVED27 = 0;                           // carried through the settings file unchanged
+  bool BEEP = true;                             // beep when an analysis is complete
+  int MAXPERM = 75000;                          // largest number of permutations
+  bool LISTWISE = false;                        // listwise deletion in correlations
+  bool LOGLIKP = true;                          // chi-square p-values from the log-likelihood
+  bool TABLES = false;                          // print chi-square and odds-ratio tables
+  bool USEBOING = true;                         // MAKE: Boing for 2-D placement
+  bool TWO_TAIL = false;                        // two-tailed tests
+  bool DEBUGREG = false;                        // debug the regression routines
+  bool MENUONCE = false;                        // STRUCTURE: print the effect menu once
+  int STARTMETHOD = 1;                          // start values: 1 OLS, 2 random, 3 uniform, 4 last fit
+  bool USESIMPLEX = false;                      // STRUCTURE: simplex-based fitting
+  bool DEBUGREAD = false;                       // debug data reading
+  int MINPERM = 500;                            // least number of permutations
+  bool WAITZERO = true;                         // wait for the minimum only if a p-value is 0
+  bool USESTRUCT = false;                       // enable structural effects
+  bool USECOMB = false;                         // enable combinations from the menu
+  bool CONSTRAIN = false;                       // constrain permutations within blocks
+  int BLOCKVAR = 0;                             // variable that gives each person's block
+  bool ZEROMISS = false;                        // STRUCTURE: missing as zero in matrix operations
+  bool ALTPOS = false;                          // alternative Poisson routine
+  bool PARMCONV = false;                        // parameter change as convergence criterion
+  bool PERMDOT = true;                          // a dot for each permutation
+  bool ADD_ERROR = false;                       // enable random error added to variables
+  double ERRPARM = static_cast<double>(0.05F);  // error generation parameter
+  bool MASK = false;                            // mask variable for the random error
+  bool PATHPROMPT = true;                       // current path in the main-menu prompt
+  bool ASSUMEDOS = false;                       // unrecognised command lines go to the shell
+  bool CONFIDENCE = false;                      // count pairwise differences of coefficients
+  double MINMOVE = 4.0;                         // spring layout: minimum move
+  int NMOVE = 3;                                // spring layout: nodes moved at once
+  bool USENODENAMES = false;                    // pictures: use node names
+  bool MENU = true;                             // lettered menus instead of command words
+  bool FIXALL = false;                          // square every mis-shaped group without asking
   void reset() { *this = MainOpts{}; }
 };
 extern MainOpts MAINOPTS;

@@ -12,19 +12,19 @@ namespace kebo {
 
 // State of the main program that lives for the whole run.
 struct MainState {
-  bool KNOWN = false;        // the data file offered from the settings file was accepted
-  bool DATACHECKED = false;  // the data check has been done for the data in the store
-  bool NETDATA = true;       // the data look like network data
-  bool DIAGOUT = false;      // the last answer to SAVE's "Add diagonals to file?"
-  bool BYNAME = true;        // effective copy of the saved BYNAME
+  bool KNOWN = false;                           // the data file offered from the settings file was accepted
+  bool DATACHECKED = false;                     // the data check has been done for the data in the store
+  bool NETDATA = true;                          // the data look like network data
+  bool DIAGOUT = false;                         // the last answer to SAVE's "Add diagonals to file?"
+  bool BYNAME = true;                           // effective copy of the saved BYNAME
   std::array<bool, MAXGROUPS + 1> FIXTHISGP{};  // group to be made square, by group number
-  std::string COMTAIL;       // the rest of the main-menu line after its command word
-  bool HASTAIL = false;      // the line had such a rest
-  bool HINT = true;          // the main menu still shows "Enter HELP for a list of commands."
-  bool AT_COMMAND_PROMPT = false;  // the dialogue waits at the main-menu prompt
-  int DSPMODE = 0;           // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
-  bool DEBUGFIX = false;     // "Debug non-consecutive fixing & reverse routines?"
-  bool DEBUGEXEC = false;    // "Debug execute stack routine?", shared by CREATE and the structural steps
+  std::string COMTAIL;                          // the rest of the main-menu line after its command word
+  bool HASTAIL = false;                         // the line had such a rest
+  bool HINT = true;                             // the main menu still shows "Enter HELP for a list of commands."
+  bool AT_COMMAND_PROMPT = false;               // the dialogue waits at the main-menu prompt
+  int DSPMODE = 0;         // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
+  bool DEBUGFIX = false;   // "Debug non-consecutive fixing & reverse routines?"
+  bool DEBUGEXEC = false;  // "Debug execute stack routine?", shared by CREATE and the structural steps
   // The defaults dialogue's three double-semi-partialling answers, set from
   // DSPMODE after every load: "Do some Double Semi-Partiallying?", "Do DSP
   // for only one variable at a time?", "Do DSP for only non-significant variables?".

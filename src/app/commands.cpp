@@ -35,11 +35,19 @@ CommandEntry not_available_yet(std::string_view word, bool without_data) {
 void save_command() { SAVE_COMMAND(MAIN.DIAGOUT); }
 
 const CommandEntry TABLE[] = {
-    {"MAKE", false, [] { SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL); return After::Banner; }},
+    {"MAKE", false,
+     [] {
+       SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL);
+       return After::Banner;
+     }},
     not_available_yet("STRUCTURE", false),
     not_available_yet("IMPORT", true),
     command("CREATE", false, create_command),
-    {"HELP", false, [] { help_page(); return After::Prompt; }},
+    {"HELP", false,
+     [] {
+       help_page();
+       return After::Prompt;
+     }},
     command("DROP", false, drop_variable),
     command("DESCRIBE", false, describe_command),
     command("SAVE", false, save_command),
@@ -51,7 +59,12 @@ const CommandEntry TABLE[] = {
     not_available_yet("PECK", false),
     not_available_yet("QAP", false),
     not_available_yet("SET", true),
-    {"FAKE", true, [] { bool ierr = false; FAKEME(ierr); return After::Banner; }},
+    {"FAKE", true,
+     [] {
+       bool ierr = false;
+       FAKEME(ierr);
+       return After::Banner;
+     }},
     not_available_yet("CHECK", false),
     not_available_yet("VIEW", false),
 };

@@ -69,8 +69,8 @@ void debug_listings() {
   con().log("  Pat1    EGO1   ALTER1  Pat2\t   EGO2    ALTER2");
   for (int k = 1; k <= st.NDYADS; ++k) {
     const int l = ds.REVLIST[at(k)];  // 0: no reverse record, shown as zeros
-    con().log(edit("(1X,6(2X,I4,2X))", k, ds.EGOFIX[at(k)], ds.ALTERFIX[at(k)], l, ds.EGOFIX[at(l)],
-                   ds.ALTERFIX[at(l)]));
+    con().log(
+        edit("(1X,6(2X,I4,2X))", k, ds.EGOFIX[at(k)], ds.ALTERFIX[at(k)], l, ds.EGOFIX[at(l)], ds.ALTERFIX[at(l)]));
   }
 }
 

@@ -15,10 +15,10 @@
 #include "data/filenames.h"
 #include "data/logfile.h"
 #include "data/settings.h"
+#include "kebo_limits.h"
 #include "matrix/view.h"
 #include "network/screeninfo.h"
 #include "numlib/library.h"
-#include "kebo_limits.h"
 #include "options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -35,7 +35,7 @@ MainState MAIN;
 namespace {
 
 constexpr const char* PROGWORD = "KEBO";
-constexpr int DEFAULT_PAGELEN = 25;             // when the window size cannot be read
+constexpr int DEFAULT_PAGELEN = 25;  // when the window size cannot be read
 
 void banner() {
   const char* lines[] = {"+-----------------+", "|      KEBO       |", "+-----------------+",
@@ -107,11 +107,11 @@ Next read_data_file() {
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
   st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
-  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
-          st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
-          ds.HAVENAMES, ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS,
-          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(),
-          istat, DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
+          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
+          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
   // Only a read that reached the end of the file tells its record lines, to
   // be offered as the count at the next start; a load that stopped early
   // holds part of its file, which a save must not put in its place unasked.

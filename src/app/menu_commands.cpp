@@ -1,10 +1,9 @@
 // The main program's own simple commands: HELP, DOS, LIST and DROP.
-#include "app/commands.h"
-
 #include <span>
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/commands.h"
 #include "app/qap_state.h"
 #include "console/choose_var.h"
 #include "console/names.h"

@@ -24,9 +24,7 @@ namespace {
 
 constexpr int ANSWER_WIDTH = 45;  // characters of a typed number
 
-void yes_no(std::vector<std::string> lines, bool& FLAG) {
-  CHGDFLT(lines, static_cast<int>(lines.size()), FLAG);
-}
+void yes_no(std::vector<std::string> lines, bool& FLAG) { CHGDFLT(lines, static_cast<int>(lines.size()), FLAG); }
 
 // Reads one character after " ? " and copies it into the log.
 char ask_char() {

@@ -18,10 +18,10 @@ namespace kebo {
 // ends (0 before the first answer), and the per-coefficient count of trials
 // with a p-value below 0.05 (restarted with each use).
 struct MonteCarloState {
-  int MCNIV = 0;            // "Current number of independent variables: " (at most 100)
-  int MCNSIM = 0;           // "Current number of simulations to do: ": the trials
-  int MCNETSIZE = 0;        // "Current network size: " (asked and kept; nothing uses it)
-  double MCERRPARM = 0.0;   // "Current error generation parameter: " (asked and kept; nothing uses it)
+  int MCNIV = 0;                          // "Current number of independent variables: " (at most 100)
+  int MCNSIM = 0;                         // "Current number of simulations to do: ": the trials
+  int MCNETSIZE = 0;                      // "Current network size: " (asked and kept; nothing uses it)
+  double MCERRPARM = 0.0;                 // "Current error generation parameter: " (asked and kept; nothing uses it)
   std::array<int, MAXCOEF + 1> PCOUNT{};  // by coefficient, from 1
   void reset() { *this = MonteCarloState{}; }
 };

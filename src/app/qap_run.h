@@ -19,15 +19,15 @@ inline constexpr int VARIABLE_BIN_SIZE = 20;
 inline constexpr int VARIABLE_BIN_SIZE_GLM = 10;
 
 struct RunSettings {
-  bool VARPERM = false;   // the variable rule (else a fixed number)
-  int NFIXPERM = 3000;    // permutations of the fixed rule
-  bool GLMFLAG = false;   // the model is fitted by a likelihood fitter
-  bool PERMDOT = true;    // a "." for each permutation
-  bool DEBUGPERM = false; // a log line for each permutation
-  bool PERMLOG = false;   // the deviation line after each unfinished pass
-  StoppingRule RULE;      // the variable rule's settings
-  int NCOEFP = 0;         // coefficients the variable rule watches
-  int NCOL = 0;           // coefficients (or pairs) counted, pooled at the end
+  bool VARPERM = false;    // the variable rule (else a fixed number)
+  int NFIXPERM = 3000;     // permutations of the fixed rule
+  bool GLMFLAG = false;    // the model is fitted by a likelihood fitter
+  bool PERMDOT = true;     // a "." for each permutation
+  bool DEBUGPERM = false;  // a log line for each permutation
+  bool PERMLOG = false;    // the deviation line after each unfinished pass
+  StoppingRule RULE;       // the variable rule's settings
+  int NCOEFP = 0;          // coefficients the variable rule watches
+  int NCOL = 0;            // coefficients (or pairs) counted, pooled at the end
 };
 
 // What one permutation came to.
@@ -44,12 +44,12 @@ using PermutationStep = std::function<PermOutcome(int BIN, int J, int NPERM)>;
 
 // What went wrong in one permutation's rebuild and refit.
 enum class RefitTrouble {
-  NONE,      // a result (one that stopped at its iteration limit included)
-  DESIGN,    // the design could not be rebuilt, or not with the observed columns
-  START,     // the start values could not be computed
-  OLS,       // the least-squares refit failed
-  GLM,       // the library fitter returned a failure status
-  FIT,       // the logistic, Poisson or negative binomial module failed
+  NONE,    // a result (one that stopped at its iteration limit included)
+  DESIGN,  // the design could not be rebuilt, or not with the observed columns
+  START,   // the start values could not be computed
+  OLS,     // the least-squares refit failed
+  GLM,     // the library fitter returned a failure status
+  FIT,     // the logistic, Poisson or negative binomial module failed
 };
 
 // Settles one permutation: a result is counted (COUNTED); a failed refit is

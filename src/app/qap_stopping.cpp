@@ -9,8 +9,8 @@ namespace kebo {
 
 namespace {
 
-constexpr double NEAR_LOW = 0.75;   // a p-value this far below a critical value is near it
-constexpr double NEAR_HIGH = 1.5;   // and this far above
+constexpr double NEAR_LOW = 0.75;  // a p-value this far below a critical value is near it
+constexpr double NEAR_HIGH = 1.5;  // and this far above
 
 bool within(double low, double v, double high) { return low <= v && v <= high; }
 

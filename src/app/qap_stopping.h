@@ -13,12 +13,12 @@ namespace kebo {
 
 // The settings the rule reads.
 struct StoppingRule {
-  double PERMTOL = 0.0;               // largest spread of a p-value across the bins
-  bool CRITFOCUS = false;             // only a spread around a critical value matters
-  bool WAITZERO = true;               // off: also wait near a critical value
-  std::span<const double> CRITVALS;   // the first NCRIT critical values
-  int MINPERM = 0;                    // least number of permutations
-  int MAXPERM = 0;                    // largest number of permutations
+  double PERMTOL = 0.0;              // largest spread of a p-value across the bins
+  bool CRITFOCUS = false;            // only a spread around a critical value matters
+  bool WAITZERO = true;              // off: also wait near a critical value
+  std::span<const double> CRITVALS;  // the first NCRIT critical values
+  int MINPERM = 0;                   // least number of permutations
+  int MAXPERM = 0;                   // largest number of permutations
 };
 
 enum class PassVerdict { ANOTHER_PASS, CONVERGED, MAXIMUM };

@@ -14,9 +14,7 @@ namespace {
 constexpr std::size_t SLOT_WIDTH = 80;
 constexpr const char* MISCELLANEOUS = "Miscellaneous Error.";
 
-std::string slot(const char* text) {
-  return padded(text ? text : MISCELLANEOUS, SLOT_WIDTH);
-}
+std::string slot(const char* text) { return padded(text ? text : MISCELLANEOUS, SLOT_WIDTH); }
 
 const char* find_text(const message_texts::MessageText* table, int count, int n) {
   for (int i = 0; i < count; ++i) {
@@ -35,9 +33,8 @@ std::string message_text(int n) {
 
 void ERRMESS(int N, bool& IERR) {
   ERRBEEP();
-  const char* text = (N >= 40 && N <= 250)
-                         ? find_text(message_texts::NUMBERED, message_texts::NUMBERED_COUNT, N)
-                         : nullptr;
+  const char* text =
+      (N >= 40 && N <= 250) ? find_text(message_texts::NUMBERED, message_texts::NUMBERED_COUNT, N) : nullptr;
   if (N <= 99) {
     con().both(edit("(1X,'WARNING #',I3,': ',A)", N, slot(text)));
   } else {

@@ -59,8 +59,8 @@ void FRQVRT(int N, std::string& FRQCHR, int& ND) {
 }
 
 void ORDVRT(int N, std::string& STRING, int& LEN) {
-  static const char* const words[] = {"zeroth", "first",   "second", "third",  "fourth",   "fifth",  "sixth",
-                                      "seventh", "eighth", "ninth",  "tenth",  "eleventh", "twelfth"};
+  static const char* const words[] = {"zeroth",  "first",  "second", "third", "fourth",   "fifth",  "sixth",
+                                      "seventh", "eighth", "ninth",  "tenth", "eleventh", "twelfth"};
   std::string text;
   if (N < 0) {
     int len = 0;

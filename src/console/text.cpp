@@ -117,8 +117,7 @@ void NOSPACE(std::string& TEXT, int N, int& NEWN) {
   NEWN = k;
 }
 
-void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN, std::string_view INNIE,
-                int INLEN) {
+void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN, std::string_view INNIE, int INLEN) {
   if (OUTLEN <= 0 || N <= 0) return;
   INLEN = std::max(INLEN, 0);
   const std::string pattern = upper(padded(OUTIE, OUTLEN));
@@ -134,9 +133,9 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
     }
     int newlen = cur + diff;
     if (newlen > SWAP_WIDTH) break;  // the working text would overflow
-    std::string rebuilt = STRING.substr(0, static_cast<std::size_t>(i - 1)) + insert +
-                          STRING.substr(static_cast<std::size_t>(i - 1 + OUTLEN),
-                                        static_cast<std::size_t>(cur - (i - 1 + OUTLEN)));
+    std::string rebuilt =
+        STRING.substr(0, static_cast<std::size_t>(i - 1)) + insert +
+        STRING.substr(static_cast<std::size_t>(i - 1 + OUTLEN), static_cast<std::size_t>(cur - (i - 1 + OUTLEN)));
     ensure(STRING, newlen);
     STRING.replace(0, rebuilt.size(), rebuilt);
     for (int j = newlen; j < cur; ++j) STRING[j] = ' ';
@@ -146,8 +145,7 @@ void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN,
   N = cur;
 }
 
-void JOINSTRING(std::string_view INBUF1, std::string_view INBUF2, std::string& OUTBUF, int N1, int N2,
-                int& NOUT) {
+void JOINSTRING(std::string_view INBUF1, std::string_view INBUF2, std::string& OUTBUF, int N1, int N2, int& NOUT) {
   const std::string joined = padded(INBUF1, N1) + padded(INBUF2, N2);
   NOUT = static_cast<int>(joined.size());
   ensure(OUTBUF, NOUT);

@@ -54,13 +54,11 @@ void NOSPACE(std::string& TEXT, int N, int& NEWN);
 // the occurrence began. A text that shrinks is blanked behind its new end.
 // The rebuilt text is held to 1055 characters: a replacement that would make
 // it longer is not made. An empty pattern replaces nothing.
-void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN, std::string_view INNIE,
-                int INLEN);
+void SWAPSTRING(std::string& STRING, int& N, std::string_view OUTIE, int OUTLEN, std::string_view INNIE, int INLEN);
 
 // OUTBUF(1:N1) becomes INBUF1(1:N1) and the next N2 positions INBUF2(1:N2);
 // NOUT is the number of characters copied. OUTBUF may be INBUF1 itself.
-void JOINSTRING(std::string_view INBUF1, std::string_view INBUF2, std::string& OUTBUF, int N1, int N2,
-                int& NOUT);
+void JOINSTRING(std::string_view INBUF1, std::string_view INBUF2, std::string& OUTBUF, int N1, int N2, int& NOUT);
 
 // Splits off the first word of STRING(1:N) (after its leading blanks): WORD
 // receives it and WLEN its length; STRING keeps the rest, left-justified, and

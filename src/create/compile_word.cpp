@@ -18,10 +18,9 @@ struct Word {
   std::string_view token;
 };
 constexpr Word WORDS[] = {
-    {"EGO", "E"},  {"ALT", "A"},     {"GRP", "G"},     {"BIN", "B"},       {"ABS", "F"},
-    {"DUP", "D"},  {"ROT", "Q"},     {"OVER", "O"},    {"ROW", "R"},       {"COL", "L"},
-    {"INV", "V"},  {"SYM", "Y"},     {"!ZERO", "z"},   {"!NOZERO", "n"},   {"QUANT", "%"},
-    {"SWAP", "S"},
+    {"EGO", "E"},   {"ALT", "A"},     {"GRP", "G"},   {"BIN", "B"},  {"ABS", "F"}, {"DUP", "D"},
+    {"ROT", "Q"},   {"OVER", "O"},    {"ROW", "R"},   {"COL", "L"},  {"INV", "V"}, {"SYM", "Y"},
+    {"!ZERO", "z"}, {"!NOZERO", "n"}, {"QUANT", "%"}, {"SWAP", "S"},
 };
 constexpr std::string_view VALID = "*&TC+IZ-/N<>=";
 

@@ -13,15 +13,15 @@ constexpr int SNAME_WIDTH = 10;        // characters 2 to 11: a reference's name
 
 // What a line is.
 enum class WordKind {
-  END,          // "END": the program is complete ("!" appended)
-  EXIT,         // "EXIT": the dialogue is abandoned
-  TOKEN,        // a word with its token
-  BASE_REFUSED, // "$$" outside menu mode: error 112
-  LIST,         // "$LIST": list the variables
-  LOAD,         // "$" and a name: look the name up, then "$" name "}"
-  REFERENCE,    // the at sign and a name: "@" name "}", taken on trust
-  BAD_CONSTANT, // "K" or "M" without a whole number: error 111
-  UNKNOWN,      // anything else: error 110
+  END,           // "END": the program is complete ("!" appended)
+  EXIT,          // "EXIT": the dialogue is abandoned
+  TOKEN,         // a word with its token
+  BASE_REFUSED,  // "$$" outside menu mode: error 112
+  LIST,          // "$LIST": list the variables
+  LOAD,          // "$" and a name: look the name up, then "$" name "}"
+  REFERENCE,     // the at sign and a name: "@" name "}", taken on trust
+  BAD_CONSTANT,  // "K" or "M" without a whole number: error 111
+  UNKNOWN,       // anything else: error 110
 };
 
 struct CompiledWord {

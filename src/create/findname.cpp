@@ -21,14 +21,12 @@ constexpr int NAME_TOO_LONG = 163;
 constexpr int NAME_NOT_FOUND = 164;
 constexpr int OFFER_ANSWER_WIDTH = 4;
 
-void list_names(std::span<const std::string> names, int n) {
-  LISTVARS(names, n, MODOPTS.PAGELEN);
-}
+void list_names(std::span<const std::string> names, int n) { LISTVARS(names, n, MODOPTS.PAGELEN); }
 
 }  // namespace
 
-void FINDNAME(std::string& VNAME2, std::span<const std::string> CAPSNAME, int N, int& ICHOICE, bool& IERR,
-              bool& RETRY, int MAXLEN) {
+void FINDNAME(std::string& VNAME2, std::span<const std::string> CAPSNAME, int N, int& ICHOICE, bool& IERR, bool& RETRY,
+              int MAXLEN) {
   IERR = false;
   if (VNAME2.size() < NAMELEN) VNAME2.resize(NAMELEN, ' ');
   const int L = TRUELEN(VNAME2, static_cast<int>(VNAME2.size()));

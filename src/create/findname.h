@@ -33,7 +33,7 @@ extern FindNameMemory FINDMEM;
 // A name that is not there is error 164. Each failure counts in FINDMEM.NFAIL;
 // from the fifth on the user is offered "X" to get out or "N" for the list;
 // any other answer sets the count back to 0.
-void FINDNAME(std::string& VNAME2, std::span<const std::string> CAPSNAME, int N, int& ICHOICE, bool& IERR,
-              bool& RETRY, int MAXLEN);
+void FINDNAME(std::string& VNAME2, std::span<const std::string> CAPSNAME, int N, int& ICHOICE, bool& IERR, bool& RETRY,
+              int MAXLEN);
 
 }  // namespace kebo

@@ -103,8 +103,8 @@ bool Run::expand_reference() {
     host_.message(RunMessage{NAME_TOO_LONG, "", RunMessage::Buzz::NONE});
     return false;
   }
-  m_.REFNAME = padded(prog_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(close - start - 1)),
-                      REFNAME_WIDTH);
+  m_.REFNAME =
+      padded(prog_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(close - start - 1)), REFNAME_WIDTH);
   if (host_.read_menu(m_.menu)) return false;
   std::string lookup = m_.REFNAME;
   int ichoice = 0;
@@ -156,14 +156,13 @@ bool Run::constant(char letter) {
   }
   int width = 0, value = 0;
   const int wlen = bracket - pos_ - 1;
-  bool readable = bracket > 0 && wlen >= 1 && wlen <= MAX_WIDTH_DIGITS &&
-                  integer_field(std::string_view(prog_).substr(static_cast<std::size_t>(pos_),
-                                                               static_cast<std::size_t>(wlen)),
-                                MAX_WIDTH_DIGITS, width) &&
-                  width >= 1 && width <= MAX_WIDTH_DIGITS && bracket + width <= PROGLEN &&
-                  integer_field(std::string_view(prog_).substr(static_cast<std::size_t>(bracket),
-                                                               static_cast<std::size_t>(width)),
-                                INT_MAX, value);
+  bool readable =
+      bracket > 0 && wlen >= 1 && wlen <= MAX_WIDTH_DIGITS &&
+      integer_field(std::string_view(prog_).substr(static_cast<std::size_t>(pos_), static_cast<std::size_t>(wlen)),
+                    MAX_WIDTH_DIGITS, width) &&
+      width >= 1 && width <= MAX_WIDTH_DIGITS && bracket + width <= PROGLEN &&
+      integer_field(std::string_view(prog_).substr(static_cast<std::size_t>(bracket), static_cast<std::size_t>(width)),
+                    INT_MAX, value);
   if (!readable) {
     text("Unable to read constant format", RunMessage::Buzz::BEFORE);
     return false;

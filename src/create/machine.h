@@ -43,9 +43,7 @@ struct StackMachine {
   MenuTables menu;               // the run's own copy of the effects menu
 
   StackMachine();
-  double* matrix(int k) {
-    return MATSTACK.data() + static_cast<std::ptrdiff_t>(k - 1) * STACKDIM * STACKDIM;
-  }
+  double* matrix(int k) { return MATSTACK.data() + static_cast<std::ptrdiff_t>(k - 1) * STACKDIM * STACKDIM; }
   MatrixView<double> view(int k) { return MatrixView<double>(matrix(k), STACKDIM, STACKDIM, STACKDIM); }
 };
 

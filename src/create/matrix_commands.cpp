@@ -56,8 +56,10 @@ bool row_or_column(StackMachine& M, const RunInput& in, RunHost& host, bool by_r
   }
   fill(top, n, 0.0);
   for (int m = 1; m <= n; ++m) {
-    if (by_row) top(k, m) = 1.0;
-    else top(m, k) = 1.0;
+    if (by_row)
+      top(k, m) = 1.0;
+    else
+      top(m, k) = 1.0;
   }
   return true;
 }

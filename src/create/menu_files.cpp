@@ -19,12 +19,12 @@ namespace kebo {
 
 namespace {
 
-constexpr int LABEL_TOO_LONG = 120;     // "Too long; keep at 45 chars or less."
-constexpr int NO_NAME_CHOSEN = 161;     // "You must enter at least one effect or independent variable."
-constexpr int SAVE_FAILED = 195;        // "Some sort of file error occurred saving program."
+constexpr int LABEL_TOO_LONG = 120;  // "Too long; keep at 45 chars or less."
+constexpr int NO_NAME_CHOSEN = 161;  // "You must enter at least one effect or independent variable."
+constexpr int SAVE_FAILED = 195;     // "Some sort of file error occurred saving program."
 constexpr int LISTING_HEAD_BLANKS = 37;
 constexpr int LISTING_NAME_WIDTH = 10;
-constexpr int NO_DEPENDENT = -99;       // the chooser's index of no dependent variable
+constexpr int NO_DEPENDENT = -99;  // the chooser's index of no dependent variable
 constexpr int LABEL_ANSWER_WIDTH = MENU_RECORD;
 constexpr int CHOICE_ROOM = MAXVARS > MAXMENU ? MAXVARS : MAXMENU;  // names a combination chooses among
 
@@ -130,8 +130,8 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
     int npick = 0;
     bool pick_arr[CHOICE_ROOM] = {};
     bool rev_arr[CHOICE_ROOM] = {};
-    CHOOSEWORDS(std::span<bool>(pick_arr), n, CAPSNAME.first(static_cast<std::size_t>(n)), ierr, NO_DEPENDENT,
-                haveprev, std::span<bool>(rev_arr), CHOICE_ROOM, /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, " ,",
+    CHOOSEWORDS(std::span<bool>(pick_arr), n, CAPSNAME.first(static_cast<std::size_t>(n)), ierr, NO_DEPENDENT, haveprev,
+                std::span<bool>(rev_arr), CHOICE_ROOM, /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, " ,",
                 /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/false, /*SLOT2=*/true);
     if (ierr) {
       IERR = true;

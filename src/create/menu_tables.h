@@ -8,10 +8,10 @@
 
 namespace kebo {
 
-constexpr int MAXMENU = 100;        // records of a menu file
-constexpr int MENU_RECORD = 308;    // characters of a record: name 8, label 45, program 255
-constexpr int MENU_LABEL_AT = 9;    // first column of the label
-constexpr int MENU_PROGRAM_AT = 54; // first column of the program
+constexpr int MAXMENU = 100;         // records of a menu file
+constexpr int MENU_RECORD = 308;     // characters of a record: name 8, label 45, program 255
+constexpr int MENU_LABEL_AT = 9;     // first column of the label
+constexpr int MENU_PROGRAM_AT = 54;  // first column of the program
 
 struct MenuTables {
   std::array<std::string, MAXMENU + 1> PNAME;     // names as written (8, blank-padded)

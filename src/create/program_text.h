@@ -19,9 +19,9 @@
 
 namespace kebo {
 
-constexpr int PROGLEN = 255;      // characters of a program string
-constexpr char END_MARK = '!';    // ends a program
-constexpr int REF_SPAN = 9;       // "}" stands within this many characters after "$" or "@"
+constexpr int PROGLEN = 255;          // characters of a program string
+constexpr char END_MARK = '!';        // ends a program
+constexpr int REF_SPAN = 9;           // "}" stands within this many characters after "$" or "@"
 constexpr int MAX_WIDTH_DIGITS = 99;  // largest width of a constant's value field
 constexpr int STACKDIM = MAXGPSIZE;   // rows and columns of each stack matrix
 constexpr int MAX_EXPANSIONS = 100;   // menu references one run may expand

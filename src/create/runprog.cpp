@@ -99,12 +99,11 @@ void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const b
       return;
     }
     case GroupRunFault::EMPTY_STACK:
-      con().both(free_form("The program left no matrix on the stack for group " + std::to_string(report.group) +
-                           "."));
+      con().both(free_form("The program left no matrix on the stack for group " + std::to_string(report.group) + "."));
       break;
     case GroupRunFault::SURPLUS_RECORDS:
-      con().both(free_form("Group", report.group, "holds more records than the pairs of its", report.npers,
-                           "persons."));
+      con().both(
+          free_form("Group", report.group, "holds more records than the pairs of its", report.npers, "persons."));
       break;
     case GroupRunFault::RUN_STOPPED:
       break;

@@ -31,9 +31,9 @@ void too_many(int MAXREC) {
 
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
-             bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES) {
+             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
+             int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES) {
   const bool silent_ids = IDPROB;
   IDPROB = false;
   NLINES = 0;
@@ -110,8 +110,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   if (!head.tagged) {
     int answered = NVARS;
     if (KNOWN && NVARS >= 1) {
-      con().both(
-          edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", NVARS));
+      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", NVARS));
     } else {
       con().screen(free_form("Number of variables to read in (not counting ego, alter, or network IDs)?"));
       NVARS = 0;

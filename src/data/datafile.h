@@ -85,8 +85,8 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 // closed.
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-             std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
-             bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
+             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
+             int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
 
 }  // namespace kebo

@@ -20,7 +20,7 @@ namespace kebo {
 
 namespace {
 
-constexpr int VALUE_WIDTH = 15;     // F15.7
+constexpr int VALUE_WIDTH = 15;  // F15.7
 constexpr int VALUE_DECIMALS = 7;
 constexpr int EXPONENT_WIDTH = 14;  // the exponent form after its blank
 constexpr int EXPONENT_DIGITS = 8;  // most digits after the point that can fit
@@ -45,7 +45,8 @@ std::string name_field(std::string name) {
 // One record line: group, ego, alter and the values of `value(v)`.
 template <class Value>
 void write_record(std::ostream& out, int group, int ego, int alter, int nvars, double missval, Value value) {
-  std::string line = int_field(group, GROUP_WIDTH) + " " + int_field(ego, ID_WIDTH) + " " + int_field(alter, ID_WIDTH) + " ";
+  std::string line =
+      int_field(group, GROUP_WIDTH) + " " + int_field(ego, ID_WIDTH) + " " + int_field(alter, ID_WIDTH) + " ";
   for (int v = 1; v <= nvars; ++v) line += data_value_field(value(v), missval);
   line += ' ';
   out << line << '\n';
@@ -66,8 +67,8 @@ std::string data_value_field(double v, double MISSVAL) {
   return fixed;  // not reached: one significant digit always fits
 }
 
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
-                    bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD) {
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
+                    MatrixView<const double> DIAGS, const bool* DIAGREAD) {
   const DyadStor& s = DYADSTOR;
   const int nvars = s.NVARS;
   const double missval = DATAOPTS.MISSVAL;

@@ -42,8 +42,8 @@ std::string data_value_field(double v, double MISSVAL);
 //     identifier outside 1..MAXID).
 // Returns the number of record lines written, self-pair lines included.
 // Prints nothing.
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
-                    bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD);
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
+                    MatrixView<const double> DIAGS, const bool* DIAGREAD);
 
 // SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
 // DIAGREAD, NLINES): copies the data file DATANAME (its full name) to its

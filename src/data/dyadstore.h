@@ -13,20 +13,20 @@
 
 namespace kebo {
 
-constexpr int NODEROWS = 100;      // rows of the node names table (runs of one group's lines)
-constexpr int NODENAMELEN = 12;    // characters of a node name
+constexpr int NODEROWS = 100;    // rows of the node names table (runs of one group's lines)
+constexpr int NODENAMELEN = 12;  // characters of a node name
 
 // The records.
 struct DyadStor {
   // Group, ego and alter of each record, 1..NDYADS; room for one record more
   // than the store holds, for an end marker.
   std::vector<int> COMID, EGO, ALTER;
-  std::array<int, MAXGROUPS + 1> COMTOT{};             // persons of each group, by group number
-  std::array<std::string, MAXVARS + 1> CAPSNAME;       // upper-case name of each variable (8)
-  int NVARS = 0;                                       // variables in use
-  int NGROUPS = 0;                                     // groups in the store
-  int NDYADS = MAXDYADS;                               // records in use
-  std::vector<double> vars;                            // VARS, variable by record, leading dimension MAXVARS
+  std::array<int, MAXGROUPS + 1> COMTOT{};        // persons of each group, by group number
+  std::array<std::string, MAXVARS + 1> CAPSNAME;  // upper-case name of each variable (8)
+  int NVARS = 0;                                  // variables in use
+  int NGROUPS = 0;                                // groups in the store
+  int NDYADS = MAXDYADS;                          // records in use
+  std::vector<double> vars;                       // VARS, variable by record, leading dimension MAXVARS
 
   DyadStor() { reset(); }
   // The value of variable v on record d; the values of one record lie together.
@@ -38,16 +38,16 @@ extern DyadStor DYADSTOR;
 
 // The group cursor of the per-group loader and the data-handling options.
 struct DataOpts {
-  int FIRSTDY = 0;        // first record of the group the loader is at
-  int LASTDY = 0;         // last record of that group
-  bool DIAGMISS = false;  // diagonal cells of a loaded matrix get MISSVAL instead of 0 (saved)
-  double MISSVAL = -99.0; // the missing-value code (saved)
-  int HIGHGP = 0;         // highest group number read
-  int LOWGP = 0;          // lowest group number read
-  bool FIXEFF = false;    // fit group fixed effects
-  bool AUTODROP = false;  // drop redundant variables of underidentified fixed-effects models (saved)
-  bool SAMEPAR = true;    // refits reuse the group list of the observed fit (saved)
-  bool PRTFIX = false;    // print the fixed group parameters (saved)
+  int FIRSTDY = 0;         // first record of the group the loader is at
+  int LASTDY = 0;          // last record of that group
+  bool DIAGMISS = false;   // diagonal cells of a loaded matrix get MISSVAL instead of 0 (saved)
+  double MISSVAL = -99.0;  // the missing-value code (saved)
+  int HIGHGP = 0;          // highest group number read
+  int LOWGP = 0;           // lowest group number read
+  bool FIXEFF = false;     // fit group fixed effects
+  bool AUTODROP = false;   // drop redundant variables of underidentified fixed-effects models (saved)
+  bool SAMEPAR = true;     // refits reuse the group list of the observed fit (saved)
+  bool PRTFIX = false;     // print the fixed group parameters (saved)
   void reset() { *this = DataOpts{}; }
 };
 extern DataOpts DATAOPTS;
@@ -68,8 +68,8 @@ struct DataSet {
   // DIAGREAD(p): the self-pair record of identifier p (1..MAXID) was read
   // from the current data file; only those values are written back.
   std::array<bool, MAXID + 1> DIAGREAD{};
-  bool DATACHANGED = false;                           // the store differs from the file on disk
-  int NVARREAD = 0;                                   // variables of the file as last read or saved (saved)
+  bool DATACHANGED = false;  // the store differs from the file on disk
+  int NVARREAD = 0;          // variables of the file as last read or saved (saved)
   // Record lines of the data file as last read or saved, self-pair lines
   // included (saved as settings item 10, which offers it as the number of
   // records to read next time).

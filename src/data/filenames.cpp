@@ -57,9 +57,8 @@ std::string backup_name(std::string_view name) {
   return root + ".BAK";
 }
 
-void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND,
-            int MODE, bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE,
-            bool REPLACEEXT) {
+void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT) {
   NONE = false;
   const std::string ext_upper = upper(EXT);
   const bool log_mode = ext_upper == "LOG";

@@ -40,15 +40,13 @@ std::string backup_name(std::string_view name);
 // A file found under a name that differs only in letter case becomes the name
 // chosen. On the normal return FILENAME is the name, SHORTNAME its root and
 // IERR false.
-void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND,
-            int MODE, bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE,
-            bool REPLACEEXT);
+void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
 // UNIT with `mode`. A missing file is error 177; a file that exists but cannot
 // be opened is error 179. IERR is cleared first.
-void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR,
-              std::ios::openmode mode = std::ios::in);
+void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode = std::ios::in);
 
 // COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
 // (up to 9255 characters) without its trailing blanks. When either file cannot

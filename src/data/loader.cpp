@@ -11,8 +11,8 @@ namespace kebo {
 
 namespace {
 
-constexpr int NO_LOW = 99;    // LOWVAL when no value is present
-constexpr int NO_HIGH = -1;   // HIGHVAL when no value is present
+constexpr int NO_LOW = 99;   // LOWVAL when no value is present
+constexpr int NO_HIGH = -1;  // HIGHVAL when no value is present
 
 bool chosen(const bool* DOGROUP, int g) { return g >= 1 && g <= MAXGROUPS && DOGROUP[g]; }
 
@@ -93,9 +93,9 @@ void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUR
   keep_range(range);
 }
 
-void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT,
-                       int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
-                       double* MATTWO, int IVAR2, double& FRACMISS) {
+void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD,
+                       int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
+                       int IVAR2, double& FRACMISS) {
   const DyadStor& s = STORE;
   const GroupRange& r = RANGE;
   const LoadOptions& o = OPTS;
@@ -139,20 +139,20 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
   FRACMISS = counted > 0 ? static_cast<double>(missing) / counted : 1.0;
 }
 
-void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
-                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS) {
-  load_group_matrix(DYADSTOR, settings_range(), load_options(DATAOPTS), MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS,
-                    ZEROMISS, LOADTWO, MATTWO, IVAR2, FRACMISS);
+void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
+                       double* MATTWO, int IVAR2, double& FRACMISS) {
+  load_group_matrix(DYADSTOR, settings_range(), load_options(DATAOPTS), MAT, LD, IVAR, LOWVAL, HIGHVAL, NPERS, ZEROMISS,
+                    LOADTWO, MATTWO, IVAR2, FRACMISS);
 }
 
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
-             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
-             int IVAR2, double& FRACMISS) {
+             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2,
+             double& FRACMISS) {
   IERR = false;
   if (NPERS > LD) {
     const int group = STORE.COMID[static_cast<std::size_t>(RANGE.FIRSTDY)];
-    con().both(edit("(1X,'Group #',I2,' has ',I5,' persons; at most ',I3,' fit here.  It is not loaded.')", group,
-                    NPERS, LD));
+    con().both(
+        edit("(1X,'Group #',I2,' has ',I5,' persons; at most ',I3,' fit here.  It is not loaded.')", group, NPERS, LD));
     IERR = true;
     return;
   }
@@ -189,9 +189,9 @@ void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, i
   SAVEPTR = IPTR;
 }
 
-void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
-            int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR,
-            bool& GPSKIP, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
+void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO,
+            int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP,
+            bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
             MatrixView<const double> DIAGS, bool& IERR) {
   GroupRange range = settings_range();
   DOMATS(DYADSTOR, range, load_options(DATAOPTS), IPTR, OUTMAT, LD, IVAR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT,

@@ -76,19 +76,19 @@ void NEXTMAT(int& IPTR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUR
 // every value is missing). FRACMISS (out): the fraction of the group's
 // records whose value of IVAR is missing (1 for a group without records).
 // Records beyond the n(n-1) cells are counted but not placed.
-void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT,
-                       int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
+void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD,
+                       int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
+                       int IVAR2, double& FRACMISS);
+void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
                        double* MATTWO, int IVAR2, double& FRACMISS);
-void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
-                       bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS);
 
 // LOADMAT(MAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO,
 // MATTWO, IVAR2, FRACMISS): load_group_matrix for the group NEXTMAT found
 // last. When NPERS exceeds LD, nothing is loaded, the group's size is
 // reported and IERR (out) is set; otherwise IERR is cleared.
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
-             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO,
-             int IVAR2, double& FRACMISS);
+             bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2,
+             double& FRACMISS);
 void LOADMAT(double* MAT, int LD, int IVAR, bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS,
              bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS);
 
@@ -106,9 +106,9 @@ void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, i
             int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO, int& NCOUNT, int& NPERS,
             bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP, bool ZEROMISS, bool LOADTWO,
             double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON, MatrixView<const double> DIAGS, bool& IERR);
-void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO,
-            int& CUREGO, int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR,
-            bool& GPSKIP, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
+void DOMATS(int& IPTR, double* OUTMAT, int LD, int IVAR, int& IGROUP, const bool* DOGROUP, int& PREVEGO, int& CUREGO,
+            int& NCOUNT, int& NPERS, bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP,
+            bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON,
             MatrixView<const double> DIAGS, bool& IERR);
 
 }  // namespace kebo

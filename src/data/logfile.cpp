@@ -12,9 +12,9 @@ namespace kebo {
 
 namespace {
 
-constexpr int LOG_COUNTER_END = 25;       // the M of AM or PM in a log name
+constexpr int LOG_COUNTER_END = 25;  // the M of AM or PM in a log name
 constexpr int LOG_COUNTER_LEFTMOST = 21;
-constexpr int OUTPUT_COUNTER_END = 29;    // the M of AM or PM in an output name
+constexpr int OUTPUT_COUNTER_END = 29;  // the M of AM or PM in an output name
 constexpr int OUTPUT_COUNTER_LEFTMOST = 25;
 
 struct TwelveHour {
@@ -31,8 +31,8 @@ TwelveHour twelve_hour(int hour) {
 // DD-Mon-YY---hh-mm AM
 std::string stamp(const DateTime& when) {
   TwelveHour h = twelve_hour(when.hour);
-  return edit_line("(I2.2,'-',A3,'-',I2.2,'---',I2,'-',I2.2,1X,A2)", when.day, month_name(when.month),
-                   when.year % 100, h.hour, when.minute, std::string(h.half));
+  return edit_line("(I2.2,'-',A3,'-',I2.2,'---',I2,'-',I2.2,1X,A2)", when.day, month_name(when.month), when.year % 100,
+                   h.hour, when.minute, std::string(h.half));
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR) {
   con().log(edit("(1X,'TIME :  ',4X,I2,':',I2.2,A2)", h.hour, now.minute, std::string(h.half)));
 }
 
-bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME,
-                bool OPENIT, bool UNIQUE) {
+bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME, bool OPENIT,
+                bool UNIQUE) {
   LOGNAME = output_file_name(PROGWORD, EXT, clock_now());
   if (UNIQUE) {
     NameSearch found = find_free_name(LOGNAME, OUTPUT_COUNTER_END, OUTPUT_COUNTER_LEFTMOST);

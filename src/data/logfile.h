@@ -41,7 +41,7 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR);
 // existence test fails, error 189. With OPENIT, the file is opened (created
 // or replaced) on UNIT; when it cannot be, error 181. Returns true when the
 // name was made and, with OPENIT, the file opened.
-bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME,
-                bool OPENIT, bool UNIQUE);
+bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME, bool OPENIT,
+                bool UNIQUE);
 
 }  // namespace kebo

@@ -22,8 +22,8 @@ namespace kebo {
 
 namespace {
 
-constexpr std::size_t NAME_WIDTH = 80;   // the data file's name field
-constexpr std::size_t LINE_WIDTH = 78;   // longest written line after the name
+constexpr std::size_t NAME_WIDTH = 80;  // the data file's name field
+constexpr std::size_t LINE_WIDTH = 78;  // longest written line after the name
 constexpr int CRITVALS_COUNT = 20;
 
 enum class Kind { Text, Logical, Integer, Real };
@@ -44,59 +44,95 @@ Value real(double& d) { return {Kind::Real, &d, &d}; }
 std::vector<Value> record1() {
   MainOpts& m = MAINOPTS;
   std::vector<Value> v = {
-      text(DATASET.DATANAME),                                   // 1
-      logical(m.VARPERM),      integer(m.NFIXPERM),             // 2, 3
-      real(m.PERMTOL),         real(DATAOPTS.MISSVAL),          // 4, 5
-      logical(m.SYMMETRIC),    logical(m.DROP_VAR),             // 6, 7
-      logical(m.BYNAME),       logical(m.ECHOLOG),              // 8, 9
-      integer(DATASET.NRECREAD),                                // 10
-      logical(DATAOPTS.PRTFIX),                                 // 11
-      logical(m.COMPRESSDATA), logical(m.PERMLOG),              // 12, 13
-      integer(DATASET.NVARREAD),                                // 14
-      logical(m.IGNCONST),     integer(GLMOPTS.INFOPT),         // 15, 16
-      logical(m.AGGREGATED),   logical(m.ISCHOICE),             // 17, 18
-      logical(m.FASTPERM),     real(m.ARROWLEN),                // 19, 20
-      real(m.ARROWWID),        logical(m.CRITFOCUS),            // 21, 22
+      text(DATASET.DATANAME),                              // 1
+      logical(m.VARPERM),        integer(m.NFIXPERM),      // 2, 3
+      real(m.PERMTOL),           real(DATAOPTS.MISSVAL),   // 4, 5
+      logical(m.SYMMETRIC),      logical(m.DROP_VAR),      // 6, 7
+      logical(m.BYNAME),         logical(m.ECHOLOG),       // 8, 9
+      integer(DATASET.NRECREAD),                           // 10
+      logical(DATAOPTS.PRTFIX),                            // 11
+      logical(m.COMPRESSDATA),   logical(m.PERMLOG),       // 12, 13
+      integer(DATASET.NVARREAD),                           // 14
+      logical(m.IGNCONST),       integer(GLMOPTS.INFOPT),  // 15, 16
+      logical(m.AGGREGATED),     logical(m.ISCHOICE),      // 17, 18
+      logical(m.FASTPERM),       real(m.ARROWLEN),         // 19, 20
+      real(m.ARROWWID),          logical(m.CRITFOCUS),     // 21, 22
   };
-  for (double& c : m.CRITVALS) v.push_back(real(c));           // 23
+  for (double& c : m.CRITVALS) v.push_back(real(c));  // 23
   std::vector<Value> rest = {
-      integer(m.NCRIT),        logical(m.USEMDS),               // 24, 25
-      integer(GLMOPTS.IMSLLEV), integer(m.RESERVED27),          // 26, 27
-      logical(m.COMPRESSDATA), logical(DATAOPTS.DIAGMISS),      // 28, 29
-      logical(m.BEEP),         integer(m.MAXPERM),              // 30, 31
-      logical(m.LISTWISE),     logical(m.LOGLIKP),              // 32, 33
-      logical(m.TABLES),       logical(m.USEBOING),             // 34, 35
-      logical(m.TWO_TAIL),     logical(PECKOPTS.ECHODATA),      // 36, 37
-      logical(PECKOPTS.INDSCORE), logical(MODOPTS.HANDLE),      // 38, 39
-      logical(PECKOPTS.ADJDF), logical(SIMPOPTS.FOLLOW),        // 40, 41
-      logical(SIMPOPTS.SIMPTRC), logical(PECKOPTS.PRTSEFRM),    // 42, 43
-      logical(PECKOPTS.PRTPRED), logical(PECKOPTS.PRTDERIV),    // 44, 45
-      real(SIMPOPTS.DS_TOL),   integer(PECKOPTS.CGMAXIT),       // 46, 47
-      integer(SIMPOPTS.DS_ITER), logical(PECKOPTS.USEIDNUM),    // 48, 49
-      logical(PECKOPTS.FITBASIC), logical(m.DEBUGREG),          // 50, 51
-      logical(m.MENUONCE),     integer(m.STARTMETHOD),          // 52, 53
-      integer(GLMOPTS.MAXIT),  real(GLMOPTS.CONVTOL),           // 54, 55
-      logical(m.USESIMPLEX),   logical(m.DEBUGREAD),            // 56, 57
-      integer(m.MINPERM),      logical(m.WAITZERO),             // 58, 59
-      logical(m.USESTRUCT),    logical(m.USECOMB),              // 60, 61
-      logical(m.CONSTRAIN),    integer(m.BLOCKVAR),             // 62, 63
-      logical(GLMOPTS.ALTLOG), real(MODOPTS.BIGBETA),           // 64, 65
-      logical(INVOPTS.WARN),   logical(GLMOPTS.RESFILE),        // 66, 67
-      logical(GLMOPTS.SPLIT),  logical(MODOPTS.CONSTANT),       // 68, 69
-      logical(m.ZEROMISS),     logical(m.ALTPOS),               // 70, 71
-      logical(m.PARMCONV),     logical(DATAOPTS.AUTODROP),      // 72, 73
-      logical(DATAOPTS.SAMEPAR), logical(m.PERMDOT),            // 74, 75
-      logical(m.ADD_ERROR),    real(m.ERRPARM),                 // 76, 77
-      logical(m.MASK),         logical(m.PATHPROMPT),           // 78, 79
-      logical(m.ASSUMEDOS),    logical(m.CONFIDENCE),           // 80, 81
-      real(m.MINMOVE),         integer(m.NMOVE),                // 82, 83
-      integer(PECKOPTS.CGMAXIT), real(LAYOUT.TENSA),            // 84, 85
-      real(LAYOUT.TENSB),      real(LAYOUT.TENSC),              // 86, 87
-      real(LAYOUT.LENA),       real(LAYOUT.LENB),               // 88, 89
-      real(LAYOUT.LENC),       real(LAYOUT.SPRPOW),             // 90, 91
-      real(LAYOUT.SLOWFAC),    logical(m.USENODENAMES),         // 92, 93
-      real(LAYOUT.POWINC),     integer(LAYOUT.MAXCOLL),         // 94, 95
-      real(LAYOUT.COMPRESS),                                    // 96
+      integer(m.NCRIT),
+      logical(m.USEMDS),  // 24, 25
+      integer(GLMOPTS.IMSLLEV),
+      integer(m.RESERVED27),  // 26, 27
+      logical(m.COMPRESSDATA),
+      logical(DATAOPTS.DIAGMISS),  // 28, 29
+      logical(m.BEEP),
+      integer(m.MAXPERM),  // 30, 31
+      logical(m.LISTWISE),
+      logical(m.LOGLIKP),  // 32, 33
+      logical(m.TABLES),
+      logical(m.USEBOING),  // 34, 35
+      logical(m.TWO_TAIL),
+      logical(PECKOPTS.ECHODATA),  // 36, 37
+      logical(PECKOPTS.INDSCORE),
+      logical(MODOPTS.HANDLE),  // 38, 39
+      logical(PECKOPTS.ADJDF),
+      logical(SIMPOPTS.FOLLOW),  // 40, 41
+      logical(SIMPOPTS.SIMPTRC),
+      logical(PECKOPTS.PRTSEFRM),  // 42, 43
+      logical(PECKOPTS.PRTPRED),
+      logical(PECKOPTS.PRTDERIV),  // 44, 45
+      real(SIMPOPTS.DS_TOL),
+      integer(PECKOPTS.CGMAXIT),  // 46, 47
+      integer(SIMPOPTS.DS_ITER),
+      logical(PECKOPTS.USEIDNUM),  // 48, 49
+      logical(PECKOPTS.FITBASIC),
+      logical(m.DEBUGREG),  // 50, 51
+      logical(m.MENUONCE),
+      integer(m.STARTMETHOD),  // 52, 53
+      integer(GLMOPTS.MAXIT),
+      real(GLMOPTS.CONVTOL),  // 54, 55
+      logical(m.USESIMPLEX),
+      logical(m.DEBUGREAD),  // 56, 57
+      integer(m.MINPERM),
+      logical(m.WAITZERO),  // 58, 59
+      logical(m.USESTRUCT),
+      logical(m.USECOMB),  // 60, 61
+      logical(m.CONSTRAIN),
+      integer(m.BLOCKVAR),  // 62, 63
+      logical(GLMOPTS.ALTLOG),
+      real(MODOPTS.BIGBETA),  // 64, 65
+      logical(INVOPTS.WARN),
+      logical(GLMOPTS.RESFILE),  // 66, 67
+      logical(GLMOPTS.SPLIT),
+      logical(MODOPTS.CONSTANT),  // 68, 69
+      logical(m.ZEROMISS),
+      logical(m.ALTPOS),  // 70, 71
+      logical(m.PARMCONV),
+      logical(DATAOPTS.AUTODROP),  // 72, 73
+      logical(DATAOPTS.SAMEPAR),
+      logical(m.PERMDOT),  // 74, 75
+      logical(m.ADD_ERROR),
+      real(m.ERRPARM),  // 76, 77
+      logical(m.MASK),
+      logical(m.PATHPROMPT),  // 78, 79
+      logical(m.ASSUMEDOS),
+      logical(m.CONFIDENCE),  // 80, 81
+      real(m.MINMOVE),
+      integer(m.NMOVE),  // 82, 83
+      integer(PECKOPTS.CGMAXIT),
+      real(LAYOUT.TENSA),  // 84, 85
+      real(LAYOUT.TENSB),
+      real(LAYOUT.TENSC),  // 86, 87
+      real(LAYOUT.LENA),
+      real(LAYOUT.LENB),  // 88, 89
+      real(LAYOUT.LENC),
+      real(LAYOUT.SPRPOW),  // 90, 91
+      real(LAYOUT.SLOWFAC),
+      logical(m.USENODENAMES),  // 92, 93
+      real(LAYOUT.POWINC),
+      integer(LAYOUT.MAXCOLL),  // 94, 95
+      real(LAYOUT.COMPRESS),    // 96
   };
   v.insert(v.end(), rest.begin(), rest.end());
   return v;

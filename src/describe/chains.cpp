@@ -42,7 +42,10 @@ double filtered_sum(ChainWork& w, int n, Cond cond) {
 }  // namespace
 
 ChainWork::ChainWork()
-    : XMAT(CHAIN_CELLS, 0.0), XMASK(CHAIN_CELLS, 0.0), XMATP(CHAIN_CELLS, 0.0), XMAT2(CHAIN_CELLS, 0.0),
+    : XMAT(CHAIN_CELLS, 0.0),
+      XMASK(CHAIN_CELLS, 0.0),
+      XMATP(CHAIN_CELLS, 0.0),
+      XMAT2(CHAIN_CELLS, 0.0),
       ENDS(CHAIN_CELLS, 0) {}
 
 ChainStatus chain_counts(const double* MAT, int LD, int N, double MISSVAL, ChainWork& work, ChainReport& report) {
@@ -101,8 +104,7 @@ ChainStatus chain_counts(const double* MAT, int LD, int N, double MISSVAL, Chain
   }
   report.longest = L - 1;
 
-  if (mmm_of_counts(report.counts.data(), report.longest, report.mean, report.median, report.mode) !=
-      MmmStatus::OK) {
+  if (mmm_of_counts(report.counts.data(), report.longest, report.mean, report.median, report.mode) != MmmStatus::OK) {
     report.mean = report.median = report.mode = MISSVAL;
     return report.status = ChainStatus::NO_CHAINS;
   }

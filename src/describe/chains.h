@@ -32,10 +32,10 @@ enum class ChainStatus {
 
 struct ChainReport {
   ChainStatus status = ChainStatus::NO_PERSONS;
-  int n = 0;                          // persons
-  std::int64_t links = 0;             // sum of the ties, truncated
-  int longest = 0;                    // longest length reached (counts has this many entries)
-  std::vector<std::int64_t> counts;   // counts[l-1]: the maximal chains of length l, truncated
+  int n = 0;                              // persons
+  std::int64_t links = 0;                 // sum of the ties, truncated
+  int longest = 0;                        // longest length reached (counts has this many entries)
+  std::vector<std::int64_t> counts;       // counts[l-1]: the maximal chains of length l, truncated
   double mean = 0, median = 0, mode = 0;  // of the lengths; the missing code under NO_CHAINS
 };
 

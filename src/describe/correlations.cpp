@@ -35,8 +35,8 @@ void CorrWork::prepare(int NVDIM, int NROW) {
   }
 }
 
-void pearson_pairs(CorrWork& W, const double* X, int LDX, int STRIDE, int NOBS, int NVAR, bool LISTWISE,
-                   double MISSVAL, double UNDEF, double* CORR, int LDC, double* CORVEC) {
+void pearson_pairs(CorrWork& W, const double* X, int LDX, int STRIDE, int NOBS, int NVAR, bool LISTWISE, double MISSVAL,
+                   double UNDEF, double* CORR, int LDC, double* CORVEC) {
   W.prepare(std::max(NVAR, 1), std::max(NOBS, 1));
   MatrixView<const double> x(X, LDX, NOBS, STRIDE * NVAR);
   MatrixView<double> corr(CORR, LDC, NVAR, NVAR);
@@ -109,9 +109,9 @@ void pearson_pairs(CorrWork& W, const double* X, int LDX, int STRIDE, int NOBS, 
       const auto p = static_cast<std::size_t>(W.pair(j, k));
       const auto uj = static_cast<std::size_t>(j - 1);
       const auto uk = static_cast<std::size_t>(k - 1);
-      const double r = LISTWISE
-                           ? coefficient(W.kept, W.xsum[uj], W.ysum[uk], W.xsumsq[uj], W.ysumsq[uk], W.sxy[p], UNDEF)
-                           : coefficient(W.pnum[p], W.pxsum[p], W.pysum[p], W.pxsumsq[p], W.pysumsq[p], W.sxy[p], UNDEF);
+      const double r =
+          LISTWISE ? coefficient(W.kept, W.xsum[uj], W.ysum[uk], W.xsumsq[uj], W.ysumsq[uk], W.sxy[p], UNDEF)
+                   : coefficient(W.pnum[p], W.pxsum[p], W.pysum[p], W.pxsumsq[p], W.pysumsq[p], W.sxy[p], UNDEF);
       corr(j, k) = r;
       corr(k, j) = r;
       CORVEC[m++] = r;

@@ -75,8 +75,7 @@ bool mds_prepare(const int* MATRIX, int LD, int N, double* SIM, double& SMIN, do
   return true;
 }
 
-ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, int NDIM, double& SCALRES,
-                      double XMISS) {
+ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, int NDIM, double& SCALRES, double XMISS) {
   if (N < 1) return ScalingStatus::BAD_ARGUMENTS;
   auto fail = [&](ScalingStatus status) {
     MatrixView<double> cfl(CFL, LDC, N, NDIM);

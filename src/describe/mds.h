@@ -51,7 +51,6 @@ bool mds_prepare(const int* MATRIX, int LD, int N, double* SIM, double& SMIN, do
 // dimension. The library fails for N < 2, NDIM < 1, NDIM >= N, and for a
 // network whose rows are all alike (every dissimilarity 0). N < 1 returns
 // BAD_ARGUMENTS and writes nothing.
-ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, int NDIM, double& SCALRES,
-                      double XMISS);
+ScalingStatus MDSCAGE(const int* MATRIX, int LD, int N, double* CFL, int LDC, int NDIM, double& SCALRES, double XMISS);
 
 }  // namespace kebo

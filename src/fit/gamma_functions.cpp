@@ -13,7 +13,6 @@ int wrap_mul(int a, int b) {
   return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(a) * b)));
 }
 
-
 // The message of a failed special function (IERR set), or of none.
 void report(SpecialStatus status, bool& IERR) {
   switch (status) {

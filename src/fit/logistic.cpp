@@ -12,9 +12,9 @@ void LOGISTIC(double BIGBETA, int LDX, const double* STARTVALS, bool QUIET, int 
               double* FIT, double* STDRES) {
   LogisticWork work;
   LogisticReport report;
-  const LogisticStatus status = logistic_fit(work, BIGBETA, LDX, STARTVALS, QUIET, MAXIT, DEVTOL, DEBUG, VERBOSE, NROW,
-                                             X, NPRED, S, N, PEARSON, DEV, NDF, BETA, SEBETA, COV_BETA, FIT, STDRES,
-                                             report);
+  const LogisticStatus status =
+      logistic_fit(work, BIGBETA, LDX, STARTVALS, QUIET, MAXIT, DEVTOL, DEBUG, VERBOSE, NROW, X, NPRED, S, N, PEARSON,
+                   DEV, NDF, BETA, SEBETA, COV_BETA, FIT, STDRES, report);
   IFAULT = report.ifault;
   for (const LogisticNote& note : report.notes) {
     switch (note.kind) {
@@ -25,7 +25,8 @@ void LOGISTIC(double BIGBETA, int LDX, const double* STARTVALS, bool QUIET, int 
         con().log(edit("(A,I4,A)", " Coefficient for variable no.", note.variable, " tending to infinity"));
         break;
       case LogisticNote::DEPENDENT:
-        con().log(edit("(A,I6,A)", " Variable number ", note.variable, " is linearly dependent upon earlier variables"));
+        con().log(
+            edit("(A,I6,A)", " Variable number ", note.variable, " is linearly dependent upon earlier variables"));
         break;
     }
   }

@@ -34,10 +34,29 @@ class Fit {
   Fit(LogisticWork& w, double bigbeta, int ldx, bool quiet, int maxit, double devtol, bool debug, bool verbose,
       int nrow, const double* x, int k, const int* s, const int* n, double& pearson, double& dev, int& ndf,
       double* beta, double* sebeta, double* cov_beta, double* fit, double* stdres, LogisticReport& report)
-      : bigbeta_(bigbeta), quiet_(quiet), maxit_(maxit), devtol_(devtol), debug_(debug), verbose_(verbose),
-        nrow_(nrow), x_(x, ldx, nrow, k), k_(k), s_(s), n_(n), pearson_(pearson), dev_(dev), ndf_(ndf), beta_(beta),
-        sebeta_(sebeta), ifault_(report.ifault), cov_beta_(cov_beta), fit_(fit), stdres_(stdres),
-        notes_(debug || verbose), report_(report), w_(w) {}
+      : bigbeta_(bigbeta),
+        quiet_(quiet),
+        maxit_(maxit),
+        devtol_(devtol),
+        debug_(debug),
+        verbose_(verbose),
+        nrow_(nrow),
+        x_(x, ldx, nrow, k),
+        k_(k),
+        s_(s),
+        n_(n),
+        pearson_(pearson),
+        dev_(dev),
+        ndf_(ndf),
+        beta_(beta),
+        sebeta_(sebeta),
+        ifault_(report.ifault),
+        cov_beta_(cov_beta),
+        fit_(fit),
+        stdres_(stdres),
+        notes_(debug || verbose),
+        report_(report),
+        w_(w) {}
 
   // Steps from the constant-predictor test on; the argument checks are done.
   void run(const double* startvals);
@@ -361,9 +380,9 @@ void LogisticWork::prepare(int NROW, int K) {
 }
 
 LogisticStatus logistic_fit(LogisticWork& WORK, double BIGBETA, int LDX, const double* STARTVALS, bool QUIET, int MAXIT,
-                            double DEVTOL, bool DEBUG, bool VERBOSE, int NROW, const double* X, int NPRED,
-                            const int* S, const int* N, double& PEARSON, double& DEV, int& NDF, double* BETA,
-                            double* SEBETA, double* COV_BETA, double* FIT, double* STDRES, LogisticReport& report) {
+                            double DEVTOL, bool DEBUG, bool VERBOSE, int NROW, const double* X, int NPRED, const int* S,
+                            const int* N, double& PEARSON, double& DEV, int& NDF, double* BETA, double* SEBETA,
+                            double* COV_BETA, double* FIT, double* STDRES, LogisticReport& report) {
   report = LogisticReport{};
   int& IFAULT = report.ifault;
   auto finish = [&report]() {

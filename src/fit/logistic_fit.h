@@ -75,16 +75,16 @@ struct LogisticNote {
 
 struct LogisticReport {
   LogisticStatus status = LogisticStatus::CONVERGED;
-  int ifault = 0;      // LOGISTIC's IFAULT
-  int iterations = 0;  // iterations begun
+  int ifault = 0;                   // LOGISTIC's IFAULT
+  int iterations = 0;               // iterations begun
   std::vector<LogisticNote> notes;  // those LOGISTIC writes under DEBUG and VERBOSE
 };
 
 // The fit of LOGISTIC with the same arguments (less IERR), on WORK; DEBUG and
 // VERBOSE (in) only decide which notes the report keeps.
 LogisticStatus logistic_fit(LogisticWork& WORK, double BIGBETA, int LDX, const double* STARTVALS, bool QUIET, int MAXIT,
-                            double DEVTOL, bool DEBUG, bool VERBOSE, int NROW, const double* X, int NPRED,
-                            const int* S, const int* N, double& PEARSON, double& DEV, int& NDF, double* BETA,
-                            double* SEBETA, double* COV_BETA, double* FIT, double* STDRES, LogisticReport& report);
+                            double DEVTOL, bool DEBUG, bool VERBOSE, int NROW, const double* X, int NPRED, const int* S,
+                            const int* N, double& PEARSON, double& DEV, int& NDF, double* BETA, double* SEBETA,
+                            double* COV_BETA, double* FIT, double* STDRES, LogisticReport& report);
 
 }  // namespace kebo::LOGISTIC_REGRESSION

@@ -266,7 +266,8 @@ void PARTIAL_CORR(Reduction& STATE, int IN, double* CORMAT, int DIMC, double* YC
     double sumxy = 0.0;
     for (int col2 = col1 + 1; col2 <= ncol; ++col2) wk(col2) = 0.0;
     for (int row = IN + 1; row <= col1 - 1; ++row) {
-      for (int col2 = col1 + 1; col2 <= ncol; ++col2) wk(col2) = wk(col2) + STATE.d(row) * STATE.r(row, col1) * STATE.r(row, col2);
+      for (int col2 = col1 + 1; col2 <= ncol; ++col2)
+        wk(col2) = wk(col2) + STATE.d(row) * STATE.r(row, col1) * STATE.r(row, col2);
       sumxy = sumxy + STATE.d(row) * STATE.r(row, col1) * STATE.rhs(row);
     }
     for (int col2 = col1 + 1; col2 <= ncol; ++col2) {

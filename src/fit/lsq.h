@@ -33,20 +33,20 @@ inline constexpr double NO_STANDARD_ERROR = -99.0;
 // The reduction. Vectors are indexed from 0 here (element i of the algorithm
 // at [i-1]); use the accessors for the algorithm's indices.
 struct Reduction {
-  int NOBS = 0;   // INCLUD calls since STARTUP (the re-inclusions of SING excepted)
-  int NCOL = 0;   // columns: NVAR + 1 with a constant, else NVAR
-  int R_DIM = 0;  // NCOL*(NCOL-1)/2
-  std::vector<double> D;        // row multipliers
-  std::vector<double> R;        // U above its unit diagonal, by rows
-  std::vector<double> RHS;      // projections of the response
-  std::vector<int> ROW_PTR;     // position in R (from 1) of row i's first element; 0 for row NCOL
-  std::vector<double> TOL;      // singularity tolerance of each column
-  std::vector<double> RSS;      // RSS(i): residual sum of squares of the first i columns
-  std::vector<int> VORDER;      // variable held in each position: 0 the constant, then 1, 2, ...
-  double SSERR = 0.0;           // residual sum of squares of all columns
-  bool INITIALIZED = false;     // the arrays exist
-  bool TOL_SET = false;         // TOL computed since the last STARTUP
-  bool RSS_SET = false;         // RSS agrees with the reduction
+  int NOBS = 0;              // INCLUD calls since STARTUP (the re-inclusions of SING excepted)
+  int NCOL = 0;              // columns: NVAR + 1 with a constant, else NVAR
+  int R_DIM = 0;             // NCOL*(NCOL-1)/2
+  std::vector<double> D;     // row multipliers
+  std::vector<double> R;     // U above its unit diagonal, by rows
+  std::vector<double> RHS;   // projections of the response
+  std::vector<int> ROW_PTR;  // position in R (from 1) of row i's first element; 0 for row NCOL
+  std::vector<double> TOL;   // singularity tolerance of each column
+  std::vector<double> RSS;   // RSS(i): residual sum of squares of the first i columns
+  std::vector<int> VORDER;   // variable held in each position: 0 the constant, then 1, 2, ...
+  double SSERR = 0.0;        // residual sum of squares of all columns
+  bool INITIALIZED = false;  // the arrays exist
+  bool TOL_SET = false;      // TOL computed since the last STARTUP
+  bool RSS_SET = false;      // RSS agrees with the reduction
 
   // Element (i, j), j > i, of U.
   double& r(int i, int j) { return R[static_cast<std::size_t>(ROW_PTR[i - 1] + j - i - 2)]; }

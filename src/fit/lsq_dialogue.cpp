@@ -1,5 +1,4 @@
 #include "fit/lsq.h"
-
 #include "platform/console.h"
 #include "platform/edit_list.h"
 

@@ -30,7 +30,7 @@ struct NegbinWork {
   std::vector<double> betatemp = std::vector<double>(NB_LD, 0.0);
   std::vector<double> g = std::vector<double>(NB_LD, 0.0);
   std::vector<double> mu = std::vector<double>(MAXDYADS, 0.0);  // grows to NOBS when that is more
-  DigammaSaved digamma;                                          // the digamma term counts
+  DigammaSaved digamma;                                         // the digamma term counts
 };
 
 enum class NegbinStatus {
@@ -47,10 +47,10 @@ enum class NegbinStatus {
 // gives, in order (the special functions' warnings 64 and 65 only with WARN).
 struct NegbinReport {
   NegbinStatus status = NegbinStatus::CONVERGED;
-  int iterations = 0;         // Newton steps taken (NEGBI's ITER)
-  bool restarted = false;     // the start was not concave: restarted from the Poisson fit
-  bool at_start = false;      // the failure came at the start values (BETA keeps them)
-  int halvings = 0;           // step halvings over the whole fit
+  int iterations = 0;           // Newton steps taken (NEGBI's ITER)
+  bool restarted = false;       // the start was not concave: restarted from the Poisson fit
+  bool at_start = false;        // the failure came at the start values (BETA keeps them)
+  int halvings = 0;             // step halvings over the whole fit
   bool special_failed = false;  // NBNEWTRAPH's IERR from the special functions of its last call
   std::vector<int> messages;
 };

@@ -71,9 +71,9 @@ double simplex_trial(double* P, double* Y, double* PSUM, int LDP, int NPAR, cons
   return ytry;
 }
 
-SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK,
-                          int ITMAX, int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK,
-                          bool POSONLY, bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report) {
+SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK, int ITMAX,
+                          int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK, bool POSONLY,
+                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report) {
   report = SimplexReport{};
   int& ITER = report.iterations;
   auto finish = [&report](SimplexStatus status) {

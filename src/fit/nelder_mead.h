@@ -78,9 +78,9 @@ constexpr double ZERO_START_STEP = 0.00025;
 // The minimisation of AMOEBA (see fit/simplex.h for the method and the
 // arguments), with POSCLAMP (in) for SIMPFLAGS.POSCLAMP. The status and the
 // evaluation count are also the report's.
-SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK,
-                          int ITMAX, int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK,
-                          bool POSONLY, bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report);
+SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK, int ITMAX,
+                          int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK, bool POSONLY,
+                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report);
 
 // One trial point: AMOTRY with POSCLAMP (in) for SIMPFLAGS.POSCLAMP.
 double simplex_trial(double* P, double* Y, double* PSUM, int LDP, int NPAR, const SimplexObjective& FUNK, int IWORST,

@@ -24,8 +24,8 @@ void print_failed_fit(const StartReport& report, bool& IERR) {
 }  // namespace
 
 void DOSTART(int METHOD, double* X, const double* Y, int LDX, int /*MAXCOL*/, int NOBS, int NCOL, double* BSTART,
-             bool DEBUG, bool& IERR, int& STARTSTATE, double* COEF, const double* BSAVE, bool /*ALTLOG*/,
-             bool FIRSTFIT, bool NBFLAG1, bool /*NBFLAG2*/, bool WARN) {
+             bool DEBUG, bool& IERR, int& STARTSTATE, double* COEF, const double* BSAVE, bool /*ALTLOG*/, bool FIRSTFIT,
+             bool NBFLAG1, bool /*NBFLAG2*/, bool WARN) {
   QrWork work;
   StartReport report;
   if (METHOD != 1) {

@@ -15,8 +15,8 @@ namespace {
 
 using lines_detail::num;
 
-constexpr int PERSON_PAGE = 23;        // person lines between listing pauses
-constexpr int IMAGE_PAGE = 23;         // image-matrix lines (header first) between pauses
+constexpr int PERSON_PAGE = 23;          // person lines between listing pauses
+constexpr int IMAGE_PAGE = 23;           // image-matrix lines (header first) between pauses
 constexpr std::size_t WIDE_LAYOUT = 21;  // active lines from which the packed layout is used
 constexpr std::size_t WIDE_HEADER_NUMBERS = 36;
 constexpr std::size_t WIDE_ROW_CELLS = 20;
@@ -58,8 +58,8 @@ void NEWMAT(VectorView<int> GROUP, LinesState& S, int N, bool& AGGMADE, int& NLP
 
     con().both(" Current Image Matrix:");
     const bool wide = r.active.size() >= WIDE_LAYOUT;
-    for (const std::string& l : packed_lines("      ", r.active, wide ? WIDE_HEADER_NUMBERS : r.active.size() + 1,
-                                             wide ? "" : " ")) {
+    for (const std::string& l :
+         packed_lines("      ", r.active, wide ? WIDE_HEADER_NUMBERS : r.active.size() + 1, wide ? "" : " ")) {
       con().both(l);
     }
     int count = 1;  // the header counts as the first line

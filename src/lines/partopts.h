@@ -12,27 +12,27 @@
 namespace kebo {
 
 struct PartOpts {
-  bool STOPATN = false;    // stop the reduction at NSTOPLIN lines (and allow the hand-back)
-  int MAXLINES = 0;        // hand back for fitting only at or below this many lines (dialogue: 99)
-  int MINSIZE = 0;         // a line with fewer persons is undersized
-  double QSTARMAX = 0.0;   // with QBOUND: merge a pair whose Q* is below this
-  bool PTBATCH = false;    // a series of networks is run: the dialogue insists on a rule
-  int NSTOPLIN = 2;        // the number of lines at which STOPATN stops
-  bool MINQAGG = false;    // merge every pair whose Q* equals the least Q* of the pass
-  bool QBOUND = false;     // merge every pair whose Q* is below QSTARMAX
-  bool PTVERBOS = false;   // print the detailed listings (also during a Monte Carlo run)
-  bool COLLMIN = false;    // collapse undersized lines into a related line
-  bool RULEGIVN = false;   // a merge rule is given: no pauses, near-equivalence and forcing by rule
-  bool NOFITRED = false;   // do not hand back for fitting after each reduction
-  bool COLLEND = false;    // collapse undersized lines only in the forced aggregation
-  bool IGNLOGIC = false;   // ignore the logical relations: forced aggregation only
-  bool RESTUNI = true;     // limit the union search to UNILEVEL lines
-  int UNILEVEL = 5;        // the largest number of lines in a union combination
-  bool NEARMODE = false;   // working flag: the relation pass in progress is a near-equivalence pass
-  double MINRATIO = 0.0;   // when positive: MINSIZE = N / MINRATIO at every driver call
-  double MAXRATIO = 0.0;   // when positive: MAXLINES = N / MAXRATIO at every driver call
-  bool IGNUNION = false;   // union lines take part in the forced aggregation
-  bool PTMONTE = false;    // a Monte Carlo test runs: listings only with PTVERBOS
+  bool STOPATN = false;   // stop the reduction at NSTOPLIN lines (and allow the hand-back)
+  int MAXLINES = 0;       // hand back for fitting only at or below this many lines (dialogue: 99)
+  int MINSIZE = 0;        // a line with fewer persons is undersized
+  double QSTARMAX = 0.0;  // with QBOUND: merge a pair whose Q* is below this
+  bool PTBATCH = false;   // a series of networks is run: the dialogue insists on a rule
+  int NSTOPLIN = 2;       // the number of lines at which STOPATN stops
+  bool MINQAGG = false;   // merge every pair whose Q* equals the least Q* of the pass
+  bool QBOUND = false;    // merge every pair whose Q* is below QSTARMAX
+  bool PTVERBOS = false;  // print the detailed listings (also during a Monte Carlo run)
+  bool COLLMIN = false;   // collapse undersized lines into a related line
+  bool RULEGIVN = false;  // a merge rule is given: no pauses, near-equivalence and forcing by rule
+  bool NOFITRED = false;  // do not hand back for fitting after each reduction
+  bool COLLEND = false;   // collapse undersized lines only in the forced aggregation
+  bool IGNLOGIC = false;  // ignore the logical relations: forced aggregation only
+  bool RESTUNI = true;    // limit the union search to UNILEVEL lines
+  int UNILEVEL = 5;       // the largest number of lines in a union combination
+  bool NEARMODE = false;  // working flag: the relation pass in progress is a near-equivalence pass
+  double MINRATIO = 0.0;  // when positive: MINSIZE = N / MINRATIO at every driver call
+  double MAXRATIO = 0.0;  // when positive: MAXLINES = N / MAXRATIO at every driver call
+  bool IGNUNION = false;  // union lines take part in the forced aggregation
+  bool PTMONTE = false;   // a Monte Carlo test runs: listings only with PTVERBOS
   void reset() { *this = PartOpts{}; }
 };
 extern PartOpts PARTOPTS;

@@ -64,7 +64,6 @@ struct UnionListing {
 // line loses its relation (both cells 0). With LIST the searches that found
 // members are returned in order, for printing.
 std::vector<UnionListing> union_pass(MatrixView<const int> YMAT, MatrixView<int> RMAT, VectorView<int> NUMINC,
-                                     bool LIST, int NLPOW, int UNILEVEL, bool RESTUNI, int N,
-                                     VectorView<bool> UNCHECK);
+                                     bool LIST, int NLPOW, int UNILEVEL, bool RESTUNI, int N, VectorView<bool> UNCHECK);
 
 }  // namespace kebo

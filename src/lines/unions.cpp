@@ -52,7 +52,8 @@ void DOUNION(int TESTLINE, MatrixView<const int> RMAT, MatrixView<const int> YMA
 
 void ALLUNION(MatrixView<const int> YMAT, MatrixView<int> RMAT, VectorView<int> NUMINC, bool PRTUNI, int NLPOW,
               int UNILEVEL, int N, VectorView<bool> UNCHECK) {
-  std::vector<UnionListing> found = union_pass(YMAT, RMAT, NUMINC, PRTUNI, NLPOW, UNILEVEL, PARTOPTS.RESTUNI, N, UNCHECK);
+  std::vector<UnionListing> found =
+      union_pass(YMAT, RMAT, NUMINC, PRTUNI, NLPOW, UNILEVEL, PARTOPTS.RESTUNI, N, UNCHECK);
   if (PRTUNI) {
     for (const UnionListing& u : found) lines_detail::print_union_members(u.line, u.members);
   }

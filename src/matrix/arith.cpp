@@ -92,8 +92,7 @@ void RMATSYM(double* A, int NROW, int NCOL, int LD, double XMISS, bool USEMISS) 
 }
 
 void INTMATSYM(int* A, int NROW, int NCOL, int LD, int IMISS, bool USEMISS) {
-  symmetrise(A, NROW, NCOL, LD, IMISS, USEMISS,
-             [](int aij, int aji) { return wrap_mul(wrap_sub(1, aji), aij) != 0; });
+  symmetrise(A, NROW, NCOL, LD, IMISS, USEMISS, [](int aij, int aji) { return wrap_mul(wrap_sub(1, aji), aij) != 0; });
 }
 
 void RMATZ(double* A, int NROW, int NCOL, int LD) {

@@ -20,15 +20,9 @@ int truncate_to_int(double v);
 
 // A 4-byte integer sum and product that wrap around, as the integer
 // hardware does, instead of overflowing.
-inline int wrap_add(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
-}
-inline int wrap_sub(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
-}
-inline int wrap_mul(int a, int b) {
-  return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b));
-}
+inline int wrap_add(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+inline int wrap_sub(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b)); }
+inline int wrap_mul(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) * static_cast<unsigned>(b)); }
 
 // The opening of one block of the block printers, to the log: a line of
 // blanks, then the header of column numbers J1..J2 laid out by (7x,n(I4,4x))

@@ -47,7 +47,8 @@ void MAT2LIN(const double* MATRIX, int NROW, int NCOL, int LD, double* LINE, boo
   if (DEBUG) log_line("LINE FORM (Out):", LINE, NOUT);
 }
 
-void LIN2MAT(double* MATRIX, int NROW, int NCOL, int LD, const double* LINE, bool DEBUG, bool SYM, bool DIAG, int NLIN) {
+void LIN2MAT(double* MATRIX, int NROW, int NCOL, int LD, const double* LINE, bool DEBUG, bool SYM, bool DIAG,
+             int NLIN) {
   if (DEBUG) log_line("LINE FORM (In):", LINE, NLIN);
   MatrixView<double> m(MATRIX, LD, NROW, NCOL);
   int k = 0;

@@ -18,9 +18,9 @@ inline constexpr double QR_RANK_TOL = 1e-7;
 
 // The factor of one weighted design and the storage it lives in.
 struct QrWork {
-  int nobs = 0;   // rows of the design
-  int ncol = 0;   // columns of the design
-  int rank = 0;   // columns found not collinear
+  int nobs = 0;  // rows of the design
+  int ncol = 0;  // columns of the design
+  int rank = 0;  // columns found not collinear
   // nobs x ncol, leading dimension nobs, columns in pivot order: R on and
   // above the diagonal of the first `rank` columns, the Householder vectors
   // (without their leading element) below it.

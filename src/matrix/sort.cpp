@@ -36,7 +36,8 @@ auto nothing = [](int) {};
 
 template <class T>
 void sort_vector(T* v, int N) {
-  select_sort(N, [v](int i) { return v[i - 1]; }, [v](int i, int m) { std::swap(v[i - 1], v[m - 1]); }, nothing);
+  select_sort(
+      N, [v](int i) { return v[i - 1]; }, [v](int i, int m) { std::swap(v[i - 1], v[m - 1]); }, nothing);
 }
 
 // Sorts the pair list (leading dimension 2) by row `row`; `placed` as above.

@@ -29,8 +29,8 @@ void vector_out_of_bounds(int i, int length) {
 }
 
 void bad_extent(int rows, int cols, int ld) {
-  die("MatrixView: extent " + std::to_string(rows) + " x " + std::to_string(cols) + " has more rows than the leading dimension " +
-      std::to_string(ld));
+  die("MatrixView: extent " + std::to_string(rows) + " x " + std::to_string(cols) +
+      " has more rows than the leading dimension " + std::to_string(ld));
 }
 
 }  // namespace kebo::view_check

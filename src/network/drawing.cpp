@@ -130,8 +130,8 @@ void DRAWMAT(const int* MATRIX, int N, const int* POSMAT, int COLOR, double ARRO
           segment(Dx, Dy, Dx + DASH * ux, Dy + DASH * uy);
           Dx += 2.0 * DASH * ux;
           Dy += 2.0 * DASH * uy;
-          const bool more = along_x ? (SX > 0 ? Dx > Ex + SIZE : Dx < Ex - SIZE)
-                                    : (SY > 0 ? Dy > Ey + SIZE : Dy < Ey - SIZE);
+          const bool more =
+              along_x ? (SX > 0 ? Dx > Ex + SIZE : Dx < Ex - SIZE) : (SY > 0 ? Dy > Ey + SIZE : Dy < Ey - SIZE);
           if (!more) break;
         }
       }
@@ -210,15 +210,32 @@ void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   if (SAVEIMAGE(name, X1, Y1, X2, Y2) >= 0) return;
   int message = 240;
   switch (GRSTATUS()) {
-    case -16: message = 241; break;
-    case -17: message = 242; break;
-    case -10: message = 243; break;
-    case -9: message = 244; break;
-    case -8: message = 245; break;
-    case 1: message = 246; break;
-    case 2: message = 247; break;
-    case -4: message = 248; break;
-    default: break;
+    case -16:
+      message = 241;
+      break;
+    case -17:
+      message = 242;
+      break;
+    case -10:
+      message = 243;
+      break;
+    case -9:
+      message = 244;
+      break;
+    case -8:
+      message = 245;
+      break;
+    case 1:
+      message = 246;
+      break;
+    case 2:
+      message = 247;
+      break;
+    case -4:
+      message = 248;
+      break;
+    default:
+      break;
   }
   bool ierr = false;
   ERRMESS(message, ierr);

@@ -22,9 +22,9 @@
 namespace kebo {
 
 // Palette indices of the pictures.
-constexpr int FRAME_COLOUR = 2;    // frame and the first network's ties
-constexpr int SECOND_COLOUR = 4;   // the second network's ties
-constexpr int LABEL_COLOUR = 14;   // title, axis names and labels
+constexpr int FRAME_COLOUR = 2;   // frame and the first network's ties
+constexpr int SECOND_COLOUR = 4;  // the second network's ties
+constexpr int LABEL_COLOUR = 14;  // title, axis names and labels
 constexpr int UNUSED_DOT_COLOUR = 10;
 
 // The label font and the tie shortening SIZE (world units) for N nodes:

@@ -44,13 +44,13 @@ struct FakeAnswers {
   double variability = 0.0;
   bool dump = true;
   bool pajek = true;
-  double a_param = 1.0;                          // asked, not used
-  double tension = static_cast<double>(0.3F);    // asked, not used
+  double a_param = 1.0;                        // asked, not used
+  double tension = static_cast<double>(0.3F);  // asked, not used
   int nmove = 1;
   int maxiter = 300;
   double minmove = 2.0;
   bool plotint = true;
-  double slowing = 6.0;                          // asked, not used
+  double slowing = 6.0;  // asked, not used
 };
 
 bool yes_no(const char* question, bool flag) {

@@ -83,9 +83,12 @@ bool dedxym2(int M, const double* POS, int SEL, const double* K, int N, const do
   return sum_over_others(M, POS, N, RESULT, [&](int i, double dx, double dy, double d) {
     const double d3 = d * d * d;
     switch (SEL) {
-      case 1: return k(M, i) * (1.0 - l(M, i) * dy * dy / d3);
-      case 2: return k(M, i) * (1.0 - l(M, i) * dx * dx / d3);
-      default: return k(M, i) * l(M, i) * dx * dy / d3;
+      case 1:
+        return k(M, i) * (1.0 - l(M, i) * dy * dy / d3);
+      case 2:
+        return k(M, i) * (1.0 - l(M, i) * dx * dx / d3);
+      default:
+        return k(M, i) * l(M, i) * dx * dy / d3;
     }
   });
 }

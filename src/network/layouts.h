@@ -16,23 +16,23 @@ constexpr int KK_MOST_MOVES = 10;
 
 // How a Kamada-Kawai layout ended.
 enum class KamadaEnd {
-  Settled,         // every gradient length below KK_SMALLEST_GRADIENT
-  MostMoves,       // KK_MOST_MOVES moves made
-  Coinciding,      // a node sits on another: no derivative (NODE)
-  ZeroDeterminant, // the Newton step of NODE has no solution
+  Settled,          // every gradient length below KK_SMALLEST_GRADIENT
+  MostMoves,        // KK_MOST_MOVES moves made
+  Coinciding,       // a node sits on another: no derivative (NODE)
+  ZeroDeterminant,  // the Newton step of NODE has no solution
 };
 
 // The work and the outcome of one Kamada-Kawai layout, N x N matrices from 1
 // (leading dimension N).
 struct KamadaReport {
-  std::vector<int> D;       // graph distances; N + 2 between nodes that do not reach each other
-  std::vector<double> L;    // ideal lengths: UNIT x D
-  std::vector<double> K;    // spring strengths: 1 / D^2 (0 where D is 0)
+  std::vector<int> D;     // graph distances; N + 2 between nodes that do not reach each other
+  std::vector<double> L;  // ideal lengths: UNIT x D
+  std::vector<double> K;  // spring strengths: 1 / D^2 (0 where D is 0)
   int DIAMETER = 0;
-  double UNIT = 0.0;        // 100 div DIAMETER (integer quotient), or 100 / DIAMETER above 100
-  int MOVES = 0;            // Newton moves made
+  double UNIT = 0.0;  // 100 div DIAMETER (integer quotient), or 100 / DIAMETER above 100
+  int MOVES = 0;      // Newton moves made
   KamadaEnd END = KamadaEnd::Settled;
-  int NODE = 0;             // the node of a Coinciding or ZeroDeterminant end
+  int NODE = 0;  // the node of a Coinciding or ZeroDeterminant end
 };
 
 // The partial derivatives of the Kamada-Kawai energy for node M (POS N x 2,
@@ -61,7 +61,10 @@ struct SpreadMat {
   static constexpr int LD = 999;
   std::vector<double> MAT;
   double at(int i, int j) const;
-  void reset() { MAT.clear(); MAT.shrink_to_fit(); }
+  void reset() {
+    MAT.clear();
+    MAT.shrink_to_fit();
+  }
 };
 extern SpreadMat SPREADMAT;
 

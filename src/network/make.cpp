@@ -16,6 +16,7 @@
 #include "data/loader.h"
 #include "data/settings.h"
 #include "fit/simplex.h"
+#include "kebo_limits.h"
 #include "matrix/printers.h"
 #include "matrix/reduce.h"
 #include "matrix/view.h"
@@ -24,7 +25,6 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
-#include "kebo_limits.h"
 #include "qap/group_choice.h"
 
 namespace kebo {
@@ -37,7 +37,7 @@ constexpr int LD = 120;
 constexpr int NOT_RECOGNIZED = 110;  // "Command not recognized."
 constexpr int TOO_BIG = 131;         // numbers too big to print
 constexpr int CANNOT_WRITE = 181;
-constexpr int LISTING_LIMIT = 60;    // persons from which a listing is left out
+constexpr int LISTING_LIMIT = 60;  // persons from which a listing is left out
 
 const std::string OBJECTS[] = {"RAW", "DL", "KP", "PIC", "LOG", "SCREEN", "LAST"};
 enum { RAW, DL, KP, PIC, LOG, SCREEN, LAST };
@@ -128,7 +128,8 @@ void note(const char* text) { con().both(free_form(text)); }
 // The settings dialogue; false when a position variable choice was left.
 bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTANCE, bool& PLOTINT, bool& SAVEBMP,
                        bool& DEBUGPOS) {
-  if (M.DORAW || M.DODL || M.DOKP) yes_no("Write designated missing value instead of zero on diagonals?", DATAOPTS.DIAGMISS);
+  if (M.DORAW || M.DODL || M.DOKP)
+    yes_no("Write designated missing value instead of zero on diagonals?", DATAOPTS.DIAGMISS);
   if (M.DOKP || M.DOPIC) {
     yes_no("Use other variables for position?", M.BYVARS);
     yes_no("Enable second matrix plot?", M.SECONDPLOT);
@@ -314,8 +315,8 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     int npers = 0, low = 0, high = 0;
     bool gpskip = false, lerr = false;
     double fracmiss = 0.0;
-    DOMATS(iptr, realmat.data(), LD, ivar, igroup, dogroup.data(), prevego, curego, ncount, npers, endstore, low,
-           high, saveptr, gpskip, false, second, realmat2.data(), ivar2, fracmiss, false,
+    DOMATS(iptr, realmat.data(), LD, ivar, igroup, dogroup.data(), prevego, curego, ncount, npers, endstore, low, high,
+           saveptr, gpskip, false, second, realmat2.data(), ivar2, fracmiss, false,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, DYADSTOR.NVARS), lerr);
     if (gpskip) break;
     const int g = igroup, N = npers;

@@ -18,9 +18,9 @@ struct MakeMemory {
   bool SECONDPLOT = false;  // draw a second matrix in the pictures
   int XVAR = 0, YVAR = 0;
   std::string XNAME, YNAME;
-  std::string LAB8;          // the last file-name word
-  int MAXITER = 300;         // the spring embedder's iteration limit, for the run
-  std::string LASTCOM;       // the last object command parsed
+  std::string LAB8;                   // the last file-name word
+  int MAXITER = 300;                  // the spring embedder's iteration limit, for the run
+  std::string LASTCOM;                // the last object command parsed
   std::array<int, 2 * 120> POSMAT{};  // the last network's positions
   void reset() { *this = MakeMemory{}; }
 };
@@ -33,7 +33,7 @@ void SETTRANDEF(double& A, double& B, double& C);
 // changes; BYNAME chooses groups by number; VERSION titles the picture window;
 // NODETABLE supplies node names. HASTAIL and COMTAIL are the words typed after
 // MAKE on the main-menu line: HASTAIL is switched off when they do not parse.
-void SPITFILE(MakeMemory& MEM, MainOpts& OPTS, bool BYNAME, double VERSION, const DataSet& NODETABLE,
-              bool& HASTAIL, const std::string& COMTAIL);
+void SPITFILE(MakeMemory& MEM, MainOpts& OPTS, bool BYNAME, double VERSION, const DataSet& NODETABLE, bool& HASTAIL,
+              const std::string& COMTAIL);
 
 }  // namespace kebo

@@ -28,8 +28,10 @@ void MEGASORT(double* X, int LDX, int NROW, int& NCOL, bool ADDWT, int& NOUT, bo
     while (j <= nr) {
       int order = 0;  // -1: row J is smaller, 1: larger, 0: equal in every compared column
       for (int c = 1; c <= compared && order == 0; ++c) {
-        if (x(j, c) < x(j0, c)) order = -1;
-        else if (x(j, c) > x(j0, c)) order = 1;
+        if (x(j, c) < x(j0, c))
+          order = -1;
+        else if (x(j, c) > x(j0, c))
+          order = 1;
       }
       if (order < 0) {
         j0 = j;

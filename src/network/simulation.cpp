@@ -39,20 +39,39 @@ DrawOutcome typed_draw(double A, double B, double UPPER, double& R, int ITYPE, d
     double z = 0.0;
     bool accept = true;
     switch (ITYPE) {
-      case 1: z = uniform_deviate(); break;
-      case 2: z = normal_deviate(); break;
-      case 3: z = exponential_deviate(); break;
-      case 8: z = 0.0; break;
-      default: z = normal_deviate(); break;
+      case 1:
+        z = uniform_deviate();
+        break;
+      case 2:
+        z = normal_deviate();
+        break;
+      case 3:
+        z = exponential_deviate();
+        break;
+      case 8:
+        z = 0.0;
+        break;
+      default:
+        z = normal_deviate();
+        break;
     }
     const double r = A + B * z;
     LAST_R = r;
     switch (ITYPE) {
-      case 4: accept = z > 0.0; break;
-      case 5: accept = r <= UPPER; break;
-      case 6: accept = r >= 1.0 && r <= UPPER; break;
-      case 7: accept = r >= 3.0 && r <= UPPER; break;
-      default: break;
+      case 4:
+        accept = z > 0.0;
+        break;
+      case 5:
+        accept = r <= UPPER;
+        break;
+      case 6:
+        accept = r >= 1.0 && r <= UPPER;
+        break;
+      case 7:
+        accept = r >= 3.0 && r <= UPPER;
+        break;
+      default:
+        break;
     }
     if (accept) {
       R = r;

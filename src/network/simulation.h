@@ -24,9 +24,9 @@ void CHUCENT(double* CENTROID, int N, const int* SIDELEN);
 
 // The outcome of one typed draw.
 enum class DrawOutcome {
-  Accepted,    // R holds the value
-  TooMany,     // the 501st rejection: R unchanged
-  BadType,     // ITYPE outside 1..8: nothing drawn, R unchanged
+  Accepted,  // R holds the value
+  TooMany,   // the 501st rejection: R unchanged
+  BadType,   // ITYPE outside 1..8: nothing drawn, R unchanged
 };
 
 // The kernel of GETRAND(A, B, UPPER, R, ITYPE, IERR): R = A + B*Z with Z by

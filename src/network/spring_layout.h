@@ -80,7 +80,6 @@ void UPDATEVEC(const double* POS, int I, int J, double* VEC, double SPRLEN, doub
 // the layout. N below 1 does nothing.
 void spring_layout(const double* X, int N, double* POS, bool CIRCLE, double MINMOVE, int NMOVE, int MAXITER,
                    const LayoutOpts& rules, SpringWork& work,
-                   const std::function<void(const SpringWork&, const double* POS)>& between_passes,
-                   SpringTrace* trace);
+                   const std::function<void(const SpringWork&, const double* POS)>& between_passes, SpringTrace* trace);
 
 }  // namespace kebo

@@ -23,8 +23,7 @@ ScalingStatus finish(ScalingStatus status) {
 ScalingStatus standardise(int NROW, int NCOL, int NSUB, int IFORM, const double* X, int LDX, int ICNVT, int ISTRAT,
                           int ISCALE, int& NSTRAT, double* XOUT) {
   const int n = NROW;
-  if (NSUB != 1 || IFORM != 1 || ICNVT != 0 || ISTRAT != 3 || ISCALE != 1 || n < 2 || NCOL != n ||
-      LDX < n * n)
+  if (NSUB != 1 || IFORM != 1 || ICNVT != 0 || ISTRAT != 3 || ISCALE != 1 || n < 2 || NCOL != n || LDX < n * n)
     return ScalingStatus::BAD_ARGUMENTS;
   MatrixView<const double> x(X, n, n, n);
   double biggest = 0.0;
@@ -94,7 +93,8 @@ ScalingStatus scale(int NSTIM, int NSUB, const double* SIM, int ICNVT, int MODEL
   grand /= static_cast<double>(n) * n;
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i)
-      bm(i, j) = -0.5 * (bm(i, j) - row[static_cast<std::size_t>(i - 1)] - row[static_cast<std::size_t>(j - 1)] + grand);
+      bm(i, j) =
+          -0.5 * (bm(i, j) - row[static_cast<std::size_t>(i - 1)] - row[static_cast<std::size_t>(j - 1)] + grand);
   if (!std::isfinite(grand)) return ScalingStatus::NOT_FINITE;  // squares beyond the range of doubles
 
   int sweeps = 0;

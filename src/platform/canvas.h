@@ -40,7 +40,7 @@ struct WindowConfig {
   std::int16_t numtextrows = 0;  // text rows (-1: the window's own choice)
   std::int16_t numcolors = 16;
   std::int16_t mode = 0;
-  std::string title;             // 80 characters
+  std::string title;  // 80 characters
 };
 
 // Failures of the window calls, which happen only when a test asks for them.
@@ -56,19 +56,19 @@ struct WindowFaults {
 struct GraphicsWindow {
   int width = DEFAULT_WINDOW_WIDTH;
   int height = DEFAULT_WINDOW_HEIGHT;
-  std::vector<std::uint8_t> pixels;  // width x height, row by row from the top
-  std::vector<std::uint8_t> shapes;  // the same without the texts (for the picture view)
-  std::vector<PictureText> texts;    // every text written since the last clearing
-  int vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;                  // viewport
-  bool invert = false;                                      // world y upward
-  double wx1 = 0.0, wy1 = 0.0, wx2 = 0.0, wy2 = 0.0;       // world window
+  std::vector<std::uint8_t> pixels;                   // width x height, row by row from the top
+  std::vector<std::uint8_t> shapes;                   // the same without the texts (for the picture view)
+  std::vector<PictureText> texts;                     // every text written since the last clearing
+  int vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;             // viewport
+  bool invert = false;                                // world y upward
+  double wx1 = 0.0, wy1 = 0.0, wx2 = 0.0, wy2 = 0.0;  // world window
   int colour = 15;
   std::uint16_t line_style = 0xFFFF;
-  int px = 0, py = 0;           // current position in pixels
-  double wx = 0.0, wy = 0.0;    // and in world coordinates
+  int px = 0, py = 0;         // current position in pixels
+  double wx = 0.0, wy = 0.0;  // and in world coordinates
   bool fonts_registered = false;
-  int font_height = 0;          // pixels; 0 before a font is chosen
-  int status = 0;               // of the last call
+  int font_height = 0;  // pixels; 0 before a font is chosen
+  int status = 0;       // of the last call
   bool cursor = true;
   WindowConfig config;
   WindowFaults faults;

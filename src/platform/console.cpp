@@ -36,9 +36,7 @@ void Console::close_log() {
   owned_log_.reset();
 }
 
-void Console::screen(std::string_view line) {
-  screen_ << line << '\n';
-}
+void Console::screen(std::string_view line) { screen_ << line << '\n'; }
 
 void Console::screen_open(std::string_view text) { screen_ << text; }
 
@@ -74,12 +72,13 @@ void put_lines(const EditOutput& out, Write write, WriteOpen write_open) {
 }  // namespace
 
 void Console::screen(const EditOutput& out) {
-  put_lines(out, [this](std::string_view l) { screen(l); },
-            [this](std::string_view l) { screen_open(l); });
+  put_lines(
+      out, [this](std::string_view l) { screen(l); }, [this](std::string_view l) { screen_open(l); });
 }
 
 void Console::log(const EditOutput& out) {
-  put_lines(out, [this](std::string_view l) { log(l); }, [this](std::string_view l) { log_open(l); });
+  put_lines(
+      out, [this](std::string_view l) { log(l); }, [this](std::string_view l) { log_open(l); });
 }
 
 void Console::both(const EditOutput& out) {
@@ -99,9 +98,7 @@ std::string Console::read_line() {
   return line;
 }
 
-std::string Console::read_text(int width) {
-  return padded(read_line(), width);
-}
+std::string Console::read_text(int width) { return padded(read_line(), width); }
 
 char Console::read_char() {
   std::string line = read_line();

@@ -39,7 +39,7 @@ class Console {
 
   // The log. Until one is attached, log output is dropped.
   void attach_log(std::unique_ptr<std::ostream> log);  // the console owns it
-  void attach_log(std::ostream& log);                   // the caller owns it
+  void attach_log(std::ostream& log);                  // the caller owns it
   void close_log();
   bool has_log() const { return log_ != nullptr; }
 

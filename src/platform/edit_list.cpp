@@ -13,10 +13,10 @@ namespace {
 // One item of a parsed edit list.
 struct Node {
   enum Kind { Literal, Blanks, Slash, Colon, Dollar, Data, Group } kind;
-  std::string text;         // Literal
-  int count = 1;            // Blanks: number; Data and Group: repeat count
-  char code = 0;            // Data: 'I', 'F', 'E', 'A', 'L'
-  int w = -1, d = 0, m = 0; // Data: width (-1: A at its own length), decimals, min digits
+  std::string text;            // Literal
+  int count = 1;               // Blanks: number; Data and Group: repeat count
+  char code = 0;               // Data: 'I', 'F', 'E', 'A', 'L'
+  int w = -1, d = 0, m = 0;    // Data: width (-1: A at its own length), decimals, min digits
   std::vector<Node> children;  // Group
 };
 

@@ -50,8 +50,7 @@ void RNSET(int seed) {
   std::int64_t s = seed;
   if (s == 0) {
     DateTime t = clock_now();
-    s = ((((static_cast<std::int64_t>(t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
-         t.millisecond);
+    s = ((((static_cast<std::int64_t>(t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond);
   }
   s %= MODULUS;
   if (s <= 0) s += MODULUS - 1;

@@ -55,7 +55,8 @@ void put_utf8(std::string& out, char32_t c) {
 }  // namespace
 
 std::vector<PictureCell> picture_cells(const Picture& p, int rows, int cols) {
-  std::vector<PictureCell> cells(static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(cols, 0)));
+  std::vector<PictureCell> cells(static_cast<std::size_t>(std::max(rows, 0)) *
+                                 static_cast<std::size_t>(std::max(cols, 0)));
   if (rows < 1 || cols < 1 || p.width < 1 || p.height < 1 || !p.pixels) return cells;
   const long long W = p.width, H = p.height;
   const long long across = 2LL * cols, down = 4LL * rows;
@@ -95,7 +96,8 @@ std::vector<PictureCell> picture_cells(const Picture& p, int rows, int cols) {
     const long long middle = static_cast<long long>(t.y) + t.height / 2;
     if (middle < 0 || middle >= H) continue;
     const long long r = middle * rows / H;
-    const long long first = t.x >= 0 ? static_cast<long long>(t.x) * cols / W : -((-static_cast<long long>(t.x) * cols + W - 1) / W);
+    const long long first =
+        t.x >= 0 ? static_cast<long long>(t.x) * cols / W : -((-static_cast<long long>(t.x) * cols + W - 1) / W);
     for (std::size_t k = 0; k < t.text.size(); ++k) {
       const unsigned char ch = static_cast<unsigned char>(t.text[k]);
       const long long c = first + static_cast<long long>(k);
@@ -160,7 +162,8 @@ struct View {
   // What an interrupt writes: LEAVE_VIEW and the title, ready in advance.
   char leave_bytes[160] = {};
   std::size_t leave_len = 0;
-  struct sigaction old_int {}, old_term {};
+  struct sigaction old_int {
+  }, old_term{};
 };
 
 View& view() {

@@ -40,14 +40,19 @@ enum Word {
   RETURN
 };
 
-constexpr std::array<const char*, NCOMWORDS> COMWORDS = {
-    "CORRELATE", "INDEPENDENCE", "ODDS",     "DIFFERENCE", "WRITE",  "REGRESS", "LOGISTIC", "PROBIT",
-    "POISSON",   "NEGBI",        "DISCRETE", "DEFAULTS",   "GROUPS", "RETURN",  ""};
+constexpr std::array<const char*, NCOMWORDS> COMWORDS = {"CORRELATE", "INDEPENDENCE", "ODDS",   "DIFFERENCE", "WRITE",
+                                                         "REGRESS",   "LOGISTIC",     "PROBIT", "POISSON",    "NEGBI",
+                                                         "DISCRETE",  "DEFAULTS",     "GROUPS", "RETURN",     ""};
 
-constexpr std::array<const char*, 9> MENU_HEAD = {
-    "(C) CORRELATIONS",      "(I) INDEPENDENCE of nominal variables",       "(O) independence of dichotomizes via ODDS-ratio",
-    "(T) DIFFERENCE of Two odds", "(W) WRITE data matrix for further analysis.", "(R) linear REGRESSION",
-    "(L) LOGISTIC regression",    "(P) PROBIT regression",                       "(S) POISSON regression"};
+constexpr std::array<const char*, 9> MENU_HEAD = {"(C) CORRELATIONS",
+                                                  "(I) INDEPENDENCE of nominal variables",
+                                                  "(O) independence of dichotomizes via ODDS-ratio",
+                                                  "(T) DIFFERENCE of Two odds",
+                                                  "(W) WRITE data matrix for further analysis.",
+                                                  "(R) linear REGRESSION",
+                                                  "(L) LOGISTIC regression",
+                                                  "(P) PROBIT regression",
+                                                  "(S) POISSON regression"};
 constexpr std::array<const char*, 4> MENU_TAIL = {"(B) DISCRETE negative Binomial regression", "(D) change DEFAULTS",
                                                   "(G) just change GROUPS being analyzed",
                                                   "(X) eXit to main menu (RETURN)."};
@@ -65,7 +70,8 @@ void GET_MODEL(bool& HASREST, bool& CHIMODE, bool& LODDS, bool& DVMODEL, bool& N
                bool& WRITEMODE, int& COMNUM, bool MENU, bool PATHPROMPT, char& ANSWER, AnalysisMenuWord& WORD,
                std::string_view REST) {
   std::array<std::string, NCOMWORDS> comword;
-  for (int i = 0; i < NCOMWORDS; ++i) comword[static_cast<std::size_t>(i)] = padded(COMWORDS[static_cast<std::size_t>(i)], WORD_WIDTH);
+  for (int i = 0; i < NCOMWORDS; ++i)
+    comword[static_cast<std::size_t>(i)] = padded(COMWORDS[static_cast<std::size_t>(i)], WORD_WIDTH);
   CHIMODE = LODDS = DVMODEL = NBFLAG2 = GLMFLAG = NBFLAG1 = WRITEMODE = false;
   COMNUM = 0;
   Console& c = con();

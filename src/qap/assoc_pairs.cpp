@@ -44,9 +44,7 @@ void ranges(MatrixView<const double> x, bool LISTWISE, int NOBS, int NCOL, doubl
 }
 
 // Column C of X (leading dimension LDX), also when no row is in use.
-const double* column(const double* X, int LDX, int C) {
-  return X + static_cast<std::ptrdiff_t>(C - 1) * LDX;
-}
+const double* column(const double* X, int LDX, int C) { return X + static_cast<std::ptrdiff_t>(C - 1) * LDX; }
 
 std::string ordinal(int k) {
   std::string word(16, ' ');
@@ -96,9 +94,9 @@ void DOCHIS(const double* X, int LDX, bool LISTWISE, int NOBS, int NCOL, double*
     } else if (hi - lo >= MAXCATS) {
       IGNORE[k - 1] = true;
       if (!INPERM)
-        elimination_note("WARNING: The " + ordinal(k) +
-                             " variable has more than 100 categories.  Eliminated from analysis.",
-                         first, true);
+        elimination_note(
+            "WARNING: The " + ordinal(k) + " variable has more than 100 categories.  Eliminated from analysis.", first,
+            true);
     } else {
       ++usable;
     }

@@ -6,9 +6,9 @@
 
 namespace kebo {
 
-void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, const int* PERMKEY, int NDYADS,
-               int& NCOL, int& NOBS, const GroupFlags& DOGROUP, const int* GPID, int NVARS,
-               std::array<int, MAXCOEF + 1>& VARSTACK, bool& IERR, CorrReport& REPORT) {
+void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, const int* PERMKEY, int NDYADS, int& NCOL,
+               int& NOBS, const GroupFlags& DOGROUP, const int* GPID, int NVARS, std::array<int, MAXCOEF + 1>& VARSTACK,
+               bool& IERR, CorrReport& REPORT) {
   REPORT = CorrReport{};
   int nchosen = 0;
   for (int v = 1; v <= NVARS; ++v) {

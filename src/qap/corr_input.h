@@ -36,9 +36,9 @@ struct CorrReport {
 // set, REPORT.bad_group, the record loop ends. With IERR set on return (also
 // when it was set on entry) NCOL and NOBS are not written; otherwise NCOL =
 // the number of chosen variables (pairs) and NOBS = the rows.
-void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, const int* PERMKEY, int NDYADS,
-               int& NCOL, int& NOBS, const GroupFlags& DOGROUP, const int* GPID, int NVARS,
-               std::array<int, MAXCOEF + 1>& VARSTACK, bool& IERR, CorrReport& REPORT);
+void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, const int* PERMKEY, int NDYADS, int& NCOL,
+               int& NOBS, const GroupFlags& DOGROUP, const int* GPID, int NVARS, std::array<int, MAXCOEF + 1>& VARSTACK,
+               bool& IERR, CorrReport& REPORT);
 
 // NOMISS(X, LD, NROW, NCOL, MISSVAL): listwise deletion. Rows 1..NROW (in/out)
 // of X (leading dimension LD) holding any of their NCOL values equal to

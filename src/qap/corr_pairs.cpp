@@ -8,8 +8,8 @@ namespace {
 constexpr int CORR_LD = 100;
 }
 
-void DOCORRS2(const double* X, int LDX, bool LISTWISE, int NOBS, int NCOL, double* CORR, double* CORVEC,
-              double MISSVAL, bool DEBUG, CorrWork& WORK) {
+void DOCORRS2(const double* X, int LDX, bool LISTWISE, int NOBS, int NCOL, double* CORR, double* CORVEC, double MISSVAL,
+              bool DEBUG, CorrWork& WORK) {
   pearson_pairs(WORK, X, LDX, /*STRIDE=*/2, NOBS, NCOL, LISTWISE, MISSVAL, MISSVAL, CORR, CORR_LD, CORVEC);
   if (DEBUG) correlation_trace(WORK, NOBS, NCOL, LISTWISE, CORVEC);
 }

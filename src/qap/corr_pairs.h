@@ -19,7 +19,7 @@ namespace kebo {
 // printer shows it as missing and the permutation counts pass it over.
 // With DEBUG the trace goes to the log (correlation_trace). WORK: the
 // caller's sums, one per analysis, so the permutation loop allocates nothing.
-void DOCORRS2(const double* X, int LDX, bool LISTWISE, int NOBS, int NCOL, double* CORR, double* CORVEC,
-              double MISSVAL, bool DEBUG, CorrWork& WORK);
+void DOCORRS2(const double* X, int LDX, bool LISTWISE, int NOBS, int NCOL, double* CORR, double* CORVEC, double MISSVAL,
+              bool DEBUG, CorrWork& WORK);
 
 }  // namespace kebo

@@ -72,8 +72,9 @@ CrossTabStatus chi_square(CrossTab& T, const double* A, const double* B, const b
     hi2 = std::max(hi2, b);
   }
   // Not a number fails these tests too.
-  if (any && !(hi1 - lo1 < MAXCATS && hi2 - lo2 < MAXCATS && std::fabs(lo1) <= CATEGORY_LIMIT &&
-               std::fabs(hi1) <= CATEGORY_LIMIT && std::fabs(lo2) <= CATEGORY_LIMIT && std::fabs(hi2) <= CATEGORY_LIMIT))
+  if (any &&
+      !(hi1 - lo1 < MAXCATS && hi2 - lo2 < MAXCATS && std::fabs(lo1) <= CATEGORY_LIMIT &&
+        std::fabs(hi1) <= CATEGORY_LIMIT && std::fabs(lo2) <= CATEGORY_LIMIT && std::fabs(hi2) <= CATEGORY_LIMIT))
     return CrossTabStatus::TOO_MANY_CATEGORIES;
   T.lo1 = static_cast<int>(lo1);
   T.hi1 = static_cast<int>(hi1);
@@ -107,7 +108,8 @@ CrossTabStatus chi_square(CrossTab& T, const double* A, const double* B, const b
 CrossTabStatus odds_ratio(CrossTab& T, const double* A, const double* B, int LO1, int HI1, int LO2, int HI2,
                           const bool* SKIP, bool USESKIP, int N, double MISSVAL, bool ROWPCT, bool COLPCT,
                           double& ODDSR) {
-  if (static_cast<long long>(HI1) - LO1 >= MAXCATS || static_cast<long long>(HI2) - LO2 >= MAXCATS) return CrossTabStatus::TOO_MANY_CATEGORIES;
+  if (static_cast<long long>(HI1) - LO1 >= MAXCATS || static_cast<long long>(HI2) - LO2 >= MAXCATS)
+    return CrossTabStatus::TOO_MANY_CATEGORIES;
   T.lo1 = LO1;
   T.hi1 = HI1;
   T.lo2 = LO2;

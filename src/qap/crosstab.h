@@ -25,10 +25,12 @@ struct CrossTab {
   double total = 0.0;
   std::vector<double> count, expect, rowp, colp;  // MAXCATS x MAXCATS
   std::vector<double> amarg, bmarg;               // MAXCATS
-  CrossTab();  // throws std::bad_alloc when the storage cannot be had
+  CrossTab();                                     // throws std::bad_alloc when the storage cannot be had
   int rows() const { return hi1 >= lo1 ? hi1 - lo1 + 1 : 0; }
   int cols() const { return hi2 >= lo2 ? hi2 - lo2 + 1 : 0; }
-  double& cell(std::vector<double>& t, int i, int j) { return t[static_cast<std::size_t>((i - lo1) + (j - lo2) * rows())]; }
+  double& cell(std::vector<double>& t, int i, int j) {
+    return t[static_cast<std::size_t>((i - lo1) + (j - lo2) * rows())];
+  }
 };
 
 enum class CrossTabStatus {

@@ -1,7 +1,5 @@
 // CHISQ and ODDSRAT: the cross-classifications with their tables, dumps and
 // notes, printed from what the silent kernels (qap/crosstab.cpp) leave.
-#include "qap/crosstab.h"
-
 #include <memory>
 #include <new>
 
@@ -11,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
+#include "qap/crosstab.h"
 
 namespace kebo {
 
@@ -36,8 +35,8 @@ void print_table(CrossTab& T, const std::string& ROWNAME, const std::string& COL
       free_form("Cross-Classification between ", padded(ROWNAME, 8), " (row) and ", padded(COLNAME, 8), " (column)");
   con().screen(title);
   con().log(title);
-  MAT4DUMP(T.count.data(), T.expect.data(), T.rowp.data(), T.colp.data(), T.lo1, T.hi1, T.lo2, T.hi2, SHOWEXP,
-           ROWPCT, COLPCT);
+  MAT4DUMP(T.count.data(), T.expect.data(), T.rowp.data(), T.colp.data(), T.lo1, T.hi1, T.lo2, T.hi2, SHOWEXP, ROWPCT,
+           COLPCT);
   con().pause("Press <CR> to continue....");
 }
 

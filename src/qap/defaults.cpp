@@ -25,8 +25,8 @@ std::string ask_answer() {
 
 }  // namespace
 
-void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD,
-            bool& HANDLE, double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS) {
+void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD, bool& HANDLE,
+            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS) {
   con().screen(free_form("For each value, press ENTER to keep, or enter new"));
   con().screen(free_form("value to change."));
   CHANGEREALDEF("What number should be treated as missing?", MISSVAL);
@@ -52,11 +52,20 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
 
   const char* current = "Start values not set.";
   switch (STARTMETHOD) {
-    case 1: current = "Currently using OLS values for start of GLM models."; break;
-    case 2: current = "Currently using random values for start of GLM models."; break;
-    case 3: current = "Currently using uniform values for start of GLM models."; break;
-    case 4: current = "Currently using last fit for start of GLM models."; break;
-    default: break;
+    case 1:
+      current = "Currently using OLS values for start of GLM models.";
+      break;
+    case 2:
+      current = "Currently using random values for start of GLM models.";
+      break;
+    case 3:
+      current = "Currently using uniform values for start of GLM models.";
+      break;
+    case 4:
+      current = "Currently using last fit for start of GLM models.";
+      break;
+    default:
+      break;
   }
   con().both(free_form(current));
   const char* menu[] = {"Press <CR> to keep or select from menu to change.", "(1) OLS", "(2) Random", "(3) Uniform",

@@ -14,8 +14,8 @@ namespace kebo {
 // routines, overflow handling (and, when on, the largest allowed value), the
 // warnings switch and the results file. An empty or unreadable answer keeps
 // the value.
-void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD,
-            bool& HANDLE, double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS);
+void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD, bool& HANDLE,
+            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS);
 
 // AMDEF(DS_TOL, DS_ITER, FOLLOW, SIMPTRC): the tolerance and evaluation limit
 // of the simplex minimiser and its two print switches.

@@ -104,7 +104,9 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
   auto put = [&](int r, int c, double v) {
     if (c <= OUT.MAXCOL) x(r, c) = v;
   };
-  auto value = [&](int v, int d) { return IN.VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS]; };
+  auto value = [&](int v, int d) {
+    return IN.VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS];
+  };
   int nrow = 0;
   for (int i = 1; i <= IN.NDYADS; ++i) {
     if (IN.DVMODEL && IN.DV[i] == IN.MISSVAL) continue;
@@ -398,8 +400,8 @@ bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const G
   return true;
 }
 
-void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV,
-             int& NCOLOUT, int SKIPCOL) {
+void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV, int& NCOLOUT,
+             int SKIPCOL) {
   IERR = false;
   NCOLOUT = NCOL;
   MatrixView<double> x(X, LDX, LDX, MAXCOL);

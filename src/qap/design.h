@@ -25,11 +25,11 @@ namespace kebo {
 constexpr int DESIGN_MAXCOL = MAXCOEF;
 
 // Model codes the builder treats apart.
-constexpr int MODEL_NEGBIN_DIST = 1;  // discrete negative binomial: distribution-parameter column
-constexpr int MODEL_LOGIT = 3;        // logit: constant last under ALTLOG
-constexpr int MODEL_OLS = 6;          // least squares: response kept apart
-constexpr int MODEL_NEGBIN = 11;      // negative binomial: offset kept apart, response kept apart
-constexpr int MODEL_POISSON_ALT = 13; // alternate Poisson: response kept apart
+constexpr int MODEL_NEGBIN_DIST = 1;   // discrete negative binomial: distribution-parameter column
+constexpr int MODEL_LOGIT = 3;         // logit: constant last under ALTLOG
+constexpr int MODEL_OLS = 6;           // least squares: response kept apart
+constexpr int MODEL_NEGBIN = 11;       // negative binomial: offset kept apart, response kept apart
+constexpr int MODEL_POISSON_ALT = 13;  // alternate Poisson: response kept apart
 
 // ADDFIXED(X, LDX, MAXCOL, NGP, GPSTACK, NROW, COLSTART, GPLIST, VALID, COL)
 // Group fixed-effect dummies. First removes from GPSTACK(1..NGP) (in/out)
@@ -46,78 +46,78 @@ void ADDFIXED(double* X, int LDX, int MAXCOL, int& NGP, GroupList& GPSTACK, int 
 // it; a permutation loop keeps one, so its rebuilds allocate nothing once the
 // rank test's copy has reached its size.
 struct DesignWork {
-  GroupFlags VALGROUP{};  // per group: at least one row of the group is in X
-  VarFlags IVCHGD{};      // per variable: its value differs between accepted rows
+  GroupFlags VALGROUP{};      // per group: at least one row of the group is in X
+  VarFlags IVCHGD{};          // per variable: its value differs between accepted rows
   GroupList saved_gpstack{};  // group list saved by a first build with SAMEPAR
   int saved_ngp = 0;
   bool have_saved = false;
-  std::vector<double> XCOP;  // the rank test's copy of the design
+  std::vector<double> XCOP;    // the rank test's copy of the design
   std::vector<double> packed;  // compression's work table
   void reset() { *this = DesignWork{}; }
 };
 
 // The arguments of one build that the builder only reads.
 struct DesignInput {
-  const int* EGO = nullptr;      // sender of each record (record d at [d])
-  const int* ALTER = nullptr;    // receiver of each record
-  const int* COMID = nullptr;    // group of each record
-  const int* REVLIST = nullptr;  // record of the reverse dyad of each record
-  const double* DV = nullptr;    // dependent variable of each record (read when DVMODEL)
-  const double* VARS = nullptr;  // the store's values, leading dimension MAXVARS
-  int NVARS = 0;                 // variables in use
-  int NDYADS = 0;                // records in the store
-  const VarFlags* IVDO = nullptr;     // variable chosen as independent variable
-  const VarFlags* REVERSE = nullptr;  // chosen variable taken from the reverse dyad
+  const int* EGO = nullptr;             // sender of each record (record d at [d])
+  const int* ALTER = nullptr;           // receiver of each record
+  const int* COMID = nullptr;           // group of each record
+  const int* REVLIST = nullptr;         // record of the reverse dyad of each record
+  const double* DV = nullptr;           // dependent variable of each record (read when DVMODEL)
+  const double* VARS = nullptr;         // the store's values, leading dimension MAXVARS
+  int NVARS = 0;                        // variables in use
+  int NDYADS = 0;                       // records in the store
+  const VarFlags* IVDO = nullptr;       // variable chosen as independent variable
+  const VarFlags* REVERSE = nullptr;    // chosen variable taken from the reverse dyad
   const GroupFlags* DOGROUP = nullptr;  // group chosen (read when SOMEGPS)
   double MISSVAL = -99.0;
-  bool DROP_VAR = false;     // eliminate independent variables without variance
-  bool SOMEGPS = false;      // only the groups marked in DOGROUP
-  bool SYMMETRIC = false;    // only records whose EGO is below their ALTER
-  int MODEL = 6;             // model code 0..13
-  bool COMPRESSDATA = false; // merge identical rows into frequency weights (compress_design)
-  bool AGGREGATED = false;   // the weights are trial counts of an aggregated response
-  bool DVMODEL = true;       // the model has a dependent variable
-  bool CONSTANT = true;      // add the constant column
-  double DISTPARM = 1.0;     // fixed distribution parameter of model 1
-  bool YFIRST = false;       // response first (the WRITE model)
-  bool ALTLOG = false;       // the alternative logistic fitter is in use
-  bool FIXEFF = false;       // group fixed effects (DATAOPTS)
-  bool AUTODROP = false;     // repair collinear fixed effects (DATAOPTS)
-  bool SAMEPAR = true;       // rebuilds reuse the saved group list (DATAOPTS)
+  bool DROP_VAR = false;      // eliminate independent variables without variance
+  bool SOMEGPS = false;       // only the groups marked in DOGROUP
+  bool SYMMETRIC = false;     // only records whose EGO is below their ALTER
+  int MODEL = 6;              // model code 0..13
+  bool COMPRESSDATA = false;  // merge identical rows into frequency weights (compress_design)
+  bool AGGREGATED = false;    // the weights are trial counts of an aggregated response
+  bool DVMODEL = true;        // the model has a dependent variable
+  bool CONSTANT = true;       // add the constant column
+  double DISTPARM = 1.0;      // fixed distribution parameter of model 1
+  bool YFIRST = false;        // response first (the WRITE model)
+  bool ALTLOG = false;        // the alternative logistic fitter is in use
+  bool FIXEFF = false;        // group fixed effects (DATAOPTS)
+  bool AUTODROP = false;      // repair collinear fixed effects (DATAOPTS)
+  bool SAMEPAR = true;        // rebuilds reuse the saved group list (DATAOPTS)
 };
 
 // The design: the caller's arrays and the counts and positions handed back.
 struct DesignOutput {
-  double* X = nullptr;     // LDX x DESIGN_MAXCOL, column-major
-  int LDX = MAXDYADS;       // rows X, Y, GPLIST and OFFSET can hold
+  double* X = nullptr;         // LDX x DESIGN_MAXCOL, column-major
+  int LDX = MAXDYADS;          // rows X, Y, GPLIST and OFFSET can hold
   int MAXCOL = DESIGN_MAXCOL;  // columns X can hold (at most DESIGN_MAXCOL)
-  double* Y = nullptr;     // response of each row (written when DVMODEL)
-  int* GPLIST = nullptr;   // group of each row
-  double* OFFSET = nullptr;  // offset of each row (model 11), 0.0 without an offset variable
-  int NOBS = 0;            // rows
-  int NCOL = 0;            // columns: every column built with DVMODEL, else NIVCOL
-  int NIVCOL = 0;          // independent-variable columns
-  int PARMCOL = 0;         // aggregated-weight or distribution-parameter column, 0 for none
-  int NCOLBUILT = 0;       // every column built (the frequency column not counted)
+  double* Y = nullptr;         // response of each row (written when DVMODEL)
+  int* GPLIST = nullptr;       // group of each row
+  double* OFFSET = nullptr;    // offset of each row (model 11), 0.0 without an offset variable
+  int NOBS = 0;                // rows
+  int NCOL = 0;                // columns: every column built with DVMODEL, else NIVCOL
+  int NIVCOL = 0;              // independent-variable columns
+  int PARMCOL = 0;             // aggregated-weight or distribution-parameter column, 0 for none
+  int NCOLBUILT = 0;           // every column built (the frequency column not counted)
 };
 
 // What a build found, in the order DMAKEXY reports it.
 struct DesignReport {
   bool first_build = false;
-  int n_empty = 0;                  // chosen groups without a row (first build only)
+  int n_empty = 0;  // chosen groups without a row (first build only)
   std::array<int, MAXGROUPS + 1> empty_groups{};
   bool rank_tested = false;
-  bool rank_deficient = false;      // error 166
-  bool rank_failed = false;         // the rank test could not finish (a column 0 on every row)
-  bool repair_tried = false;        // the repair of the fixed effects ran
-  int n_dropped = 0;                // fixed effects dropped by the repair, in order
+  bool rank_deficient = false;  // error 166
+  bool rank_failed = false;     // the rank test could not finish (a column 0 on every row)
+  bool repair_tried = false;    // the repair of the fixed effects ran
+  int n_dropped = 0;            // fixed effects dropped by the repair, in order
   std::array<int, MAXGROUPS + 1> dropped_groups{};
-  bool repair_failed = false;       // error 169
-  bool alloc_failed = false;        // the rank test's copy could not be allocated ("compile data")
-  int columns_needed = 0;           // more than OUT.MAXCOL: the column-limit line
-  int rows_needed = 0;              // more rows than OUT.LDX: the extra rows are not stored
-  bool no_rows = false;             // no record qualified
-  bool flagged_variance = false;    // a chosen variable without variance was flagged (first build)
+  bool repair_failed = false;     // error 169
+  bool alloc_failed = false;      // the rank test's copy could not be allocated ("compile data")
+  int columns_needed = 0;         // more than OUT.MAXCOL: the column-limit line
+  int rows_needed = 0;            // more rows than OUT.LDX: the extra rows are not stored
+  bool no_rows = false;           // no record qualified
+  bool flagged_variance = false;  // a chosen variable without variance was flagged (first build)
 };
 
 // The builder (steps 1 to 11 of a build; compression is compress_design).
@@ -161,7 +161,7 @@ bool same_design_columns(const DesignOutput& OBSERVED, int NGP_OBSERVED, const G
 // ones move left over rows 1..NOBS, in order) and NCOLOUT (out) counts the
 // columns left. Column SKIPCOL (0: none) is neither tested nor removed. IERR
 // (out) is cleared. Values of any size are compared (no starting sentinels).
-void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV,
-             int& NCOLOUT, int SKIPCOL);
+void CHECKIV(double* X, int LDX, int MAXCOL, int NOBS, int NCOL, double MISSVAL, bool& IERR, bool* BAD_IV, int& NCOLOUT,
+             int SKIPCOL);
 
 }  // namespace kebo

@@ -45,8 +45,8 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
       for (int p = f; p <= f + n - 1; ++p) {
         const int q = WORK.PERMLIST[p];
         if (IN.CONSTRAIN && IN.FASTPERM) {
-          con().log(edit_line("(1X,'Person #',I4,' from gp ',I2,'--> Person #',I4,' from gp ',I2)", p,
-                              block(first, p), q, block(first, q)));
+          con().log(edit_line("(1X,'Person #',I4,' from gp ',I2,'--> Person #',I4,' from gp ',I2)", p, block(first, p),
+                              q, block(first, q)));
         } else {
           con().log(edit_line("(1X,'Person #',I4,'--> Person #',I4)", p, q));
         }

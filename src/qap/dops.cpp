@@ -9,8 +9,7 @@ namespace kebo {
 void DOPS(const double* B, const double* BPERM, PValueCounts& COUNTS, int NCOEF, bool DEBUG, bool DROP_VAR,
           const VarFlags& IVFLAG, int NVARS, const VarFlags& IVDO, int BIN, bool TWO_TAIL, double MISSVAL,
           bool CONFIDENCE, PairCounts& PAIRS) {
-  count_permutation(B, BPERM, COUNTS, NCOEF, DROP_VAR, IVFLAG, NVARS, IVDO, BIN, TWO_TAIL, MISSVAL, CONFIDENCE,
-                    PAIRS);
+  count_permutation(B, BPERM, COUNTS, NCOEF, DROP_VAR, IVFLAG, NVARS, IVDO, BIN, TWO_TAIL, MISSVAL, CONFIDENCE, PAIRS);
   if (!DEBUG) return;
   con().log(free_form("Coefficients: (last IV=const); p-numerator"));
   con().log(free_form());

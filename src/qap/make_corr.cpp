@@ -13,8 +13,9 @@ void MAKECORX(const double* VARS, const VarFlags& IVDO, double* X, int LDX, cons
   CorrReport rep;
   corr_rows(VARS, IVDO, X, LDX, PERMKEY, NDYADS, NCOL, NOBS, DOGROUP, GPID, NVARS, VARSTACK, IERR, rep);
   if (rep.too_many > 0) {
-    con().both(edit_line("(1X,'At most ',I2,' variables can be analysed together in these models; ',I0,' were chosen.')",
-                         CORR_MAXVARS, rep.too_many));
+    con().both(
+        edit_line("(1X,'At most ',I2,' variables can be analysed together in these models; ',I0,' were chosen.')",
+                  CORR_MAXVARS, rep.too_many));
     return;
   }
   if (rep.bad_group) ERRMESS(231, IERR);

@@ -17,8 +17,8 @@ std::string group_line(std::string_view text, int g) {
 }
 
 // Builds and reports; `library` adds MAKEXY's own messages.
-void build_and_report(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR,
-                      int& NGPDO, GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR, bool library) {
+void build_and_report(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
+                      GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR, bool library) {
   DesignReport rep;
   build_design(WORK, IN, OUT, WTVAR, OFFVAR, NGPDO, GPSTACK, IVFLAG, IERR, rep);
 
@@ -58,12 +58,14 @@ void build_and_report(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT
     }
   }
   if (rep.rows_needed > 0) {
-    con().log_then_screen(edit_line("(1X,'Number of dyads in model ',I4,' exceeds maximum',' possible in this version=',I4)",
-                                    rep.rows_needed, OUT.LDX));
+    con().log_then_screen(
+        edit_line("(1X,'Number of dyads in model ',I4,' exceeds maximum',' possible in this version=',I4)",
+                  rep.rows_needed, OUT.LDX));
   }
   if (rep.columns_needed > 0) {
-    con().log_then_screen(edit_line("(1X,'Number of IVs in model ',I3,' exceeds maximum',' possible in this version=',I3)",
-                                    rep.columns_needed, OUT.MAXCOL));
+    con().log_then_screen(
+        edit_line("(1X,'Number of IVs in model ',I3,' exceeds maximum',' possible in this version=',I3)",
+                  rep.columns_needed, OUT.MAXCOL));
   }
 }
 

@@ -44,8 +44,8 @@ bool draw_group(PermWork& WORK, const PermInput& IN, int first, int f, int n) {
   }
   for (int i = 1; i <= n; ++i) {
     const int d = first + (i - 1) * (n - 1);
-    WORK.GPSAVE[i] = static_cast<int>(IN.VARS[static_cast<std::size_t>(IN.BLOCKVAR - 1) +
-                                              static_cast<std::size_t>(d - 1) * MAXVARS]);
+    WORK.GPSAVE[i] = static_cast<int>(
+        IN.VARS[static_cast<std::size_t>(IN.BLOCKVAR - 1) + static_cast<std::size_t>(d - 1) * MAXVARS]);
     WORK.taken[i] = false;
   }
   for (int i = 1; i <= n; ++i) {

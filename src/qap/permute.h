@@ -41,8 +41,8 @@ enum class PermFailure { none, negative_record, record_above_limit, key_above_li
 
 struct PermReport {
   PermFailure failure = PermFailure::none;
-  int d = 0;       // the record being mapped
-  int key = 0;     // its permuted record
+  int d = 0;                         // the record being mapped
+  int key = 0;                       // its permuted record
   int e = 0, a = 0, pe = 0, pa = 0;  // its ego, alter and their images
   int f = 0, n = 0, g = 0;           // its group's first person, size and number
 };
@@ -53,13 +53,13 @@ struct PermInput {
   const int* COMID = nullptr;
   const int* EGO = nullptr;
   const int* ALTER = nullptr;
-  const double* DV = nullptr;   // column carried along (read when DVMODEL)
+  const double* DV = nullptr;  // column carried along (read when DVMODEL)
   int NDYADS = 0;
   const GroupFlags* DOGROUP = nullptr;
-  bool FASTPERM = false;   // sort method instead of bumping
-  bool DVMODEL = true;     // fill DVPERM
-  bool CONSTRAIN = false;  // within blocks (sort method only)
-  int BLOCKVAR = 0;        // variable whose value (truncated) is a person's block
+  bool FASTPERM = false;         // sort method instead of bumping
+  bool DVMODEL = true;           // fill DVPERM
+  bool CONSTRAIN = false;        // within blocks (sort method only)
+  int BLOCKVAR = 0;              // variable whose value (truncated) is a person's block
   const double* VARS = nullptr;  // the store's values, leading dimension MAXVARS
 };
 

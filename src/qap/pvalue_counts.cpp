@@ -10,8 +10,8 @@ bool beyond(double o, double p, bool TWO_TAIL) {
 }
 
 void count_permutation(const double* B, const double* BPERM, PValueCounts& COUNTS, int NCOEF, bool DROP_VAR,
-                       const VarFlags& IVFLAG, int NVARS, const VarFlags& IVDO, int BIN, bool TWO_TAIL,
-                       double MISSVAL, bool CONFIDENCE, PairCounts& PAIRS) {
+                       const VarFlags& IVFLAG, int NVARS, const VarFlags& IVDO, int BIN, bool TWO_TAIL, double MISSVAL,
+                       bool CONFIDENCE, PairCounts& PAIRS) {
   auto count = [&](int i, double o, double p) {
     if (!countable(o, MISSVAL) || !countable(p, MISSVAL)) return;
     if (beyond(o, p, TWO_TAIL)) COUNTS.PNUM(BIN, i) += 1.0;

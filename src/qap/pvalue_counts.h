@@ -78,7 +78,7 @@ inline bool countable(double v, double MISSVAL) { return v == v && v != MISSVAL;
 // observed design's columns, so that BPERM(k) and B(k) are one coefficient.
 // Nothing is allocated; nothing is printed.
 void count_permutation(const double* B, const double* BPERM, PValueCounts& COUNTS, int NCOEF, bool DROP_VAR,
-                       const VarFlags& IVFLAG, int NVARS, const VarFlags& IVDO, int BIN, bool TWO_TAIL,
-                       double MISSVAL, bool CONFIDENCE, PairCounts& PAIRS);
+                       const VarFlags& IVFLAG, int NVARS, const VarFlags& IVDO, int BIN, bool TWO_TAIL, double MISSVAL,
+                       bool CONFIDENCE, PairCounts& PAIRS);
 
 }  // namespace kebo

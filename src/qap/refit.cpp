@@ -145,8 +145,8 @@ void AllModsWork::prepare(int LDX, int MAXCOL) {
   offset_zero.assign(rows, 0.0);
 }
 
-bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, int NOBS, int& NCOL, int LDX,
-                  int MAXCOL, double* B, int& NEF, int& NCOLSAVE, bool& NBFLAG1, double& LL, double* RESID,
+bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, int NOBS, int& NCOL, int LDX, int MAXCOL,
+                  double* B, int& NEF, int& NCOLSAVE, bool& NBFLAG1, double& LL, double* RESID,
                   const AllModsSettings& S, AllModsReport& R) {
   clear_report(R);
   auto fail = [&R](AllModsFailure f) {
@@ -208,9 +208,9 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     double pearson = 0.0, dev = 0.0;
     int ndf = 0;
     R.logistic_status = LOGISTIC_REGRESSION::logistic_fit(
-        W.logistic, S.BIGBETA, LDX, W.btorvel.data(), /*QUIET=*/true, S.MAXIT, REFIT_TOL, S.DEBUG,
-        S.FIRSTFIT, NOBS, X, npred, W.inty.data(), W.onevec.data(), pearson, dev, ndf, W.btorvel.data(),
-        W.seb.data(), nullptr, nullptr, nullptr, R.logistic);
+        W.logistic, S.BIGBETA, LDX, W.btorvel.data(), /*QUIET=*/true, S.MAXIT, REFIT_TOL, S.DEBUG, S.FIRSTFIT, NOBS, X,
+        npred, W.inty.data(), W.onevec.data(), pearson, dev, ndf, W.btorvel.data(), W.seb.data(), nullptr, nullptr,
+        nullptr, R.logistic);
     R.ifault = R.logistic.ifault;
     if (R.logistic_status == LOGISTIC_REGRESSION::LogisticStatus::STORAGE) return fail(AllModsFailure::STORAGE);
     if (R.logistic_status == LOGISTIC_REGRESSION::LogisticStatus::OVERFLOW ||
@@ -239,10 +239,10 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     int nrmiss = 0;
     // Infinite estimates are not removed (the library's switch off).
     constexpr int KEEP_INFINITE = 1;
-    R.glm_status = glm_fit(NOBS, NCOL, X, LDX, MODEL, NCOLSAVE, S.WTVAR, S.OFFVAR, S.PARMCOL, KEEP_INFINITE, S.MAXIT,
-                           REFIT_TOL, NEF, W.nvef.data(), W.indef.data(), /*INIT=*/0, ncoef, W.coef.data(), W.maxcol,
-                           LL, W.cov.data(), W.maxcol, W.xmean.data(), W.cases.data(), W.ldx, W.gr.data(), W.miadd.data(),
-                           nrmiss, S.MISSVAL, R.glm);
+    R.glm_status =
+        glm_fit(NOBS, NCOL, X, LDX, MODEL, NCOLSAVE, S.WTVAR, S.OFFVAR, S.PARMCOL, KEEP_INFINITE, S.MAXIT, REFIT_TOL,
+                NEF, W.nvef.data(), W.indef.data(), /*INIT=*/0, ncoef, W.coef.data(), W.maxcol, LL, W.cov.data(),
+                W.maxcol, W.xmean.data(), W.cases.data(), W.ldx, W.gr.data(), W.miadd.data(), nrmiss, S.MISSVAL, R.glm);
     if (R.glm_status == GlmStatus::ALLOC_FAILED) return fail(AllModsFailure::STORAGE);
     if (R.glm_status != GlmStatus::OK) return fail(AllModsFailure::GLM);
     MatrixView<const double> cases(W.cases.data(), W.ldx, NOBS, 5);

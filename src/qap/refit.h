@@ -46,18 +46,18 @@ void MAKE_RESID(const double* X, const double* Y, int LDX, int MAXCOL, int NOBS,
 // 0..MAXCOL (element 0 the logistic intercept or ln alpha).
 struct AllModsWork {
   int ldx = 0, maxcol = 0;
-  QrWork qr;                                    // least squares, also for start values
+  QrWork qr;  // least squares, also for start values
   LOGISTIC_REGRESSION::LogisticWork logistic;
   PoissonWork poisson;
   NegbinWork negbin;
-  std::vector<int> miadd, onevec, inty;         // LDX each
-  std::vector<int> nvef, indef;                 // MAXCOL + 1
+  std::vector<int> miadd, onevec, inty;             // LDX each
+  std::vector<int> nvef, indef;                     // MAXCOL + 1
   std::vector<double> bstart, btorvel, seb, bsave;  // MAXCOL + 1
-  std::vector<double> coef;                     // MAXCOL x 4
-  std::vector<double> cov;                      // MAXCOL x MAXCOL
-  std::vector<double> xmean, gr;                // MAXCOL
-  std::vector<double> cases;                    // LDX x 5
-  std::vector<double> offset_zero;              // LDX zeros: the offset when none is given
+  std::vector<double> coef;                         // MAXCOL x 4
+  std::vector<double> cov;                          // MAXCOL x MAXCOL
+  std::vector<double> xmean, gr;                    // MAXCOL
+  std::vector<double> cases;                        // LDX x 5
+  std::vector<double> offset_zero;                  // LDX zeros: the offset when none is given
   // Sizes the storage for LDX rows and MAXCOL columns (grows only). Throws
   // std::bad_alloc when it cannot be had.
   void prepare(int LDX, int MAXCOL);
@@ -66,24 +66,24 @@ struct AllModsWork {
 // Which step of a refit failed.
 enum class AllModsFailure {
   NONE = 0,
-  STORAGE,     // the work storage could not be had
-  OLS,         // model 6: the least-squares design is collinear
-  START,       // the least-squares start values could not be computed
-  LOGISTIC,    // the logistic module failed (fault code in ifault)
-  POISSON,     // the alternate Poisson fit failed (its status in poisson_status)
-  NEGBIN,      // the negative binomial fit failed
-  GLM,         // the library fitter failed (its status in glm_status)
+  STORAGE,   // the work storage could not be had
+  OLS,       // model 6: the least-squares design is collinear
+  START,     // the least-squares start values could not be computed
+  LOGISTIC,  // the logistic module failed (fault code in ifault)
+  POISSON,   // the alternate Poisson fit failed (its status in poisson_status)
+  NEGBIN,    // the negative binomial fit failed
+  GLM,       // the library fitter failed (its status in glm_status)
 };
 
 // What a refit did, for ALL_MODS's messages and for the permutation loop.
 // The fitters' reports keep their storage from one refit to the next.
 struct AllModsReport {
   AllModsFailure failure = AllModsFailure::NONE;
-  int start_columns = 0;      // columns of the least-squares start (START)
-  int npred = 0;              // predictors handed to the logistic module
-  bool at_limit = false;      // the fit stopped at its iteration limit
-  int ncoef = 0;              // coefficients copied into B
-  int ifault = 0;             // the logistic module's fault code
+  int start_columns = 0;  // columns of the least-squares start (START)
+  int npred = 0;          // predictors handed to the logistic module
+  bool at_limit = false;  // the fit stopped at its iteration limit
+  int ncoef = 0;          // coefficients copied into B
+  int ifault = 0;         // the logistic module's fault code
   LOGISTIC_REGRESSION::LogisticStatus logistic_status = LOGISTIC_REGRESSION::LogisticStatus::CONVERGED;
   PoissonStatus poisson_status = PoissonStatus::CONVERGED;
   NegbinStatus negbin_status = NegbinStatus::CONVERGED;
@@ -98,15 +98,15 @@ struct AllModsReport {
 struct AllModsSettings {
   int WTVAR = 0, OFFVAR = 0, PARMCOL = 0;  // frequency, offset, parameter columns (0: none)
   bool COMPRESSDATA = false;
-  bool ALTLOG = false;        // logit goes to the logistic module
-  int STARTMETHOD = 1;        // start values: 1 least squares, 2 random, 4 the last fit, else ones
-  bool FIRSTFIT = false;      // the observed fit (the logistic module's notes)
-  double BIGBETA = 0.0;       // largest coefficient the logistic module allows
+  bool ALTLOG = false;    // logit goes to the logistic module
+  int STARTMETHOD = 1;    // start values: 1 least squares, 2 random, 4 the last fit, else ones
+  bool FIRSTFIT = false;  // the observed fit (the logistic module's notes)
+  double BIGBETA = 0.0;   // largest coefficient the logistic module allows
   int MAXIT = 30;
-  bool PARMCONV = false;      // the alternate Poisson fitter's criterion
+  bool PARMCONV = false;  // the alternate Poisson fitter's criterion
   bool WARN = false;
-  bool DEBUG = false;         // the logistic module keeps its notes for the log
-  double MISSVAL = -99.0;     // the library fitter's code for what cannot be estimated
+  bool DEBUG = false;              // the logistic module keeps its notes for the log
+  double MISSVAL = -99.0;          // the library fitter's code for what cannot be estimated
   const double* OFFSET = nullptr;  // model 11: NOBS offsets (nullptr: none)
 };
 

@@ -1,7 +1,5 @@
 // ALL_MODS: the refit with the fitters' messages, printed from the report of
 // the silent refit (qap/refit.cpp).
-#include "qap/refit.h"
-
 #include <memory>
 #include <new>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "numlib/rank_dialogue.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "qap/refit.h"
 
 namespace kebo {
 
@@ -38,7 +37,8 @@ void start_messages(const double* X, int LDX, int NOBS, int NK, bool DEBUG, bool
     std::vector<double> copy(static_cast<std::size_t>(NOBS) * static_cast<std::size_t>(NK));
     for (int j = 0; j < NK; ++j)
       for (int i = 0; i < NOBS; ++i)
-        copy[static_cast<std::size_t>(i + j * NOBS)] = X[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * LDX];
+        copy[static_cast<std::size_t>(i + j * NOBS)] =
+            X[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * LDX];
     int rank = NK;
     bool rank_failed = false;
     DGRAM(copy.data(), NOBS, NOBS, NK, rank, rank_failed);
@@ -58,8 +58,8 @@ void logistic_notes(const LOGISTIC_REGRESSION::LogisticReport& report) {
         con().log(edit("(A,I4,A)", " Coefficient for variable no.", note.variable, " tending to infinity"));
         break;
       case LOGISTIC_REGRESSION::LogisticNote::DEPENDENT:
-        con().log(edit("(A,I6,A)", " Variable number ", note.variable,
-                       " is linearly dependent upon earlier variables"));
+        con().log(
+            edit("(A,I6,A)", " Variable number ", note.variable, " is linearly dependent upon earlier variables"));
         break;
     }
   }
@@ -101,8 +101,8 @@ void ALL_MODS(const double* X, const double* Y, int MODEL, int NOBS, int& NCOL, 
   settings.MISSVAL = MISSVAL;
   settings.OFFSET = OFFSET;
   AllModsReport report;
-  const bool ok = all_mods_fit(*WORK, X, Y, MODEL, NOBS, NCOL, LDX, MAXCOL, B, NEF, NCOLSAVE, NBFLAG1, LL, RESID,
-                               settings, report);
+  const bool ok =
+      all_mods_fit(*WORK, X, Y, MODEL, NOBS, NCOL, LDX, MAXCOL, B, NEF, NCOLSAVE, NBFLAG1, LL, RESID, settings, report);
   if (MODEL != 6 && MODEL != 11)
     for (int i = 0; i < NEF; ++i) {
       NVEF[i] = WORK->nvef[static_cast<std::size_t>(i)];

@@ -37,8 +37,8 @@ void DUMPCONST(const ResultBlock& R, int& ICOL, int& ICOEF) {
   ++ICOL;
   const int k = ++ICOEF;
   if (R.QAPMODE) {
-    con().both(edit_line("(1X,'constant coefficient=',A,'  p-value=',A)", F(R, R.B[k - 1], 12, 5),
-                         F(R, perm_p(R, k), 7, 5)));
+    con().both(
+        edit_line("(1X,'constant coefficient=',A,'  p-value=',A)", F(R, R.B[k - 1], 12, 5), F(R, perm_p(R, k), 7, 5)));
   } else if (R.MODEL == 6 || R.COEFONLY) {
     con().both(edit_line("(1X,'constant coefficient=',A)", F(R, R.B[k - 1], 12, 5)));
   } else {
@@ -79,7 +79,8 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
     const std::string word = R.MODEL == 11 && k == R.OFFCOL ? "(offset)" : "";
     if (R.QAPMODE) {
       PVAL = perm_p(R, k);
-      std::string line = head + edit_line("(' coefficient=',A,'  p-value=',A)", F(R, R.B[k - 1], 12, 5), F(R, PVAL, 7, 5));
+      std::string line =
+          head + edit_line("(' coefficient=',A,'  p-value=',A)", F(R, R.B[k - 1], 12, 5), F(R, PVAL, 7, 5));
       if (R.VARPERM && R.PRANGE && R.PRANGE[k - 1] > 0.0) line += edit_line("('   range=',F7.5)", R.PRANGE[k - 1]);
       con().both(line);
     } else if (R.MODEL == 6 || R.COEFONLY) {
@@ -99,8 +100,8 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
     if (R.QAPMODE) {
       shown = R.B[k - 1];
       const double p = perm_p(R, k);
-      std::string line = edit_line("(1X,'Kappa overdispersion parameter=',A,'.  p-value=',A)", F(R, shown, 12, 5),
-                                   F(R, p, 5, 4));
+      std::string line =
+          edit_line("(1X,'Kappa overdispersion parameter=',A,'.  p-value=',A)", F(R, shown, 12, 5), F(R, p, 5, 4));
       if (R.VARPERM && R.PRANGE && R.PRANGE[k - 1] > 0.0) line += edit_line("('   range=',F7.5)", R.PRANGE[k - 1]);
       con().both(line);
     } else {
@@ -146,9 +147,10 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
   if (R.GLMFLAG) {
     con().both(edit_line("(1X,'Final Likelihood: ',A)", F(R, R.LL, 20, 6)));
     if (R.NCOEFEST != R.NCOEFSENT) {
-      con().both(edit_line("(1X,'WARNING!  Number of estimated coefficients=',I3,'did not equal number of "
-                           "coefficients sent in=',I3)",
-                           R.NCOEFEST, R.NCOEFSENT));
+      con().both(
+          edit_line("(1X,'WARNING!  Number of estimated coefficients=',I3,'did not equal number of "
+                    "coefficients sent in=',I3)",
+                    R.NCOEFEST, R.NCOEFSENT));
       bool warn = false;
       ERRMESS(61, warn);
     }

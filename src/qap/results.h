@@ -14,38 +14,38 @@ namespace kebo {
 // What the result block is printed from; the printer reads it and writes
 // nothing back but PVAL.
 struct ResultBlock {
-  bool FIRSTFIT = false;   // the observed fit before any permutation: log line "Finished first multiple regression"
-  int NVARS = 0;           // IVDO, REVERSE, VARNAME are read for 1..NVARS
+  bool FIRSTFIT = false;  // the observed fit before any permutation: log line "Finished first multiple regression"
+  int NVARS = 0;          // IVDO, REVERSE, VARNAME are read for 1..NVARS
   const VarFlags* IVDO = nullptr;     // chosen independent variables
   const VarFlags* REVERSE = nullptr;  // taken from the reverse dyad: marked "*"
-  bool HAVENAMES = false;  // lines name variables by VARNAME, else by number
+  bool HAVENAMES = false;             // lines name variables by VARNAME, else by number
   const std::array<std::string, MAXVARS + 1>* VARNAME = nullptr;
-  int MODEL = 6;           // model code 0..13
+  int MODEL = 6;  // model code 0..13
   bool FIXEFF = false;
-  bool PRTFIX = false;     // print the group parameters
-  double LL = 0.0;         // log-likelihood
-  int NCOEFEST = 0;        // coefficients estimated
-  int NCOEFSENT = 0;       // coefficients handed to the fitter
-  int NDFADJ = 0;          // rows the fitter left out; subtracted from the degrees of freedom
+  bool PRTFIX = false;                 // print the group parameters
+  double LL = 0.0;                     // log-likelihood
+  int NCOEFEST = 0;                    // coefficients estimated
+  int NCOEFSENT = 0;                   // coefficients handed to the fitter
+  int NDFADJ = 0;                      // rows the fitter left out; subtracted from the degrees of freedom
   const GroupList* GPSTACK = nullptr;  // groups of the fit, the last the reference
   int NGPDO = 1;
   const double* COEF = nullptr;  // COEF(k, c), c = estimate, S.E., Z, p: at [(k-1) + (c-1)*MAXCOEF]
   const double* B = nullptr;     // estimates, B(k) at [k-1]
   bool CONSTANT = true;
-  bool GLMFLAG = false;    // print the likelihood block
-  int NVALID = 0;          // rows of the fit
-  bool COEFONLY = false;   // estimates only
+  bool GLMFLAG = false;                                    // print the likelihood block
+  int NVALID = 0;                                          // rows of the fit
+  bool COEFONLY = false;                                   // estimates only
   const std::array<bool, MAXCOEF + 1>* COLGONE = nullptr;  // by position among the chosen variables: eliminated
-  int OFFCOL = 0;          // model 11: the coefficient whose line is labelled "(offset)"
-  bool QAPMODE = false;    // p-values from the permutation counts (bin 1)
+  int OFFCOL = 0;        // model 11: the coefficient whose line is labelled "(offset)"
+  bool QAPMODE = false;  // p-values from the permutation counts (bin 1)
   const PValueCounts* COUNTS = nullptr;
-  bool VARPERM = false;    // show the p-value ranges
-  int NUNDER = 0;          // permutations whose fit was underidentified
+  bool VARPERM = false;            // show the p-value ranges
+  int NUNDER = 0;                  // permutations whose fit was underidentified
   const double* PRANGE = nullptr;  // spread of each p-value over the bins, PRANGE(k) at [k-1]
-  bool ALTLOG = false;     // the alternative logistic fitter: its constant last
-  int DVVAR = 0;           // the dependent variable
-  bool CONVERGED = true;   // false: the fit stopped at its iteration limit
-  double MISSVAL = -99.0;  // an estimate equal to it prints as missing
+  bool ALTLOG = false;             // the alternative logistic fitter: its constant last
+  int DVVAR = 0;                   // the dependent variable
+  bool CONVERGED = true;           // false: the fit stopped at its iteration limit
+  double MISSVAL = -99.0;          // an estimate equal to it prints as missing
 };
 
 // The line shown after the coefficients of a fit that stopped at its

@@ -53,24 +53,23 @@ void triad_census(const int* OUTMAT, int N, int LD, double* TRIDAT, TriadMatrice
     for (int j = 1; j <= N; ++j) {
       const std::size_t c = at(i, j);
       const int y = M.Y[c];
-      const int col[TRIDAT_COLS] = {
-          M.X[c],
-          y * P[ZZ][c],
-          P[ZZ][c] + y * (P[YZ][c] + P[ZX][c] + P[XZ][c] + P[ZY][c]),
-          P[ZY][c] + P[YZ][c] + y * (P[XX][c] + P[YY][c]),
-          P[XZ][c] + y * P[YX][c],
-          P[ZX][c] + y * P[XY][c],
-          y * (P[ZU][c] + P[UZ][c]),
-          P[UZ][c] + y * (P[UX][c] + P[YU][c]),
-          P[ZU][c] + y * (P[UY][c] + P[XU][c]),
-          P[XY][c] + P[YX][c] + P[XX][c],
-          P[YY][c],
-          y,
-          P[XU][c],
-          P[UY][c] + P[YU][c],
-          P[UX][c],
-          M.U[c],
-          i == j ? 1 : 0};
+      const int col[TRIDAT_COLS] = {M.X[c],
+                                    y * P[ZZ][c],
+                                    P[ZZ][c] + y * (P[YZ][c] + P[ZX][c] + P[XZ][c] + P[ZY][c]),
+                                    P[ZY][c] + P[YZ][c] + y * (P[XX][c] + P[YY][c]),
+                                    P[XZ][c] + y * P[YX][c],
+                                    P[ZX][c] + y * P[XY][c],
+                                    y * (P[ZU][c] + P[UZ][c]),
+                                    P[UZ][c] + y * (P[UX][c] + P[YU][c]),
+                                    P[ZU][c] + y * (P[UY][c] + P[XU][c]),
+                                    P[XY][c] + P[YX][c] + P[XX][c],
+                                    P[YY][c],
+                                    y,
+                                    P[XU][c],
+                                    P[UY][c] + P[YU][c],
+                                    P[UX][c],
+                                    M.U[c],
+                                    i == j ? 1 : 0};
       const std::size_t row = static_cast<std::size_t>(i - 1) * n + static_cast<std::size_t>(j - 1);
       for (int k = 0; k < TRIDAT_COLS; ++k) M.TEMP[row + static_cast<std::size_t>(k) * rows] = col[k];
     }
@@ -79,7 +78,8 @@ void triad_census(const int* OUTMAT, int N, int LD, double* TRIDAT, TriadMatrice
   std::size_t r = 0;
   for (std::size_t row = 0; row < rows; ++row) {
     if (M.TEMP[row + 16 * rows] == 1) continue;
-    for (int k = 0; k < 16; ++k) TRIDAT[r + static_cast<std::size_t>(k) * ld] = M.TEMP[row + static_cast<std::size_t>(k) * rows];
+    for (int k = 0; k < 16; ++k)
+      TRIDAT[r + static_cast<std::size_t>(k) * ld] = M.TEMP[row + static_cast<std::size_t>(k) * rows];
     ++r;
   }
 }

@@ -18,16 +18,16 @@ void TRICENS(const int* OUTMAT, int N, int LD, double* TRIDAT, bool DEBUG) {
   dump("Y Matrix (col 12):", m.Y.data(), N, N, N);
   dump("U Matrix:", m.U.data(), N, N, N);
   dump("Z Matrix:", m.Z.data(), N, N, N);
-  const char* const product_titles[] = {"(UX) Matrix (col 15):", "(UY) Matrix:", "(UZ) Matrix:", "(XU) Matrix (Col 13):",
-                                        "(XX) Matrix:", "(XY) Matrix:", "(XZ) Matrix:", "(YU) Matrix:", "(YX) Matrix:",
-                                        "(YY) Matrix (col 11):", "(YZ) Matrix:", "(ZU) Matrix:", "(ZX) Matrix:",
-                                        "(ZY) Matrix:", "(ZZ) Matrix:"};
+  const char* const product_titles[] = {
+      "(UX) Matrix (col 15):", "(UY) Matrix:", "(UZ) Matrix:", "(XU) Matrix (Col 13):", "(XX) Matrix:",
+      "(XY) Matrix:",          "(XZ) Matrix:", "(YU) Matrix:", "(YX) Matrix:",          "(YY) Matrix (col 11):",
+      "(YZ) Matrix:",          "(ZU) Matrix:", "(ZX) Matrix:", "(ZY) Matrix:",          "(ZZ) Matrix:"};
   for (int p = 0; p < 15; ++p) dump(product_titles[p], m.products[static_cast<std::size_t>(p)].data(), N, N, N);
   // The combined columns, each as the N x N matrix it was strung from.
-  const char* const column_titles[] = {"Y&(ZZ) Matrix--#2:", "ZZ+Y&(YZ+ZX+XZ+ZY)  Matrix--#3:",
-                                       "ZY+YZ+Y&(XX+YY)  Matrix--#4:", "XZ+Y&(YX)  Matrix--#5:", "ZX+Y&(XY)  Matrix--#6:",
-                                       "Y&(ZU+UZ)  Matrix--#7:", "UZ + Y&(UX+YU)   Matrix--#8:",
-                                       "ZU + Y&(UY+XU)  Matrix--#9:", "XY+YX+XX  Matrix--#10:"};
+  const char* const column_titles[] = {
+      "Y&(ZZ) Matrix--#2:",           "ZZ+Y&(YZ+ZX+XZ+ZY)  Matrix--#3:", "ZY+YZ+Y&(XX+YY)  Matrix--#4:",
+      "XZ+Y&(YX)  Matrix--#5:",       "ZX+Y&(XY)  Matrix--#6:",          "Y&(ZU+UZ)  Matrix--#7:",
+      "UZ + Y&(UX+YU)   Matrix--#8:", "ZU + Y&(UY+XU)  Matrix--#9:",     "XY+YX+XX  Matrix--#10:"};
   const std::size_t rows = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
   std::vector<int> cell(rows);
   auto column_matrix = [&](int k) {

@@ -280,8 +280,8 @@ bool PECK_LINMIN(double* P, double* XI, int N, double& FRET, CgWork& WORK, CgEve
   return true;
 }
 
-void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& FRET, bool& IERR, int ITMAX,
-                         double EPS, CgWork& WORK, CgEvents& EVENTS) {
+void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& FRET, bool& IERR, int ITMAX, double EPS,
+                         CgWork& WORK, CgEvents& EVENTS) {
   PeckCom& pc = PECKCOM;
   WORK.size_for(N);
   double* XI = WORK.XI.data();

@@ -37,7 +37,7 @@ inline constexpr double LINMIN_FIRST_REACH = 40.0;
 // The spatial influence model's objective and gradient, evaluated instead of
 // FUNK1 and DFUNC while PECKCOM.SPATIAL is set (the spatial model fills it).
 struct SpatialPair {
-  std::function<double(double* PARAM)> SPACEFUNK;         // value; may set OVERFLOW
+  std::function<double(double* PARAM)> SPACEFUNK;           // value; may set OVERFLOW
   std::function<void(double* PARAM, double* GRAD)> SDFUNC;  // GRAD(1..NFREE)
 };
 
@@ -45,14 +45,14 @@ struct SpatialPair {
 class CgEvents {
  public:
   virtual ~CgEvents() = default;
-  virtual void iteration_done() {}                  // a conjugate-gradient iteration completed
-  virtual void brent_step() {}                      // an iteration of a Brent search completed
+  virtual void iteration_done() {}                             // a conjugate-gradient iteration completed
+  virtual void brent_step() {}                                 // an iteration of a Brent search completed
   virtual void first_handled_overflow(int ITS) { (void)ITS; }  // the first handled overflow of the fit
-  virtual void bracket_overflow() {}                // an unhandled overflow spoilt a line search
-  virtual void closing_line() {}                    // the progress marks end
-  virtual void iteration_limit() {}                 // the iteration limit was reached
-  virtual void brent_limit() {}                     // a Brent search ran out of iterations
-  virtual void no_bracket() {}                      // no minimum could be bracketed on a line
+  virtual void bracket_overflow() {}                           // an unhandled overflow spoilt a line search
+  virtual void closing_line() {}                               // the progress marks end
+  virtual void iteration_limit() {}                            // the iteration limit was reached
+  virtual void brent_limit() {}                                // a Brent search ran out of iterations
+  virtual void no_bracket() {}                                 // no minimum could be bracketed on a line
 };
 
 // The minimiser's work storage, owned by its caller and reused by every fit:
@@ -85,8 +85,8 @@ void cg_gradient(double* PARAM, double* GRAD, CgWork& work, bool spatial);
 // bracket; otherwise left as it was. An overflow without handling ends the
 // minimisation with PECKCOM.OVERFLOW set (a spoilt line search leaves PARAM and
 // FRET as before it). N is at most PARAM_DIM.
-void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& FRET, bool& IERR, int ITMAX,
-                         double EPS, CgWork& WORK, CgEvents& EVENTS);
+void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& FRET, bool& IERR, int ITMAX, double EPS,
+                         CgWork& WORK, CgEvents& EVENTS);
 
 // PECK_LINMIN(P, XI, N, FRET, WORK, EVENTS)
 // One line search from P(1..N) along XI(1..N): brackets, then Brent's search

@@ -94,7 +94,7 @@ void CHECKGPS(const int* INGROUP, int N, int& NUMGP, bool USEIDNUM, const int* P
     con().log(edit(layout, who, g));
     if (g < 1 || g > N || g > NETDIM) {
       con().log(" Group code " + std::to_string(g) + " of person #" + std::to_string(who) + " lies outside 1 to " +
-               std::to_string(N) + ".");
+                std::to_string(N) + ".");
       IERR = true;
       continue;
     }

@@ -34,30 +34,30 @@ struct PeckCom {
   // The network: 1 = row person above, 2 = equal, 3 = column person above,
   // any other value missing; spatial model: tie counts or codes.
   std::array<int, NETDIM * NETDIM> MATRIX{};
-  int NFREE = 0;         // free parameters in PARAM
-  int NPERS = 0;         // persons, 1 to 100
-  bool ASYMFLG = false;  // model 1 (c parameter); spatial: dichotomous data
-  bool BFIXFLG = false;  // model 3 (b fixed in advance); spatial: diagonal cells excluded
-  bool OVERFLOW = false; // an exponent passed the guard in the last evaluation
-  bool INDBFLG = false;  // model 2 (individual b); spatial: all rows have the same mass
-  bool WBFLG = false;    // model 4 (within/between group statuses)
-  std::array<int, NETDIM> GROUP{};   // group (after a partitioning: line of power) of each person
-  int NUMGP = 0;                     // groups: the largest group code
-  std::array<int, NETDIM> LASTGP{};  // position of each group's last person (line codes after a partitioning)
-  bool PORDFLG = false;              // model 5: only pairs with CMAT(i,j) not 0 count
+  int NFREE = 0;                            // free parameters in PARAM
+  int NPERS = 0;                            // persons, 1 to 100
+  bool ASYMFLG = false;                     // model 1 (c parameter); spatial: dichotomous data
+  bool BFIXFLG = false;                     // model 3 (b fixed in advance); spatial: diagonal cells excluded
+  bool OVERFLOW = false;                    // an exponent passed the guard in the last evaluation
+  bool INDBFLG = false;                     // model 2 (individual b); spatial: all rows have the same mass
+  bool WBFLG = false;                       // model 4 (within/between group statuses)
+  std::array<int, NETDIM> GROUP{};          // group (after a partitioning: line of power) of each person
+  int NUMGP = 0;                            // groups: the largest group code
+  std::array<int, NETDIM> LASTGP{};         // position of each group's last person (line codes after a partitioning)
+  bool PORDFLG = false;                     // model 5: only pairs with CMAT(i,j) not 0 count
   std::array<int, NETDIM * NETDIM> CMAT{};  // comparability left by the partitioning
-  bool GSLPFLG = false;   // model 6 (group slopes); spatial: horizontal positions only
-  bool HANDLOVF = false;  // an overflow inside the objective shrinks a parameter
-  bool OVFNOTED = false;  // the note on the first handled overflow has been written this fit
-  bool GPBFLG = false;    // model 7 (group b)
-  bool GPBCFLG = false;   // model 8 (group b and c)
-  bool WBGPBFLG = false;  // model 9 (within/between group b); spatial: alpha from the row totals
-  double PMISS = 0.0;     // missing code of the network
-  bool INFUNK = false;    // an objective evaluation is in progress
-  int NDIM = 0;           // spatial model: horizontal dimensions
-  double GRANDTOT = 0.0;  // spatial model: sum of the row totals
-  bool SPATIAL = false;   // the minimiser evaluates the spatial objective and gradient
-  std::array<double, NETDIM> ROWTOT{};  // spatial model: row totals of MATRIX
+  bool GSLPFLG = false;                     // model 6 (group slopes); spatial: horizontal positions only
+  bool HANDLOVF = false;                    // an overflow inside the objective shrinks a parameter
+  bool OVFNOTED = false;                    // the note on the first handled overflow has been written this fit
+  bool GPBFLG = false;                      // model 7 (group b)
+  bool GPBCFLG = false;                     // model 8 (group b and c)
+  bool WBGPBFLG = false;                    // model 9 (within/between group b); spatial: alpha from the row totals
+  double PMISS = 0.0;                       // missing code of the network
+  bool INFUNK = false;                      // an objective evaluation is in progress
+  int NDIM = 0;                             // spatial model: horizontal dimensions
+  double GRANDTOT = 0.0;                    // spatial model: sum of the row totals
+  bool SPATIAL = false;                     // the minimiser evaluates the spatial objective and gradient
+  std::array<double, NETDIM> ROWTOT{};      // spatial model: row totals of MATRIX
 
   int& matrix(int i, int j) { return MATRIX[cell(i, j)]; }
   int matrix(int i, int j) const { return MATRIX[cell(i, j)]; }
@@ -117,13 +117,13 @@ struct PeckWork {
 extern PeckWork PECKWORK;
 
 struct PeckRes {
-  std::array<double, NETDIM> GPM{};          // model 6: slope of each group (last group 1.0)
-  std::array<double, MEANGP_DIM> MEANGPA{};  // mean centred status of each group
-  std::array<double, MEANGP_DIM> MEANGPAN{}; // mean normed status of each group
-  std::array<double, NETDIM> MGP{};          // model 4: slope of each group's within statuses
-  std::array<double, NETDIM> WINGPB{};       // model 9: b within each group
-  std::array<double, NETDIM> GPB{};          // models 7, 8, 9: b of each group (model 9: towards others)
-  std::array<double, NETDIM> GPC{};          // model 8: c of each group
+  std::array<double, NETDIM> GPM{};           // model 6: slope of each group (last group 1.0)
+  std::array<double, MEANGP_DIM> MEANGPA{};   // mean centred status of each group
+  std::array<double, MEANGP_DIM> MEANGPAN{};  // mean normed status of each group
+  std::array<double, NETDIM> MGP{};           // model 4: slope of each group's within statuses
+  std::array<double, NETDIM> WINGPB{};        // model 9: b within each group
+  std::array<double, NETDIM> GPB{};           // models 7, 8, 9: b of each group (model 9: towards others)
+  std::array<double, NETDIM> GPC{};           // model 8: c of each group
   void reset() { *this = PeckRes{}; }
 };
 extern PeckRes PECKRES;

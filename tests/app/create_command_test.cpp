@@ -66,7 +66,7 @@ TEST_F(CreateCommand, AStoredVariableIsNamedAndMarksTheDataChanged) {
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 8.0);
   EXPECT_EQ(DYADSTOR.VARS(2, 2), 12.0);
   EXPECT_TRUE(DATASET.DATACHANGED);
-  EXPECT_TRUE(MAIN.DEBUGEXEC);  // kept for the run
+  EXPECT_TRUE(MAIN.DEBUGEXEC);                       // kept for the run
   EXPECT_EQ(DATASET.DIAGS(1, 2), DATAOPTS.MISSVAL);  // no self-pair values of its own
 }
 
@@ -76,7 +76,7 @@ TEST_F(CreateCommand, AFailedRunLeavesTheDataUnchanged) {
   EXPECT_EQ(DYADSTOR.NVARS, 1);
   EXPECT_FALSE(DATASET.DATACHANGED);
   EXPECT_NE(script.log_text().find(numbered(" ERROR #201: You need two matrices on stack for binary oper.") +
-                                    "\n Because of error, new variable not saved.\n"),
+                                   "\n Because of error, new variable not saved.\n"),
             std::string::npos);
 }
 
@@ -84,10 +84,9 @@ TEST_F(CreateCommand, AFullStoreIsSaidBeforeTheDialogue) {
   DYADSTOR.NVARS = MAXVARS;
   ScriptConsole script("\n\n");
   create_command();
-  EXPECT_EQ(script.log_lines(),
-            (Lines{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
-                   " The store already holds 100 variables, the most it can; drop one first.",
-                   " Do you want to make another variable?", "  ?  "}));
+  EXPECT_EQ(script.log_lines(), (Lines{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
+                                       " The store already holds 100 variables, the most it can; drop one first.",
+                                       " Do you want to make another variable?", "  ?  "}));
   EXPECT_EQ(DYADSTOR.NVARS, MAXVARS);
 }
 

@@ -129,7 +129,7 @@ TEST_F(DataCheck, AGroupShortOfOnePairIsSquaredOnRequest) {
   EXPECT_EQ(DYADSTOR.COMID[4], 1);
   EXPECT_EQ(DYADSTOR.VARS(1, 4), -99.0);  // the new pair holds the missing code
   EXPECT_EQ(DYADSTOR.VARS(1, 5), 31.0);
-  EXPECT_EQ(DYADSTOR.VARS(1, 7), 45.0);   // the next group moved on and kept its data
+  EXPECT_EQ(DYADSTOR.VARS(1, 7), 45.0);  // the next group moved on and kept its data
   EXPECT_EQ(DYADSTOR.VARS(1, 8), 54.0);
   EXPECT_TRUE(DATASET.GROUPIN[1]);
   EXPECT_TRUE(DATASET.GROUPIN[2]);
@@ -225,9 +225,9 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
     ScriptConsole script;
     check_data(false, READ_END_OF_FILE);
     std::vector<std::string> log = script.log_lines();
-    EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.end()),
-              (std::vector<std::string>{duplicates[0], duplicates[1],
-                                        " Group # 1 is eliminated from further analysis."}));
+    EXPECT_EQ(
+        std::vector<std::string>(log.begin() + 2, log.end()),
+        (std::vector<std::string>{duplicates[0], duplicates[1], " Group # 1 is eliminated from further analysis."}));
     EXPECT_FALSE(DATASET.GROUPIN[1]);
   }
   // A second group that reuses the first group's identifiers.
@@ -286,14 +286,19 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
     void (*fill)();
   };
   const Case cases[] = {
-      {"10001", [] { add_group(1, {9999, 10001}); }},
+      {"10001",
+       [] {
+         add_group(1, {9999, 10001});
+       }},
       // A record with identifier 0 in place of the missing pair (2,3) would
       // make the group look complete.
-      {"0 for a missing pair", [] {
+      {"0 for a missing pair",
+       [] {
          add_group(1, {1, 2, 3}, {{2, 3}});
          add_record(1, 2, 0);
        }},
-      {"-3 as an ego, in the second group", [] {
+      {"-3 as an ego, in the second group",
+       [] {
          add_group(1, {1, 2});
          add_group(2, {-3, 4});
        }},
@@ -362,8 +367,15 @@ TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
   };
   const Case cases[] = {
       {false, false, READ_NO_VARIABLES, Next::Question, {}},
-      {true, true, READ_ERROR, Next::MainMenu, {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
-      {false, false, READ_FIRST_GROUP, Next::MainMenu,
+      {true,
+       true,
+       READ_ERROR,
+       Next::MainMenu,
+       {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
+      {false,
+       false,
+       READ_FIRST_GROUP,
+       Next::MainMenu,
        {" ERROR #183: File reading error", " recnum, group, ego, alter", " 1 0 1 2", " Surprised by End of File"}},
   };
   for (const Case& c : cases) {
@@ -407,8 +419,8 @@ TEST_F(DataCheck, NonNetworkDataSkipTheWalk) {
   DYADSTOR.COMTOT[4] = 500;  // left from an earlier load
   ScriptConsole script;
   check_data(false, READ_END_OF_FILE);
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Non-network data detected.",
-                                                          " KEBO read     2 dyads from  1 groups."}));
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" Non-network data detected.", " KEBO read     2 dyads from  1 groups."}));
   EXPECT_FALSE(MAIN.NETDATA);
   EXPECT_TRUE(DATASET.GROUPIN[4]);  // as the reader gave it
 }
@@ -421,16 +433,12 @@ TEST_F(DataCheck, DebugListingsOfTheNumbering) {
   check_data(false, READ_END_OF_FILE);
   // (1X,5(2X,I4,2X)) and (1X,6(2X,I4,2X)).
   EXPECT_EQ(script.log_lines(),
-            (std::vector<std::string>{" KEBO read     2 dyads from  1 groups.",
-                                      " MAPPING OF PERSONS TO CONSECUTIVE CASES",
-                                      "  COM      EGO    ALTER   EGOFIX  ALTERFIX",
-                                      "      1       1       2       1       2  ",
-                                      "      1       2       1       2       1  ",
-                                      " MAPPING OF (fixed) PERSONS TO REVERSE LIST",
-                                      "  Pat1    EGO1   ALTER1  Pat2\t   EGO2    ALTER2",
-                                      "      1       1       2       2       2       1  ",
-                                      "      2       2       1       1       1       2  ",
-                                      " Finished first run-through."}));
+            (std::vector<std::string>{
+                " KEBO read     2 dyads from  1 groups.", " MAPPING OF PERSONS TO CONSECUTIVE CASES",
+                "  COM      EGO    ALTER   EGOFIX  ALTERFIX", "      1       1       2       1       2  ",
+                "      1       2       1       2       1  ", " MAPPING OF (fixed) PERSONS TO REVERSE LIST",
+                "  Pat1    EGO1   ALTER1  Pat2\t   EGO2    ALTER2", "      1       1       2       2       2       1  ",
+                "      2       2       1       1       1       2  ", " Finished first run-through."}));
   EXPECT_EQ(script.screen_text().find("Finished"), std::string::npos);
 }
 

@@ -22,12 +22,9 @@ TEST(MainMenu, ChopcomSplitsOffTheRestOfALongEnoughLine) {
     const char* tail;
   };
   const Case cases[] = {
-      {"MAKE DL 3", true, "MAKE", " DL 3"},
-      {"QAP R", false, "QAP R", ""},
-      {"MAKE DL", false, "MAKE DL", ""},
-      {"SET DS_ITER", true, "SET", " DS_ITER"},
-      {"DESCRIBE", false, "DESCRIBE", ""},
-      {"ENTERKEYS", false, "ENTERKEYS", ""},  // no blank
+      {"MAKE DL 3", true, "MAKE", " DL 3"}, {"QAP R", false, "QAP R", ""},
+      {"MAKE DL", false, "MAKE DL", ""},    {"SET DS_ITER", true, "SET", " DS_ITER"},
+      {"DESCRIBE", false, "DESCRIBE", ""},  {"ENTERKEYS", false, "ENTERKEYS", ""},  // no blank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -158,8 +155,8 @@ TEST_F(MenuWithData, AbandonedDropChangesNothing) {
 }
 
 TEST_F(MenuWithData, DropMovesTheQapDialoguesVariableMarksWithTheVariables) {
-  QAP.IVDO[1] = true;  // AGE
-  QAP.IVDO[3] = true;  // INCOME
+  QAP.IVDO[1] = true;     // AGE
+  QAP.IVDO[3] = true;     // INCOME
   QAP.REVERSE[2] = true;  // SEX, dropped
   QAP.REVERSE[3] = true;
   QAP.ADDERRDO[3] = true;

@@ -38,11 +38,11 @@ class NodeNames : public ::testing::Test {
 };
 
 TEST_F(NodeNames, RowsFollowTheRunsOfGroupLines) {
-  ASSERT_TRUE(read_table(
-      "5 10 Ann\n5 11 Bob\n"
-      "3 1 Cy, 3 2 'Di Lu'\n"  // items after the third are ignored: one name per line
-      "3 2\n\"Ed, Jr.\"\n"      // a line of two items goes on on the next
-      "5 12 Fay\n"));           // group 5 again: a new row
+  ASSERT_TRUE(
+      read_table("5 10 Ann\n5 11 Bob\n"
+                 "3 1 Cy, 3 2 'Di Lu'\n"  // items after the third are ignored: one name per line
+                 "3 2\n\"Ed, Jr.\"\n"     // a line of two items goes on on the next
+                 "5 12 Fay\n"));          // group 5 again: a new row
   EXPECT_EQ(DATASET.GPPTR[1], 5);
   EXPECT_EQ(DATASET.GPPTR[2], 3);
   EXPECT_EQ(DATASET.GPPTR[3], 5);

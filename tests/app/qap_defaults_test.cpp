@@ -116,7 +116,7 @@ TEST_F(QapDefaults, VariableRuleQuestionsCriticalValuesAndPositiveCounts) {
   EXPECT_DOUBLE_EQ(MAINOPTS.CRITVALS[2], 0.01);
   const Lines log = script.log_lines();
   EXPECT_TRUE(has(log, " Tolerance for p-values currently: .005000000"));  // F10.9 of 0.005F = 0.0049999998882...
-  EXPECT_TRUE(has(log, " .0500 .0100"));  // the stored critical values
+  EXPECT_TRUE(has(log, " .0500 .0100"));                                   // the stored critical values
   EXPECT_TRUE(has(log, " The number must be positive; the current value is kept."));
   EXPECT_EQ(script.log_text().find("Wait for minimum number"), std::string::npos);  // MINPERM 50
 }

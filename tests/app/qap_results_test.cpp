@@ -54,8 +54,8 @@ TEST(QapResults, DifferencePValuesAreMirroredAndPackedRowByRow) {
   difference_pvalues(pairs, 3, bp, packed, n);
   ASSERT_EQ(n, 3);
   EXPECT_EQ(std::vector<double>(packed.begin(), packed.begin() + 3), (std::vector<double>{0.25, 0.75, NEVER_COUNTED}));
-  EXPECT_EQ(bp[0], 0.0);            // BP(1,1)
-  EXPECT_EQ(bp[1], 0.25);           // BP(2,1) mirrored
+  EXPECT_EQ(bp[0], 0.0);                      // BP(1,1)
+  EXPECT_EQ(bp[1], 0.25);                     // BP(2,1) mirrored
   EXPECT_EQ(bp[2 + 1 * 100], NEVER_COUNTED);  // BP(3,2)
 }
 

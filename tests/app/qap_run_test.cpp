@@ -125,17 +125,17 @@ TEST(PermutationRun, VariableRuleStopsByItsRule) {
     PValueCounts counts;
     std::vector<double> prange(100, 0.0);
     std::vector<int> passes;
-    const RunResult r = run_permutations(variable_rule(c.minperm, c.maxperm, c.glm), counts, prange,
-                                         [&](int bin, int j, int nperm) {
-                                           if (bin == 1 && j == 1) passes.push_back(nperm);
-                                           // Coefficient 1: beyond in every other permutation, or
-                                           // (spread) always in bin 1 and never elsewhere.
-                                           const bool beyond = c.spread ? bin == 1 : (c.p > 0.0 && j % 2 == 0);
-                                           counts.PNUM(bin, 1) += beyond ? 1.0 : 0.0;
-                                           counts.PDEN(bin, 1) += 1.0;
-                                           counts.PDEN(bin, 2) += 1.0;
-                                           return PermOutcome::COUNTED;
-                                         });
+    const RunResult r =
+        run_permutations(variable_rule(c.minperm, c.maxperm, c.glm), counts, prange, [&](int bin, int j, int nperm) {
+          if (bin == 1 && j == 1) passes.push_back(nperm);
+          // Coefficient 1: beyond in every other permutation, or
+          // (spread) always in bin 1 and never elsewhere.
+          const bool beyond = c.spread ? bin == 1 : (c.p > 0.0 && j % 2 == 0);
+          counts.PNUM(bin, 1) += beyond ? 1.0 : 0.0;
+          counts.PDEN(bin, 1) += 1.0;
+          counts.PDEN(bin, 2) += 1.0;
+          return PermOutcome::COUNTED;
+        });
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.NPERM, c.nperm);
     const int per_pass = c.glm ? 50 : 100;

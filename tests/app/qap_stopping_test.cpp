@@ -42,10 +42,10 @@ TEST(StoppingRule, VerdictAfterAPass) {
     bool wait;
     double maxdev;
   };
-  const Bins spread = {{{0, 20}, {1, 20}, {2, 20}, {1, 20}, {1, 20}}};   // p from 0 to 0.1
-  const Bins around5 = {{{2, 50}, {3, 50}, {2, 50}, {3, 50}, {2, 50}}};  // 0.04 to 0.06
+  const Bins spread = {{{0, 20}, {1, 20}, {2, 20}, {1, 20}, {1, 20}}};      // p from 0 to 0.1
+  const Bins around5 = {{{2, 50}, {3, 50}, {2, 50}, {3, 50}, {2, 50}}};     // 0.04 to 0.06
   const Bins near5 = {{{6, 100}, {7, 100}, {6, 100}, {7, 100}, {6, 100}}};  // 0.06 to 0.07
-  const Bins high = {{{4, 20}, {6, 20}, {5, 20}, {4, 20}, {6, 20}}};     // 0.2 to 0.3
+  const Bins high = {{{4, 20}, {6, 20}, {5, 20}, {4, 20}, {6, 20}}};        // 0.2 to 0.3
   const Bins one_bin = {{{1, 20}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};
   const Case cases[] = {
       {"equal p-values converge at once", {same(1, 20)}, 1, false, true, 100, PassVerdict::CONVERGED, false, 0.0},
@@ -53,16 +53,44 @@ TEST(StoppingRule, VerdictAfterAPass) {
       {"p-value 0 stops at the minimum", {same(0, 20)}, 1, false, true, 500, PassVerdict::CONVERGED, true, 0.0},
       {"spread beyond the tolerance goes on", {spread}, 1, false, true, 100, PassVerdict::ANOTHER_PASS, false, 0.1},
       {"spread at the maximum stops", {spread}, 1, false, true, 75000, PassVerdict::MAXIMUM, false, 0.1},
-      {"critical focus: no critical value in the range", {high}, 1, true, true, 100, PassVerdict::CONVERGED, false,
+      {"critical focus: no critical value in the range",
+       {high},
+       1,
+       true,
+       true,
+       100,
+       PassVerdict::CONVERGED,
+       false,
        0.1},
       {"critical focus: 0.05 in the range", {around5}, 1, true, true, 100, PassVerdict::ANOTHER_PASS, false, 0.02},
-      {"near a critical value, waiting only for zero", {near5}, 1, true, true, 100, PassVerdict::CONVERGED, false,
+      {"near a critical value, waiting only for zero",
+       {near5},
+       1,
+       true,
+       true,
+       100,
+       PassVerdict::CONVERGED,
+       false,
        0.01},
-      {"near a critical value waits without WAITZERO", {near5}, 1, true, false, 100, PassVerdict::ANOTHER_PASS, true,
+      {"near a critical value waits without WAITZERO",
+       {near5},
+       1,
+       true,
+       false,
+       100,
+       PassVerdict::ANOTHER_PASS,
+       true,
        0.01},
       {"bins without counts are ignored", {one_bin}, 1, false, true, 100, PassVerdict::CONVERGED, false, 0.0},
       {"a coefficient without counts waits", {same(0, 0)}, 1, false, true, 100, PassVerdict::ANOTHER_PASS, true, 0.0},
-      {"unwatched coefficients do not count", {same(1, 20), spread}, 1, false, true, 100, PassVerdict::CONVERGED, false,
+      {"unwatched coefficients do not count",
+       {same(1, 20), spread},
+       1,
+       false,
+       true,
+       100,
+       PassVerdict::CONVERGED,
+       false,
        0.0},
   };
   for (const Case& c : cases) {

@@ -37,9 +37,9 @@ TEST(WriteModelFile, OneLinePerRowResponseFirstAndRewrittenInTheSameMinute) {
   ASSERT_TRUE(write_model_file("TIE/2", x.data(), 4, 3, 2, name));
   EXPECT_EQ(name.substr(0, 9), "TIE_2    ");
   EXPECT_EQ(name.substr(name.size() - 4), ".dat");
-  EXPECT_EQ(file_lines(name), (std::vector<std::string>{"        1.00000        -2.25000 ",
-                                                        "        0.00000         3.00000 ",
-                                                        "        1.50000    123456.78900 "}));
+  EXPECT_EQ(file_lines(name),
+            (std::vector<std::string>{"        1.00000        -2.25000 ", "        0.00000         3.00000 ",
+                                      "        1.50000    123456.78900 "}));
   ASSERT_TRUE(write_model_file("TIE/2", x.data(), 4, 1, 1, name));
   EXPECT_EQ(file_lines(name), (std::vector<std::string>{"        1.00000 "}));
   int files = 0;

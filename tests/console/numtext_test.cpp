@@ -26,8 +26,8 @@ TEST(NumText, FrqvrtWritesDigitsLeftOrRightAligned) {
     int nd_out;
   };
   const Case cases[] = {
-      {5, 3, 3, "005", 0},   {123, 3, 3, "123", 2}, {1234, 3, 3, "NaN", 3}, {1234, 2, 2, "Na", 3},
-      {40, -1, 3, "400", 1}, {0, 3, 3, "000", 3},   {-7, 3, 3, "000", -1},  {100200, -1, 11, "10020000000", 5},
+      {5, 3, 3, "005", 0},      {123, 3, 3, "123", 2}, {1234, 3, 3, "NaN", 3}, {1234, 2, 2, "Na", 3},
+      {40, -1, 3, "400", 1},    {0, 3, 3, "000", 3},   {-7, 3, 3, "000", -1},  {100200, -1, 11, "10020000000", 5},
       {7, 5, 8, "00007000", 0},
   };
   for (const Case& c : cases) {
@@ -63,9 +63,9 @@ TEST(NumText, OrdvrtWritesEnglishOrdinals) {
     int n;
     const char* word;
   };
-  const Case cases[] = {{0, "zeroth"}, {1, "first"},   {11, "eleventh"}, {12, "twelfth"}, {13, "13th"},
-                        {21, "21st"},  {22, "22nd"},   {23, "23rd"},     {100, "100th"},  {111, "111th"},
-                        {112, "112th"}, {113, "113th"}, {121, "121st"},  {-2, "negative second"}};
+  const Case cases[] = {{0, "zeroth"},  {1, "first"},   {11, "eleventh"}, {12, "twelfth"},        {13, "13th"},
+                        {21, "21st"},   {22, "22nd"},   {23, "23rd"},     {100, "100th"},         {111, "111th"},
+                        {112, "112th"}, {113, "113th"}, {121, "121st"},   {-2, "negative second"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     std::string text;

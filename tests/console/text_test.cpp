@@ -15,8 +15,8 @@ TEST(Text, TrueLenCountsPrintableCharactersFromTheStart) {
     int n, want;
   };
   const Case cases[] = {
-      {"AB CD", 5, 2}, {" ABC", 4, 0}, {"ABC", 3, 3}, {"AB\tC", 4, 2}, {"AB\x7f", 3, 2},
-      {"AB\xe9", 3, 2}, {"ABC", 0, 0}, {"ABC", -4, -4}, {"ABCDEF", 3, 3},
+      {"AB CD", 5, 2},  {" ABC", 4, 0}, {"ABC", 3, 3},   {"AB\tC", 4, 2},  {"AB\x7f", 3, 2},
+      {"AB\xe9", 3, 2}, {"ABC", 0, 0},  {"ABC", -4, -4}, {"ABCDEF", 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -30,8 +30,8 @@ TEST(Text, RTrueLenFindsTheLastPrintableBeforeAnInnerNul) {
     int n, want;
   };
   const Case cases[] = {
-      {"AB  ", 4, 2}, {"ABCD", 4, 4}, {"    ", 4, 0}, {"AB\0D"s, 4, 2}, {"\0XY"s, 3, 3},
-      {"\0X\0Y"s, 4, 4},  // a NUL at position 1 makes later NULs count for nothing
+      {"AB  ", 4, 2},   {"ABCD", 4, 4},  {"    ", 4, 0},
+      {"AB\0D"s, 4, 2}, {"\0XY"s, 3, 3}, {"\0X\0Y"s, 4, 4},  // a NUL at position 1 makes later NULs count for nothing
       {"A B ", 4, 3},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ TEST(CompileWord, WordsAndTheirTokens) {
       {"$$", true, WordKind::TOKEN, "$$"},
       {"$LIST", false, WordKind::LIST, ""},
       {"$ABC", false, WordKind::LOAD, "ABC"},
-      {"$AB CD", false, WordKind::LOAD, "AB"},  // only the first word
+      {"$AB CD", false, WordKind::LOAD, "AB"},                 // only the first word
       {"$ABCDEFGHIJKL", false, WordKind::LOAD, "ABCDEFGHIJ"},  // characters 2 to 11
       {"@LIST", false, WordKind::REFERENCE, "LIST"},
       {"@TRIAD", false, WordKind::REFERENCE, "TRIAD"},
@@ -44,7 +44,7 @@ TEST(CompileWord, WordsAndTheirTokens) {
       {"!", false, WordKind::UNKNOWN, ""},
       {"QUANT", false, WordKind::TOKEN, "%"},
       {"SWAP", false, WordKind::TOKEN, "S"},
-      {"S", false, WordKind::UNKNOWN, ""},  // only SWAP compiles to S
+      {"S", false, WordKind::UNKNOWN, ""},     // only SWAP compiles to S
       {"TIMES", false, WordKind::TOKEN, "T"},  // leading letter: T
       {"Z", false, WordKind::TOKEN, "Z"},
       {"ZERO", false, WordKind::TOKEN, "Z"},

@@ -40,8 +40,8 @@ TEST_F(Compiler, WordsBecomeTheProgramString) {
   EXPECT_EQ(d.vname, "newVar");
   EXPECT_EQ(d.prog, padded("$X}T$Y}+!", PROGLEN));
   EXPECT_EQ(script.screen_text(), "Variable Name:  Begin instructions; terminate with END\n >>  >>  >>  >>  >> ");
-  EXPECT_EQ(script.log_lines(), (Lines{" Variable Name: newVar  ", " Begin instructions; terminate with END",
-                                       " >> $x", " >> TIMES", " >> $Y", " >> +", " >> end"}));
+  EXPECT_EQ(script.log_lines(), (Lines{" Variable Name: newVar  ", " Begin instructions; terminate with END", " >> $x",
+                                       " >> TIMES", " >> $Y", " >> +", " >> end"}));
 }
 
 TEST_F(Compiler, RefusedLinesAppendNothing) {
@@ -91,7 +91,7 @@ TEST_F(Compiler, ANameMustBeOneWord) {
 TEST_F(Compiler, AWordThatDoesNotFitBeforeTheEndMarkIsRefused) {
   std::string input = "v\n";
   for (int k = 0; k < PROGLEN - 2; ++k) input += "I\n";  // 253 characters
-  input += "K25\nN\nI\nEND\n";                             // K3[025 does not fit; N does; I not
+  input += "K25\nN\nI\nEND\n";                           // K3[025 does not fit; N does; I not
   ScriptConsole script(input);
   Dialogue d = create();
   EXPECT_EQ(d.prog, std::string(PROGLEN - 2, 'I') + "N!");

@@ -178,8 +178,8 @@ struct OneRun {
   bool ierr = false;
   bool zeromiss = false;
 };
-inline OneRun run_on_group(StackMachine& M, RecordingHost& host, const std::string& prog, int g,
-                           bool zeromiss = false, bool debug = false, const std::string& basename = "--------") {
+inline OneRun run_on_group(StackMachine& M, RecordingHost& host, const std::string& prog, int g, bool zeromiss = false,
+                           bool debug = false, const std::string& basename = "--------") {
   DATAOPTS.FIRSTDY = g == 1 ? 1 : 7;
   DATAOPTS.LASTDY = g == 1 ? 6 : 18;
   RunInput in;

@@ -32,18 +32,18 @@ TEST_F(Machine, ConstantsAndLoads) {
   };
   const Case cases[] = {
       {"!", 1, 0, 0, 0},
-      {"K1[7!", 1, 1, 7, 7},      // the diagonal too
-      {"K2[ 7!", 1, 1, 7, 7},     // blanks do not count
+      {"K1[7!", 1, 1, 7, 7},   // the diagonal too
+      {"K2[ 7!", 1, 1, 7, 7},  // blanks do not count
       {"K3[025!", 1, 1, 25, 25},
-      {"K2[80!", 1, 1, 80, 80},   // as CREATE writes values past 79
-      {"K2[-5!", 1, 1, -5, -5},   // and negative ones
-      {"K2[  !", 1, 1, 0, 0},     // a field of blanks reads as 0
-      {"M1[3!", 1, 0, 0, 0},      // a stored constant pushes nothing
-      {"$X}!", 1, 1, 0, 1},       // X1: loaded diagonal 0
-      {"$y}!", 1, 1, 0, 2},       // names are found without regard to case
+      {"K2[80!", 1, 1, 80, 80},  // as CREATE writes values past 79
+      {"K2[-5!", 1, 1, -5, -5},  // and negative ones
+      {"K2[  !", 1, 1, 0, 0},    // a field of blanks reads as 0
+      {"M1[3!", 1, 0, 0, 0},     // a stored constant pushes nothing
+      {"$X}!", 1, 1, 0, 1},      // X1: loaded diagonal 0
+      {"$y}!", 1, 1, 0, 2},      // names are found without regard to case
       {"$X}$Y}$AGE}!", 2, 3, 0, 50},
-      {"$$!", 1, 1, 0, 1},        // the base variable, here X
-      {"$@!", 1, 1, 0, 1},        // with an empty stack, the base variable too
+      {"$$!", 1, 1, 0, 1},  // the base variable, here X
+      {"$@!", 1, 1, 0, 1},  // with an empty stack, the base variable too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prog);
@@ -81,16 +81,16 @@ TEST_F(Machine, StopsSayWhyAndKeepTheStack) {
     int nstack;
   };
   const Case cases[] = {
-      {"K2[7!", {"buzz Unable to read constant format"}, 0},   // the field holds "7!"
-      {"K[7!", {"buzz Unable to read constant format"}, 0},    // no width
-      {"K1 7!", {"buzz Unable to read constant format"}, 0},   // no "["
+      {"K2[7!", {"buzz Unable to read constant format"}, 0},  // the field holds "7!"
+      {"K[7!", {"buzz Unable to read constant format"}, 0},   // no width
+      {"K1 7!", {"buzz Unable to read constant format"}, 0},  // no "["
       {"K1[x!", {"buzz Unable to read constant format"}, 0},
       {"K1[1M1[-!", {"buzz Unable to read constant format"}, 1},  // a sign alone
-      {"$ABCDEFGHI}!", {"#163"}, 0},                           // "}" past 9 characters
+      {"$ABCDEFGHI}!", {"#163"}, 0},                              // "}" past 9 characters
       {"@ABCDEFGHIJ}!", {"#163"}, 0},
       {"$NONE}!", {"#164"}, 0},
       {"$X}$NONE}!", {"#164"}, 1},
-      {"$$!", {"#164"}, 0},                                    // the base "--------"
+      {"$$!", {"#164"}, 0},  // the base "--------"
       {"x!", {"buzz Unknown command (x) in program string.  Variable not saved."}, 0},
       {"$X}", {"buzz Unknown command ( ) in program string.  Variable not saved."}, 1},
       {"$X}$X}$X}$X}$X}$X}$X}!", {"Overflow of stack--you may only have six matrices stacked."}, 6},

@@ -156,8 +156,8 @@ TEST_F(MenuFiles, MenuaddWritesANewProgramOrACombinationOfEffects) {
     bool ierr = true;
     MENUADD(ierr, 2, vars, /*COMBO=*/true);
     EXPECT_FALSE(ierr);
-    EXPECT_EQ(read_file("KEBO.MNU"), menu_record("TWOX", "X plus base", "$$$X}+!") + "\n" +
-                                         menu_record("BOTH", "", "%TWOX") + "\n");
+    EXPECT_EQ(read_file("KEBO.MNU"),
+              menu_record("TWOX", "X plus base", "$$$X}+!") + "\n" + menu_record("BOTH", "", "%TWOX") + "\n");
     EXPECT_FALSE(std::filesystem::exists("kebo.mnu"));
   }
 }

@@ -80,8 +80,14 @@ TEST_F(RunprogPrints, TheTraceGoesToTheLog) {
   EXPECT_TRUE(script.screen_text().empty());
   const Lines log = script.log_lines();
   // Group 1: each command, then each stack matrix cut to integers as a digit grid.
-  const Lines first = {" ==> Current Command: K", " Matrix stack position 1", "   |1 2 3 ", " ---------",
-                       "  1|1 1 1 ", "  2|1 1 1 ", "  3|1 1 1 ", " ==> Current Command: E",
+  const Lines first = {" ==> Current Command: K",
+                       " Matrix stack position 1",
+                       "   |1 2 3 ",
+                       " ---------",
+                       "  1|1 1 1 ",
+                       "  2|1 1 1 ",
+                       "  3|1 1 1 ",
+                       " ==> Current Command: E",
                        " Matrix stack position 1"};
   ASSERT_GE(log.size(), first.size());
   EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(first.size())), first);

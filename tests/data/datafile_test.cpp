@@ -59,9 +59,8 @@ TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
   EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 0.5);
   EXPECT_FALSE(r.idprob);
-  EXPECT_EQ(script.screen_lines(),
-            (std::vector<std::string>{" Enter number of cases if known; if not, enter <CR>",
-                                      " ?  Reading in data...", "/"}));  // a mark after record 2
+  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" Enter number of cases if known; if not, enter <CR>",
+                                                             " ?  Reading in data...", "/"}));  // a mark after record 2
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
 }
 
@@ -78,8 +77,8 @@ TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
   EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "VAR002");
   EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
   // The question follows the open prompt of the first answer.
-  EXPECT_TRUE(has_line(script.screen_lines(),
-                       " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
+  EXPECT_TRUE(
+      has_line(script.screen_lines(), " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
 }
 
@@ -175,10 +174,10 @@ TEST_F(DataFile, ItemSeparatorsAndRecordsOverSeveralLines) {
 
 TEST_F(DataFile, UnreadableItemsEndWithAReadError) {
   const char* cases[] = {
-      "1 1 2 5 x\n",     // a word
-      "1 1 2 5,,6\n",    // an empty item between two commas
-      "1 1.5 2 5 6\n",   // an identifier that is not an integer
-      ",1 1 2 5 6\n",    // an empty item before the first
+      "1 1 2 5 x\n",    // a word
+      "1 1 2 5,,6\n",   // an empty item between two commas
+      "1 1.5 2 5 6\n",  // an identifier that is not an integer
+      ",1 1 2 5 6\n",   // an empty item before the first
   };
   for (const char* bad : cases) {
     SCOPED_TRACE(bad);
@@ -225,13 +224,14 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   EXPECT_EQ(DYADSTOR.VARS(1, 2), 2.0);
   EXPECT_EQ(DYADSTOR.NGROUPS, 2);  // the self-pair record's group counts
   int told = 0;
-  for (const std::string& l : script.log_lines()) told += l == " Diagonals included; they will be removed for most analyses.";
+  for (const std::string& l : script.log_lines())
+    told += l == " Diagonals included; they will be removed for most analyses.";
   EXPECT_EQ(told, 1);
 }
 
 TEST_F(DataFile, GroupNumbersOutOfRange) {
   struct Case {
-    bool named;          // the file has a names line
+    bool named;  // the file has a names line
     const char* records;
     bool ierr;
     int istat;
@@ -342,8 +342,8 @@ TEST_F(DataFile, TheKnownFileWithoutCountLineOffersItsVariables) {
   EXPECT_FALSE(r.ierr);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
-  EXPECT_TRUE(has_line(script.log_lines(),
-                       " Press <CR> to read in     2 variables; otherwise enter a different number"));
+  EXPECT_TRUE(
+      has_line(script.log_lines(), " Press <CR> to read in     2 variables; otherwise enter a different number"));
 }
 
 TEST_F(DataFile, TooManyCasesAskedForAreCutToTheCapacity) {
@@ -427,7 +427,7 @@ TEST_F(DataFile, ALineLongerThan2500CharactersIsAReadError) {
   const std::string too_long = "1 2 1 6" + std::string(2501 - 7, ' ');
   struct Case {
     std::string text;
-    int stored;   // records stored before the error
+    int stored;  // records stored before the error
     std::string told;
   };
   const std::string told3 = " Line 3 of the data file is longer than 2500 characters; it cannot be read.";
@@ -456,8 +456,8 @@ TEST_F(DataFile, ALineLongerThan2500CharactersIsAReadError) {
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("/dev/zero");
     EXPECT_EQ(r.istat, READ_ERROR);
-    EXPECT_TRUE(has_line(script.log_lines(),
-                         " Line 1 of the data file is longer than 2500 characters; it cannot be read."));
+    EXPECT_TRUE(
+        has_line(script.log_lines(), " Line 1 of the data file is longer than 2500 characters; it cannot be read."));
   }
 }
 
@@ -471,8 +471,8 @@ TEST_F(DataFile, AKnownVariableCountOfZeroIsNotOffered) {
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DATASET.NVARREAD, 2);
   EXPECT_EQ(script.screen_text().find("0 variables"), std::string::npos);
-  EXPECT_TRUE(has_line(script.screen_lines(),
-                       " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
+  EXPECT_TRUE(
+      has_line(script.screen_lines(), " ?  Number of variables to read in (not counting ego, alter, or network IDs)?"));
 }
 
 }  // namespace

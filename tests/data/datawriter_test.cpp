@@ -57,14 +57,14 @@ TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
   const Case cases[] = {
       {1.5, "      1.5000000"},
       {-99.0, "    -99.0000000"},
-      {999999.9999999, " 999999.9999999"},   // 14 characters: still fixed
+      {999999.9999999, " 999999.9999999"},  // 14 characters: still fixed
       {-99999.9999999, " -99999.9999999"},
-      {1e6, " 1.00000000E+06"},              // F15.7 would fill all 15 columns
+      {1e6, " 1.00000000E+06"},  // F15.7 would fill all 15 columns
       {-1e5, " -1.0000000E+05"},
-      {1e12, " 1.00000000E+12"},             // F15.7 would not fit at all
+      {1e12, " 1.00000000E+12"},  // F15.7 would not fit at all
       {1.23456789012e20, " 1.23456789E+20"},
       {1e100, " 1.0000000E+100"},
-      {nan, "    -99.0000000"},              // not finite: the missing code
+      {nan, "    -99.0000000"},  // not finite: the missing code
       {-inf, "    -99.0000000"},
   };
   for (const Case& c : cases) {
@@ -91,8 +91,14 @@ TEST_F(DataWriter, CountNamesAndRecordLinesInTheirColumns) {
 
 TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
   // A complete group of 3 (identifiers 1..3): n*n = 9 lines.
-  fill_store({{1, 1, 2, {12}}, {1, 1, 3, {13}}, {1, 2, 1, {21}}, {1, 2, 3, {23}}, {1, 3, 1, {31}}, {1, 3, 2, {32}},
-              {2, 4, 5, {45}}, {2, 5, 4, {54}}},
+  fill_store({{1, 1, 2, {12}},
+              {1, 1, 3, {13}},
+              {1, 2, 1, {21}},
+              {1, 2, 3, {23}},
+              {1, 3, 1, {31}},
+              {1, 3, 2, {32}},
+              {2, 4, 5, {45}},
+              {2, 5, 4, {54}}},
              {"x"});
   for (int p = 1; p <= 5; ++p) {
     DATASET.DIAGS(p, 1) = 100.0 * p;
@@ -123,8 +129,10 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
 
 TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
   const std::vector<Rec> records = {
-      {1, 1, 2, {999999.9999999, 0.1}},  {1, 2, 1, {1e6, -0.0000001}},
-      {7, 10, 20, {-1e5, 1e12}},         {7, 20, 10, {-99.0, 123.4567891}},
+      {1, 1, 2, {999999.9999999, 0.1}},
+      {1, 2, 1, {1e6, -0.0000001}},
+      {7, 10, 20, {-1e5, 1e12}},
+      {7, 20, 10, {-99.0, 123.4567891}},
       {99, 9999, 10000, {-99999.9999999, 2.5e-3}},
   };
   fill_store(records, {"first", "second"});
@@ -273,10 +281,12 @@ TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
        {{1, 2, 1, {0}}, {1, 2, 3, {0}}, {1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}, {1, 3, 2, {0}}},
        {"2 2", "2 1", "2 3", "1 2", "1 3", "3 1", "3 2", "3 3", "1 1"}},
       // Egos interleaved: person 2's place is between records of person 1.
-      {"egos interleaved", {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}},
+      {"egos interleaved",
+       {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}},
        {"1 1", "1 2", "2 1", "2 2", "1 3", "3 1", "3 3"}},
       // An eliminated group: person 3 is an alter only.
-      {"alter only", {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
+      {"alter only",
+       {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
        {"1 1", "1 2", "1 3", "2 1", "2 2", "3 3", "4 4", "4 5", "5 4", "5 5"}},
   };
   for (const Case& c : cases) {

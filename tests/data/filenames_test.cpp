@@ -20,9 +20,13 @@ TEST(FileNames, RootIsTheNameWithoutItsLastExtension) {
     const char* name;
     const char* root;
   };
-  const Case cases[] = {{"study.DAT", "study"},   {"a.b.c", "a.b"},         {"study", "study"},
-                        {"./study.DAT", "./study"}, {"../data/study", "../data/study"},
-                        {"dir.v2/study", "dir.v2/study"}, {".hidden", ""}};
+  const Case cases[] = {{"study.DAT", "study"},
+                        {"a.b.c", "a.b"},
+                        {"study", "study"},
+                        {"./study.DAT", "./study"},
+                        {"../data/study", "../data/study"},
+                        {"dir.v2/study", "dir.v2/study"},
+                        {".hidden", ""}};
   for (const Case& c : cases) EXPECT_EQ(file_root(c.name), c.root) << c.name;
 }
 
@@ -66,8 +70,7 @@ class Extend : public ::testing::Test {
     Result r;
     r.ierr = ierr_in;
     bool append = false;
-    EXTEND("DAT", r.filename, r.shortname, r.ierr, append, 0, false, /*MUSTEXIST=*/true, r.none, false, false,
-           false);
+    EXTEND("DAT", r.filename, r.shortname, r.ierr, append, 0, false, /*MUSTEXIST=*/true, r.none, false, false, false);
     return r;
   }
   testing::TempFolder folder_{"extend"};

@@ -108,7 +108,7 @@ TEST_F(Loader, GroupsNotChosenArePassedOver) {
   w.domats(only2.data());
   EXPECT_TRUE(w.gpskip);  // the store ended in group 3
   EXPECT_TRUE(w.endstore);
-  EXPECT_EQ(w.saveptr, 19);  // kept from the last load
+  EXPECT_EQ(w.saveptr, 19);    // kept from the last load
   EXPECT_EQ(w.m(1, 2), 7777);  // nothing loaded
 
   auto only3 = chosen({3});
@@ -280,7 +280,7 @@ TEST_F(Loader, AWalkTakesItsStoreRangeAndMissingCodeAsArguments) {
     EXPECT_TRUE(w.endstore);
     EXPECT_EQ(w.m(1, 1), -9.0);  // DIAGMISS writes the code given
     EXPECT_EQ(w.m(3, 3), -9.0);
-    EXPECT_EQ(w.m(1, 3), 0.0);   // -9 is missing: ZEROMISS makes it 0
+    EXPECT_EQ(w.m(1, 3), 0.0);    // -9 is missing: ZEROMISS makes it 0
     EXPECT_EQ(w.m(3, 1), -99.0);  // -99 is a value like any other here
     EXPECT_EQ(w.lowval, -99);
     EXPECT_EQ(w.highval, 6);

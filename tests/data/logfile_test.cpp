@@ -23,10 +23,8 @@ TEST(LogFile, NamesFollowTheTwelveHourClock) {
     const char* name;
   };
   const Case cases[] = {
-      {14, 7, "KEBO 05-Mar-09--- 2-07 PM.log"},
-      {12, 5, "KEBO 05-Mar-09---12-05 PM.log"},
-      {0, 5, "KEBO 05-Mar-09--- 0-05 AM.log"},
-      {13, 45, "KEBO 05-Mar-09--- 1-45 PM.log"},
+      {14, 7, "KEBO 05-Mar-09--- 2-07 PM.log"},  {12, 5, "KEBO 05-Mar-09---12-05 PM.log"},
+      {0, 5, "KEBO 05-Mar-09--- 0-05 AM.log"},   {13, 45, "KEBO 05-Mar-09--- 1-45 PM.log"},
       {11, 59, "KEBO 05-Mar-09---11-59 AM.log"},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,5 @@
+#include "data/record_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 

@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 // from the built-in one wherever that can be seen.
 const char* const HAND_FILE =
     "'my data.DAT'\n"
-    "T 1234 0.02 -9 T T F T 144 T F T 7 F 1 F F T 2.5 30 F\n"          // items 2-22
-    "0.1 0.05 0.01 0.005 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"            // item 23
-    "4 T 2 9 T T F 9000 T F T F T F T T F T T T F T\n"                 // items 24-45
-    "1e-8 100 500 F T T T 3 50 0.0001 T T 200 F T T T 5 T 50 T T T F\n"  // items 46-69
+    "T 1234 0.02 -9 T T F T 144 T F T 7 F 1 F F T 2.5 30 F\n"                           // items 2-22
+    "0.1 0.05 0.01 0.005 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"                             // item 23
+    "4 T 2 9 T T F 9000 T F T F T F T T F T T T F T\n"                                  // items 24-45
+    "1e-8 100 500 F T T T 3 50 0.0001 T T 200 F T T T 5 T 50 T T T F\n"                 // items 46-69
     "T T T T F F T 0.1 T F T T 2 4 250 1.1 0.2 1.3 0.4 1.6 0.7 2.8 6.9 T 0.5 12 7.5\n"  // 70-96
-    "F F T\n";                                                          // items 97-99
+    "F F T\n";                                                                          // items 97-99
 
 class Settings : public ::testing::Test {
  protected:

@@ -44,12 +44,18 @@ const std::vector<Case> CASES = {
     {"two separate ties", 4, {{1, 2}, {3, 4}}, ChainStatus::DESCRIBED, 2, {2}, 1, 1, 1},
     {"reciprocal pair", 3, {{1, 2}, {2, 1}}, ChainStatus::DESCRIBED, 2, {2}, 1, 1, 1},
     {"3-cycle", 3, {{1, 2}, {2, 3}, {3, 1}}, ChainStatus::DESCRIBED, 3, {0, 3}, 2, 2, 2},
-    {"two shortest paths from 1 to 4", 4, {{1, 2}, {1, 3}, {2, 4}, {3, 4}}, ChainStatus::DESCRIBED, 4, {0, 2}, 2, 2,
-     2},
+    {"two shortest paths from 1 to 4", 4, {{1, 2}, {1, 3}, {2, 4}, {3, 4}}, ChainStatus::DESCRIBED, 4, {0, 2}, 2, 2, 2},
     // Lengths 1, 2, 2, 3 from the chain 1 -> 2 -> 3 -> 4 plus 5 -> 6: the path's pairs
     // (1,3), (2,4) are not maximal, (1,4) is; (5,6) is. So one of 1 and one of 3.
-    {"path of three with a separate tie", 6, {{1, 2}, {2, 3}, {3, 4}, {5, 6}}, ChainStatus::DESCRIBED, 4, {1, 0, 1},
-     2, 2, 1},
+    {"path of three with a separate tie",
+     6,
+     {{1, 2}, {2, 3}, {3, 4}, {5, 6}},
+     ChainStatus::DESCRIBED,
+     4,
+     {1, 0, 1},
+     2,
+     2,
+     1},
     {"zeros and missing values", 4, {{1, 2, MISS}, {3, 4, MISS}, {2, 1, 0.0}}, ChainStatus::NO_TIES, 0, {}, 0, 0, 0},
     {"one person", 1, {}, ChainStatus::NO_TIES, 0, {}, 0, 0, 0},
     // Valued: 2 * 3 = 6 paths' worth from 1 to 3; the ties themselves are not maximal.
@@ -58,8 +64,15 @@ const std::vector<Case> CASES = {
     // 3 -> 1; the length-2 value 0.5 from 3 to 2 is below 1 and ends the lengths.
     {"valued, below one", 3, {{1, 2, 1.0}, {3, 1, 0.5}}, ChainStatus::DESCRIBED, 1, {1}, 1, 1, 1},
     {"a half tie alone", 2, {{1, 2, 0.5}}, ChainStatus::NO_TIES, 0, {}, 0, 0, 0},
-    {"complete network", 3, {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}}, ChainStatus::NO_CHAINS, 6, {0}, MISS,
-     MISS, MISS},
+    {"complete network",
+     3,
+     {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}},
+     ChainStatus::NO_CHAINS,
+     6,
+     {0},
+     MISS,
+     MISS,
+     MISS},
 };
 
 void expect_case(const Case& c, const ChainReport& r) {

@@ -64,8 +64,8 @@ TEST(MmmStats, NothingToDescribeWritesNothing) {
 TEST(MmmStats, CountsGiveWhatTheListGives) {
   // Counts per length 1, 2, 3, ...; the list is formed here and handed to mmm_of_list.
   const std::vector<std::vector<std::int64_t>> cases = {
-      {0, 2, 2},  {1, 3},     {0, 0, 0, 0, 1}, {2, 0, 2}, {3, 0, 0, 3, 1},
-      {1, 1},     {0, 5, -2, 5}, {4, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8},
+      {0, 2, 2},     {1, 3},          {0, 0, 0, 0, 1},          {2, 0, 2}, {3, 0, 0, 3, 1}, {1, 1},
+      {0, 5, -2, 5}, {4, 1, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7, 8},
   };
   for (const auto& counts : cases) {
     std::string name;

@@ -12,8 +12,8 @@
 namespace kebo {
 namespace {
 
-using testing::numbered_line;
 using testing::Lines;
+using testing::numbered_line;
 
 TEST(CoefTable, PValuesAreTwiceTheSinglePrecisionTail) {
   // 2(1 - A), A = float(pnorm(float(|z|))) from R, the arithmetic in single
@@ -24,7 +24,7 @@ TEST(CoefTable, PValuesAreTwiceTheSinglePrecisionTail) {
   };
   const Case cases[] = {
       {0.0, 1.0},
-      {1.0, 0.3173104524612427},       // 2661793 x 2^-23
+      {1.0, 0.3173104524612427},  // 2661793 x 2^-23
       {-1.0, 0.3173104524612427},
       {1.959964, 0.04999995231628418},  // 419430 x 2^-23
       {-1.96, 0.0499957799911499},      // 419395 x 2^-23
@@ -123,8 +123,8 @@ TEST(CoefTable, AFailedFitSetsTheFlagAndWritesNoTable) {
       bool ierr = false;
       int ncoef = 3;
       int ncoefest = 77;
-      FIXTORVEL(/*DEV=*/10.0, ll, c.ifault, ierr, ncoef, t.coef, t.btorvel, t.seb, ncoefest, t.bsave, /*MODEL=*/3,
-                10, warn);
+      FIXTORVEL(/*DEV=*/10.0, ll, c.ifault, ierr, ncoef, t.coef, t.btorvel, t.seb, ncoefest, t.bsave, /*MODEL=*/3, 10,
+                warn);
       EXPECT_TRUE(ierr);  // code 7 too: no stale table is read as a result
       EXPECT_EQ(ll, -5.0);
       EXPECT_EQ(ncoef, 3);

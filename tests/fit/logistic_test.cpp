@@ -17,9 +17,9 @@
 namespace kebo {
 namespace {
 
-using testing::numbered_line;
 using testing::Lines;
 using testing::near;
+using testing::numbered_line;
 namespace R = testing;
 
 // The single-precision 0.001 that callers pass as DEVTOL.
@@ -100,8 +100,8 @@ TEST_F(Logistic, AgreesWithGlmOnBinaryData) {
   EXPECT_TRUE(near(l.sebeta[1], 0.51083326726598877, 1e-8));
   EXPECT_TRUE(near(l.sebeta[2], 0.35896141684275695, 1e-8));
   // R: vcov(f) * X2/df, by rows of the full matrix (intercept first).
-  const double vcov[9] = {1.21731541521124598,  -0.1951695622655797435, -0.3194807892145737904,
-                          -0.1951695622655797435, 0.2609506269456451366, -0.0073611862100489136,
+  const double vcov[9] = {1.21731541521124598,    -0.1951695622655797435, -0.3194807892145737904,
+                          -0.1951695622655797435, 0.2609506269456451366,  -0.0073611862100489136,
                           -0.3194807892145737904, -0.0073611862100489136, 0.1288532987817594955};
   for (int i = 0; i < 9; ++i) {
     SCOPED_TRACE(i);
@@ -144,9 +144,9 @@ TEST_F(Logistic, AgreesWithGlmOnGroupedData) {
       // glm.control(epsilon = 1e-15, maxit = 100)). X2/df = 1.1294541625316155:
       // standard errors and covariances scaled by it (glm's SE 0.42860867458385593,
       // 0.17421331295596224; quasibinomial's agree).
-      {"overdispersed", R::DOSE_S_OVER, -2.5188851926039191, 1.1087870884970721, 6.7684452376614361,
-       6.7767249751896932, 0.45550721631056118, 0.18514655893481069, 0.20748682411099637, -0.077233118672964590,
-       0.034279248285401333, -0.365065858525591425},
+      {"overdispersed", R::DOSE_S_OVER, -2.5188851926039191, 1.1087870884970721, 6.7684452376614361, 6.7767249751896932,
+       0.45550721631056118, 0.18514655893481069, 0.20748682411099637, -0.077233118672964590, 0.034279248285401333,
+       -0.365065858525591425},
       // X2/df = 0.029969777253399055 < 1: glm's own standard errors and vcov.
       {"underdispersed", R::DOSE_S_UNDER, -2.6865090374156533, 1.1562995163666272, 0.17784532132493097,
        0.17981866352039433, 0.44157743393134724, 0.17801038344206033, 0.19499063015739332, -0.072236195801092390,

@@ -14,7 +14,7 @@ namespace {
 // R: set.seed(11); x <- round(seq(-1.5, 2, length.out=24) + rnorm(24, sd=0.2), 2);
 //    y <- rnbinom(24, size=0.8, mu=exp(0.6 + 0.7*x))  (the fixture of the NEGBI tests)
 const std::vector<double> XCOV = {-1.62, -1.34, -1.5, -1.32, -0.66, -0.93, -0.32, -0.31, -0.29, -0.33, -0.14, 0.1,
-                                  0.02,  0.43,  0.4,  0.79,  0.89,  1.26,  1.12,  1.26,  1.41,  1.69,  1.76, 2.07};
+                                  0.02,  0.43,  0.4,  0.79,  0.89,  1.26,  1.12,  1.26,  1.41,  1.69,  1.76,  2.07};
 const std::vector<double> COUNTS = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 3, 0, 7, 1, 4, 2, 28, 5, 12, 3};
 // Counts with less variance than mean: no overdispersion to restart from.
 const std::vector<double> UNDERDISPERSED = {2, 3, 2, 2, 3, 2, 2, 3, 2, 3, 2, 2};
@@ -34,13 +34,34 @@ TEST(NegbinFit, StatusesOnTheReport) {
   };
   const Case cases[] = {
       // R MASS::glm.nb(y ~ x): log(1/theta), (Intercept), x
-      {"converged", COUNTS, true, {-0.121716045123072, -0.308669451786303, 1.577894083571402}, 50,
-       NegbinStatus::CONVERGED, -1, false, {}},
+      {"converged",
+       COUNTS,
+       true,
+       {-0.121716045123072, -0.308669451786303, 1.577894083571402},
+       50,
+       NegbinStatus::CONVERGED,
+       -1,
+       false,
+       {}},
       {"iteration limit", COUNTS, true, {0.0, 0.0, 0.0}, 2, NegbinStatus::ITERATION_LIMIT, 2, false, {}},
-      {"start not concave, no restart", UNDERDISPERSED, false, {-6.0, 8.0}, 50, NegbinStatus::NOT_CONCAVE, 1, true,
+      {"start not concave, no restart",
+       UNDERDISPERSED,
+       false,
+       {-6.0, 8.0},
+       50,
+       NegbinStatus::NOT_CONCAVE,
+       1,
+       true,
        {216, 160}},
       // alpha = exp(800) is infinite, so 1/alpha = 0: digamma and trigamma fail.
-      {"special functions at 1/alpha = 0", COUNTS, false, {800.0, 0.0}, 50, NegbinStatus::SPECIAL_FUNCTION, 1, true,
+      {"special functions at 1/alpha = 0",
+       COUNTS,
+       false,
+       {800.0, 0.0},
+       50,
+       NegbinStatus::SPECIAL_FUNCTION,
+       1,
+       true,
        {214, 215}},
       // The covariance's work matrix cannot be had at the start: the fit
       // stops there instead of going on from a covariance never written.

@@ -20,7 +20,7 @@ using kebo::testing::near;
 // R: set.seed(11); x <- round(seq(-1.5, 2, length.out=24) + rnorm(24, sd=0.2), 2);
 //    y <- rnbinom(24, size=0.8, mu=exp(0.6 + 0.7*x))
 const std::vector<double> XCOV = {-1.62, -1.34, -1.5, -1.32, -0.66, -0.93, -0.32, -0.31, -0.29, -0.33, -0.14, 0.1,
-                                  0.02,  0.43,  0.4,  0.79,  0.89,  1.26,  1.12,  1.26,  1.41,  1.69,  1.76, 2.07};
+                                  0.02,  0.43,  0.4,  0.79,  0.89,  1.26,  1.12,  1.26,  1.41,  1.69,  1.76,  2.07};
 const std::vector<double> COUNTS = {0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 3, 0, 7, 1, 4, 2, 28, 5, 12, 3};
 const std::vector<double> OFFSETS = {0, 0.1, -0.2, 0, 0.1, -0.2, 0, 0.1, -0.2, 0, 0.1, -0.2,
                                      0, 0.1, -0.2, 0, 0.1, -0.2, 0, 0.1, -0.2, 0, 0.1, -0.2};
@@ -38,8 +38,8 @@ Fit fit(std::vector<double> start, const std::vector<double>& offsets, int ncol,
   if (ncol == 2) x.insert(x.end(), XCOV.begin(), XCOV.end());
   Fit f;
   f.beta = start;
-  NEGBI(tol, maxit, ncol, N, f.iter, f.converged, f.kappa, f.ll, f.beta.data(), offsets.data(), x.data(),
-        COUNTS.data(), f.seb.data(), /*WARN=*/false, f.ierr, /*DEBUG=*/false, /*LDX=*/N);
+  NEGBI(tol, maxit, ncol, N, f.iter, f.converged, f.kappa, f.ll, f.beta.data(), offsets.data(), x.data(), COUNTS.data(),
+        f.seb.data(), /*WARN=*/false, f.ierr, /*DEBUG=*/false, /*LDX=*/N);
   return f;
 }
 
@@ -93,8 +93,8 @@ TEST(NegativeBinomial, StepCountAndStoppingRule) {
   EXPECT_FALSE(one.converged);
   EXPECT_FALSE(one.ierr);
   // From the maximum one step suffices.
-  Fit at_max = fit({-0.121716045123072, -0.308669451786303, 1.577894083571402}, std::vector<double>(N, 0.0), 2,
-                   1e-6, 50);
+  Fit at_max =
+      fit({-0.121716045123072, -0.308669451786303, 1.577894083571402}, std::vector<double>(N, 0.0), 2, 1e-6, 50);
   EXPECT_EQ(at_max.iter, 1);
   EXPECT_TRUE(at_max.converged);
 }
@@ -103,11 +103,11 @@ TEST(NegativeBinomial, StepCountAndStoppingRule) {
 //   x2 <- round(runif(n, 0, 3), 2); x3 <- rbinom(n, 1, 0.4); x4 <- round(rnorm(n, 1, 0.5), 2);
 //   y <- rnbinom(n, size = 1.2, mu = exp(0.4 + 0.5*x1 - 0.3*x2 + 0.6*x3 + 0.35*x4))
 // (mean 2.4, variance 7.06: overdispersed counts on four covariates).
-const std::vector<double> NB_X1 = {0.98,  0.47,  -0.11, -0.21, 1.16,  1.29, 0.53,  -0.13, -1.22, -1.12, -1.67, 0.47,
-                                   0.83,  0.29,  -3.27, -0.15, -0.93, 0.45, -1.61, -2.01, 1.14,  0.32,  1.04,  -0.21,
-                                   0.4,   -1.54, -0.12, 0.68,  -2.06, -0.11, -1.44, -0.33, -0.51, 1.2,   -0.5,  0.39,
-                                   0.34,  -0.49, -0.57, 0.43,  -0.87, 0,     0.5,   1.97,  -1.2,  0.13,  0.33,  0.67,
-                                   0.64,  1.94,  -0.55, -0.77, -0.65, -1.03, -0.68, -1.43, 0.9,   -0.24, 1,     -0.03};
+const std::vector<double> NB_X1 = {0.98, 0.47,  -0.11, -0.21, 1.16,  1.29,  0.53,  -0.13, -1.22, -1.12, -1.67, 0.47,
+                                   0.83, 0.29,  -3.27, -0.15, -0.93, 0.45,  -1.61, -2.01, 1.14,  0.32,  1.04,  -0.21,
+                                   0.4,  -1.54, -0.12, 0.68,  -2.06, -0.11, -1.44, -0.33, -0.51, 1.2,   -0.5,  0.39,
+                                   0.34, -0.49, -0.57, 0.43,  -0.87, 0,     0.5,   1.97,  -1.2,  0.13,  0.33,  0.67,
+                                   0.64, 1.94,  -0.55, -0.77, -0.65, -1.03, -0.68, -1.43, 0.9,   -0.24, 1,     -0.03};
 const std::vector<double> NB_X2 = {2.83, 0.19, 2.42, 0.36, 2.11, 0.05, 1.71, 2.44, 2.85, 2.99, 1.35, 0.04,
                                    0.07, 1.34, 2.29, 2.04, 2.07, 0.28, 0.05, 1.8,  2.61, 1.05, 0.34, 1.39,
                                    1.85, 2.98, 1.59, 0.78, 1.73, 1.14, 1.13, 1.33, 2.77, 0.54, 2.26, 1.31,
@@ -121,8 +121,8 @@ const std::vector<double> NB_X4 = {0.87, 0.84, 0.35, 0.9,  0.64, 1.01, 0.46, 0.4
                                    1.43, 1.37, 1.87, 1.07, 1.44, 1.53, 0.43, 0.98, 2.2,  1.62, 0.62, -0.48,
                                    1.16, 0.85, 0.64, 1.15, 1.87, 1,    1,    1.78, 0.81, 0.68, 1.07, 0.14,
                                    1.61, 2.1,  0.82, 1.46, 0.76, 1.1,  1.2,  1.58, 1.62, 1.08, 1.36, 0.81};
-const std::vector<double> NB_Y = {2, 6, 0, 6, 0, 6, 7, 2, 1, 2, 0, 4, 4, 1, 0, 2, 0, 9, 5, 3,
-                                  4, 1, 8, 1, 3, 0, 3, 6, 0, 0, 0, 0, 2, 5, 1, 2, 6, 1, 2, 6,
+const std::vector<double> NB_Y = {2, 6, 0, 6, 0, 6, 7,  2, 1, 2, 0, 4, 4, 1, 0, 2, 0, 9, 5, 3,
+                                  4, 1, 8, 1, 3, 0, 3,  6, 0, 0, 0, 0, 2, 5, 1, 2, 6, 1, 2, 6,
                                   0, 0, 0, 0, 2, 1, 11, 0, 4, 4, 0, 0, 0, 1, 1, 2, 0, 2, 5, 0};
 constexpr int NB_N = 60;
 
@@ -188,8 +188,8 @@ TEST(NegativeBinomial, TheLeastSquaresStartIsNotConcave) {
   ScriptConsole script;
   const std::vector<double> x = nb_design();
   const std::vector<double> offsets(NB_N, 0.0);
-  const double start[6] = {0.0, 3.910028488357479, 0.68915473820914264, -1.2362114377498574, 0.39249169840507891,
-                           0.23532388517368802};
+  const double start[6] = {
+      0.0, 3.910028488357479, 0.68915473820914264, -1.2362114377498574, 0.39249169840507891, 0.23532388517368802};
   std::vector<double> cov(NB_LD * NB_LD, -5.0), beta(6, -5.0), mu(NB_N);
   double ll = 0;
   bool ierr = false;
@@ -215,8 +215,8 @@ TEST(NegativeBinomial, AStartThatIsNotConcaveWithoutOverdispersionFails) {
   int iter = 0;
   bool converged = true, ierr = false;
   double kappa = -1, ll = 0;
-  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(),
-        false, ierr, false, 12);
+  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(), false,
+        ierr, false, 12);
   EXPECT_TRUE(ierr);
   EXPECT_FALSE(converged);
   EXPECT_EQ(beta, (std::vector<double>{-6.0, 8.0}));  // unchanged
@@ -241,8 +241,8 @@ TEST(NegativeBinomial, AFailedAllocationOfTheCovarianceEndsTheFitWithItsReport) 
   double kappa = -1, ll = 0;
   {
     testing::FailingAllocations failing(1);
-    NEGBI(1e-9, 50, 2, N, iter, converged, kappa, ll, beta.data(), OFFSETS.data(), x.data(), COUNTS.data(),
-          seb.data(), /*WARN=*/true, ierr, /*DEBUG=*/false, N);
+    NEGBI(1e-9, 50, 2, N, iter, converged, kappa, ll, beta.data(), OFFSETS.data(), x.data(), COUNTS.data(), seb.data(),
+          /*WARN=*/true, ierr, /*DEBUG=*/false, N);
   }
   EXPECT_TRUE(ierr);
   EXPECT_FALSE(converged);
@@ -265,8 +265,8 @@ TEST(NegativeBinomial, TheDebugTraceShowsEachStageAndTheMessagesWhereTheyArise) 
   int iter = 0;
   bool converged = true, ierr = false;
   double kappa = -1, ll = 0;
-  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(),
-        false, ierr, /*DEBUG=*/true, 12);
+  NEGBI(1e-9, 50, 1, 12, iter, converged, kappa, ll, beta.data(), offsets.data(), x.data(), y.data(), seb.data(), false,
+        ierr, /*DEBUG=*/true, 12);
   EXPECT_TRUE(ierr);
   const std::vector<std::string> log = script.log_lines();
   const std::vector<std::string> head = {" Start values:",

@@ -109,9 +109,9 @@ TEST(NelderMead, DefaultHooksStopAtTheLimitWithoutAsking) {
   double paramv[3];
   SimplexHooks silent;
   SimplexReport report;
-  EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-6, flat, 10, 0, 0, paramv, false, false, false, false, silent,
-                        report),
-            SimplexStatus::STOPPED);
+  EXPECT_EQ(
+      nelder_mead(p.data(), y.data(), 3, 2, 1e-6, flat, 10, 0, 0, paramv, false, false, false, false, silent, report),
+      SimplexStatus::STOPPED);
   EXPECT_EQ(report.iterations, 20);
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");

@@ -15,11 +15,11 @@
 namespace kebo {
 namespace {
 
-using testing::from_rows;
-using testing::numbered_line;
 using testing::from_columns;
+using testing::from_rows;
 using testing::Lines;
 using testing::near;
+using testing::numbered_line;
 
 // True when `want` occurs in `lines` in this order (other lines between).
 bool in_order(const Lines& lines, const Lines& want) {

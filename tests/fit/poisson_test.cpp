@@ -69,8 +69,8 @@ TEST(Poisson, CallersCountsAreNotChanged) {
   ScriptConsole script;
   std::vector<double> y = COUNTS;
   Fit f;
-  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, false, false, f.ll, 12,
-          3, 30, 0.001, f.converged);
+  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, false, false, f.ll, 12, 3,
+          30, 0.001, f.converged);
   EXPECT_EQ(y, COUNTS);
 }
 
@@ -99,8 +99,8 @@ TEST(Poisson, TraceGoesToTheLogOnly) {
   ScriptConsole script;
   Fit f;
   std::vector<double> y = COUNTS;
-  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, /*DEBUG=*/true, false,
-          f.ll, 12, 3, 2, 0.001, f.converged);
+  DOPOISS(12, 3, f.ierr, design().data(), y.data(), f.b.data(), f.se.data(), f.dev, false, /*DEBUG=*/true, false, f.ll,
+          12, 3, 2, 0.001, f.converged);
   EXPECT_EQ(script.screen_text(), "");
   const std::string log = script.log_text();
   for (const char* line : {" X:\n", " ZTWZ:\n", " ZTWZ1:\n", " \tat outer we are at iter, 1\n", " entering pred, g:\n",

@@ -51,8 +51,8 @@ class Simplex : public ::testing::Test {
     Run r{Table(n + 3, n), 0, false, {}};
     r.paramv.assign(static_cast<std::size_t>(n) + 3, 0.0);
     INITAMOB(start.data(), r.t.p.data(), r.t.y.data(), true, true, true, 0, 0, 0, n, n + 1, f);
-    AMOEBA(r.t.p.data(), r.t.y.data(), n + 3, n, n, ftol, f, r.iter, r.ierr, itmax, 0, 0, r.paramv.data(),
-           holdlast, true, false, false);
+    AMOEBA(r.t.p.data(), r.t.y.data(), n + 3, n, n, ftol, f, r.iter, r.ierr, itmax, 0, 0, r.paramv.data(), holdlast,
+           true, false, false);
     return r;
   }
 };
@@ -103,14 +103,13 @@ TEST_F(Simplex, StartingSimplexPerturbsOneParameterPerVertex) {
   EXPECT_TRUE(near(t.y[1], 6.00025, 1e-15));
   EXPECT_EQ(t.y[2], 4.0);
   EXPECT_EQ(t.y[3], 6.0);
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" starting simplex", " ",
-                                                          "  1.0000   0.0000   4.0000   5.0000 ",
-                                                          // 0.00025 lies just above its decimal value in
-                                                          // binary, the sum 2 + 0.00025 + 4 just below
-                                                          // (python '%8.4f')
-                                                          "  2.0000   0.0003   4.0000   6.0002 ",
-                                                          "  2.0000   0.0000   2.0000   4.0000 ",
-                                                          "  2.0000   0.0000   4.0000   6.0000 ", " "}));
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" starting simplex", " ", "  1.0000   0.0000   4.0000   5.0000 ",
+                                      // 0.00025 lies just above its decimal value in
+                                      // binary, the sum 2 + 0.00025 + 4 just below
+                                      // (python '%8.4f')
+                                      "  2.0000   0.0003   4.0000   6.0002 ", "  2.0000   0.0000   2.0000   4.0000 ",
+                                      "  2.0000   0.0000   4.0000   6.0000 ", " "}));
   EXPECT_EQ(script.screen_text(), "");
 
   // Without the fixed last vertex every parameter of it moves: odd ones are
@@ -288,13 +287,13 @@ TEST_F(Simplex, LimitDialogueGoesOnThenFindsNoImprovement) {
                 ". Still Going Downhill!",
                 " At iteration       20 the lowest value is     0.000000 as opposed to before, ************",
                 " Keep going?", " ? . Going uphill"}));
-  EXPECT_EQ(script.log_lines(),
-            (std::vector<std::string>{
-                " Still Going Downhill!",
-                " At iteration       20 the lowest value is     0.000000 as opposed to before, ************",
-                " Keep going?", " ? y going uphill",
-                " At iteration       40 the lowest value is     0.000000 above previous     0.000000",
-                " Final Simplex:"}));
+  EXPECT_EQ(
+      script.log_lines(),
+      (std::vector<std::string>{
+          " Still Going Downhill!",
+          " At iteration       20 the lowest value is     0.000000 as opposed to before, ************", " Keep going?",
+          " ? y going uphill", " At iteration       40 the lowest value is     0.000000 above previous     0.000000",
+          " Final Simplex:"}));
 }
 
 TEST_F(Simplex, UserStopMovesTheBestVertexToRowOne) {
@@ -422,7 +421,7 @@ TEST_F(Simplex, ShrinkStopsAboveEightyWhenAsked) {
   };
   Table start(3, 2);
   start.at(1, 1) = 0, start.at(1, 2) = 100, start.at(2, 1) = 10, start.at(2, 2) = 200, start.at(3, 1) = 20,
-  start.at(3, 2) = 300;
+              start.at(3, 2) = 300;
   start.y = {0.0, 1.0, 2.0};
 
   {

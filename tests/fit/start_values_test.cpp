@@ -15,10 +15,10 @@
 namespace kebo {
 namespace {
 
-using testing::numbered_line;
 using testing::from_columns;
 using testing::Lines;
 using testing::near;
+using testing::numbered_line;
 
 constexpr int MAXCOL = 5;
 
@@ -157,7 +157,7 @@ TEST(StartValues, RandomStartsTakeTwoDeviatesEach) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(call.coef[i], call.bstart[i]);
   EXPECT_EQ(call.coef[3], -7.0);
   EXPECT_EQ(call.startstate, 1);
-  EXPECT_TRUE(call.ierr);  // only the least-squares method writes the flag
+  EXPECT_TRUE(call.ierr);                             // only the least-squares method writes the flag
   EXPECT_EQ(runtime_uniform(), 0.3765493333339691f);  // the seventh deviate comes next
 }
 
@@ -170,10 +170,7 @@ TEST(StartValues, LastFitAndUniformStarts) {
   };
   const Case cases[] = {
       {4, true, {41, 42, 43}, 9},  // BSAVE(1..3); BSAVE(0) unused; the state is left
-      {4, false, {41, 42, -3}, 9},
-      {3, true, {1, 1, 1}, 1},
-      {0, true, {1, 1, 1}, 1},
-      {7, false, {1, 1, -3}, 1},
+      {4, false, {41, 42, -3}, 9}, {3, true, {1, 1, 1}, 1}, {0, true, {1, 1, 1}, 1}, {7, false, {1, 1, -3}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("method " + std::to_string(c.method) + (c.nbflag1 ? " NBFLAG1" : ""));

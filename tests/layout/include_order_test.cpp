@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> FOLDER_ORDER = {"platform", "console", "matrix", "numlib", "data",
-                                               "fit",      "describe", "qap",   "create", "lines",
+const std::vector<std::string> FOLDER_ORDER = {"platform", "console",  "matrix",  "numlib", "data",
+                                               "fit",      "describe", "qap",     "create", "lines",
                                                "status",   "spatial",  "network", "app"};
 
 // Position of a folder in the order; main.cpp at the top of src/ comes after

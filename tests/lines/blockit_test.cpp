@@ -76,7 +76,14 @@ TEST_F(Blockit, FivePersonsWithScriptedAnswers) {
   net.above(3, 4);
   net.above(4, 5);
   net.scores({4, 4, 2, 0, -1});
-  ScriptConsole con("\n\n\n" "\n" "n\ny\n" "\n\n\n" "\n" "n\n" "\n");
+  ScriptConsole con(
+      "\n\n\n"
+      "\n"
+      "n\ny\n"
+      "\n\n\n"
+      "\n"
+      "n\n"
+      "\n");
   int nlpow = 0;
   run(net, true, nlpow);
   EXPECT_EQ(nlpow, 2);
@@ -126,14 +133,14 @@ TEST_F(Blockit, FivePersonsWithScriptedAnswers) {
             " 1 1 1 1 1 \n"
             " 0 0 1 1 1 \n"
             " 0 0 1 1 1 \n");
-  EXPECT_TRUE(has_blocks(con.screen_text(),
-                         {{" Press CR to continue", "-> Combine lines  1 and  3 (Q is       4.00)?",
-                           " ?  Combine lines  4 and  5 (Q is       3.00)?", " ? Finished iteration   1"},
-                          {" Press CR to continue", "-> There were  2 lines of power found so far.",
-                           " Go on to examine aggregations of near-equivalence?",
-                           " (i and j equivalent over all k<>i,j) default=Yes",
-                           " ?  Matrix of Comparability for Persons:"},
-                          {" 0 0 1 1 1 ", " Press CR to continue", "->"}}));
+  EXPECT_TRUE(
+      has_blocks(con.screen_text(),
+                 {{" Press CR to continue", "-> Combine lines  1 and  3 (Q is       4.00)?",
+                   " ?  Combine lines  4 and  5 (Q is       3.00)?", " ? Finished iteration   1"},
+                  {" Press CR to continue", "-> There were  2 lines of power found so far.",
+                   " Go on to examine aggregations of near-equivalence?",
+                   " (i and j equivalent over all k<>i,j) default=Yes", " ?  Matrix of Comparability for Persons:"},
+                  {" 0 0 1 1 1 ", " Press CR to continue", "->"}}));
 }
 
 TEST_F(Blockit, SixPersonsByTheLeastQRule) {
@@ -153,16 +160,14 @@ TEST_F(Blockit, SixPersonsByTheLeastQRule) {
   EXPECT_EQ(nlpow, 2);
   EXPECT_EQ(net.groups(), (std::vector<int>{1, 1, 3, 3, 3, 3}));
   EXPECT_EQ(cmat_rows(net), (std::vector<std::string>{"110000", "110000", "001111", "001111", "001111", "001111"}));
-  EXPECT_TRUE(has_blocks(con.log_text(), {{"Finished iteration   1"},
-                                          {" No relations found.", "Finished iteration   2",
-                                           " There were  3 lines of power found so far.",
-                                           " Now examining near-equivalence"},
-                                          {" Lines  1 and  3 are near-equivalent; Q=      3.00",
-                                           " Lines  1 and  5 are near-equivalent; Q=      4.50",
-                                           " Lines  3 and  5 are near-equivalent; Q=      1.50",
-                                           "Finished iteration   3"},
-                                          {" There were  2 lines of power found so far.",
-                                           " Matrix of Comparability for Persons:"}}));
+  EXPECT_TRUE(has_blocks(
+      con.log_text(),
+      {{"Finished iteration   1"},
+       {" No relations found.", "Finished iteration   2", " There were  3 lines of power found so far.",
+        " Now examining near-equivalence"},
+       {" Lines  1 and  3 are near-equivalent; Q=      3.00", " Lines  1 and  5 are near-equivalent; Q=      4.50",
+        " Lines  3 and  5 are near-equivalent; Q=      1.50", "Finished iteration   3"},
+       {" There were  2 lines of power found so far.", " Matrix of Comparability for Persons:"}}));
   EXPECT_EQ(con.log_text().find("Combining"), std::string::npos);  // near merges are logged only when verbose
 }
 
@@ -171,27 +176,35 @@ TEST_F(Blockit, ForcedAggregationAfterAYes) {
   // the forcing; Q*(i,k) = 2|r(i) - r(k)| (each line tied only to itself).
   Network net(3);
   net.scores({0, 1, 5});
-  ScriptConsole con("\n\n\n" "\n" "n\n" "y\n" "y\nn\n" "\n\n\n" "\n" "n\n" "\n");
+  ScriptConsole con(
+      "\n\n\n"
+      "\n"
+      "n\n"
+      "y\n"
+      "y\nn\n"
+      "\n\n\n"
+      "\n"
+      "n\n"
+      "\n");
   int nlpow = 0;
   run(net, true, nlpow);
   EXPECT_EQ(nlpow, 2);
   EXPECT_EQ(net.groups(), (std::vector<int>{1, 1, 3}));
   // The joined line 1 is tied to what line 2 was tied to: itself.
   EXPECT_EQ(cmat_rows(net), (std::vector<std::string>{"110", "110", "001"}));
-  EXPECT_TRUE(has_blocks(con.log_text(), {{" There were  3 lines of power found so far.",
-                                           " Forcibly aggregate some lines of power? y",
-                                           " Q* for combining Row  1 and Row  2 =       2.00",
-                                           " Q* for combining Row  1 and Row  3 =      10.00",
-                                           " Q* for combining Row  2 and Row  3 =       8.00",
-                                           " Combining lines  1 and  2 (Q is       2.00)",
-                                           " Current Partitioning:"},
-                                          {" No relations found.", "Finished iteration   2"}}));
-  EXPECT_TRUE(has_blocks(con.screen_text(), {{" ?  The algorithm finds no identitical groups.",
-                                              " Forcibly aggregate some lines of power? (def=No)",
-                                              " ?  Q* for combining Row  1 and Row  2 =       2.00"},
-                                             {" Combine lines  1 and  2 (Q is       2.00)?",
-                                              " ?  Combining lines  1 and  2 (Q is       2.00)",
-                                              " Combine lines  1 and  3 (Q is      10.00)?"}}));
+  EXPECT_TRUE(has_blocks(
+      con.log_text(),
+      {{" There were  3 lines of power found so far.", " Forcibly aggregate some lines of power? y",
+        " Q* for combining Row  1 and Row  2 =       2.00", " Q* for combining Row  1 and Row  3 =      10.00",
+        " Q* for combining Row  2 and Row  3 =       8.00", " Combining lines  1 and  2 (Q is       2.00)",
+        " Current Partitioning:"},
+       {" No relations found.", "Finished iteration   2"}}));
+  EXPECT_TRUE(has_blocks(
+      con.screen_text(),
+      {{" ?  The algorithm finds no identitical groups.", " Forcibly aggregate some lines of power? (def=No)",
+        " ?  Q* for combining Row  1 and Row  2 =       2.00"},
+       {" Combine lines  1 and  2 (Q is       2.00)?", " ?  Combining lines  1 and  2 (Q is       2.00)",
+        " Combine lines  1 and  3 (Q is      10.00)?"}}));
 }
 
 TEST_F(Blockit, IgnoringLogicMergesByQAndIdenticalRows) {
@@ -205,22 +218,25 @@ TEST_F(Blockit, IgnoringLogicMergesByQAndIdenticalRows) {
   net.above(3, 2);
   net.scores({0, 3, 1, 5});
   PARTOPTS.IGNLOGIC = true;
-  ScriptConsole con("n\ny\nn\nn\n" "\n\n\n" "n\n" "\n\n\n" "\n");
+  ScriptConsole con(
+      "n\ny\nn\nn\n"
+      "\n\n\n"
+      "n\n"
+      "\n\n\n"
+      "\n");
   int nlpow = 0;
   run(net, true, nlpow);
   EXPECT_EQ(nlpow, 2);
   EXPECT_EQ(net.groups(), (std::vector<int>{1, 1, 1, 4}));
   EXPECT_EQ(cmat_rows(net), (std::vector<std::string>{"1110", "1110", "1110", "0001"}));
-  EXPECT_TRUE(has_blocks(con.log_text(), {{" Q* for combining Row  1 and Row  2 =       6.00",
-                                           " Q* for combining Row  1 and Row  3 =       3.00",
-                                           " Q* for combining Row  1 and Row  4 =      14.00",
-                                           " Q* for combining Row  2 and Row  3 =       3.00",
-                                           " Q* for combining Row  2 and Row  4 =       8.00",
-                                           " Q* for combining Row  3 and Row  4 =      15.00",
-                                           " Combining lines  1 and  3 (Q is       3.00)",
-                                           " Lines  1 and  2 are equivalent.", " Current Partitioning:"},
-                                          {" Q* for combining Row  1 and Row  4 =       7.33",
-                                           " No aggregations made.  End of Algorithm.", " Current Partitioning:"}}));
+  EXPECT_TRUE(has_blocks(
+      con.log_text(),
+      {{" Q* for combining Row  1 and Row  2 =       6.00", " Q* for combining Row  1 and Row  3 =       3.00",
+        " Q* for combining Row  1 and Row  4 =      14.00", " Q* for combining Row  2 and Row  3 =       3.00",
+        " Q* for combining Row  2 and Row  4 =       8.00", " Q* for combining Row  3 and Row  4 =      15.00",
+        " Combining lines  1 and  3 (Q is       3.00)", " Lines  1 and  2 are equivalent.", " Current Partitioning:"},
+       {" Q* for combining Row  1 and Row  4 =       7.33", " No aggregations made.  End of Algorithm.",
+        " Current Partitioning:"}}));
 }
 
 TEST_F(Blockit, EquivalentLinesMergeSilently) {

@@ -56,32 +56,47 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
   };
   auto none = [](PartOpts&) {};
   const std::vector<Case> cases = {
-      {"stop at 5, empty fitting answer means no", 0, "y\n5\n", none,
+      {"stop at 5, empty fitting answer means no",
+       0,
+       "y\n5\n",
+       none,
        [](const PartOpts& o) {
          EXPECT_TRUE(o.STOPATN);
          EXPECT_EQ(o.NSTOPLIN, 5);
          EXPECT_TRUE(o.NOFITRED);
        },
        {" Continuing reduction to  5lines of power.", " Should fitting occur after each reduction?  "}},
-      {"stop at 3 with fitting", 0, "y\n3\ny", [](PartOpts& o) { o.NOFITRED = true; },
+      {"stop at 3 with fitting",
+       0,
+       "y\n3\ny",
+       [](PartOpts& o) { o.NOFITRED = true; },
        [](const PartOpts& o) {
          EXPECT_TRUE(o.STOPATN);
          EXPECT_FALSE(o.NOFITRED);
        },
        {" Continuing reduction to  3lines of power.", " Should fitting occur after each reduction? y"}},
-      {"stop at 100 widens the field", 0, "Y\n100\nN", none,
+      {"stop at 100 widens the field",
+       0,
+       "Y\n100\nN",
+       none,
        [](const PartOpts& o) {
          EXPECT_EQ(o.NSTOPLIN, 100);
          EXPECT_TRUE(o.NOFITRED);
        },
        {" Continuing reduction to 100lines of power.", " Should fitting occur after each reduction? N"}},
-      {"any other answer keeps STOPATN and asks nothing more", 0, "x", [](PartOpts& o) { o.STOPATN = true; },
+      {"any other answer keeps STOPATN and asks nothing more",
+       0,
+       "x",
+       [](PartOpts& o) { o.STOPATN = true; },
        [](const PartOpts& o) {
          EXPECT_TRUE(o.STOPATN);
          EXPECT_EQ(o.NSTOPLIN, 2);
        },
        {" Criteria for stopping/starting partitioning:", " Start from some maximum number of lines? n"}},
-      {"absolute maximum", 1, "y\na\n7", [](PartOpts& o) { o.MAXRATIO = 2.0; },
+      {"absolute maximum",
+       1,
+       "y\na\n7",
+       [](PartOpts& o) { o.MAXRATIO = 2.0; },
        [](const PartOpts& o) {
          EXPECT_EQ(o.MAXLINES, 7);
          EXPECT_EQ(o.MAXRATIO, 0.0);
@@ -89,20 +104,29 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
        },
        {" Start from some maximum number of lines? y", " Relative (R) or Absolute (A) Number? a",
         " Number of Maximum Lines? 7"}},
-      {"relative maximum by default gives a rule", 1, "y\n\n3.5", none,
+      {"relative maximum by default gives a rule",
+       1,
+       "y\n\n3.5",
+       none,
        [](const PartOpts& o) {
          EXPECT_EQ(o.MAXRATIO, 3.5);
          EXPECT_EQ(o.MAXLINES, 99);
          EXPECT_TRUE(o.RULEGIVN);
        },
        {" Relative (R) or Absolute (A) Number?  ", " Enter Ratio of N to Maximum Lines 3.5"}},
-      {"no maximum clears an old ratio", 1, "x", [](PartOpts& o) { o.MAXRATIO = 3.0; },
+      {"no maximum clears an old ratio",
+       1,
+       "x",
+       [](PartOpts& o) { o.MAXRATIO = 3.0; },
        [](const PartOpts& o) {
          EXPECT_EQ(o.MAXRATIO, 0.0);
          EXPECT_EQ(o.MAXLINES, 99);
        },
        {" Start from some maximum number of lines? x", " Collapse lines under some minimum N n"}},
-      {"absolute minimum clears an old ratio", 2, "y\nA\n3\ny", [](PartOpts& o) { o.MINRATIO = 5.0; },
+      {"absolute minimum clears an old ratio",
+       2,
+       "y\nA\n3\ny",
+       [](PartOpts& o) { o.MINRATIO = 5.0; },
        [](const PartOpts& o) {
          EXPECT_TRUE(o.COLLMIN);
          EXPECT_EQ(o.MINSIZE, 3);
@@ -112,7 +136,10 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
        },
        {" Collapse lines under some minimum N y", " Relative (R) or Absolute (A) Number? A",
         " Minimum Number of Persons in a Line? 3", " Do this only at end of routine (Y) or at any stage (N) y"}},
-      {"relative minimum, at any stage", 2, "y\nr\n5\nn", [](PartOpts& o) { o.COLLEND = true; },
+      {"relative minimum, at any stage",
+       2,
+       "y\nr\n5\nn",
+       [](PartOpts& o) { o.COLLEND = true; },
        [](const PartOpts& o) {
          EXPECT_EQ(o.MINRATIO, 5.0);
          EXPECT_EQ(o.MINSIZE, 0);
@@ -120,7 +147,9 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
        },
        {" Relative (R) or Absolute (A) Number? r", " Enter Ratio of Total N to Minimum Number 5",
         " Do this only at end of routine (Y) or at any stage (N) n"}},
-      {"empty collapse answer keeps COLLMIN but clears MINSIZE", 2, "",
+      {"empty collapse answer keeps COLLMIN but clears MINSIZE",
+       2,
+       "",
        [](PartOpts& o) {
          o.COLLMIN = true;
          o.MINSIZE = 4;
@@ -130,16 +159,25 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_EQ(o.MINSIZE, 0);
        },
        {" Collapse lines under some minimum N  "}},
-      {"no collapse", 2, "N", [](PartOpts& o) { o.COLLMIN = true; },
-       [](const PartOpts& o) { EXPECT_FALSE(o.COLLMIN); }, {" Collapse lines under some minimum N N"}},
-      {"Q* bound", 3, "y\n2.5", none,
+      {"no collapse",
+       2,
+       "N",
+       [](PartOpts& o) { o.COLLMIN = true; },
+       [](const PartOpts& o) { EXPECT_FALSE(o.COLLMIN); },
+       {" Collapse lines under some minimum N N"}},
+      {"Q* bound",
+       3,
+       "y\n2.5",
+       none,
        [](const PartOpts& o) {
          EXPECT_TRUE(o.QBOUND);
          EXPECT_EQ(o.QSTARMAX, 2.5);
          EXPECT_TRUE(o.RULEGIVN);
        },
        {" Collapse all with Q* less than some number? y", " Maximum Q* to AVOID aggregation= 2.5"}},
-      {"any other answer clears the bound", 3, "x",
+      {"any other answer clears the bound",
+       3,
+       "x",
        [](PartOpts& o) {
          o.QBOUND = true;
          o.QSTARMAX = 4.0;
@@ -149,26 +187,55 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_EQ(o.QSTARMAX, 0.0);
        },
        {" Collapse all with Q* less than some number? x"}},
-      {"least Q*", 4, "Y", none, [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG && o.RULEGIVN); },
+      {"least Q*",
+       4,
+       "Y",
+       none,
+       [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG && o.RULEGIVN); },
        {" Always aggregate lines with minimum Q*? Y"}},
-      {"least Q* kept by another answer", 4, "q", [](PartOpts& o) { o.MINQAGG = true; },
-       [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG); }, {" Always aggregate lines with minimum Q*? q"}},
-      {"verbose", 5, "y", none, [](const PartOpts& o) { EXPECT_TRUE(o.PTVERBOS); },
+      {"least Q* kept by another answer",
+       4,
+       "q",
+       [](PartOpts& o) { o.MINQAGG = true; },
+       [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG); },
+       {" Always aggregate lines with minimum Q*? q"}},
+      {"verbose",
+       5,
+       "y",
+       none,
+       [](const PartOpts& o) { EXPECT_TRUE(o.PTVERBOS); },
        {" Print out lots of information at each step? y"}},
-      {"verbose kept", 5, "", [](PartOpts& o) { o.PTVERBOS = true; },
-       [](const PartOpts& o) { EXPECT_TRUE(o.PTVERBOS); }, {" Print out lots of information at each step?  "}},
-      {"ignore logic and unions", 6, "y\ny", none,
+      {"verbose kept",
+       5,
+       "",
+       [](PartOpts& o) { o.PTVERBOS = true; },
+       [](const PartOpts& o) { EXPECT_TRUE(o.PTVERBOS); },
+       {" Print out lots of information at each step?  "}},
+      {"ignore logic and unions",
+       6,
+       "y\ny",
+       none,
        [](const PartOpts& o) {
          EXPECT_TRUE(o.IGNLOGIC);
          EXPECT_TRUE(o.IGNUNION);
        },
        {" Ignore logical relations when partitioning? y"}},
-      {"ignore logic keeps IGNUNION on another answer", 6, "y\nx", [](PartOpts& o) { o.IGNUNION = true; },
+      {"ignore logic keeps IGNUNION on another answer",
+       6,
+       "y\nx",
+       [](PartOpts& o) { o.IGNUNION = true; },
        [](const PartOpts& o) { EXPECT_TRUE(o.IGNLOGIC && o.IGNUNION); },
        {" Ignore logical relations when partitioning? y"}},
-      {"ignore-logic kept on another answer", 6, "x", [](PartOpts& o) { o.IGNLOGIC = true; },
-       [](const PartOpts& o) { EXPECT_TRUE(o.IGNLOGIC); }, {" Ignore logical relations when partitioning? x"}},
-      {"restrict unions to 8", 7, "y\n8", [](PartOpts& o) { o.RESTUNI = false; },
+      {"ignore-logic kept on another answer",
+       6,
+       "x",
+       [](PartOpts& o) { o.IGNLOGIC = true; },
+       [](const PartOpts& o) { EXPECT_TRUE(o.IGNLOGIC); },
+       {" Ignore logical relations when partitioning? x"}},
+      {"restrict unions to 8",
+       7,
+       "y\n8",
+       [](PartOpts& o) { o.RESTUNI = false; },
        [](const PartOpts& o) {
          EXPECT_TRUE(o.RESTUNI);
          EXPECT_EQ(o.UNILEVEL, 8);
@@ -253,9 +320,9 @@ TEST_F(PartOptsDialogue, BatchWithoutARuleAsksAgainWithoutResettingMaxlines) {
   second[4] = "y";
   ScriptConsole con(script(first) + script(second));
   GETBINFO(10);
-  EXPECT_TRUE(has_blocks(con.screen_text(), {{" ?  Algorithm can't fucntion without more direction",
-                                               " when using series list....redo.",
-                                               " Enter criteria for stopping/starting partitioning"}}));
+  EXPECT_TRUE(has_blocks(con.screen_text(),
+                         {{" ?  Algorithm can't fucntion without more direction", " when using series list....redo.",
+                           " Enter criteria for stopping/starting partitioning"}}));
   EXPECT_EQ(PARTOPTS.MAXLINES, 7);  // the redo starts at the heading, not at MAXLINES = 99
   EXPECT_TRUE(PARTOPTS.MINQAGG);
   EXPECT_TRUE(PARTOPTS.RULEGIVN);

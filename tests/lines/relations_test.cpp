@@ -214,8 +214,7 @@ TEST(Relations, UnionPassClearsTheRelationsOfUnionLines) {
   EXPECT_EQ(S->RMAT()(1, 3), 2);
   EXPECT_EQ(S->RMAT()(3, 4), 3);
   EXPECT_EQ(S->NUMINC()(3), 2);
-  std::vector<UnionListing> listed =
-      union_pass(S->YMAT(), S->RMAT(), S->NUMINC(), true, 5, 5, true, 5, S->UNCHECK());
+  std::vector<UnionListing> listed = union_pass(S->YMAT(), S->RMAT(), S->NUMINC(), true, 5, 5, true, 5, S->UNCHECK());
   // Lines 3, 4 and 5 each include 1 and 2, whose ties together are theirs.
   for (int t : {3, 4, 5}) EXPECT_TRUE(S->UNCHECK()(t)) << t;
   EXPECT_FALSE(S->UNCHECK()(1));

@@ -61,8 +61,8 @@ TEST_F(SetupQ, VerboseListsEquivalentPairsToo) {
   Net6 n;
   ScriptConsole con("\n");
   n.run();
-  EXPECT_TRUE(testing::has_blocks(con.log_text(), {{" Row  4 included in row  2; Q is       7.00",
-                                                    " Lines  5 and  6 are equivalent."}}));
+  EXPECT_TRUE(testing::has_blocks(
+      con.log_text(), {{" Row  4 included in row  2; Q is       7.00", " Lines  5 and  6 are equivalent."}}));
 }
 
 TEST_F(SetupQ, QuietMonteCarloListsNothingButStillPauses) {

@@ -95,7 +95,8 @@ TEST(Invert, RowOfZerosFails) {
     Lines lines;
   };
   const Case cases[] = {
-      {true, false,
+      {true,
+       false,
        {" ERROR #159: Singular matrix resulted, perhaps from permutation.", " ERROR #221: Unable to invert matrix."}},
       {false, true, {}},
       {true, true, {" ERROR #159: Singular matrix resulted, perhaps from permutation."}},

@@ -18,8 +18,6 @@ inline std::string rule(std::size_t n) {
 }
 
 // The line ALLERR writes to the screen and the log for a routine's tag.
-inline std::string impaired_line(const std::string& tag) {
-  return " Routine " + tag + " may be skipped or impaired.";
-}
+inline std::string impaired_line(const std::string& tag) { return " Routine " + tag + " may be skipped or impaired."; }
 
 }  // namespace kebo::testing

@@ -42,8 +42,8 @@ TEST(Printers, IntegerAndZeroBasedBlocks) {
   ScriptConsole script;
   std::vector<int> x = from_rows<int>(2, 2, {{5, -12345678}, {10000000, 0}});
   INT7MATDUMP(x.data(), 2, 2, 2);
-  EXPECT_EQ(script.log_lines(), (Lines{"  ", padded("           1       2", 80), "    1       5 ******* ",
-                                       "    2 *******       0 "}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{"  ", padded("           1       2", 80), "    1       5 ******* ", "    2 *******       0 "}));
 
   script.clear_output();
   // A 3 x 3 table of rows and columns 0..2 (LD = 2): element (i, j) at i + 3j.
@@ -53,8 +53,8 @@ TEST(Printers, IntegerAndZeroBasedBlocks) {
   z[1 + 3 * 2] = 1.0;
   z[2 + 3 * 2] = 2.0;
   ZMATDUMP(z.data(), 2, 2, 2);
-  EXPECT_EQ(script.log_lines(), (Lines{"  ", padded("           1       2", 80), "    1  0.2500  1.0000 ",
-                                       "    2  0.5000  2.0000 "}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{"  ", padded("           1       2", 80), "    1  0.2500  1.0000 ", "    2  0.5000  2.0000 "}));
 
   script.clear_output();
   MATDUMP(z.data(), 0, 1, 2);  // no rows: the block's opening only
@@ -102,16 +102,16 @@ TEST(Printers, DigitGridUnderARuler) {
   std::vector<int> x(2 * 9, 1);
   x[1] = 12;  // (2, 1) outside 0..9
   INTMATDUMP(x.data(), 2, 2, 9, false, nullptr, false);
-  EXPECT_EQ(script.log_lines(), (Lines{"   |1 2 3 4 5 6 7 8 9 ", testing::rule(21),
-                                       "  1|1 1 1 1 1 1 1 1 1 ", "  2|* 1 1 1 1 1 1 1 1 "}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{"   |1 2 3 4 5 6 7 8 9 ", testing::rule(21), "  1|1 1 1 1 1 1 1 1 1 ", "  2|* 1 1 1 1 1 1 1 1 "}));
   EXPECT_EQ(script.screen_text(), "");
 
   script.clear_output();
   std::vector<int> y(10, 3);
   const int group[1] = {4};
   INTMATDUMP(y.data(), 1, 1, 10, true, group, true);
-  EXPECT_EQ(script.screen_lines(), (Lines{"                      1   ", "   |1 2 3 4 5 6 7 8 9 0 GP",
-                                          testing::rule(25), "  1|3 3 3 3 3 3 3 3 3 3 4 "}));
+  EXPECT_EQ(script.screen_lines(), (Lines{"                      1   ", "   |1 2 3 4 5 6 7 8 9 0 GP", testing::rule(25),
+                                          "  1|3 3 3 3 3 3 3 3 3 3 4 "}));
   EXPECT_EQ(script.log_text(), "");
 }
 
@@ -145,8 +145,7 @@ TEST(Printers, LogicalGrid) {
   const bool x[3] = {true, false, true};
   const int group[1] = {2};
   LOGMATDUMP(x, 1, 1, 3, true, group, false);
-  EXPECT_EQ(script.log_lines(),
-            (Lines{"   |1 2 3 GP", testing::rule(11), padded(" 1 1 . 1 2", 105)}));
+  EXPECT_EQ(script.log_lines(), (Lines{"   |1 2 3 GP", testing::rule(11), padded(" 1 1 . 1 2", 105)}));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 namespace kebo {
 namespace {
 
-using kebo::testing::DESIGN_N;
 using kebo::testing::design_columns;
+using kebo::testing::DESIGN_N;
 using kebo::testing::near;
 
 TEST(Qr, AgreesWithLmOnTheDesignAndItsNearCopies) {
@@ -63,8 +63,7 @@ TEST(Qr, CovarianceAndLeverageOfAWeightedFit) {
   const double hat[] = {0.10578083038868158, 0.60196103678354129, 0.10203287938516742};
   for (int k = 0; k < 3; ++k) {
     const int i = rows[k] - 1;
-    const double xrow[4] = {1.0, kebo::testing::DESIGN_X1[i], kebo::testing::DESIGN_X2[i],
-                            kebo::testing::DESIGN_X3[i]};
+    const double xrow[4] = {1.0, kebo::testing::DESIGN_X1[i], kebo::testing::DESIGN_X2[i], kebo::testing::DESIGN_X3[i]};
     EXPECT_TRUE(near(kebo::testing::DESIGN_W[i] * qr_leverage(work, xrow), hat[k], 1e-10)) << rows[k];
   }
 }

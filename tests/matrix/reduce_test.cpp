@@ -199,10 +199,7 @@ TEST(Reduce, CrunchDebugDumpsTheResultToTheLog) {
   int ncol = 1, nout = 0;
   CRUNCH(x.data(), 3, 3, ncol, true, nout, true);
   const Lines expected{
-      " Reduced Matrix Form:",
-      "  ",
-      "           1       2" + std::string(60, ' '),
-      "    1  1.0000  2.0000 ",
+      " Reduced Matrix Form:",  "  ", "           1       2" + std::string(60, ' '), "    1  1.0000  2.0000 ",
       "    2  2.0000  1.0000 ",
   };
   EXPECT_EQ(script.log_lines(), expected);

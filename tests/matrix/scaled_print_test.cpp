@@ -20,15 +20,15 @@ TEST(ScaledPrint, DecimalsAndPowersOfTenRowByRow) {
   ScriptConsole script;
   std::vector<double> x = from_rows<double>(9, 3,
                                             {
-                                                {12.5, -3.25, 0},     // M 12.5, negative: D 3, 3 decimals
-                                                {0.5, 0.25, 0},       // D 1: 5 decimals
-                                                {0.5, -0.1, 0},       // D 2: 4 decimals
-                                                {123456, 1, 0},       // D 6: none
-                                                {1000000, 1, 0},      // D 7: none, too wide
-                                                {0, 0, 0},            // D of the row before: 7
-                                                {2.5e9, 1, 0},        // D 10: divided by 10
-                                                {0, 0, 0},            // D 10 again: divided too
-                                                {5e-12, 0, 0},        // D -10: multiplied by 10, 9 decimals
+                                                {12.5, -3.25, 0},  // M 12.5, negative: D 3, 3 decimals
+                                                {0.5, 0.25, 0},    // D 1: 5 decimals
+                                                {0.5, -0.1, 0},    // D 2: 4 decimals
+                                                {123456, 1, 0},    // D 6: none
+                                                {1000000, 1, 0},   // D 7: none, too wide
+                                                {0, 0, 0},         // D of the row before: 7
+                                                {2.5e9, 1, 0},     // D 10: divided by 10
+                                                {0, 0, 0},         // D 10 again: divided too
+                                                {5e-12, 0, 0},     // D -10: multiplied by 10, 9 decimals
                                             });
   REALMATDUMP(x.data(), 9, 3, 9);
   const Lines expected{
@@ -66,7 +66,8 @@ TEST(ScaledPrint, SinglePrecisionTwin) {
   ScriptConsole script;
   const float x[3] = {12.5f, -3.25f, 0.0f};
   REALMATDUMP4(x, 1, 3, 1);
-  EXPECT_EQ(script.log_lines(), (Lines{"  ", padded("           1       2       3", 80), "    1  12.500  -3.250   0.000 "}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{"  ", padded("           1       2       3", 80), "    1  12.500  -3.250   0.000 "}));
 }
 
 TEST(ScaledPrint, VectorDumpAndThePowersOfTenBoundaries) {

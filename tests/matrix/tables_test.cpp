@@ -10,10 +10,10 @@ namespace kebo {
 namespace {
 
 using testing::from_rows;
-using testing::Rows;
-using testing::to_rows;
 using testing::Lines;
 using testing::padded;
+using testing::Rows;
+using testing::to_rows;
 
 // Expected lines were laid out with python3's %-formatting.
 
@@ -79,15 +79,25 @@ TEST_F(DumpCorr, CorrelationMatrixWithoutPValues) {
   DUMPCORR(corrs.data(), 3, 5, false, nullptr, ivdo, names, 5, false, false, false, ignore, false);
   const std::string header = "__________VAR1      VAR2      VAR3       ";
   const std::string separator = testing::rule(37);
-  Lines screen{" *** CORRELATION MATRIX ***", "   ", header, "  ",
-               "VAR1       1.000     0.500    -0.250  ", separator,
-               "VAR2       0.500     1.000     0.125  ", separator,
+  Lines screen{" *** CORRELATION MATRIX ***",
+               "   ",
+               header,
+               "  ",
+               "VAR1       1.000     0.500    -0.250  ",
+               separator,
+               "VAR2       0.500     1.000     0.125  ",
+               separator,
                "VAR3      -0.250     0.125     1.000  "};
   screen.insert(screen.end(), closing.begin(), closing.end());
   EXPECT_EQ(script.screen_lines(), screen);
-  Lines log{" *** CORRELATION MATRIX ***", "   ", header, "",
-            "VAR1       1.000     0.500    -0.250  ", separator,
-            "VAR2       0.500     1.000     0.125  ", separator,
+  Lines log{" *** CORRELATION MATRIX ***",
+            "   ",
+            header,
+            "",
+            "VAR1       1.000     0.500    -0.250  ",
+            separator,
+            "VAR2       0.500     1.000     0.125  ",
+            separator,
             "VAR3      -0.250     0.125     1.000  "};
   log.insert(log.end(), closing.begin(), closing.end());
   EXPECT_EQ(script.log_lines(), log);
@@ -193,8 +203,9 @@ TEST_F(DumpCorr, MoreThanNineVariablesGoInBlocksWithPauses) {
   const Lines screen = script.screen_lines();
   const Lines log = script.log_lines();
   // Columns 1-9 for rows 1-9 and 10-11, then columns 10-11 the same way.
-  const std::string head1 = "__________V1        V2        V3        V4        V5        V6        V7        V8        "
-                            "V9         ";
+  const std::string head1 =
+      "__________V1        V2        V3        V4        V5        V6        V7        V8        "
+      "V9         ";
   const std::string head2 = "__________V10       V11        ";
   EXPECT_EQ(std::count(log.begin(), log.end(), head1), 2);
   EXPECT_EQ(std::count(log.begin(), log.end(), head2), 2);

@@ -69,18 +69,37 @@ TEST_F(DrawingTest, APictureOfTwoNodesWithASolidAndADashedTie) {
   EXPECT_FALSE(ierr);
   expect_pixels({
       // The frame.
-      {20, 459, 2}, {639, 459, 2}, {20, 0, 2}, {639, 0, 2}, {300, 459, 2},
+      {20, 459, 2},
+      {639, 459, 2},
+      {20, 0, 2},
+      {639, 0, 2},
+      {300, 459, 2},
       // The solid tie runs from S = (13, 50) to E = (57, 50): pixels 100..373 on row 229.
-      {145, 229, 2}, {373, 229, 2}, {374, 229, 0}, {99, 229, 0},
+      {145, 229, 2},
+      {373, 229, 2},
+      {374, 229, 0},
+      {99, 229, 0},
       // Its head at E: corners (57 - 1.5 cos 20, 50 -+ 1.5 sin 20) = (55.59, 49.49 / 50.51)
       // go to (364, 232) and (364, 227); the back side is column 364.
-      {364, 227, 2}, {364, 230, 2}, {364, 232, 2}, {364, 233, 0}, {363, 227, 0},
+      {364, 227, 2},
+      {364, 230, 2},
+      {364, 232, 2},
+      {364, 233, 0},
+      {363, 227, 0},
       // Dashes of the second network from D = 16: 16..19 is pixels 119..138, the
       // gap to 22 (pixel 156) shows the solid tie; the last dash is 52..55.
-      {119, 229, 4}, {138, 229, 4}, {139, 229, 2}, {155, 229, 2}, {156, 229, 4},
-      {20 + 322, 229, 4}, {20 + 340, 229, 4}, {20 + 341, 229, 2},
+      {119, 229, 4},
+      {138, 229, 4},
+      {139, 229, 2},
+      {155, 229, 2},
+      {156, 229, 4},
+      {20 + 322, 229, 4},
+      {20 + 340, 229, 4},
+      {20 + 341, 229, 2},
       // Its head at S = (13, 50) points at node 1: back side at 14.41 -> pixel 109.
-      {109, 227, 4}, {109, 232, 4}, {100, 229, 4},
+      {109, 227, 4},
+      {109, 232, 4},
+      {100, 229, 4},
   });
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(WINDOW.pixel(x, y), 0) << x << "," << y;
@@ -150,8 +169,15 @@ TEST_F(DrawingTest, EdgeCases) {
     // S = (49.9995, 23) -> (329, 353); E = (50.0005, 77) -> (330, 106); the
     // corners E + 10 (cos(t +- 20), sin(t +- 20)) = (53.42, 67.60), (46.58, 67.60)
     // -> (351, 149), (308, 149).
-    expect_pixels({{329, 353, 2}, {329, 354, 0}, {330, 106, 2}, {330, 105, 0}, {351, 149, 2}, {308, 149, 2},
-                   {352, 149, 0}, {307, 149, 0}, {329, 380, 0}});
+    expect_pixels({{329, 353, 2},
+                   {329, 354, 0},
+                   {330, 106, 2},
+                   {330, 105, 0},
+                   {351, 149, 2},
+                   {308, 149, 2},
+                   {352, 149, 0},
+                   {307, 149, 0},
+                   {329, 380, 0}});
   }
   {
     SCOPED_TRACE("coincident pair: a horizontal segment x - SIZE .. x + SIZE");
@@ -259,7 +285,8 @@ TEST_F(DrawingTest, EndProgramWaitsRetitlesAndRetries) {
     EXPECT_EQ(wc.numtextcols, c.keep ? 80 : -1);
     EXPECT_EQ(wc.mode, c.keep ? 0 : 128);
     testing::Lines log = console.log_lines();
-    const int failures = static_cast<int>(std::count(log.begin(), log.end(), " At least one setwindowconfig failure...."));
+    const int failures =
+        static_cast<int>(std::count(log.begin(), log.end(), " At least one setwindowconfig failure...."));
     EXPECT_EQ(failures, c.log_lines);
     EXPECT_EQ(console.screen_text().find("ERROR #249") != std::string::npos, c.error249);
     EXPECT_EQ(WINDOW.cursor, !c.error249);

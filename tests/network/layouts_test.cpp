@@ -62,8 +62,8 @@ TEST(Kamada, PathAndIsolatedNodeGiveDistancesLengthsAndStrengths) {
 
 TEST(Kamada, OneWayTiesLayOutAsTheSymmetricNetwork) {
   std::vector<double> one_way = ties(5, {{1, 2}, {3, 2}, {4, 3}, {4, 5}}, false);
-  one_way[0] = 7.0;                                   // a diagonal cell
-  one_way[(1 - 1) + (2 - 1) * 5] = 3.0;               // a weight
+  one_way[0] = 7.0;                      // a diagonal cell
+  one_way[(1 - 1) + (2 - 1) * 5] = 3.0;  // a weight
   std::vector<double> both = ties(5, {{1, 2}, {2, 3}, {3, 4}, {4, 5}});
   std::vector<double> p1(10), p2(10);
   KamadaReport r1, r2;
@@ -119,8 +119,8 @@ TEST(Kamada, StopsWhenSettledAfterTenMovesAndAtCoincidingNodes) {
   }
   {
     SCOPED_TRACE("ten moves");  // a star of 12 from the circle does not settle in 10
-    std::vector<double> x = ties(12, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10},
-                                      {1, 11}, {1, 12}});
+    std::vector<double> x =
+        ties(12, {{1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 12}});
     std::vector<double> pos(24);
     KamadaReport r;
     kamada_layout(x.data(), 12, pos.data(), true, r);

@@ -44,10 +44,20 @@ TEST(Megasort, SortsAndMergesRowsIntoTheirReducedForm) {
       {"weights given", by_rows(LD, 3, {{2, 5, 1}, {1, 7, 1}, {2, 5, 3}}), 3, 3, false, {{1, 7, 1}, {2, 5, 4}}, 2},
       {"weights added", by_rows(LD, 3, {{4, 4}, {4, 4}, {4, 4}}), 3, 2, true, {{4, 4, 3}}, 2},
       // Equal rows apart from the current smallest merge in a later pass.
-      {"later pass", by_rows(LD, 3, {{3, 1, 1}, {1, 1, 1}, {3, 1, 2}, {2, 0, 1}, {1, 1, 5}}), 5, 3, false,
-       {{1, 1, 6}, {2, 0, 1}, {3, 1, 3}}, 2},
-      {"second column decides", by_rows(LD, 3, {{1, 9}, {1, 2}, {0, 5}}), 3, 2, true,
-       {{0, 5, 1}, {1, 2, 1}, {1, 9, 1}}, 2},
+      {"later pass",
+       by_rows(LD, 3, {{3, 1, 1}, {1, 1, 1}, {3, 1, 2}, {2, 0, 1}, {1, 1, 5}}),
+       5,
+       3,
+       false,
+       {{1, 1, 6}, {2, 0, 1}, {3, 1, 3}},
+       2},
+      {"second column decides",
+       by_rows(LD, 3, {{1, 9}, {1, 2}, {0, 5}}),
+       3,
+       2,
+       true,
+       {{0, 5, 1}, {1, 2, 1}, {1, 9, 1}},
+       2},
       // A value that is not a number equals whatever it meets.
       {"not a number", by_rows(LD, 3, {{nan, 2, 1}, {1, 2, 2}}), 2, 3, false, {{nan, 2, 3}}, 2},
       {"no rows", by_rows(LD, 3, {}), 0, 3, false, {}, 2},
@@ -63,8 +73,10 @@ TEST(Megasort, SortsAndMergesRowsIntoTheirReducedForm) {
       const std::vector<double> got = row(x, LD, r, c.ncol_after + 1);
       const std::vector<double>& want = c.expected[r - 1];
       for (std::size_t k = 0; k < want.size(); ++k) {
-        if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(got[k]));
-        else EXPECT_EQ(got[k], want[k]) << "row " << r << " column " << k + 1;
+        if (std::isnan(want[k]))
+          EXPECT_TRUE(std::isnan(got[k]));
+        else
+          EXPECT_EQ(got[k], want[k]) << "row " << r << " column " << k + 1;
       }
     }
   }

@@ -91,8 +91,8 @@ TEST(Placement, WideScoreRangeKeepsTheOrder) {
   std::vector<int> m = network(n, ties);
   std::vector<int> pos(2 * n);
   ranking_positions(m.data(), n, n, n, 5, 15, pos.data());
-  EXPECT_EQ(pos[0], 100);             // (99 * 118) div 118 + 1
-  EXPECT_EQ(pos[2 * (n - 1)], 1);     // lowest score
+  EXPECT_EQ(pos[0], 100);                       // (99 * 118) div 118 + 1
+  EXPECT_EQ(pos[2 * (n - 1)], 1);               // lowest score
   EXPECT_EQ(pos[2 * 29], (99 * 60) / 118 + 1);  // node 30: score 1, 60 above LOW
   for (int i = 2; i <= n; ++i) EXPECT_LT(pos[2 * (i - 1)], pos[2 * (i - 2)]) << "node " << i;
 }
@@ -186,7 +186,7 @@ TEST(Placement, ScalingRoadMatchesClassicalScaling) {
   ASSERT_TRUE(scaling_positions(m.data(), 5, 5, -99.0, true, pos.data()));
   const int ax1[2][5] = {{0, 37, 70, 48, 100}, {100, 62, 29, 51, 0}};
   const int ax2[2][5] = {{36, 100, 26, 0, 56}, {63, 0, 73, 100, 43}};
-  auto near = [&](const int (&ref)[2][5], int row) {
+  auto near = [&](const int(&ref)[2][5], int row) {
     for (const auto& r : ref) {
       bool all = true;
       for (int i = 0; i < 5; ++i) all = all && std::abs(pos[2 * i + row] - r[i]) <= 1;
@@ -231,10 +231,8 @@ TEST(Placement, GrfprcRankingWritesTheFile) {
   std::ifstream f("SALES3.kp", std::ios::binary);
   std::stringstream text;
   text << f.rdbuf();
-  EXPECT_EQ(text.str(),
-            " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
-  EXPECT_EQ(console.log_lines(),
-            (std::vector<std::string>{" Finished making SALES3.kp" + std::string(36, ' ')}));
+  EXPECT_EQ(text.str(), " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
+  EXPECT_EQ(console.log_lines(), (std::vector<std::string>{" Finished making SALES3.kp" + std::string(36, ' ')}));
 }
 
 TEST(Placement, GrfprcTwoNodesFallBackToTheCircle) {
@@ -245,8 +243,7 @@ TEST(Placement, GrfprcTwoNodesFallBackToTheCircle) {
   std::vector<int> pos(4);
   bool distance = false;
   EXPECT_TRUE(GRFPRC(m.data(), 2, 2, {"P1", "P2"}, 2, s, pos.data(), distance).DONE);
-  EXPECT_EQ(console.log_lines(),
-            (std::vector<std::string>{" Placement routine failed, using circular placement"}));
+  EXPECT_EQ(console.log_lines(), (std::vector<std::string>{" Placement routine failed, using circular placement"}));
   // Circle (-99, 0), (99, 0): x stretched to 5 and 95, y without range to 50.
   EXPECT_EQ(points(pos), (std::vector<XY>{{5, 50}, {95, 50}}));
 }

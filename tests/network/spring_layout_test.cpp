@@ -77,7 +77,7 @@ TEST(SpringLength, RuleAndFloor) {
   EXPECT_TRUE(near(spring_length(rules, 10), 100.0 / (1.5 * std::sqrt(10.0))));  // 21.08
   EXPECT_TRUE(near(spring_length(rules, 2), 47.140452079103168));
   EXPECT_TRUE(near(spring_length(rules, 493), 100.0 / (1.5 * std::sqrt(493.0))));  // 3.0025
-  EXPECT_EQ(spring_length(rules, 494), 3.0);  // 2.9995 is raised
+  EXPECT_EQ(spring_length(rules, 494), 3.0);                                       // 2.9995 is raised
   rules.LENB = 0.0;
   EXPECT_EQ(spring_length(rules, 10), 3.0) << "a rule of 0";
   rules.LENA = -2.0;
@@ -92,14 +92,16 @@ struct Layout {
   int n;
   SpringWork work;
   int pictures = 0;
-  explicit Layout(int nodes) : x(static_cast<std::size_t>(nodes * nodes), 0.0), pos(2 * static_cast<std::size_t>(nodes), 0.0), n(nodes) {}
+  explicit Layout(int nodes)
+      : x(static_cast<std::size_t>(nodes * nodes), 0.0), pos(2 * static_cast<std::size_t>(nodes), 0.0), n(nodes) {}
   void tie(int i, int j) {
     x[(i - 1) + n * (j - 1)] = 1;
     x[(j - 1) + n * (i - 1)] = 1;
   }
   void go(bool circle, double minmove, int nmove, int maxiter, const LayoutOpts& rules = LayoutOpts{}) {
-    spring_layout(x.data(), n, pos.data(), circle, minmove, nmove, maxiter, rules, work,
-                  [this](const SpringWork&, const double*) { ++pictures; }, nullptr);
+    spring_layout(
+        x.data(), n, pos.data(), circle, minmove, nmove, maxiter, rules, work,
+        [this](const SpringWork&, const double*) { ++pictures; }, nullptr);
   }
 };
 
@@ -148,23 +150,24 @@ TEST(SpringLayout, ForcesBalanceAndNodesStayInsideTheBorder) {
   rules.TENSA = 400.0;  // STEP 1
   rules.MAXCOLL = 3;
   int checked = 0;
-  spring_layout(r.x.data(), 12, r.pos.data(), true, 0.0, 1, 200, rules, r.work,
-                [&](const SpringWork& w, const double* pos) {
-                  double sx = 0.0, sy = 0.0, scale = 0.0;
-                  for (int i = 0; i < 12; ++i) {
-                    sx += w.VEC[i];
-                    sy += w.VEC[12 + i];
-                    scale = std::max({scale, std::fabs(w.VEC[i]), std::fabs(w.VEC[12 + i])});
-                    ASSERT_GE(pos[i], -100.0);
-                    ASSERT_LE(pos[i], 200.0);
-                    ASSERT_GE(pos[12 + i], -100.0);
-                    ASSERT_LE(pos[12 + i], 200.0);
-                  }
-                  EXPECT_LE(std::fabs(sx), 1e-9 * std::max(scale, 1.0));
-                  EXPECT_LE(std::fabs(sy), 1e-9 * std::max(scale, 1.0));
-                  ++checked;
-                },
-                nullptr);
+  spring_layout(
+      r.x.data(), 12, r.pos.data(), true, 0.0, 1, 200, rules, r.work,
+      [&](const SpringWork& w, const double* pos) {
+        double sx = 0.0, sy = 0.0, scale = 0.0;
+        for (int i = 0; i < 12; ++i) {
+          sx += w.VEC[i];
+          sy += w.VEC[12 + i];
+          scale = std::max({scale, std::fabs(w.VEC[i]), std::fabs(w.VEC[12 + i])});
+          ASSERT_GE(pos[i], -100.0);
+          ASSERT_LE(pos[i], 200.0);
+          ASSERT_GE(pos[12 + i], -100.0);
+          ASSERT_LE(pos[12 + i], 200.0);
+        }
+        EXPECT_LE(std::fabs(sx), 1e-9 * std::max(scale, 1.0));
+        EXPECT_LE(std::fabs(sy), 1e-9 * std::max(scale, 1.0));
+        ++checked;
+      },
+      nullptr);
   EXPECT_EQ(checked, 200);
   EXPECT_LT(r.work.STEP, 1.0) << "the border or long moves halved the step";
 }
@@ -188,12 +191,14 @@ class Recorder final : public SpringTrace {
   void spring_end(double X, double Y) override {
     lines.push_back(edit_line("(1X,'The spring end is at ',F9.4,', ',F9.4)", X, Y));
   }
-  void stretch(double X, double Y) override { lines.push_back(edit_line("(1X,'So stretch is ',F9.4,', ',F9.4)", X, Y)); }
+  void stretch(double X, double Y) override {
+    lines.push_back(edit_line("(1X,'So stretch is ',F9.4,', ',F9.4)", X, Y));
+  }
   void component(int node, char axis, double part, double net) override {
     const std::string a(1, axis);
-    lines.push_back(edit_line(
-        "(1X,'And so for node P',I3,' the ',A,' compontent of ',F9.4,' leads to an ',A,' vector of ',F10.4)", node,
-        a, part, a, net));
+    lines.push_back(
+        edit_line("(1X,'And so for node P',I3,' the ',A,' compontent of ',F9.4,' leads to an ',A,' vector of ',F10.4)",
+                  node, a, part, a, net));
   }
 };
 

@@ -1,5 +1,4 @@
 #include "numlib/glm.h"
-#include "numlib/glm_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numlib/glm_dialogue.h"
 #include "platform/console.h"
 #include "support/numeric.h"
 

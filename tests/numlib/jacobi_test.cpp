@@ -70,9 +70,8 @@ TEST(Jacobi, FullMatrixOfOrder120AgreesWithR) {
   // R: A <- outer(1:120, 1:120, function(i, j) cos(i + 2*j) + cos(j + 2*i)); diag(A) <- diag(A) + (1:120)/40
   //    eigen(A, symmetric = TRUE)$values[c(1, 2, 3, 120)]; sum(diag(A))
   const int n = 120;
-  const auto a = square(n, [](int i, int j) {
-    return std::cos(i + 2.0 * j) + std::cos(j + 2.0 * i) + (i == j ? i / 40.0 : 0.0);
-  });
+  const auto a =
+      square(n, [](int i, int j) { return std::cos(i + 2.0 * j) + std::cos(j + 2.0 * i) + (i == j ? i / 40.0 : 0.0); });
   auto work = a;
   // Only the upper triangle is read: spoil the lower one.
   for (int j = 1; j <= n; ++j)

@@ -1,5 +1,4 @@
 #include "numlib/rank.h"
-#include "numlib/rank_dialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "numlib/rank_dialogue.h"
 #include "platform/console.h"
 #include "support/arrays.h"
 #include "support/failing_allocations.h"
@@ -16,8 +16,8 @@
 namespace kebo {
 namespace {
 
-using testing::near;
 using testing::from_columns;
+using testing::near;
 using Columns = std::vector<std::vector<double>>;
 
 void expect_column(const std::vector<double>& a, int ld, int j, const std::vector<double>& want) {
@@ -56,7 +56,9 @@ TEST(Rank, CountsIndependentColumnsAndLeavesTheirOrthonormalResiduals) {
        {{1, 0, 0}, {0, 2, 2}, {0, 2, 2}},
        2,
        {{1, 0, 0}, {0, r2, r2}, {0, 0, 0}}},
-      {"a later column the sum of two others", {{0, 0, 1}, {3, 0, 0}, {0, 4, 0}, {3, 4, 0}}, 3,
+      {"a later column the sum of two others",
+       {{0, 0, 1}, {3, 0, 0}, {0, 4, 0}, {3, 4, 0}},
+       3,
        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
       // Residual length 0.002 of the length: dependent; 0.003: independent.
       {"a residual of 0.002", {{1, 0, 0}, {0, 1, 0}, {0, 1, 0.002}}, 2, {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}},

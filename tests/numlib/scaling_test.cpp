@@ -72,11 +72,10 @@ const std::vector<double> SIX = {3, 4, 5, 2, 7, 4, 3, 6, 5, 2, 8, 3, 6, 4, 5};
 TEST_F(Scaling, MetricScalingAgreesWithCmdscale) {
   // R: d <- structure(SIX, Size = 6L, class = "dist"); r <- cmdscale(d, k = 2, eig = TRUE)
   //    r$points, r$GOF, dist(r$points), sqrt(sum((SIX - dist(r$points))^2) / sum(SIX^2))
-  const std::vector<std::vector<double>> axes = {
-      {-2.43655494496888725, 0.42800759975494301, 3.11786714525129938, 1.70302502741311201, -4.33280162868723018,
-       1.52045680123676408},
-      {2.35236761631895375, 1.65837609818066212, 0.88637062223060137, 0.12204280008224526, -1.65409733931690428,
-       -3.36505979749555761}};
+  const std::vector<std::vector<double>> axes = {{-2.43655494496888725, 0.42800759975494301, 3.11786714525129938,
+                                                  1.70302502741311201, -4.33280162868723018, 1.52045680123676408},
+                                                 {2.35236761631895375, 1.65837609818066212, 0.88637062223060137,
+                                                  0.12204280008224526, -1.65409733931690428, -3.36505979749555761}};
   const std::vector<double> rdist = {2.9474298634373910, 5.7446280944028114, 4.7021772758656661, 4.4325515142241780,
                                      6.9531948190631905, 2.7984525776569349, 1.9964942884160757, 5.7998090299377187,
                                      5.1408514329619184, 1.6080967751099113, 7.8718766912720382, 4.5416275079466368,
@@ -98,7 +97,7 @@ TEST_F(Scaling, MetricScalingAgreesWithCmdscale) {
     }
   }
   for (int p = 6; p < ldc; ++p) EXPECT_EQ(cfl[p], 7.0);  // rows past N untouched
-  EXPECT_EQ(cfl[2 * ldc], 7.0);                        // and the column past NDIM
+  EXPECT_EQ(cfl[2 * ldc], 7.0);                          // and the column past NDIM
   for (int k = 0; k < 15; ++k) {
     SCOPED_TRACE("pair " + std::to_string(k + 1));
     EXPECT_TRUE(near(dist[k], rdist[k], 1e-12));
@@ -135,8 +134,8 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
     if (c.spoil) sim[4] = inf;
     std::vector<double> cfl(36, 7.0), w(6, 7.0);
     double trace = 7, kept = 7, gof1 = 7, gof2 = 7, stress = 7;
-    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), 0, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1,
-                     trace, kept, gof1, gof2, stress, nullptr),
+    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), 0, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1, trace,
+                     kept, gof1, gof2, stress, nullptr),
               c.want);
     EXPECT_EQ(IERCD(), static_cast<int>(c.want));
     EXPECT_EQ(cfl, std::vector<double>(36, 7.0));
@@ -151,8 +150,8 @@ TEST_F(Scaling, EqualDissimilaritiesGiveARegularSimplex) {
   const std::vector<double> ones(6, 1.0);
   std::vector<double> cfl(12), dist(6);
   double trace = 0, kept = 0, gof1 = 0, gof2 = 0, stress = 0;
-  ASSERT_EQ(DMSIDV(4, 1, ones.data(), 0, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept, gof1,
-                   gof2, stress, nullptr),
+  ASSERT_EQ(DMSIDV(4, 1, ones.data(), 0, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept, gof1, gof2,
+                   stress, nullptr),
             ScalingStatus::OK);
   for (double d : dist) EXPECT_TRUE(near(d, 1.0, 1e-13));
   EXPECT_TRUE(near(trace, 1.5, 1e-14));

@@ -38,10 +38,9 @@ TEST_F(CanvasTest, WorldPointsGoToPixelsByTheRule) {
     double w;
     int px, py;  // by hand
   } cases[] = {
-      {0, 20, 459},   {100, 639, 0},
-      {50, 330, 229},   // 309.5 rounds up to 310; 229.5 to 230
-      {10, 82, 413},    // 61.9 -> 62; 45.9 -> 46
-      {-10, -42, 505},  // outside the viewport, still mapped
+      {0, 20, 459},    {100, 639, 0}, {50, 330, 229},  // 309.5 rounds up to 310; 229.5 to 230
+      {10, 82, 413},                                   // 61.9 -> 62; 45.9 -> 46
+      {-10, -42, 505},                                 // outside the viewport, still mapped
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
@@ -59,9 +58,9 @@ TEST_F(CanvasTest, FrameAndLinesStayInTheViewport) {
   struct Point {
     int x, y, colour;
   } points[] = {
-      {20, 459, 2}, {639, 459, 2}, {20, 0, 2}, {639, 0, 2}, {331, 459, 2}, {330, 459, 4}, {20, 300, 2}, {639, 1, 2},
-      {21, 458, 0}, {330, 300, 0},
-      {21, 229, 4}, {638, 229, 4}, {20, 229, 4},  // the red line crosses the frame's column
+      {20, 459, 2},  {639, 459, 2}, {20, 0, 2},    {639, 0, 2},  {331, 459, 2}, {330, 459, 4}, {20, 300, 2},
+      {639, 1, 2},   {21, 458, 0},  {330, 300, 0}, {21, 229, 4}, {638, 229, 4}, {20, 229, 4},  // the red line crosses
+                                                                                               // the frame's column
       {330, 413, 4}, {330, 458, 4}, {330, 412, 0},
   };
   for (const Point& p : points) {
@@ -222,14 +221,14 @@ TEST(CanvasBitmap, HeaderTableAndRowsBottomUp) {
   const std::string b = file_bytes("pic.bmp");
   // 5 x 3 pixels, rows of 8 bytes: 24 bytes after 14 + 40 + 64 = 118.
   std::string header = "BM" + le32(142) + le32(0) + le32(118) + le32(40) + le32(5) + le32(3) +
-                       std::string("\x01\x00\x08\x00", 4) + le32(0) + le32(24) + le32(3780) + le32(3780) +
-                       le32(16) + le32(0);
+                       std::string("\x01\x00\x08\x00", 4) + le32(0) + le32(24) + le32(3780) + le32(3780) + le32(16) +
+                       le32(0);
   ASSERT_EQ(b.size(), 142u);
   EXPECT_EQ(b.substr(0, 54), header);
-  EXPECT_EQ(b.substr(54, 4), std::string("\x00\x00\x00\x00", 4));        // 0 black
-  EXPECT_EQ(b.substr(54 + 2 * 4, 4), std::string("\x00\xAA\x00\x00", 4)); // 2 green
-  EXPECT_EQ(b.substr(54 + 4 * 4, 4), std::string("\x00\x00\xAA\x00", 4)); // 4 red (blue, green, red)
-  EXPECT_EQ(b.substr(54 + 14 * 4, 4), std::string("\x55\xFF\xFF\x00", 4)); // 14 yellow
+  EXPECT_EQ(b.substr(54, 4), std::string("\x00\x00\x00\x00", 4));           // 0 black
+  EXPECT_EQ(b.substr(54 + 2 * 4, 4), std::string("\x00\xAA\x00\x00", 4));   // 2 green
+  EXPECT_EQ(b.substr(54 + 4 * 4, 4), std::string("\x00\x00\xAA\x00", 4));   // 4 red (blue, green, red)
+  EXPECT_EQ(b.substr(54 + 14 * 4, 4), std::string("\x55\xFF\xFF\x00", 4));  // 14 yellow
   // Bottom row first: window row 3, then 2, then 1; columns 1..5 and 3 pad bytes.
   EXPECT_EQ(b.substr(118, 8), std::string("\x00\x04\x04\x04\x04\x00\x00\x00", 8));
   EXPECT_EQ(b.substr(126, 8), std::string("\x00\x00\x00\x00\x0E\x00\x00\x00", 8));
@@ -274,10 +273,8 @@ TEST(CanvasBitmap, Statuses) {
     int x1, y1, x2, y2;
     int result;
   } cases[] = {
-      {"inverted", "a.bmp", 5, 1, 1, 3, -4},
-      {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
-      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2},
-      {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
+      {"inverted", "a.bmp", 5, 1, 1, 3, -4},           {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
+      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2}, {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
       {"write failed", "/dev/full", 0, 0, 4, 4, -17},
   };
   for (const Case& c : cases) {

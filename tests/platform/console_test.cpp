@@ -10,7 +10,7 @@ using Lines = std::vector<std::string>;
 TEST(Console, ReadsLinesWithoutCarriageReturnAndEndsWithInputEnded) {
   ScriptConsole script("42\r\n\nabcdef\nx\n");
   EXPECT_EQ(con().read_line(), "42");
-  EXPECT_EQ(con().read_char(), ' ');       // an empty line gives a blank
+  EXPECT_EQ(con().read_char(), ' ');      // an empty line gives a blank
   EXPECT_EQ(con().read_text(3), "abc");   // cut
   EXPECT_EQ(con().read_text(4), "x   ");  // padded
   EXPECT_THROW(con().read_line(), InputEnded);

@@ -24,7 +24,7 @@ TEST(EditList, LaysOutLinesAsTheListSays) {
       {"(I4.3)", {7}, {" 007"}},
       {"(I0)", {-305}, {"-305"}},
       {"(F8.3)", {3.14159}, {"   3.142"}},
-      {"(F7.6)", {0.05}, {".050000"}},        // only dropping the zero keeps it in the field
+      {"(F7.6)", {0.05}, {".050000"}},  // only dropping the zero keeps it in the field
       {"(F8.6)", {0.05}, {"0.050000"}},
       {"(F4.2)", {2.5399999618530273}, {"2.54"}},
       {"(F5.2)", {-0.5}, {"-0.50"}},
@@ -32,7 +32,7 @@ TEST(EditList, LaysOutLinesAsTheListSays) {
       {"(F3.1)", {12.5}, {"***"}},
       {"(F5.0)", {3.0}, {"   3."}},
       {"(F10.3)", {1e20}, {"**********"}},
-      {"(F6.1)", {7}, {"   7.0"}},           // an integer value is written as a real
+      {"(F6.1)", {7}, {"   7.0"}},  // an integer value is written as a real
       {"(E12.4)", {123.456}, {"  0.1235E+03"}},
       {"(E10.3)", {-0.001234}, {"-0.123E-02"}},
       {"(E9.3)", {-0.001234}, {"-.123E-02"}},
@@ -47,9 +47,9 @@ TEST(EditList, LaysOutLinesAsTheListSays) {
       {"(A,$)", {" ? "}, {" ? "}, true},
       {"(3I3)", {1, 2, 3}, {"  1  2  3"}},
       {"(1X,2(I2,'x'))", {1, 2}, {"  1x 2x"}},
-      {"(1X,I3)", {1, 2}, {"   1", "   2"}},                      // reversion to the start
+      {"(1X,I3)", {1, 2}, {"   1", "   2"}},                                // reversion to the start
       {"(1X,'head',2(I2))", {1, 2, 3, 4, 5}, {" head 1 2", " 3 4", " 5"}},  // to the last group
-      {"(1X,I3,' and ',I3,' end')", {7}, {"   7 and "}},          // stops at the item without value
+      {"(1X,I3,' and ',I3,' end')", {7}, {"   7 and "}},                    // stops at the item without value
       {"(I2,:,' more')", {1}, {" 1"}},
       {"(1X,'n=',I2)", {1, 2, 3}, {" n= 1", " n= 2", " n= 3"}},
       {"1X,'bare',I2", {5}, {" bare 5"}},
@@ -82,8 +82,7 @@ TEST(FreeForm, LeadingBlankTextsJoinedNumbersSetOff) {
   };
   const Case cases[] = {
       {free_form(" ? ", "abc"), "  ? abc"},
-      {free_form("Routine matrix op. may be skipped or impaired."),
-       " Routine matrix op. may be skipped or impaired."},
+      {free_form("Routine matrix op. may be skipped or impaired."), " Routine matrix op. may be skipped or impaired."},
       {free_form(1, 2.5), " 1 2.5"},
       {free_form("n =", 3, "cases"), " n = 3 cases"},
       {free_form(2.5399999618530273), " 2.54"},

@@ -60,9 +60,10 @@ TEST(Files, BoundedLinesStopAtTheirLimit) {
     if (r == LineRead::End) break;
     got.emplace_back(r, line);
   }
-  EXPECT_EQ(got, (std::vector<std::pair<LineRead, std::string>>{
-                     {LineRead::Line, "abcd"}, {LineRead::TooLong, "abcde"}, {LineRead::Line, "xy"},
-                     {LineRead::Line, "last"}}));
+  EXPECT_EQ(
+      got,
+      (std::vector<std::pair<LineRead, std::string>>{
+          {LineRead::Line, "abcd"}, {LineRead::TooLong, "abcde"}, {LineRead::Line, "xy"}, {LineRead::Line, "last"}}));
   // Without a line end, at most limit + 2 characters are taken.
   std::istringstream endless(std::string(100, 'z'));
   EXPECT_EQ(read_bounded_line(endless, line, 4), LineRead::TooLong);

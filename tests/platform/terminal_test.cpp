@@ -93,9 +93,7 @@ struct FakeTerminal {
 const std::string ENTER = "\x1b[?1049h\x1b[?25l\x1b[2J";
 const std::string LEAVE = "\x1b[0m\x1b[?1049l\x1b[?25h";
 
-std::string drawn(const Small& s) {
-  return picture_bytes(picture_cells(s.picture(), 1, 2), 1, 2, COLOURS);
-}
+std::string drawn(const Small& s) { return picture_bytes(picture_cells(s.picture(), 1, 2), 1, 2, COLOURS); }
 
 TEST(PictureView, EnteredOnceAndLeftBeforeTheNextDialogueByte) {
   Small s;

@@ -1,10 +1,10 @@
+#include "platform/text_tokens.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "platform/text_tokens.h"
 
 namespace kebo {
 namespace {

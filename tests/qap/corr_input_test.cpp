@@ -34,8 +34,8 @@ struct CorrFixture {
     dogroup[1] = dogroup[2] = true;
   }
   bool run(bool ierr = false) {
-    corr_rows(s.VARS.data(), ivdo, x.data(), MAXDYADS, permkey.data(), s.NDYADS, ncol, nobs, dogroup, s.COMID.data(),
-              5, varstack, ierr, rep);
+    corr_rows(s.VARS.data(), ivdo, x.data(), MAXDYADS, permkey.data(), s.NDYADS, ncol, nobs, dogroup, s.COMID.data(), 5,
+              varstack, ierr, rep);
     return ierr;
   }
 };

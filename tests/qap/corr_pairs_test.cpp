@@ -40,8 +40,8 @@ struct Result {
 Result run(const std::vector<std::vector<double>>& cols, bool listwise, CorrWork& work) {
   std::vector<double> x = from_columns(LDX, cols);
   Result r;
-  DOCORRS2(x.data(), LDX, listwise, static_cast<int>(cols[0].size()), static_cast<int>(cols.size()) / 2,
-           r.corr.data(), r.vec.data(), MISS, false, work);
+  DOCORRS2(x.data(), LDX, listwise, static_cast<int>(cols[0].size()), static_cast<int>(cols.size()) / 2, r.corr.data(),
+           r.vec.data(), MISS, false, work);
   return r;
 }
 
@@ -61,10 +61,16 @@ TEST(Docorrs2, ObservedAndPermuted) {
       {"permuted, pairwise", true, 0, false, {0.9428571428571428, -0.6571428571428571, -0.7142857142857143}},
       {"permuted, listwise", true, 0, true, {0.9428571428571428, -0.6571428571428571, -0.7142857142857143}},
       // R: the same without row 3 (k <- -3) for every pair
-      {"permuted, listwise, row 3 missing", true, 3, true,
+      {"permuted, listwise, row 3 missing",
+       true,
+       3,
+       true,
        {0.9767441860465119, -0.6643711789971678, -0.8398654526945328}},
       // pairwise: the permuted column of variable 2 enters the pair (1,2) only
-      {"permuted, pairwise, row 3 missing", true, 3, false,
+      {"permuted, pairwise, row 3 missing",
+       true,
+       3,
+       false,
        {0.9767441860465119, -0.6571428571428571, -0.7142857142857143}},
   };
   CorrWork work;

@@ -50,18 +50,15 @@ TEST(ChiSquare, AgainstR) {
   Cases negative = table({-3.7, -1.2}, {2, 0}, {{10, 20}, {30, 40}});  // categories -3, -1 and 0, 2
   const std::vector<Case> cases = {
       {"10 20 / 30 40", table({0, 1}, {0, 1}, {{10, 20}, {30, 40}}), 0.7936507936507936, 0.8043486460964946},
-      {"2 x 3 with an empty row category, skips and missing codes", with_noise, 4.347309833024118,
-       4.48071600821959},
-      {"a cell without cases", table({0, 1}, {0, 1, 2}, {{5, 0, 7}, {2, 8, 4}}), 10.00927643784787,
-       13.09328188695357},
+      {"2 x 3 with an empty row category, skips and missing codes", with_noise, 4.347309833024118, 4.48071600821959},
+      {"a cell without cases", table({0, 1}, {0, 1, 2}, {{5, 0, 7}, {2, 8, 4}}), 10.00927643784787, 13.09328188695357},
       {"negative codes, empty categories inside the ranges", negative, 0.7936507936507936, 0.8043486460964946},
   };
   CrossTab t;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     double l = -1, p = -1;
-    ASSERT_EQ(chi_square(t, c.cases.a.data(), c.cases.b.data(), c.cases.s(), true, c.cases.n(), MISS, true, true, l,
-                         p),
+    ASSERT_EQ(chi_square(t, c.cases.a.data(), c.cases.b.data(), c.cases.s(), true, c.cases.n(), MISS, true, true, l, p),
               CrossTabStatus::OK);
     EXPECT_TRUE(near(p, c.pearson, 1e-13));
     EXPECT_TRUE(near(l, c.lr, 1e-13));
@@ -121,8 +118,8 @@ TEST(OddsRatio, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     double odds = 5;
-    EXPECT_EQ(odds_ratio(t, c.cases.a.data(), c.cases.b.data(), 0, 1, 0, 1, c.cases.s(), false, c.cases.n(), MISS,
-                         true, true, odds),
+    EXPECT_EQ(odds_ratio(t, c.cases.a.data(), c.cases.b.data(), 0, 1, 0, 1, c.cases.s(), false, c.cases.n(), MISS, true,
+                         true, odds),
               c.status);
     EXPECT_EQ(odds, c.odds);
   }

@@ -81,8 +81,16 @@ TEST(DesignBuilder, ListwiseDeletionConstantAndResponseApartForLeastSquares) {
   Fixture f;
   f.in.CONSTANT = true;
   EXPECT_FALSE(f.build());
-  EXPECT_EQ(f.rows(), (Rows<double>{{2, 1, 1}, {3, 1, 1}, {5, 2, 1}, {6, 3, 1}, {7, 3, 1},
-                                    {8, 1, 1}, {9, 2, 1}, {10, 1, 1}, {12, 1, 1}, {13, 2, 1}}));
+  EXPECT_EQ(f.rows(), (Rows<double>{{2, 1, 1},
+                                    {3, 1, 1},
+                                    {5, 2, 1},
+                                    {6, 3, 1},
+                                    {7, 3, 1},
+                                    {8, 1, 1},
+                                    {9, 2, 1},
+                                    {10, 1, 1},
+                                    {12, 1, 1},
+                                    {13, 2, 1}}));
   EXPECT_EQ(f.ys(), (std::vector<double>{1, 0, 1, 0, 0, 1, 1, 0, 1, 0}));
   EXPECT_EQ(f.groups(), (std::vector<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
   EXPECT_EQ(f.out.NCOL, 3);
@@ -100,36 +108,111 @@ struct LayoutCase {
 TEST(DesignBuilder, ColumnLayouts) {
   const LayoutCase cases[] = {
       // Variable 2 from the reverse record: d1's reverse d3 lacks it; d3 takes d1's 2.
-      {"reverse", [](Fixture& f) { f.reverse[2] = true; f.ivdo[3] = false; },
-       {{6}, {2}, {7}, {3}, {5}, {10}, {12}, {8}, {9}, {11}}, 1, 0, 0, 0},
+      {"reverse",
+       [](Fixture& f) {
+         f.reverse[2] = true;
+         f.ivdo[3] = false;
+       },
+       {{6}, {2}, {7}, {3}, {5}, {10}, {12}, {8}, {9}, {11}},
+       1,
+       0,
+       0,
+       0},
       // One row per pair: ego below alter (d1, d2, d4, d7, d8; d10 lacks the response).
-      {"symmetric", [](Fixture& f) { f.in.SYMMETRIC = true; },
-       {{2, 1}, {3, 1}, {5, 2}, {8, 1}, {9, 2}}, 2, 0, 0, 0},
+      {"symmetric", [](Fixture& f) { f.in.SYMMETRIC = true; }, {{2, 1}, {3, 1}, {5, 2}, {8, 1}, {9, 2}}, 2, 0, 0, 0},
       // The offset column after the independent variables; d2's offset is missing.
-      {"offset", [](Fixture& f) { f.offvar = 4; f.ivdo[2] = false; f.in.SYMMETRIC = true; },
-       {{1, 1}, {2, 2}, {1, 1}, {2, 1}}, 2, 2, 0, 0},
+      {"offset",
+       [](Fixture& f) {
+         f.offvar = 4;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1}, {2, 2}, {1, 1}, {2, 1}},
+       2,
+       2,
+       0,
+       0},
       // Aggregated weights go to PARMCOL; WTVAR keeps the variable number.
-      {"aggregated weight", [](Fixture& f) { f.wtvar = 4; f.in.AGGREGATED = true; f.ivdo[2] = false;
-                                              f.in.SYMMETRIC = true; f.in.CONSTANT = true; },
-       {{1, 1, 1}, {2, 1, 2}, {1, 1, 1}, {2, 1, 1}}, 3, 0, 4, 3},
+      {"aggregated weight",
+       [](Fixture& f) {
+         f.wtvar = 4;
+         f.in.AGGREGATED = true;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+         f.in.CONSTANT = true;
+       },
+       {{1, 1, 1}, {2, 1, 2}, {1, 1, 1}, {2, 1, 1}},
+       3,
+       0,
+       4,
+       3},
       // Logit under ALTLOG: constant last before the response; the offset moves left.
-      {"logit constant last", [](Fixture& f) { f.in.MODEL = 3; f.in.ALTLOG = true; f.in.CONSTANT = true;
-                                                f.offvar = 4; f.ivdo[2] = false; f.in.SYMMETRIC = true; },
-       {{1, 1, 1, 1}, {2, 2, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1}}, 4, 2, 0, 0},
+      {"logit constant last",
+       [](Fixture& f) {
+         f.in.MODEL = 3;
+         f.in.ALTLOG = true;
+         f.in.CONSTANT = true;
+         f.offvar = 4;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1, 1, 1}, {2, 2, 1, 1}, {1, 1, 1, 1}, {2, 1, 1, 1}},
+       4,
+       2,
+       0,
+       0},
       // YFIRST: the response first, positions counted before it.
-      {"response first", [](Fixture& f) { f.in.MODEL = 12; f.in.YFIRST = true; f.in.CONSTANT = true;
-                                           f.wtvar = 4; f.ivdo[2] = false; f.in.SYMMETRIC = true; },
-       {{1, 1, 1, 1}, {1, 2, 1, 2}, {1, 1, 1, 1}, {1, 2, 1, 1}}, 4, 0, 3, 0},
+      {"response first",
+       [](Fixture& f) {
+         f.in.MODEL = 12;
+         f.in.YFIRST = true;
+         f.in.CONSTANT = true;
+         f.wtvar = 4;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1, 1, 1}, {1, 2, 1, 2}, {1, 1, 1, 1}, {1, 2, 1, 1}},
+       4,
+       0,
+       3,
+       0},
       // Model 1 with a parameter other than 1.0: its column last.
-      {"distribution parameter", [](Fixture& f) { f.in.MODEL = 1; f.in.DISTPARM = 2.5; f.ivdo[2] = false;
-                                                   f.in.SYMMETRIC = true; },
-       {{1, 1, 2.5}, {1, 0, 2.5}, {2, 1, 2.5}, {1, 1, 2.5}, {2, 1, 2.5}}, 3, 0, 0, 3},
-      {"distribution parameter 1.0", [](Fixture& f) { f.in.MODEL = 1; f.ivdo[2] = false; f.in.SYMMETRIC = true; },
-       {{1, 1}, {1, 0}, {2, 1}, {1, 1}, {2, 1}}, 2, 0, 0, 0},
+      {"distribution parameter",
+       [](Fixture& f) {
+         f.in.MODEL = 1;
+         f.in.DISTPARM = 2.5;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1, 2.5}, {1, 0, 2.5}, {2, 1, 2.5}, {1, 1, 2.5}, {2, 1, 2.5}},
+       3,
+       0,
+       0,
+       3},
+      {"distribution parameter 1.0",
+       [](Fixture& f) {
+         f.in.MODEL = 1;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1}, {1, 0}, {2, 1}, {1, 1}, {2, 1}},
+       2,
+       0,
+       0,
+       0},
       // No response: NCOL counts only the independent variables.
-      {"no response", [](Fixture& f) { f.in.DVMODEL = false; f.in.CONSTANT = true; f.ivdo[2] = false;
-                                        f.in.SYMMETRIC = true; },
-       {{1, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 1}, {2, 1}}, 1, 0, 0, 0},
+      {"no response",
+       [](Fixture& f) {
+         f.in.DVMODEL = false;
+         f.in.CONSTANT = true;
+         f.ivdo[2] = false;
+         f.in.SYMMETRIC = true;
+       },
+       {{1, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 1}, {2, 1}},
+       1,
+       0,
+       0,
+       0},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,8 +345,8 @@ struct FixedFixture : Fixture {
 TEST(DesignBuilder, FixedEffectDummiesWithTheLastGroupAsReference) {
   FixedFixture f;
   EXPECT_FALSE(f.build());
-  EXPECT_EQ(f.rows(), (Rows<double>{{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 0, 1}, {5, 1, 0, 1}, {8, 1, 0, 0},
-                                    {13, 1, 0, 0}}));
+  EXPECT_EQ(f.rows(),
+            (Rows<double>{{1, 1, 1, 0}, {2, 1, 1, 0}, {3, 1, 0, 1}, {5, 1, 0, 1}, {8, 1, 0, 0}, {13, 1, 0, 0}}));
   EXPECT_EQ(f.ngpdo, 3);
   EXPECT_TRUE(f.rep.rank_tested);
   EXPECT_FALSE(f.rep.rank_deficient);

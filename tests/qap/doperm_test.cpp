@@ -61,14 +61,12 @@ TEST(Doperm, ListingsAndPermutationFile) {
   DOPERM(p.work, p.in, p.dvperm.data(), true, true, writeperm, 7, p.permkey.data(), ierr);
   EXPECT_FALSE(ierr);
   EXPECT_TRUE(writeperm);
-  EXPECT_EQ(sc.log_lines(), (Lines{" Group #  1", " Permutation pattern ", " Person #   1--> Person #   2",
-                                   " Person #   2--> Person #   1", " Person #   3--> Person #   3", " Hence....",
-                                   " Dyad    1 (  1  2)-->(  2  1) or Dyad    3",
-                                   " Dyad    2 (  1  3)-->(  2  3) or Dyad    4",
-                                   " Dyad    3 (  2  1)-->(  1  2) or Dyad    1",
-                                   " Dyad    4 (  2  3)-->(  1  3) or Dyad    2",
-                                   " Dyad    5 (  3  1)-->(  3  2) or Dyad    6",
-                                   " Dyad    6 (  3  2)-->(  3  1) or Dyad    5"}));
+  EXPECT_EQ(sc.log_lines(),
+            (Lines{" Group #  1", " Permutation pattern ", " Person #   1--> Person #   2",
+                   " Person #   2--> Person #   1", " Person #   3--> Person #   3", " Hence....",
+                   " Dyad    1 (  1  2)-->(  2  1) or Dyad    3", " Dyad    2 (  1  3)-->(  2  3) or Dyad    4",
+                   " Dyad    3 (  2  1)-->(  1  2) or Dyad    1", " Dyad    4 (  2  3)-->(  1  3) or Dyad    2",
+                   " Dyad    5 (  3  1)-->(  3  2) or Dyad    6", " Dyad    6 (  3  2)-->(  3  1) or Dyad    5"}));
   EXPECT_TRUE(sc.screen_text().empty());
   EXPECT_EQ(file_lines("QAP--7.DAT"), (Lines{" 1 1 2 2 1 3 103", " 2 1 3 2 3 4 104", " 3 2 1 1 2 1 101",
                                              " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
@@ -101,11 +99,11 @@ TEST(Doperm, ConstrainedListingShowsBlocks) {
   seed_runtime_random(12345);
   DOPERM(p.work, p.in, p.dvperm.data(), true, false, writeperm, 1, p.permkey.data(), ierr);
   EXPECT_FALSE(ierr);
-  EXPECT_EQ(sc.log_lines(), (Lines{" Group #  1", " Permutation pattern ",
-                                   " Person #   1 from gp  0--> Person #   3 from gp  0",
-                                   " Person #   2 from gp  1--> Person #   2 from gp  1",
-                                   " Person #   3 from gp  0--> Person #   1 from gp  0",
-                                   " Person #   4 from gp  1--> Person #   4 from gp  1"}));
+  EXPECT_EQ(sc.log_lines(),
+            (Lines{" Group #  1", " Permutation pattern ", " Person #   1 from gp  0--> Person #   3 from gp  0",
+                   " Person #   2 from gp  1--> Person #   2 from gp  1",
+                   " Person #   3 from gp  0--> Person #   1 from gp  0",
+                   " Person #   4 from gp  1--> Person #   4 from gp  1"}));
 }
 
 TEST(Doperm, NoFilesPast999) {

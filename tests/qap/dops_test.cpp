@@ -20,9 +20,9 @@ TEST(Dops, TraceLinesWithAndWithoutEliminatedVariables) {
     ScriptConsole sc;
     const std::vector<double> b = {0.5, -0.5, 1.0}, bperm = {0.51, 0.7, -99.0};
     DOPS(b.data(), bperm.data(), counts, 3, true, false, none, 0, none, 1, false, -99.0, false, pairs);
-    EXPECT_EQ(sc.log_lines(), (Lines{" Coefficients: (last IV=const); p-numerator", " ",
-                                     " IV#  1 coefficient=   0.51000 p-num=     1.",
-                                     " IV#  2 coefficient=   0.70000 p-num=     0."}));
+    EXPECT_EQ(sc.log_lines(),
+              (Lines{" Coefficients: (last IV=const); p-numerator", " ", " IV#  1 coefficient=   0.51000 p-num=     1.",
+                     " IV#  2 coefficient=   0.70000 p-num=     0."}));
     EXPECT_TRUE(sc.screen_text().empty());
   }
   {
@@ -32,8 +32,8 @@ TEST(Dops, TraceLinesWithAndWithoutEliminatedVariables) {
     ivflag[2] = true;
     const std::vector<double> b = {0.5, -0.5}, bperm = {-0.25};
     DOPS(b.data(), bperm.data(), counts, 2, true, true, ivflag, 5, ivdo, 1, false, -99.0, false, pairs);
-    EXPECT_EQ(sc.log_lines(), (Lines{" Coefficients: (last IV=const); p-numerator", " ",
-                                     " IV#  2 coefficient=  -0.25000 p-num="}));
+    EXPECT_EQ(sc.log_lines(),
+              (Lines{" Coefficients: (last IV=const); p-numerator", " ", " IV#  2 coefficient=  -0.25000 p-num="}));
   }
   {
     ScriptConsole sc;

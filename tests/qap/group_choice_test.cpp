@@ -20,7 +20,9 @@ struct Choice {
   explicit Choice(const std::vector<int>& usable) {
     for (int g : usable) groupin[g] = true;
   }
-  std::vector<int> list() const { return std::vector<int>(gpstack.begin() + 1, gpstack.begin() + 1 + std::max(ngpdo, 0)); }
+  std::vector<int> list() const {
+    return std::vector<int>(gpstack.begin() + 1, gpstack.begin() + 1 + std::max(ngpdo, 0));
+  }
 };
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {

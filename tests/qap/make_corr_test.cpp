@@ -40,7 +40,8 @@ TEST(MakeCorr, Messages) {
     for (int v = 1; v <= 15; ++v) c.ivdo[v] = true;
     c.run(15, false);
     EXPECT_TRUE(c.ierr);
-    EXPECT_EQ(sc.screen_lines(), (Lines{" At most 14 variables can be analysed together in these models; 15 were chosen."}));
+    EXPECT_EQ(sc.screen_lines(),
+              (Lines{" At most 14 variables can be analysed together in these models; 15 were chosen."}));
     EXPECT_EQ(sc.log_lines(), sc.screen_lines());
   }
   {

@@ -76,7 +76,8 @@ TEST(MakeDesign, EmptyGroupAndRepairMessages) {
   EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()),
             (Lines{" There were no valid cases for group  9.",
                    " The corresponding fixed parameter accordingly does not appear.",
-                   testing::trimmed(testing::numbered_line(166, "There seems to be a linear combination in this set of variables.")),
+                   testing::trimmed(
+                       testing::numbered_line(166, "There seems to be a linear combination in this set of variables.")),
                    " Please wait a moment while KEBO attempts to select a valid model.",
                    " Dropping fixed effect corresponding to group  3."}));
   EXPECT_EQ(f.ngpdo, 1);
@@ -91,10 +92,13 @@ TEST(MakeDesign, FailedRepairAndRebuildWithoutPleaseWait) {
   DATAOPTS.SAMEPAR = false;
   f.s.set(3, {2, 4, 6, 10, 16, 26});  // twice variable 2: no dummy can mend it
   EXPECT_TRUE(f.run(false));
-  EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()),
-            (Lines{testing::trimmed(testing::numbered_line(166, "There seems to be a linear combination in this set of variables.")),
-                   testing::trimmed(testing::numbered_line(
-                       169, "KEBO was unable to automatically eliminate the linear combination in this set of variables."))}));
+  EXPECT_EQ(
+      testing::trimmed_lines(sc.screen_lines()),
+      (Lines{
+          testing::trimmed(
+              testing::numbered_line(166, "There seems to be a linear combination in this set of variables.")),
+          testing::trimmed(testing::numbered_line(
+              169, "KEBO was unable to automatically eliminate the linear combination in this set of variables."))}));
 }
 
 TEST(MakeDesign, ColumnLimitLine) {

@@ -170,8 +170,8 @@ TEST(Permute, BrokenLayoutFails) {
 }
 
 TEST(Permute, FileNames) {
-  const std::pair<int, const char*> cases[] = {{9, "QAP--9.DAT"}, {10, "QAP-10.DAT"}, {99, "QAP-99.DAT"},
-                                               {100, "QAP100.DAT"}, {999, "QAP999.DAT"}};
+  const std::pair<int, const char*> cases[] = {
+      {9, "QAP--9.DAT"}, {10, "QAP-10.DAT"}, {99, "QAP-99.DAT"}, {100, "QAP100.DAT"}, {999, "QAP999.DAT"}};
   for (auto [n, name] : cases) EXPECT_EQ(permutation_file_name(n), name);
 }
 

@@ -19,11 +19,11 @@ TEST(PValueCounts, BeyondTest) {
   };
   // By hand from the rule: strict, the observed sign chooses the side;
   // two-tailed compares magnitudes, also when the observed value is 0.
-  const Case cases[] = {{0.5, 0.5, false, false},   {0.5, 0.51, false, true},  {-0.5, -0.5, false, false},
-                        {-0.5, -0.6, false, true},  {-0.5, 0.7, false, false}, {-0.5, 0.7, true, true},
-                        {-0.5, 0.4, true, false},   {0.0, -0.1, false, true},  {0.0, 0.1, false, false},
-                        {0.0, 0.1, true, true},     {0.0, -0.1, true, true},   {0.0, 0.0, true, false},
-                        {0.5, NaN, false, false},   {NaN, 0.5, true, false}};
+  const Case cases[] = {{0.5, 0.5, false, false},  {0.5, 0.51, false, true},  {-0.5, -0.5, false, false},
+                        {-0.5, -0.6, false, true}, {-0.5, 0.7, false, false}, {-0.5, 0.7, true, true},
+                        {-0.5, 0.4, true, false},  {0.0, -0.1, false, true},  {0.0, 0.1, false, false},
+                        {0.0, 0.1, true, true},    {0.0, -0.1, true, true},   {0.0, 0.0, true, false},
+                        {0.5, NaN, false, false},  {NaN, 0.5, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.o << " vs " << c.p << (c.two_tail ? " two-tailed" : ""));
     EXPECT_EQ(beyond(c.o, c.p, c.two_tail), c.counts);

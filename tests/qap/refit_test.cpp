@@ -107,26 +107,68 @@ TEST(AllMods, Routes) {
   };
   const std::vector<Case> cases = {
       // R: coef(lm(yc ~ x1 + x2))
-      {"least squares", 6, false, {X1, X2, ONE}, YC,
-       {0.5629370629370629, -0.1666666666666669, -0.6590909090909087}, 1e-12, false},
+      {"least squares",
+       6,
+       false,
+       {X1, X2, ONE},
+       YC,
+       {0.5629370629370629, -0.1666666666666669, -0.6590909090909087},
+       1e-12,
+       false},
       // R: coef(glm(yc ~ x1 + x2, family = poisson))
-      {"Poisson by the library", 0, false, {X1, X2, ONE, YC}, YC,
-       {0.213362109068648748, 0.002988283251808899, -0.575569726721321895}, 1e-6, true},
+      {"Poisson by the library",
+       0,
+       false,
+       {X1, X2, ONE, YC},
+       YC,
+       {0.213362109068648748, 0.002988283251808899, -0.575569726721321895},
+       1e-6,
+       true},
       // the same fit by the alternate Poisson fitter, tolerance 0.001 on the deviance
-      {"alternate Poisson", 13, false, {X1, X2, ONE}, YC,
-       {0.213362109068648748, 0.002988283251808899, -0.575569726721321895}, 1e-3, false},
+      {"alternate Poisson",
+       13,
+       false,
+       {X1, X2, ONE},
+       YC,
+       {0.213362109068648748, 0.002988283251808899, -0.575569726721321895},
+       1e-3,
+       false},
       // R: coef(glm(yb ~ x1 + x2, family = binomial)), constant last
-      {"logistic module, constant last", 3, true, {X1, X2, ONE, YB}, YB,
-       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489}, 1e-4, false},
+      {"logistic module, constant last",
+       3,
+       true,
+       {X1, X2, ONE, YB},
+       YB,
+       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489},
+       1e-4,
+       false},
       // without a constant column the module's intercept is added as a last coefficient
-      {"logistic module, no constant column", 3, true, {X1, X2, YB}, YB,
-       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489}, 1e-4, false},
+      {"logistic module, no constant column",
+       3,
+       true,
+       {X1, X2, YB},
+       YB,
+       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489},
+       1e-4,
+       false},
       // R: coef(glm(yb ~ x1 + x2, family = binomial)) through the library
-      {"logit by the library", 3, false, {X1, X2, ONE, YB}, YB,
-       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489}, 1e-6, true},
+      {"logit by the library",
+       3,
+       false,
+       {X1, X2, ONE, YB},
+       YB,
+       {0.1669727008593295, 1.4972295038243342, -1.8411822766462489},
+       1e-6,
+       true},
       // R: coef(glm.nb(yn ~ x1 + x2)) and log(1/theta) last
-      {"negative binomial", 11, false, {X1, X2, ONE}, YN,
-       {0.1485013261069055, 0.3948922519153010, -0.2092315888585724, -0.2346490870024894}, 2e-3, false},
+      {"negative binomial",
+       11,
+       false,
+       {X1, X2, ONE},
+       YN,
+       {0.1485013261069055, 0.3948922519153010, -0.2092315888585724, -0.2346490870024894},
+       2e-3,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +195,7 @@ TEST(AllMods, LikelihoodsAndResiduals) {
   EXPECT_TRUE(near(l.ll, -7.232574086266235, 1e-5));
   Refit a = refit(13, {X1, X2, ONE}, YC);
   EXPECT_EQ(a.nef, 3);
-  EXPECT_NE(a.ll, 12345.0);  // written
+  EXPECT_NE(a.ll, 12345.0);                            // written
   EXPECT_EQ(refit(6, {X1, X2, ONE}, YC).ll, 12345.0);  // least squares leaves LL
 }
 
@@ -173,7 +215,11 @@ TEST(AllMods, FailedFitLeavesB) {
       {"collinear start of the logistic module", 3, true, {X1, twice, ONE, YB}, YB, "ERROR #166"},
       {"collinear start of the negative binomial", 11, false, {X1, twice, ONE}, YN, "ERROR #166"},
       {"logit response of 2s by the library", 3, false, {X1, X2, ONE, YN}, YN, ""},
-      {"separated data in the logistic module", 3, true, {X1, X2, ONE, SEPARATED}, SEPARATED,
+      {"separated data in the logistic module",
+       3,
+       true,
+       {X1, X2, ONE, SEPARATED},
+       SEPARATED,
        "Estimates diverge (complete separation); the fit is not used."},
   };
   for (const Case& c : cases) {

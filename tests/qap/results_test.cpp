@@ -113,18 +113,15 @@ TEST(Results, PermutationModeNumberedWithEliminatedVariableAndRanges) {
   f.r.NVALID = 40;
   double pval = -1.0;
   DUMPRESULTS(f.r, pval);
-  EXPECT_EQ(sc.screen_lines(), (Lines{"  *** REGRESSION PARAMETERS ***",
-                                      " IV#  1  coefficient=     0.75000  p-value=0.30000   range=0.02000",
-                                      " Variable  2 eliminated for lack of variance.",
-                                      " IV#  4  coefficient=    -0.12500  p-value=      .",
-                                      " constant coefficient=     3.50000  p-value=1.00000",
-                                      " Effect for group   2:      0.10000-- p-value=0.25000",
-                                      " Effect for group   5:     -0.20000-- p-value=0.00000",
-                                      " Effect for group   6:      0.00000 (reference)",
-                                      " (These p-values are basically meaningless.)",
-                                      " and          7 permutations led to underidentification.",
-                                      " Valid N:   40",
-                                      "  ---------------------------"}));
+  EXPECT_EQ(
+      sc.screen_lines(),
+      (Lines{"  *** REGRESSION PARAMETERS ***", " IV#  1  coefficient=     0.75000  p-value=0.30000   range=0.02000",
+             " Variable  2 eliminated for lack of variance.", " IV#  4  coefficient=    -0.12500  p-value=      .",
+             " constant coefficient=     3.50000  p-value=1.00000",
+             " Effect for group   2:      0.10000-- p-value=0.25000",
+             " Effect for group   5:     -0.20000-- p-value=0.00000", " Effect for group   6:      0.00000 (reference)",
+             " (These p-values are basically meaningless.)", " and          7 permutations led to underidentification.",
+             " Valid N:   40", "  ---------------------------"}));
   EXPECT_EQ(pval, 0.0);
 }
 
@@ -178,8 +175,7 @@ TEST(Results, NegativeBinomialOverdispersionNoteAndWarning) {
                    " Final Likelihood:            -3.750000",
                    " WARNING!  Number of estimated coefficients=  2did not equal number of coefficients sent in=  3",
                    testing::trimmed(testing::numbered_line(61, "Model probably underidentified.")),
-                   " -2LH Chi-Sq:     7.50000 at      3 df => p=0.057558",
-                   " Valid N:    6",
+                   " -2LH Chi-Sq:     7.50000 at      3 df => p=0.057558", " Valid N:    6",
                    "  ---------------------------"}));
   EXPECT_NEAR(pval, 0.05755845, 1e-6);
 }

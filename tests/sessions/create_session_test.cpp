@@ -65,20 +65,19 @@ std::vector<double> saved_column(const std::string& file, int v) {
 
 TEST(CreateCommand, XTransposedPlusYIsSavedOnEveryRecord) {
   // Two variables in one pass of the loop, then SAVE.
-  SessionResult r = run_session(fixture_session(
-      "CREATE\n\nxty\n$X\nT\n$Y\n+\nEND\n\ny\n\nsev\nK7\nEND\n\n\nSAVE\n\nEXIT\n\n"));
+  SessionResult r =
+      run_session(fixture_session("CREATE\n\nxty\n$X\nT\n$Y\n+\nEND\n\ny\n\nsev\nK7\nEND\n\n\nSAVE\n\nEXIT\n\n"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
-                                    " Variable Name: xty     ", " Begin instructions; terminate with END", " >> $X",
-                                    " >> T", " >> $Y", " >> +", " >> END",
-                                    padded("Debug execute stack routine?", 80), "  ?  ", ANOTHER, "  ? y"},
-                                   {" Variable Name: sev     "},
-                                   {ANOTHER, "  ?  "}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
+                 " Variable Name: xty     ", " Begin instructions; terminate with END", " >> $X", " >> T", " >> $Y",
+                 " >> +", " >> END", padded("Debug execute stack routine?", 80), "  ?  ", ANOTHER, "  ? y"},
+                {" Variable Name: sev     "},
+                {ANOTHER, "  ?  "}}));
   const std::string saved = r.files["fix.dat"];
   EXPECT_TRUE(saved.starts_with("$NVAR:  5\nGroup    Ego      Alter    X        Y        AGE      xty      sev"));
   // R: t(X) + Y per group, in record order; the missing X gives the code.
-  EXPECT_TRUE(same_values(saved_column(saved, 4),
-                          {5, 5, 2, 9, 3, 6, 2, 2, 7, 6, 7, 4, 1, 7, 9, 5, 10, -99}));
+  EXPECT_TRUE(same_values(saved_column(saved, 4), {5, 5, 2, 9, 3, 6, 2, 2, 7, 6, 7, 4, 1, 7, 9, 5, 10, -99}));
   EXPECT_TRUE(same_values(saved_column(saved, 5), std::vector<double>(18, 7.0)));
 }
 
@@ -119,15 +118,17 @@ TEST(CreateCommand, OneProgramPerVariable) {
   for (std::size_t k = 0; k < cases.size(); ++k) {
     typed += "\nV" + std::to_string(k + 1) + "\n";
     for (const std::string& w : cases[k].words) typed += w + "\n";
-    typed += "END\n\n";                                 // no debugging
-    typed += k + 1 < cases.size() ? "y\n" : "\n";       // another?
+    typed += "END\n\n";                            // no debugging
+    typed += k + 1 < cases.size() ? "y\n" : "\n";  // another?
   }
   typed += "SAVE\n\nEXIT\n\n";
   SessionResult r = run_session(fixture_session(typed));
   EXPECT_EQ(r.status, 0);
   const std::string no_inverse = numbered(" ERROR #221: Unable to invert matrix.");
-  EXPECT_TRUE(has_blocks(r.log(), {{" >> INV", " >> END"}, {" >> EGO", " >> INV", " >> END"},
-                                   {no_inverse, no_inverse, ANOTHER}, {" >> @EFF", " Note: existence of reference not checked until runtime."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" >> INV", " >> END"},
+                                   {" >> EGO", " >> INV", " >> END"},
+                                   {no_inverse, no_inverse, ANOTHER},
+                                   {" >> @EFF", " Note: existence of reference not checked until runtime."}}));
   const std::string saved = r.files["fix.dat"];
   for (std::size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].words.front() + " ... (V" + std::to_string(k + 1) + ")");
@@ -137,9 +138,9 @@ TEST(CreateCommand, OneProgramPerVariable) {
 }
 
 TEST(CreateCommand, UnknownNamesAreAskedAgainAndFailedRunsStoreNothing) {
-  SessionResult r = run_session(fixture_session(
-      "CREATE\n\nbad\n$NOPE\n$NOPE\n$NOPE\n$NOPE\n$NOPE\nx\n$X\n$X\n$X\n$X\n$X\n$X\n$X\nEND\n\ny\n"
-      "\nbad2\n@NOTHERE\nEND\n\n\nLIST\nEXIT\n\n"));
+  SessionResult r = run_session(
+      fixture_session("CREATE\n\nbad\n$NOPE\n$NOPE\n$NOPE\n$NOPE\n$NOPE\nx\n$X\n$X\n$X\n$X\n$X\n$X\n$X\nEND\n\ny\n"
+                      "\nbad2\n@NOTHERE\nEND\n\n\nLIST\nEXIT\n\n"));
   EXPECT_EQ(r.status, 0);
   const std::string not_found = numbered(" ERROR #164: The variable name specified could not be found.");
   // Five lookups fail at compile time and one at run time; the fifth offers a way out.

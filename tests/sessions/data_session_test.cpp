@@ -49,14 +49,14 @@ TEST(DataFiles, ANewUserReadsListsAndSavesAFile) {
   SessionResult r = new_user();
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.screen, {{" Data file? (Include extension if other than DAT)"},
-                                    {" >  Enter number of cases if known; if not, enter <CR>",
-                                     " ?  Reading in data...", "/", REPORT_12}}));
+                                    {" >  Enter number of cases if known; if not, enter <CR>", " ?  Reading in data...",
+                                     "/", REPORT_12}}));
   EXPECT_NE(r.screen.find(">LIKE\nTRUST\n"), std::string::npos);  // LIST after the prompt
-  EXPECT_TRUE(has_blocks(r.log(), {{"  > study.dat"},
-                                   {" Reading  2 variables.", REPORT_12},
-                                   {padded("Add diagonals to file?", 80), "  ?  ",
-                                    " Changed file saved; old given .bak extension."},
-                                   {" Session ended relatively normally"}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{"  > study.dat"},
+                {" Reading  2 variables.", REPORT_12},
+                {padded("Add diagonals to file?", 80), "  ?  ", " Changed file saved; old given .bak extension."},
+                {" Session ended relatively normally"}}));
   // No change since the load: EXIT asks nothing about saving.
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
   EXPECT_EQ(r.files["study.BAK"], STUDY);
@@ -125,12 +125,11 @@ TEST(DataFiles, AnIdentifierAboveTenThousandSendsTheRunBackToTheQuestion) {
   s.input = "big.dat\n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.",
-                                    " Unable to fix individual numbering system.",
-                                    " This is an unanticipated programming error.",
-                                    " because some id numbers > 10,000.",
-                                    " Data file? (Include extension if other than DAT)", "  > $NONE"},
-                                   {" Session ended relatively normally"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", " Unable to fix individual numbering system.",
+                            " This is an unanticipated programming error.", " because some id numbers > 10,000.",
+                            " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                           {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files["big.dat"], s.files["big.dat"]);
 }
 
@@ -176,10 +175,10 @@ int count_of(const std::string& text, const std::string& part) {
 
 TEST(DataFiles, NewOffersToSaveChangedDataAsExitDoes) {
   struct Case {
-    const char* answer;         // to NEW's offer
-    std::string file, backup;   // short.dat and short.BAK afterwards ("" for none)
-    std::string after_answer;   // the log line after the echo of the answer
-    int lines;                  // settings item 10
+    const char* answer;        // to NEW's offer
+    std::string file, backup;  // short.dat and short.BAK afterwards ("" for none)
+    std::string after_answer;  // the log line after the echo of the answer
+    int lines;                 // settings item 10
   };
   const Case cases[] = {
       {"n", SHORT, "", "  Changes erased....", 5},
@@ -194,10 +193,10 @@ TEST(DataFiles, NewOffersToSaveChangedDataAsExitDoes) {
     s.input = "short.dat\n\ny\nn\nNEW\n" + std::string(c.answer) + "\n$NONE\nEXIT\n\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has_blocks(r.log(), {{CHANGED, "  ? " + std::string(c.answer).append(c.answer[0] ? "" : " "),
-                                      c.after_answer},
-                                     {" Data file? (Include extension if other than DAT)", "  > $NONE"},
-                                     {" Session ended relatively normally"}}));
+    EXPECT_TRUE(
+        has_blocks(r.log(), {{CHANGED, "  ? " + std::string(c.answer).append(c.answer[0] ? "" : " "), c.after_answer},
+                             {" Data file? (Include extension if other than DAT)", "  > $NONE"},
+                             {" Session ended relatively normally"}}));
     EXPECT_EQ(count_of(r.log(), CHANGED), 1);
     EXPECT_EQ(r.files["short.dat"], c.file);
     EXPECT_EQ(r.files.count("short.BAK"), c.backup.empty() ? 0u : 1u);
@@ -218,7 +217,9 @@ TEST(DataFiles, AFileLoadedAfterNewStartsUnchanged) {
   s.input = "short.dat\n\ny\nn\nNEW\nn\nstudy.dat\n\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{CHANGED, "  ? n", "  Changes erased...."}, {"  > study.dat"}, {REPORT_12},
+  EXPECT_TRUE(has_blocks(r.log(), {{CHANGED, "  ? n", "  Changes erased...."},
+                                   {"  > study.dat"},
+                                   {REPORT_12},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(count_of(r.log(), CHANGED), 1);
   EXPECT_EQ(r.files["short.dat"], SHORT);
@@ -268,12 +269,11 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
   s.input = "zero.dat\n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups.",
-                                    " Unable to fix individual numbering system.",
-                                    " This is an unanticipated programming error.",
-                                    " because some id numbers > 10,000.",
-                                    " Data file? (Include extension if other than DAT)", "  > $NONE"},
-                                   {" Session ended relatively normally"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups.", " Unable to fix individual numbering system.",
+                            " This is an unanticipated programming error.", " because some id numbers > 10,000.",
+                            " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                           {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);
   EXPECT_EQ(r.files.count("zero.BAK"), 0u);
   EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // the file was read to its end
@@ -368,8 +368,7 @@ SessionResult partly_read(const std::string& commands) {
   return run_session(s);
 }
 
-const std::string ONLY_3 =
-    " Only 3 records of the file were read; saving replaces the file with them. Save anyway?";
+const std::string ONLY_3 = " Only 3 records of the file were read; saving replaces the file with them. Save anyway?";
 
 TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
   // The offer of an earlier run that is now too small, and a smaller count
@@ -398,9 +397,9 @@ TEST(DataFiles, AStoreReadInPartIsSavedOverItsFileOnlyWhenConfirmed) {
   // partial-read question is declined by default too.
   SessionResult r = partly_read("SAVE\n\nDROP\ntrust\nEXIT\n\n\n\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{ONLY_3, "  ?  "},
-                                   {CHANGED, "  ?  ", ONLY_3, "  ?  ", "  Changes erased....",
-                                    " Session ended relatively normally"}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{ONLY_3, "  ?  "},
+                {CHANGED, "  ?  ", ONLY_3, "  ?  ", "  Changes erased....", " Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find("Add diagonals"), std::string::npos);
   EXPECT_NE(r.screen.find(ONLY_3 + "\n (default=no)\n ? "), std::string::npos);
   EXPECT_EQ(r.files["study.dat"], STUDY);

@@ -37,13 +37,16 @@ TEST(Fake, SixNodesThreeCyclesGiveTheComputedDumpsAndPajekFile) {
   // and the dissolution of current pairs (3-4 dissolves after cycle 2 and 4
   // pairs with 5 in cycle 3).
   const std::string HEADER = "     123456" + std::string(210, ' ');
-  EXPECT_TRUE(has_blocks(r.log(), {
-      {"  ", "  ", " Iteration:   1", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
-      {"  ", "  ", " Iteration:   2", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
-      {"  ", "  ", " Iteration:   3", "  ", "  ", HEADER, "   1|010000", "   2|100000", "   3|000100", "   4|001010", "   5|000100", "   6|000000"},
-      {" *** MAIN MENU ***"}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{"  ", "  ", " Iteration:   1", "  ", "  ", HEADER, "   1|010000", "   2|100000",
+                                    "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
+                                   {"  ", "  ", " Iteration:   2", "  ", "  ", HEADER, "   1|010000", "   2|100000",
+                                    "   3|000100", "   4|001000", "   5|000000", "   6|000000"},
+                                   {"  ", "  ", " Iteration:   3", "  ", "  ", HEADER, "   1|010000", "   2|100000",
+                                    "   3|000100", "   4|001010", "   5|000100", "   6|000000"},
+                                   {" *** MAIN MENU ***"}}));
   ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
-  EXPECT_EQ(r.files.at(PAJEK_NAME),
+  EXPECT_EQ(
+      r.files.at(PAJEK_NAME),
       "*Network Simulation\n*Vertices      6\n*Edges\n         1    2   1\n         3    4   1\n         4    5   1\n");
   EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
 }
@@ -60,24 +63,35 @@ TEST(Fake, NoCyclesWriteTheHeaderOnlyAndReadNoEnter) {
 
 TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
   // 0 cycles are not remembered: like an unset count, they offer 5 again.
-  SessionResult r = without_data("FAKE\n1000\n0\n7\n6\n3\n0\n" + answers("", "") + "FAKE\n\n\n0\n" +
-                                 answers("", ""));
+  SessionResult r = without_data("FAKE\n1000\n0\n7\n6\n3\n0\n" + answers("", "") + "FAKE\n\n\n0\n" + answers("", ""));
   EXPECT_EQ(r.status, 0);
   const std::string INPUT_PAD(80, ' ');
   auto typed = [&](const std::string& a) { return "  ? " + (a + INPUT_PAD).substr(0, 80); };
-  EXPECT_TRUE(has_blocks(
-      r.log(),
-      {{"Current number of nodes:", "Press <CR> to keep current value of 100...", typed("1000"),
-        " Current version can only handle 999.", "Current number of nodes:",
-        "Press <CR> to keep current value of 1000...", typed("0"), " At least 1 is needed.",
-        "Current number of nodes:", "Press <CR> to keep current value of 0...", typed("7"),
-        "Current number of dimensions:", "Press <CR> to keep current value of 2...", typed("6"),
-        " Current version can only handle 5.", "Current number of dimensions:",
-        "Press <CR> to keep current value of 6...", typed("3"), "Current number of iterations:",
-        "Press <CR> to keep current value of 5...", typed("0")},
-       {"Current number of nodes:", "Press <CR> to keep current value of 7...", typed(""),
-        "Current number of dimensions:", "Press <CR> to keep current value of 3...", typed(""),
-        "Current number of iterations:", "Press <CR> to keep current value of 5...", typed("0")}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{"Current number of nodes:",
+                            "Press <CR> to keep current value of 100...",
+                            typed("1000"),
+                            " Current version can only handle 999.",
+                            "Current number of nodes:",
+                            "Press <CR> to keep current value of 1000...",
+                            typed("0"),
+                            " At least 1 is needed.",
+                            "Current number of nodes:",
+                            "Press <CR> to keep current value of 0...",
+                            typed("7"),
+                            "Current number of dimensions:",
+                            "Press <CR> to keep current value of 2...",
+                            typed("6"),
+                            " Current version can only handle 5.",
+                            "Current number of dimensions:",
+                            "Press <CR> to keep current value of 6...",
+                            typed("3"),
+                            "Current number of iterations:",
+                            "Press <CR> to keep current value of 5...",
+                            typed("0")},
+                           {"Current number of nodes:", "Press <CR> to keep current value of 7...", typed(""),
+                            "Current number of dimensions:", "Press <CR> to keep current value of 3...", typed(""),
+                            "Current number of iterations:", "Press <CR> to keep current value of 5...", typed("0")}}));
 }
 
 }  // namespace

@@ -40,15 +40,15 @@ TEST(MainMenu, WordsAreMatchedOrRefused) {
     std::vector<std::string> log;  // what the log shows after the typed line
   };
   const Case cases[] = {
-      {"qap", {E113}},                        // needs data
+      {"qap", {E113}},  // needs data
       {"help", {E113}},
       {"LIST", {E113}},
-      {"   ", {E113}},                        // a blank line names no command
+      {"   ", {E113}},  // a blank line names no command
       {"QA", {" No match found for QA" + std::string(58, ' '), E110}},
       {"xyz", {" No match found for XYZ" + std::string(57, ' '), E110}},
       {"STRUCTURE", {numbered(" ERROR #163: Variable or command name too long for program"), E110}},
       {"$list", {" ", E110}},
-      {"set", {" SET is not available yet."}},  // runs without data
+      {"set", {" SET is not available yet."}},     // runs without data
       {"SETTLE", {" SET is not available yet."}},  // extra letters ignored
       {"imp", {" IMPORT is not available yet."}},
   };
@@ -65,19 +65,22 @@ TEST(MainMenu, WordsAreMatchedOrRefused) {
 TEST(MainMenu, RefusalsReturnToThePromptWithoutTheBanner) {
   SessionResult r = without_data("qap\nxyz\nset\n");
   // The banner shows at the start and after SET, not after the refusals.
-  EXPECT_TRUE(has_blocks(r.log(), {MENU_TOP, {typed("qap"), E113, " Enter HELP for a list of commands."},
-                                   {typed("set"), " SET is not available yet."}, MENU_TOP, {typed("EXIT")}}));
+  EXPECT_TRUE(has_blocks(r.log(), {MENU_TOP,
+                                   {typed("qap"), E113, " Enter HELP for a list of commands."},
+                                   {typed("set"), " SET is not available yet."},
+                                   MENU_TOP,
+                                   {typed("EXIT")}}));
   EXPECT_EQ(r.log().find(" Enter HELP", r.log().find(typed("set"))), std::string::npos);  // hint gone
-  EXPECT_NE(r.screen.find(TRY_AGAIN), std::string::npos);  // after the no-match line
+  EXPECT_NE(r.screen.find(TRY_AGAIN), std::string::npos);                                 // after the no-match line
 }
 
 TEST(MainMenu, ListWordsWithDollarList) {
   SessionResult r = without_data("$list\n");
   // Typed answers are not echoed on the screen, so the listing follows the
   // prompt; the names start in the first column.
-  EXPECT_TRUE(has_blocks(r.screen, {{">MAKE", "STRUCTURE", "IMPORT", "CREATE", "HELP", "DROP", "DESCRIBE",
-                                     "SAVE", "NEW", "LIST", "DOS", "ENTER", "EXIT", "PECK", "QAP", "SET",
-                                     "FAKE", "CHECK", "VIEW", " "}}));
+  EXPECT_TRUE(has_blocks(
+      r.screen, {{">MAKE", "STRUCTURE", "IMPORT", "CREATE", "HELP", "DROP", "DESCRIBE", "SAVE",  "NEW",  "LIST",
+                  "DOS",   "ENTER",     "EXIT",   "PECK",   "QAP",  "SET",  "FAKE",     "CHECK", "VIEW", " "}}));
 }
 
 TEST(MainMenu, ExitAnsweredWithQReturnsToTheMenu) {
@@ -89,8 +92,8 @@ TEST(MainMenu, ExitAnsweredWithQReturnsToTheMenu) {
 TEST(MainMenu, DosDialogueEndsOnlyWithExitInCapitals) {
   // No line reaches a shell: EXIT ends the dialogue at once.
   SessionResult r = without_data("DOS\nEXIT\n");
-  EXPECT_TRUE(has_blocks(r.screen, {{"> All typing will be passed on to a DOS interpreter,",
-                                     " Until you type EXIT (all caps)."}}));
+  EXPECT_TRUE(has_blocks(
+      r.screen, {{"> All typing will be passed on to a DOS interpreter,", " Until you type EXIT (all caps)."}}));
   EXPECT_TRUE(has_blocks(r.log(), {{typed("DOS")}, MENU_TOP, {typed("EXIT")}}));
 }
 

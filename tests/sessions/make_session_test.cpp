@@ -55,8 +55,7 @@ TEST(MakeCommand, RawDlAndKrackPlotFilesFromTheMenuLine) {
       "  1   0   0   0   0 \n"
       "  0   0   0   0   0 \n";
   EXPECT_EQ(r.files["SALES12.dat"], rows12);
-  EXPECT_EQ(r.files["SALES12.dl"],
-            " dl n= 5\n format=fullmatrix\n labels:\n P4 P5 P6 P7 P8\n data:\n" + rows12);
+  EXPECT_EQ(r.files["SALES12.dl"], " dl n= 5\n format=fullmatrix\n labels:\n P4 P5 P6 P7 P8\n data:\n" + rows12);
   // Scores 1, 0, 0, 0, -1 recoded 99, 50, 50, 50, 1; sorted 8, 5, 6, 7, 4:
   // node 8 alone 43, the run 5-7 35/50/65, node 4 alone 57; x stretched by
   // 3(x-35)+5, y by (y-1)*90/98+5.
@@ -125,12 +124,13 @@ TEST(MakeCommand, PositionsFromTwoVariables) {
             " 3\n   5    5 P1          \n  50   50 P2          \n  95   95 P3          \n010\n001\n000\n")
       << r.screen;
   // X 0..4 -> 5, 27, 50, 72, 95 (22.5 steps truncated); Y 4..0 the reverse.
-  EXPECT_TRUE(r.files["SALES12.kp"].starts_with(" 5\n"
-                                                "   5   95 P4          \n"
-                                                "  27   72 P5          \n"
-                                                "  50   50 P6          \n"
-                                                "  72   27 P7          \n"
-                                                "  95    5 P8          \n"));
+  EXPECT_TRUE(
+      r.files["SALES12.kp"].starts_with(" 5\n"
+                                        "   5   95 P4          \n"
+                                        "  27   72 P5          \n"
+                                        "  50   50 P6          \n"
+                                        "  72   27 P7          \n"
+                                        "  95    5 P8          \n"));
 }
 
 TEST(MakeCommand, ObjectWords) {

@@ -79,9 +79,9 @@ TEST(Startup, TheDataFileOfTheSettingsIsOfferedAndLookedFor) {
   EXPECT_TRUE(has_blocks(r.screen, {{" Load data file study.DAT?", " (Y or <CR> to load, N to choose new file)?",
                                      " ?  That data file cannot be found in current directory",
                                      " Read Documentation on proper form of data file before running."}}));
-  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT?  ",
-                                    " That data file cannot be found in current directory",
-                                    " Data file? (Include extension if other than DAT)"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" Load data file study.DAT?  ", " That data file cannot be found in current directory",
+                            " Data file? (Include extension if other than DAT)"}}));
 }
 
 TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
@@ -89,7 +89,8 @@ TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
   s.files["KEBO.STS"] = settings_naming("study.DAT", true);
   s.input = "n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
-  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT? n", " Data file? (Include extension if other than DAT)"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" Load data file study.DAT? n", " Data file? (Include extension if other than DAT)"}}));
   // Written back with item 62 off again: the file equals the one a plain run writes.
   EXPECT_EQ(r.files.at("KEBO.STS"), settings_naming("study.DAT", false));
 }

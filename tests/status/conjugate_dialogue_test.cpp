@@ -28,15 +28,16 @@ TEST_F(CgDialogue, EventsOnTheScreenAndInTheLog) {
   e.closing_line();
   EXPECT_EQ(sc.screen_lines(), (std::vector<std::string>{"..- First handled overflow in iteration:     2",
                                                          "- Maximum iterations exceeded.", " "}));
-  EXPECT_EQ(sc.log_lines(), (std::vector<std::string>{" First handled overflow in iteration:     2",
-                                                      " Maximum iterations exceeded"}));
+  EXPECT_EQ(sc.log_lines(),
+            (std::vector<std::string>{" First handled overflow in iteration:     2", " Maximum iterations exceeded"}));
 }
 
 TEST_F(CgDialogue, SpoiltLineSearchIsError151) {
   ScriptConsole sc;
   ConsoleCgEvents e(false);
   e.bracket_overflow();
-  const std::string want = " ERROR #151: Model probably underidentified--overflowoccurred in attempt to bracket maximum.";
+  const std::string want =
+      " ERROR #151: Model probably underidentified--overflowoccurred in attempt to bracket maximum.";
   EXPECT_NE(sc.log_text().find(want), std::string::npos);
   EXPECT_NE(sc.screen_text().find(want), std::string::npos);
 }
@@ -47,8 +48,8 @@ TEST_F(CgDialogue, BrentLimitWaitsForTheUserUnlessBatch) {
     ConsoleCgEvents e(false);
     e.brent_step();
     e.brent_limit();
-    EXPECT_EQ(sc.screen_lines(), (std::vector<std::string>{".", " dbrent exceeded maximum iterations",
-                                                           " Press <CR> to continue"}));
+    EXPECT_EQ(sc.screen_lines(),
+              (std::vector<std::string>{".", " dbrent exceeded maximum iterations", " Press <CR> to continue"}));
     EXPECT_EQ(sc.log_text(), "");
   }
   {

@@ -110,7 +110,8 @@ TEST_F(Conjugate, RosenbrocksValleyReachesItsMinimum) {
 TEST_F(Conjugate, FirstTrialStepReachesAtMostForty) {
   // From 0 along 100, the first trial point is 0.4 of the way: 40.
   std::vector<double> seen;
-  use([&seen](const double* x) {
+  use(
+      [&seen](const double* x) {
         seen.push_back(x[0]);
         return (x[0] - 3.0) * (x[0] - 3.0);
       },

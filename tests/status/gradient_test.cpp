@@ -93,8 +93,9 @@ TEST_F(Gradient, SumsTheDenseArrayPlaneByPlaneBitForBit) {
             continue;
           }
           const int code = PECKCOM.matrix(i, j);
-          const double p = code == 1 ? own.an(i, j) / own.q(i, j)
-                                     : code == 2 ? 1.0 / own.q(i, j) : own.cn(i, j) / own.q(i, j);
+          const double p = code == 1   ? own.an(i, j) / own.q(i, j)
+                           : code == 2 ? 1.0 / own.q(i, j)
+                                       : own.cn(i, j) / own.q(i, j);
           dense = dense - deriv[PeckWork::deriv_cell(i, j, k)] / p;
         }
       }

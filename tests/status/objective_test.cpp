@@ -92,8 +92,8 @@ TEST_F(Objective, OverflowWithAndWithoutHandling) {
     const double q = 1 + std::exp(x) + std::exp(y);
     return -std::log((code == 1 ? std::exp(x) : code == 2 ? 1.0 : std::exp(y)) / q);
   };
-  const double want = minus_log(1, 69, -70) + minus_log(2, 68, -69) + minus_log(3, -70, 69) +
-                      minus_log(2, -1.5, 0.5) + minus_log(2, -69, 68) + minus_log(2, 0.5, -1.5);
+  const double want = minus_log(1, 69, -70) + minus_log(2, 68, -69) + minus_log(3, -70, 69) + minus_log(2, -1.5, 0.5) +
+                      minus_log(2, -69, 68) + minus_log(2, 0.5, -1.5);
   EXPECT_TRUE(near(value, want, 1e-12));
   // A later evaluation without overflow clears the flag.
   std::vector<double> w = {0.5, 0, 0.5};

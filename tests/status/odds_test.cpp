@@ -177,9 +177,9 @@ TEST_F(Odds, GroupBsBelongToTheRowPersonsGroup) {
   prepare(3, 9, {1, 1, 2});
   std::vector<double> v = {0.2, -0.3, 0.4, 0.7, 0.1, 0.9};
   DOANCNS(v.data(), odds);
-  EXPECT_TRUE(near(odds.an(1, 3), std::exp(0.2 - 1.0 - 0.4), 1e-14));  // across: GPB(1)
-  EXPECT_TRUE(near(odds.an(3, 1), std::exp(1.0 - 0.2 - 0.7), 1e-14));  // across: GPB(2)
-  EXPECT_TRUE(near(odds.cn(1, 2), std::exp(-0.3 - 0.2 - 0.1), 1e-14)); // within: WINGPB(1)
+  EXPECT_TRUE(near(odds.an(1, 3), std::exp(0.2 - 1.0 - 0.4), 1e-14));   // across: GPB(1)
+  EXPECT_TRUE(near(odds.an(3, 1), std::exp(1.0 - 0.2 - 0.7), 1e-14));   // across: GPB(2)
+  EXPECT_TRUE(near(odds.cn(1, 2), std::exp(-0.3 - 0.2 - 0.1), 1e-14));  // within: WINGPB(1)
   // Model 8 adds the row group's c to CN only.
   prepare(3, 8, {1, 1, 2});
   std::vector<double> w = {0.2, -0.3, 0.4, 0.7, 0.5, -0.6};

@@ -70,7 +70,8 @@ TEST_F(ParamVec, UnpackThenPackReturnsTheVector) {
       PARAMUNFOLD(p, v.data());
       std::vector<double> out(PARAM_DIM, 0.0);
       PARAMFOLD(p, out.data(), false);
-      EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + nfree), std::vector<double>(v.begin(), v.begin() + nfree));
+      EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + nfree),
+                std::vector<double>(v.begin(), v.begin() + nfree));
       EXPECT_EQ(PECKCOM.NFREE, nfree);
     }
   }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -45,16 +44,35 @@ inline void set_model(int model) {
   PeckCom& pc = PECKCOM;
   pc.clear_model_switches();
   switch (model) {
-    case 1: pc.ASYMFLG = true; break;
-    case 2: pc.INDBFLG = true; break;
-    case 3: pc.BFIXFLG = true; break;
-    case 4: pc.WBFLG = true; break;
-    case 5: pc.PORDFLG = true; break;
-    case 6: pc.GSLPFLG = true; break;
-    case 7: pc.GPBFLG = true; break;
-    case 8: pc.GPBCFLG = true; break;
-    case 9: pc.WBGPBFLG = true; break;
-    default: break;
+    case 1:
+      pc.ASYMFLG = true;
+      break;
+    case 2:
+      pc.INDBFLG = true;
+      break;
+    case 3:
+      pc.BFIXFLG = true;
+      break;
+    case 4:
+      pc.WBFLG = true;
+      break;
+    case 5:
+      pc.PORDFLG = true;
+      break;
+    case 6:
+      pc.GSLPFLG = true;
+      break;
+    case 7:
+      pc.GPBFLG = true;
+      break;
+    case 8:
+      pc.GPBCFLG = true;
+      break;
+    case 9:
+      pc.WBGPBFLG = true;
+      break;
+    default:
+      break;
   }
 }
 

@@ -62,7 +62,7 @@ TEST_F(Stores, APairCountsWhenItsCellHoldsAnOutcome) {
     bool counted;
   };
   const Case cases[] = {
-      {1, false, 0, true}, {2, false, 0, true},  {3, false, 0, true}, {0, false, 0, false},
+      {1, false, 0, true},  {2, false, 0, true},    {3, false, 0, true}, {0, false, 0, false},
       {4, false, 0, false}, {-99, false, 0, false}, {2, true, 0, false}, {2, true, 1, true},
   };
   PECKCOM.NPERS = 2;

@@ -41,7 +41,9 @@ struct GroupStore {
     }
     VARS.assign(static_cast<std::size_t>(MAXVARS) * static_cast<std::size_t>(NDYADS + 1), 0.0);
   }
-  double& var(int v, int d) { return VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS]; }
+  double& var(int v, int d) {
+    return VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(d - 1) * MAXVARS];
+  }
   // Sets variable v on records 1..NDYADS.
   void set(int v, const std::vector<double>& values) {
     for (std::size_t d = 0; d < values.size(); ++d) var(v, static_cast<int>(d) + 1) = values[d];

@@ -16,7 +16,6 @@
 #include "data/settings.h"
 #include "options.h"
 
-
 namespace kebo::testing {
 
 namespace fs = std::filesystem;
@@ -121,8 +120,7 @@ std::string settings_file(const std::function<void()>& adjust) {
   return out.str();
 }
 
-::testing::AssertionResult has_blocks(const std::string& text,
-                                      const std::vector<std::vector<std::string>>& blocks) {
+::testing::AssertionResult has_blocks(const std::string& text, const std::vector<std::vector<std::string>>& blocks) {
   std::vector<std::string> lines = split(text);
   std::size_t from = 0;
   for (const auto& block : blocks) {

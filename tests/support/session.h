@@ -17,17 +17,17 @@ namespace kebo::testing {
 inline constexpr const char* EPOCH_2009_03_05_1407 = "1236262020";
 
 struct Session {
-  std::string input;                           // the typed lines
-  std::string epoch = EPOCH_2009_03_05_1407;   // SOURCE_DATE_EPOCH
-  std::map<std::string, std::string> files;    // files placed in the folder first
+  std::string input;                          // the typed lines
+  std::string epoch = EPOCH_2009_03_05_1407;  // SOURCE_DATE_EPOCH
+  std::map<std::string, std::string> files;   // files placed in the folder first
 };
 
 struct SessionResult {
-  int status = -1;                             // exit status; -1 when killed
-  std::string screen;                          // standard output and error
-  std::map<std::string, std::string> files;    // the folder's files afterwards
-  std::string log_name;                        // the log this run made ("" when none)
-  std::string log() const;                     // the log's text
+  int status = -1;                           // exit status; -1 when killed
+  std::string screen;                        // standard output and error
+  std::map<std::string, std::string> files;  // the folder's files afterwards
+  std::string log_name;                      // the log this run made ("" when none)
+  std::string log() const;                   // the log's text
 };
 
 SessionResult run_session(const Session& session);
@@ -38,7 +38,6 @@ std::string settings_file(const std::function<void()>& adjust);
 
 // Each block of lines occurs in `text` as consecutive whole lines, verbatim,
 // and the blocks occur in the order given.
-::testing::AssertionResult has_blocks(const std::string& text,
-                                      const std::vector<std::vector<std::string>>& blocks);
+::testing::AssertionResult has_blocks(const std::string& text, const std::vector<std::vector<std::string>>& blocks);
 
 }  // namespace kebo::testing

@@ -31,9 +31,7 @@ inline Lines trimmed_lines(const Lines& lines) {
 
 // A numbered message line as it is printed: the text fills 80 columns, so a
 // warning line is 95 columns wide and an error line 93.
-inline std::string numbered(const std::string& line) {
-  return padded(line, line.find(" ERROR #") == 0 ? 93 : 95);
-}
+inline std::string numbered(const std::string& line) { return padded(line, line.find(" ERROR #") == 0 ? 93 : 95); }
 
 // The numbered line of message n (an error from 100 on, a warning below)
 // with its text, as ERRMESS prints it.
