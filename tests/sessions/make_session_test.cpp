@@ -2,11 +2,16 @@
 // the chosen groups, the notes in the log, and the files it must not touch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
+#include "support/temp_folder.h"
 #include "support/text.h"
 
 namespace kebo::testing {
@@ -178,6 +183,78 @@ TEST(MakeCommand, NeverWritesOverTheDataFile) {
   EXPECT_EQ(r.files["SALES3.dat"], FIXTURE);
   EXPECT_TRUE(has_blocks(r.log(), {{" SALES3.dat is a file of the data in use; it is not written over."}})) << r.log();
   EXPECT_EQ(r.files.count("SALES12.dat"), 1u);
+}
+
+TEST(MakeCommand, PicturesSavedAsBitmaps) {
+  // Objects PIC and LOG; settings: positions from the ranking road, arrows
+  // kept, "Save pictures as bitmaps?" y; all groups, SALES, the word SALES;
+  // one Enter after each of the two pictures.
+  SessionResult r = run_session(make_session("MAKE PIC LOG\ny\n\n\nn\n\n\ny\n\n\n\nSALES\n\n\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.files.count("SALES3.kp"), 0u);  // KP not chosen
+  std::vector<std::string> bitmaps;
+  for (const auto& [name, bytes] : r.files)
+    if (name.ends_with(".bmp")) bitmaps.push_back(name);
+  ASSERT_EQ(bitmaps.size(), 2u) << r.screen;  // one for each group
+  // By hand: the window 640 x 480 has XPIXELS 639 and YPIXELS 479, so the
+  // capture (20, 0)-(639, 459) is 620 x 460 pixels; rows of 620 bytes (a
+  // multiple of 4); pixels 620 * 460 = 285200 = 0x45A10 from offset
+  // 14 + 40 + 16 * 4 = 118 = 0x76; file 285318 = 0x45A86 bytes.
+  const int width = 620, height = 460, offset = 118;
+  for (const std::string& name : bitmaps) {
+    SCOPED_TRACE(name);
+    const std::string& b = r.files[name];
+    ASSERT_EQ(b.size(), 285318u);
+    EXPECT_EQ(b.substr(0, 2), "BM");
+    EXPECT_EQ(b.substr(2, 4), std::string("\x86\x5A\x04\x00", 4));           // file size
+    EXPECT_EQ(b.substr(10, 4), std::string("\x76\x00\x00\x00", 4));          // pixel offset 118
+    EXPECT_EQ(b.substr(14, 4), std::string("\x28\x00\x00\x00", 4));          // info header 40
+    EXPECT_EQ(b.substr(18, 4), std::string("\x6C\x02\x00\x00", 4));          // width 620
+    EXPECT_EQ(b.substr(22, 4), std::string("\xCC\x01\x00\x00", 4));          // height 460
+    EXPECT_EQ(b.substr(26, 4), std::string("\x01\x00\x08\x00", 4));          // 1 plane, 8 bits
+    EXPECT_EQ(b.substr(30, 4), std::string("\x00\x00\x00\x00", 4));          // uncompressed
+    EXPECT_EQ(b.substr(34, 4), std::string("\x10\x5A\x04\x00", 4));          // pixel bytes
+    EXPECT_EQ(b.substr(46, 4), std::string("\x10\x00\x00\x00", 4));          // 16 colours
+    EXPECT_EQ(b.substr(54 + 2 * 4, 4), std::string("\x00\xAA\x00\x00", 4));  // colour 2 green (B, G, R)
+    // Rows are stored bottom-up. The world 0..100 fills the capture, so the
+    // frame's left side (world x 0) is capture column 0 on every row, in
+    // colour 2; world (75, 80) lies off the ties of group 3 and group 12 and
+    // off every label, so it stays background 0.
+    auto index = [&](int x, int y) {
+      return static_cast<int>(
+          static_cast<unsigned char>(b[static_cast<std::size_t>(offset + (height - 1 - y) * width + x)]));
+    };
+    EXPECT_EQ(index(0, 0), 2);
+    EXPECT_EQ(index(0, 230), 2);
+    EXPECT_EQ(index(0, height - 1), 2);
+    EXPECT_EQ(index(464, 92), 0);  // 0.75 * 619, 0.20 * 459
+  }
+  // The ends of the first picture's frame as an independent decoder sees them.
+  if (std::system("command -v bmptopnm >/dev/null 2>&1") != 0) GTEST_SKIP() << "bmptopnm (netpbm) is not installed";
+  TempFolder folder("make_pic");
+  {
+    std::ofstream out("pic.bmp", std::ios::binary);
+    out << r.files[bitmaps[0]];
+  }
+  ASSERT_EQ(std::system("bmptopnm pic.bmp > pic.ppm 2>/dev/null"), 0);
+  std::ifstream ppm("pic.ppm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  ppm >> magic >> w >> h >> maxval;
+  ppm.get();
+  ASSERT_EQ(magic, "P6");
+  ASSERT_EQ(w, width);
+  ASSERT_EQ(h, height);
+  std::string rgb((std::istreambuf_iterator<char>(ppm)), {});
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(3 * width * height));
+  auto at = [&](int x, int y) {  // top row 0
+    const std::size_t k = static_cast<std::size_t>(3 * (y * width + x));
+    return std::vector<int>{static_cast<unsigned char>(rgb[k]), static_cast<unsigned char>(rgb[k + 1]),
+                            static_cast<unsigned char>(rgb[k + 2])};
+  };
+  EXPECT_EQ(at(0, 0), (std::vector<int>{0x00, 0xAA, 0x00}));
+  EXPECT_EQ(at(0, height - 1), (std::vector<int>{0x00, 0xAA, 0x00}));
+  EXPECT_EQ(at(464, 92), (std::vector<int>{0, 0, 0}));
 }
 
 }  // namespace
