@@ -2,10 +2,12 @@
 // the chosen groups, the notes in the log, and the files it must not touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dyadstore.h"
@@ -255,6 +257,67 @@ TEST(MakeCommand, PicturesSavedAsBitmaps) {
   EXPECT_EQ(at(0, 0), (std::vector<int>{0x00, 0xAA, 0x00}));
   EXPECT_EQ(at(0, height - 1), (std::vector<int>{0x00, 0xAA, 0x00}));
   EXPECT_EQ(at(464, 92), (std::vector<int>{0, 0, 0}));
+}
+
+// The KrackPlot file's node lines as (x, y) pairs, after the count line.
+std::vector<std::pair<int, int>> kp_positions(const std::string& kp, int n) {
+  std::istringstream in(kp);
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::pair<int, int>> xy;
+  for (int i = 0; i < n && std::getline(in, line); ++i)
+    xy.emplace_back(std::stoi(line.substr(0, 4)), std::stoi(line.substr(5, 4)));
+  return xy;
+}
+
+TEST(MakeCommand, SpringPlacement) {
+  // Settings: diagonal, position variables and second plot kept; choice y,
+  // scaling n, spring embedder y; its rules kept; "Plot intermediate
+  // solutions?" n; arrows, debug and library level kept.
+  SessionResult r = run_session(
+      make_session("MAKE KP LOG\ny\n\n\n\ny\nn\ny\n" + std::string(13, '\n') + "n\n\n\n\n\n\nSALES\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string log = r.log();
+  EXPECT_EQ(log.find("Placement routine failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Unable to position nodes nicely."), std::string::npos) << log;
+  EXPECT_TRUE(has_blocks(
+      log, {{" Finished making " + padded("SALES3.kp", 45)}, {" Finished making " + padded("SALES12.kp", 45)}}))
+      << log;
+  // The circle road (the fallback) would put group 3 at x = 100 cos(6.28 i/3)
+  // = -49, -49, 99 and y = 100 sin = 86, -86, 0, stretched (5, 95), (5, 5),
+  // (95, 50): the spring road gives another layout.
+  EXPECT_NE(kp_positions(r.files["SALES3.kp"], 3), (std::vector<std::pair<int, int>>{{5, 95}, {5, 5}, {95, 50}}));
+  struct Case {
+    const char* file;
+    int n;
+    const char* rows;  // the ties as written, from the fixture by hand
+  };
+  const Case cases[] = {{"SALES3.kp", 3, "010\n001\n000\n"}, {"SALES12.kp", 5, "0100*\n00100\n0001*\n10000\n00000\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string& kp = r.files[c.file];
+    ASSERT_TRUE(kp.starts_with(" " + std::to_string(c.n) + "\n")) << kp;
+    EXPECT_TRUE(kp.ends_with(c.rows)) << kp;
+    const auto xy = kp_positions(kp, c.n);
+    ASSERT_EQ(xy.size(), static_cast<std::size_t>(c.n));
+    // Each axis is stretched onto 5..95 at the end, so its least value is 5
+    // and its greatest 95, and no two nodes are within 5 on both axes.
+    int xmin = 100, xmax = 0, ymin = 100, ymax = 0;
+    for (const auto& [x, y] : xy) {
+      xmin = std::min(xmin, x);
+      xmax = std::max(xmax, x);
+      ymin = std::min(ymin, y);
+      ymax = std::max(ymax, y);
+    }
+    EXPECT_EQ(xmin, 5);
+    EXPECT_EQ(xmax, 95);
+    EXPECT_EQ(ymin, 5);
+    EXPECT_EQ(ymax, 95);
+    for (int i = 0; i < c.n; ++i)
+      for (int j = 0; j < i; ++j)
+        EXPECT_FALSE(std::abs(xy[i].first - xy[j].first) < 5 && std::abs(xy[i].second - xy[j].second) < 5)
+            << i + 1 << " and " << j + 1;
+  }
 }
 
 }  // namespace
