@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -318,6 +319,64 @@ TEST(MakeCommand, SpringPlacement) {
         EXPECT_FALSE(std::abs(xy[i].first - xy[j].first) < 5 && std::abs(xy[i].second - xy[j].second) < 5)
             << i + 1 << " and " << j + 1;
   }
+}
+
+TEST(MakeCommand, ArrowSizesHeldInBounds) {
+  // Each case sets the arrow width and length at one MAKE; the next MAKE
+  // offers what was kept. By hand: a length above 50 becomes 5.0 and a width
+  // above 100 becomes 30.0; the shown value is F(w.d) with w the integer
+  // digits plus 1 and d the fraction digits, followed by "...".
+  struct Case {
+    const char* width;
+    const char* length;
+    const char* width_shown;
+    const char* length_shown;
+  };
+  const Case cases[] = {
+      {"150", "60", "30....", "5...."},
+      {"100", "50", "100....", "50...."},
+      {"100.5", "50.5", "30....", "5...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " " + c.length);
+    // RAW only: the diagonal, the two arrow questions and the last two.
+    const std::string first = "MAKE RAW\ny\n\n" + std::string(c.width) + "\n" + c.length + "\n\n\n\nSALES\n\n";
+    const std::string second = "MAKE RAW\ny\n\n\n\n\n\n\nSALES\n\n";
+    SessionResult r = run_session(make_session(first + second + "EXIT\n\n"));
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(
+        has_blocks(r.log(), {{"Arrow width?", "Press <CR> to keep current value of 20...."},
+                             {"Arrow length?", "Press <CR> to keep current value of 1.5..."},
+                             {"Arrow width?", std::string("Press <CR> to keep current value of ") + c.width_shown},
+                             {"Arrow length?", std::string("Press <CR> to keep current value of ") + c.length_shown}}))
+        << r.log();
+  }
+}
+
+TEST(MakeCommand, ListingStopsAtSixtyPersons) {
+  // Group 1: persons 1-59; group 2: persons 60-119; each person ties to the
+  // next one in the group (value 1), all other values 0.
+  std::string data = "$NVAR:  1\nGroup Ego Alter SALES\n";
+  for (const auto [g, first, n] : {std::tuple{1, 1, 59}, std::tuple{2, 60, 60}})
+    for (int e = first; e < first + n; ++e)
+      for (int a = first; a < first + n; ++a)
+        if (a != e)
+          data += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " " +
+                  (a == e + 1 ? "1" : "0") + "\n";
+  Session s;
+  s.files = {{"big.dat", data}};
+  s.input = "big.dat\n\nMAKE RAW LOG\nn\n\nSALES\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string log = r.log();
+  EXPECT_TRUE(
+      has_blocks(log, {{" Data for group   1 with  59 persons:"}, {" Too many persons ( 60) in group   2 to print"}}))
+      << log;
+  EXPECT_EQ(log.find("Too many persons ( 59)"), std::string::npos);
+  EXPECT_EQ(log.find("Data for group   2"), std::string::npos);
+  // The raw files are written for both groups all the same.
+  EXPECT_EQ(r.files.count("SALES1.dat"), 1u);
+  EXPECT_EQ(r.files.count("SALES2.dat"), 1u);
 }
 
 }  // namespace
