@@ -4,7 +4,10 @@ namespace kebo {
 
 QapState QAP;
 
-void forget_qap_choice() { QAP.HAVEPREV = false; }
+void forget_qap_choice() {
+  QAP.HAVEPREV = false;
+  QAP.HAVEGROUPS = false;
+}
 
 void renumber_qap_after_drop(int k) {
   if (k < 1 || k > MAXVARS) return;

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "kebo_limits.h"
+#include "qap/group_arrays.h"
 
 namespace kebo {
 
@@ -17,6 +18,13 @@ struct QapState {
   std::array<bool, MAXVARS + 1> ADDERRDO{};  // variable v receives random error
   int MASKVAR = 0;                           // the mask variable of the random error (0: none)
   bool HAVEPREV = false;                     // the chooser of independent variables has an answer to offer
+
+  // The groups chosen by the QAP dialogue's group choice (VIEW lists them too).
+  bool HAVEGROUPS = false;  // a group choice was made on the data in use
+  bool SOMEGPS = false;     // only the groups marked in DOGROUP
+  GroupFlags DOGROUP{};     // group g is chosen
+  GroupList GPSTACK{};      // the chosen groups in order (the last is the fixed-effects reference)
+  int NGPDO = 0;            // number of chosen groups
 
   // Values of the run set by the defaults dialogue and not saved.
   bool ROWPCT = false;     // "Here print row percentages?"
@@ -35,7 +43,8 @@ struct QapState {
 };
 extern QapState QAP;
 
-// NEW and IMPORT: the chooser of independent variables forgets its answer.
+// NEW and IMPORT: the chooser of independent variables forgets its answer and
+// the group choice belongs to the old data.
 void forget_qap_choice();
 
 // DROP of variable k: the remembered variable marks of the variables above k

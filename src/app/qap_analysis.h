@@ -1,0 +1,58 @@
+// The second half of the QAP command: from the choices of the dialogue
+// (app/qap_command.h) to the observed fit, the permutation run and the
+// printed results; and the Monte Carlo mode on the last analysis's design.
+// The design, the observed estimates and the counts live here from one
+// analysis to the next, so the Monte Carlo mode can rerun the last design.
+#pragma once
+
+#include <vector>
+
+#include "app/qap_monte_carlo.h"
+
+namespace kebo {
+
+// What the dialogue hands over. The independent variables and their reverse
+// marks are QAP.IVDO and QAP.REVERSE, the chosen groups QAP.DOGROUP,
+// QAP.GPSTACK, QAP.NGPDO and QAP.SOMEGPS (app/qap_state.h).
+struct QapChoice {
+  int MODEL = 6;           // model code 0..13 (GETANALCOM)
+  bool DVMODEL = true;     // the model has a dependent variable
+  bool GLMFLAG = false;    // the model is fitted by a likelihood fitter
+  bool WRITEMODE = false;  // the WRITE model
+  bool NBFLAG1 = false;    // negative binomial start values
+  bool NBFLAG2 = false;
+  bool DOQAP = true;       // the permutation test follows the observed fit
+  int DVVAR = 0;           // the dependent variable (0 for the association models)
+  bool LOGGED = false;     // the dependent variable was chosen logged
+  std::vector<double> DV;  // the dependent variable of every record (CHECKDV), NDYADS values
+  int NIV = 0;             // independent variables chosen
+  int PIVOTVAR = 0;        // pivotal variable of double semi-partialling (0: none)
+  double DISTPARM = 1.0;   // distribution constant of model 1
+  int OFFVAR = 0;          // offset variable (0: none)
+  int WTVAR = 0;           // weight variable (0: none)
+  int NVARSAVE = 0;        // variable count before the random-error copies
+};
+
+// Where the dialogue goes on after an analysis.
+enum class AnalysisEnd {
+  ANALYSIS_MENU,    // the analysis ended (results printed, observed only, WRITE, or a failed fit)
+  VARIABLES_AGAIN,  // the data or the fit failed: the variable choice again (association: the
+                    // variables; with a dependent variable: the independent variables)
+};
+
+// Clears the counts, builds the model's data, fits the observed data (or
+// writes the WRITE file), prints the observed results when no permutation
+// test follows (or DEBUGREG is on), and with DOQAP runs the permutations and
+// prints the results. Leaves the store's variable count as it found it: the
+// caller drops the random-error copies.
+AnalysisEnd run_qap_analysis(QapChoice& C);
+
+// The Monte Carlo mode for the model just chosen, on the design of the last
+// analysis with a dependent variable that fitted that model (refused with a
+// clear message when there is none).
+MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C);
+
+// NEW, LOAD and IMPORT: the last design belongs to the old data.
+void forget_qap_design();
+
+}  // namespace kebo
