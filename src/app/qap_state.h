@@ -38,6 +38,7 @@ struct QapState {
   bool DUMPPERM = false;   // "Dump results of each permuted regression?"
   bool PERMPRINT = false;  // "Print results of each permutation to log file?"
   bool DEBUGCORR = false;  // "Debug correlation and association routines?"
+  bool DEBUGMAT = false;   // ENTER's *MAKEXY: the design builder traces its work (DEBUGREG unchanged)
 
   void reset() { *this = QapState{}; }
 };
