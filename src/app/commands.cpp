@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/create_command.h"
 #include "app/describe_command.h"
+#include "app/qap_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
 #include "network/fake.h"
@@ -57,7 +58,7 @@ const CommandEntry TABLE[] = {
     not_available_yet("ENTER", false),
     {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
     not_available_yet("PECK", false),
-    not_available_yet("QAP", false),
+    command("QAP", false, qap_command),
     not_available_yet("SET", true),
     {"FAKE", true,
      [] {
