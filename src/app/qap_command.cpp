@@ -43,8 +43,10 @@ constexpr int NDIVIDERS = 2;
 // Where the dialogue goes after one pass of the analysis menu.
 enum class Go { ANALYSIS_MENU, MAIN_MENU };
 
-std::span<const std::string> variable_names() {
-  return {DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS)};
+// The upper-case names of variables 1..N (all of the store's by default).
+std::span<const std::string> variable_names(int N = -1) {
+  if (N < 0) N = DYADSTOR.NVARS;
+  return {DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(N)};
 }
 
 // Marks of variables 1..MAXVARS as choosers take them (entry I at [I-1]).
@@ -64,11 +66,12 @@ void choose_groups() {
   QAP.HAVEGROUPS = true;
 }
 
-// One variable by name for ROLE (second remembered choice). False when the
-// user left the choice.
-bool choose_one(std::string_view role, int& v, bool& logged) {
+// One variable by name for ROLE (second remembered choice) among variables
+// 1..N (all of the store's by default). False when the user left the choice.
+bool choose_one(std::string_view role, int& v, bool& logged, int N = -1) {
+  if (N < 0) N = DYADSTOR.NVARS;
   bool ierr = false;
-  CHOOSE1VO(variable_names(), v, ierr, DYADSTOR.NVARS, role, logged, /*SLOT2=*/true);
+  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/true);
   return !ierr;
 }
 
@@ -204,7 +207,8 @@ bool structural_effects() {
   return true;
 }
 
-// Step 14: the offset and the weight variable.
+// Step 14: the offset and the weight variable, among the variables below the
+// random-error copies (a copy keeps no upper-case name of its own).
 void offset_and_weights(QapChoice& C) {
   for (;;) {
     C.OFFVAR = 0;
@@ -212,12 +216,12 @@ void offset_and_weights(QapChoice& C) {
     bool use_offset = false;
     CHGDFLT(std::array<std::string, 1>{"Use one variable as offset? (default=No)"}, 1, use_offset);
     bool logged = false;
-    if (use_offset && !choose_one("offset", C.OFFVAR, logged)) {
+    if (use_offset && !choose_one("offset", C.OFFVAR, logged, C.NVARSAVE)) {
       C.OFFVAR = 0;
       continue;
     }
     con().both(free_form("Are cases weighted? (default=No)"));
-    if (ASK(false) && !choose_one("weight", C.WTVAR, logged)) {
+    if (ASK(false) && !choose_one("weight", C.WTVAR, logged, C.NVARSAVE)) {
       C.WTVAR = 0;
       continue;
     }
@@ -230,7 +234,18 @@ void offset_and_weights(QapChoice& C) {
 void end_analysis(QapChoice& C, DependentVariable& D, const ErrorCopies& copies) {
   if (copies.empty()) return;
   undo_random_error(C.NVARSAVE, D.DVVAR, C.DVVAR, copies);
+  for (const auto& [v, w] : copies) {
+    if (C.PIVOTVAR == w) C.PIVOTVAR = v;
+  }
   if (C.DVMODEL) C.DV = D.observed;
+}
+
+// The pivotal variable, an independent variable, follows its random-error
+// copy as the other independent variables do.
+void pivot_follows_copy(QapChoice& C, const ErrorCopies& copies) {
+  for (const auto& [v, w] : copies) {
+    if (C.PIVOTVAR == v && QAP.IVDO[static_cast<std::size_t>(w)]) C.PIVOTVAR = w;
+  }
 }
 
 void mean_sd(const double* x, int n, double& mean, double& sd) {
@@ -320,6 +335,7 @@ Go dependent_model(QapChoice& C) {
       copies.clear();
       C.DVVAR = D.DVVAR;
       apply_random_error(C.DVVAR, MAINOPTS.ERRPARM, MAINOPTS.MASK, mean_sd, copies);
+      pivot_follows_copy(C, copies);
       if (C.DVVAR == D.DVVAR || check_dv(C.DVVAR, C.MODEL, D.LOGGED, C.DV)) break;
       message(RANDOMIZED_AWAY);
       end_analysis(C, D, copies);

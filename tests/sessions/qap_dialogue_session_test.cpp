@@ -119,6 +119,20 @@ TEST(QapDialogue, WordAfterQapAnswersTheFirstAnalysisMenu) {
   EXPECT_GT(log.find(" *** ANALYSIS MENU *** "), log.find(ANALYSIS));
 }
 
+TEST(QapDialogue, MonteCarloAnswerGoesThereAtOnceAndOnlyOnce) {
+  // M runs the Monte Carlo mode before any variable is asked; the next
+  // analysis, answered with Enter, asks its variables and runs the
+  // permutation test (20 permutations).
+  SessionResult r = run_session(qap_session("R\nM\nR\n\nY\nX\n\nX\n", [] { MAINOPTS.NFIXPERM = 20; }));
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  const std::size_t m = log.find("  ? M\n");
+  const std::size_t enter = log.find("  ?  \n", m);
+  ASSERT_NE(enter, std::string::npos);
+  EXPECT_EQ(log.substr(m, enter - m).find(select("dependent")), std::string::npos);
+  EXPECT_TRUE(has_blocks(log.substr(enter), {{"  ?  ", select("dependent")}, {ANALYSIS}}));
+}
+
 TEST(QapDialogue, RefusedDependentVariableIsAskedAgain) {
   // Y counts 0..4: a logit refuses it; W is 0/1.
   SessionResult r = run_session(qap_session("L\nN\nY\nW\nX\n\n\n\nX\n"));
