@@ -66,12 +66,17 @@ void choose_groups() {
   QAP.HAVEGROUPS = true;
 }
 
-// One variable by name for ROLE (second remembered choice) among variables
-// 1..N (all of the store's by default). False when the user left the choice.
-bool choose_one(std::string_view role, int& v, bool& logged, int N = -1) {
+// Which remembered choice a single-variable question offers: the dependent
+// and the pivotal variable share the second; the mask, offset and weight
+// take the first, so that they do not displace the dependent variable.
+enum class Slot { FIRST, SECOND };
+
+// One variable by name for ROLE among variables 1..N (all of the store's by
+// default). False when the user left the choice.
+bool choose_one(std::string_view role, int& v, bool& logged, Slot slot, int N = -1) {
   if (N < 0) N = DYADSTOR.NVARS;
   bool ierr = false;
-  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/true);
+  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/slot == Slot::SECOND);
   return !ierr;
 }
 
@@ -136,7 +141,7 @@ bool random_error_choice() {
     CHGDFLT(std::array<std::string, 1>{"Do you want to use a mask variable here?"}, 1, MAINOPTS.MASK);
     if (!MAINOPTS.MASK) break;
     bool logged = false;
-    if (choose_one("mask", QAP.MASKVAR, logged)) break;
+    if (choose_one("mask", QAP.MASKVAR, logged, Slot::FIRST)) break;
     message(VARIABLE_INPUT_ERROR);
   }
   CHANGEREALDEF("Current error generation parameter: ", MAINOPTS.ERRPARM);
@@ -216,12 +221,12 @@ void offset_and_weights(QapChoice& C) {
     bool use_offset = false;
     CHGDFLT(std::array<std::string, 1>{"Use one variable as offset? (default=No)"}, 1, use_offset);
     bool logged = false;
-    if (use_offset && !choose_one("offset", C.OFFVAR, logged, C.NVARSAVE)) {
+    if (use_offset && !choose_one("offset", C.OFFVAR, logged, Slot::FIRST, C.NVARSAVE)) {
       C.OFFVAR = 0;
       continue;
     }
     con().both(free_form("Are cases weighted? (default=No)"));
-    if (ASK(false) && !choose_one("weight", C.WTVAR, logged, C.NVARSAVE)) {
+    if (ASK(false) && !choose_one("weight", C.WTVAR, logged, Slot::FIRST, C.NVARSAVE)) {
       C.WTVAR = 0;
       continue;
     }
@@ -288,7 +293,7 @@ Go dependent_model(QapChoice& C) {
   DependentVariable D;
   // Step 5.
   for (;;) {
-    if (!choose_one("dependent", D.DVVAR, D.LOGGED)) return Go::MAIN_MENU;
+    if (!choose_one("dependent", D.DVVAR, D.LOGGED, Slot::SECOND)) return Go::MAIN_MENU;
     if (check_dv(D.DVVAR, C.MODEL, D.LOGGED, D.observed)) break;
   }
   C.DVVAR = D.DVVAR;
@@ -310,7 +315,7 @@ Go dependent_model(QapChoice& C) {
     if (MAIN.DSPMODE == 1) {
       for (;;) {
         bool logged = false;
-        if (!choose_one("pivotal", C.PIVOTVAR, logged)) return Go::MAIN_MENU;
+        if (!choose_one("pivotal", C.PIVOTVAR, logged, Slot::SECOND)) return Go::MAIN_MENU;
         if (QAP.IVDO[static_cast<std::size_t>(C.PIVOTVAR)]) break;
         message(VARIABLE_INPUT_ERROR);
         con().both(free_form("Variable must be among selected IVs."));

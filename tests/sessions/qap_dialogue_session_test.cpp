@@ -162,7 +162,7 @@ TEST(QapDialogue, PivotalVariableMustBeAnIndependentVariable) {
 TEST(QapDialogue, OffsetAndWeightsOnlyForModelsWhoseFitterTakesThem) {
   // Poisson with Z as offset, then OLS: no offset question, and the
   // dialogue goes from the fixed-effects question straight to the analysis.
-  SessionResult r = run_session(qap_session("S\nN\nY\nX\n\ny\nZ\n\nR\nN\n\n\n\nX\n"));
+  SessionResult r = run_session(qap_session("S\nN\nY\nX\n\ny\nZ\n\nR\nN\nY\nX\n\nX\n"));
   EXPECT_EQ(r.status, 0);
   const std::string log = r.log();
   EXPECT_TRUE(has_blocks(log, {{FIXED_EFFECTS, "  ?  ", OFFSET_Q, "  ? y", select("offset")},
