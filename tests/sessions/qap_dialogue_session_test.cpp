@@ -145,6 +145,15 @@ TEST(QapDialogue, RefusedDependentVariableIsAskedAgain) {
                                    {ANALYSIS}}));
 }
 
+TEST(QapDialogue, DistributionConstantStartsAtOneEveryTime) {
+  // The discrete negative binomial twice: 2 the first time, Enter the second.
+  SessionResult r = run_session(qap_session("B\nN\nY\n2\nX\n\n\n\nB\nN\nY\n\nX\n\n\n\nX\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> question = {chosen("Y"), "Set distribution constant?",
+                                             "Press <CR> to keep current value of 1...."};
+  EXPECT_TRUE(has_blocks(r.log(), {question, {"  ? " + padded("2", 80)}, {ANALYSIS}, question, {ANALYSIS}}));
+}
+
 TEST(QapDialogue, PivotalVariableMustBeAnIndependentVariable) {
   // The defaults dialogue: Enter keeps each value; the 16th answer turns
   // double semi-partialling on, the 17th keeps it to one pivotal variable;
