@@ -222,6 +222,15 @@ RunSettings run_settings(const Analysis& A, bool GLMFLAG) {
   return S;
 }
 
+// The number a permutation's file carries: under the variable rule each
+// permutation its own (the permutations of the earlier passes, then its
+// place in this pass), so that no file is written over.
+int permutation_number(bool GLMFLAG, int BIN, int J, int NPERM) {
+  if (!MAINOPTS.VARPERM) return NPERM;
+  const int perbin = GLMFLAG ? VARIABLE_BIN_SIZE_GLM : VARIABLE_BIN_SIZE;
+  return NPERM + (BIN - 1) * perbin + J;
+}
+
 // One relabelling of the persons: PERMKEY and, with DVMODEL, the work column
 // carried along into Y2PERM. False when DOPERM failed (it has reported).
 bool relabel(Analysis& A, const double* WORKCOL, int NPERM) {
@@ -338,8 +347,9 @@ AnalysisEnd association_analysis(Analysis& A) {
   if (!A.choice.DOQAP) return AnalysisEnd::ANALYSIS_MENU;
 
   A.writeperm = QAP.WRITEPERM;
-  const RunResult run = run_permutations(run_settings(A, /*GLMFLAG=*/false), A.counts, A.PRANGE,
-                                         [&A](int bin, int, int nperm) { return association_step(A, bin, nperm); });
+  const RunResult run = run_permutations(
+      run_settings(A, /*GLMFLAG=*/false), A.counts, A.PRANGE,
+      [&A](int bin, int j, int nperm) { return association_step(A, bin, permutation_number(false, bin, j, nperm)); });
   if (run.failed) return AnalysisEnd::ANALYSIS_MENU;
   results_opening(MAINOPTS.BEEP);
   std::vector<double> pvals(static_cast<std::size_t>(std::max(A.NCOEF, 1)), NEVER_COUNTED);
@@ -507,8 +517,9 @@ RunResult run_dv_permutations(Analysis& A) {
   A.Y2PERM = A.dv;
   std::fill(A.pairs.confidn.begin(), A.pairs.confidn.end(), 0.0);
   std::fill(A.pairs.confidd.begin(), A.pairs.confidd.end(), 0.0);
-  return run_permutations(run_settings(A, A.choice.GLMFLAG), A.counts, A.PRANGE,
-                          [&A](int bin, int, int nperm) { return dv_step(A, bin, nperm); });
+  return run_permutations(run_settings(A, A.choice.GLMFLAG), A.counts, A.PRANGE, [&A](int bin, int j, int nperm) {
+    return dv_step(A, bin, permutation_number(A.choice.GLMFLAG, bin, j, nperm));
+  });
 }
 
 void print_differences(Analysis& A) {

@@ -31,6 +31,10 @@ void logistic_effects(const FitDesign& D, int& NEF, int& NPRED, bool& CONSTANT_L
   NPRED = CONSTANT_LAST ? NEF - 1 : NEF;
 }
 
+const double* offset_of(const FitWork& W, const FitDesign& D) {
+  return D.OFFSET != nullptr ? D.OFFSET : W.zeros.data();
+}
+
 void copy_estimates(const FitWork& W, int N, double* B) {
   for (int k = 1; k <= N; ++k) B[k - 1] = W.COEF(k, 1);
 }
@@ -89,6 +93,7 @@ void FitWork::prepare(int LDX) {
     onevec.assign(rows, 1);
     inty.assign(rows, 0);
     cases.assign(rows * 5, 0.0);
+    zeros.assign(rows, 0.0);
   }
 }
 
@@ -165,7 +170,7 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
     int iter = 0;
     bool converged = true;
     double kappa = 0.0, ll = 0.0;
-    NEGBI(S.CONVTOL, S.MAXIT, ncol, D.NOBS, iter, converged, kappa, ll, W.btorvel.data(), D.OFFSET, D.X, D.Y,
+    NEGBI(S.CONVTOL, S.MAXIT, ncol, D.NOBS, iter, converged, kappa, ll, W.btorvel.data(), offset_of(W, D), D.X, D.Y,
           W.seb.data(), S.WARN, ierr, S.DEBUGNB, D.LDX, &W.negbin);
     if (ierr) {
       OUT.trouble = RefitTrouble::FIT;
@@ -206,6 +211,7 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
 }
 
 RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, double* BPERM, FitOutcome& OUT) {
+  W.prepare(D.LDX);  // grows only: nothing is allocated once the storage has its size
   OUT.trouble = RefitTrouble::NONE;
   OUT.converged = true;
   if (S.MODEL == MODEL_OLS) {
@@ -254,7 +260,7 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
     double kappa = 0.0, ll = 0.0;
     NegbinReport& report = W.negbin_report;
     const NegbinStatus st = negbin_fit(W.negbin, S.CONVTOL, S.MAXIT, ncol, D.NOBS, kappa, ll, W.btorvel.data(),
-                                       D.OFFSET, D.X, D.Y, W.seb.data(), /*WARN=*/false, D.LDX, report);
+                                       offset_of(W, D), D.X, D.Y, W.seb.data(), /*WARN=*/false, D.LDX, report);
     if (st != NegbinStatus::CONVERGED && st != NegbinStatus::ITERATION_LIMIT) return RefitTrouble::FIT;
     int ncoef = ncol, ncoefest = 0;
     FIXTORVEL(0.0, ll, 0, ierr, ncoef, W.coef.data(), W.btorvel.data(), W.seb.data(), ncoefest, W.bsave.data(),

@@ -30,7 +30,7 @@ struct FitDesign {
   int NCOLBUILT = 0;               // columns built (the frequency column of compression not counted)
   int NIVCOL = 0;                  // independent-variable columns (the first ones)
   const double* Y = nullptr;       // response of each row (models 6, 11, 13 and the logistic module)
-  const double* OFFSET = nullptr;  // model 11: the offset of each row (nullptr: none)
+  const double* OFFSET = nullptr;  // model 11: the offset of each row (nullptr: zeros)
   int WTVAR = 0;                   // weight or frequency column (0: none)
   int OFFVAR = 0;                  // offset column (library fitter only; 0: none)
   int PARMCOL = 0;                 // trials or distribution-parameter column (0: none)
@@ -77,6 +77,7 @@ struct FitWork {
   std::vector<double> coef;                         // COEF_LD x 4: the last fit's table
   std::vector<double> cov, xmean, gr, cases;        // the library fitter's further outputs
   std::vector<int> iadd, onevec, inty;              // per row
+  std::vector<double> zeros;                        // per row: the offset when none is given
   std::vector<int> nvef, indef;                     // the effects of the library fitter
   // The kernels' reports, kept so that a refit allocates nothing once they have grown.
   GlmReport glm_report;

@@ -305,6 +305,61 @@ TEST_F(QapAnalysisTest, AssociationPermutationsCountEveryPair) {
   EXPECT_GT(S.P[2], 0.05);  // r(x1, x2) = 0.04
 }
 
+TEST_F(QapAnalysisTest, DoubleSemiPartiallingPermutesThePivotalResiduals) {
+  // The pivotal residuals move with their records; a row whose new record
+  // has none leaves that permutation's design, which is still counted.
+  ScriptConsole script;
+  MAIN.DSPMODE = 1;
+  MAINOPTS.NFIXPERM = 100;
+  seed_runtime_random(5);
+  QapChoice C = choice(6, V_Y, {V_X1, V_X2}, /*DOQAP=*/true);
+  C.PIVOTVAR = V_X1;
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  const QapSummary S = last_qap_summary();
+  EXPECT_TRUE(near(S.B[0], 0.742510606367855));  // the observed fit as without it
+  EXPECT_EQ(S.NUNDER, 0);
+  for (double den : S.PDEN) EXPECT_EQ(den, 100.0);
+  EXPECT_LT(S.P[0], 0.05);
+}
+
+TEST_F(QapAnalysisTest, EachVariableInTurnIsNotCarriedOutAndSaysSo) {
+  ScriptConsole script;
+  MAIN.DSPMODE = 2;
+  MAINOPTS.NFIXPERM = 20;
+  QapChoice C = choice(6, V_Y, {V_X1}, /*DOQAP=*/true);
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  EXPECT_NE(script.screen_text().find("the dependent variable is permuted instead."), std::string::npos);
+  EXPECT_EQ(last_qap_summary().PDEN[0], 20.0);
+}
+
+TEST_F(QapAnalysisTest, DifferencesBetweenCoefficientsGetTheirMatrix) {
+  ScriptConsole script;
+  MAINOPTS.CONFIDENCE = true;
+  MAINOPTS.NFIXPERM = 50;
+  QapChoice C = choice(6, V_Y, {V_X1, V_X2}, /*DOQAP=*/true);
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  const std::string screen = script.screen_text();
+  const std::size_t results = screen.find(" Valid N:   42");
+  const std::size_t diffs = screen.find("*** P-values of Differences ***");
+  ASSERT_NE(results, std::string::npos);
+  ASSERT_NE(diffs, std::string::npos);
+  EXPECT_LT(results, diffs);
+}
+
+TEST_F(QapAnalysisTest, UnderTheVariableRuleEachPermutationFileHasItsOwnNumber) {
+  kebo::testing::TempFolder folder("qap-permfiles");
+  ScriptConsole script;
+  QAP.WRITEPERM = true;
+  MAINOPTS.VARPERM = true;
+  MAINOPTS.MINPERM = 100;
+  MAINOPTS.MAXPERM = 100;
+  QapChoice C = choice(6, V_Y, {V_X1}, /*DOQAP=*/true);
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 100);  // one pass of 5 bins of 20
+}
+
 TEST_F(QapAnalysisTest, MonteCarloNeedsAnEarlierFitOfTheSameModel) {
   {
     ScriptConsole script;
