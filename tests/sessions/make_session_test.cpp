@@ -111,8 +111,25 @@ TEST(MakeCommand, MissingDiagonalsAndTheLogListing) {
   EXPECT_EQ(log.find("Group 3:"), std::string::npos);  // its only missing cells are diagonal
 }
 
+TEST(MakeCommand, LargeValuesAreWrittenWhole) {
+  // Group 3 with the value 90 for 1->2: fields of (90 div 10) + 1 = 10
+  // columns, and no error 131 since every number is written.
+  Session s;
+  s.files = {{"big.dat", "$NVAR:  1\nGroup Ego Alter SALES\n3 1 2 90\n3 1 3 0\n3 2 1 0\n3 2 3 1\n3 3 1 0\n3 3 2 0\n"}};
+  s.input = "big.dat\n\nMAKE RAW DL\nn\n\nSALES\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  auto f = [](const std::string& v) { return std::string(10 - v.size(), ' ') + v + " "; };
+  const std::string rows = f("0") + f("90") + f("0") + "\n" + f("0") + f("0") + f("1") + "\n" + f("0") + f("0") + f("0") + "\n";
+  EXPECT_EQ(r.files["SALES3.dat"], rows);
+  EXPECT_TRUE(r.files["SALES3.dl"].ends_with(" data:\n" + rows));
+  EXPECT_EQ(r.log().find("ERROR #131"), std::string::npos) << r.log();
+  EXPECT_EQ(r.screen.find("ERROR #131"), std::string::npos);
+}
+
 TEST(MakeCommand, PositionsFromTwoVariables) {
-  // X and Y hold each ego's own value; person 2's X is missing.
+  // X and Y hold each ego's own value; person 2's X is missing, and in group
+  // 20 every X is.
   Session s;
   s.files = {{"pos.dat",
               "$NVAR:  3\nGroup Ego Alter SALES X Y\n"
@@ -120,7 +137,9 @@ TEST(MakeCommand, PositionsFromTwoVariables) {
               "12 4 5 1 0 4\n12 4 6 0 0 4\n12 4 7 0 0 4\n12 4 8 12 0 4\n12 5 4 0 1 3\n12 5 6 1 1 3\n"
               "12 5 7 0 1 3\n12 5 8 0 1 3\n12 6 4 0 2 2\n12 6 5 0 2 2\n12 6 7 1 2 2\n12 6 8 -99 2 2\n"
               "12 7 4 1 3 1\n12 7 5 0 3 1\n12 7 6 0 3 1\n12 7 8 0 3 1\n12 8 4 0 4 0\n12 8 5 0 4 0\n"
-              "12 8 6 0 4 0\n12 8 7 0 4 0\n"}};
+              "12 8 6 0 4 0\n12 8 7 0 4 0\n"
+              "20 9 10 1 -99 0\n20 9 11 0 -99 0\n20 10 9 0 -99 5\n20 10 11 1 -99 5\n20 11 9 0 -99 10\n"
+              "20 11 10 0 -99 10\n"}};
   // "MAKE KP" alone is too short to carry words, so LOG comes along.
   // Settings: diagonal kept, "Use other variables for position?" y, second
   // plot kept, X-axis X, Y-axis Y, arrows, debug and library level kept.
@@ -139,6 +158,9 @@ TEST(MakeCommand, PositionsFromTwoVariables) {
                                         "  50   50 P6          \n"
                                         "  72   27 P7          \n"
                                         "  95    5 P8          \n"));
+  // X missing at every node: every x is 50; Y 0, 5, 10 -> 5, 50, 95.
+  EXPECT_EQ(r.files["SALES20.kp"],
+            " 3\n  50    5 P9          \n  50   50 P10         \n  50   95 P11         \n010\n001\n000\n");
 }
 
 // The lines of a text.
@@ -549,6 +571,18 @@ TEST(MakeCommand, ScreenListingPausesOnceAfterEachGroup) {
        "  3|0 0 0 \n"
        " Press <CR> to continue Variable not single digit, dump suppressed .\n"
        " Press <CR> to continue "},
+      // The largest value 10 is not a single digit; 9 is.
+      {"largest values 10 and 9",
+       "$NVAR:  1\nGroup Ego Alter SALES\n3 1 2 10\n3 1 3 0\n3 2 1 0\n3 2 3 1\n3 3 1 0\n3 3 2 0\n"
+       "5 4 5 9\n5 4 6 0\n5 5 4 0\n5 5 6 1\n5 6 4 0\n5 6 5 0\n",
+       " Variable not single digit, dump suppressed .\n"
+       " Press <CR> to continue Data for group   5 with   3 persons:\n"
+       "   |1 2 3 \n"
+       " ---------\n"
+       "  1|0 9 0 \n"
+       "  2|0 0 1 \n"
+       "  3|0 0 0 \n"
+       " Press <CR> to continue "},
       {"59 and 60 persons", big,
        "\n" + last_row + "\n Press <CR> to continue Too many persons ( 60) in group   2 to print\n" +
            " Press <CR> to continue "},
@@ -586,6 +620,7 @@ TEST(MakeCommand, ChangedSettingsAreSavedAtExitAndReadBack) {
   s.files["fix.NAM"] = NAMES_FILE;
   SessionResult first = run_session(s);
   ASSERT_EQ(first.status, 0) << first.screen;
+  EXPECT_TRUE(has_blocks(first.log(), {{"Maximum number of iterations?", "Press <CR> to keep current value of 300..."}}));
   // The iteration limit lasts for the run only; the rest is saved. The data
   // file has 6 + 20 record lines and 1 variable.
   const std::string saved = settings_file([] {
