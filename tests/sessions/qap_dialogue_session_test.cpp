@@ -4,6 +4,7 @@
 // and weights) and what the store looks like after an analysis.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,11 @@ const std::string FIXTURE =
     "2 4 5 1 3 0.7 0 0.5\n2 4 6 0 1 1.9 1 0.5\n2 5 4 2 4 0.3 0 0.5\n"
     "2 5 6 1 -99 1.3 0 0.5\n2 6 4 0 2 2.7 1 0.5\n2 6 5 4 5 0.9 0 0.5\n";
 
-// What shows where an analysis runs.
-const std::string ANALYSIS = " QAP analyses are not available yet.";
+// What shows where an analysis of a model with a dependent variable runs,
+// and where an analysis of correlations runs.
+const std::string ANALYSIS = " Finished first multiple regression";
+const std::string CORRELATIONS = " *** CORRELATION MATRIX ***";
+const std::string REGRESSION = "  *** REGRESSION PARAMETERS ***";
 
 const std::string MAIN_MENU = " *** MAIN MENU ***";
 const std::string PERMUTATION_Q = " QAP modeling done by default--type 'N' to override.";
@@ -80,15 +84,14 @@ TEST(QapDialogue, MenuAnswersAndTheChoiceOfAssociationVariables) {
     for (int v = 1; v <= 16; ++v) wide += " " + std::to_string((r * v) % 7);
     wide += "\n";
   }
-  std::string fifteen, fourteen;
+  std::string fifteen;
   for (int v = 1; v <= 15; ++v) {
     const std::string name = (v < 10 ? "V0" : "V") + std::to_string(v);
     fifteen += (v > 1 ? " " : "") + name;
-    if (v <= 14) fourteen += (v > 1 ? " " : "") + name;
   }
   Session s;
   s.files = {{"wide.dat", wide}};
-  s.input = "wide.dat\n\nQAP\nT\nC\nN\nV01\n" + fifteen + "\n" + fourteen + "\nX\nEXIT\n\n";
+  s.input = "wide.dat\n\nQAP\nT\nC\nN\nV01\n" + fifteen + "\nV01 V02\nX\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.screen.find(" >  Bad entry.  Try again.\n"), std::string::npos);
@@ -99,8 +102,7 @@ TEST(QapDialogue, MenuAnswersAndTheChoiceOfAssociationVariables) {
                            {"  > " + fifteen,
                             " At most 14 variables can be analysed together (the counts hold 100 pairs); "
                             "you chose 15. Try again."},
-                           {"  > " + fourteen},
-                           {ANALYSIS},
+                           {"  > V01 V02", CORRELATIONS},
                            {" > X"},
                            {MAIN_MENU}}));
 }
@@ -114,7 +116,8 @@ TEST(QapDialogue, WordAfterQapAnswersTheFirstAnalysisMenu) {
   EXPECT_EQ(r.status, 0);
   const std::string log = r.log();
   EXPECT_TRUE(has_blocks(log, {{padded("Do only some groups?", 80), "  ?  ", "  ", "  ", PERMUTATION_Q},
-                               {ANALYSIS, "  ", "  ", " *** ANALYSIS MENU *** "},
+                               {ANALYSIS, REGRESSION},
+                               {"  ---------------------------", "  ", "  ", " *** ANALYSIS MENU *** "},
                                {" > X"}}));
   EXPECT_GT(log.find(" *** ANALYSIS MENU *** "), log.find(ANALYSIS));
 }
@@ -130,7 +133,7 @@ TEST(QapDialogue, MonteCarloAnswerGoesThereAtOnceAndOnlyOnce) {
   const std::size_t enter = log.find("  ?  \n", m);
   ASSERT_NE(enter, std::string::npos);
   EXPECT_EQ(log.substr(m, enter - m).find(select("dependent")), std::string::npos);
-  EXPECT_TRUE(has_blocks(log.substr(enter), {{"  ?  ", select("dependent")}, {ANALYSIS}}));
+  EXPECT_TRUE(has_blocks(log.substr(enter), {{"  ?  ", select("dependent")}, {REGRESSION}}));
 }
 
 TEST(QapDialogue, RefusedDependentVariableIsAskedAgain) {
@@ -179,6 +182,13 @@ TEST(QapDialogue, OffsetAndWeightsOnlyForModelsWhoseFitterTakesThem) {
                                {" > R"},
                                {FIXED_EFFECTS, "  ?  ", ANALYSIS}}));
   EXPECT_EQ(between(log, " > R", ANALYSIS).find("offset"), std::string::npos);
+  // R: coef(glm(Y ~ X, family = poisson, offset = Z)): 0.4151253691, -3.0285788755.
+  const std::size_t ols = log.find(" > R\n");
+  EXPECT_LT(log.find(" X         coefficient=     0.41513. S.E.="), ols);
+  EXPECT_LT(log.find(" constant coefficient=    -3.02858. S.E.="), ols);
+  // R: coef(lm(Y ~ X)): 0.5741935484, -0.6064516129 (no offset).
+  EXPECT_TRUE(has_blocks(log.substr(ols), {{" X         coefficient=     0.57419", " constant coefficient=    -0.60645",
+                                            " Valid N:   11"}}));
 
   // The alternate Poisson takes neither.
   SessionResult alt = run_session(qap_session("S\nN\nY\nX\n\nX\n", [] { MAINOPTS.ALTPOS = true; }));
@@ -202,7 +212,10 @@ TEST(QapDialogue, CombinationsMarkTheirVariables) {
         "pair      X and Z", "other     Y", std::string(45, '-')},
        {"  > pair", " Combination pair names GONE, which is not a variable now; it is left out.", "  > X Z",
         FIXED_EFFECTS},
-       {ANALYSIS}}));
+       // R: coef(lm(Y ~ X + Z + P)) on the 11 records where X is not missing.
+       {ANALYSIS, REGRESSION, " Analying Y        using OLS regression model", " X         coefficient=     0.52296",
+        " Z         coefficient=    -0.16900", " P         coefficient=     0.00497",
+        " constant coefficient=    -0.26519"}}));
 
   // Without the file the step is skipped.
   SessionResult none = run_session(qap_session("R\nN\nY\nP\n\nX\n", [] { MAINOPTS.USECOMB = true; }));
@@ -228,18 +241,46 @@ TEST(QapDialogue, StructuralEffectsNeedTheEffectsFile) {
        {ANALYSIS}}));
 }
 
-TEST(QapDialogue, RandomErrorCopiesAreDroppedAfterTheAnalysis) {
-  // Error on X and Z through the mask W with parameter 1; afterwards LIST
-  // shows the five variables of the file and nothing else.
+TEST(QapDialogue, RandomErrorThroughAMaskAndItsCopiesDroppedAfterwards) {
+  // WRITE with error on X and Z through the mask W, parameter 1: on the rows
+  // whose W is 1 every value gets a new draw (X, whole numbers, only values
+  // X has), elsewhere the values stay. Afterwards LIST shows the five
+  // variables of the file and nothing else.
   SessionResult r =
-      run_session(qap_session("R\nN\nY\nX Z\ny\nX Z\ny\nW\n1\n\nX\nLIST\n", [] { MAINOPTS.ADD_ERROR = true; }));
+      run_session(qap_session("W\nY\nX Z\ny\nX Z\ny\nW\n1\n\n\n\nX\nLIST\n", [] { MAINOPTS.ADD_ERROR = true; }));
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(
       has_blocks(r.log(), {{"  > X Z", ADD_ERROR_Q, "  ? y"},
                            {"  > X Z", padded("Do you want to use a mask variable here?", 80), "  ? y", select("mask")},
                            {chosen("W"), "Current error generation parameter:"},
-                           {FIXED_EFFECTS, "  ?  ", ANALYSIS}}));
+                           {FIXED_EFFECTS, "  ?  ", OFFSET_Q}}));
   EXPECT_NE(r.screen.find(">Y\nX\nZ\nW\nP\n  \n"), std::string::npos);
+
+  // The records without a missing value (the 10th has X missing): Y, X, Z, W.
+  const double records[11][4] = {{1, 2, 0.5, 1}, {0, 1, 1.5, 0}, {2, 4, 2.5, 0}, {1, 3, 0.1, 1},
+                                 {0, 5, 1.1, 0}, {3, 6, 2.2, 1}, {1, 3, 0.7, 0}, {0, 1, 1.9, 1},
+                                 {2, 4, 0.3, 0}, {0, 2, 2.7, 1}, {4, 5, 0.9, 0}};
+  std::string file;
+  for (const auto& [name, text] : r.files) {
+    if (name.starts_with("Y ") && name.ends_with(".dat")) file = text;
+  }
+  std::istringstream in(file);
+  int changed_x = 0;
+  for (const auto& rec : records) {
+    double y = 0, x = 0, z = 0, constant = 0;
+    ASSERT_TRUE(in >> y >> x >> z >> constant);
+    SCOPED_TRACE("record with Y " + std::to_string(rec[0]) + ", X " + std::to_string(rec[1]));
+    EXPECT_EQ(y, rec[0]);
+    if (rec[3] == 1.0) {
+      EXPECT_NE(z, rec[2]);
+      EXPECT_TRUE(x == 1 || x == 2 || x == 3 || x == 4 || x == 5 || x == 6) << x;
+      changed_x += x != rec[1] ? 1 : 0;
+    } else {
+      EXPECT_EQ(x, rec[1]);
+      EXPECT_EQ(z, rec[2]);
+    }
+  }
+  EXPECT_FALSE(in >> file);
 }
 
 TEST(QapDialogue, DependentVariableWithoutVarianceAfterErrorAsksAgain) {
