@@ -157,6 +157,25 @@ TEST(QapDialogue, DistributionConstantStartsAtOneEveryTime) {
   EXPECT_TRUE(has_blocks(r.log(), {question, {"  ? " + padded("2", 80)}, {ANALYSIS}, question, {ANALYSIS}}));
 }
 
+TEST(QapDialogue, FailedFitAsksTheIndependentVariablesAgain) {
+  // One group of 3 persons; K is constant, so OLS on K alone fails and the
+  // independent variables are asked again (the dependent variable stays).
+  Session s;
+  s.files = {{"k.dat",
+              "$NVAR:  3\nGroup Ego Alter Y X K\n1 1 2 1 2 5\n1 1 3 0 1 5\n1 2 1 2 4 5\n"
+              "1 2 3 1 3 5\n1 3 1 0 5 5\n1 3 2 3 6 5\n"}};
+  s.input = "k.dat\n\nQAP\nR\nN\nY\nK\n\nX\n\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{"  > K", FIXED_EFFECTS, "  ?  "},
+                {IV_HEADING, BY_NAME},
+                {"  > X", FIXED_EFFECTS, "  ?  ", ANALYSIS, REGRESSION, " Analying Y        using OLS regression model",
+                 // R: coef(lm(Y ~ X)): 0.3714285714, -0.1333333333.
+                 " X         coefficient=     0.37143", " constant coefficient=    -0.13333"}}));
+  EXPECT_EQ(r.log().find(ANALYSIS), r.log().rfind(ANALYSIS));
+}
+
 TEST(QapDialogue, PivotalVariableMustBeAnIndependentVariable) {
   // The defaults dialogue: Enter keeps each value; the 16th answer turns
   // double semi-partialling on, the 17th keeps it to one pivotal variable;
