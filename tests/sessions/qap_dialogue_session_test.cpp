@@ -176,6 +176,21 @@ TEST(QapDialogue, FailedFitAsksTheIndependentVariablesAgain) {
   EXPECT_EQ(r.log().find(ANALYSIS), r.log().rfind(ANALYSIS));
 }
 
+TEST(QapDialogue, VariablesOneByOneWithoutChoosingByName) {
+  // BYNAME off: the independent variables are offered one by one (Y, the
+  // dependent variable, is not); X leaving the association choice with two
+  // variables chosen returns to the main menu.
+  SessionResult r =
+      run_session(qap_session("R\nN\nY\ny\n\n\nd\n\nC\nN\ny\ny\nX\nLIST\n", [] { MAINOPTS.BYNAME = false; }));
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  EXPECT_TRUE(
+      has_blocks(log, {{IV_HEADING}, {FIXED_EFFECTS, "  ?  ", ANALYSIS, REGRESSION}, {" Input of variables:"}}));
+  EXPECT_NE(log.find(" Including X        in analysis."), std::string::npos);
+  EXPECT_EQ(log.find(CORRELATIONS), std::string::npos);
+  EXPECT_NE(r.screen.find(">Y\nX\nZ\nW\nP\n  \n"), std::string::npos);  // LIST at the main menu
+}
+
 TEST(QapDialogue, PivotalVariableMustBeAnIndependentVariable) {
   // The defaults dialogue: Enter keeps each value; the 16th answer turns
   // double semi-partialling on, the 17th keeps it to one pivotal variable;
