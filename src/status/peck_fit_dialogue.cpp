@@ -77,7 +77,9 @@ void simplex_road(bool ASK, FitRecord& R, PeckFitWork& W) {
 void outcome_lines(const FitRecord& R) {
   const PeckCom& pc = PECKCOM;
   con().log(edit("(1X,'Final likelihood: ',F12.5)", R.FRET));
-  if (pc.OVERFLOW) {
+  // A handled overflow is told even when the last evaluation did not need
+  // the shrink: OVERFLOW tells of that evaluation only.
+  if (pc.OVERFLOW || (pc.HANDLOVF && pc.OVFNOTED)) {
     if (!pc.HANDLOVF) {
       con().screen(free_form("Stopped due to overflow"));
       con().log(free_form("Stopped due to overflow, probably some perfect fit"));
