@@ -4,7 +4,8 @@
 # Q = 1 + AN + CN; P(1) = AN/Q, P(2) = 1/Q, P(3) = CN/Q. b, c, m are the row person's (or its
 # group's); X is the status A, in model 4 for persons of different groups the between status B.
 # The last person's status is 1 (model 4: each group's last person's within status and B_N);
-# model 6 fixes the last group's slope at 1. Run: Rscript peck_models.R
+# model 6 fixes the last group's slope at 1. Run: Rscript peck_models.R (ALL=1 Rscript peck_models.R
+# also fits models 0 to 9 on both networks, which takes a while).
 
 n1 <- matrix(c(NA, 1, 1, NA, 1, 1,
                2, NA, 1, 2, 1, 1,
@@ -85,7 +86,7 @@ fit <- function(model, M, g) {
   o
 }
 
-for (model in c(0, 1, 2, 4, 6, 7, 8, 9)) {
+for (model in if (nzchar(Sys.getenv("ALL"))) c(0, 1, 2, 4, 6, 7, 8, 9) else integer(0)) {
   for (k in 1:2) {
     M <- if (k == 1) n1 else n2; g <- if (k == 1) t1 else t2
     o <- fit(model, M, g)
@@ -105,4 +106,22 @@ for (model in c(0, 1, 2, 4, 6, 7, 8, 9)) {
     if (model == 8) cat("  gc", sprintf("%.6f", p$gc), "\n")
     if (model == 9) cat("  wb", sprintf("%.6f", p$wb), "\n")
   }
+}
+
+# Model 5 on network 1 with the comparability the partition into two lines of
+# power leaves (persons 1 and 4, and 4 and 5, incomparable): model 0's
+# likelihood over the comparable pairs only.
+m5 <- n1; m5[1, 4] <- NA; m5[4, 1] <- NA; m5[4, 5] <- NA; m5[5, 4] <- NA
+o <- fit(0, m5, t1)
+p <- unpack(o$par, 0, 6, t1)
+cat(sprintf("model 5 network 1: objective %.6f, b %.6f\n", o$value, p$b))
+cat("  centred A:", sprintf("%.6f", p$A - mean(p$A)), "\n")
+
+# Model 12 on network 1: model 0 without each ego in turn; the other persons'
+# centred statuses in person order.
+for (e in 1:6) {
+  M <- n1[-e, -e]
+  o <- fit(0, M, t1[-e])
+  A <- unpack(o$par, 0, 5, t1[-e])$A
+  cat(sprintf("model 12 network 1 without %d: objective %.6f; centred", e, o$value), sprintf("%.6f", A - mean(A)), "\n")
 }
