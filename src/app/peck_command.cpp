@@ -200,8 +200,9 @@ void horizontal_dimensions(PeckCommandState& s) {
 }
 
 void not_yet(int model) {
-  const char* what = model == 11 ? "The Bradley-Terry Model" : model == 13 ? "The Combinatorial Hierarchy"
-                                                                          : "The Spatial Influence Model";
+  const char* what = model == 11   ? "The Bradley-Terry Model"
+                     : model == 13 ? "The Combinatorial Hierarchy"
+                                   : "The Spatial Influence Model";
   con().both(free_form(std::string(what) + " is not available yet."));
 }
 

@@ -205,12 +205,16 @@ void trial_parameters(StatusParams& P, double& MSLOPE) {
   // only, so the typed statuses move by one constant (per group) to meet it.
   if (N >= 1) {
     if (!pc.WBFLG) {
-      shift_to_one(P.APARAM.data(), N, [](int) { return true; }, N);
+      shift_to_one(
+          P.APARAM.data(), N, [](int) { return true; }, N);
     } else {
-      shift_to_one(P.BTWNPARAM.data(), N, [](int) { return true; }, N);
+      shift_to_one(
+          P.BTWNPARAM.data(), N, [](int) { return true; }, N);
       for (int g = 1; g <= G; ++g) {
         const int last = pc.lastgp(g);
-        if (last >= 1 && last <= N) shift_to_one(P.APARAM.data(), N, [&pc, g](int i) { return pc.group(i) == g; }, last);
+        if (last >= 1 && last <= N)
+          shift_to_one(
+              P.APARAM.data(), N, [&pc, g](int i) { return pc.group(i) == g; }, last);
       }
     }
   }

@@ -10,11 +10,11 @@
 namespace kebo {
 
 struct FitRecord {
-  int ITER = 0;        // iterations (evaluations of the simplex) used
-  double FRET = 0.0;   // the objective at the solution
-  bool IERR = false;   // the minimiser failed or did not converge; or no room for the rows
-  int NOBS = 0;        // probability rows made
-  bool ROWS = false;   // the probability rows were made (room was had)
+  int ITER = 0;       // iterations (evaluations of the simplex) used
+  double FRET = 0.0;  // the objective at the solution
+  bool IERR = false;  // the minimiser failed or did not converge; or no room for the rows
+  int NOBS = 0;       // probability rows made
+  bool ROWS = false;  // the probability rows were made (room was had)
 };
 
 // The ordinary road for the model switches now set. P (in/out): the named

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "console/questions.h"
 #include "fit/simplex.h"
 #include "lines/blockit.h"
 #include "lines/partopts.h"
@@ -19,7 +20,6 @@
 #include "status/peck_tables_print.h"
 #include "status/person_scores.h"
 #include "status/stores.h"
-#include "console/questions.h"
 
 namespace kebo {
 

@@ -22,14 +22,14 @@ struct PeckFitOutcome {
   const double* PROB3 = nullptr;   // (NOBS/2) the third outcome of each counted pair
   const double* DERIV3 = nullptr;  // (LD3, NFREE) its derivatives
   int LD3 = 0;
-  bool IERR = false;               // the fit failed: compute and print nothing, write the record
+  bool IERR = false;  // the fit failed: compute and print nothing, write the record
   bool GPRESULTS = false;
   double MISSPCT = 0.0;
   bool PARTNOW = false;
-  bool GPKNOWN = false;            // group codes took part in this fit
+  bool GPKNOWN = false;  // group codes took part in this fit
   double LLNULL = 0.0;
-  double FRET = 0.0;               // the objective at the solution
-  std::ostream* RESULTS = nullptr; // the group results file, or null
+  double FRET = 0.0;                // the objective at the solution
+  std::ostream* RESULTS = nullptr;  // the group results file, or null
 };
 
 // The results step; part of the results subsystem. Empty: nothing follows.
@@ -37,23 +37,23 @@ using PeckResultsStep = std::function<void(const PeckFitOutcome&)>;
 
 // One call of the run.
 struct PeckCall {
-  const int* INMATRIX = nullptr;  // (100, 100) column-major: 1 row above, 2 equal, 3 column above, else missing
-  const int* INGROUP = nullptr;   // (N) group code of each person (read when GPKNOWN)
-  int N = 0;                      // persons of the network
-  int MODEL = 0;                  // PECK MENU number (0 to 10, 12); the run never changes the caller's
-  int NETNUM = 0;                 // the network's number
-  bool GPRESULTS = false;         // write group level results
-  bool HANDLE = false;            // handle overflows
-  bool BATCH = false;             // run all networks at once
-  double MISSVAL = 0.0;           // the missing-value code
-  bool UNUSUAL = false;           // first network of the command: ask the once-per-command questions
-  bool GPKNOWN = false;           // INGROUP holds group codes
-  const int* PECKEGO = nullptr;   // (N) overall id of each person
-  int EGOPOS = 0;                 // model 12: the person left out
-  double MISSPCT = 0.0;           // percentage of missing observations, for the results step
-  std::ostream* IND = nullptr;    // the individual scores file (INDSCORE), or null
+  const int* INMATRIX = nullptr;    // (100, 100) column-major: 1 row above, 2 equal, 3 column above, else missing
+  const int* INGROUP = nullptr;     // (N) group code of each person (read when GPKNOWN)
+  int N = 0;                        // persons of the network
+  int MODEL = 0;                    // PECK MENU number (0 to 10, 12); the run never changes the caller's
+  int NETNUM = 0;                   // the network's number
+  bool GPRESULTS = false;           // write group level results
+  bool HANDLE = false;              // handle overflows
+  bool BATCH = false;               // run all networks at once
+  double MISSVAL = 0.0;             // the missing-value code
+  bool UNUSUAL = false;             // first network of the command: ask the once-per-command questions
+  bool GPKNOWN = false;             // INGROUP holds group codes
+  const int* PECKEGO = nullptr;     // (N) overall id of each person
+  int EGOPOS = 0;                   // model 12: the person left out
+  double MISSPCT = 0.0;             // percentage of missing observations, for the results step
+  std::ostream* IND = nullptr;      // the individual scores file (INDSCORE), or null
   std::ostream* RESULTS = nullptr;  // the group results file, or null
-  PeckResultsStep RESULTS_STEP;   // the results step after each fit
+  PeckResultsStep RESULTS_STEP;     // the results step after each fit
 };
 
 // PECK: the run. APARAM (in/out, 200): the statuses; on return the fitted

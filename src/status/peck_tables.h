@@ -21,16 +21,16 @@ struct ProbabilityRow {
   int i = 0, j = 0;
   double p1 = 0.0, p2 = 0.0, p3 = 0.0;
   char mark1 = ' ', mark2 = ' ', mark3 = ' ';
-  std::string note;         // "", "--Missing", "--A priori equal", "--Missing and apriori equal"
-  bool comparable = true;   // under PORDFLG a pair with CMAT 0 is not
+  std::string note;        // "", "--Missing", "--A priori equal", "--Missing and apriori equal"
+  bool comparable = true;  // under PORDFLG a pair with CMAT 0 is not
 };
 
 struct WithinGroup {
   int g = 0;
-  std::vector<int> persons;     // positions of the group's persons, in order
-  std::vector<double> single;   // their centred within statuses
-  std::vector<double> normed;   // the same scaled to unit length
-  double slope = 0.0;           // MGP(g)
+  std::vector<int> persons;    // positions of the group's persons, in order
+  std::vector<double> single;  // their centred within statuses
+  std::vector<double> normed;  // the same scaled to unit length
+  double slope = 0.0;          // MGP(g)
 };
 
 struct GroupMean {
@@ -40,12 +40,12 @@ struct GroupMean {
 };
 
 struct StatusTables {
-  int model = 0;                         // the model fitted (0 to 9)
+  int model = 0;  // the model fitted (0 to 9)
   int N = 0;
-  std::vector<double> single;            // APARAM centred (model 4: as unpacked, then within-centred)
-  std::vector<double> normed;            // NPARAM
-  double slope = 0.0;                    // MSLOPE after the double normalisation
-  bool corr_defined = false;             // a score without variance leaves it undefined
+  std::vector<double> single;  // APARAM centred (model 4: as unpacked, then within-centred)
+  std::vector<double> normed;  // NPARAM
+  double slope = 0.0;          // MSLOPE after the double normalisation
+  bool corr_defined = false;   // a score without variance leaves it undefined
   double corr = 0.0;
   // Model 4.
   std::vector<double> between_single, between_normed;
@@ -57,7 +57,7 @@ struct StatusTables {
   std::vector<ProbabilityRow> rows;
   double k1 = 0.0, k2 = 0.0, k3 = 0.0;  // counted pairs observed as 1, 2, 3
   double LLNULL = 0.0;
-  double cooked = 0.0;                   // sum of the log probabilities of the observed outcomes
+  double cooked = 0.0;  // sum of the log probabilities of the observed outcomes
 };
 
 // Computes the tables of the fitted or typed parameters P (in/out: APARAM

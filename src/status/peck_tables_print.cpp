@@ -17,9 +17,7 @@ int width_of(long long v, int least) { return std::max(least, static_cast<int>(s
 
 void head(const char* text) { con().log(free_form(text)); }
 
-std::string idx(int i, const TablesPrintInput& in) {
-  return std::to_string(in.USEIDNUM ? in.PECKEGO[i - 1] : i);
-}
+std::string idx(int i, const TablesPrintInput& in) { return std::to_string(in.USEIDNUM ? in.PECKEGO[i - 1] : i); }
 
 // (1X,I4,':  ',F8.4) with the person's position or id.
 void person_line(int i, double value, const TablesPrintInput& in) {
@@ -93,8 +91,8 @@ void within_between(const StatusTables& T, const TablesPrintInput& in) {
       const int i = w.persons[k];
       const auto at = static_cast<std::size_t>(i - 1);
       person_line(i, w.normed[k], in);
-      record(in, {in.NETNUM, i, in.PECKEGO[at], w.g, w.single[k], w.normed[k], T.between_single[at],
-                  T.between_normed[at]});
+      record(in,
+             {in.NETNUM, i, in.PECKEGO[at], w.g, w.single[k], w.normed[k], T.between_single[at], T.between_normed[at]});
     }
     head("And for this group, slope:");
     slope_line(w.slope);
@@ -170,8 +168,8 @@ void probabilities(const StatusTables& T, const TablesPrintInput& in) {
       const std::string a = idx(r.i, in), b = idx(r.j, in);
       const std::string fa = "I" + std::to_string(std::max<int>(4, static_cast<int>(a.size())));
       const std::string fb = "I" + std::to_string(std::max<int>(4, static_cast<int>(b.size())));
-      con().log(edit("(1X," + fa + ",2X," + fb + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", std::stoll(a),
-                     std::stoll(b), r.p1, m1, r.p2, m2, r.p3, m3, r.note));
+      con().log(edit("(1X," + fa + ",2X," + fb + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", std::stoll(a), std::stoll(b),
+                     r.p1, m1, r.p2, m2, r.p3, m3, r.note));
     }
   }
 }

@@ -29,10 +29,9 @@ constexpr int M = -99;  // missing
 // uses teams 1 and 3 only; NEG holds a negative value.
 const std::vector<std::vector<int>> NET1 = {{M, 1, 1, M, 1, 1}, {2, M, 1, 2, 1, 1}, {1, 1, M, 2, 2, 1},
                                             {2, 3, 3, M, 2, 1}, {3, M, 3, 2, M, 1}, {2, 2, 3, 2, 3, M}};
-const std::vector<std::vector<int>> NET2 = {{M, 2, 1, 2, 1, 1, 1, 1}, {2, M, 1, 2, 1, 1, 2, M},
-                                            {2, 2, M, 2, 3, M, 1, 3}, {1, 2, 3, M, 1, 2, 1, 2},
-                                            {3, 3, 3, 2, M, 2, 2, 2}, {3, 3, 3, 2, 3, M, 1, 2},
-                                            {M, 3, 3, 2, 2, 3, M, 1}, {3, 2, 2, 1, 3, 1, 2, M}};
+const std::vector<std::vector<int>> NET2 = {
+    {M, 2, 1, 2, 1, 1, 1, 1}, {2, M, 1, 2, 1, 1, 2, M}, {2, 2, M, 2, 3, M, 1, 3}, {1, 2, 3, M, 1, 2, 1, 2},
+    {3, 3, 3, 2, M, 2, 2, 2}, {3, 3, 3, 2, 3, M, 1, 2}, {M, 3, 3, 2, 2, 3, M, 1}, {3, 2, 2, 1, 3, 1, 2, M}};
 const std::vector<int> TEAM1 = {1, 1, 2, 2, 1, 2};
 const std::vector<int> TEAM2 = {1, 2, 3, 1, 2, 3, 1, 2};
 
@@ -114,8 +113,8 @@ TEST(Peck, ModelZeroInABatchRunMatchesR) {
   EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 23.076263, 2e-5);
   expect_values(person_values(log, pos, "Single-normed:", 6),
                 {0.943378, 0.508287, 0.826044, -0.277957, -0.461370, -1.538382}, SHOWN);
-  expect_values(person_values(log, pos, "Normed:", 6),
-                {0.445336, 0.239945, 0.389947, -0.131214, -0.217797, -0.726217}, SHOWN);
+  expect_values(person_values(log, pos, "Normed:", 6), {0.445336, 0.239945, 0.389947, -0.131214, -0.217797, -0.726217},
+                SHOWN);
   EXPECT_NEAR(number_after(log, pos, " slope m:"), 2.118351, SHOWN);
   EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.686938, SHOWN);
   // Group means of the centred statuses, by hand from R's: teams 1 (101, 102, 105) and 2.
@@ -143,9 +142,9 @@ TEST(Peck, ModelZeroInABatchRunMatchesR) {
 TEST(Peck, GroupModelsWithTeamsMatchR) {
   struct Case {
     int model;
-    int network;          // the network whose maximum R finds inside
-    double objective;     // R: peck_models.R
-    const char* label;    // a parameter line of the model, or ""
+    int network;        // the network whose maximum R finds inside
+    double objective;   // R: peck_models.R
+    const char* label;  // a parameter line of the model, or ""
     double value;
   };
   const Case cases[] = {
@@ -232,12 +231,10 @@ TEST(Peck, ModelTwelveLeavesItsVariableAndOffersNoSave) {
   const std::vector<double> m12 = saved_column(r.files["peck.dat"], 6);
   ASSERT_EQ(m12.size(), 30u);
   // R: peck_models.R, model 0 without each ego; record (I, J) holds J's status.
-  const double without[6][5] = {{1.010768, 1.182988, -0.243256, -0.086412, -1.864088},
-                                {1.010768, 1.182988, -0.086412, -0.243256, -1.864088},
-                                {1.503094, 0.764062, -0.166207, -0.434991, -1.665958},
-                                {0.780212, 0.305907, 0.586911, -0.426660, -1.246369},
-                                {0.530082, 0.229489, 0.661841, -0.278664, -1.142749},
-                                {0.867994, 0.388965, 0.473122, -0.600522, -1.129559}};
+  const double without[6][5] = {
+      {1.010768, 1.182988, -0.243256, -0.086412, -1.864088}, {1.010768, 1.182988, -0.086412, -0.243256, -1.864088},
+      {1.503094, 0.764062, -0.166207, -0.434991, -1.665958}, {0.780212, 0.305907, 0.586911, -0.426660, -1.246369},
+      {0.530082, 0.229489, 0.661841, -0.278664, -1.142749},  {0.867994, 0.388965, 0.473122, -0.600522, -1.129559}};
   for (int e = 0; e < 6; ++e)
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(m12[static_cast<std::size_t>(e * 5 + k)], without[e][k], 5e-5) << e << k;
   std::size_t asked = 0;
@@ -259,9 +256,9 @@ TEST(Peck, SimplexWithOneRestart) {
   std::size_t first = screen.find(" Parameter # 1:");
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(screen.find(" Parameter # 1:", first + 1), std::string::npos);
-  EXPECT_TRUE(has_blocks(r.log(), {{" Method to use (C=Conjugate gradient;S=Simplex) S"},
-                                   {" Restart algorithm? y"},
-                                   {" Restart algorithm? n"}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{" Method to use (C=Conjugate gradient;S=Simplex) S"}, {" Restart algorithm? y"}, {" Restart algorithm? n"}}));
   std::size_t pos = 0;
   EXPECT_NEAR(number_after(r.log(), pos, " Final likelihood:"), 23.076263, 2e-5);  // R: model 0, network 1
 }
@@ -292,8 +289,8 @@ TEST(Peck, GroupCheckFailsWithAndWithoutTheBasicModel) {
   // ONE: everybody in team 1.
   const std::string typed = "RANK\ny\nONE\nn\nn\ny\n8\n\n\n";
   SessionResult off = peck(typed);
-  EXPECT_TRUE(has_blocks(off.log(), {{" ********** WARNING ************", " There are not persons from two groups present",
-                                      " Fitting skipped"},
+  EXPECT_TRUE(has_blocks(off.log(), {{" ********** WARNING ************",
+                                      " There are not persons from two groups present", " Fitting skipped"},
                                      {" Analysis of network number  2"},
                                      {" Fitting skipped"}}));
   EXPECT_EQ(off.log().find("Final likelihood"), std::string::npos);
@@ -313,7 +310,8 @@ TEST(Peck, GroupCheckFailsWithAndWithoutTheBasicModel) {
 TEST(Peck, DialogueRefusals) {
   // 168: a negative value ends the command before any other question.
   SessionResult neg = peck("NEG\n");
-  EXPECT_TRUE(has_blocks(neg.log(), {{numbered_line(168, "This variable has impermissable negative values given the current model.")}}));
+  EXPECT_TRUE(has_blocks(
+      neg.log(), {{numbered_line(168, "This variable has impermissable negative values given the current model.")}}));
   EXPECT_EQ(neg.screen.find("Split into groups"), std::string::npos);
 
   // 141 for 16, again for the empty answer that keeps 16, then 11 reaches its placeholder.

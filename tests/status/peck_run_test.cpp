@@ -124,11 +124,7 @@ TEST_F(PeckRun, NetworksThatCannotBeFittedArePassedOverWithOneLine) {
 
 TEST_F(PeckRun, ModelTwelveLeavesTheEgoOut) {
   // Person 3 of five is left out; the other four are the four-person network.
-  network({{MISS, 1, 3, 1, 2},
-           {2, MISS, 1, 2, 1},
-           {1, 3, MISS, 2, 2},
-           {3, 1, 1, MISS, 3},
-           {3, 2, 3, 2, MISS}});
+  network({{MISS, 1, 3, 1, 2}, {2, MISS, 1, 2, 1}, {1, 3, MISS, 2, 2}, {3, 1, 1, MISS, 3}, {3, 2, 3, 2, MISS}});
   call.EGOPOS = 3;
   EXPECT_TRUE(run(12));
   // The echo shows the four persons left (ego's row and column gone).

@@ -29,7 +29,7 @@ TEST_F(PeckTables, NullModelSharesByModel) {
       {0, 5, 0, false, 0.0},                 // every observed pair equal
       {0, 5, 0, true, 0.0},
       {4, 0, 0, false, -4.0 * std::log(0.5)},  // p1 = p3 = 1/2 (the symmetric model cannot say more)
-      {0, 0, 0, false, 0.0},                 // nothing counted
+      {0, 0, 0, false, 0.0},                   // nothing counted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -80,7 +80,7 @@ TEST_F(ThreePersons, ProbabilityTableInPairOrderWithMarks) {
   // By hand: d = 1 gives AN = e^0.5, CN = e^-1.5; d = 0 gives AN = CN = e^-0.5.
   const double hi = 0.5740969929676946, mid = 0.3482074278837348, lo = 0.07769557914857059;
   const double side = 0.274068619061197, tie = 0.45186276187760605;
-  const Row rows[] = {{1, 2, hi, mid, lo, '1'},   {1, 3, hi, mid, lo, '2'},    {2, 1, lo, mid, hi, '3'},
+  const Row rows[] = {{1, 2, hi, mid, lo, '1'},     {1, 3, hi, mid, lo, '2'}, {2, 1, lo, mid, hi, '3'},
                       {2, 3, side, tie, side, 'm'}, {3, 1, lo, mid, hi, '2'}, {3, 2, side, tie, side, '1'}};
   for (std::size_t k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
