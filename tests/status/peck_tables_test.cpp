@@ -28,7 +28,7 @@ TEST_F(PeckTables, NullModelSharesByModel) {
       {3, 2, 1, true, -6.068425588244111},   // by hand: 3 ln(1/2) + 2 ln(1/3) + ln(1/6)
       {0, 5, 0, false, 0.0},                 // every observed pair equal
       {0, 5, 0, true, 0.0},
-      {4, 0, 0, false, -4.0 * std::log(0.5)},  // p1 = p3 = 1/2 (the symmetric model cannot say more)
+      {4, 0, 0, false, 4.0 * std::log(0.5)},  // p1 = p3 = 1/2 (the symmetric model cannot say more)
       {0, 0, 0, false, 0.0},                   // nothing counted
   };
   for (const Case& c : cases) {
