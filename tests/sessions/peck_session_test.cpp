@@ -374,6 +374,28 @@ TEST(Peck, DefaultsAreSavedAndScoresWrittenPerPerson) {
   EXPECT_EQ(next.files.count("RANK.Ind"), 0u);
 }
 
+TEST(Peck, ScoresOfTheWithinBetweenModelComeGroupByGroup) {
+  SessionResult within = peck("RANK\ny\nTEAM\nn\nn\ny\n4\ny\n" + DEFAULTS + "\n");
+  // Network 1: team 1 (101, 102, 105), then team 2 (103, 104, 106); each record holds
+  // network, position, id, team, within status and its normed form, between status and its normed form.
+  std::istringstream in(within.files["RANK.Ind"]);
+  std::vector<int> ids, teams;
+  std::string line;
+  for (int k = 0; k < 6 && std::getline(in, line); ++k) {
+    std::istringstream f(line);
+    int net = 0, i = 0, id = 0, team = 0;
+    f >> net >> i >> id >> team;
+    ids.push_back(id);
+    teams.push_back(team);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{101, 102, 105, 103, 104, 106}));
+  EXPECT_EQ(teams, (std::vector<int>{1, 1, 1, 2, 2, 2}));
+
+  // The group slope model writes no records.
+  SessionResult slopes = peck("RANK\ny\nTEAM\nn\nn\ny\n6\ny\n" + DEFAULTS + "\n");
+  EXPECT_EQ(slopes.files["RANK.Ind"], "");
+}
+
 TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {
   // Person 2 is below person 1 and equal to person 3, who is equal to 1.
   const std::string tiny = "$NVAR:  1\nGroup Ego Alter RANK\n1 1 2 1\n1 1 3 2\n1 2 1 3\n1 2 3 2\n1 3 1 2\n1 3 2 2\n";
