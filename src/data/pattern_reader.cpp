@@ -162,7 +162,7 @@ void FILEIN(bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES, std::string
            /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
     if (ierr || none) return;
     IERR = false;
-    if (logged) con().log(edit("(1X,'INPUT FILENAME: ',A45)", FILENAME));
+    if (logged) con().log(edit("(1X,'INPUT FILENAME: ',A45)", padded(FILENAME, static_cast<int>(FILENAME_WIDTH))));
     if (menu_title) con().screen(free_form("What form are the data in?"));
     menu_title = false;
     int layout = 0;
