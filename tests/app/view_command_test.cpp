@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app_internal.h"
+#include "app/qap_state.h"
+#include "console/dialogue_memory.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+#include "support/text.h"
+
 namespace kebo {
 namespace {
 
@@ -89,6 +97,53 @@ TEST(ViewHeader, NamesStandOverTheirFields) {
   EXPECT_EQ(view_header({"AGE", "LONGNAME", "X Y"}),
             " Grp  Ego  Alter     AGE  LONGNAME         X");
   EXPECT_EQ(view_header({"EIGHTCHR"}), " Grp  Ego  AlterEIGHTCHR");
+}
+
+class View : public ::testing::Test {
+ protected:
+  // Groups 1 and 2 of two persons each; X = 1..4 by record.
+  void SetUp() override {
+    reset_all_options();
+    DYADSTOR.reset();
+    DATASET.reset();
+    DATAOPTS.reset();
+    MAIN.reset();
+    QAP.reset();
+    DIALOGUE_MEMORY.reset();
+    DyadStor& st = DYADSTOR;
+    st.NDYADS = 4;
+    st.NVARS = 1;
+    const int rec[4][3] = {{1, 1, 2}, {1, 2, 1}, {2, 3, 4}, {2, 4, 3}};
+    for (int r = 1; r <= 4; ++r) {
+      st.COMID[r] = rec[r - 1][0];
+      st.EGO[r] = rec[r - 1][1];
+      st.ALTER[r] = rec[r - 1][2];
+      st.VARS(1, r) = r;
+    }
+    st.CAPSNAME[1] = "X";
+    DATASET.VARNAME[1] = "X";
+    DATASET.HAVENAMES = true;
+    DATASET.GROUPIN[1] = DATASET.GROUPIN[2] = true;
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(View, TheQapGroupChoiceLimitsTheRecordsAndPagesPause) {
+  QAP.HAVEGROUPS = true;
+  QAP.DOGROUP[2] = true;
+  QAP.GPSTACK[1] = 2;
+  QAP.NGPDO = 1;
+  MODOPTS.PAGELEN = 3;  // a pause after every two lines
+  ScriptConsole script("X\n\n");
+  view_command();
+  // Group 2 only; X sized from its records 3 and 4: D 1.
+  const testing::Lines log = script.log_lines();
+  EXPECT_EQ(testing::Lines(log.begin() + 2, log.end()), (testing::Lines{"  > X", " Grp  Ego  Alter       X", "   2    3    4 3.0000000",
+                                                "   2    4    3 4.0000000"}));
+  const std::string screen = script.screen_text();
+  EXPECT_NE(screen.find(" Grp  Ego  Alter       X\n   2    3    4 3.0000000\n Press <CR> to continue...\n"),
+            std::string::npos);
+  EXPECT_TRUE(QAP.IVDO[1]);  // the choice stays for the next analysis
 }
 
 }  // namespace
