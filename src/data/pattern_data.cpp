@@ -297,6 +297,20 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
   Store store(TABLES, DESCENDING, IERR);
   Record r;
 
+  // Polytomous records of layouts 4, 5 and 6, after the scan, in group 1.
+  auto read_polytomous = [&](bool order_test) -> bool {
+    POLYSCAN(MAXJ, nitems, IERR, NPATTERNS, DATAFORM, MODE, in);
+    if (IERR) return false;
+    reader.rewind();
+    for (int k = 1; k <= NPATTERNS; ++k) {
+      const Got got = reader.free_record(false, r);
+      if (got == Got::End) return true;
+      if (got == Got::Bad) return false;
+      if (!store.put(1, k, r.freq, poly_code(r, nitems, MAXJ), order_test)) return false;
+    }
+    return true;
+  };
+
   // Returns false when reading must stop at once (an error).
   auto read_layout = [&]() -> bool {
     switch (DATAFORM) {
@@ -351,18 +365,7 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
         return true;
       }
       case 4: {
-        if (POLY) {
-          POLYSCAN(MAXJ, nitems, IERR, NPATTERNS, DATAFORM, MODE, in);
-          if (IERR) return false;
-          reader.rewind();
-          for (int k = 1; k <= NPATTERNS; ++k) {
-            const Got got = reader.free_record(false, r);
-            if (got == Got::End) return true;
-            if (got == Got::Bad) return false;
-            if (!store.put(1, k, r.freq, poly_code(r, nitems, MAXJ), true)) return false;
-          }
-          return true;
-        }
+        if (POLY) return read_polytomous(/*order_test=*/true);
         if (!GROUPS) {
           for (int k = 1; k <= NPATTERNS; ++k) {
             const Got got = reader.free_record(false, r);
@@ -401,18 +404,7 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
         return true;
       }
       default: {  // 5 and 6
-        if (POLY) {
-          POLYSCAN(MAXJ, nitems, IERR, NPATTERNS, DATAFORM, MODE, in);
-          if (IERR) return false;
-          reader.rewind();
-          for (int k = 1; k <= NPATTERNS; ++k) {
-            const Got got = reader.free_record(false, r);
-            if (got == Got::End) return true;
-            if (got == Got::Bad) return false;
-            if (!store.put(1, k, r.freq, poly_code(r, nitems, MAXJ), false)) return false;
-          }
-          return true;
-        }
+        if (POLY) return read_polytomous(/*order_test=*/false);
         std::vector<double> reals;
         // Codes counted from 1: the first record's first item is 1.
         Got got = reader.free_record(GROUPS, r, &reals);

@@ -1,6 +1,7 @@
 #include "data/pattern_reader.h"
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,17 +22,9 @@ constexpr int LAYOUTS = 6;
 
 // One whole number read free-form from a typed line (its first item).
 std::optional<int> typed_integer(const std::string& line) {
+  std::istringstream in(line);
   std::vector<std::string> items;
-  std::string word;
-  for (char c : line + " ") {
-    if (c == ' ' || c == ',') {
-      if (!word.empty()) items.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (items.empty()) return std::nullopt;
+  if (data_detail::FreeRecords(in).next(1, items) == data_detail::FreeRecords::Read::End) return std::nullopt;
   return data_detail::whole_item(items.front());
 }
 
