@@ -155,7 +155,7 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
       "y\n"      // another variable
       "n\nb.txt\n\n"
       "\n"       // no other variable
-      "\n-9\n";  // a blank line is passed over
+      "\nnone\n-9\n";  // a blank line is passed over, a word refused
   ScriptConsole script(typed);
   bool ierr = false;
   EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
@@ -179,6 +179,7 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
   EXPECT_EQ(DATASET.DIAGS(1, 2), -9.0);
   EXPECT_FALSE(DATASET.DIAGREAD[1]);
   EXPECT_TRUE(has(script.log_lines(), " Missing value set to :   -9"));
+  EXPECT_NE(script.screen_text().find(" Input error....a number is needed.\n"), std::string::npos);
   EXPECT_NE(script.screen_text().find(" File name for group  1?\n (Remember to supply extension)\n"), std::string::npos);
 }
 

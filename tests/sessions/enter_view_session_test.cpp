@@ -64,7 +64,7 @@ TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {
       "CHANGE\n"          // accepted, nothing changes
       "$LIST\n\n"         // the keywords (one page pause), then error 110
       "FROB\n"            // unknown
-      "CONSTANTINOP\n"    // 12 characters
+      "CONSTANTINO\n"     // 11 characters
       "BEEP SAVE DONE\n";
   SessionResult r = on_fixture(TWELVE, typed);
   EXPECT_EQ(r.status, 0);
@@ -76,7 +76,7 @@ TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {
                                 " If you want to change this, go ahead.", "  ? n"},
                                {"  > CONFIDENCE", " Turning off removal of unidentified variables.", "  > CHANGE",
                                 "  > $LIST", " ", E110, "  > FROB", E110, no_frob, E110},
-                               {"  > CONSTANTINOP", " A word exceeds the maximum number of characters,  10",
+                               {"  > CONSTANTINO", " A word exceeds the maximum number of characters,  10",
                                 " Serious Input Error. Try again.", E110, "  > BEEP SAVE DONE", "  ",
                                 " *** MAIN MENU ***"}}));
   // The "Type Done" line only for ENTER without a tail.
