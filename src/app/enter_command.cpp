@@ -34,7 +34,6 @@ constexpr int SSCOM_WIDTH = 20;  // characters of a setting's name
 // line counts as unmatched.
 void match_line(std::string line, std::span<const std::string> names, std::span<bool> pick, bool& unmatched,
                 int PAGELEN, std::string_view DIVCHAR, int NDIV) {
-  std::vector<bool> unused;
   std::array<bool, NKEYWORDS> reverse{};
   bool ierr = false, all = false, retry = false;
   int npick = 0;
