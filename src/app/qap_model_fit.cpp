@@ -112,6 +112,7 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
   OUT = FitOutcome{};
   W.prepare(D.LDX);
   W.have_table = false;
+  W.factored = false;
   bool ierr = false;
   if (S.MODEL == MODEL_OLS) {
     MULTREG(D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, MAXCOEF, B, S.DEBUGREG, ierr, S.WARN);
@@ -215,7 +216,11 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
   OUT.trouble = RefitTrouble::NONE;
   OUT.converged = true;
   if (S.MODEL == MODEL_OLS) {
-    if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) return RefitTrouble::OLS;
+    if (W.factored) {
+      qr_solve(W.qr, D.Y, BPERM);
+    } else if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) {
+      return RefitTrouble::OLS;
+    }
     OUT.NEF = D.NCOLBUILT;
     return RefitTrouble::NONE;
   }

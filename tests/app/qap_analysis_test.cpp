@@ -360,6 +360,26 @@ TEST_F(QapAnalysisTest, UnderTheVariableRuleEachPermutationFileHasItsOwnNumber) 
   EXPECT_EQ(files, 100);  // one pass of 5 bins of 20
 }
 
+TEST_F(QapAnalysisTest, WithoutMissingDependentValuesOnlyTheResponseChanges) {
+  // X2 has no missing value, so every permutation keeps the observed rows
+  // and only the response moves (in the design too, for the library
+  // fitter); x1 hardly correlates with it (0.04), so its p-value lies well
+  // inside (0, 1): a response left unmoved would count nothing.
+  for (int model : {6, 0}) {
+    SCOPED_TRACE(model);
+    ScriptConsole script;
+    MAINOPTS.NFIXPERM = 200;
+    seed_runtime_random(3);
+    QapChoice C = choice(model, V_X2, {V_X1}, /*DOQAP=*/true);
+    EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    const QapSummary S = last_qap_summary();
+    EXPECT_EQ(S.NUNDER, 0);
+    EXPECT_EQ(S.PDEN[0], 200.0);
+    EXPECT_GT(S.P[0], 0.1);
+    EXPECT_LT(S.P[0], 0.9);
+  }
+}
+
 TEST_F(QapAnalysisTest, MonteCarloNeedsAnEarlierFitOfTheSameModel) {
   {
     ScriptConsole script;
