@@ -435,5 +435,24 @@ TEST_F(QapAnalysisTest, TheWriteModelWritesTheDesignResponseFirst) {
   EXPECT_EQ(lines[0], "        0.21000         0.15000         1.00000 ");
 }
 
+TEST_F(QapAnalysisTest, AFailedWriteDesignIsStillWrittenThenTheVariablesAgain) {
+  kebo::testing::TempFolder folder("qap-write-failed");
+  ScriptConsole script;
+  QapChoice C = choice(12, V_Y, {V_X1, V_X1COPY});
+  C.WRITEMODE = true;
+  C.GLMFLAG = true;
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::VARIABLES_AGAIN);
+  const std::string screen = script.screen_text();
+  const std::size_t e142 = screen.find(" ERROR #142: Fatal error:  This model cannot be fit.");
+  const std::size_t lines =
+      screen.find(" ERROR--probably linear dependence in independent\n variables--eliminate some and try again.\n");
+  ASSERT_NE(e142, std::string::npos);
+  ASSERT_NE(lines, std::string::npos);
+  EXPECT_LT(e142, lines);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 1);
+}
+
 }  // namespace
 }  // namespace kebo
