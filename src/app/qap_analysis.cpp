@@ -484,6 +484,7 @@ PermOutcome dv_step(Analysis& A, int BIN, int NPERM) {
   FitOutcome outcome;
   const RefitTrouble trouble = refit_model(A.fwork, fit_design(A, out, wtcol, offcol), A.fs, A.BPERM.data(), outcome);
   const PermOutcome settled = settle_refit(trouble, A.in.DROP_VAR, A.NUNDER);
+  if (settled == PermOutcome::FAILED) report_refit_failure(A.fwork, A.fs);
   if (settled != PermOutcome::COUNTED) return settled;
   DOPS(A.B.data(), A.BPERM.data(), A.counts, A.NCOEF, any_debug_count(), A.in.DROP_VAR, A.ivflag, A.NVARS, A.ivdo, BIN,
        MAINOPTS.TWO_TAIL, DATAOPTS.MISSVAL, MAINOPTS.CONFIDENCE, A.pairs);

@@ -115,4 +115,11 @@ bool fit_observed(FitWork& WORK, const FitDesign& D, const FitSettings& S, doubl
 // included).
 RefitTrouble refit_model(FitWork& WORK, const FitDesign& D, const FitSettings& S, double* BPERM, FitOutcome& OUT);
 
+// After a refit that took the run's failure exit (RefitTrouble::FIT): the
+// fitter's own messages, as its printing routine gives them (the numbered
+// messages of the negative binomial and alternate Poisson fitters; the
+// logistic module's fault as FIXTORVEL reports it with WARN, or error 225),
+// then the line that the run ends without results.
+void report_refit_failure(FitWork& WORK, const FitSettings& S);
+
 }  // namespace kebo

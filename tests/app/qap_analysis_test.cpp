@@ -264,6 +264,24 @@ TEST_F(QapAnalysisTest, AFailedRefitIsNotCountedAndShowsAsUnderidentified) {
   EXPECT_NE(script.screen_text().find(" Done.\n"), std::string::npos);
 }
 
+TEST_F(QapAnalysisTest, AFailedNegativeBinomialRefitEndsTheRunAndSaysSo) {
+  // Permuted counts of these few rows soon lose their overdispersion, and the
+  // negative binomial fitter fails: the run's failure exit, no results.
+  ScriptConsole script;
+  MAINOPTS.NFIXPERM = 3000;
+  seed_runtime_random(1);
+  QapChoice C = choice(11, V_NB, {V_X1, V_X2}, /*DOQAP=*/true);
+  C.GLMFLAG = true;
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  const std::string screen = script.screen_text();
+  const std::size_t error = screen.find(" ERROR #160:");
+  const std::size_t line = screen.find(" The fit of a permutation failed; the run ends without results.");
+  ASSERT_NE(error, std::string::npos);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(error, line);
+  EXPECT_EQ(screen.find("Done."), std::string::npos);
+}
+
 TEST_F(QapAnalysisTest, APinnedClockRepeatsTheWholeRun) {
   // As at start-up: the pinned clock's milliseconds seed the generator.
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
