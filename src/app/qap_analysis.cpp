@@ -708,7 +708,7 @@ AnalysisEnd dv_analysis(Analysis& A) {
       return AnalysisEnd::ANALYSIS_MENU;
     }
     A.dsp = true;
-  } else if (MAIN.DSPMODE == 2 || MAIN.DSPMODE == 3) {
+  } else if ((MAIN.DSPMODE == 2 || MAIN.DSPMODE == 3) && C.DOQAP) {
     con().both(
         free_form("Double semi-partialling of each variable in turn is not carried out; the dependent variable is "
                   "permuted instead."));
