@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/create_command.h"
 #include "app/describe_command.h"
+#include "app/structure_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
 #include "network/fake.h"
@@ -40,7 +41,7 @@ const CommandEntry TABLE[] = {
        SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL);
        return After::Banner;
      }},
-    not_available_yet("STRUCTURE", false),
+    command("STRUCTURE", false, structure_command),
     not_available_yet("IMPORT", true),
     command("CREATE", false, create_command),
     {"HELP", false,
