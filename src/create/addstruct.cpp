@@ -56,7 +56,8 @@ void expand_combinations(EffectBuilder& W, const MenuTables& T, int MAXLEN, bool
   for (;;) {
     int i = 0;
     for (int k = 1; k <= T.NMENU && i == 0; ++k) {
-      if (W.MENUDO[static_cast<std::size_t>(k)] && is_combination(T, k) && !expanded[static_cast<std::size_t>(k)]) i = k;
+      if (W.MENUDO[static_cast<std::size_t>(k)] && is_combination(T, k) && !expanded[static_cast<std::size_t>(k)])
+        i = k;
     }
     if (i == 0) break;
     expanded[static_cast<std::size_t>(i)] = true;

@@ -27,8 +27,8 @@ struct EffectBuilder {
 
 // The outcome of expanding the chosen combinations, for tests and messages.
 struct EffectPlan {
-  int NEFFECTS = 0;   // effects to build after expansion
-  bool BAD = false;   // a combination's list did not match
+  int NEFFECTS = 0;  // effects to build after expansion
+  bool BAD = false;  // a combination's list did not match
 };
 
 // Expands every chosen combination (an effect whose program begins with "%")

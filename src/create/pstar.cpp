@@ -39,14 +39,22 @@ double& coef(PstarWork& W, int k, int c) { return W.COEF[static_cast<std::size_t
 // Why a library fit failed, in words.
 const char* glm_failure_words(GlmStatus s) {
   switch (s) {
-    case GlmStatus::NO_CONVERGENCE: return "the iteration limit was reached before convergence";
-    case GlmStatus::INFINITE_ESTIMATES: return "some estimates are infinite";
-    case GlmStatus::SINGULAR_INFORMATION: return "the information matrix is singular";
-    case GlmStatus::BAD_ARGUMENTS: return "the design could not be handed to the fitter";
-    case GlmStatus::BAD_DATA: return "the dependent variable holds values a logit model cannot take";
-    case GlmStatus::NO_ROWS: return "no row could be used";
-    case GlmStatus::ALLOC_FAILED: return "work storage could not be had";
-    case GlmStatus::OK: break;
+    case GlmStatus::NO_CONVERGENCE:
+      return "the iteration limit was reached before convergence";
+    case GlmStatus::INFINITE_ESTIMATES:
+      return "some estimates are infinite";
+    case GlmStatus::SINGULAR_INFORMATION:
+      return "the information matrix is singular";
+    case GlmStatus::BAD_ARGUMENTS:
+      return "the design could not be handed to the fitter";
+    case GlmStatus::BAD_DATA:
+      return "the dependent variable holds values a logit model cannot take";
+    case GlmStatus::NO_ROWS:
+      return "no row could be used";
+    case GlmStatus::ALLOC_FAILED:
+      return "work storage could not be had";
+    case GlmStatus::OK:
+      break;
   }
   return "";
 }
@@ -54,14 +62,24 @@ const char* glm_failure_words(GlmStatus s) {
 // Why the logistic module failed, in words.
 const char* logistic_failure_words(int ifault) {
   switch (ifault) {
-    case 1: return "too few rows for the coefficients";
-    case 2: case 3: case 4: return "the dependent variable holds values a logit model cannot take";
-    case 5: return "a column is constant";
-    case 6: return "the columns are linearly dependent";
-    case 7: return "a coefficient tends to infinity";
-    case 9: return "work storage could not be had";
-    case 10: return "the estimates diverge (complete separation)";
-    default: return "the fitter reported an error";
+    case 1:
+      return "too few rows for the coefficients";
+    case 2:
+    case 3:
+    case 4:
+      return "the dependent variable holds values a logit model cannot take";
+    case 5:
+      return "a column is constant";
+    case 6:
+      return "the columns are linearly dependent";
+    case 7:
+      return "a coefficient tends to infinity";
+    case 9:
+      return "work storage could not be had";
+    case 10:
+      return "the estimates diverge (complete separation)";
+    default:
+      return "the fitter reported an error";
   }
 }
 
@@ -271,19 +289,19 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
           ERRMESS(SIMPLEX_FAILED, e);
         }
         if (split) break;
-        con().screen("Restart algorithm?");
+        con().screen(free_form("Restart algorithm?"));
         con().screen_open(" ? ");
         const char a = con().read_char();
-        con().log(std::string("Restart algorithm? ") + a);
+        con().log(free_form("Restart algorithm? " + std::string(1, a)));
         if (a != 'y' && a != 'Y') break;
         for (int j = 1; j <= nkeep; ++j) W.BSTART[static_cast<std::size_t>(j)] = W.B[static_cast<std::size_t>(j)];
       }
       W.GLMINIT = 1;
-      const GlmStatus s = DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0,
-                                 GLMOPTS.INFOPT, /*MAXIT=*/0, GLMOPTS.CONVTOL, nef, nvef.data(), indef.data(),
-                                 W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest, W.COEF.data(), MAXCOEF, loglik, W.COV.data(),
-                                 MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX, W.GR.data(), W.MIADD.data(),
-                                 nrmiss, missval);
+      const GlmStatus s =
+          DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0, GLMOPTS.INFOPT, /*MAXIT=*/0,
+                 GLMOPTS.CONVTOL, nef, nvef.data(), indef.data(), W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest, W.COEF.data(),
+                 MAXCOEF, loglik, W.COV.data(), MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX, W.GR.data(),
+                 W.MIADD.data(), nrmiss, missval);
       if (s != GlmStatus::OK) {
         fit_failed(glm_failure_words(s));
         continue;
@@ -308,19 +326,19 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
                                     W.INTY.data(), W.ONEVEC.data(), pearson, dev, ndf, beta.data(), sebeta.data(),
                                     ifault);
       int ncoef = npred;
-      FIXTORVEL(dev, loglik, ifault, lerr, ncoef, W.COEF.data(), beta.data(), sebeta.data(), ncoefest,
-                W.BSAVE.data(), MODEL_LOGIT, MAXCOEF, INVOPTS.WARN);
+      FIXTORVEL(dev, loglik, ifault, lerr, ncoef, W.COEF.data(), beta.data(), sebeta.data(), ncoefest, W.BSAVE.data(),
+                MODEL_LOGIT, MAXCOEF, INVOPTS.WARN);
       if (lerr) {
         fit_failed(logistic_failure_words(ifault));
         continue;
       }
       converged = ifault != LOGISTIC_REGRESSION::FAULT_ITERATIONS;
     } else {
-      const GlmStatus s = DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0,
-                                 GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, nef, nvef.data(),
-                                 indef.data(), W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest, W.COEF.data(), MAXCOEF,
-                                 loglik, W.COV.data(), MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX, W.GR.data(),
-                                 W.MIADD.data(), nrmiss, missval);
+      const GlmStatus s =
+          DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0, GLMOPTS.INFOPT, GLMOPTS.MAXIT,
+                 GLMOPTS.CONVTOL, nef, nvef.data(), indef.data(), W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest, W.COEF.data(),
+                 MAXCOEF, loglik, W.COV.data(), MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX, W.GR.data(),
+                 W.MIADD.data(), nrmiss, missval);
       if (s != GlmStatus::OK) {
         fit_failed(glm_failure_words(s));
         continue;
@@ -383,7 +401,8 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
         gone[static_cast<std::size_t>(j)] = !module_constant && W.COLGONE[static_cast<std::size_t>(j)];
         if (gone[static_cast<std::size_t>(j)]) continue;
         ++k;
-        for (int c = 1; c <= 4; ++c) values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(c - 1)] = coef(W, k, c);
+        for (int c = 1; c <= 4; ++c)
+          values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(c - 1)] = coef(W, k, c);
       }
       write_pstar_group(unit23, g, filecols, gone, values, loglik, D.NOBS, nef, ncoefest, missval);
       unit23.flush();

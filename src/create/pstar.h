@@ -19,20 +19,20 @@ namespace kebo {
 // caller: PSTARDAT, the full design, the coefficient table and the start
 // values, the simplex's table. Allocated by prepare().
 struct PstarWork {
-  PstarData D;                         // PSTARDAT: the design of the current fit
-  std::vector<double> XFULL, YFULL;    // the builder's design and response
-  std::vector<double> OFFSET;          // the builder's offsets (unused: no offset variable)
-  std::vector<int> GPLIST, MIADD;      // group of each row; rows in the library fit
-  std::vector<int> ONEVEC, INTY;       // the logistic module's trials and successes
-  std::vector<double> COEF;            // MAXCOEF x 4: estimate, standard error, z, p
-  std::vector<double> COV, XMEAN, CASE, GR;  // the library's other outputs
-  std::array<double, MAXCOEF + 2> BSTART{};  // start values, element 1 first at [1]
-  std::array<double, MAXCOEF + 2> B{};       // estimates, element 1 at [1]
-  std::array<double, MAXCOEF + 2> BSAVE{};   // estimates of the last fit, element 0 first
-  std::array<bool, MAXCOEF + 1> COLGONE{};   // design column eliminated in the current group
-  SimplexTable SIMPLEX;                       // the vertex table, columns of 102 entries
+  PstarData D;                                 // PSTARDAT: the design of the current fit
+  std::vector<double> XFULL, YFULL;            // the builder's design and response
+  std::vector<double> OFFSET;                  // the builder's offsets (unused: no offset variable)
+  std::vector<int> GPLIST, MIADD;              // group of each row; rows in the library fit
+  std::vector<int> ONEVEC, INTY;               // the logistic module's trials and successes
+  std::vector<double> COEF;                    // MAXCOEF x 4: estimate, standard error, z, p
+  std::vector<double> COV, XMEAN, CASE, GR;    // the library's other outputs
+  std::array<double, MAXCOEF + 2> BSTART{};    // start values, element 1 first at [1]
+  std::array<double, MAXCOEF + 2> B{};         // estimates, element 1 at [1]
+  std::array<double, MAXCOEF + 2> BSAVE{};     // estimates of the last fit, element 0 first
+  std::array<bool, MAXCOEF + 1> COLGONE{};     // design column eliminated in the current group
+  SimplexTable SIMPLEX;                        // the vertex table, columns of 102 entries
   std::array<double, MAXCOEF + 3> STARTLLS{};  // objective at each vertex, vertex 1 at [1]
-  int GLMINIT = 0;                            // start-value state handed to the library (1: COEF holds them)
+  int GLMINIT = 0;                             // start-value state handed to the library (1: COEF holds them)
   DesignWork DESIGN;
   // Throws std::bad_alloc when the storage cannot be had.
   void prepare();
@@ -40,16 +40,16 @@ struct PstarWork {
 
 // The model input of one M command.
 struct PstarModel {
-  VarFlags IVDO{};        // chosen variables and effect variables
-  VarFlags REVERSE{};     // taken from the reverse dyad
-  GroupFlags DOGROUP{};   // chosen groups
-  GroupList GPSTACK{};    // chosen groups in order
+  VarFlags IVDO{};       // chosen variables and effect variables
+  VarFlags REVERSE{};    // taken from the reverse dyad
+  GroupFlags DOGROUP{};  // chosen groups
+  GroupList GPSTACK{};   // chosen groups in order
   int NGPDO = 0;
-  int DVVAR = 0;                 // the dependent variable
-  const double* DV = nullptr;    // its value on record d at [d]
-  bool DEBUGMAT = false;         // traces of the builder and the fitters
-  bool SAVECONST = true;         // the user's value of the automatic constant
-  bool FIXLAST = false;          // the start values are the simplex's last vertex
+  int DVVAR = 0;               // the dependent variable
+  const double* DV = nullptr;  // its value on record d at [d]
+  bool DEBUGMAT = false;       // traces of the builder and the fitters
+  bool SAVECONST = true;       // the user's value of the automatic constant
+  bool FIXLAST = false;        // the start values are the simplex's last vertex
 };
 
 // The simplex route's fixed limit of objective evaluations.
@@ -57,9 +57,9 @@ constexpr int PSTAR_SIMPLEX_EVALUATIONS = 3000;
 
 // What ended the fitting stage.
 enum class PstarEnd {
-  DONE,        // the fits ran (some may have failed; each said so)
-  ENDED,       // the M command ends early (design or start values; the cause was reported)
-  STRUCTURE,   // STRUCTURE itself ends (a group held more rows than PSTARDAT)
+  DONE,       // the fits ran (some may have failed; each said so)
+  ENDED,      // the M command ends early (design or start values; the cause was reported)
+  STRUCTURE,  // STRUCTURE itself ends (a group held more rows than PSTARDAT)
 };
 
 // PSTARFIT(W, M, MENUSHOWN): builds the design of M's groups and variables

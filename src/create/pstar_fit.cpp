@@ -59,7 +59,8 @@ double FUNK3(PstarData& D, const double* PARAM, int NCOEF, bool& NONFINITE) {
 void SUB3(PstarData& D, const double* PARAM, int NCOEF, double& SUM) {
   linear_predictor(D, PARAM, NCOEF);
   SUM = 0.0;
-  for (int i = 0; i < D.NOBS; ++i) SUM += log_term(D.ETA[static_cast<std::size_t>(i)], D.Y[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < D.NOBS; ++i)
+    SUM += log_term(D.ETA[static_cast<std::size_t>(i)], D.Y[static_cast<std::size_t>(i)]);
 }
 
 void drop_group_constants(double* X, int LDX, int NROW, int NCOL, int CONSTCOL, bool KEEPCONST, int& NKEEP,

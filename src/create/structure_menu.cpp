@@ -28,11 +28,11 @@ namespace kebo {
 
 namespace {
 
-constexpr int NAME_NOT_FOUND = 164;   // "The variable name specified could not be found."
-constexpr int NOT_CREATED = 165;      // "This variable could not be created."
-constexpr int NO_BACKUP = 174;        // "Backup file not found."
-constexpr int MENU_NOT_FOUND = 175;   // "Menu file not found."
-constexpr int W_FAILURES_OFFER = 5;   // failed W attempts before the way out is offered
+constexpr int NAME_NOT_FOUND = 164;  // "The variable name specified could not be found."
+constexpr int NOT_CREATED = 165;     // "This variable could not be created."
+constexpr int NO_BACKUP = 174;       // "Backup file not found."
+constexpr int MENU_NOT_FOUND = 175;  // "Menu file not found."
+constexpr int W_FAILURES_OFFER = 5;  // failed W attempts before the way out is offered
 constexpr const char* NO_MENU_FILE = "Error:  No Menu File Found.";
 constexpr const char* SEPARATORS = " ,";
 constexpr const char* MENU_LINES[] = {
@@ -52,12 +52,12 @@ constexpr const char* MENU_LINES[] = {
 struct CommandState {
   bool MENUSHOWN = false;
   bool MENUQUIET = false;
-  bool EFFPREV = false;    // the effects question's previous-answer switch (M and S)
-  bool SAVECONST = true;   // CONSTANT to give back at the end
-  int WFAIL = 0;           // failed W attempts
-  bool FIXLAST = false;    // "Include best fitting start value in simplex?"
-  bool DEBUGPSTAR = false; // "Debug Pstar routine?" (steers nothing)
-  bool DEBUGSE = false;    // "Debug creation of standard errors from simplex?" (steers nothing)
+  bool EFFPREV = false;     // the effects question's previous-answer switch (M and S)
+  bool SAVECONST = true;    // CONSTANT to give back at the end
+  int WFAIL = 0;            // failed W attempts
+  bool FIXLAST = false;     // "Include best fitting start value in simplex?"
+  bool DEBUGPSTAR = false;  // "Debug Pstar routine?" (steers nothing)
+  bool DEBUGSE = false;     // "Debug creation of standard errors from simplex?" (steers nothing)
 };
 
 std::span<const std::string> store_names() {
@@ -98,8 +98,8 @@ void defaults(CommandState& C, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
   yes_no("Replace missing value with zero for matrix operations?", MAINOPTS.ZEROMISS);
   yes_no("Do each group separately?", GLMOPTS.SPLIT);
   bool altpos = false;  // the alternate Poisson answer is not kept here
-  COMDEF(DATAOPTS.MISSVAL, BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, MAINOPTS.STARTMETHOD,
-         MODOPTS.HANDLE, MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, altpos);
+  COMDEF(DATAOPTS.MISSVAL, BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, MAINOPTS.STARTMETHOD, MODOPTS.HANDLE,
+         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, altpos);
   yes_no("Automatically include constant (equivalent to choice parameter)?", MODOPTS.CONSTANT);
   yes_no("Suppress printing effect menu after first time?", C.MENUQUIET);
   if (yes_no("Use simplex based fitting routine?", MAINOPTS.USESIMPLEX)) {
@@ -123,13 +123,13 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
   DyadStor& st = DYADSTOR;
   for (;;) {
     if (C.WFAIL >= W_FAILURES_OFFER) {
-      con().screen("If you want to get out of this, type X");
-      con().screen("If you need a list of variable names, type N");
+      con().screen(free_form("If you want to get out of this, type X"));
+      con().screen(free_form("If you need a list of variable names, type N"));
       con().screen_open(" > ");
       const char a = con().read_char();
       if (a == 'X') return false;
       if (a == 'N' || a == 'n') {
-        for (int v = 1; v <= st.NVARS; ++v) con().screen(st.CAPSNAME[static_cast<std::size_t>(v)]);
+        for (int v = 1; v <= st.NVARS; ++v) con().screen(free_form(st.CAPSNAME[static_cast<std::size_t>(v)]));
       } else {
         C.WFAIL = 0;
       }

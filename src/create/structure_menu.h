@@ -21,14 +21,14 @@ inline constexpr const char* MENU_SCRATCH = "KEBO9.SCR";
 // What the STRUCTURE command keeps from one command to the next; the main
 // program owns one.
 struct StructureModule {
-  MenuTables MENU;                       // the effects menu as last read
-  bool PSTARDONE = false;                // a model input has begun
+  MenuTables MENU;                         // the effects menu as last read
+  bool PSTARDONE = false;                  // a model input has begun
   std::array<bool, MAXMENU + 1> MENUDO{};  // S: effects marked for deletion
-  EffectBuilder BUILDER;                 // ADDSTRUCT's storage
-  PstarModel MODEL;                      // the model input of the last M command
-  bool SOMEGPS = false;                  // the group chooser's "Do only some groups?"
-  std::vector<double> DV;                // the dependent variable per record (from 1)
-  PstarWork WORK;                        // the fitting stage's storage
+  EffectBuilder BUILDER;                   // ADDSTRUCT's storage
+  PstarModel MODEL;                        // the model input of the last M command
+  bool SOMEGPS = false;                    // the group chooser's "Do only some groups?"
+  std::vector<double> DV;                  // the dependent variable per record (from 1)
+  PstarWork WORK;                          // the fitting stage's storage
   void reset() { *this = StructureModule{}; }
 };
 
