@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/create_command.h"
 #include "app/describe_command.h"
+#include "app/peck_command.h"
 #include "app/structure_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
@@ -57,7 +58,7 @@ const CommandEntry TABLE[] = {
     command("DOS", true, dos_dialogue),
     not_available_yet("ENTER", false),
     {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
-    not_available_yet("PECK", false),
+    command("PECK", false, peck_command),
     not_available_yet("QAP", false),
     not_available_yet("SET", true),
     {"FAKE", true,

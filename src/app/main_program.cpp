@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "app/keywords.h"
+#include "app/qap_analysis.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
@@ -222,6 +223,7 @@ void forget_data_set() {
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;
   forget_qap_choice();
+  forget_qap_design();
   MAIN.BYNAME = MAINOPTS.BYNAME;
 }
 
