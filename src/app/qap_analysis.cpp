@@ -16,6 +16,7 @@
 #include "console/messages.h"
 #include "data/dyadstore.h"
 #include "describe/correlations.h"
+#include "fit/ols_fit.h"
 #include "matrix/tables.h"
 #include "options.h"
 #include "platform/console.h"
@@ -107,6 +108,9 @@ struct Analysis {
   std::vector<double> dsp_aux;
 
   bool have_design = false;  // a model with a dependent variable was fitted: the Monte Carlo mode may rerun it
+  // The permutations keep the observed rows: only the response changes.
+  bool fixed_rows = false;
+  int response_col = 0;  // the response's column of X (0: kept apart)
 };
 
 std::unique_ptr<Analysis> LAST;
@@ -165,6 +169,8 @@ void take_inputs(Analysis& A, const QapChoice& C) {
   A.PRANGE.fill(0.0);
   A.NUNDER = 0;
   A.dsp = false;
+  A.fixed_rows = false;
+  A.response_col = 0;
   A.have_design = false;
 }
 
@@ -439,15 +445,46 @@ bool dsp_design(Analysis& A, DesignOutput& out, int& WTCOL, int& OFFCOL) {
   return true;
 }
 
+// A record that the permutations move has no dependent value.
+bool permuted_missing(const Analysis& A) {
+  for (int d = 1; d <= A.NDYADS; ++d) {
+    const int g = A.comid[static_cast<std::size_t>(d)];
+    if (g >= 1 && g <= MAXGROUPS && A.dogroup[static_cast<std::size_t>(g)] &&
+        A.dv[static_cast<std::size_t>(d)] == DATAOPTS.MISSVAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The observed design with the permuted response: when no permuted record
+// lacks its dependent value, every permutation has the observed rows.
+bool response_only(Analysis& A, DesignOutput& out, int& WTCOL, int& OFFCOL) {
+  out = A.obs;
+  for (int r = 1; r <= out.NOBS; ++r) {
+    const double y = A.Y2PERM[static_cast<std::size_t>(A.ROWREC[static_cast<std::size_t>(r - 1)])];
+    A.Y[static_cast<std::size_t>(r - 1)] = y;
+    if (A.response_col > 0) {
+      A.X[static_cast<std::size_t>(r - 1) +
+          static_cast<std::size_t>(A.response_col - 1) * static_cast<std::size_t>(A.LDX)] = y;
+    }
+  }
+  fit_columns(A, A.obs_wtcol, A.obs_offcol, WTCOL, OFFCOL);
+  return true;
+}
+
 PermOutcome dv_step(Analysis& A, int BIN, int NPERM) {
   if (!relabel(A, A.dsp ? A.resid_rec.data() : A.dv.data(), NPERM)) return PermOutcome::FAILED;
   DesignOutput out;
   int wtcol = 0, offcol = 0;
-  const bool built = A.dsp ? dsp_design(A, out, wtcol, offcol) : rebuild_design(A, A.Y2PERM.data(), out, wtcol, offcol);
+  const bool built = A.dsp          ? dsp_design(A, out, wtcol, offcol)
+                     : A.fixed_rows ? response_only(A, out, wtcol, offcol)
+                                    : rebuild_design(A, A.Y2PERM.data(), out, wtcol, offcol);
   if (!built) return settle_refit(RefitTrouble::DESIGN, A.in.DROP_VAR, A.NUNDER);
   FitOutcome outcome;
   const RefitTrouble trouble = refit_model(A.fwork, fit_design(A, out, wtcol, offcol), A.fs, A.BPERM.data(), outcome);
   const PermOutcome settled = settle_refit(trouble, A.in.DROP_VAR, A.NUNDER);
+  if (settled == PermOutcome::FAILED) report_refit_failure(A.fwork, A.fs);
   if (settled != PermOutcome::COUNTED) return settled;
   DOPS(A.B.data(), A.BPERM.data(), A.counts, A.NCOEF, any_debug_count(), A.in.DROP_VAR, A.ivflag, A.NVARS, A.ivdo, BIN,
        MAINOPTS.TWO_TAIL, DATAOPTS.MISSVAL, MAINOPTS.CONFIDENCE, A.pairs);
@@ -513,6 +550,12 @@ bool prepare_dsp(Analysis& A) {
 // cleared by the caller.
 RunResult run_dv_permutations(Analysis& A) {
   A.NUNDER = 0;
+  A.fwork.factored = false;
+  if (A.fixed_rows && A.choice.MODEL == MODEL_OLS) {
+    // The rows never change: least squares factors the design once.
+    A.fwork.factored = ols_fit(A.fwork.qr, A.X.data(), A.Y.data(), A.obs.NOBS, A.obs.NCOLBUILT, A.LDX,
+                               A.BPERM.data()) == OlsStatus::OK;
+  }
   A.writeperm = QAP.WRITEPERM;
   A.Y2PERM = A.dv;
   std::fill(A.pairs.confidn.begin(), A.pairs.confidn.end(), 0.0);
@@ -653,9 +696,8 @@ AnalysisEnd dv_analysis(Analysis& A) {
         A.pairs.BDIF(i, j) = A.B[static_cast<std::size_t>(i - 1)] - A.B[static_cast<std::size_t>(j - 1)];
     }
   }
-  A.NCOEFP = std::min(
-      watched_coefficients(true, MAINOPTS.IGNCONST, out.NIVCOL, out.NCOL, C.GLMFLAG, offcol > 0 || A.offvar > 0),
-      A.NCOEF);
+  A.NCOEFP =
+      std::min(watched_coefficients(true, MAINOPTS.IGNCONST, out.NIVCOL, out.NCOL, C.GLMFLAG, offcol > 0), A.NCOEF);
   A.have_design = true;
 
   // Double semi-partialling: one pivotal variable; the other modes are not carried out.
@@ -666,10 +708,17 @@ AnalysisEnd dv_analysis(Analysis& A) {
       return AnalysisEnd::ANALYSIS_MENU;
     }
     A.dsp = true;
-  } else if (MAIN.DSPMODE == 2 || MAIN.DSPMODE == 3) {
+  } else if ((MAIN.DSPMODE == 2 || MAIN.DSPMODE == 3) && C.DOQAP) {
     con().both(
         free_form("Double semi-partialling of each variable in turn is not carried out; the dependent variable is "
                   "permuted instead."));
+  }
+  A.fixed_rows = !A.dsp && !A.compress && !permuted_missing(A);
+  if (A.fixed_rows && C.MODEL != MODEL_OLS && C.MODEL != MODEL_NEGBIN && C.MODEL != MODEL_POISSON_ALT) {
+    int unused[MAXCOEF];
+    glm_effects(fit_design(A, out, wtcol, offcol), C.MODEL, unused, A.response_col);
+  } else {
+    A.response_col = 0;
   }
   if (!C.DOQAP) return AnalysisEnd::ANALYSIS_MENU;
 

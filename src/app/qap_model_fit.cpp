@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/messages.h"
 #include "fit/coef_table.h"
 #include "fit/logistic.h"
 #include "fit/negbin.h"
@@ -9,6 +10,8 @@
 #include "fit/poisson.h"
 #include "fit/start_values.h"
 #include "numlib/glm_dialogue.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
 #include "qap/design.h"
 #include "qap/refit.h"
 
@@ -112,6 +115,7 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
   OUT = FitOutcome{};
   W.prepare(D.LDX);
   W.have_table = false;
+  W.factored = false;
   bool ierr = false;
   if (S.MODEL == MODEL_OLS) {
     MULTREG(D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, MAXCOEF, B, S.DEBUGREG, ierr, S.WARN);
@@ -215,7 +219,11 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
   OUT.trouble = RefitTrouble::NONE;
   OUT.converged = true;
   if (S.MODEL == MODEL_OLS) {
-    if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) return RefitTrouble::OLS;
+    if (W.factored) {
+      qr_solve(W.qr, D.Y, BPERM);
+    } else if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) {
+      return RefitTrouble::OLS;
+    }
     OUT.NEF = D.NCOLBUILT;
     return RefitTrouble::NONE;
   }
@@ -295,6 +303,25 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
     return RefitTrouble::NONE;
   }
   return library_fit(W, D, S, /*OBSERVED=*/false, BPERM, OUT);
+}
+
+void report_refit_failure(FitWork& W, const FitSettings& S) {
+  bool ierr = false;
+  if (S.MODEL == MODEL_NEGBIN) {
+    for (int number : W.negbin_report.messages) ERRMESS(number, ierr);
+  } else if (S.MODEL == MODEL_POISSON_ALT) {
+    for (int number : W.poisson_report.messages) ERRMESS(number, ierr);
+  } else if (S.MODEL == MODEL_LOGIT && S.ALTLOG) {
+    if (W.logistic_report.status == LOGISTIC_REGRESSION::LogisticStatus::OVERFLOW) {
+      ERRMESS(225, ierr);
+    } else {
+      int ncoef = 0, ncoefest = 0;
+      double ll = 0.0;
+      FIXTORVEL(0.0, ll, W.logistic_report.ifault, ierr, ncoef, W.coef.data(), W.btorvel.data(), W.seb.data(), ncoefest,
+                W.bsave.data(), MODEL_LOGIT, COEF_LD, /*WARN=*/true);
+    }
+  }
+  con().both(free_form("The fit of a permutation failed; the run ends without results."));
 }
 
 }  // namespace kebo

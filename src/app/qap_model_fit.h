@@ -85,6 +85,9 @@ struct FitWork {
   NegbinReport negbin_report;
   PoissonReport poisson_report;
   bool have_table = false;  // coef holds a fit (the library fitter starts from it)
+  // Least squares: qr holds the factor of a design whose rows do not change
+  // between refits, so a refit only solves for the new response.
+  bool factored = false;
   // Sizes the storage for LDX rows; grows only. Throws std::bad_alloc.
   void prepare(int LDX);
   double COEF(int k, int c) const { return coef[static_cast<std::size_t>((k - 1) + (c - 1) * COEF_LD)]; }
@@ -105,10 +108,18 @@ int glm_effects(const FitDesign& D, int MODEL, int* INDEF, int& RESPONSE);
 bool fit_observed(FitWork& WORK, const FitDesign& D, const FitSettings& S, double* B, FitOutcome& OUT);
 
 // A permutation's refit through the silent kernels with the same settings,
-// the library fitter starting from the table of the previous fit. BPERM
+// the library fitter starting from the table of the previous fit; least
+// squares on WORK's factor when WORK.factored is set. BPERM
 // (out, MAXCOEF) receives the coefficients on success. The trouble says
 // what failed (RefitTrouble::NONE for a result, one at its iteration limit
 // included).
 RefitTrouble refit_model(FitWork& WORK, const FitDesign& D, const FitSettings& S, double* BPERM, FitOutcome& OUT);
+
+// After a refit that took the run's failure exit (RefitTrouble::FIT): the
+// fitter's own messages, as its printing routine gives them (the numbered
+// messages of the negative binomial and alternate Poisson fitters; the
+// logistic module's fault as FIXTORVEL reports it with WARN, or error 225),
+// then the line that the run ends without results.
+void report_refit_failure(FitWork& WORK, const FitSettings& S);
 
 }  // namespace kebo

@@ -264,6 +264,24 @@ TEST_F(QapAnalysisTest, AFailedRefitIsNotCountedAndShowsAsUnderidentified) {
   EXPECT_NE(script.screen_text().find(" Done.\n"), std::string::npos);
 }
 
+TEST_F(QapAnalysisTest, AFailedNegativeBinomialRefitEndsTheRunAndSaysSo) {
+  // Permuted counts of these few rows soon lose their overdispersion, and the
+  // negative binomial fitter fails: the run's failure exit, no results.
+  ScriptConsole script;
+  MAINOPTS.NFIXPERM = 3000;
+  seed_runtime_random(1);
+  QapChoice C = choice(11, V_NB, {V_X1, V_X2}, /*DOQAP=*/true);
+  C.GLMFLAG = true;
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+  const std::string screen = script.screen_text();
+  const std::size_t error = screen.find(" ERROR #160:");
+  const std::size_t line = screen.find(" The fit of a permutation failed; the run ends without results.");
+  ASSERT_NE(error, std::string::npos);
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(error, line);
+  EXPECT_EQ(screen.find("Done."), std::string::npos);
+}
+
 TEST_F(QapAnalysisTest, APinnedClockRepeatsTheWholeRun) {
   // As at start-up: the pinned clock's milliseconds seed the generator.
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
@@ -360,6 +378,26 @@ TEST_F(QapAnalysisTest, UnderTheVariableRuleEachPermutationFileHasItsOwnNumber) 
   EXPECT_EQ(files, 100);  // one pass of 5 bins of 20
 }
 
+TEST_F(QapAnalysisTest, WithoutMissingDependentValuesOnlyTheResponseChanges) {
+  // X2 has no missing value, so every permutation keeps the observed rows
+  // and only the response moves (in the design too, for the library
+  // fitter); x1 hardly correlates with it (0.04), so its p-value lies well
+  // inside (0, 1): a response left unmoved would count nothing.
+  for (int model : {6, 0}) {
+    SCOPED_TRACE(model);
+    ScriptConsole script;
+    MAINOPTS.NFIXPERM = 200;
+    seed_runtime_random(3);
+    QapChoice C = choice(model, V_X2, {V_X1}, /*DOQAP=*/true);
+    EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    const QapSummary S = last_qap_summary();
+    EXPECT_EQ(S.NUNDER, 0);
+    EXPECT_EQ(S.PDEN[0], 200.0);
+    EXPECT_GT(S.P[0], 0.1);
+    EXPECT_LT(S.P[0], 0.9);
+  }
+}
+
 TEST_F(QapAnalysisTest, MonteCarloNeedsAnEarlierFitOfTheSameModel) {
   {
     ScriptConsole script;
@@ -413,6 +451,25 @@ TEST_F(QapAnalysisTest, TheWriteModelWritesTheDesignResponseFirst) {
   ASSERT_EQ(lines.size(), 42u);  // records without a missing y or x1
   // Record 1: y 0.21, x1 0.15, the constant.
   EXPECT_EQ(lines[0], "        0.21000         0.15000         1.00000 ");
+}
+
+TEST_F(QapAnalysisTest, AFailedWriteDesignIsStillWrittenThenTheVariablesAgain) {
+  kebo::testing::TempFolder folder("qap-write-failed");
+  ScriptConsole script;
+  QapChoice C = choice(12, V_Y, {V_X1, V_X1COPY});
+  C.WRITEMODE = true;
+  C.GLMFLAG = true;
+  EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::VARIABLES_AGAIN);
+  const std::string screen = script.screen_text();
+  const std::size_t e142 = screen.find(" ERROR #142: Fatal error:  This model cannot be fit.");
+  const std::size_t lines =
+      screen.find(" ERROR--probably linear dependence in independent\n variables--eliminate some and try again.\n");
+  ASSERT_NE(e142, std::string::npos);
+  ASSERT_NE(lines, std::string::npos);
+  EXPECT_LT(e142, lines);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace
