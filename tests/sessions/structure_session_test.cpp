@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
+#include "options.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -314,6 +316,24 @@ TEST(StructureCommand, SubtractAndRestoreTheMenuFile) {
     EXPECT_EQ(r.files["KEBOMNU.BAK"], c.backup);
     EXPECT_TRUE(has_blocks(r.log(), {{" Enter the structures to delete:"}, {" Old menu file changed to KEBOMNU.BAK"}}));
   }
+}
+
+TEST(StructureCommand, QapBuildsTheEffectsForOneAnalysis) {
+  // QAP with structural effects enabled: least squares of FRIEND on SAMESEX
+  // and the effects of RT, observed data only, then LIST.
+  Session s = structure_session("");
+  s.files["KEBO.STS"] = settings_file([] {
+    MAINOPTS.USESTRUCT = true;
+    DATASET.DATANAME = "net.dat";
+  });
+  s.input = "\n\nQAP\n\nR\nN\nFRIEND\nSAMESEX\nRT\n\nX\nLIST\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  // R: coef(lm(FRIEND ~ SAMESEX + RECIP + TWOPATH)) on the 67 complete rows.
+  EXPECT_TRUE(has_blocks(r.log(), {{" SAMESEX   coefficient=     0.33270", " RECIP     coefficient=     0.13364",
+                                    " TWOPATH   coefficient=    -0.06576", " constant coefficient=     0.46533"}}));
+  // The effect variables are gone afterwards.
+  EXPECT_TRUE(has_blocks(r.screen, {{"SAMESEX", "  ", " *** MAIN MENU ***"}}));
 }
 
 }  // namespace
