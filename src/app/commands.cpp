@@ -9,6 +9,7 @@
 #include "app/import_command.h"
 #include "app/peck_command.h"
 #include "app/qap_command.h"
+#include "app/structure_command.h"
 #include "app/view_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
@@ -45,7 +46,7 @@ const CommandEntry TABLE[] = {
        SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL);
        return After::Banner;
      }},
-    not_available_yet("STRUCTURE", false),
+    command("STRUCTURE", false, structure_command),
     command("IMPORT", true, import_command),
     command("CREATE", false, create_command),
     {"HELP", false,

@@ -15,6 +15,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "console/text.h"
+#include "create/addstruct.h"
 #include "create/menu_files.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
@@ -198,9 +199,11 @@ void combinations(int DVVAR, int& NIV) {
   }
 }
 
-// Step 11: the effects file must be readable; the structural effects
-// themselves are not offered yet. False: back to the main menu.
-bool structural_effects() {
+// Step 11: the structural effects of "kebo.mnu" chosen and built on the
+// dependent variable as temporary variables after the store's last one
+// (ADDSTRUCT); FIRSTNEW (out) is the variable count before them. False when
+// the file cannot be read or the user left the choice: back to the main menu.
+bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const std::string file = menu_file_name(EFFECTS_MENU);
   std::fstream unit;
   bool ierr = false;
@@ -208,8 +211,21 @@ bool structural_effects() {
   if (ierr) return false;
   MENUIN(QAPCOMMAND.EFFECTS, unit, ierr, /*QUIET=*/true);
   if (ierr) return false;
-  con().both(free_form("Structural effects are not available yet; the analysis goes on without them."));
-  return true;
+  bool effprev = false;
+  ADDSTRUCT(QAPCOMMAND.BUILDER, QAPCOMMAND.EFFECTS, effprev, QAP.HAVEPREV, QAP.REVERSE, NAMELEN, QAP.IVDO, NIV, DVVAR,
+            QAP.DOGROUP, MAIN.DEBUGEXEC, DATASET.VARNAME, ierr, FIRSTNEW, MAINOPTS.ZEROMISS);
+  return !ierr;
+}
+
+// The effect variables of step 11 are temporary: they leave the store when
+// the analysis ends, and with them their marks, so that a variable made later
+// at their place is not taken as chosen.
+void drop_effects(int FIRSTNEW) {
+  for (int v = FIRSTNEW + 1; v <= DYADSTOR.NVARS; ++v) {
+    QAP.IVDO[static_cast<std::size_t>(v)] = false;
+    QAP.REVERSE[static_cast<std::size_t>(v)] = false;
+  }
+  DYADSTOR.NVARS = FIRSTNEW;
 }
 
 // Step 14: the offset and the weight variable, among the variables below the
@@ -327,13 +343,14 @@ Go dependent_model(QapChoice& C) {
     const auto reverse = QAP.REVERSE;
     const int niv = C.NIV;
     ErrorCopies copies;
+    int firstnew = DYADSTOR.NVARS;  // the variable count before the structural effects
     for (;;) {
       QAP.IVDO = ivdo;
       QAP.REVERSE = reverse;
       C.NIV = niv;
       const bool adderr = MAINOPTS.ADD_ERROR && random_error_choice();
       if (MAINOPTS.USECOMB) combinations(D.DVVAR, C.NIV);
-      if (MAINOPTS.USESTRUCT && !structural_effects()) return Go::MAIN_MENU;
+      if (MAINOPTS.USESTRUCT && !structural_effects(D.DVVAR, C.NIV, firstnew)) return Go::MAIN_MENU;
       CHGDFLT(std::array<std::string, 1>{"Do fixed effects model?"}, 1, DATAOPTS.FIXEFF);
       C.NVARSAVE = DYADSTOR.NVARS;
       if (!adderr) break;
@@ -344,6 +361,7 @@ Go dependent_model(QapChoice& C) {
       if (C.DVVAR == D.DVVAR || check_dv(C.DVVAR, C.MODEL, D.LOGGED, C.DV)) break;
       message(RANDOMIZED_AWAY);
       end_analysis(C, D, copies);
+      drop_effects(firstnew);
       copies.clear();
     }
     // Step 14.
@@ -353,6 +371,7 @@ Go dependent_model(QapChoice& C) {
     // Step 15.
     const AnalysisEnd end = run_qap_analysis(C);
     end_analysis(C, D, copies);
+    drop_effects(firstnew);
     if (end != AnalysisEnd::VARIABLES_AGAIN) return Go::ANALYSIS_MENU;
   }
 }

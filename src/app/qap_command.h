@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/qap_monte_carlo.h"
+#include "create/addstruct.h"
 #include "create/menu_tables.h"
 #include "kebo_limits.h"
 #include "qap/analysis_menu.h"
@@ -29,6 +30,7 @@ struct QapCommandState {
   AnalysisMenuWord WORD;
   MenuTables COMB;                         // "comb.mnu" as last read
   MenuTables EFFECTS;                      // "kebo.mnu" as last read
+  EffectBuilder BUILDER;                   // the structural-effects step's storage
   std::array<bool, MAXMENU + 1> COMBDO{};  // combination i (from 1) chosen
   bool ERRPREV = false;                    // the random-error chooser has an answer to offer
   MonteCarloState MC;

@@ -264,14 +264,16 @@ TEST(QapDialogue, StructuralEffectsNeedTheEffectsFile) {
   EXPECT_TRUE(has_blocks(r.log(), {{"  > X", numbered(" ERROR #177: File not found.")}, {MAIN_MENU}}));
   EXPECT_EQ(r.log().find(FIXED_EFFECTS), std::string::npos);
 
-  // With it, one line says the effects are not there yet and the dialogue goes on.
-  Session s = qap_session("R\nN\nY\nX\n\nX\n", [] { MAINOPTS.USESTRUCT = true; });
+  // With it, the effects are asked for; an empty answer after a variable
+  // builds none and the dialogue goes on.
+  Session s = qap_session("R\nN\nY\nX\n\n\nX\n", [] { MAINOPTS.USESTRUCT = true; });
   s.files["kebo.mnu"] = padded("EFF", 8) + padded("Loads Y", 45) + padded("$Y}!", 255) + "\n";
   SessionResult with = run_session(s);
   EXPECT_EQ(with.status, 0);
   EXPECT_TRUE(has_blocks(
       with.log(),
-      {{"  > X", " Structural effects are not available yet; the analysis goes on without them.", FIXED_EFFECTS},
+      {{"  > X", " If you are going to include any variables from the structural effects menu, enter them now."},
+       {FIXED_EFFECTS},
        {ANALYSIS}}));
 }
 
