@@ -5,6 +5,11 @@
 #include "app/app_internal.h"
 #include "app/create_command.h"
 #include "app/describe_command.h"
+#include "app/enter_command.h"
+#include "app/import_command.h"
+#include "app/peck_command.h"
+#include "app/qap_command.h"
+#include "app/view_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
 #include "network/fake.h"
@@ -41,7 +46,7 @@ const CommandEntry TABLE[] = {
        return After::Banner;
      }},
     not_available_yet("STRUCTURE", false),
-    not_available_yet("IMPORT", true),
+    command("IMPORT", true, import_command),
     command("CREATE", false, create_command),
     {"HELP", false,
      [] {
@@ -54,19 +59,19 @@ const CommandEntry TABLE[] = {
     {"NEW", true, [] { return new_command() ? After::NewData : After::Banner; }},
     command("LIST", false, list_variables),
     command("DOS", true, dos_dialogue),
-    not_available_yet("ENTER", false),
+    command("ENTER", false, enter_command),
     {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
-    not_available_yet("PECK", false),
-    not_available_yet("QAP", false),
-    not_available_yet("SET", true),
+    command("PECK", false, peck_command),
+    command("QAP", false, qap_command),
+    command("SET", true, set_command),
     {"FAKE", true,
      [] {
        bool ierr = false;
        FAKEME(ierr);
        return After::Banner;
      }},
-    not_available_yet("CHECK", false),
-    not_available_yet("VIEW", false),
+    command("CHECK", false, check_command),
+    command("VIEW", false, view_command),
 };
 
 }  // namespace

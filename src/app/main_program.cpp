@@ -5,6 +5,8 @@
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "app/keywords.h"
+#include "app/qap_analysis.h"
+#include "app/qap_command.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
@@ -159,6 +161,7 @@ void start_up() {
   DATASET.reset();
   MAIN.reset();
   QAP.reset();
+  QAPCOMMAND.reset();
   SCREEN.reset();
   DIALOGUE_MEMORY.reset();
   LOADCOM();
@@ -222,6 +225,8 @@ void forget_data_set() {
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;
   forget_qap_choice();
+  forget_qap_command();
+  forget_qap_design();
   MAIN.BYNAME = MAINOPTS.BYNAME;
 }
 

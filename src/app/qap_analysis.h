@@ -24,7 +24,7 @@ struct QapChoice {
   bool DOQAP = true;       // the permutation test follows the observed fit
   int DVVAR = 0;           // the dependent variable (0 for the association models)
   bool LOGGED = false;     // the dependent variable was chosen logged
-  std::vector<double> DV;  // the dependent variable of every record (CHECKDV), NDYADS values
+  std::vector<double> DV;  // the dependent variable of every record (CHECKDV): record d at DV[d-1]
   int NIV = 0;             // independent variables chosen
   int PIVOTVAR = 0;        // pivotal variable of double semi-partialling (0: none)
   double DISTPARM = 1.0;   // distribution constant of model 1
@@ -54,5 +54,18 @@ MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C);
 
 // NEW, LOAD and IMPORT: the last design belongs to the old data.
 void forget_qap_design();
+
+// What the last analysis left: its observed estimates (coefficients, or the
+// pair statistics in pair order), the pooled p-value PNUM(1,k)/PDEN(1,k) of
+// each (-1 where nothing was counted) with its denominator, the
+// permutations that led to underidentification, the rows of the observed
+// design, and whether the Monte Carlo mode can rerun it.
+struct QapSummary {
+  std::vector<double> B, P, PDEN;
+  int NUNDER = 0;
+  int NOBS = 0;
+  bool have_design = false;
+};
+QapSummary last_qap_summary();
 
 }  // namespace kebo

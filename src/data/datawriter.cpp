@@ -14,6 +14,7 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -131,9 +132,10 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     return;
   }
-  // The previous version first; without it nothing is written.
-  const std::string backup = backup_name(name);
-  if (!COPYFILE(name, backup)) {
+  // The previous version first; without it nothing is written. A file that
+  // does not exist yet (the first save of imported data) has none.
+  const bool existing = file_exists(name);
+  if (existing && !COPYFILE(name, backup_name(name))) {
     IERR = true;
     return;
   }
@@ -149,7 +151,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
-  con().log(free_form("Changed file saved; old given .bak extension."));
+  con().log(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved."));
 }
 
 bool save_data_set(bool DIAGOUT) {

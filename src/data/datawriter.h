@@ -49,12 +49,13 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // DIAGREAD, NLINES): copies the data file DATANAME (its full name) to its
 // backup (backup_name: its root with ".BAK", or the whole name with ".BAK"
 // added when its extension is BAK), then writes the store over it with
-// write_data_file. IERR (out) is
+// write_data_file; a file that does not exist yet (imported data saved the
+// first time) is written without a backup. IERR (out) is
 // set, with error 181, when the name is empty, when the backup cannot be
 // made (the data file is then left untouched), when the data file cannot be
 // opened or when writing it fails; it is clear otherwise, and the log gets
-// "Changed file saved; old given .bak extension.". NLINES (out): the record
-// lines written, on success.
+// "Changed file saved; old given .bak extension." ("New data file saved."
+// for a new file). NLINES (out): the record lines written, on success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
 

@@ -35,7 +35,6 @@ namespace {
 
 constexpr int LD = 120;
 constexpr int NOT_RECOGNIZED = 110;  // "Command not recognized."
-constexpr int TOO_BIG = 131;         // numbers too big to print
 constexpr int CANNOT_WRITE = 181;
 constexpr int LISTING_LIMIT = 60;  // persons from which a listing is left out
 

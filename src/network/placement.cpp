@@ -125,16 +125,19 @@ bool scaling_positions(const int* MATRIX, int LD, int N, double XMISS, bool DIST
   std::vector<double> sim(std::max(npairs, 1)), x(N * N, 0.0), x2(N * N, 0.0), xout(N * N, 0.0);
   double smin = 0.0, smax = 0.0;
   if (!mds_prepare(MATRIX, LD, N, sim.data(), smin, smax, x.data(), x2.data(), XMISS, DISTANCE)) return false;
-  // The library takes the values as dissimilarities as they stand (ICNVT 0).
+  // The values are dissimilarities; the library reads ICNVT 1 so.
   int nstrat = 0;
-  if (DMSSTN(N, N, 1, 1, x.data(), N * N, 0, 3, 1, nstrat, xout.data()) != ScalingStatus::OK) return false;
+  if (DMSSTN(N, N, /*NSUB=*/1, /*IFORM=*/1, x.data(), /*LDX=*/N * N, /*ICNVT=*/1, /*ISTRAT=*/3, /*ISCALE=*/1, nstrat,
+             xout.data()) != ScalingStatus::OK)
+    return false;
   MatrixView<const double> xo(xout.data(), N, N, N);
   int k = 0;
   for (int i = 1; i <= N - 1; ++i)
     for (int j = i + 1; j <= N; ++j) sim[k++] = xo(i, j);
   std::vector<double> cfl(2 * N, 0.0);
   double trace = 0, kept = 0, gof1 = 0, gof2 = 0, stress = 0;
-  if (DMSIDV(N, 1, sim.data(), 0, 0, 0, 1, 2, 0, nullptr, cfl.data(), N, nullptr, 1, trace, kept, gof1, gof2, stress,
+  if (DMSIDV(N, /*NSUB=*/1, sim.data(), /*ICNVT=*/1, /*MODEL=*/0, /*ISTRS=*/0, /*ITRANS=*/1, /*NDIM=*/2, /*IPRINT=*/0,
+             nullptr, cfl.data(), /*LDCFL=*/N, nullptr, /*LDW=*/1, trace, kept, gof1, gof2, stress,
              nullptr) != ScalingStatus::OK)
     return false;
   // The second axis is all 0 exactly when its eigenvalue is not positive.

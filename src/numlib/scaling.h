@@ -32,9 +32,10 @@ int IERCD();
 // Standardises one square dissimilarity matrix as one stratum.
 // In:  NROW = NCOL = N >= 2 persons; NSUB = 1 matrix; IFORM = 1 (a full
 //      matrix); X the N x N dissimilarities, column-major with leading
-//      dimension N, stored in the first LDX >= N*N values; ICNVT = 0 (the
-//      values are dissimilarities as they stand); ISTRAT = 3 (the whole matrix
-//      one stratum); ISCALE = 1 (scale to a mean square of 1).
+//      dimension N, stored in the first LDX >= N*N values; ICNVT = 0 or 1,
+//      read alike (the values are dissimilarities as they stand; the MAKE
+//      placement passes 1); ISTRAT = 3 (the whole matrix one stratum);
+//      ISCALE = 1 (scale to a mean square of 1).
 // Out: NSTRAT the number of strata (1); XOUT (N*N values, the layout of X):
 //      the off-diagonal entries times c, chosen so that their mean square,
 //      the sum of squares over the N(N-1) cells divided by N(N-1), is 1; the
@@ -50,7 +51,8 @@ ScalingStatus DMSSTN(int NROW, int NCOL, int NSUB, int IFORM, const double* X, i
 // Classical (Torgerson) metric scaling of one matrix of dissimilarities.
 // In:  NSTIM = N persons (N >= 2); NSUB = 1; SIM the N(N-1)/2 dissimilarities
 //      d(i,j) in pair order (1,2), (1,3), ..., (1,N), (2,3), ..., (N-1,N);
-//      ICNVT = 0, MODEL = 0 (Euclidean), ISTRS = 0, ITRANS = 1 (metric); NDIM
+//      ICNVT = 0 or 1, read alike as for DMSSTN; MODEL = 0 (Euclidean),
+//      ISTRS = 0, ITRANS = 1 (metric); NDIM
 //      dimensions, 1 <= NDIM < N; IPRINT is not read (nothing is printed).
 // Method: B = -J D2 J / 2, D2 the squared dissimilarities (diagonal 0) and J
 //      the centring matrix; its eigenvalues l(1) >= ... >= l(N) and unit

@@ -148,6 +148,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
     if (lay.weight) put(r, lay.weight, value(wtvar_in, i));
     if (IN.DVMODEL) OUT.Y[r - 1] = IN.DV[i];
     OUT.GPLIST[r - 1] = g;
+    if (OUT.ROWREC != nullptr) OUT.ROWREC[r - 1] = i;
     if (g_ok) WORK.VALGROUP[g] = true;
   }
   if (nrow >= 1) {
@@ -387,6 +388,7 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
     OUT.GPLIST[r - 1] = static_cast<int>(p(r, m + 2));
     OUT.OFFSET[r - 1] = p(r, m + 3);
   }
+  if (OUT.ROWREC != nullptr) std::fill(OUT.ROWREC, OUT.ROWREC + nout, 0);
   OUT.NOBS = nout;
   WTVAR = m + 1;
 }

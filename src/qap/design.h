@@ -99,6 +99,8 @@ struct DesignOutput {
   int NIVCOL = 0;              // independent-variable columns
   int PARMCOL = 0;             // aggregated-weight or distribution-parameter column, 0 for none
   int NCOLBUILT = 0;           // every column built (the frequency column not counted)
+  int* ROWREC = nullptr;       // optional: the record of each row (row r at [r-1]); after compression 0,
+                               // a merged row standing for several records
 };
 
 // What a build found, in the order DMAKEXY reports it.

@@ -43,30 +43,6 @@ void clear_report(AllModsReport& r) {
   r.glm.failure.clear();
 }
 
-// Start values of the first NK columns into START(0..NK-1), as DOSTART makes
-// them, without its messages. False when the least-squares start fails.
-bool start_values(AllModsWork& W, int METHOD, const double* X, const double* Y, int LDX, int NOBS, int NK,
-                  double* START) {
-  switch (METHOD) {
-    case START_OLS:
-      return ols_fit(W.qr, X, Y, NOBS, NK, LDX, START) == OlsStatus::OK;
-    case START_RANDOM:
-      for (int i = 0; i < NK; ++i) {
-        const float u1 = runtime_uniform();
-        const float u2 = runtime_uniform();
-        const float product = u2 * 100000.0f;
-        START[i] = static_cast<int>(product) % 2 == 0 ? -static_cast<double>(u1) : static_cast<double>(u1);
-      }
-      return true;
-    case START_LAST_FIT:
-      for (int i = 1; i <= NK; ++i) START[i - 1] = W.bsave[static_cast<std::size_t>(i)];
-      return true;
-    default:
-      std::fill(START, START + NK, 1.0);
-      return true;
-  }
-}
-
 // Column J of X is 1 on every row.
 bool ones_column(MatrixView<const double> x, int NOBS, int J) {
   if (NOBS < 1) return false;
@@ -97,6 +73,28 @@ int coef_table(AllModsWork& W, int NCOEF, bool WITH_ELEMENT0) {
 }
 
 }  // namespace
+
+bool refit_start_values(QrWork& QR, const double* BSAVE, int METHOD, const double* X, const double* Y, int LDX,
+                        int NOBS, int NK, double* START) {
+  switch (METHOD) {
+    case START_OLS:
+      return ols_fit(QR, X, Y, NOBS, NK, LDX, START) == OlsStatus::OK;
+    case START_RANDOM:
+      for (int i = 0; i < NK; ++i) {
+        const float u1 = runtime_uniform();
+        const float u2 = runtime_uniform();
+        const float product = u2 * 100000.0f;
+        START[i] = static_cast<int>(product) % 2 == 0 ? -static_cast<double>(u1) : static_cast<double>(u1);
+      }
+      return true;
+    case START_LAST_FIT:
+      for (int i = 1; i <= NK; ++i) START[i - 1] = BSAVE[i];
+      return true;
+    default:
+      std::fill(START, START + NK, 1.0);
+      return true;
+  }
+}
 
 void SETNEFS(int& NEF, int& NCOL, int WTVAR, int OFFVAR, int* NVEF, int* INDEF, int PARMCOL, bool COMPRESSDATA,
              int& NCOLSAVE) {
@@ -168,7 +166,8 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     // The negative binomial fitter with its start values, as the observed fit
     // does: least squares (or the chosen method) on all columns, ln alpha 0.
     R.start_columns = NCOL;
-    if (!start_values(W, S.STARTMETHOD, X, Y, LDX, NOBS, NCOL, W.bstart.data())) return fail(AllModsFailure::START);
+    if (!refit_start_values(W.qr, W.bsave.data(), S.STARTMETHOD, X, Y, LDX, NOBS, NCOL, W.bstart.data()))
+      return fail(AllModsFailure::START);
     W.btorvel[0] = 0.0;
     for (int i = 1; i <= NCOL; ++i) W.btorvel[static_cast<std::size_t>(i)] = W.bstart[static_cast<std::size_t>(i - 1)];
     double kappa = 0.0;
@@ -202,7 +201,8 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     const int npred = constant_last ? NEF - 1 : NEF;
     R.npred = npred;
     R.start_columns = NEF;
-    if (!start_values(W, S.STARTMETHOD, X, Y, LDX, NOBS, NEF, W.bstart.data())) return fail(AllModsFailure::START);
+    if (!refit_start_values(W.qr, W.bsave.data(), S.STARTMETHOD, X, Y, LDX, NOBS, NEF, W.bstart.data()))
+      return fail(AllModsFailure::START);
     for (int i = 1; i <= npred; ++i) W.btorvel[static_cast<std::size_t>(i)] = W.bstart[static_cast<std::size_t>(i - 1)];
     W.btorvel[0] = constant_last ? W.bstart[static_cast<std::size_t>(npred)] : 0.0;
     double pearson = 0.0, dev = 0.0;

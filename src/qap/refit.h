@@ -40,6 +40,15 @@ void SETNEFS(int& NEF, int& NCOL, int WTVAR, int OFFVAR, int* NVEF, int* INDEF, 
 void MAKE_RESID(const double* X, const double* Y, int LDX, int MAXCOL, int NOBS, int NCOL, const double* B, int MODEL,
                 bool CONSTLAST, double* RESID);
 
+// refit_start_values(QR, BSAVE, METHOD, X, Y, LDX, NOBS, NK, START)
+// Start values of the first NK columns of X (leading dimension LDX, rows
+// 1..NOBS) into START(1..NK) (at [0..NK-1]) as DOSTART makes them, without
+// messages: 1 least squares of Y in QR (the caller's), 2 random, 4 the last
+// fit's BSAVE(1..NK) (BSAVE: element 0 first), otherwise ones. False when the
+// least-squares start fails.
+bool refit_start_values(QrWork& QR, const double* BSAVE, int METHOD, const double* X, const double* Y, int LDX,
+                        int NOBS, int NK, double* START);
+
 // The work storage of the refits, owned by the caller: a permutation loop
 // keeps one per analysis and, once it is prepared, all_mods_fit allocates
 // nothing of its own. Coefficient vectors of the own fitters are indexed

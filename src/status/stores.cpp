@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "status/peck_state.h"
+
 namespace kebo {
 
 PeckCom PECKCOM;
@@ -41,6 +43,7 @@ void reset_status_stores() {
   PECKWORK.reset();
   PECKRES.reset();
   LINECOM.reset();
+  PECKRUN.reset();
 }
 
 }  // namespace kebo

@@ -137,7 +137,7 @@ struct LineCom {
 };
 extern LineCom LINECOM;
 
-// Resets all four stores.
+// Resets all four stores and what the run keeps between networks (PECKRUN).
 void reset_status_stores();
 
 }  // namespace kebo

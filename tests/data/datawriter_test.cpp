@@ -199,7 +199,10 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
 
 TEST_F(DataWriter, AFailedBackupStopsTheSave) {
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-  for (const char* name : {"gone.dat", ""}) {
+  // An empty name, and a file whose backup cannot be written (a folder holds its name).
+  write("held.dat", "old\n");
+  std::filesystem::create_directory("held.BAK");
+  for (const char* name : {"", "held.dat"}) {
     SCOPED_TRACE(name);
     ScriptConsole script;
     bool ierr = false;
@@ -208,9 +211,24 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
              MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
     EXPECT_TRUE(ierr);
     EXPECT_EQ(lines, -1);
-    EXPECT_FALSE(std::filesystem::exists("gone.dat"));  // nothing written without a backup
+    EXPECT_EQ(read("held.dat"), "old\n");  // nothing written without a backup
     EXPECT_EQ(script.screen_lines()[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
   }
+}
+
+TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {
+  // The first save of imported data: the file does not exist yet.
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  ScriptConsole script;
+  bool ierr = true;
+  int lines = 0;
+  SAVEFILE(ierr, false, "new.dat", DATASET.VARNAME.data(), false, false,
+           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(read("new.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
+  EXPECT_FALSE(std::filesystem::exists("new.BAK"));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" New data file saved."}));
 }
 
 TEST_F(DataWriter, SavingTheDataSetMarksItSavedOnlyOnSuccess) {
@@ -218,7 +236,7 @@ TEST_F(DataWriter, SavingTheDataSetMarksItSavedOnlyOnSuccess) {
   DATASET.DATACHANGED = true;
   DATASET.NVARREAD = 5;
   DATASET.NRECREAD = 9;
-  DATASET.DATANAME = "gone.dat";
+  DATASET.DATANAME = "";
   {
     ScriptConsole script;
     EXPECT_FALSE(save_data_set(false));

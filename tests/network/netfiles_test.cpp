@@ -81,6 +81,10 @@ TEST(Netfiles, LabelsFromTheFirstRecords) {
   const int ego[] = {0, 1, 1, 2, 7, 7, 9};
   const int alter[] = {0, 2, 3, 1, 9, 8, 7};
   EXPECT_EQ(node_labels(ego, alter, 4, 3), (std::vector<std::string>{"P7", "P9", "P8"}));
+  // Identifiers of 1000 or more get the digits they need.
+  const int ego2[] = {0, 1000, 1000};
+  const int alter2[] = {0, 12345, 7};
+  EXPECT_EQ(node_labels(ego2, alter2, 1, 3), (std::vector<std::string>{"P1000", "P12345", "P7"}));
 }
 
 TEST(Netfiles, DlHeader) {
@@ -97,6 +101,11 @@ TEST(Netfiles, DlHeader) {
             " dl n=30\n format=fullmatrix\n labels:\n"
             " P1 P2 P3 P4 P5 P6 P7 P8 P9 P10 P11 P12 P13 P14 P15 P16 P17 P18 P19 P20\n"
             " P21 P22 P23 P24 P25 P26 P27 P28 P29 P30\n data:\n");
+
+  // 100 persons: the count gets the digits it needs.
+  std::ostringstream hundred;
+  write_dl_header(hundred, 100, std::vector<std::string>(100, "P1"));
+  EXPECT_TRUE(hundred.str().starts_with(" dl n=100\n format=fullmatrix\n")) << hundred.str();
 
   // The last label closes a line: no blank line before " data:".
   std::vector<std::string> twenty(labels.begin(), labels.begin() + 20);

@@ -22,18 +22,22 @@ class Scaling : public ::testing::Test {
 TEST_F(Scaling, StandardisingScalesTheOffDiagonalToMeanSquareOne) {
   // R: X <- matrix(c(0,1,2, 3,0,1, 2,2,0), 3, 3); off <- X[row(X) != col(X)]; X * sqrt(6 / sum(off^2))
   // The diagonal of X holds 9 to show it is not read and comes back 0.
+  // The conversion options 0 and 1 both take the values as dissimilarities.
   const std::vector<double> x = {9, 1, 2, 3, 9, 1, 2, 2, 9};
   const double c = 0.5107539184552492;
-  std::vector<double> out(9, -1.0);
-  int nstrat = 0;
-  LIBERR.code = 99;
-  EXPECT_EQ(DMSSTN(3, 3, 1, 1, x.data(), 9, 0, 3, 1, nstrat, out.data()), ScalingStatus::OK);
-  EXPECT_EQ(IERCD(), 0);
-  EXPECT_EQ(nstrat, 1);
   const std::vector<double> want = {0, c, 2 * c, 3 * c, 0, c, 2 * c, 2 * c, 0};
-  for (int k = 0; k < 9; ++k) {
-    SCOPED_TRACE("cell " + std::to_string(k));
-    EXPECT_TRUE(near(out[k], want[k], 1e-15));
+  for (int icnvt : {0, 1}) {
+    SCOPED_TRACE("ICNVT " + std::to_string(icnvt));
+    std::vector<double> out(9, -1.0);
+    int nstrat = 0;
+    LIBERR.code = 99;
+    EXPECT_EQ(DMSSTN(3, 3, 1, 1, x.data(), 9, icnvt, 3, 1, nstrat, out.data()), ScalingStatus::OK);
+    EXPECT_EQ(IERCD(), 0);
+    EXPECT_EQ(nstrat, 1);
+    for (int k = 0; k < 9; ++k) {
+      SCOPED_TRACE("cell " + std::to_string(k));
+      EXPECT_TRUE(near(out[k], want[k], 1e-15));
+    }
   }
 }
 
@@ -44,6 +48,7 @@ TEST_F(Scaling, StandardisingFailuresSetTheErrorCode) {
     std::vector<double> x;
     int nrow, ncol, ldx, iscale;
     ScalingStatus want;
+    int icnvt = 0;
   };
   const std::vector<Case> cases = {
       {"negative dissimilarity", {0, 1, -1, 0}, 2, 2, 4, 1, ScalingStatus::NEGATIVE},
@@ -53,12 +58,13 @@ TEST_F(Scaling, StandardisingFailuresSetTheErrorCode) {
       {"not square", {0, 1, 1, 0}, 2, 1, 4, 1, ScalingStatus::BAD_ARGUMENTS},
       {"matrix larger than LDX", {0, 1, 1, 0}, 2, 2, 3, 1, ScalingStatus::BAD_ARGUMENTS},
       {"other scaling option", {0, 1, 1, 0}, 2, 2, 4, 0, ScalingStatus::BAD_ARGUMENTS},
+      {"other conversion option", {0, 1, 1, 0}, 2, 2, 4, 1, ScalingStatus::BAD_ARGUMENTS, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<double> out(4, 7.0);
     int nstrat = -5;
-    EXPECT_EQ(DMSSTN(c.nrow, c.ncol, 1, 1, c.x.data(), c.ldx, 0, 3, c.iscale, nstrat, out.data()), c.want);
+    EXPECT_EQ(DMSSTN(c.nrow, c.ncol, 1, 1, c.x.data(), c.ldx, c.icnvt, 3, c.iscale, nstrat, out.data()), c.want);
     EXPECT_EQ(IERCD(), static_cast<int>(c.want));
     EXPECT_GT(IERCD(), 0);
     EXPECT_EQ(out, std::vector<double>(4, 7.0));
@@ -118,6 +124,7 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
     int n, ndim, ldc, itrans;
     bool spoil;  // an infinite dissimilarity
     ScalingStatus want;
+    int icnvt = 0;
   };
   const std::vector<Case> cases = {
       {"NDIM equal to N", 6, 6, 6, 1, false, ScalingStatus::BAD_ARGUMENTS},
@@ -127,6 +134,7 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
       {"leading dimension below N", 6, 2, 5, 1, false, ScalingStatus::BAD_ARGUMENTS},
       {"non-metric transformation", 6, 2, 6, 0, false, ScalingStatus::BAD_ARGUMENTS},
       {"infinite dissimilarity", 6, 2, 6, 1, true, ScalingStatus::NOT_FINITE},
+      {"other conversion option", 6, 2, 6, 1, false, ScalingStatus::BAD_ARGUMENTS, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +142,7 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
     if (c.spoil) sim[4] = inf;
     std::vector<double> cfl(36, 7.0), w(6, 7.0);
     double trace = 7, kept = 7, gof1 = 7, gof2 = 7, stress = 7;
-    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), 0, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1, trace,
+    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), c.icnvt, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1, trace,
                      kept, gof1, gof2, stress, nullptr),
               c.want);
     EXPECT_EQ(IERCD(), static_cast<int>(c.want));
@@ -146,11 +154,12 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
 TEST_F(Scaling, EqualDissimilaritiesGiveARegularSimplex) {
   // By hand: four persons at mutual distance 1 form a regular tetrahedron; B has
   // the eigenvalue 1/2 three times and 0 once, so any 2 axes keep distances
-  // below 1 and 3 axes keep them exactly.
+  // below 1 and 3 axes keep them exactly. ICNVT 1 takes the values as
+  // dissimilarities, as 0 does.
   const std::vector<double> ones(6, 1.0);
   std::vector<double> cfl(12), dist(6);
   double trace = 0, kept = 0, gof1 = 0, gof2 = 0, stress = 0;
-  ASSERT_EQ(DMSIDV(4, 1, ones.data(), 0, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept, gof1, gof2,
+  ASSERT_EQ(DMSIDV(4, 1, ones.data(), /*ICNVT=*/1, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept, gof1, gof2,
                    stress, nullptr),
             ScalingStatus::OK);
   for (double d : dist) EXPECT_TRUE(near(d, 1.0, 1e-13));

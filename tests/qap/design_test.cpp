@@ -98,6 +98,23 @@ TEST(DesignBuilder, ListwiseDeletionConstantAndResponseApartForLeastSquares) {
   EXPECT_EQ(f.offset[0], 0.0);
 }
 
+TEST(DesignBuilder, EachRowKnowsItsRecordUntilCompressionMergesRows) {
+  // By hand: d3 and d10 are left out (as above); merged rows stand for
+  // several records and have none.
+  Fixture f;
+  std::vector<int> rowrec(MAXDYADS, -7);
+  f.out.ROWREC = rowrec.data();
+  EXPECT_FALSE(f.build());
+  EXPECT_EQ(std::vector<int>(rowrec.begin(), rowrec.begin() + f.out.NOBS),
+            (std::vector<int>{1, 2, 4, 5, 6, 7, 8, 9, 11, 12}));
+  f.ivdo[2] = false;
+  f.in.COMPRESSDATA = true;
+  EXPECT_FALSE(f.build());
+  bool ierr = false;
+  compress_design(f.work, f.in, f.out, f.wtvar, ierr, f.rep);
+  EXPECT_EQ(std::vector<int>(rowrec.begin(), rowrec.begin() + f.out.NOBS), std::vector<int>(8, 0));
+}
+
 struct LayoutCase {
   const char* name;
   void (*setup)(Fixture&);

@@ -48,9 +48,10 @@ TEST(MainMenu, WordsAreMatchedOrRefused) {
       {"xyz", {" No match found for XYZ" + std::string(57, ' '), E110}},
       {"STRUCTURE", {numbered(" ERROR #163: Variable or command name too long for program"), E110}},
       {"$list", {" ", E110}},
-      {"set", {" SET is not available yet."}},     // runs without data
-      {"SETTLE", {" SET is not available yet."}},  // extra letters ignored
-      {"imp", {" IMPORT is not available yet."}},
+      // SET runs without data (it takes EXIT as its line: nothing named).
+      {"set", {"  > EXIT", E110}},
+      {"SETTLE", {"  > EXIT", E110}},  // extra letters ignored
+      {"imp", {" Please enter a name for the new output file you will save."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -63,11 +64,11 @@ TEST(MainMenu, WordsAreMatchedOrRefused) {
 }
 
 TEST(MainMenu, RefusalsReturnToThePromptWithoutTheBanner) {
-  SessionResult r = without_data("qap\nxyz\nset\n");
+  SessionResult r = without_data("qap\nxyz\nset\nDS_TOL\n\n");
   // The banner shows at the start and after SET, not after the refusals.
   EXPECT_TRUE(has_blocks(r.log(), {MENU_TOP,
                                    {typed("qap"), E113, " Enter HELP for a list of commands."},
-                                   {typed("set"), " SET is not available yet."},
+                                   {typed("set"), "  > DS_TOL", " New value of DS_TOL"},
                                    MENU_TOP,
                                    {typed("EXIT")}}));
   EXPECT_EQ(r.log().find(" Enter HELP", r.log().find(typed("set"))), std::string::npos);  // hint gone

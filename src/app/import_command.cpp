@@ -1,0 +1,64 @@
+#include "app/import_command.h"
+
+#include <string>
+
+#include "app/app_internal.h"
+#include "app/data_check.h"
+#include "app/qap_analysis.h"
+#include "app/qap_command.h"
+#include "app/qap_state.h"
+#include "data/datafile.h"
+#include "data/dyadstore.h"
+#include "data/filenames.h"
+#include "data/import.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int EXTEND_MODE = 4;
+
+}  // namespace
+
+void import_command() {
+  con().both(free_form("Please enter a name for the new output file you will save."));
+  std::string name = DATASET.DATANAME, shortname = DATASET.OUTSHORT;
+  bool ierr = false, append = false, none = false;
+  EXTEND("dat", name, shortname, ierr, append, EXTEND_MODE, /*KEEPNAME=*/false, /*MUSTEXIST=*/false, none,
+         /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
+  if (ierr || none) return;
+
+  ierr = false;
+  const ImportEnd end = IMPORT(ierr);
+  if (end == ImportEnd::Unchanged) return;
+
+  DataSet& ds = DATASET;
+  ds.DATANAME = name;
+  ds.OUTSHORT = shortname;
+  MAIN.DATACHECKED = false;
+  MAIN.KNOWN = false;
+  MAIN.NETDATA = true;
+  forget_qap_choice();
+  forget_qap_command();
+  forget_qap_design();
+  ds.HAVENAMES = true;
+  ds.NODATA = false;
+
+  // The node names of the data appended to stay unless the new name has its own.
+  const bool had_names = ds.HAVENODENAMES;
+  const std::vector<std::string> nodes = ds.nodes;
+  const auto lookup = ds.GPLOOKUP;
+  const auto pointers = ds.GPPTR;
+  check_data(/*IERR=*/false, READ_END_OF_FILE);
+  if (end == ImportEnd::Appended && had_names && !ds.HAVENODENAMES) {
+    ds.HAVENODENAMES = true;
+    ds.nodes = nodes;
+    ds.GPLOOKUP = lookup;
+    ds.GPPTR = pointers;
+  }
+  ds.DATACHANGED = true;
+}
+
+}  // namespace kebo

@@ -1,0 +1,393 @@
+#include "app/peck_command.h"
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "console/choose_var.h"
+#include "console/messages.h"
+#include "console/questions.h"
+#include "console/readers.h"
+#include "console/text.h"
+#include "data/dyadstore.h"
+#include "data/loader.h"
+#include "data/settings.h"
+#include "kebo_limits.h"
+#include "matrix/storage.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+#include "qap/check_dv.h"
+#include "qap/defaults.h"
+#include "qap/group_choice.h"
+#include "status/peck_run.h"
+#include "status/stores.h"
+
+namespace kebo {
+
+PeckCommandState PECK_STATE;
+
+namespace {
+
+constexpr int ANSWER_WIDTH = 45;
+constexpr int INVALID_MODEL = 141;
+constexpr int TYPE_VARIABLES = 149;
+constexpr int NOT_POSITIVE = 101;
+constexpr int REDUCED = 135;
+
+struct MenuLine {
+  int number;
+  const char* screen;
+  const char* log;  // where it differs, else null
+  bool groups_only;
+};
+
+constexpr MenuLine MENU[] = {
+    {0, "(0) Symmetric Model, global parameters", nullptr, false},
+    {1, "(1) Asymmetric Model, global parameters", nullptr, false},
+    {2, "(2) Symmetric Model, individual b parameters", nullptr, false},
+    {3, "(3) Symmetric Model, b fixed in advance", nullptr, false},
+    {4, "(4) Symmetric Model, within/between group", "(4) Symmetric Model, within/between gp", true},
+    {5, "(5) Partial Order Model", nullptr, false},
+    {6, "(6) Symmetric Model, group slope differences", nullptr, true},
+    {7, "(7) Symmetric Model, group b differences", nullptr, true},
+    {8, "(8) Asymmetric Model, group b and c differences", nullptr, true},
+    {9, "(9) Symmetric Model, within/between group b differences", nullptr, true},
+    {10, "(10) Monte Carlo Tests", nullptr, false},
+    {11, "(11) Bradley-Terry Model", nullptr, false},
+    {12, "(12) All-but-ego symmetric", nullptr, false},
+    {13, "(13) Combinatorial Hierarchy", nullptr, false},
+    {14, "(14) Spatial Influence Model", nullptr, false},
+    {15, "(15) Horizontal Spatial Influence Model", nullptr, false},
+};
+
+void yes_no(std::vector<std::string> lines, bool& FLAG) { CHGDFLT(lines, static_cast<int>(lines.size()), FLAG); }
+
+std::span<const std::string> store_names() {
+  return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+}
+
+// One variable for `label`; false after EXIT.
+bool choose(int& var, std::string_view label, bool& logged, bool slot2) {
+  bool ierr = false;
+  CHOOSE1VO(store_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2);
+  return !ierr;
+}
+
+// CHECKDV of variable `var` against model code `code`; false when refused.
+bool check_variable(int var, int code, bool logged, std::vector<double>& copy, bool& binary, double& lo, double& hi) {
+  DyadStor& st = DYADSTOR;
+  copy.assign(static_cast<std::size_t>(MAXDYADS) + 1, 0.0);
+  bool ierr = false;
+  CHECKDV(st.vars.data(), MAXVARS, MAXDYADS, copy.data(), var, DATAOPTS.MISSVAL, st.NDYADS, code, logged, ierr, binary,
+          lo, hi);
+  return !ierr;
+}
+
+void show_menu(bool groups) {
+  Console& c = con();
+  c.screen(free_form("*** PECK MENU ***"));
+  for (const MenuLine& m : MENU) {
+    if (!m.groups_only || groups) c.screen(free_form(m.screen));
+  }
+  c.log(free_form("*** PECK MENU ***"));
+  for (const MenuLine& m : MENU) {
+    if (!m.groups_only || groups) c.log(free_form(m.log != nullptr ? m.log : m.screen));
+  }
+}
+
+// "In short form (S) or long form (L)?": S or L (first letter, either case)
+// sets the form; another answer keeps it.
+void derivative_form(bool& LONGFORM) {
+  Console& c = con();
+  c.log_then_screen(free_form("In short form (S) or long form (L)?"));
+  c.screen(free_form(LONGFORM ? "(default=long)" : "(default=short)"));
+  c.screen_open(" ? ");
+  const char a = c.read_char();
+  c.log(free_form(" ? ", std::string(1, a)));
+  if (a == 'S' || a == 's') LONGFORM = false;
+  if (a == 'L' || a == 'l') LONGFORM = true;
+}
+
+void defaults_dialogue(PeckCommandState& s) {
+  MainOpts& m = MAINOPTS;
+  PeckOpts& p = PECKOPTS;
+  COMDEF(DATAOPTS.MISSVAL, m.BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, m.STARTMETHOD, MODOPTS.HANDLE,
+         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS);
+  MAIN.BYNAME = m.BYNAME && DATASET.HAVENAMES;
+  AMDEF(SIMPOPTS.DS_TOL, SIMPOPTS.DS_ITER, SIMPOPTS.FOLLOW, SIMPOPTS.SIMPTRC);
+  CHANGEINTDEF("Maximum iterations for Conjugate algorithm?", p.CGMAXIT);
+  yes_no({"Should KEBO echo the data to the logfile ?"}, p.ECHODATA);
+  yes_no({"Should KEBO print complete information for hierarchy routine?"}, s.HIERPRINT);
+  yes_no({"Should KEBO write individual scores to file?"}, p.INDSCORE);
+  yes_no({"When referring to people, use overall ID number", "as opposed to position in this group?"}, p.USEIDNUM);
+  yes_no({"In the case of underidentification, should KEBO adjust the degrees of freedom?"}, p.ADJDF);
+  yes_no({"Print out process of formation of Std. Errs?"}, p.PRTSEFRM);
+  yes_no({"Debug Bradley-Terry Routine?"}, s.BTDEBUG);
+  yes_no({"Print out predicted probabilities?"}, p.PRTPRED);
+  yes_no({"Print out matrix of derivatives?"}, p.PRTDERIV);
+  if (p.PRTDERIV) derivative_form(s.LONGFORM);
+  yes_no({"If requested model cannot be fit, fit basic model?"}, p.FITBASIC);
+  SAVESETS();
+}
+
+// The category questions of the hierarchy test; false after error 149 (or
+// an EXIT at a chooser): the menu comes again.
+bool category_questions(PeckCommandState& s) {
+  yes_no({"Break up within categories?"}, s.GPKNOWN);
+  if (!s.GPKNOWN) return true;
+  int egovar = 0, altervar = 0;
+  bool logged = false, binary = false;
+  double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
+  std::vector<double> egocat, altercat;
+  if (!choose(egovar, "ego", logged, /*slot2=*/false)) return false;
+  bool ok = check_variable(egovar, 13, logged, egocat, binary, lo1, hi1);
+  if (ok) {
+    if (!choose(altervar, "alter", logged, /*slot2=*/true)) return false;
+    ok = check_variable(altervar, 13, logged, altercat, binary, lo2, hi2);
+  }
+  // Categories are numbered from the lowest value; the tables hold 120.
+  if (ok) ok = lo1 == lo2 && hi1 == hi2 && std::trunc(hi1) - std::trunc(lo1) + 1 <= HIERARCHY_CATEGORIES;
+  if (!ok) {
+    bool ierr = false;
+    ERRMESS(TYPE_VARIABLES, ierr);
+  }
+  return ok;
+}
+
+void spatial_options(PeckCommandState& s) {
+  bool quasi = true, fixp = true;
+  yes_no({"Fit Quasi-Dependence?"}, quasi);
+  yes_no({"Fix p (power) parameter?"}, fixp);
+  if (!fixp) return;
+  for (;;) {
+    double value = s.PFIX;
+    CHANGEREALDEF("Value for parameter?", value);
+    if (value <= 0.0) {
+      bool ierr = false;
+      ERRMESS(NOT_POSITIVE, ierr);
+      continue;
+    }
+    if (value < 1.0) con().log_then_screen(free_form("Well, that's pretty silly, but, whatever."));
+    s.PFIX = value;
+    return;
+  }
+}
+
+void horizontal_dimensions(PeckCommandState& s) {
+  for (;;) {
+    int value = s.NDIM;
+    CHANGEINTDEF("Number of horizontal dimensions?", value);
+    bool ierr = false;
+    if (value < 1) {
+      ERRMESS(NOT_POSITIVE, ierr);
+      continue;
+    }
+    if (value > SPATIAL_MAX_DIM) {
+      value = SPATIAL_MAX_DIM;
+      ERRMESS(REDUCED, ierr);
+    }
+    s.NDIM = value;
+    return;
+  }
+}
+
+void not_yet(int model) {
+  const char* what = model == 11   ? "The Bradley-Terry Model"
+                     : model == 13 ? "The Combinatorial Hierarchy"
+                                   : "The Spatial Influence Model";
+  con().both(free_form(std::string(what) + " is not available yet."));
+}
+
+// Opens a result file; a file that cannot be opened is reported and left out.
+std::unique_ptr<std::ofstream> open_result(const std::string& name) {
+  auto f = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
+  if (!f->is_open()) {
+    con().both(free_form("The file " + name + " cannot be opened; the command goes on without it."));
+    return nullptr;
+  }
+  return f;
+}
+
+// Appends the variable of model 12's statuses (missing everywhere); 0 when
+// the store is full.
+int make_m12_variable() {
+  DyadStor& st = DYADSTOR;
+  if (st.NVARS >= MAXVARS) {
+    con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
+    return 0;
+  }
+  const int v = ++st.NVARS;
+  const auto at = static_cast<std::size_t>(v);
+  DATASET.VARNAME[at] = M12_NAME;
+  DATASET.BIG_VARNAME[at] = M12_NAME;
+  std::string caps = M12_NAME;
+  for (char& ch : caps) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  st.CAPSNAME[at] = caps;
+  DATASET.BIG_CAPSNAME[at] = caps;
+  for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = DATAOPTS.MISSVAL;
+  for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
+  return v;
+}
+
+std::string trimmed_name(const std::string& caps) {
+  const auto last = caps.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : caps.substr(0, last + 1);
+}
+
+}  // namespace
+
+std::string peck_results_name(const std::string& CAPSNAME) {
+  return safe_file_part(trimmed_name(CAPSNAME)) + "-Results.Dat";
+}
+
+std::string peck_scores_name(const std::string& CAPSNAME) { return safe_file_part(trimmed_name(CAPSNAME)) + ".Ind"; }
+
+void peck_command() {
+  PeckCommandState& s = PECK_STATE;
+  DyadStor& st = DYADSTOR;
+  Console& c = con();
+  PECKOPTS.INDSCORE = false;
+  bool unusual = true;
+  int model = 0;
+
+  int dvvar = 0;
+  bool logged = false, binary = false;
+  double lo = 0, hi = 0;
+  std::vector<double> dv;
+  if (!choose(dvvar, "main", logged, /*slot2=*/false)) return;
+  if (!check_variable(dvvar, 0, logged, dv, binary, lo, hi)) return;
+
+  int groupvar = 0;
+  for (;;) {
+    yes_no({"Split into groups ? (see documentation)"}, s.GPKNOWN);
+    if (!s.GPKNOWN) break;
+    bool glogged = false;
+    if (choose(groupvar, "group", glogged, /*slot2=*/true)) break;
+  }
+  if (st.NGROUPS >= 2) yes_no({"Stop for user input (Y) or run all groups at once (N)?"}, s.STOPUSER);
+  const bool batch = !s.STOPUSER;
+  bool gerr = false;
+  OUTERCHOOSE(st.NGROUPS, s.SOMEGPS, MAIN.BYNAME, s.DOGROUP, DATASET.GROUPIN, s.GPSTACK, s.NGPDO, gerr,
+              /*EMPTYALL=*/false);
+  if (s.NGPDO >= 2) yes_no({"Write group level results to file?"}, s.GPRESULTS);
+
+  for (;;) {
+    show_menu(s.GPKNOWN);
+    c.screen_open(" ? ");
+    const std::string answer = c.read_text(ANSWER_WIDTH);
+    c.log(free_form(" ? ", answer));
+    READINT(model, answer);
+    if (model < 0 || model > PECK_MENU_LAST) {
+      bool ierr = false;
+      ERRMESS(INVALID_MODEL, ierr);
+      continue;
+    }
+    c.screen(free_form("Change defaults? (CR=No)"));
+    c.screen_open(" ? ");
+    const char ch = c.read_char();
+    c.log(free_form("Change defaults? (CR=No) ", std::string(1, ch)));
+    if (ch == 'y' || ch == 'Y') defaults_dialogue(s);
+    if (model == 13 && !category_questions(s)) continue;
+    break;
+  }
+  if (model == 11 || model == 13) {
+    not_yet(model);
+    return;
+  }
+  const bool spatial = model == 14 || model == 15;
+  if (spatial) spatial_options(s);
+
+  int m12 = 0;
+  if (model == 12) {
+    m12 = make_m12_variable();
+    if (m12 == 0) return;
+  }
+
+  const std::string caps = st.CAPSNAME[static_cast<std::size_t>(dvvar)];
+  std::unique_ptr<std::ofstream> results, scores;
+  if (s.GPRESULTS) results = open_result(peck_results_name(caps));
+  if (PECKOPTS.INDSCORE) scores = open_result(peck_scores_name(caps));
+
+  int igroup = 0, curego = 0, saveptr = 1, ncount = 0, iptr = 1, prevego = 0;
+  bool loopend = false, endstore = false;
+  SETDOMATS(igroup, curego, saveptr, ncount, loopend, iptr);
+  std::vector<double> loaded(static_cast<std::size_t>(NETDIM) * NETDIM, 0.0);
+  std::vector<double> second(static_cast<std::size_t>(NETDIM) * NETDIM, 0.0);
+  std::vector<int> inmatrix(static_cast<std::size_t>(NETDIM) * NETDIM, 0);
+  std::array<int, NETDIM> peckego{}, peckgroup{};
+  std::array<double, 200> aparam{};
+  GroupRange range;
+  bool said = false;
+  while (!endstore) {
+    int npers = 0, low = 0, high = 0;
+    bool gpskip = false, lerr = false;
+    double fracmiss = 0.0;
+    DOMATS(st, range, load_options(DATAOPTS), iptr, loaded.data(), NETDIM, dvvar, igroup, s.DOGROUP.data(), prevego,
+           curego, ncount, npers, endstore, low, high, saveptr, gpskip, MAINOPTS.ZEROMISS, /*LOADTWO=*/false,
+           second.data(), 0, fracmiss, DATASET.DIAGPRESERVED,
+           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, st.NVARS), lerr);
+    if (gpskip) break;
+    if (lerr || npers < 1) continue;  // a group larger than the networks hold: the loader has said so
+    const int N = npers;
+    REAL2INT(loaded.data(), inmatrix.data(), NETDIM, N, N);
+    for (int p = 1; p <= N; ++p) {
+      const int r = range.FIRSTDY + (p - 1) * (N - 1);
+      if (r < 1 || r > st.NDYADS) continue;
+      peckego[static_cast<std::size_t>(p - 1)] = st.EGO[static_cast<std::size_t>(r)];
+      peckgroup[static_cast<std::size_t>(p - 1)] =
+          s.GPKNOWN && groupvar > 0 ? static_cast<int>(std::trunc(st.VARS(groupvar, r))) : 0;
+    }
+    if (spatial) {
+      horizontal_dimensions(s);
+      if (!said) not_yet(model);
+      said = true;
+      continue;
+    }
+
+    PeckCall call;
+    call.INMATRIX = inmatrix.data();
+    call.INGROUP = peckgroup.data();
+    call.N = N;
+    call.MODEL = model;
+    call.NETNUM = igroup;
+    call.GPRESULTS = s.GPRESULTS && results != nullptr;
+    call.HANDLE = MODOPTS.HANDLE;
+    call.BATCH = batch;
+    call.MISSVAL = DATAOPTS.MISSVAL;
+    call.GPKNOWN = s.GPKNOWN && groupvar > 0;
+    call.PECKEGO = peckego.data();
+    call.MISSPCT = fracmiss * 100.0;
+    call.IND = scores.get();
+    call.RESULTS = results.get();
+    if (model != 12) {
+      call.UNUSUAL = unusual;
+      PECK(call, aparam.data());
+      unusual = false;
+      continue;
+    }
+    for (int I = 1; I <= N; ++I) {
+      call.UNUSUAL = unusual;
+      call.EGOPOS = I;
+      const bool fitted = PECK(call, aparam.data());
+      unusual = false;
+      if (!fitted) continue;
+      // Record (I, J) takes J's status from the fit without I.
+      for (int J = 1; J <= N; ++J) {
+        if (J == I) continue;
+        const int k = J < I ? J : J - 1;
+        const int r = range.FIRSTDY + (I - 1) * (N - 1) + (k - 1);
+        if (r >= 1 && r <= st.NDYADS) st.VARS(m12, r) = aparam[static_cast<std::size_t>(k - 1)];
+      }
+    }
+  }
+}
+
+}  // namespace kebo

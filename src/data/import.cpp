@@ -1,0 +1,433 @@
+#include "data/import.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/messages.h"
+#include "console/questions.h"
+#include "data/dyadstore.h"
+#include "data/filenames.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/field_read.h"
+#include "platform/files.h"
+#include "platform/text_tokens.h"
+
+namespace kebo {
+
+ImportMemory IMPORT_MEMORY;
+
+namespace {
+
+constexpr const char* SERIES_EXT = ".dat";
+constexpr const char* SINGLE_EXT = "BAK";
+constexpr int EXTEND_MODE = 4;
+constexpr double SHOWN_LIMIT = 1.0E9;  // the logged missing value is held to this size
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// A variable's name from a root or a file name: its first 8 characters
+// without trailing blanks, each blank inside turned into "_" (a saved names
+// line splits at blanks).
+std::string variable_name(const std::string& text) {
+  std::string name = trimmed(text.substr(0, std::min<std::size_t>(text.size(), NAMELEN)));
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+// The file-name part of a path.
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void stop_with(const std::string& text, bool& IERR) {
+  ERRBEEP();
+  con().both(free_form(text));
+  IERR = true;
+}
+
+// One whole number typed after " ? ": blank lines are passed over, and an
+// answer that is not a whole number is refused and asked again. The log gets
+// " ? " and the number.
+int ask_integer(const std::string& question) {
+  for (;;) {
+    con().both(free_form(question));
+    con().screen_open(" ? ");
+    std::string answer;
+    do {
+      answer = trimmed(con().read_line());
+    } while (answer.empty());
+    if (std::optional<int> v = read_I_field(answer); v && answer.find(' ') == std::string::npos) {
+      con().log(free_form(" ? ", *v));
+      return *v;
+    }
+    con().log(free_form(" ? ", answer));
+    con().both(free_form("Input error....an integer is needed."));
+  }
+}
+
+// One variable as read from its files.
+struct Variable {
+  std::string name;
+  std::vector<double> values;                  // by record, from 1 (element 0 unused)
+  std::vector<std::pair<int, double>> diags;  // person and own value
+  bool diagpreserved = false;
+};
+
+// What an import builds before it touches the store.
+struct Staging {
+  bool append = false;
+  bool series = false;
+  // The records every variable after the first of a replacement must meet.
+  std::vector<int> COMID, EGO, ALTER;  // from 1
+  int nrec = 0;
+  bool have_records = false;
+  std::array<int, MAXGROUPS + 1> COMTOT{};
+  int ngroups = 0;
+  int first_var = 1;  // variable number of the first imported variable
+  std::vector<Variable> done;
+};
+
+enum class ReadEnd { Whole, Error, Left };
+
+class VariableReader {
+ public:
+  VariableReader(Staging& stage, bool& ierr) : s_(stage), ierr_(ierr) {}
+
+  ReadEnd read(Variable& var, int highgp) {
+    const std::string diag_q[] = {"Are diagonals present?"};
+    bool diagonals = true;
+    CHGDFLT(diag_q, 1, diagonals);
+    var.diagpreserved = false;
+    if (diagonals) {
+      const std::string keep_q[] = {"Should diagonals be preserved?"};
+      CHGDFLT(keep_q, 1, var.diagpreserved);
+    }
+    diagonals_ = diagonals;
+    first_ = !s_.have_records;
+    if (first_) s_.COMTOT.fill(0);
+    rec_ = 1;
+    rows_ = 0;
+    var.values.assign(1, 0.0);
+    int g = 0;
+    std::string shortname;
+    for (;;) {
+      const int base = rows_;
+      ++g;
+      std::string name;
+      if (s_.series) {
+        if (g > highgp) break;
+        name = trimmed(IMPORT_MEMORY.ROOT) + std::to_string(g) + SERIES_EXT;
+        std::optional<std::string> found = find_file(name);
+        if (!found) {
+          con().log(free_form("No file found corresponding to " + name));
+          continue;
+        }
+        name = *found;
+      } else {
+        if (g > IMPORT_MAXGROUP) {
+          ERRMESS(132, ierr_);
+          return ReadEnd::Error;
+        }
+        ReadEnd asked = ask_file_name(g, name);
+        if (asked != ReadEnd::Whole) return asked;
+        shortname = IMPORT_MEMORY.SHORTNAME;
+      }
+      ReadEnd file = read_file(name, g, base, var);
+      if (file != ReadEnd::Whole) return file;
+      if (s_.series) continue;
+      if (!ask_another("Input another group? (default=No)")) break;
+    }
+    if (!s_.series) {
+      s_.ngroups = g;
+      var.name = variable_name(base_name(shortname));
+    } else {
+      s_.ngroups = std::max(highgp, 0);
+      var.name = variable_name(IMPORT_MEMORY.ROOT);
+    }
+    if (first_) {
+      s_.nrec = rec_ - 1;
+      s_.have_records = true;
+    }
+    return ReadEnd::Whole;
+  }
+
+  // "Input another ..." asked on the screen, a Y answer going on.
+  static bool ask_another(const std::string& question) {
+    con().screen(free_form(question));
+    con().screen_open(" ? ");
+    const char c = upper_char(con().read_char());
+    con().log(free_form(question + " ? " + std::string(1, c)));
+    return c == 'Y';
+  }
+
+ private:
+  // The single mode's file of group g, which must exist.
+  ReadEnd ask_file_name(int g, std::string& name) {
+    for (;;) {
+      const EditOutput line = edit("(1X,'File name for group ',I2,'?')", g);
+      const std::string remember = free_form("(Remember to supply extension)");
+      con().screen(line);
+      con().screen(remember);
+      con().log(line);
+      con().log(remember);
+      bool ierr = false, append = false, none = false;
+      EXTEND(SINGLE_EXT, IMPORT_MEMORY.FILENAME, IMPORT_MEMORY.SHORTNAME, ierr, append, EXTEND_MODE,
+             /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/true,
+             /*REPLACEEXT=*/false);
+      if (ierr || none) {
+        ERRMESS(179, ierr_);
+        return ReadEnd::Left;
+      }
+      name = trimmed(IMPORT_MEMORY.FILENAME);
+      if (find_file(name)) return ReadEnd::Whole;
+      ERRBEEP();
+      con().both(free_form("Could not find " + name));
+    }
+  }
+
+  ReadEnd read_file(const std::string& name, int g, int base, Variable& var) {
+    std::ifstream in(name);
+    if (!in.is_open()) {
+      ERRMESS(179, ierr_);
+      return ReadEnd::Error;
+    }
+    std::string line;
+    std::vector<int> values;
+    int last_count = -1;  // values on the last non-blank line (-1: none yet)
+    bool any_line = false;
+    while (read_text_line(in, line)) {
+      any_line = true;
+      ++rows_;
+      if (line.size() > IMPORT_LINE_WIDTH) line.resize(IMPORT_LINE_WIDTH);
+      if (trimmed(line).empty()) continue;
+      if (!read_matrix_line(line, values)) {
+        ERRMESS(186, ierr_);
+        return ReadEnd::Error;
+      }
+      if (rows_ > MAXID) return limit("person numbers above 10000");
+      const int row = rows_ - base;
+      for (int k = 1; k <= static_cast<int>(values.size()); ++k) {
+        const int col = base + matrix_column(row, k, diagonals_);
+        if (col > MAXID) return limit("person numbers above 10000");
+        const double v = values[at(k - 1)];
+        if (diagonals_ && col == rows_) {
+          var.diags.emplace_back(rows_, v);
+          continue;
+        }
+        if (first_) {
+          if (rec_ > MAXDYADS) return limit("more than 15000 records");
+          put_record(g, rows_, col);
+        } else if (rec_ > s_.nrec || s_.COMID[at(rec_)] != g || s_.EGO[at(rec_)] != rows_ ||
+                   s_.ALTER[at(rec_)] != col) {
+          ERRMESS(171, ierr_);
+          ERRMESS(179, ierr_);
+          return ReadEnd::Error;
+        }
+        var.values.push_back(v);
+        ++rec_;
+      }
+      last_count = static_cast<int>(values.size());
+    }
+    if (!any_line || last_count < 0) {
+      ERRMESS(172, ierr_);
+      return ReadEnd::Error;
+    }
+    if (first_) s_.COMTOT[at(g)] = last_count + (diagonals_ ? 0 : 1);
+    return ReadEnd::Whole;
+  }
+
+  void put_record(int g, int ego, int alter) {
+    const std::size_t r = at(rec_);
+    if (s_.COMID.size() <= r) {
+      s_.COMID.resize(r + 1);
+      s_.EGO.resize(r + 1);
+      s_.ALTER.resize(r + 1);
+    }
+    s_.COMID[r] = g;
+    s_.EGO[r] = ego;
+    s_.ALTER[r] = alter;
+  }
+
+  ReadEnd limit(const std::string& what) {
+    stop_with("Import stopped: KEBO cannot hold " + what + ".", ierr_);
+    return ReadEnd::Error;
+  }
+
+  Staging& s_;
+  bool& ierr_;
+  bool diagonals_ = true;
+  bool first_ = true;
+  int rec_ = 1;
+  int rows_ = 0;
+};
+
+// Puts the whole variables into the store.
+void commit(const Staging& s, bool missing_asked, double missval) {
+  DyadStor& st = DYADSTOR;
+  DataSet& ds = DATASET;
+  if (missing_asked) DATAOPTS.MISSVAL = missval;
+  const double miss = DATAOPTS.MISSVAL;
+  if (!s.append) {
+    st.NDYADS = s.nrec;
+    for (int r = 1; r <= s.nrec; ++r) {
+      st.COMID[at(r)] = s.COMID[at(r)];
+      st.EGO[at(r)] = s.EGO[at(r)];
+      st.ALTER[at(r)] = s.ALTER[at(r)];
+    }
+    st.COMTOT = s.COMTOT;
+    st.NGROUPS = s.ngroups;
+    st.NVARS = 0;
+    ds.ERRGP.fill(false);
+    ds.DIAGREAD.fill(false);
+    ds.GROUPIN.fill(false);
+    for (int g = 1; g <= MAXGROUPS; ++g) ds.GROUPIN[at(g)] = s.COMTOT[at(g)] > 0;
+  }
+  for (const Variable& var : s.done) {
+    const int v = ++st.NVARS;
+    for (int d = 1; d <= st.NDYADS; ++d) {
+      st.VARS(v, d) = d < static_cast<int>(var.values.size()) ? var.values[at(d)] : miss;
+    }
+    ds.VARNAME[at(v)] = var.name;
+    ds.BIG_VARNAME[at(v)] = var.name;
+    ds.BIG_CAPSNAME[at(v)] = upper(var.name);
+    st.CAPSNAME[at(v)] = upper(var.name);
+    for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, v) = miss;
+    for (const auto& [p, value] : var.diags) {
+      ds.DIAGS(p, v) = value;
+      ds.DIAGREAD[at(p)] = true;
+    }
+  }
+  ds.DIAGPRESERVED = s.done.back().diagpreserved;
+  ds.PARTLOAD = false;
+  ds.LINESREAD = 0;
+  if (st.NDYADS >= 1) {
+    DATAOPTS.HIGHGP = *std::max_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);
+    DATAOPTS.LOWGP = *std::min_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);
+  }
+}
+
+}  // namespace
+
+bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES) {
+  VALUES.clear();
+  const std::string line = LINE.substr(0, std::min<std::size_t>(LINE.size(), IMPORT_LINE_WIDTH));
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    if (line[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    const std::string word = line.substr(pos, end - pos);
+    pos = end;
+    if (word.size() > static_cast<std::size_t>(IMPORT_VALUE_WIDTH)) return false;
+    const std::size_t digits = word.find_first_not_of("+-") == 1 ? 1 : 0;
+    if (word.find_first_not_of("0123456789", digits) != std::string::npos || word.size() == digits) return false;
+    std::optional<int> v = read_I_field(word);
+    if (!v) return false;
+    VALUES.push_back(*v);
+  }
+  return true;
+}
+
+int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }
+
+ImportEnd IMPORT(bool& IERR) {
+  DATAOPTS.DIAGMISS = true;
+  DyadStor& st = DYADSTOR;
+  Staging s;
+  if (!DATASET.NODATA) {
+    con().both(free_form("Do you wish to replace the current data file (R/default) or Append (A) to it?"));
+    con().screen_open(" ? ");
+    const char c = upper_char(con().read_char());
+    con().log(free_form(" ? ", std::string(1, c)));
+    if (c == 'A') {
+      s.append = true;
+    } else {
+      const std::string warning = free_form("Doing this will erase current data file!");
+      const std::string proceed = free_form("Proceed? (Y-default/N)");
+      con().screen(warning);
+      con().screen(proceed);
+      con().log(warning);
+      con().log(proceed);
+      if (!ASK(/*DEFAULT=*/true)) return ImportEnd::Unchanged;
+    }
+  }
+  if (s.append) {
+    s.COMID.assign(st.COMID.begin(), st.COMID.begin() + 1 + st.NDYADS);
+    s.EGO.assign(st.EGO.begin(), st.EGO.begin() + 1 + st.NDYADS);
+    s.ALTER.assign(st.ALTER.begin(), st.ALTER.begin() + 1 + st.NDYADS);
+    s.nrec = st.NDYADS;
+    s.have_records = true;
+    s.first_var = st.NVARS + 1;
+  }
+
+  const std::string series_q[] = {"Import a series of common-name groups (Y) or single", "networks (default)?"};
+  CHGDFLT(series_q, 2, s.series);
+
+  VariableReader reader(s, IERR);
+  bool missing_asked = false;
+  double missval = DATAOPTS.MISSVAL;
+  for (;;) {
+    if (s.first_var + static_cast<int>(s.done.size()) > MAXVARS) {
+      stop_with("Import stopped: KEBO cannot hold more than 100 variables.", IERR);
+      break;
+    }
+    int highgp = 0;
+    if (s.series) {
+      con().both(free_form("What is the variable name at root of file names?"));
+      con().screen_open(" > ");
+      const std::string root = con().read_line();
+      IMPORT_MEMORY.ROOT = trimmed(root.substr(0, std::min<std::size_t>(root.size(), NAMELEN)));
+      for (;;) {
+        highgp = ask_integer("What is highest group number?");
+        if (highgp <= IMPORT_MAXGROUP) break;
+        ERRMESS(132, IERR);
+      }
+    }
+    Variable var;
+    const ReadEnd end = reader.read(var, highgp);
+    if (end == ReadEnd::Left) return ImportEnd::Unchanged;
+    if (end == ReadEnd::Error) break;
+    s.done.push_back(std::move(var));
+    if (s.series) break;
+    if (!VariableReader::ask_another("Input another variable? (default=No)")) {
+      const std::string enter = free_form("Enter the missing value for all data now.");
+      const std::string must = free_form("(You must enter something!)");
+      con().screen(enter);
+      con().screen(must);
+      con().log(enter);
+      con().log(must);
+      for (;;) {
+        con().screen_open(" ? ");
+        std::string answer;
+        do {
+          answer = trimmed(con().read_line());
+        } while (answer.empty());
+        if (std::optional<double> v = read_free_value(answer)) {
+          missval = *v;
+          break;
+        }
+        con().log(free_form(" ? ", answer));
+        con().both(free_form("Input error....a number is needed."));
+      }
+      missing_asked = true;
+      const double shown = std::clamp(missval, -SHOWN_LIMIT, SHOWN_LIMIT);
+      con().log(edit("(1X,'Missing value set to :',I5)", static_cast<long long>(std::trunc(shown))));
+      break;
+    }
+  }
+  if (s.done.empty()) return ImportEnd::Unchanged;
+  commit(s, missing_asked, missval);
+  return s.append ? ImportEnd::Appended : ImportEnd::Replaced;
+}
+
+}  // namespace kebo

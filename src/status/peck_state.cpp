@@ -1,0 +1,7 @@
+#include "status/peck_state.h"
+
+namespace kebo {
+
+PeckRunStore PECKRUN;
+
+}  // namespace kebo

@@ -1,0 +1,424 @@
+// The PECK command as a user meets it: the dialogue, a batch run of a status
+// model over two networks, the group models, model 3's fixed b, the partial
+// order after a partition, model 12's variable, the simplex with a restart,
+// typed trial parameters, the group check and its fallback, the result files,
+// and the dialogue's refusals. Expected parameters come from R's optim
+// (tests/sessions/reference/peck_models.R) or by hand, never from the program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/dyadstore.h"
+#include "options.h"
+#include "support/numeric.h"
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+constexpr int M = -99;  // missing
+
+// Network 1: six persons 101..106 in teams 1, 1, 2, 2, 1, 2; network 2:
+// eight persons 201..208 in teams 1, 2, 3, 1, 2, 3, 1, 2. RANK: 1 row person
+// above, 2 equal, 3 column person above. ONE puts everybody in team 1; GAP
+// uses teams 1 and 3 only; NEG holds a negative value.
+const std::vector<std::vector<int>> NET1 = {{M, 1, 1, M, 1, 1}, {2, M, 1, 2, 1, 1}, {1, 1, M, 2, 2, 1},
+                                            {2, 3, 3, M, 2, 1}, {3, M, 3, 2, M, 1}, {2, 2, 3, 2, 3, M}};
+const std::vector<std::vector<int>> NET2 = {
+    {M, 2, 1, 2, 1, 1, 1, 1}, {2, M, 1, 2, 1, 1, 2, M}, {2, 2, M, 2, 3, M, 1, 3}, {1, 2, 3, M, 1, 2, 1, 2},
+    {3, 3, 3, 2, M, 2, 2, 2}, {3, 3, 3, 2, 3, M, 1, 2}, {M, 3, 3, 2, 2, 3, M, 1}, {3, 2, 2, 1, 3, 1, 2, M}};
+const std::vector<int> TEAM1 = {1, 1, 2, 2, 1, 2};
+const std::vector<int> TEAM2 = {1, 2, 3, 1, 2, 3, 1, 2};
+
+std::string fixture() {
+  std::ostringstream out;
+  out << "$NVAR:  5\nGroup Ego Alter RANK TEAM ONE GAP NEG\n";
+  auto group = [&](int g, const std::vector<std::vector<int>>& net, const std::vector<int>& team, int first_id) {
+    const int n = static_cast<int>(net.size());
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (i == j) continue;
+        out << g << ' ' << first_id + i << ' ' << first_id + j << ' ' << net[i][j] << ' ' << team[i] << " 1 "
+            << (team[i] == 1 ? 1 : 3) << ' ' << (i == 0 && j == 1 ? -1 : 1) << '\n';
+      }
+  };
+  group(1, NET1, TEAM1, 101);
+  group(2, NET2, TEAM2, 201);
+  return out.str();
+}
+
+SessionResult peck(const std::string& typed, const std::string& settings = "") {
+  Session s;
+  s.files = {{"peck.dat", fixture()}};
+  if (!settings.empty()) s.files["KEBO.STS"] = settings;
+  s.input = (settings.empty() ? "" : "n\n") + std::string("peck.dat\n\nPECK\n") + typed + "EXIT\n\n";
+  return run_session(s);
+}
+
+// The answers of the command's opening in a batch run with TEAM over both
+// networks, the results file on, up to and including the model number.
+std::string batch_with_team(int model) { return "RANK\ny\nTEAM\nn\nn\ny\n" + std::to_string(model) + "\n"; }
+// An interactive run without groups over network 1 alone.
+std::string network_one(int model) { return "RANK\nn\ny\ny\n1\n" + std::to_string(model) + "\n"; }
+
+// The number that follows `label` on the first line holding it at or after `pos`; pos moves past it.
+double number_after(const std::string& log, std::size_t& pos, const std::string& label) {
+  const std::size_t at = log.find(label, pos);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << label;
+    return NAN;
+  }
+  pos = at + label.size();
+  return std::strtod(log.c_str() + pos, nullptr);
+}
+
+// The values of the n person lines ("  id:  value") after `header`.
+std::vector<double> person_values(const std::string& log, std::size_t& pos, const std::string& header, int n) {
+  std::vector<double> v;
+  std::size_t at = log.find("\n " + header + "\n", pos == 0 ? 0 : pos - 1);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no " << header;
+    return v;
+  }
+  at = log.find('\n', at + 1) + 1;
+  for (int k = 0; k < n; ++k) {
+    const std::size_t colon = log.find(':', at);
+    v.push_back(std::strtod(log.c_str() + colon + 1, nullptr));
+    at = log.find('\n', colon) + 1;
+  }
+  pos = at;
+  return v;
+}
+
+void expect_values(const std::vector<double>& got, const std::vector<double>& want, double tol) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tol) << k;
+}
+
+// Printed to four decimals; the fit is accurate to about 1e-5.
+constexpr double SHOWN = 1.2e-4;
+
+TEST(Peck, ModelZeroInABatchRunMatchesR) {
+  SessionResult r = peck(batch_with_team(0) + "\n\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  std::size_t pos = log.find(" Analysis of network number  1\n");
+  ASSERT_NE(pos, std::string::npos);
+  // R: peck_models.R, model 0.
+  EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 23.076263, 2e-5);
+  expect_values(person_values(log, pos, "Single-normed:", 6),
+                {0.943378, 0.508287, 0.826044, -0.277957, -0.461370, -1.538382}, SHOWN);
+  expect_values(person_values(log, pos, "Normed:", 6), {0.445336, 0.239945, 0.389947, -0.131214, -0.217797, -0.726217},
+                SHOWN);
+  EXPECT_NEAR(number_after(log, pos, " slope m:"), 2.118351, SHOWN);
+  EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.686938, SHOWN);
+  // Group means of the centred statuses, by hand from R's: teams 1 (101, 102, 105) and 2.
+  EXPECT_NEAR(number_after(log, pos, " Mean status for group  1:"), (0.943378 + 0.508287 - 0.461370) / 3, 2e-5);
+  const std::size_t second = log.find(" Analysis of network number  2\n");
+  ASSERT_GT(second, pos);
+  pos = second;
+  EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 46.191025, 2e-5);
+  expect_values(person_values(log, pos, "Single-normed:", 8),
+                {1.256378, 1.023295, 0.210359, 0.140725, -0.460701, -0.851277, -1.080273, -0.238506}, SHOWN);
+  EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.814934, SHOWN);
+  // Three teams in network 2.
+  EXPECT_NE(log.find(" Mean status for group  3:", pos), std::string::npos);
+  // The results file is named after the variable; no scores file was asked for.
+  EXPECT_EQ(r.files.count("RANK-Results.Dat"), 1u);
+  EXPECT_EQ(r.files.count("RANK.Ind"), 0u);
+  // A batch run asks the once-per-command question at the first network only.
+  std::size_t asked = 0;
+  for (std::size_t at = r.screen.find("Are you doing something unusual"); at != std::string::npos;
+       at = r.screen.find("Are you doing something unusual", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 1u);
+}
+
+TEST(Peck, GroupModelsWithTeamsMatchR) {
+  struct Case {
+    int model;
+    int network;        // the network whose maximum R finds inside
+    double objective;   // R: peck_models.R
+    const char* label;  // a parameter line of the model, or ""
+    double value;
+  };
+  const Case cases[] = {
+      {1, 1, 21.068902, " constant c:", -1.413775},
+      {1, 2, 46.155179, " constant c:", -0.120463},
+      {2, 2, 45.289361, "", 0},
+      {4, 1, 20.187877, "", 0},
+      {6, 2, 46.188987, " Group # 1:  Multiplicative Slope Parameter:", 1.039055},
+      {7, 1, 21.711938, " Propensity to equality for group  2:", 1.415586},
+      {7, 2, 45.780683, " Propensity to equality for group  3:", 0.618104},
+      {8, 1, 19.810092, " C parameter for group  1:", -2.125306},
+      {8, 2, 43.353848, " Propensity to equality for group  2:", 1.478783},
+      {9, 1, 21.544607, "    1", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model * 10 + c.network);
+    SessionResult r = peck(batch_with_team(c.model) + "\n\n");
+    const std::string log = r.log();
+    std::size_t pos = log.find(" Analysis of network number  " + std::to_string(c.network) + "\n");
+    ASSERT_NE(pos, std::string::npos);
+    // Model 4's objective is flat near its maximum: the minimiser stops close to it.
+    EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), c.objective, c.model == 4 ? 1e-4 : 2e-5);
+    if (*c.label != '\0' && c.model != 9) EXPECT_NEAR(number_after(log, pos, c.label), c.value, SHOWN);
+    if (c.model == 9) {
+      // Group 1's b to other groups and within: R 0.148308, -0.349244.
+      const std::size_t row = log.find("\n    1            ", pos);
+      ASSERT_NE(row, std::string::npos);
+      double b_other = 0, b_within = 0;
+      std::istringstream(log.substr(row + 6, 50)) >> b_other >> b_within;
+      EXPECT_NEAR(b_other, 0.148308, SHOWN);
+      EXPECT_NEAR(b_within, -0.349244, SHOWN);
+    }
+  }
+}
+
+TEST(Peck, ModelThreeKeepsTheTypedB) {
+  SessionResult r = peck(batch_with_team(3) + "\n\n0.5\n");
+  const std::string log = r.log();
+  // Asked once, at the first network; both networks keep b at 0.5.
+  EXPECT_TRUE(has_blocks(log, {{" Fitting model with fixed intercept"}, {" Fixing b to  0.5"}}));
+  std::size_t pos = log.find(" Analysis of network number  1\n");
+  EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.5, 1e-12);
+  EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.5, 1e-12);
+  EXPECT_EQ(log.find("Fixing b to", log.find("Fixing b to") + 1), std::string::npos);
+}
+
+TEST(Peck, PartialOrderFitsOnlyComparablePairs) {
+  // The options at the first network: stop at two lines, least Q* merges.
+  const std::string options = "y\ny\n2\nn\nn\nn\nn\ny\nn\nn\nn\n";
+  SessionResult r = peck(batch_with_team(5) + "\n\n" + options);
+  const std::string log = r.log();
+  std::size_t pos = log.find(" Analysis of network number  1\n");
+  ASSERT_NE(pos, std::string::npos);
+  // R: model 0's likelihood without the pairs (1,4), (4,1), (4,5), (5,4).
+  EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 20.264423, 2e-5);
+  EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.288689, SHOWN);
+  EXPECT_TRUE(has_blocks(log, {{"  101   104    0.0000     1.0000     0.0000 --Missing and apriori equal"},
+                               {"  104   101    0.0000     1.0000*    0.0000 --A priori equal"}}));
+  // The second network is partitioned and fitted without a question.
+  EXPECT_NE(log.find(" Final likelihood:", log.find(" Analysis of network number  2\n")), std::string::npos);
+  EXPECT_EQ(r.screen.find("Partion matrix first?"), std::string::npos);
+}
+
+// The values of variable `column` (1 = RANK) of group 1's records in the saved data file.
+std::vector<double> saved_column(const std::string& file, int column) {
+  std::vector<double> v;
+  std::istringstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    int g = 0, ego = 0, alter = 0;
+    if (!(f >> g >> ego >> alter) || g != 1) continue;
+    double x = 0;
+    for (int k = 1; k <= column; ++k) f >> x;
+    v.push_back(x);
+  }
+  return v;
+}
+
+TEST(Peck, ModelTwelveLeavesItsVariableAndOffersNoSave) {
+  // Network 1 alone, in a batch run (the once-per-command question at the first fit only).
+  const std::string opening = "RANK\nn\nn\ny\n1\n12\n\n\n";
+  SessionResult r = peck(opening + "SAVE\n\n");
+  const std::vector<double> m12 = saved_column(r.files["peck.dat"], 6);
+  ASSERT_EQ(m12.size(), 30u);
+  // R: peck_models.R, model 0 without each ego; record (I, J) holds J's status.
+  const double without[6][5] = {
+      {1.010768, 1.182988, -0.243256, -0.086412, -1.864088}, {1.010768, 1.182988, -0.086412, -0.243256, -1.864088},
+      {1.503094, 0.764062, -0.166207, -0.434991, -1.665958}, {0.780212, 0.305907, 0.586911, -0.426660, -1.246369},
+      {0.530082, 0.229489, 0.661841, -0.278664, -1.142749},  {0.867994, 0.388965, 0.473122, -0.600522, -1.129559}};
+  for (int e = 0; e < 6; ++e)
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(m12[static_cast<std::size_t>(e * 5 + k)], without[e][k], 5e-5) << e << k;
+  std::size_t asked = 0;
+  for (std::size_t at = r.screen.find("Are you doing something unusual"); at != std::string::npos;
+       at = r.screen.find("Are you doing something unusual", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 1u);
+
+  SessionResult quiet = peck(opening);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.log().find("Data file has been changed"), std::string::npos);
+  EXPECT_NE(quiet.log().find(" Session ended relatively normally"), std::string::npos);
+}
+
+TEST(Peck, SimplexWithOneRestart) {
+  // Not unusual, no partition, the simplex; restart once.
+  SessionResult r = peck(network_one(0) + "\n\n\nS\ny\nn\n");
+  const std::string screen = r.screen;
+  std::size_t first = screen.find(" Parameter # 1:");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(screen.find(" Parameter # 1:", first + 1), std::string::npos);
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{" Method to use (C=Conjugate gradient;S=Simplex) S"}, {" Restart algorithm? y"}, {" Restart algorithm? n"}}));
+  std::size_t pos = 0;
+  EXPECT_NEAR(number_after(r.log(), pos, " Final likelihood:"), 23.076263, 2e-5);  // R: model 0, network 1
+}
+
+TEST(Peck, TrialParametersGiveTheirProbabilities) {
+  // Unusual: no Monte Carlo, fake parameters; no partition; statuses 1 .. 0, b 0.5.
+  SessionResult r = peck(network_one(0) + "\ny\nn\ny\n\n1\n.8\n.6\n.4\n.2\n0\nn\n0.5\n");
+  const std::string log = r.log();
+  // By hand: d = 0.2 and d = 1 with b = 0.5; the chi-square of the cooked model over the observed pairs.
+  EXPECT_TRUE(has_blocks(log, {{" Single-normed:", "  101:    0.5000", "  102:    0.3000"},
+                               {" constant b:    0.5000"},
+                               {"    1     2    0.3311*    0.4469     0.2219 "},
+                               {"    1     6    0.5741*    0.3482     0.0777 "},
+                               {" Likelihood Chi-Sq of Cooked Model:   52.17410"}}));
+  EXPECT_EQ(log.find("Final likelihood"), std::string::npos);
+}
+
+TEST(Peck, AMonteCarloAnswerGoesOnAsAnOrdinaryRun) {
+  // Unusual: Monte Carlo yes, no fake parameters; no partition; conjugate gradients.
+  SessionResult r = peck(network_one(0) + "\ny\ny\n\n\nC\n");
+  EXPECT_TRUE(has_blocks(r.log(), {{" Monte Carlo Simulation? y",
+                                    " Monte Carlo tests are not available yet; the run goes on as an ordinary run."}}));
+  std::size_t pos = 0;
+  EXPECT_NEAR(number_after(r.log(), pos, " Final likelihood:"), 23.076263, 2e-5);  // R: model 0, network 1
+}
+
+TEST(Peck, GroupCheckFailsWithAndWithoutTheBasicModel) {
+  // ONE: everybody in team 1.
+  const std::string typed = "RANK\ny\nONE\nn\nn\ny\n8\n\n\n";
+  SessionResult off = peck(typed);
+  EXPECT_TRUE(has_blocks(off.log(), {{" ********** WARNING ************",
+                                      " There are not persons from two groups present", " Fitting skipped"},
+                                     {" Analysis of network number  2"},
+                                     {" Fitting skipped"}}));
+  EXPECT_EQ(off.log().find("Final likelihood"), std::string::npos);
+
+  SessionResult on = peck(typed, settings_file([] { PECKOPTS.FITBASIC = true; }));
+  std::size_t pos = on.log().find(" Group Model Suppressed\n");
+  ASSERT_NE(pos, std::string::npos);
+  // Model 8 falls back to model 1. R: peck_models.R, model 1.
+  EXPECT_NEAR(number_after(on.log(), pos, " Final likelihood:"), 21.068902, 2e-5);
+  EXPECT_NEAR(number_after(on.log(), pos, " constant c:"), -1.413775, SHOWN);
+
+  // GAP: teams 1 and 3, no team 2: refused for model 7.
+  SessionResult gap = peck("RANK\ny\nGAP\nn\nn\ny\n7\n\n\n");
+  EXPECT_TRUE(has_blocks(gap.log(), {{" No person is in Group 2."}, {" Fitting skipped"}}));
+}
+
+TEST(Peck, DialogueRefusals) {
+  // 168: a negative value ends the command before any other question.
+  SessionResult neg = peck("NEG\n");
+  EXPECT_TRUE(has_blocks(
+      neg.log(), {{numbered_line(168, "This variable has impermissable negative values given the current model.")}}));
+  EXPECT_EQ(neg.screen.find("Split into groups"), std::string::npos);
+
+  // 141 for 16, again for the empty answer that keeps 16, then 11 reaches its placeholder.
+  SessionResult menu = peck("RANK\nn\nn\nn\ny\n16\n\n11\n\n");
+  const std::string invalid = numbered_line(141, "Invalid Model number");
+  // The answer is echoed as read, in 45 columns.
+  EXPECT_TRUE(has_blocks(menu.log(), {{padded("  ? 16", 49), invalid},
+                                      {" *** PECK MENU ***"},
+                                      {padded("  ? ", 49), invalid},
+                                      {padded("  ? 11", 49)},
+                                      {" The Bradley-Terry Model is not available yet."}}));
+
+  // 149: ego categories 1..3 (RANK) and alter categories 1..1 (ONE); the menu
+  // again; then 13 without categories reaches its placeholder.
+  SessionResult hier = peck("RANK\nn\nn\nn\ny\n13\n\ny\nRANK\nONE\n13\n\nn\n");
+  EXPECT_TRUE(has_blocks(hier.log(), {{numbered_line(149, "Something wrong with type variables.")},
+                                      {" *** PECK MENU ***"},
+                                      {" The Combinatorial Hierarchy is not available yet."}}));
+
+  // 14: power 0 refused (101), 0.5 accepted with a remark; dimensions 0 refused, 7 reduced (135), then 2.
+  SessionResult spatial = peck("RANK\nn\nn\nn\ny\n14\n\n\n\n0\n0.5\n0\n7\n2\n");
+  EXPECT_TRUE(has_blocks(spatial.log(), {{numbered_line(101, "This must be a postive number.")},
+                                         {" Well, that's pretty silly, but, whatever."},
+                                         {numbered_line(101, "This must be a postive number.")},
+                                         {numbered_line(135, "More than the maximum KEBO handles; reduced.")},
+                                         {" The Spatial Influence Model is not available yet."}}));
+}
+
+// The answers of the defaults dialogue: the common (11) and simplex (4)
+// defaults kept, then conjugate iterations, echo, hierarchy print, individual
+// scores (yes), ids, degrees of freedom, standard-error trace, Bradley-Terry
+// debug, predicted probabilities (no), derivatives, basic model.
+const std::string DEFAULTS = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
+
+TEST(Peck, DefaultsAreSavedAndScoresWrittenPerPerson) {
+  SessionResult r = peck("RANK\ny\nTEAM\nn\nn\ny\n0\ny\n" + DEFAULTS + "\n");
+  EXPECT_EQ(r.log().find(" Predicted probabilities."), std::string::npos);
+  ASSERT_EQ(r.files.count("RANK.Ind"), 1u);
+  const std::string ind = r.files["RANK.Ind"];
+  // One record per person: network, position, id, centred and normed status, team (R: model 0).
+  std::istringstream in(ind);
+  int net = 0, i = 0, id = 0, team = 0;
+  double single = 0, normed = 0;
+  in >> net >> i >> id >> single >> normed >> team;
+  EXPECT_EQ(net, 1);
+  EXPECT_EQ(i, 1);
+  EXPECT_EQ(id, 101);
+  EXPECT_NEAR(single, 0.943378, 2e-5);
+  EXPECT_NEAR(normed, 0.445336, 2e-5);
+  EXPECT_EQ(team, 1);
+  std::size_t records = 0;
+  for (char ch : ind) records += ch == '\n';
+  EXPECT_EQ(records, 14u);  // 6 + 8 persons
+
+  // The next run reads the saved settings back: no probability table. The
+  // scores file is asked for anew in every command.
+  SessionResult next = peck(batch_with_team(0) + "\n\n", r.files["KEBO.STS"]);
+  EXPECT_NE(next.log().find(" Final likelihood:"), std::string::npos);
+  EXPECT_EQ(next.log().find(" Predicted probabilities."), std::string::npos);
+  EXPECT_EQ(next.files.count("RANK.Ind"), 0u);
+}
+
+TEST(Peck, ScoresOfTheWithinBetweenModelComeGroupByGroup) {
+  SessionResult within = peck("RANK\ny\nTEAM\nn\nn\ny\n4\ny\n" + DEFAULTS + "\n");
+  // Network 1: team 1 (101, 102, 105), then team 2 (103, 104, 106); each record holds
+  // network, position, id, team, within status and its normed form, between status and its normed form.
+  std::istringstream in(within.files["RANK.Ind"]);
+  std::vector<int> ids, teams;
+  std::string line;
+  for (int k = 0; k < 6 && std::getline(in, line); ++k) {
+    std::istringstream f(line);
+    int net = 0, i = 0, id = 0, team = 0;
+    f >> net >> i >> id >> team;
+    ids.push_back(id);
+    teams.push_back(team);
+  }
+  EXPECT_EQ(ids, (std::vector<int>{101, 102, 105, 103, 104, 106}));
+  EXPECT_EQ(teams, (std::vector<int>{1, 1, 1, 2, 2, 2}));
+
+  // The group slope model writes no records.
+  SessionResult slopes = peck("RANK\ny\nTEAM\nn\nn\ny\n6\ny\n" + DEFAULTS + "\n");
+  EXPECT_EQ(slopes.files["RANK.Ind"], "");
+}
+
+TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {
+  // Person 2 is below person 1 and equal to person 3, who is equal to 1.
+  const std::string tiny = "$NVAR:  1\nGroup Ego Alter RANK\n1 1 2 1\n1 1 3 2\n1 2 1 3\n1 2 3 2\n1 3 1 2\n1 3 2 2\n";
+  for (bool handle : {false, true}) {
+    SCOPED_TRACE(handle);
+    Session s;
+    s.files = {{"tiny.dat", tiny}, {"KEBO.STS", settings_file([handle] { MODOPTS.HANDLE = handle; })}};
+    // Not unusual, no partition, conjugate gradients; then the main menu again.
+    s.input = "n\ntiny.dat\n\nPECK\nRANK\nn\n0\n\n\n\nC\nLIST\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    if (!handle) {
+      EXPECT_NE(r.screen.find(" Stopped due to overflow\n"), std::string::npos);
+      EXPECT_TRUE(has_blocks(r.log(), {{" Stopped due to overflow, probably some perfect fit"}}));
+      EXPECT_NE(r.log().find(" Stopped, at iteration "), std::string::npos);
+    } else {
+      EXPECT_NE(r.screen.find(" Handled overflow.\n"), std::string::npos);
+      EXPECT_TRUE(has_blocks(r.log(), {{" Handled overflow"}}));
+    }
+    EXPECT_NE(r.log().find(" Likelihood of Null Model:"), std::string::npos);
+    EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing

@@ -1,0 +1,158 @@
+// One status-model run over one network: the network passed over, the
+// fallbacks of the group models, model 12's left-out ego and the overflow
+// lines, in a batch run after its first network (nothing is asked).
+#include "status/peck_run.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fit/simplex.h"
+#include "lines/partopts.h"
+#include "options.h"
+#include "platform/console.h"
+#include "status/stores.h"
+#include "status_testing.h"
+#include "support/numeric.h"
+
+namespace kebo::testing {
+namespace {
+
+bool has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+class PeckRun : public StatusTest {
+ protected:
+  void SetUp() override {
+    StatusTest::SetUp();
+    PECKOPTS.reset();
+    PARTOPTS.reset();
+    SIMPOPTS.reset();
+    SIMPFLAGS.reset();
+    inmatrix.fill(MISS);
+    for (int i = 0; i < NETDIM; ++i) ids[static_cast<std::size_t>(i)] = 101 + i;
+    aparam.fill(7.0);
+  }
+  void TearDown() override {
+    PECKOPTS.reset();
+    PARTOPTS.reset();
+    StatusTest::TearDown();
+  }
+  void network(const std::vector<std::vector<int>>& rows, const std::vector<int>& groups = {}) {
+    call.N = static_cast<int>(rows.size());
+    for (int i = 1; i <= call.N; ++i)
+      for (int j = 1; j <= call.N; ++j)
+        inmatrix[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)] = rows[i - 1][j - 1];
+    for (std::size_t k = 0; k < groups.size(); ++k) codes[k] = groups[k];
+    call.GPKNOWN = !groups.empty();
+  }
+  bool run(int model) {
+    call.INMATRIX = inmatrix.data();
+    call.INGROUP = codes.data();
+    call.PECKEGO = ids.data();
+    call.MODEL = model;
+    call.NETNUM = 3;
+    call.BATCH = true;
+    call.UNUSUAL = false;
+    call.MISSVAL = MISS;
+    return PECK(call, aparam.data());
+  }
+  std::array<int, NETDIM * NETDIM> inmatrix{};
+  std::array<int, NETDIM> ids{}, codes{};
+  std::array<double, 200> aparam{};
+  PeckCall call;
+  ScriptConsole sc;
+};
+
+// Four persons with an optimum inside (tests/status/reference/status_model0.R).
+const std::vector<std::vector<int>> FOUR = {{MISS, 1, 1, 2}, {2, MISS, 2, 1}, {3, 1, MISS, 3}, {3, 2, 2, MISS}};
+
+TEST_F(PeckRun, GroupModelWithoutGroupCodesFitsTheBasicModel) {
+  struct Case {
+    int model;
+    const char* basic_line;  // the basic model's parameter line
+  };
+  for (const Case c : {Case{7, " constant b:"}, Case{4, " constant b:"}, Case{8, " constant c:"}}) {
+    SCOPED_TRACE(c.model);
+    sc.clear_output();
+    network(FOUR);
+    EXPECT_TRUE(run(c.model));
+    EXPECT_TRUE(has(sc.screen_text(), " No group information read\n"));
+    EXPECT_TRUE(has(sc.log_text(), c.basic_line));
+    EXPECT_FALSE(has(sc.log_text(), "Group b parameters."));
+    EXPECT_FALSE(has(sc.log_text(), "GROUP MEAN"));
+    // R (status_model0.R): model 0's objective 10.126876 when the basic model is 0.
+    if (c.model != 8) EXPECT_TRUE(has(sc.log_text(), " Final likelihood:     10.12688\n"));
+  }
+}
+
+TEST_F(PeckRun, FailedGroupCheckSkipsOrFallsBack) {
+  network(FOUR, {1, 1, 1, 1});  // one group only
+  EXPECT_FALSE(run(8));
+  EXPECT_TRUE(has(sc.log_text(), " There are not persons from two groups present\n Fitting skipped\n"));
+  EXPECT_FALSE(has(sc.log_text(), "Final likelihood"));
+  EXPECT_EQ(aparam[0], 7.0);  // unchanged
+
+  sc.clear_output();
+  PECKOPTS.FITBASIC = true;
+  EXPECT_TRUE(run(8));
+  EXPECT_TRUE(has(sc.log_text(), " Group Model Suppressed\n"));
+  EXPECT_TRUE(has(sc.log_text(), " constant c:"));  // model 8 falls back to model 1
+  EXPECT_FALSE(has(sc.log_text(), "GROUP MEAN"));   // and uses no group codes
+  EXPECT_FALSE(has(sc.log_text(), " GP"));          // not even in the data echo
+}
+
+TEST_F(PeckRun, NetworksThatCannotBeFittedArePassedOverWithOneLine) {
+  network({{MISS}});
+  EXPECT_FALSE(run(0));
+  EXPECT_TRUE(has(sc.log_text(), " Network 3 has fewer than two persons; it is not fitted.\n"));
+
+  sc.clear_output();
+  network({{MISS, 1}, {3, MISS}});
+  call.EGOPOS = 1;
+  EXPECT_FALSE(run(12));  // two persons less the ego
+  EXPECT_TRUE(has(sc.log_text(), "fewer than two persons"));
+
+  sc.clear_output();
+  network({{MISS, 0, 4}, {MISS, MISS, MISS}, {5, MISS, MISS}});
+  call.EGOPOS = 0;
+  EXPECT_FALSE(run(0));
+  EXPECT_TRUE(has(sc.log_text(), " No pair of network 3 can be counted; it is not fitted.\n"));
+  EXPECT_EQ(aparam[0], 7.0);
+}
+
+TEST_F(PeckRun, ModelTwelveLeavesTheEgoOut) {
+  // Person 3 of five is left out; the other four are the four-person network.
+  network({{MISS, 1, 3, 1, 2}, {2, MISS, 1, 2, 1}, {1, 3, MISS, 2, 2}, {3, 1, 1, MISS, 3}, {3, 2, 3, 2, MISS}});
+  call.EGOPOS = 3;
+  EXPECT_TRUE(run(12));
+  // The echo shows the four persons left (ego's row and column gone).
+  EXPECT_TRUE(has(sc.log_text(), "  1|* 1 1 2 \n  2|2 * 2 1 \n  3|3 1 * 3 \n  4|3 2 2 * \n"));
+  // R (status_model0.R): A = (2.652767, 1, 0.686855, 1), centred by hand (mean 1.334906).
+  const double centred[] = {1.317861, -0.334906, -0.648051, -0.334906};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(aparam[static_cast<std::size_t>(i)], centred[i], 2e-5)) << i;
+  // Persons are named by their ids, the ego's (103) among them no more.
+  EXPECT_TRUE(has(sc.log_text(), "  104:"));
+  EXPECT_FALSE(has(sc.log_text(), "  103:"));
+}
+
+TEST_F(PeckRun, OneSidedOutcomesOverflowWithAndWithoutHandling) {
+  // Person 2 is below person 1 and equal to person 3, who is equal to 1:
+  // the fit runs off toward a perfect fit.
+  network({{MISS, 1, 2}, {3, MISS, 2}, {2, 2, MISS}});
+  call.HANDLE = false;
+  EXPECT_TRUE(run(0));
+  EXPECT_TRUE(has(sc.screen_text(), " Stopped due to overflow\n"));
+  EXPECT_TRUE(has(sc.log_text(), " Stopped due to overflow, probably some perfect fit\n"));
+  EXPECT_TRUE(has(sc.log_text(), " Stopped, at iteration "));
+
+  sc.clear_output();
+  call.HANDLE = true;
+  EXPECT_TRUE(run(0));
+  EXPECT_TRUE(has(sc.screen_text(), " Handled overflow.\n"));
+  EXPECT_TRUE(has(sc.log_text(), " Handled overflow\n"));
+}
+
+}  // namespace
+}  // namespace kebo::testing
