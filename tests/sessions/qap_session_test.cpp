@@ -213,7 +213,7 @@ const std::vector<DvCase>& dv_cases() {
         {" Kappa overdispersion parameter", -0.26710795, 0.0000}},
        112,
        ITERATIVE,
-       NONE},
+       -231.9332},  // R: logLik(glm.nb(COUNT ~ X1 + X2))
       // R: glm.fit(cbind(X1, X2, 1), COUNT, family = poisson(), offset = EXPO,
       // weights = WT): the weights count rows (not aggregated).
       {"Poisson with an offset and frequency weights",
@@ -339,13 +339,13 @@ TEST(Qap, WriteFileHoldsTheDesignRowsResponseFirst) {
   // SCORE on X1 and X2: the 112 rows where all three are present, each line
   // the response, X1, X2 and the constant in (  4(F15.5,1x)); the file is
   // named after the dependent variable and the clock. Expected lines: R's
-  // sprintf("%15.5f ", c(SCORE, X1, X2, 1)) per row (data/qap_write_score.txt,
-  // trailing blanks left out).
+  // sprintf("%15.5f ", c(SCORE, X1, X2, 1)) per row without the blank after
+  // the last value, which positions nothing (data/qap_write_score.txt).
   SessionResult r = qap_run(no_change, "W\nSCORE\nX1 X2\n\nn\nn\n");
   EXPECT_EQ(r.status, 0);
   const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
   ASSERT_EQ(r.files.count(name), 1u);
-  EXPECT_EQ(trimmed_lines(lines_of(r.files[name])), lines_of(fixture("qap_write_score.txt")));
+  EXPECT_EQ(lines_of(r.files[name]), lines_of(fixture("qap_write_score.txt")));
   // No permutation question and no permutations for WRITE.
   EXPECT_EQ(r.log().find("QAP modeling done by default"), std::string::npos);
 }
