@@ -235,6 +235,8 @@ bool PECK(const PeckCall& C, double* APARAM) {
       PeckFitOutcome o;
       o.NETNUM = C.NETNUM;
       o.MODEL = model;
+      o.MENU = switch_model(C.MODEL) == model ? C.MODEL : model;
+      o.NLPOW = partnow ? nlpow : 0;
       o.NOBS = R.NOBS;
       o.PROB = PECKWORK.PROB.data();
       o.GRAD = PECKWORK.GRAD.data();

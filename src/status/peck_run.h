@@ -14,6 +14,9 @@ namespace kebo {
 struct PeckFitOutcome {
   int NETNUM = 0;
   int MODEL = 0;                   // the model fitted (0 to 9)
+  int MENU = 0;                    // the PECK MENU number the fit stands for (the record's field 10)
+  int NLPOW = 0;                   // lines of power of the partitioning (PARTNOW)
+  bool DERIVROWS = true;           // the derivative listing in rows (three per pair), not per cell
   int NOBS = 0;                    // probability rows: two per counted pair
   const double* PROB = nullptr;    // (NOBS) the rows' probabilities
   const double* GRAD = nullptr;    // (NFREE) the gradient at the solution
