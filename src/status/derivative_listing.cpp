@@ -21,7 +21,7 @@ constexpr int BLOCK = 6;
 // blanks before F11.7 (columns 20 and 21).
 std::string row_format(char outcome, int width) {
   std::string f = "(1x,I2,',',I2,' A',  F11.7)";
-  f[15] = outcome;
+  f[16] = outcome;
   const std::string w = format_I(width, 2);
   f[19] = w[0];
   f[20] = w[1];
