@@ -5,6 +5,7 @@
 // solve, pchisq; tests/sessions/reference/peck_results.R) or by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <regex>
@@ -206,6 +207,94 @@ TEST(PeckResults, DerivativeListingInRows) {
     }
   }
   EXPECT_NE(log.find("\n Gradient"), std::string::npos);
+}
+
+// Item 10, Y to "Monte Carlo Simulation?": 2 lines of power, 5 people, S 1,
+// b 1, 3 data sets, cut-off .5; the partitioning stops at 2 lines merging the
+// least Q*, without a pause; then the fitting answer.
+std::string monte_carlo(const std::string& fitting) {
+  return "RANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\n" + fitting;
+}
+
+std::vector<std::vector<double>> records(const std::string& file) {
+  std::vector<std::vector<double>> out;
+  std::istringstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    out.emplace_back();
+    for (double v; fields >> v;) out.back().push_back(v);
+  }
+  return out;
+}
+
+TEST(PeckResults, MonteCarloWithoutFitting) {
+  SessionResult r = peck(data(FOUR), monte_carlo("n\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{" Monte Carlo Simulation? y", " Monte Carlo: 2  lines of power.",
+                                " Number of people:  5", " Std. Dev. of A(i)'s:  1", " B intercept parameter:  1",
+                                " Inclusion cut-off point: 0.5", " Number of generated data sets: 3"},
+                               {" Skipping iterative fitting."}}));
+  EXPECT_NE(log.find(" Average dyadic percentage correct: "), std::string::npos);
+  EXPECT_EQ(log.find("Final likelihood"), std::string::npos);
+  // One bar per data set on the screen, then the summary.
+  const std::size_t done = r.screen.find(" Done with settings.\n");
+  const std::size_t summary = r.screen.find(" Average dyadic percentage correct: ");
+  ASSERT_NE(done, std::string::npos);
+  ASSERT_NE(summary, std::string::npos);
+  const std::string bars = r.screen.substr(done, summary - done);
+  EXPECT_EQ(std::count(bars.begin(), bars.end(), '|'), 3);
+  EXPECT_NE(r.screen.find(" And ", summary), std::string::npos);
+
+  // One eight-field record per set: D, m = S sqrt(5), S, b, %, NPERS, t = 1 - x, L.
+  const auto rec = records(r.files["MONTE.SAV"]);
+  ASSERT_EQ(rec.size(), 3u);
+  for (std::size_t d = 0; d < rec.size(); ++d) {
+    SCOPED_TRACE(d);
+    ASSERT_EQ(rec[d].size(), 8u);
+    EXPECT_EQ(rec[d][0], static_cast<double>(d + 1));
+    EXPECT_NEAR(rec[d][1], std::sqrt(5.0), 1e-6);
+    EXPECT_EQ(rec[d][2], 1.0);
+    EXPECT_EQ(rec[d][3], 1.0);
+    EXPECT_TRUE(rec[d][4] == -1.0 || (rec[d][4] >= 0.0 && rec[d][4] <= 100.0));
+    EXPECT_EQ(rec[d][5], 5.0);
+    EXPECT_EQ(rec[d][6], 0.5);
+    EXPECT_EQ(rec[d][7], 2.0);
+  }
+  // The clock is pinned, so the generator repeats: the same file again.
+  EXPECT_EQ(peck(data(FOUR), monte_carlo("n\n")).files["MONTE.SAV"], r.files["MONTE.SAV"]);
+}
+
+TEST(PeckResults, MonteCarloWithFittingFitsEverySet) {
+  SessionResult r = peck(data(FOUR), monte_carlo("\nC\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  std::size_t fits = 0;
+  for (std::size_t at = log.find(" Final likelihood:"); at != std::string::npos;
+       at = log.find(" Final likelihood:", at + 1))
+    ++fits;
+  EXPECT_EQ(fits, 3u);
+  EXPECT_TRUE(has_blocks(log, {{" Fitting Method? C"}, {" Checking for identifiability...."}}));
+  // Twelve fields: the eight, then DFSAT, PSAT, BICTEST, BICNULL.
+  const auto rec = records(r.files["MONTE.SAV"]);
+  ASSERT_EQ(rec.size(), 3u);
+  for (const auto& f : rec) EXPECT_EQ(f.size(), 12u);
+  EXPECT_NE(r.screen.find(" Average dyadic percentage correct: "), std::string::npos);
+}
+
+TEST(PeckResults, MonteCarloLinesOfPowerAreBounded) {
+  // 12 lines, then 0: refused; 4 lines of 3 people: asked again, 2 taken.
+  SessionResult r = peck(data(FOUR), "RANK\nn\n10\n\ny\ny\n12\n0\n4\n3\n2\n1\n1\n1\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\n");
+  EXPECT_EQ(r.status, 0);
+  std::size_t refused = 0;
+  for (std::size_t at = r.screen.find("The number of lines of power must be"); at != std::string::npos;
+       at = r.screen.find("The number of lines of power must be", at + 1))
+    ++refused;
+  EXPECT_EQ(refused, 2u);
+  EXPECT_NE(r.screen.find(" No more lines of power than people: 3"), std::string::npos);
+  const auto rec = records(r.files["MONTE.SAV"]);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0][7], 2.0);
 }
 
 }  // namespace

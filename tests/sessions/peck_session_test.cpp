@@ -276,15 +276,6 @@ TEST(Peck, TrialParametersGiveTheirProbabilities) {
   EXPECT_EQ(log.find("Final likelihood"), std::string::npos);
 }
 
-TEST(Peck, AMonteCarloAnswerGoesOnAsAnOrdinaryRun) {
-  // Unusual: Monte Carlo yes, no fake parameters; no partition; conjugate gradients.
-  SessionResult r = peck(network_one(0) + "\ny\ny\n\n\nC\n");
-  EXPECT_TRUE(has_blocks(r.log(), {{" Monte Carlo Simulation? y",
-                                    " Monte Carlo tests are not available yet; the run goes on as an ordinary run."}}));
-  std::size_t pos = 0;
-  EXPECT_NEAR(number_after(r.log(), pos, " Final likelihood:"), 23.076263, 2e-5);  // R: model 0, network 1
-}
-
 TEST(Peck, GroupCheckFailsWithAndWithoutTheBasicModel) {
   // ONE: everybody in team 1.
   const std::string typed = "RANK\ny\nONE\nn\nn\ny\n8\n\n\n";
