@@ -413,3 +413,85 @@ TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {
 
 }  // namespace
 }  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// The standard errors printed under `header` after `pos` (number, value lines).
+std::vector<double> printed_errors(const std::string& log, std::size_t pos, const std::string& header) {
+  std::vector<double> v;
+  std::size_t at = log.find(header, pos);
+  if (at == std::string::npos) return v;
+  at = log.find('\n', log.find("------------------------------------", at)) + 1;
+  for (;;) {
+    const std::size_t end = log.find('\n', at);
+    std::istringstream line(log.substr(at, end - at));
+    int i = 0;
+    double se = 0;
+    if (!(line >> i >> se) || i != static_cast<int>(v.size()) + 1) break;
+    v.push_back(se);
+    at = end + 1;
+  }
+  return v;
+}
+
+TEST(Peck, StandardErrorsOfTheGroupAndAsymmetricModelsMatchR) {
+  struct Case {
+    int model;
+    int network;
+    std::vector<double> se;
+  };
+  // R: reference/peck_results_models.R, the networks with their teams: the inverse
+  // of the expected information from numerical derivatives of the pair
+  // probabilities at optim's fit.
+  const Case cases[] = {
+      {1, 1, {1.118619, 0.992052, 1.061418, 0.851247, 0.862518, 0.534470, 0.777311}},
+      // Model 6 on network 1 has no maximum (group 1's slope grows): network 2.
+      {6, 2, {0.965586, 0.879467, 0.583924, 0.569142, 0.552663, 0.589765, 0.709233, 0.343679, 0.665748, 0.687861}},
+      {7, 1, {1.044173, 0.986999, 1.064488, 0.866994, 0.885858, 0.713246, 0.703074}},
+      {8, 1, {1.265911, 1.271912, 1.241535, 0.973545, 1.171836, 0.905730, 0.976706, 1.525949, 1.397902}},
+      {9, 1, {1.029341, 0.985209, 1.091331, 0.874034, 0.904567, 0.881016, 0.797605, 1.173180, 1.082563}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SessionResult r = peck(batch_with_team(c.model) + "\n\n");
+    const std::string log = r.log();
+    const std::size_t pos = log.find(" Analysis of network number  " + std::to_string(c.network) + "\n");
+    ASSERT_NE(pos, std::string::npos);
+    const std::vector<double> se = printed_errors(log, pos, "Unnormed Parameters:");
+    ASSERT_EQ(se.size(), c.se.size());
+    for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 3e-4) << k;
+    // Group codes take part: no normed list.
+    EXPECT_EQ(log.find("Normed Parameters:"), std::string::npos);
+  }
+}
+
+TEST(Peck, GroupResultsRecordVariants) {
+  struct Case {
+    int model;
+    std::size_t fields1, fields2;  // networks 1 (2 teams) and 2 (3 teams)
+  };
+  // By hand: 16 fields, 10a but for models 7 to 9, the tail, MISSPCT.
+  const Case cases[] = {{0, 23, 25}, {1, 20, 20}, {2, 23, 25}, {4, 21, 22},
+                        {6, 23, 25}, {7, 24, 27}, {8, 26, 30}, {9, 26, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SessionResult r = peck(batch_with_team(c.model) + (c.model == 3 ? "\n\n0.5\n" : "\n\n"));
+    std::istringstream file(r.files["RANK-Results.Dat"]);
+    std::vector<std::size_t> counts;
+    std::vector<std::vector<double>> recs;
+    for (std::string line; std::getline(file, line);) {
+      std::istringstream in(line);
+      recs.emplace_back();
+      for (double v; in >> v;) recs.back().push_back(v);
+      counts.push_back(recs.back().size());
+    }
+    ASSERT_EQ(counts, (std::vector<std::size_t>{c.fields1, c.fields2}));
+    EXPECT_EQ(recs[0][0], 1.0);                      // the network
+    EXPECT_EQ(recs[1][0], 2.0);
+    EXPECT_EQ(recs[0][9], static_cast<double>(c.model));  // the menu number
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
