@@ -368,6 +368,7 @@ void peck_command() {
     call.MISSPCT = fracmiss * 100.0;
     call.IND = scores.get();
     call.RESULTS = results.get();
+    call.DERIVROWS = s.LONGFORM;
     call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
       bool ierr = false;
       PECKRESULTS(fit, ierr);

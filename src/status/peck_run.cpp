@@ -133,6 +133,7 @@ PeckFitOutcome make_outcome(const PeckCall& C, int model, bool partnow, int nlpo
   o.LLNULL = T.LLNULL;
   o.FRET = R.FRET;
   o.RESULTS = C.RESULTS;
+  o.DERIVROWS = C.DERIVROWS;
   return o;
 }
 

@@ -57,6 +57,7 @@ struct PeckCall {
   std::ostream* IND = nullptr;      // the individual scores file (INDSCORE), or null
   std::ostream* RESULTS = nullptr;  // the group results file, or null
   PeckResultsStep RESULTS_STEP;     // the results step after each fit
+  bool DERIVROWS = true;            // the derivative listing's form: long (three rows per pair) or short (per cell)
 };
 
 // PECK: the run. APARAM (in/out, 200): the statuses; on return the fitted

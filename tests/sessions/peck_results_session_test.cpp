@@ -182,7 +182,10 @@ TEST(PeckResults, TraceOfTheStandardErrorsInItsOrder) {
 }
 
 TEST(PeckResults, DerivativeListingInRows) {
-  SessionResult r = peck(data(FOUR), MODEL_ZERO, settings_file([] { PECKOPTS.PRTDERIV = true; }));
+  // The defaults dialogue: every question kept with "L", which also asks for the long form.
+  std::string keep;
+  for (int k = 0; k < 30; ++k) keep += "L\n";
+  SessionResult r = peck(data(FOUR), "RANK\nn\n0\ny\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
   const std::string log = r.log();
   // Twelve counted pairs, three rows each, one block of the four parameters.
   const std::regex row("\n  [1-4], [1-4] [ABC] ");
@@ -207,6 +210,19 @@ TEST(PeckResults, DerivativeListingInRows) {
     }
   }
   EXPECT_NE(log.find("\n Gradient"), std::string::npos);
+}
+
+TEST(PeckResults, DerivativeListingPerCell) {
+  // The short form (the start value): the derivatives of the observed
+  // outcome's probability, cell by cell, then the gradient.
+  SessionResult r = peck(data(FOUR), MODEL_ZERO, settings_file([] { PECKOPTS.PRTDERIV = true; }));
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{" Derivatives: ", " CELL              PARAM               "}}));
+  const std::regex cell("\n     [1-4], [1-4]  ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), cell), std::sregex_iterator()), 12);
+  // R: pair (1,2) was observed 1: d p1 / d A1 = 0.2391464 and d p1 / d b = -0.2067575 (three decimals).
+  EXPECT_NE(log.find("\n     1, 2    0.239 -0.239  0.000 -0.207\n"), std::string::npos);
+  EXPECT_NE(log.find("\n Gradient:"), std::string::npos);
 }
 
 // Item 10, Y to "Monte Carlo Simulation?": 2 lines of power, 5 people, S 1,

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -491,6 +493,29 @@ TEST(Peck, GroupResultsRecordVariants) {
     EXPECT_EQ(recs[1][0], 2.0);
     EXPECT_EQ(recs[0][9], static_cast<double>(c.model));  // the menu number
   }
+}
+
+TEST(Peck, DerivativeListingOfThirteenParametersInBlocks) {
+  // Model 8 on network 2: 7 statuses, 3 group b and 3 group c parameters in
+  // the long form ("L" keeps every other answer of the defaults dialogue).
+  std::string keep;
+  for (int k = 0; k < 30; ++k) keep += "L\n";
+  SessionResult r = peck(batch_with_team(8) + "y\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
+  const std::string log = r.log();
+  const std::size_t two = log.find(" Analysis of network number  2\n");
+  ASSERT_NE(two, std::string::npos);
+  const std::string net2 = log.substr(two, log.find(" Checking for identifiability", two) - two);
+  // Blocks of 6, 6 and 1 parameters; 53 counted pairs, three rows each, in every block.
+  std::vector<std::size_t> widths;
+  for (std::size_t at = net2.find("\n Gradient "); at != std::string::npos; at = net2.find("\n Gradient ", at + 1)) {
+    std::istringstream in(net2.substr(at + 10, net2.find('\n', at + 1) - at - 10));
+    std::size_t n = 0;
+    for (double v; in >> v;) ++n;
+    widths.push_back(n);
+  }
+  EXPECT_EQ(widths, (std::vector<std::size_t>{6, 6, 1}));
+  const std::regex row("\n  [1-8], [1-8] [ABC] ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(net2.begin(), net2.end(), row), std::sregex_iterator()), 3 * 3 * 53);
 }
 
 }  // namespace
