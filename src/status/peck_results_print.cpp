@@ -212,7 +212,10 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     const int nz = static_cast<int>(cols.size());
     int rank = 0;
     bool rerr = false;
-    if (nz > 0) {
+    if (nz == P) {
+      // Every column takes part: the test runs on the rows themselves, which nothing reads afterwards.
+      DGRAM(o.DERIV2, o.LD, o.NOBS, P, rank, rerr);
+    } else if (nz > 0) {
       std::vector<double> A(static_cast<std::size_t>(o.NOBS) * static_cast<std::size_t>(nz));
       for (int k = 1; k <= nz; ++k)
         std::copy_n(o.DERIV2 + at(1, cols[static_cast<std::size_t>(k - 1)], o.LD), o.NOBS, A.begin() + at(1, k, o.NOBS));

@@ -27,7 +27,7 @@ struct PeckResultsSummary {
 // PRTDERIV of PECKOPTS. IERR (out) is FIT.IERR, or set by an allocation
 // failure ("gram-schmidt"), a refused probability, or a failed STDERR.
 // Model 3's fixed b takes no part in the rank test, the degrees of freedom
-// or the covariance matrix. With FIT.GPRESULTS and FIT.RESULTS the record is
+// or the covariance matrix. The rank test may overwrite FIT.DERIV2. With FIT.GPRESULTS and FIT.RESULTS the record is
 // written there; a statistic not computed is written as the missing code.
 PeckResultsSummary PECKRESULTS(const PeckFitOutcome& FIT, bool& IERR);
 

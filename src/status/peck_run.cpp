@@ -111,7 +111,7 @@ void keep_parameters(const StatusParams& P) {
 
 // What the results step receives of one fit.
 PeckFitOutcome make_outcome(const PeckCall& C, int model, bool partnow, int nlpow, const FitRecord& R,
-                            const StatusTables& T, const PeckFitWork& W, bool groups) {
+                            const StatusTables& T, PeckFitWork& W, bool groups) {
   PeckFitOutcome o;
   o.NETNUM = C.NETNUM;
   o.MODEL = model;
