@@ -518,5 +518,19 @@ TEST(Peck, DerivativeListingOfThirteenParametersInBlocks) {
   EXPECT_EQ(std::distance(std::sregex_iterator(net2.begin(), net2.end(), row), std::sregex_iterator()), 3 * 3 * 53);
 }
 
+TEST(Peck, ModelThreeLeavesItsFixedBOutOfTheResults) {
+  // Network 1: 6 persons, 28 counted pairs (NOBS 56); p = 5 statuses, b fixed.
+  SessionResult r = peck(batch_with_team(3) + "\n\n0.5\n");
+  const std::string log = r.log();
+  const std::size_t pos = log.find(" Analysis of network number  1\n");
+  ASSERT_NE(pos, std::string::npos);
+  EXPECT_NE(log.find(" Rank of matrix:  5\n", pos), std::string::npos);
+  EXPECT_NE(log.find("with null model:", pos), std::string::npos);
+  EXPECT_NE(log.find(" at   4 degrees of freedom.\n", pos), std::string::npos);   // 5 - 1
+  EXPECT_NE(log.find(" at  51 degrees of freedom.\n", pos), std::string::npos);   // 56 - 5
+  EXPECT_NE(log.find(" at  55 degrees of freedom.\n", pos), std::string::npos);   // 56 - 1
+  EXPECT_EQ(printed_errors(log, pos, "Unnormed Parameters:").size(), 5u);
+}
+
 }  // namespace
 }  // namespace kebo::testing
