@@ -110,12 +110,13 @@ void write_record(const PeckFitOutcome& o, const FitStatistics* s, const double*
   const PeckCom& pc = PECKCOM;
   const PeckRes& r = PECKRES;
   const EditValue miss(pc.PMISS);
-  auto num = [&](const double* v) { return v != nullptr ? EditValue(*v) : miss; };
+  // A value that is not a finite number is written as the missing code.
+  auto num = [&](const double* v) { return v != nullptr && std::isfinite(*v) ? EditValue(*v) : miss; };
   std::vector<EditValue> f;
   f.emplace_back(o.NETNUM);
   if (s != nullptr) {
-    f.insert(f.end(), {EditValue(s->X2NULL), EditValue(s->DFNULL), num(pnull), EditValue(s->BICNULL),
-                       EditValue(s->X2SAT), EditValue(s->DFSAT), num(psat), EditValue(s->BICTEST)});
+    f.insert(f.end(), {num(&s->X2NULL), EditValue(s->DFNULL), num(pnull), num(&s->BICNULL), num(&s->X2SAT),
+                       EditValue(s->DFSAT), num(psat), num(&s->BICTEST)});
   } else {
     f.insert(f.end(), 8, miss);
   }
@@ -124,7 +125,7 @@ void write_record(const PeckFitOutcome& o, const FitStatistics* s, const double*
   const bool tail_first = pc.ASYMFLG || o.PARTNOW;
   if (!group_b || tail_first) f.emplace_back(pc.NFREE);
   if (s != nullptr) {
-    f.insert(f.end(), {EditValue(s->X2NS), EditValue(s->DFNS), num(pns), EditValue(s->PSEUDOR2)});
+    f.insert(f.end(), {num(&s->X2NS), EditValue(s->DFNS), num(pns), num(&s->PSEUDOR2)});
   } else {
     f.insert(f.end(), 4, miss);
   }
@@ -247,7 +248,10 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     c.log_then_screen(" Null Model:  Raftery's BIC: " + format_F(s.BICNULL, 10, 2));
     c.log("   ");
     c.both(" Tested Model:  Raftery's BIC: " + format_F(s.BICTEST, 10, 2));
-    c.log(edit("(1X,'Pseduo-r-sq: % of deviations from null ','explained by main: ',F6.5)", s.PSEUDOR2));
+    if (std::isfinite(s.PSEUDOR2))
+      c.log(edit("(1X,'Pseduo-r-sq: % of deviations from null ','explained by main: ',F6.5)", s.PSEUDOR2));
+    else  // the null model fits perfectly: nothing to explain
+      c.log(" Pseduo-r-sq: % of deviations from null explained by main:      . undefined");
     c.log(free_form("Note, this all assuming identifiability..."));
 
     sum.computed = true;
