@@ -447,6 +447,10 @@ TEST(Peck, StandardErrorsOfTheGroupAndAsymmetricModelsMatchR) {
   // of the expected information from numerical derivatives of the pair
   // probabilities at optim's fit.
   const Case cases[] = {
+      // Model 2 on network 1 lies almost flat along one direction: network 2. (Model 4 is flat on
+      // both networks; its fit stops at the iteration limit and so has no standard errors.)
+      {2, 2, {0.694218, 0.705605, 0.576801, 0.557889, 0.579869, 0.578489, 0.605356, 0.961166, 0.957106, 0.836059,
+              0.782949, 0.814826, 0.891312, 0.940942, 0.786567}},
       {1, 1, {1.118619, 0.992052, 1.061418, 0.851247, 0.862518, 0.534470, 0.777311}},
       // Model 6 on network 1 has no maximum (group 1's slope grows): network 2.
       {6, 2, {0.965586, 0.879467, 0.583924, 0.569142, 0.552663, 0.589765, 0.709233, 0.343679, 0.665748, 0.687861}},

@@ -18,11 +18,14 @@ expected_info <- function(par, model, M, g) {
   }
   I
 }
-# Model 6 on network 1 has no maximum (a group slope grows without bound): network 2.
+# Model 6 on network 1 has no maximum (a group slope grows without bound), and
+# models 2 and 4 lie almost flat along one direction there: network 2 for those
+# (the program's fit of model 4 stops at its iteration limit, so its values go unused).
 for (model in c(1, 2, 4, 6, 7, 8, 9)) {
-  M <- if (model == 6) n2 else n1; g <- if (model == 6) t2 else t1
+  two <- model %in% c(2, 4, 6)
+  M <- if (two) n2 else n1; g <- if (two) t2 else t1
   o <- fit(model, M, g)
   V <- solve(expected_info(o$par, model, M, g))
-  cat(sprintf("model %d network %d: objective %.6f\n  se", model, if (model == 6) 2 else 1, o$value),
+  cat(sprintf("model %d network %d: objective %.6f\n  se", model, if (two) 2 else 1, o$value),
       sprintf("%.6f", sqrt(diag(V))), "\n")
 }
