@@ -2,14 +2,20 @@
 // observed: the objective FUNK1, the gradient DFUNC and the probability rows
 // DFUNC2 for models 0 and 2 at N = 30, 60 and 100, and a whole model-0 fit by
 // conjugate gradients at N = 100 (targets at N = 100: FUNK1 at most 0.5 ms,
-// DFUNC at most twice that, the fit under 1 s).
+// DFUNC at most twice that, the fit under 1 s); the fit with its results
+// step (rank test, standard errors, normed errors) at N = 100 (under 1 s) and
+// the model-12 sweep over that network, 100 fits of 99 persons with their
+// results (under 1 min).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "platform/console.h"
 #include "status/conjugate.h"
+#include "status/peck_results_print.h"
 #include "status/gradient.h"
 #include "status/objective.h"
 #include "status/paramvec.h"
@@ -106,5 +112,90 @@ void BM_Model0Fit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Model0Fit)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The probability rows of the fits, held across them as the run holds them.
+struct Rows {
+  std::vector<double> deriv, prob, prob3, deriv3;
+};
+
+// One model-0 fit of the network in PECKCOM from `start`, its probability
+// rows and the results step, printing into a scripted console.
+void fit_with_results(std::vector<double> v, CgWork& work, Rows& rows) {
+  const int n = PECKCOM.NPERS;
+  CgEvents quiet;
+  int iter = 0;
+  double fret = 0.0;
+  bool ierr = false;
+  conjugate_gradients(v.data(), PECKCOM.NFREE, CG_FTOL, iter, fret, ierr, 400, static_cast<double>(1.0E-11f), work,
+                      quiet);
+  const int ld = 2 * n * (n - 1), ld3 = n * (n - 1), nfree = PECKCOM.NFREE;
+  rows.deriv.resize(static_cast<std::size_t>(ld) * nfree);
+  rows.prob.resize(static_cast<std::size_t>(ld));
+  rows.prob3.resize(static_cast<std::size_t>(ld3));
+  rows.deriv3.resize(static_cast<std::size_t>(ld3) * nfree);
+  std::vector<double>& deriv = rows.deriv;
+  std::vector<double>& prob = rows.prob;
+  std::vector<double>& prob3 = rows.prob3;
+  std::vector<double>& deriv3 = rows.deriv3;
+  PairOdds odds;
+  ThirdRows third{prob3.data(), deriv3.data(), ld3};
+  int nobs = 0;
+  DFUNC2(v.data(), deriv.data(), prob.data(), ld, nfree, nobs, odds, &third);
+  std::copy(v.begin(), v.begin() + nfree, PECKWORK.PARAM.begin());
+  PeckFitOutcome o;
+  o.NOBS = nobs;
+  o.PROB = prob.data();
+  o.GRAD = PECKWORK.GRAD.data();
+  o.DERIV2 = deriv.data();
+  o.LD = ld;
+  o.PROB3 = prob3.data();
+  o.DERIV3 = deriv3.data();
+  o.LD3 = ld3;
+  o.LLNULL = -nobs * 0.5 * std::log(3.0);
+  o.FRET = fret;
+  bool rerr = false;
+  benchmark::DoNotOptimize(PECKRESULTS(o, rerr));
+}
+
+void BM_Model0FitWithResults(benchmark::State& state) {
+  const std::vector<double> start = make_network(static_cast<int>(state.range(0)), 0);
+  CgWork work;
+  Rows rows;
+  for (auto _ : state) {
+    ScriptConsole sc;
+    fit_with_results(start, work, rows);
+  }
+}
+BENCHMARK(BM_Model0FitWithResults)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_Model12SweepWithResults(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  make_network(n, 0);
+  const PeckCom whole = PECKCOM;
+  CgWork work;
+  Rows rows;
+  for (auto _ : state) {
+    for (int ego = 1; ego <= n; ++ego) {
+      ScriptConsole sc;
+      PeckCom& pc = PECKCOM;
+      for (int a = 1, i = 1; i <= n; ++i) {
+        if (i == ego) continue;
+        for (int b = 1, j = 1; j <= n; ++j) {
+          if (j == ego) continue;
+          pc.matrix(a, b++) = whole.matrix(i, j);
+        }
+        ++a;
+      }
+      pc.NPERS = n - 1;
+      StatusParams p;
+      for (int i = 0; i < n - 1; ++i) p.APARAM[static_cast<std::size_t>(i)] = 0.5 + 0.01 * i;
+      p.BINT = 0.5;
+      std::vector<double> v(PARAM_DIM, 0.0);
+      PARAMFOLD(p, v.data(), true);
+      fit_with_results(v, work, rows);
+    }
+  }
+}
+BENCHMARK(BM_Model12SweepWithResults)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

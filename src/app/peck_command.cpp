@@ -27,6 +27,7 @@
 #include "qap/check_dv.h"
 #include "qap/defaults.h"
 #include "qap/group_choice.h"
+#include "status/peck_results_print.h"
 #include "status/peck_run.h"
 #include "status/stores.h"
 
@@ -367,6 +368,11 @@ void peck_command() {
     call.MISSPCT = fracmiss * 100.0;
     call.IND = scores.get();
     call.RESULTS = results.get();
+    call.DERIVROWS = s.LONGFORM;
+    call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
+      bool ierr = false;
+      PECKRESULTS(fit, ierr);
+    };
     if (model != 12) {
       call.UNUSUAL = unusual;
       PECK(call, aparam.data());

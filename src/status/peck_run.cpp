@@ -14,7 +14,9 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "status/peck_fit.h"
+#include "status/monte_carlo_dialogue.h"
 #include "status/peck_fit_dialogue.h"
+#include "status/peck_results_print.h"
 #include "status/peck_state.h"
 #include "status/peck_tables.h"
 #include "status/peck_tables_print.h"
@@ -45,18 +47,27 @@ char ask(std::string_view question) {
 
 int width_of(long long v, int least) { return std::max(least, static_cast<int>(std::to_string(v).size())); }
 
-// The run's dialogue. Returns TRIALPAR.
-bool run_dialogue() {
+// The run's dialogue: TRIALPAR, and the Monte Carlo settings when Y answers
+// "Monte Carlo Simulation?" (PTMONTE).
+bool run_dialogue(MonteRun& monte) {
   Console& c = con();
   c.screen(free_form("Are you doing something unusual like Monte Carlo "));
   const char unusual = ask("simulations or using trial parameters? (CR=no)");
-  if (!yes(unusual)) return false;
-  const char monte = ask("Monte Carlo Simulation?");
-  c.log(free_form("Monte Carlo Simulation? ", std::string(1, monte)));
-  if (yes(monte)) c.both(free_form("Monte Carlo tests are not available yet; the run goes on as an ordinary run."));
+  if (!yes(unusual)) {
+    PARTOPTS.PTMONTE = false;
+    return false;
+  }
+  const char answer = ask("Monte Carlo Simulation?");
+  c.log(free_form("Monte Carlo Simulation? ", std::string(1, answer)));
+  if (yes(answer)) PARTOPTS.PTMONTE = true;
+  if (answer == 'n' || answer == 'N') PARTOPTS.PTMONTE = false;
   bool trial = false;
-  const std::string question[] = {"Use fake parameters?"};
-  CHGDFLT(question, 1, trial);
+  if (!PARTOPTS.PTMONTE) {
+    const std::string question[] = {"Use fake parameters?"};
+    CHGDFLT(question, 1, trial);
+  } else {
+    monte_dialogue(monte);
+  }
   c.screen(free_form("Done with settings."));
   c.play(SETTINGS_DONE);
   return trial;
@@ -96,6 +107,114 @@ void keep_parameters(const StatusParams& P) {
   PECKRES.GPB = P.GPB;
   PECKRES.GPC = P.GPC;
   PECKRES.WINGPB = P.WINGPB;
+}
+
+// What the results step receives of one fit.
+PeckFitOutcome make_outcome(const PeckCall& C, int model, bool partnow, int nlpow, const FitRecord& R,
+                            const StatusTables& T, PeckFitWork& W, bool groups) {
+  PeckFitOutcome o;
+  o.NETNUM = C.NETNUM;
+  o.MODEL = model;
+  o.MENU = switch_model(C.MODEL) == model ? C.MODEL : model;
+  o.NLPOW = partnow ? nlpow : 0;
+  o.NOBS = R.NOBS;
+  o.PROB = PECKWORK.PROB.data();
+  o.GRAD = PECKWORK.GRAD.data();
+  o.DERIV2 = W.DERIV2.empty() ? nullptr : W.DERIV2.data();
+  o.LD = W.LD;
+  o.PROB3 = W.PROB3.empty() ? nullptr : W.PROB3.data();
+  o.DERIV3 = W.DERIV3.empty() ? nullptr : W.DERIV3.data();
+  o.LD3 = W.LD3;
+  o.IERR = R.IERR;
+  o.GPRESULTS = C.GPRESULTS;
+  o.MISSPCT = C.MISSPCT;
+  o.PARTNOW = partnow;
+  o.GPKNOWN = groups;
+  o.LLNULL = T.LLNULL;
+  o.FRET = R.FRET;
+  o.RESULTS = C.RESULTS;
+  o.DERIVROWS = C.DERIVROWS;
+  return o;
+}
+
+// Starting statuses from the wins and losses of the network in PECKCOM.
+void starting_statuses(StatusParams& P, int* rawscr, int n) {
+  RANKEM(P.APARAM.data(), rawscr);
+  for (int i = 1; i < n; ++i) {
+    double& a = P.APARAM[static_cast<std::size_t>(i - 1)];
+    if (std::abs(a) < SMALL_START) a = START_STATUS;
+  }
+  P.BTWNPARAM = PECKRUN.BTWNPARAM;
+}
+
+// A Monte Carlo run: each data set generated, partitioned and scored, and,
+// when asked, fitted as the partial-order model with its results, then
+// recorded in MONTE.SAV; the summary closes the run. Returns whether a data
+// set was fitted; APARAM gets the statuses of the last data set.
+bool monte_carlo_run(const PeckCall& C, MonteRun& run, double* APARAM) {
+  PeckCom& pc = PECKCOM;
+  Console& con_ = con();
+  constexpr int PARTIAL_ORDER = 5;
+  StatusParams P;
+  std::array<int, NETDIM> rawscr{}, position{};
+  std::array<double, NETDIM> truth{};
+  PeckFitWork W;
+  bool fitted = false;
+  int n = 0;
+  while (monte_next(run, truth.data())) {
+    n = pc.NPERS;
+    for (int i = 0; i < n; ++i) position[static_cast<std::size_t>(i)] = i + 1;
+    P = StatusParams{};
+    starting_statuses(P, rawscr.data(), n);
+    if (PECKOPTS.ECHODATA) {
+      con_.log(free_form("DATA MATRIX:"));
+      con_.log(free_form());
+      INTMATDUMP(pc.MATRIX.data(), NETDIM, n, n, false, pc.GROUP.data(), /*CONSOLE=*/false);
+    }
+    int nlpow = 0;
+    BLOCKIT(VectorView<const int>(rawscr.data(), n), /*FIRSTCALL=*/true, nlpow,
+            MatrixView<const int>(pc.MATRIX.data(), NETDIM, n, n), n, VectorView<int>(pc.GROUP.data(), n),
+            MatrixView<int>(pc.CMAT.data(), NETDIM, n, n), VectorView<int>(pc.LASTGP.data(), NETDIM));
+    const MonteScore score = monte_evaluate(run);
+    if (!run.SET.FIT) {
+      monte_record(run, score, nullptr);
+      continue;
+    }
+    pc.OVERFLOW = false;
+    pc.OVFNOTED = false;
+    set_model_switch(PARTIAL_ORDER);
+    PeckResultsSummary summary;
+    if (!any_counted_pair()) {
+      con_.both(free_form("No pair of data set", run.STATE.D, "can be counted; it is not fitted."));
+      monte_record(run, score, &summary);
+      continue;
+    }
+    FitRecord R;
+    fit_ordinary(P, W, /*ASK=*/false, /*QUIET_WAIT=*/true, /*FIXED_B_ASKED=*/false, R);
+    fitted = true;
+    StatusTables T;
+    if (R.ROWS) {
+      status_tables(PARTIAL_ORDER, P, PECKWORK.PARAM.data(), rawscr.data(), false, PECKRUN.MSLOPE, W.rows, T);
+      TablesPrintInput in;
+      in.P = &P;
+      in.PECKEGO = position.data();
+      in.NETNUM = run.STATE.D;
+      in.USEIDNUM = false;
+      in.PRTPRED = PECKOPTS.PRTPRED;
+      in.IND = PECKOPTS.INDSCORE ? C.IND : nullptr;
+      print_status_tables(T, in);
+    }
+    keep_parameters(P);
+    PeckCall call = C;
+    call.MODEL = PARTIAL_ORDER;
+    call.NETNUM = run.STATE.D;
+    call.MISSPCT = 0.0;
+    bool ierr = false;
+    summary = PECKRESULTS(make_outcome(call, PARTIAL_ORDER, true, nlpow, R, T, W, false), ierr);
+    monte_record(run, score, &summary);
+  }
+  if (n > 0) std::copy(P.APARAM.begin(), P.APARAM.begin() + n, APARAM);
+  return fitted;
 }
 
 }  // namespace
@@ -165,17 +284,16 @@ bool PECK(const PeckCall& C, double* APARAM) {
   }
 
   bool trial = false;
-  if (!C.BATCH || C.UNUSUAL) trial = run_dialogue();
-  PARTOPTS.PTMONTE = false;
+  MonteRun monte;
+  if (!C.BATCH || C.UNUSUAL)
+    trial = run_dialogue(monte);
+  else
+    PARTOPTS.PTMONTE = false;
+  if (PARTOPTS.PTMONTE) return monte_carlo_run(C, monte, APARAM);
 
   StatusParams P;
   std::array<int, NETDIM> rawscr{};
-  RANKEM(P.APARAM.data(), rawscr.data());
-  for (int i = 1; i < n; ++i) {
-    double& a = P.APARAM[static_cast<std::size_t>(i - 1)];
-    if (std::abs(a) < SMALL_START) a = START_STATUS;
-  }
-  P.BTWNPARAM = PECKRUN.BTWNPARAM;
+  starting_statuses(P, rawscr.data(), n);
 
   if (PECKOPTS.ECHODATA) {
     con_.log(free_form("DATA MATRIX:"));
@@ -231,28 +349,7 @@ bool PECK(const PeckCall& C, double* APARAM) {
     keep_parameters(P);
     if (trial) break;  // no fit: nothing for the results step
 
-    if (C.RESULTS_STEP) {
-      PeckFitOutcome o;
-      o.NETNUM = C.NETNUM;
-      o.MODEL = model;
-      o.NOBS = R.NOBS;
-      o.PROB = PECKWORK.PROB.data();
-      o.GRAD = PECKWORK.GRAD.data();
-      o.DERIV2 = W.DERIV2.empty() ? nullptr : W.DERIV2.data();
-      o.LD = W.LD;
-      o.PROB3 = W.PROB3.empty() ? nullptr : W.PROB3.data();
-      o.DERIV3 = W.DERIV3.empty() ? nullptr : W.DERIV3.data();
-      o.LD3 = W.LD3;
-      o.IERR = R.IERR;
-      o.GPRESULTS = C.GPRESULTS;
-      o.MISSPCT = C.MISSPCT;
-      o.PARTNOW = partnow;
-      o.GPKNOWN = groups;
-      o.LLNULL = T.LLNULL;
-      o.FRET = R.FRET;
-      o.RESULTS = C.RESULTS;
-      C.RESULTS_STEP(o);
-    }
+    if (C.RESULTS_STEP) C.RESULTS_STEP(make_outcome(C, model, partnow, nlpow, R, T, W, groups));
 
     // A further reduction of the lines of power, fitted again from this fit's statuses.
     if (!partnow || !reduced) break;

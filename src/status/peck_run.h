@@ -14,10 +14,13 @@ namespace kebo {
 struct PeckFitOutcome {
   int NETNUM = 0;
   int MODEL = 0;                   // the model fitted (0 to 9)
+  int MENU = 0;                    // the PECK MENU number the fit stands for (the record's field 10)
+  int NLPOW = 0;                   // lines of power of the partitioning (PARTNOW)
+  bool DERIVROWS = true;           // the derivative listing in rows (three per pair), not per cell
   int NOBS = 0;                    // probability rows: two per counted pair
   const double* PROB = nullptr;    // (NOBS) the rows' probabilities
   const double* GRAD = nullptr;    // (NFREE) the gradient at the solution
-  const double* DERIV2 = nullptr;  // (LD, NFREE) the rows' derivatives
+  double* DERIV2 = nullptr;        // (LD, NFREE) the rows' derivatives; the rank test overwrites them
   int LD = 0;
   const double* PROB3 = nullptr;   // (NOBS/2) the third outcome of each counted pair
   const double* DERIV3 = nullptr;  // (LD3, NFREE) its derivatives
@@ -54,6 +57,7 @@ struct PeckCall {
   std::ostream* IND = nullptr;      // the individual scores file (INDSCORE), or null
   std::ostream* RESULTS = nullptr;  // the group results file, or null
   PeckResultsStep RESULTS_STEP;     // the results step after each fit
+  bool DERIVROWS = true;            // the derivative listing's form: long (three rows per pair) or short (per cell)
 };
 
 // PECK: the run. APARAM (in/out, 200): the statuses; on return the fitted

@@ -1,8 +1,20 @@
 #include "status/std_errors.h"
 
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 namespace kebo {
+
+namespace {
+
+std::size_t at(int i, int j, int ld) {
+  return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ld);
+}
+
+bool usable_variance(double v) { return std::isfinite(v) && v > 0.0; }
+
+}  // namespace
 
 void STDDEV(const double* VEC, int N, double& SD) {
   if (N <= 0) {
@@ -17,6 +29,41 @@ void STDDEV(const double* VEC, int N, double& SD) {
   }
   const double variance = (1.0 / N) * Q - (S / N) * (S / N);
   SD = variance > 0.0 ? std::sqrt(variance) : 0.0;
+}
+
+void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
+                        int LD) {
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
+  std::vector<int> nz;
+  nz.reserve(static_cast<std::size_t>(N));
+  for (int k = 1; k <= NOBS; ++k) {
+    const double e = EXPECT[k - 1];
+    if (!std::isfinite(e) || e <= 0.0) continue;
+    const double fstar = 1.0 / e;
+    nz.clear();
+    for (int j = 1; j <= N; ++j)
+      if (A[at(k, j, LDA)] != 0.0) nz.push_back(j);
+    for (int j : nz) {
+      const double weighted = fstar * A[at(k, j, LDA)];
+      for (int i : nz) INFO[at(i, j, LD)] += A[at(k, i, LDA)] * weighted;
+    }
+  }
+  const double s2 = SCALE * SCALE;
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
+}
+
+bool to_correlations(double* COV, int LD, int N) {
+  for (int i = 1; i <= N; ++i) {
+    for (int j = i + 1; j <= N; ++j) {
+      const double vj = COV[at(j, j, LD)];
+      const double vi = COV[at(i, i, LD)];
+      if (!usable_variance(vj) || !usable_variance(vi)) return false;
+      COV[at(j, i, LD)] = COV[at(j, i, LD)] / std::sqrt(vj * vi);
+    }
+  }
+  return true;
 }
 
 }  // namespace kebo

@@ -1,4 +1,7 @@
-// Standard errors of the status models and their helpers.
+// Standard errors of the status models: the expected information matrix of
+// the pair outcomes, its inverse turned into a covariance / correlation
+// matrix, and the standard deviation of a vector. The arithmetic here is
+// silent; STDERR and INVINFO (status/std_errors_dialogue.h) print the trace.
 #pragma once
 
 namespace kebo {
@@ -8,5 +11,24 @@ namespace kebo {
 // the raw sums S and Q of one pass: sqrt(Q/N - (S/N)^2). No values (N <= 0)
 // give 0, and so does a variance made slightly negative by rounding.
 void STDDEV(const double* VEC, int N, double& SD);
+
+// information_matrix(A, LDA, NOBS, N, EXPECT, SCALE, INFO, LD)
+// INFO (out, LD x N, N x N block written) = SCALE^2 * sum over the rows k =
+// 1..NOBS of A(k,i) * (A(k,j) / EXPECT(k)): the expected information of one
+// multinomial trial per pair when A (LDA x N) holds the derivative rows of
+// all outcomes and EXPECT (NOBS) their probabilities. Each row adds only its
+// nonzero entries, rows in order. A row whose probability is not a positive
+// finite number adds nothing (its term tends to 0 with the probability).
+void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
+                        int LD);
+
+// to_correlations(COV, LD, N): replaces the lower triangle of the inverse
+// COV (LD x N) by correlations, COV(j,i) /= sqrt(COV(j,j) * COV(i,i)), for i
+// = 1..N and within it j = i+1..N. At the first pair whose variance COV(j,j)
+// or COV(i,i) (tested in that order) is not a positive finite number it
+// stops and returns false: the pairs before it are converted, the rest of
+// the lower triangle still holds covariances. The diagonal and the upper
+// triangle are never changed.
+bool to_correlations(double* COV, int LD, int N);
 
 }  // namespace kebo

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -276,15 +278,6 @@ TEST(Peck, TrialParametersGiveTheirProbabilities) {
   EXPECT_EQ(log.find("Final likelihood"), std::string::npos);
 }
 
-TEST(Peck, AMonteCarloAnswerGoesOnAsAnOrdinaryRun) {
-  // Unusual: Monte Carlo yes, no fake parameters; no partition; conjugate gradients.
-  SessionResult r = peck(network_one(0) + "\ny\ny\n\n\nC\n");
-  EXPECT_TRUE(has_blocks(r.log(), {{" Monte Carlo Simulation? y",
-                                    " Monte Carlo tests are not available yet; the run goes on as an ordinary run."}}));
-  std::size_t pos = 0;
-  EXPECT_NEAR(number_after(r.log(), pos, " Final likelihood:"), 23.076263, 2e-5);  // R: model 0, network 1
-}
-
 TEST(Peck, GroupCheckFailsWithAndWithoutTheBasicModel) {
   // ONE: everybody in team 1.
   const std::string typed = "RANK\ny\nONE\nn\nn\ny\n8\n\n\n";
@@ -418,6 +411,129 @@ TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {
     EXPECT_NE(r.log().find(" Likelihood of Null Model:"), std::string::npos);
     EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// The standard errors printed under `header` after `pos` (number, value lines).
+std::vector<double> printed_errors(const std::string& log, std::size_t pos, const std::string& header) {
+  std::vector<double> v;
+  std::size_t at = log.find(header, pos);
+  if (at == std::string::npos) return v;
+  at = log.find('\n', log.find("------------------------------------", at)) + 1;
+  for (;;) {
+    const std::size_t end = log.find('\n', at);
+    std::istringstream line(log.substr(at, end - at));
+    int i = 0;
+    double se = 0;
+    if (!(line >> i >> se) || i != static_cast<int>(v.size()) + 1) break;
+    v.push_back(se);
+    at = end + 1;
+  }
+  return v;
+}
+
+TEST(Peck, StandardErrorsOfTheGroupAndAsymmetricModelsMatchR) {
+  struct Case {
+    int model;
+    int network;
+    std::vector<double> se;
+  };
+  // R: reference/peck_results_models.R, the networks with their teams: the inverse
+  // of the expected information from numerical derivatives of the pair
+  // probabilities at optim's fit.
+  const Case cases[] = {
+      // Model 2 on network 1 lies almost flat along one direction: network 2. (Model 4 is flat on
+      // both networks; its fit stops at the iteration limit and so has no standard errors.)
+      {2, 2, {0.694218, 0.705605, 0.576801, 0.557889, 0.579869, 0.578489, 0.605356, 0.961166, 0.957106, 0.836059,
+              0.782949, 0.814826, 0.891312, 0.940942, 0.786567}},
+      {1, 1, {1.118619, 0.992052, 1.061418, 0.851247, 0.862518, 0.534470, 0.777311}},
+      // Model 6 on network 1 has no maximum (group 1's slope grows): network 2.
+      {6, 2, {0.965586, 0.879467, 0.583924, 0.569142, 0.552663, 0.589765, 0.709233, 0.343679, 0.665748, 0.687861}},
+      {7, 1, {1.044173, 0.986999, 1.064488, 0.866994, 0.885858, 0.713246, 0.703074}},
+      {8, 1, {1.265911, 1.271912, 1.241535, 0.973545, 1.171836, 0.905730, 0.976706, 1.525949, 1.397902}},
+      {9, 1, {1.029341, 0.985209, 1.091331, 0.874034, 0.904567, 0.881016, 0.797605, 1.173180, 1.082563}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SessionResult r = peck(batch_with_team(c.model) + "\n\n");
+    const std::string log = r.log();
+    const std::size_t pos = log.find(" Analysis of network number  " + std::to_string(c.network) + "\n");
+    ASSERT_NE(pos, std::string::npos);
+    const std::vector<double> se = printed_errors(log, pos, "Unnormed Parameters:");
+    ASSERT_EQ(se.size(), c.se.size());
+    for (std::size_t k = 0; k < se.size(); ++k) EXPECT_NEAR(se[k], c.se[k], 3e-4) << k;
+    // Group codes take part: no normed list.
+    EXPECT_EQ(log.find("Normed Parameters:"), std::string::npos);
+  }
+}
+
+TEST(Peck, GroupResultsRecordVariants) {
+  struct Case {
+    int model;
+    std::size_t fields1, fields2;  // networks 1 (2 teams) and 2 (3 teams)
+  };
+  // By hand: 16 fields, 10a but for models 7 to 9, the tail, MISSPCT.
+  const Case cases[] = {{0, 23, 25}, {1, 20, 20}, {2, 23, 25}, {4, 21, 22},
+                        {6, 23, 25}, {7, 24, 27}, {8, 26, 30}, {9, 26, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    SessionResult r = peck(batch_with_team(c.model) + (c.model == 3 ? "\n\n0.5\n" : "\n\n"));
+    std::istringstream file(r.files["RANK-Results.Dat"]);
+    std::vector<std::size_t> counts;
+    std::vector<std::vector<double>> recs;
+    for (std::string line; std::getline(file, line);) {
+      std::istringstream in(line);
+      recs.emplace_back();
+      for (double v; in >> v;) recs.back().push_back(v);
+      counts.push_back(recs.back().size());
+    }
+    ASSERT_EQ(counts, (std::vector<std::size_t>{c.fields1, c.fields2}));
+    EXPECT_EQ(recs[0][0], 1.0);                      // the network
+    EXPECT_EQ(recs[1][0], 2.0);
+    EXPECT_EQ(recs[0][9], static_cast<double>(c.model));  // the menu number
+  }
+}
+
+TEST(Peck, DerivativeListingOfThirteenParametersInBlocks) {
+  // Model 8 on network 2: 7 statuses, 3 group b and 3 group c parameters in
+  // the long form ("L" keeps every other answer of the defaults dialogue).
+  std::string keep;
+  for (int k = 0; k < 30; ++k) keep += "L\n";
+  SessionResult r = peck(batch_with_team(8) + "y\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
+  const std::string log = r.log();
+  const std::size_t two = log.find(" Analysis of network number  2\n");
+  ASSERT_NE(two, std::string::npos);
+  const std::string net2 = log.substr(two, log.find(" Checking for identifiability", two) - two);
+  // Blocks of 6, 6 and 1 parameters; 53 counted pairs, three rows each, in every block.
+  std::vector<std::size_t> widths;
+  for (std::size_t at = net2.find("\n Gradient "); at != std::string::npos; at = net2.find("\n Gradient ", at + 1)) {
+    std::istringstream in(net2.substr(at + 10, net2.find('\n', at + 1) - at - 10));
+    std::size_t n = 0;
+    for (double v; in >> v;) ++n;
+    widths.push_back(n);
+  }
+  EXPECT_EQ(widths, (std::vector<std::size_t>{6, 6, 1}));
+  const std::regex row("\n  [1-8], [1-8] [ABC] ");
+  EXPECT_EQ(std::distance(std::sregex_iterator(net2.begin(), net2.end(), row), std::sregex_iterator()), 3 * 3 * 53);
+}
+
+TEST(Peck, ModelThreeLeavesItsFixedBOutOfTheResults) {
+  // Network 1: 6 persons, 28 counted pairs (NOBS 56); p = 5 statuses, b fixed.
+  SessionResult r = peck(batch_with_team(3) + "\n\n0.5\n");
+  const std::string log = r.log();
+  const std::size_t pos = log.find(" Analysis of network number  1\n");
+  ASSERT_NE(pos, std::string::npos);
+  EXPECT_NE(log.find(" Rank of matrix:  5\n", pos), std::string::npos);
+  EXPECT_NE(log.find("with null model:", pos), std::string::npos);
+  EXPECT_NE(log.find(" at   4 degrees of freedom.\n", pos), std::string::npos);   // 5 - 1
+  EXPECT_NE(log.find(" at  51 degrees of freedom.\n", pos), std::string::npos);   // 56 - 5
+  EXPECT_NE(log.find(" at  55 degrees of freedom.\n", pos), std::string::npos);   // 56 - 1
+  EXPECT_EQ(printed_errors(log, pos, "Unnormed Parameters:").size(), 5u);
 }
 
 }  // namespace
