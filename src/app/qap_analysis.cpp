@@ -114,6 +114,7 @@ struct Analysis {
 };
 
 std::unique_ptr<Analysis> LAST;
+QapShortcuts SHORTCUTS;
 
 Analysis& last() {
   if (!LAST) LAST = std::make_unique<Analysis>();
@@ -551,7 +552,7 @@ bool prepare_dsp(Analysis& A) {
 RunResult run_dv_permutations(Analysis& A) {
   A.NUNDER = 0;
   A.fwork.factored = false;
-  if (A.fixed_rows && A.choice.MODEL == MODEL_OLS) {
+  if (A.fixed_rows && SHORTCUTS.FACTOR_ONCE && A.choice.MODEL == MODEL_OLS) {
     // The rows never change: least squares factors the design once.
     A.fwork.factored = ols_fit(A.fwork.qr, A.X.data(), A.Y.data(), A.obs.NOBS, A.obs.NCOLBUILT, A.LDX,
                                A.BPERM.data()) == OlsStatus::OK;
@@ -713,7 +714,7 @@ AnalysisEnd dv_analysis(Analysis& A) {
         free_form("Double semi-partialling of each variable in turn is not carried out; the dependent variable is "
                   "permuted instead."));
   }
-  A.fixed_rows = !A.dsp && !A.compress && !permuted_missing(A);
+  A.fixed_rows = SHORTCUTS.KEEP_ROWS && !A.dsp && !A.compress && !permuted_missing(A);
   if (A.fixed_rows && C.MODEL != MODEL_OLS && C.MODEL != MODEL_NEGBIN && C.MODEL != MODEL_POISSON_ALT) {
     int unused[MAXCOEF];
     glm_effects(fit_design(A, out, wtcol, offcol), C.MODEL, unused, A.response_col);
@@ -748,6 +749,15 @@ MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C) {
                      [A](PValueCounts&) { return run_dv_permutations(*A); });
 }
 
+QapShortcuts& qap_shortcuts() { return SHORTCUTS; }
+
+bool rerun_qap_permutations() {
+  Analysis* A = LAST.get();
+  if (A == nullptr || !A->have_design) return false;
+  A->counts.reset();
+  return !run_dv_permutations(*A).failed;
+}
+
 void forget_qap_design() {
   if (LAST) LAST->have_design = false;
 }
@@ -760,6 +770,7 @@ QapSummary last_qap_summary() {
     const double den = A.counts.PDEN(1, k);
     S.B.push_back(A.B[static_cast<std::size_t>(k - 1)]);
     S.PDEN.push_back(den);
+    S.PNUM.push_back(A.counts.PNUM(1, k));
     S.P.push_back(den > 0.0 ? A.counts.PNUM(1, k) / den : NEVER_COUNTED);
   }
   S.NUNDER = A.NUNDER;

@@ -220,7 +220,7 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
   OUT.converged = true;
   if (S.MODEL == MODEL_OLS) {
     if (W.factored) {
-      qr_solve(W.qr, D.Y, BPERM);
+      qr_project(W.qr, D.Y, BPERM);
     } else if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) {
       return RefitTrouble::OLS;
     }

@@ -42,6 +42,19 @@ double norm2(const double* x, int n) {
   return scale * std::sqrt(ssq);
 }
 
+// The sum of a[i] b[i] over i = 0..n-1, in eight interleaved partial sums
+// added pairwise at the end: a fixed order, so the same values always give
+// the same sum, and eight independent chains of additions for the processor.
+double dot(const double* a, const double* b, int n) {
+  double s[8] = {};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int l = 0; l < 8; ++l) s[l] += a[i + l] * b[i + l];
+  }
+  for (int l = 0; i < n; ++i, ++l) s[l] += a[i] * b[i];
+  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+}
+
 // Applies the reflection of position k (I - beta v v', v = (v0, a(k+1..n, k)))
 // to the n - k values x[k..n-1].
 void reflect(const QrWork& w, int k, double* x) {
@@ -50,8 +63,7 @@ void reflect(const QrWork& w, int k, double* x) {
   const int n = w.nobs;
   const double* v = w.a.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n);
   const double v0 = w.v0[static_cast<std::size_t>(k)];
-  double s = v0 * x[k];
-  for (int i = k + 1; i < n; ++i) s += v[i] * x[i];
+  double s = v0 * x[k] + dot(v + k + 1, x + k + 1, n - k - 1);
   s *= b;
   x[k] -= s * v0;
   for (int i = k + 1; i < n; ++i) x[i] -= s * v[i];
@@ -138,8 +150,7 @@ int qr_factor(QrWork& WORK, const double* X, int LDX, int NOBS, int NCOL, const 
     // Reflect every later column, the collinear ones behind included.
     for (int j = k + 1; j < p; ++j) {
       double* cj = w.a.data() + static_cast<std::size_t>(j) * nn;
-      double s = v0 * cj[k];
-      for (int i = k + 1; i < n; ++i) s += col[i] * cj[i];
+      double s = v0 * cj[k] + dot(col + k + 1, cj + k + 1, n - k - 1);
       s *= b;
       cj[k] -= s * v0;
       for (int i = k + 1; i < n; ++i) cj[i] -= s * col[i];
@@ -157,8 +168,7 @@ double qr_solve(QrWork& WORK, const double* Y, double* B) {
   double* z = w.work.data();
   for (int i = 0; i < n; ++i) z[i] = w.sqw[static_cast<std::size_t>(i)] * Y[i];
   for (int k = 0; k < w.rank; ++k) reflect(w, k, z);
-  double rss = 0.0;
-  for (int i = w.rank; i < n; ++i) rss += z[i] * z[i];
+  const double rss = w.rank < n ? dot(z + w.rank, z + w.rank, n - w.rank) : 0.0;
   // Back substitution R b = z over the rank columns, in place in z.
   for (int k = w.rank - 1; k >= 0; --k) {
     double s = z[k];
@@ -169,6 +179,44 @@ double qr_solve(QrWork& WORK, const double* Y, double* B) {
     B[w.pivot[static_cast<std::size_t>(k)] - 1] = k < w.rank ? z[k] : 0.0;
   }
   return rss;
+}
+
+void qr_projector(QrWork& WORK) {
+  QrWork& w = WORK;
+  const int n = w.nobs;
+  const int p = w.rank;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  grow(w.proj, nn * static_cast<std::size_t>(w.ncol));
+  // Row k (position k of the reduction) first receives column k of Q:
+  // H(1) H(2) ... H(p) applied to the k-th unit vector.
+  for (int k = 0; k < p; ++k) {
+    double* q = w.proj.data() + static_cast<std::size_t>(k) * nn;
+    std::fill(q, q + n, 0.0);
+    q[k] = 1.0;
+    for (int j = p - 1; j >= 0; --j) reflect(w, j, q);
+  }
+  // Then row j becomes sum over k >= j of R^-1(j, k) Q(:, k), times the
+  // square roots of the weights; rows after j still hold columns of Q.
+  invert_r(w);
+  const std::size_t rr = static_cast<std::size_t>(p);
+  double* t = w.work.data();
+  for (int j = 0; j < p; ++j) {
+    std::fill(t, t + n, 0.0);
+    for (int k = j; k < p; ++k) {
+      const double r = at(w.rinv, rr, j, k);
+      const double* q = w.proj.data() + static_cast<std::size_t>(k) * nn;
+      for (int i = 0; i < n; ++i) t[i] += r * q[i];
+    }
+    double* row = w.proj.data() + static_cast<std::size_t>(j) * nn;
+    for (int i = 0; i < n; ++i) row[i] = t[i] * w.sqw[static_cast<std::size_t>(i)];
+  }
+  // With full rank no column was moved, so position j is design column j + 1
+  // and the rows are in the design's column order.
+}
+
+void qr_project(const QrWork& WORK, const double* Y, double* B) {
+  const std::size_t nn = static_cast<std::size_t>(WORK.nobs);
+  for (int j = 0; j < WORK.ncol; ++j) B[j] = dot(WORK.proj.data() + static_cast<std::size_t>(j) * nn, Y, WORK.nobs);
 }
 
 void qr_covariance(QrWork& WORK, double* COV, int LDC) {
