@@ -20,9 +20,22 @@ T& at(std::vector<T>& a, std::size_t ld, int i, int j) {
   return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld];
 }
 
+// The sum of a[i] b[i] over i = 0..n-1, in eight interleaved partial sums
+// added pairwise at the end: a fixed order, so the same values always give
+// the same sum, and eight independent chains of additions for the processor.
+double dot(const double* a, const double* b, int n) {
+  double s[8] = {};
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int l = 0; l < 8; ++l) s[l] += a[i + l] * b[i + l];
+  }
+  for (int l = 0; i < n; ++i, ++l) s[l] += a[i] * b[i];
+  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+}
+
 // Euclidean norm of n values, scaled so that neither large nor small values
 // overflow or underflow on the way.
-double norm2(const double* x, int n) {
+double scaled_norm2(const double* x, int n) {
   double scale = 0.0;
   double ssq = 1.0;
   for (int i = 0; i < n; ++i) {
@@ -42,17 +55,15 @@ double norm2(const double* x, int n) {
   return scale * std::sqrt(ssq);
 }
 
-// The sum of a[i] b[i] over i = 0..n-1, in eight interleaved partial sums
-// added pairwise at the end: a fixed order, so the same values always give
-// the same sum, and eight independent chains of additions for the processor.
-double dot(const double* a, const double* b, int n) {
-  double s[8] = {};
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (int l = 0; l < 8; ++l) s[l] += a[i + l] * b[i + l];
-  }
-  for (int l = 0; i < n; ++i, ++l) s[l] += a[i] * b[i];
-  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+// Euclidean norm of n values: the plain sum of squares where no square can
+// have overflowed or lost its digits to underflow, else (zeros, tiny or huge
+// values, not a number) the scaled sum.
+double norm2(const double* x, int n) {
+  constexpr double SMALLEST_SUM = 1e-280;
+  constexpr double LARGEST_SUM = 1e280;
+  const double ss = dot(x, x, n);
+  if (ss >= SMALLEST_SUM && ss <= LARGEST_SUM) return std::sqrt(ss);
+  return scaled_norm2(x, n);
 }
 
 // Applies the reflection of position k (I - beta v v', v = (v0, a(k+1..n, k)))
@@ -193,7 +204,9 @@ void qr_projector(QrWork& WORK) {
     double* q = w.proj.data() + static_cast<std::size_t>(k) * nn;
     std::fill(q, q + n, 0.0);
     q[k] = 1.0;
-    for (int j = p - 1; j >= 0; --j) reflect(w, j, q);
+    // The reflections after position k leave a vector that is zero from
+    // position k + 1 on as it is.
+    for (int j = k; j >= 0; --j) reflect(w, j, q);
   }
   // Then row j becomes sum over k >= j of R^-1(j, k) Q(:, k), times the
   // square roots of the weights; rows after j still hold columns of Q.
