@@ -7,6 +7,12 @@
 
 namespace kebo {
 
+// The sum of A(i)*B(i), i = 1..N (0 for N < 1), in eight interleaved partial
+// sums (term i goes to sum (i-1) mod 8) added pairwise at the end: a fixed
+// order, so the same values always give the same sum, and eight independent
+// chains of additions, which the long sums of the fitters need for speed.
+double dot_partial(const double* A, const double* B, int N);
+
 // C(i,j) = sum over k = 1..K of A(i,k)*B(k,j), i <= N, j <= M. A is LDA x K,
 // B is LDB x M, and C is stored with A's leading dimension LDA.
 void MATMULT(const double* A, int N, int K, int LDA, const double* B, int M, int LDB, double* C);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "matrix/products.h"
+
 namespace kebo {
 
 namespace {
@@ -20,18 +22,7 @@ T& at(std::vector<T>& a, std::size_t ld, int i, int j) {
   return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld];
 }
 
-// The sum of a[i] b[i] over i = 0..n-1, in eight interleaved partial sums
-// added pairwise at the end: a fixed order, so the same values always give
-// the same sum, and eight independent chains of additions for the processor.
-double dot(const double* a, const double* b, int n) {
-  double s[8] = {};
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (int l = 0; l < 8; ++l) s[l] += a[i + l] * b[i + l];
-  }
-  for (int l = 0; i < n; ++i, ++l) s[l] += a[i] * b[i];
-  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
-}
+double dot(const double* a, const double* b, int n) { return dot_partial(a, b, n); }
 
 // Euclidean norm of n values, scaled so that neither large nor small values
 // overflow or underflow on the way.
