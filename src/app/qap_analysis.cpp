@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "qap/assoc_pairs.h"
+#include "qap/corr_input.h"
 #include "qap/corr_pairs.h"
 #include "qap/design.h"
 #include "qap/doperm.h"
@@ -86,6 +88,9 @@ struct Analysis {
   std::vector<double> observed_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::vector<double> perm_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::array<bool, ASSOC_LD> ignore_obs{}, ignore_perm{};
+  CorrColumns corrcols;       // the unpermuted columns, kept for the permutations
+  bool corrcols_kept = false;  // corrcols holds them
+  bool corrcols_in_x = false;  // X's unpermuted columns hold them (pairwise deletion leaves them)
 
   // The permutation run.
   PermWork pwork;
@@ -325,8 +330,18 @@ PermOutcome association_step(Analysis& A, int BIN, int NPERM) {
   if (!relabel(A, nullptr, NPERM)) return PermOutcome::FAILED;
   bool ierr = false;
   int ncol = 0, nobs = 0;
-  MAKECORX(A.vars.data(), A.ivdo, A.X.data(), A.LDX, A.PERMKEY.data(), A.NDYADS, /*DEBUG=*/false, ncol, nobs, A.dogroup,
-           A.comid.data(), A.NVARS, DATAOPTS.MISSVAL, A.VARSTACK, MAINOPTS.LISTWISE, ierr);
+  if (A.corrcols_kept) {
+    // The same matrix as MAKECORX builds: only the permuted columns are
+    // gathered; listwise deletion packs the rows, so then all are written.
+    corr_rows_kept(A.corrcols, A.vars.data(), A.ivdo, A.NVARS, A.PERMKEY.data(), A.X.data(), A.LDX,
+                   /*UNPERMUTED=*/!A.corrcols_in_x);
+    A.corrcols_in_x = !MAINOPTS.LISTWISE;
+    nobs = A.corrcols.nrows;
+    if (MAINOPTS.LISTWISE) NOMISS(A.X.data(), A.LDX, nobs, 2 * A.nassoc, DATAOPTS.MISSVAL);
+  } else {
+    MAKECORX(A.vars.data(), A.ivdo, A.X.data(), A.LDX, A.PERMKEY.data(), A.NDYADS, /*DEBUG=*/false, ncol, nobs,
+             A.dogroup, A.comid.data(), A.NVARS, DATAOPTS.MISSVAL, A.VARSTACK, MAINOPTS.LISTWISE, ierr);
+  }
   if (ierr) return PermOutcome::FAILED;
   association_stats(A, nobs, /*INPERM=*/true, A.perm_matrix.data(), A.BPERM.data(), A.ignore_perm.data());
   DOPS(A.B.data(), A.BPERM.data(), A.counts, A.NCOEF, any_debug_count(), /*DROP_VAR=*/false, A.ivflag, A.NVARS, A.ivdo,
@@ -354,6 +369,16 @@ AnalysisEnd association_analysis(Analysis& A) {
   if (!A.choice.DOQAP) return AnalysisEnd::ANALYSIS_MENU;
 
   A.writeperm = QAP.WRITEPERM;
+  A.corrcols_kept = false;
+  A.corrcols_in_x = false;
+  if (SHORTCUTS.ASSOC_COLUMNS_ONCE) {
+    try {
+      corr_columns(A.vars.data(), A.ivdo, A.NDYADS, A.dogroup, A.comid.data(), A.NVARS, A.corrcols);
+      A.corrcols_kept = A.corrcols.nchosen == A.nassoc;
+    } catch (const std::bad_alloc&) {
+      A.corrcols_kept = false;  // the plain build serves
+    }
+  }
   const RunResult run = run_permutations(
       run_settings(A, /*GLMFLAG=*/false), A.counts, A.PRANGE,
       [&A](int bin, int j, int nperm) { return association_step(A, bin, permutation_number(false, bin, j, nperm)); });

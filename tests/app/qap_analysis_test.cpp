@@ -459,6 +459,45 @@ TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
   }
 }
 
+TEST_F(QapAnalysisTest, AssociationColumnsBuiltOnceLeaveEveryCountAsItWas) {
+  // Variables with missing values, listwise and pairwise: the kept columns
+  // give the same matrix as the build of every permutation.
+  struct Case {
+    const char* name;
+    int model;
+    std::vector<int> vars;
+  };
+  const Case cases[] = {
+      {"correlations", 7, {V_Y, V_X1, V_X2}},
+      {"chi-square", 8, {V_A1, V_A2, V_BN}},
+      {"odds ratio", 10, {V_A1, V_A2}},
+  };
+  auto run = [&](const Case& c, bool listwise, bool once) {
+    ScriptConsole script;
+    qap_shortcuts().ASSOC_COLUMNS_ONCE = once;
+    MAINOPTS.LISTWISE = listwise;
+    MAINOPTS.NFIXPERM = 120;
+    seed_runtime_random(23);
+    QapChoice C = choice(c.model, 0, {}, /*DOQAP=*/true);
+    for (int v : c.vars) QAP.IVDO[static_cast<std::size_t>(v)] = true;
+    EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    qap_shortcuts() = QapShortcuts{};
+    return std::make_pair(last_qap_summary(), script.screen_text());
+  };
+  for (const Case& c : cases) {
+    for (bool listwise : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (listwise ? ", listwise" : ", pairwise"));
+      const auto with = run(c, listwise, true);
+      const auto without = run(c, listwise, false);
+      ASSERT_FALSE(with.first.PDEN.empty());
+      EXPECT_EQ(with.first.PDEN[0], 120.0);
+      EXPECT_EQ(with.first.PNUM, without.first.PNUM);
+      EXPECT_EQ(with.first.PDEN, without.first.PDEN);
+      EXPECT_EQ(with.second, without.second);
+    }
+  }
+}
+
 TEST_F(QapAnalysisTest, MonteCarloNeedsAnEarlierFitOfTheSameModel) {
   {
     ScriptConsole script;
