@@ -1,6 +1,7 @@
 // Matrix products. Each sum is accumulated in one double (4-byte integer in
 // the integer twins) that starts at 0 and takes its terms in ascending order
-// of the inner index, so results are the same bit for bit on every run. With
+// of the inner index (dot_partial: eight partial sums, as it says), so results
+// are the same bit for bit on every run. With
 // an inner size K of 0 or less every used cell of the result becomes 0. The
 // result must be a different array from the operands (DIAGMULT excepted).
 #pragma once
