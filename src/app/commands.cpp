@@ -8,6 +8,8 @@
 #include "app/enter_command.h"
 #include "app/import_command.h"
 #include "app/peck_command.h"
+#include "app/qap_command.h"
+#include "app/structure_command.h"
 #include "app/view_command.h"
 #include "data/datawriter.h"
 #include "kebo_limits.h"
@@ -44,7 +46,7 @@ const CommandEntry TABLE[] = {
        SPITFILE(MAKEMEM, MAINOPTS, MAIN.BYNAME, VERSION, DATASET, MAIN.HASTAIL, MAIN.COMTAIL);
        return After::Banner;
      }},
-    not_available_yet("STRUCTURE", false),
+    command("STRUCTURE", false, structure_command),
     command("IMPORT", true, import_command),
     command("CREATE", false, create_command),
     {"HELP", false,
@@ -61,7 +63,7 @@ const CommandEntry TABLE[] = {
     command("ENTER", false, enter_command),
     {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
     command("PECK", false, peck_command),
-    not_available_yet("QAP", false),
+    command("QAP", false, qap_command),
     command("SET", true, set_command),
     {"FAKE", true,
      [] {

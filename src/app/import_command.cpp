@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "app/qap_analysis.h"
+#include "app/qap_command.h"
 #include "app/qap_state.h"
 #include "data/datafile.h"
 #include "data/dyadstore.h"
@@ -40,6 +41,7 @@ void import_command() {
   MAIN.KNOWN = false;
   MAIN.NETDATA = true;
   forget_qap_choice();
+  forget_qap_command();
   forget_qap_design();
   ds.HAVENAMES = true;
   ds.NODATA = false;

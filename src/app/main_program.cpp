@@ -6,6 +6,7 @@
 #include "app/data_check.h"
 #include "app/keywords.h"
 #include "app/qap_analysis.h"
+#include "app/qap_command.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
@@ -160,6 +161,7 @@ void start_up() {
   DATASET.reset();
   MAIN.reset();
   QAP.reset();
+  QAPCOMMAND.reset();
   SCREEN.reset();
   DIALOGUE_MEMORY.reset();
   LOADCOM();
@@ -223,6 +225,7 @@ void forget_data_set() {
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;
   forget_qap_choice();
+  forget_qap_command();
   forget_qap_design();
   MAIN.BYNAME = MAINOPTS.BYNAME;
 }

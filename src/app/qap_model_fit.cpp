@@ -1,6 +1,7 @@
 #include "app/qap_model_fit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/messages.h"
 #include "fit/coef_table.h"
@@ -181,6 +182,11 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
       OUT.trouble = RefitTrouble::FIT;
       return false;
     }
+    // The fitter's log-likelihood leaves out -sum ln(y!), which does not
+    // change the estimates; the printed value is the whole log-likelihood,
+    // so that it is a log-likelihood (never positive) and agrees with other
+    // software.
+    for (int i = 0; i < D.NOBS; ++i) ll -= std::lgamma(D.Y[i] + 1.0);
     int ncoef = ncol, ncoefest = 0;
     FIXTORVEL(0.0, ll, 0, ierr, ncoef, W.coef.data(), W.btorvel.data(), W.seb.data(), ncoefest, W.bsave.data(),
               MODEL_NEGBIN, COEF_LD, S.WARN);

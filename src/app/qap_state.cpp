@@ -7,6 +7,11 @@ QapState QAP;
 void forget_qap_choice() {
   QAP.HAVEPREV = false;
   QAP.HAVEGROUPS = false;
+  // The marks name variables of the old data.
+  QAP.IVDO.fill(false);
+  QAP.REVERSE.fill(false);
+  QAP.ADDERRDO.fill(false);
+  QAP.MASKVAR = 0;
 }
 
 void renumber_qap_after_drop(int k) {

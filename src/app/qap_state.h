@@ -44,7 +44,8 @@ struct QapState {
 };
 extern QapState QAP;
 
-// NEW and IMPORT: the chooser of independent variables forgets its answer and
+// NEW and IMPORT: the chooser of independent variables forgets its answer, the
+// variable marks (independent, reversed, random error, mask) are cleared, and
 // the group choice belongs to the old data.
 void forget_qap_choice();
 

@@ -26,7 +26,12 @@ bool write_model_file(std::string_view DVNAME, const double* X, int LDX, int NOB
     for (int j = 1; j <= NCOL; ++j) {
       row[static_cast<std::size_t>(j - 1)] = EditValue(X[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * LDX]);
     }
-    for (const std::string& line : edit(fmt, row).lines) unit << line << '\n';
+    // The 1x after the last value positions nothing: a record ends with its
+    // last value, as formatted output has always written it.
+    for (std::string line : edit(fmt, row).lines) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      unit << line << '\n';
+    }
   }
   unit.close();
   return true;

@@ -550,7 +550,7 @@ TEST_F(QapAnalysisTest, TheWriteModelWritesTheDesignResponseFirst) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 42u);  // records without a missing y or x1
   // Record 1: y 0.21, x1 0.15, the constant.
-  EXPECT_EQ(lines[0], "        0.21000         0.15000         1.00000 ");
+  EXPECT_EQ(lines[0], "        0.21000         0.15000         1.00000");
 }
 
 TEST_F(QapAnalysisTest, AFailedWriteDesignIsStillWrittenThenTheVariablesAgain) {

@@ -133,6 +133,24 @@ TEST(QapModelFit, LeastSquaresOnTheKeptFactorReproducesTheObservedFitBitForBit) 
   }
 }
 
+TEST(QapModelFit, TheNegativeBinomialLogLikelihoodIsWhole) {
+  // R: f <- glm.nb(y ~ x1 + x2 + x3) on the shared design; logLik(f) =
+  // -53.77630387 (the fitter alone leaves out -sum(lgamma(y + 1))).
+  ScriptConsole script;
+  Design design(t::DESIGN_COUNTS, /*response_column=*/false);
+  FitSettings s;
+  s.MODEL = 11;
+  s.CONVTOL = 1e-10;
+  s.MAXIT = 100;
+  FitWork work;
+  std::vector<double> b(MAXCOEF, 0.0);
+  FitOutcome out;
+  ASSERT_TRUE(fit_observed(work, design.d, s, b.data(), out));
+  EXPECT_NEAR(b[0], 0.13593857642, 1e-6);  // R: coef(f)["x1"]
+  EXPECT_NEAR(b[4], -2.022983878, 1e-5);   // R: -log(f$theta), the log overdispersion
+  EXPECT_NEAR(out.LL, -53.77630387, 1e-6);
+}
+
 TEST(QapModelFit, FailedRefitsSayWhatFailed) {
   ScriptConsole script;
   FitWork work;

@@ -38,10 +38,10 @@ TEST(WriteModelFile, OneLinePerRowResponseFirstAndRewrittenInTheSameMinute) {
   EXPECT_EQ(name.substr(0, 9), "TIE_2    ");
   EXPECT_EQ(name.substr(name.size() - 4), ".dat");
   EXPECT_EQ(file_lines(name),
-            (std::vector<std::string>{"        1.00000        -2.25000 ", "        0.00000         3.00000 ",
-                                      "        1.50000    123456.78900 "}));
+            (std::vector<std::string>{"        1.00000        -2.25000", "        0.00000         3.00000",
+                                      "        1.50000    123456.78900"}));
   ASSERT_TRUE(write_model_file("TIE/2", x.data(), 4, 1, 1, name));
-  EXPECT_EQ(file_lines(name), (std::vector<std::string>{"        1.00000 "}));
+  EXPECT_EQ(file_lines(name), (std::vector<std::string>{"        1.00000"}));
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(".")) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);

@@ -1,0 +1,389 @@
+#include "create/structure_menu.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "console/choose_var.h"
+#include "console/choose_words.h"
+#include "console/match_words.h"
+#include "console/messages.h"
+#include "console/questions.h"
+#include "create/menu_files.h"
+#include "create/runprog.h"
+#include "data/dyadstore.h"
+#include "data/filenames.h"
+#include "fit/simplex.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+#include "platform/text_tokens.h"
+#include "qap/defaults.h"
+#include "qap/group_choice.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int NAME_NOT_FOUND = 164;  // "The variable name specified could not be found."
+constexpr int NOT_CREATED = 165;     // "This variable could not be created."
+constexpr int NO_BACKUP = 174;       // "Backup file not found."
+constexpr int MENU_NOT_FOUND = 175;  // "Menu file not found."
+constexpr int W_FAILURES_OFFER = 5;  // failed W attempts before the way out is offered
+constexpr const char* NO_MENU_FILE = "Error:  No Menu File Found.";
+constexpr const char* SEPARATORS = " ,";
+constexpr const char* MENU_LINES[] = {
+    "*** STRUCTURE MENU ***",
+    "(M) Menu-based structural (or p*) analysis",
+    "(A) Add to structural (or p*) menu",
+    "(C) add Combination to structural (or p*) menu",
+    "(S) Subtract from structural (or p*) menu",
+    "(R) Restore old structural (or p*) menu",
+    "(L) List structural (or p*) menu",
+    "(D) change Defaults",
+    "(W) Write variable from menu.",
+    "(X) eXit",
+};
+
+// The state of one STRUCTURE command.
+struct CommandState {
+  bool MENUSHOWN = false;
+  bool MENUQUIET = false;
+  bool EFFPREV = false;     // the effects question's previous-answer switch (M and S)
+  bool SAVECONST = true;    // CONSTANT to give back at the end
+  int WFAIL = 0;            // failed W attempts
+  bool FIXLAST = false;     // "Include best fitting start value in simplex?"
+  bool DEBUGPSTAR = false;  // "Debug Pstar routine?" (steers nothing)
+  bool DEBUGSE = false;     // "Debug creation of standard errors from simplex?" (steers nothing)
+};
+
+std::span<const std::string> store_names() {
+  return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+}
+std::span<const std::string> effect_names(const MenuTables& T) {
+  return std::span<const std::string>(T.CAPSMENU.data() + 1, static_cast<std::size_t>(T.NMENU));
+}
+
+bool yes_no(const char* question, bool& flag) {
+  const std::string lines[] = {question};
+  CHGDFLT(lines, 1, flag);
+  return flag;
+}
+
+// Opens "kebo.mnu" and reads it into T; false (nothing reported) when either fails.
+bool read_menu(MenuTables& T, bool quiet) {
+  const std::string name = menu_file_name(EFFECTS_MENU);
+  std::fstream unit;
+  bool ierr = false;
+  OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
+  if (ierr) return false;
+  MENUIN(T, unit, ierr, quiet);
+  return !ierr;
+}
+
+// An exact copy of a file; false when FROM cannot be read or TO not written.
+bool copy_exact(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out << in.rdbuf();
+  return static_cast<bool>(out);
+}
+
+void defaults(CommandState& C, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
+  yes_no("Replace missing value with zero for matrix operations?", MAINOPTS.ZEROMISS);
+  yes_no("Do each group separately?", GLMOPTS.SPLIT);
+  bool altpos = false;  // the alternate Poisson answer is not kept here
+  COMDEF(DATAOPTS.MISSVAL, BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, MAINOPTS.STARTMETHOD, MODOPTS.HANDLE,
+         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, altpos);
+  yes_no("Automatically include constant (equivalent to choice parameter)?", MODOPTS.CONSTANT);
+  yes_no("Suppress printing effect menu after first time?", C.MENUQUIET);
+  if (yes_no("Use simplex based fitting routine?", MAINOPTS.USESIMPLEX)) {
+    AMDEF(SIMPOPTS.DS_TOL, SIMPOPTS.DS_ITER, SIMPOPTS.FOLLOW, SIMPOPTS.SIMPTRC);
+    SIMPFLAGS.SIMPDBG = SIMPOPTS.SIMPTRC;
+    yes_no("Include best fitting start value in simplex?", C.FIXLAST);
+    yes_no("Suppress printout of extra simplex information?", SIMPOPTS.SIMPQUIET);
+  }
+  yes_no("Debug Pstar routine?", C.DEBUGPSTAR);
+  yes_no("Debug execute stack routine?", DEBUGEXEC);
+  yes_no("Debug creation of matrix for logistic routine?", DEBUGMAT);
+  yes_no("Debug creation of standard errors from simplex?", C.DEBUGSE);
+  if (yes_no("Do fixed effects model?", DATAOPTS.FIXEFF)) {
+    yes_no("Print fixed group parameters?", DATAOPTS.PRTFIX);
+    yes_no("For underidentified fixed effects model, automate removal of redundant variables?", DATAOPTS.AUTODROP);
+  }
+}
+
+// W. False when the user typed X at the offer: STRUCTURE ends.
+bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
+  DyadStor& st = DYADSTOR;
+  for (;;) {
+    if (C.WFAIL >= W_FAILURES_OFFER) {
+      con().screen(free_form("If you want to get out of this, type X"));
+      con().screen(free_form("If you need a list of variable names, type N"));
+      con().screen_open(" > ");
+      const char a = con().read_char();
+      if (a == 'X') return false;
+      if (a == 'N' || a == 'n') {
+        for (int v = 1; v <= st.NVARS; ++v) con().screen(free_form(st.CAPSNAME[static_cast<std::size_t>(v)]));
+      } else {
+        C.WFAIL = 0;
+      }
+    }
+    int base = 0;
+    bool ierr = false, logged = false;
+    CHOOSE1VO(store_names(), base, ierr, st.NVARS, "base", logged, /*SLOT2=*/false);
+    if (ierr) {
+      ERRMESS(NAME_NOT_FOUND, ierr);
+      ++C.WFAIL;
+      continue;
+    }
+    if (!read_menu(S.MENU, C.MENUQUIET)) {
+      ERRMESS(MENU_NOT_FOUND, ierr);
+      return true;
+    }
+    int e = 0;
+    CHOOSE1VO(effect_names(S.MENU), e, ierr, S.MENU.NMENU, "effect", logged, /*SLOT2=*/true);
+    if (ierr) {
+      ERRMESS(NAME_NOT_FOUND, ierr);
+      ++C.WFAIL;
+      continue;
+    }
+    std::string prog = S.MENU.PPROG[static_cast<std::size_t>(e)];
+    ierr = false;
+    EXECUTE(prog, ierr, st.CAPSNAME[static_cast<std::size_t>(base)], DATASET.GROUPIN.data(), DEBUGEXEC,
+            MAINOPTS.ZEROMISS);
+    if (ierr) {
+      ERRMESS(NOT_CREATED, ierr);
+      return true;
+    }
+    const std::string bname = trimmed(DATASET.VARNAME[static_cast<std::size_t>(base)]);
+    const std::string ename = trimmed(S.MENU.PNAME[static_cast<std::size_t>(e)]);
+    const int k = std::max(0, std::min(static_cast<int>(bname.size()), NAMELEN - static_cast<int>(ename.size())));
+    const std::string defname = bname.substr(0, static_cast<std::size_t>(k)) + ename;
+    con().both(free_form("Press <CR> to accept <" + defname + "> as variable name,"));
+    con().both(free_form("Otherwise, enter new name"));
+    LINES(1);
+    std::string name;
+    for (;;) {
+      con().screen_open(" > ");
+      const std::string answer = trimmed(con().read_text(NAMELEN));
+      con().log(free_form(" > " + answer));
+      name = answer.empty() ? defname : answer;
+      if (name.find(' ') == std::string::npos) break;
+      con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+    }
+    const auto v = static_cast<std::size_t>(st.NVARS);
+    DATASET.VARNAME[v] = name;
+    st.CAPSNAME[v] = upper(name);
+    // The new variable has no self-pair values of its own.
+    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, st.NVARS) = DATAOPTS.MISSVAL;
+    DATASET.DATACHANGED = true;
+    C.MENUSHOWN = true;
+    return true;
+  }
+}
+
+// S. False when the command must end (the backup could not be read).
+bool delete_effects(StructureModule& S, CommandState& C) {
+  bool ierr = false;
+  if (!read_menu(S.MENU, C.MENUQUIET)) {
+    ERRMESS(MENU_NOT_FOUND, ierr);
+    return true;
+  }
+  con().both(free_form("Enter the structures to delete:"));
+  S.MENUDO.fill(false);
+  std::array<bool, MAXMENU + 1> rev{};
+  bool all = false;
+  int npick = 0;
+  CHOOSEWORDS(std::span<bool>(S.MENUDO.data() + 1, MAXMENU), S.MENU.NMENU, effect_names(S.MENU), ierr, 0, C.EFFPREV,
+              std::span<bool>(rev.data() + 1, MAXMENU), MAXMENU, /*MODE=*/4, all, PAGELEN_SETTING, npick, SEPARATORS,
+              /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/true);
+  if (ierr || npick == 0) return true;
+
+  const std::string menu = menu_file_name(EFFECTS_MENU);
+  const std::string backup = menu_file_name(MENU_BACKUP);
+  if (!copy_exact(menu, backup)) {
+    con().both(free_form(NO_MENU_FILE));
+    return true;
+  }
+  // The new menu is written apart and replaces the file only when complete.
+  std::ifstream in(backup);
+  const std::string fresh = menu + ".new";
+  std::ofstream out(fresh, std::ios::trunc);
+  if (!in || !out) {
+    con().both(free_form(NO_MENU_FILE));
+    return true;
+  }
+  std::string line;
+  for (int i = 1; std::getline(in, line); ++i) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (i <= S.MENU.NMENU) {
+      if (S.MENUDO[static_cast<std::size_t>(i)]) continue;
+      out << trimmed(line) << '\n';
+    } else {
+      out << line << '\n';
+    }
+  }
+  const bool read_failed = in.bad();
+  out.close();
+  if (read_failed || !out) {
+    std::remove(fresh.c_str());
+    con().both(free_form("The backup could not be read in full; the menu file is left as it was."));
+    return false;
+  }
+  if (std::rename(fresh.c_str(), menu.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    con().both(free_form(NO_MENU_FILE));
+    return true;
+  }
+  con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
+  return true;
+}
+
+void restore_menu() {
+  const std::string menu = menu_file_name(EFFECTS_MENU);
+  const std::string backup = menu_file_name(MENU_BACKUP);
+  const std::string scratch = menu_file_name(MENU_SCRATCH);
+  if (!file_exists(backup)) {
+    bool ierr = false;
+    ERRMESS(NO_BACKUP, ierr);
+    return;
+  }
+  const bool had_menu = copy_exact(menu, scratch);
+  copy_exact(backup, menu);
+  if (had_menu) copy_exact(scratch, backup);
+  con().screen(free_form("Old Menu File Restored"));
+  con().log(free_form("Old Menu File Restored; Previous is KEBOMNU.BAK"));
+}
+
+// M. False when STRUCTURE must end.
+bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, bool BYNAME) {
+  DyadStor& st = DYADSTOR;
+  bool ierr = false;
+  if (!read_menu(S.MENU, C.MENUQUIET)) {
+    ERRMESS(MENU_NOT_FOUND, ierr);
+    con().both(free_form(NO_MENU_FILE));
+    return true;
+  }
+  S.PSTARDONE = true;
+  con().both(free_form("- - - - - - - - - - - - - - - - - - "));
+  con().both(free_form("Begin input of model...."));
+  LINES(1);
+  PstarModel& M = S.MODEL;
+  ierr = false;
+  OUTERCHOOSE(st.NGROUPS, S.SOMEGPS, BYNAME, M.DOGROUP, DATASET.GROUPIN, M.GPSTACK, M.NGPDO, ierr, /*EMPTYALL=*/false);
+  if (ierr) return true;
+  bool logged = false;
+  CHOOSE1VO(store_names(), M.DVVAR, ierr, st.NVARS, "dependent", logged, /*SLOT2=*/false);
+  if (ierr) return true;
+  S.DV.assign(static_cast<std::size_t>(MAXDYADS) + 2, 0.0);
+  for (int d = 1; d <= st.NDYADS; ++d) S.DV[static_cast<std::size_t>(d)] = st.VARS(M.DVVAR, d);
+
+  con().screen(free_form("If you are going to include any variables from "));
+  con().screen(free_form("the MAIN DATA file, enter them now."));
+  con().log(free_form("If you are going to include any variables from the main data file, enter them now."));
+  M.IVDO.fill(false);
+  M.REVERSE.fill(false);
+  bool prev = false, all = false;
+  int npick = 0;
+  CHOOSEWORDS(std::span<bool>(M.IVDO.data() + 1, MAXVARS), st.NVARS, store_names(), ierr, M.DVVAR, prev,
+              std::span<bool>(M.REVERSE.data() + 1, MAXVARS), MAXVARS, /*MODE=*/4, all, PAGELEN_SETTING, npick,
+              SEPARATORS, /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/false);
+  if (ierr) return true;
+
+  // The names of the variables the effects will occupy, given back afterwards.
+  const std::array<std::string, MAXVARS + 1> names = DATASET.VARNAME;
+  const std::array<std::string, MAXVARS + 1> caps = st.CAPSNAME;
+  int niv = npick, firstnew = st.NVARS;
+  bool varprev = false;
+  ADDSTRUCT(S.BUILDER, S.MENU, C.EFFPREV, varprev, M.REVERSE, NAMELEN, M.IVDO, niv, M.DVVAR, M.DOGROUP, DEBUGEXEC,
+            DATASET.VARNAME, ierr, firstnew, MAINOPTS.ZEROMISS);
+  if (ierr) return true;
+
+  M.DV = S.DV.data();
+  M.DEBUGMAT = DEBUGMAT;
+  M.SAVECONST = C.SAVECONST;
+  M.FIXLAST = C.FIXLAST;
+  PstarEnd end = PstarEnd::ENDED;
+  try {
+    end = PSTARFIT(S.WORK, M, C.MENUSHOWN);
+  } catch (...) {
+    st.NVARS = firstnew;
+    DATASET.VARNAME = names;
+    st.CAPSNAME = caps;
+    throw;
+  }
+  st.NVARS = firstnew;
+  DATASET.VARNAME = names;
+  st.CAPSNAME = caps;
+  return end != PstarEnd::STRUCTURE;
+}
+
+}  // namespace
+
+void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
+  CommandState C;
+  C.SAVECONST = MODOPTS.CONSTANT;
+  S.MODEL.REVERSE.fill(false);
+  DATAOPTS.FIRSTDY = 0;
+  SIMPFLAGS.SIMPDBG = SIMPOPTS.SIMPTRC;
+  struct RestoreConstant {
+    CommandState& c;
+    ~RestoreConstant() { MODOPTS.CONSTANT = c.SAVECONST; }
+  } restore{C};
+
+  for (;;) {
+    for (const char* l : MENU_LINES) con().screen(free_form(l));
+    for (const char* l : MENU_LINES) con().log(free_form(l));
+    con().screen_open(" > ");
+    const char typed = con().read_char();
+    con().log(free_form(" > ", std::string(1, typed)));
+    const char letter = upper_char(typed);
+    C.WFAIL = 0;
+    if (MAINOPTS.MENUONCE && C.MENUSHOWN) C.MENUQUIET = true;
+    if (GLMOPTS.ALTLOG) MODOPTS.CONSTANT = false;
+    bool ierr = false;
+    switch (letter) {
+      case 'X':
+        return;
+      case 'W':
+        if (!write_variable(S, C, DEBUGEXEC)) return;
+        break;
+      case 'D':
+        defaults(C, DEBUGEXEC, DEBUGMAT, BYNAME);
+        C.SAVECONST = MODOPTS.CONSTANT;
+        break;
+      case 'M':
+        if (!model(S, C, DEBUGEXEC, DEBUGMAT, BYNAME)) return;
+        break;
+      case 'A':
+        MENUADD(ierr, DYADSTOR.NVARS, store_names(), /*COMBO=*/false);
+        break;
+      case 'C':
+        MENUADD(ierr, DYADSTOR.NVARS, store_names(), /*COMBO=*/true);
+        break;
+      case 'L':
+        if (read_menu(S.MENU, /*quiet=*/false)) {
+          LINES(1);
+          C.MENUSHOWN = true;
+        }
+        break;
+      case 'S':
+        if (!delete_effects(S, C)) return;
+        break;
+      case 'R':
+        restore_menu();
+        break;
+      default:
+        con().screen(free_form("Invalid command"));
+        break;
+    }
+  }
+}
+
+}  // namespace kebo
