@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "qap/assoc_pairs.h"
+#include "qap/corr_input.h"
 #include "qap/corr_pairs.h"
 #include "qap/design.h"
 #include "qap/doperm.h"
@@ -86,6 +88,9 @@ struct Analysis {
   std::vector<double> observed_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::vector<double> perm_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::array<bool, ASSOC_LD> ignore_obs{}, ignore_perm{};
+  CorrColumns corrcols;       // the unpermuted columns, kept for the permutations
+  bool corrcols_kept = false;  // corrcols holds them
+  bool corrcols_in_x = false;  // X's unpermuted columns hold them (pairwise deletion leaves them)
 
   // The permutation run.
   PermWork pwork;
@@ -114,6 +119,7 @@ struct Analysis {
 };
 
 std::unique_ptr<Analysis> LAST;
+QapShortcuts SHORTCUTS;
 
 Analysis& last() {
   if (!LAST) LAST = std::make_unique<Analysis>();
@@ -324,8 +330,18 @@ PermOutcome association_step(Analysis& A, int BIN, int NPERM) {
   if (!relabel(A, nullptr, NPERM)) return PermOutcome::FAILED;
   bool ierr = false;
   int ncol = 0, nobs = 0;
-  MAKECORX(A.vars.data(), A.ivdo, A.X.data(), A.LDX, A.PERMKEY.data(), A.NDYADS, /*DEBUG=*/false, ncol, nobs, A.dogroup,
-           A.comid.data(), A.NVARS, DATAOPTS.MISSVAL, A.VARSTACK, MAINOPTS.LISTWISE, ierr);
+  if (A.corrcols_kept) {
+    // The same matrix as MAKECORX builds: only the permuted columns are
+    // gathered; listwise deletion packs the rows, so then all are written.
+    corr_rows_kept(A.corrcols, A.vars.data(), A.ivdo, A.NVARS, A.PERMKEY.data(), A.X.data(), A.LDX,
+                   /*UNPERMUTED=*/!A.corrcols_in_x);
+    A.corrcols_in_x = !MAINOPTS.LISTWISE;
+    nobs = A.corrcols.nrows;
+    if (MAINOPTS.LISTWISE) NOMISS(A.X.data(), A.LDX, nobs, 2 * A.nassoc, DATAOPTS.MISSVAL);
+  } else {
+    MAKECORX(A.vars.data(), A.ivdo, A.X.data(), A.LDX, A.PERMKEY.data(), A.NDYADS, /*DEBUG=*/false, ncol, nobs,
+             A.dogroup, A.comid.data(), A.NVARS, DATAOPTS.MISSVAL, A.VARSTACK, MAINOPTS.LISTWISE, ierr);
+  }
   if (ierr) return PermOutcome::FAILED;
   association_stats(A, nobs, /*INPERM=*/true, A.perm_matrix.data(), A.BPERM.data(), A.ignore_perm.data());
   DOPS(A.B.data(), A.BPERM.data(), A.counts, A.NCOEF, any_debug_count(), /*DROP_VAR=*/false, A.ivflag, A.NVARS, A.ivdo,
@@ -353,6 +369,16 @@ AnalysisEnd association_analysis(Analysis& A) {
   if (!A.choice.DOQAP) return AnalysisEnd::ANALYSIS_MENU;
 
   A.writeperm = QAP.WRITEPERM;
+  A.corrcols_kept = false;
+  A.corrcols_in_x = false;
+  if (SHORTCUTS.ASSOC_COLUMNS_ONCE) {
+    try {
+      corr_columns(A.vars.data(), A.ivdo, A.NDYADS, A.dogroup, A.comid.data(), A.NVARS, A.corrcols);
+      A.corrcols_kept = A.corrcols.nchosen == A.nassoc;
+    } catch (const std::bad_alloc&) {
+      A.corrcols_kept = false;  // the plain build serves
+    }
+  }
   const RunResult run = run_permutations(
       run_settings(A, /*GLMFLAG=*/false), A.counts, A.PRANGE,
       [&A](int bin, int j, int nperm) { return association_step(A, bin, permutation_number(false, bin, j, nperm)); });
@@ -551,7 +577,7 @@ bool prepare_dsp(Analysis& A) {
 RunResult run_dv_permutations(Analysis& A) {
   A.NUNDER = 0;
   A.fwork.factored = false;
-  if (A.fixed_rows && A.choice.MODEL == MODEL_OLS) {
+  if (A.fixed_rows && SHORTCUTS.FACTOR_ONCE && A.choice.MODEL == MODEL_OLS) {
     // The rows never change: least squares factors the design once.
     A.fwork.factored = ols_fit(A.fwork.qr, A.X.data(), A.Y.data(), A.obs.NOBS, A.obs.NCOLBUILT, A.LDX,
                                A.BPERM.data()) == OlsStatus::OK;
@@ -713,7 +739,7 @@ AnalysisEnd dv_analysis(Analysis& A) {
         free_form("Double semi-partialling of each variable in turn is not carried out; the dependent variable is "
                   "permuted instead."));
   }
-  A.fixed_rows = !A.dsp && !A.compress && !permuted_missing(A);
+  A.fixed_rows = SHORTCUTS.KEEP_ROWS && !A.dsp && !A.compress && !permuted_missing(A);
   if (A.fixed_rows && C.MODEL != MODEL_OLS && C.MODEL != MODEL_NEGBIN && C.MODEL != MODEL_POISSON_ALT) {
     int unused[MAXCOEF];
     glm_effects(fit_design(A, out, wtcol, offcol), C.MODEL, unused, A.response_col);
@@ -748,6 +774,15 @@ MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C) {
                      [A](PValueCounts&) { return run_dv_permutations(*A); });
 }
 
+QapShortcuts& qap_shortcuts() { return SHORTCUTS; }
+
+bool rerun_qap_permutations() {
+  Analysis* A = LAST.get();
+  if (A == nullptr || !A->have_design) return false;
+  A->counts.reset();
+  return !run_dv_permutations(*A).failed;
+}
+
 void forget_qap_design() {
   if (LAST) LAST->have_design = false;
 }
@@ -760,6 +795,7 @@ QapSummary last_qap_summary() {
     const double den = A.counts.PDEN(1, k);
     S.B.push_back(A.B[static_cast<std::size_t>(k - 1)]);
     S.PDEN.push_back(den);
+    S.PNUM.push_back(A.counts.PNUM(1, k));
     S.P.push_back(den > 0.0 ? A.counts.PNUM(1, k) / den : NEVER_COUNTED);
   }
   S.NUNDER = A.NUNDER;

@@ -61,11 +61,35 @@ void forget_qap_design();
 // permutations that led to underidentification, the rows of the observed
 // design, and whether the Monte Carlo mode can rerun it.
 struct QapSummary {
-  std::vector<double> B, P, PDEN;
+  std::vector<double> B, P, PNUM, PDEN;
   int NUNDER = 0;
   int NOBS = 0;
   bool have_design = false;
 };
 QapSummary last_qap_summary();
+
+// The shortcuts of the permutation run. Each leaves every count and printed
+// number as the plain loop (rebuild the design, refit it from scratch) gives
+// them; each can be turned off so that a test can run the same seeded
+// analysis with and without it. The dialogue never changes them.
+struct QapShortcuts {
+  // No record of a chosen group lacks its dependent value (and no double
+  // semi-partialling, no compression): every permutation has the observed
+  // rows, so only the response is gathered; the design is not rebuilt.
+  bool KEEP_ROWS = true;
+  // With KEEP_ROWS, least squares factors the design once and each refit
+  // only solves for the permuted response on that factor.
+  bool FACTOR_ONCE = true;
+  // Association models: the columns of the unpermuted variables are built
+  // once; each permutation gathers only the permuted ones.
+  bool ASSOC_COLUMNS_ONCE = true;
+};
+QapShortcuts& qap_shortcuts();
+
+// Runs the permutations of the last analysis with a dependent variable again
+// on its kept design (the counts cleared first), with the settings as they
+// stand: the loop the Monte Carlo mode repeats, for benchmarks. False when
+// there is no such design or the run took its failure exit.
+bool rerun_qap_permutations();
 
 }  // namespace kebo

@@ -62,7 +62,8 @@ RefitTrouble library_fit(FitWork& W, const FitDesign& D, const FitSettings& S, b
     st =
         glm_fit(D.NOBS, ncol, D.X, D.LDX, S.MODEL, response, D.WTVAR, D.OFFVAR, D.PARMCOL, S.INFOPT, S.MAXIT, S.CONVTOL,
                 nef, W.nvef.data(), W.indef.data(), init, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(), COEF_LD,
-                W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL, W.glm_report);
+                W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL, W.glm_report,
+                &W.glm);
   }
   OUT.NEF = nef;
   OUT.NCOEFSENT = nef;
@@ -226,7 +227,7 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
   OUT.converged = true;
   if (S.MODEL == MODEL_OLS) {
     if (W.factored) {
-      qr_solve(W.qr, D.Y, BPERM);
+      qr_project(W.qr, D.Y, BPERM);
     } else if (ols_fit(W.qr, D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, BPERM) != OlsStatus::OK) {
       return RefitTrouble::OLS;
     }

@@ -73,6 +73,7 @@ struct FitWork {
   LOGISTIC_REGRESSION::LogisticWork logistic;
   PoissonWork poisson;
   NegbinWork negbin;
+  GlmWork glm;
   std::vector<double> bstart, btorvel, seb, bsave;  // 0..MAXCOEF
   std::vector<double> coef;                         // COEF_LD x 4: the last fit's table
   std::vector<double> cov, xmean, gr, cases;        // the library fitter's further outputs

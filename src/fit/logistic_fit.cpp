@@ -295,12 +295,14 @@ void Fit::final_computations() {
 
   if (ndf_ > 0) {
     const int dim = ncoef * (ncoef + 1) / 2;
-    std::vector<double> covmat = work_array<double>(dim);
+    std::vector<double>& covmat = w_.covmat;
+    work_assign(covmat, dim);
     // The residual mean square of the last step's weighted fit (every row
     // counts, also one without trials), and VAR times (X'WX)^-1 from its
     // factor, packed by rows of the upper triangle.
     const double var = w_.rss / static_cast<double>(nrow_ - ncoef);
-    std::vector<double> full = work_array<double>(static_cast<long long>(ncoef) * ncoef);
+    std::vector<double>& full = w_.covfull;
+    work_assign(full, static_cast<long long>(ncoef) * ncoef);
     qr_covariance(w_.qr, full.data(), ncoef);
     {
       int pos = 0;
@@ -365,17 +367,11 @@ void Fit::final_computations() {
 }  // namespace
 
 void LogisticWork::prepare(int NROW, int K) {
-  p = work_array<double>(NROW);
-  wt = work_array<double>(NROW);
-  propn = work_array<double>(NROW);
-  pnew = work_array<double>(NROW);
-  wnew = work_array<double>(NROW);
-  resp = work_array<double>(NROW);
-  design = work_array<double>(static_cast<long long>(NROW) * (K + 1));
-  xrow = work_array<double>(K + 1);
-  bnew = work_array<double>(K + 1);
-  step = work_array<double>(K + 1);
-  range = work_array<double>(K);
+  // The storage of an earlier fit is reused: only growth allocates.
+  for (auto* v : {&p, &wt, &propn, &pnew, &wnew, &resp}) work_assign(*v, NROW);
+  work_assign(design, static_cast<long long>(NROW) * (K + 1));
+  for (auto* v : {&xrow, &bnew, &step}) work_assign(*v, K + 1);
+  work_assign(range, K);
   rss = 0.0;
 }
 

@@ -45,9 +45,11 @@ struct LogisticWork {
   std::vector<double> design;                    // NROW x (K+1): the rows of the least-squares step
   std::vector<double> xrow, bnew, step;          // K+1 each
   std::vector<double> range;                     // K, range of predictor j at [j-1]
+  std::vector<double> covmat, covfull;           // the covariance, packed and full
   QrWork qr;                                     // the factor of the last step's weighted design
   double rss = 0.0;                              // its weighted residual sum of squares
-  // Throws std::bad_alloc when the storage cannot be had.
+  // Sizes the storage (zeroed), reusing what an earlier fit left: only growth
+  // allocates. Throws std::bad_alloc when the storage cannot be had.
   void prepare(int NROW, int K);
 };
 

@@ -13,8 +13,10 @@ enum class OlsStatus {
 
 // The arithmetic of MULTREG without messages or dumps: the least-squares
 // coefficients B(1..NCOL) (out) of Y (in) on columns 1..NCOL of X (in, leading
-// dimension LDX), solved from the QR factor of X in WORK (the caller's, kept
-// from one refit to the next). B is written on OK only.
+// dimension LDX), from the QR factor of X in WORK (the caller's, kept from one
+// refit to the next) through its solution operator (qr_projector), so that a
+// caller that keeps WORK gets the very same coefficients for another response
+// from qr_project alone. B is written on OK only.
 OlsStatus ols_fit(QrWork& WORK, const double* X, const double* Y, int NOBS, int NCOL, int LDX, double* B);
 
 }  // namespace kebo

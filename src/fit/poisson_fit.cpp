@@ -170,17 +170,14 @@ void PoissonWork::prepare(int NOBS, int NCOL, const double* Y) {
   nobs = NOBS;
   ncol = NCOL;
   const long long square = static_cast<long long>(NCOL) * NCOL;
-  b = work_array<double>(NCOL);
-  g = work_array<double>(NCOL);
-  ztwz = work_array<double>(square);
-  ztwy = work_array<double>(NCOL);
-  ztwz1 = work_array<double>(square);
-  varcov = work_array<double>(square);
-  se = work_array<double>(NCOL);
-  y.assign(Y, Y + NOBS);
-  design = work_array<double>(static_cast<long long>(NOBS) * NCOL);
-  resp = work_array<double>(NOBS);
-  wt = work_array<double>(NOBS);
+  // The storage of an earlier fit is reused: only growth allocates.
+  for (auto* v : {&b, &g, &ztwy, &se}) work_assign(*v, NCOL);
+  for (auto* v : {&ztwz, &ztwz1, &varcov}) work_assign(*v, square);
+  work_assign(y, NOBS);
+  std::copy(Y, Y + NOBS, y.begin());
+  work_assign(design, static_cast<long long>(NOBS) * NCOL);
+  work_assign(resp, NOBS);
+  work_assign(wt, NOBS);
 }
 
 PoissonStatus poisson_fit(PoissonWork& WORK, int NOBS, int NCOL, const double* X, int LDX, const double* Y,

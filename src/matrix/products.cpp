@@ -10,6 +10,16 @@
 
 namespace kebo {
 
+double dot_partial(const double* A, const double* B, int N) {
+  double s[8] = {};
+  int i = 0;
+  for (; i + 8 <= N; i += 8) {
+    for (int l = 0; l < 8; ++l) s[l] += A[i + l] * B[i + l];
+  }
+  for (int l = 0; i < N; ++i, ++l) s[l] += A[i] * B[i];
+  return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+}
+
 using matrix_internal::wrap_add;
 using matrix_internal::wrap_mul;
 

@@ -1,11 +1,18 @@
 // Matrix products. Each sum is accumulated in one double (4-byte integer in
 // the integer twins) that starts at 0 and takes its terms in ascending order
-// of the inner index, so results are the same bit for bit on every run. With
+// of the inner index (dot_partial: eight partial sums, as it says), so results
+// are the same bit for bit on every run. With
 // an inner size K of 0 or less every used cell of the result becomes 0. The
 // result must be a different array from the operands (DIAGMULT excepted).
 #pragma once
 
 namespace kebo {
+
+// The sum of A(i)*B(i), i = 1..N (0 for N < 1), in eight interleaved partial
+// sums (term i goes to sum (i-1) mod 8) added pairwise at the end: a fixed
+// order, so the same values always give the same sum, and eight independent
+// chains of additions, which the long sums of the fitters need for speed.
+double dot_partial(const double* A, const double* B, int N);
 
 // C(i,j) = sum over k = 1..K of A(i,k)*B(k,j), i <= N, j <= M. A is LDA x K,
 // B is LDB x M, and C is stored with A's leading dimension LDA.

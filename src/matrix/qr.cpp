@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "matrix/products.h"
+
 namespace kebo {
 
 namespace {
@@ -20,9 +22,11 @@ T& at(std::vector<T>& a, std::size_t ld, int i, int j) {
   return a[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * ld];
 }
 
+double dot(const double* a, const double* b, int n) { return dot_partial(a, b, n); }
+
 // Euclidean norm of n values, scaled so that neither large nor small values
 // overflow or underflow on the way.
-double norm2(const double* x, int n) {
+double scaled_norm2(const double* x, int n) {
   double scale = 0.0;
   double ssq = 1.0;
   for (int i = 0; i < n; ++i) {
@@ -42,6 +46,17 @@ double norm2(const double* x, int n) {
   return scale * std::sqrt(ssq);
 }
 
+// Euclidean norm of n values: the plain sum of squares where no square can
+// have overflowed or lost its digits to underflow, else (zeros, tiny or huge
+// values, not a number) the scaled sum.
+double norm2(const double* x, int n) {
+  constexpr double SMALLEST_SUM = 1e-280;
+  constexpr double LARGEST_SUM = 1e280;
+  const double ss = dot(x, x, n);
+  if (ss >= SMALLEST_SUM && ss <= LARGEST_SUM) return std::sqrt(ss);
+  return scaled_norm2(x, n);
+}
+
 // Applies the reflection of position k (I - beta v v', v = (v0, a(k+1..n, k)))
 // to the n - k values x[k..n-1].
 void reflect(const QrWork& w, int k, double* x) {
@@ -50,8 +65,7 @@ void reflect(const QrWork& w, int k, double* x) {
   const int n = w.nobs;
   const double* v = w.a.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n);
   const double v0 = w.v0[static_cast<std::size_t>(k)];
-  double s = v0 * x[k];
-  for (int i = k + 1; i < n; ++i) s += v[i] * x[i];
+  double s = v0 * x[k] + dot(v + k + 1, x + k + 1, n - k - 1);
   s *= b;
   x[k] -= s * v0;
   for (int i = k + 1; i < n; ++i) x[i] -= s * v[i];
@@ -138,8 +152,7 @@ int qr_factor(QrWork& WORK, const double* X, int LDX, int NOBS, int NCOL, const 
     // Reflect every later column, the collinear ones behind included.
     for (int j = k + 1; j < p; ++j) {
       double* cj = w.a.data() + static_cast<std::size_t>(j) * nn;
-      double s = v0 * cj[k];
-      for (int i = k + 1; i < n; ++i) s += col[i] * cj[i];
+      double s = v0 * cj[k] + dot(col + k + 1, cj + k + 1, n - k - 1);
       s *= b;
       cj[k] -= s * v0;
       for (int i = k + 1; i < n; ++i) cj[i] -= s * col[i];
@@ -157,8 +170,7 @@ double qr_solve(QrWork& WORK, const double* Y, double* B) {
   double* z = w.work.data();
   for (int i = 0; i < n; ++i) z[i] = w.sqw[static_cast<std::size_t>(i)] * Y[i];
   for (int k = 0; k < w.rank; ++k) reflect(w, k, z);
-  double rss = 0.0;
-  for (int i = w.rank; i < n; ++i) rss += z[i] * z[i];
+  const double rss = w.rank < n ? dot(z + w.rank, z + w.rank, n - w.rank) : 0.0;
   // Back substitution R b = z over the rank columns, in place in z.
   for (int k = w.rank - 1; k >= 0; --k) {
     double s = z[k];
@@ -169,6 +181,46 @@ double qr_solve(QrWork& WORK, const double* Y, double* B) {
     B[w.pivot[static_cast<std::size_t>(k)] - 1] = k < w.rank ? z[k] : 0.0;
   }
   return rss;
+}
+
+void qr_projector(QrWork& WORK) {
+  QrWork& w = WORK;
+  const int n = w.nobs;
+  const int p = w.rank;
+  const std::size_t nn = static_cast<std::size_t>(n);
+  grow(w.proj, nn * static_cast<std::size_t>(w.ncol));
+  // Row k (position k of the reduction) first receives column k of Q:
+  // H(1) H(2) ... H(p) applied to the k-th unit vector.
+  for (int k = 0; k < p; ++k) {
+    double* q = w.proj.data() + static_cast<std::size_t>(k) * nn;
+    std::fill(q, q + n, 0.0);
+    q[k] = 1.0;
+    // The reflections after position k leave a vector that is zero from
+    // position k + 1 on as it is.
+    for (int j = k; j >= 0; --j) reflect(w, j, q);
+  }
+  // Then row j becomes sum over k >= j of R^-1(j, k) Q(:, k), times the
+  // square roots of the weights; rows after j still hold columns of Q.
+  invert_r(w);
+  const std::size_t rr = static_cast<std::size_t>(p);
+  double* t = w.work.data();
+  for (int j = 0; j < p; ++j) {
+    std::fill(t, t + n, 0.0);
+    for (int k = j; k < p; ++k) {
+      const double r = at(w.rinv, rr, j, k);
+      const double* q = w.proj.data() + static_cast<std::size_t>(k) * nn;
+      for (int i = 0; i < n; ++i) t[i] += r * q[i];
+    }
+    double* row = w.proj.data() + static_cast<std::size_t>(j) * nn;
+    for (int i = 0; i < n; ++i) row[i] = t[i] * w.sqw[static_cast<std::size_t>(i)];
+  }
+  // With full rank no column was moved, so position j is design column j + 1
+  // and the rows are in the design's column order.
+}
+
+void qr_project(const QrWork& WORK, const double* Y, double* B) {
+  const std::size_t nn = static_cast<std::size_t>(WORK.nobs);
+  for (int j = 0; j < WORK.ncol; ++j) B[j] = dot(WORK.proj.data() + static_cast<std::size_t>(j) * nn, Y, WORK.nobs);
 }
 
 void qr_covariance(QrWork& WORK, double* COV, int LDC) {

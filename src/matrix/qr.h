@@ -32,6 +32,9 @@ struct QrWork {
   std::vector<int> pivot;     // pivot(k) = the design column (from 1) at position k (from 1)
   std::vector<double> work;   // scratch of nobs values: a transformed response
   std::vector<double> rinv;   // scratch of rank x rank values: R^-1
+  // After qr_projector: ncol rows of nobs values, row j (from 0) the weights
+  // that give the coefficient of design column j + 1 from a response.
+  std::vector<double> proj;
 };
 
 // Factors sqrt(W) X for the columns 1..NCOL, rows 1..NOBS of X (in, leading
@@ -48,6 +51,19 @@ int qr_factor(QrWork& WORK, const double* X, int LDX, int NOBS, int NCOL, const 
 // column order; a collinear column's coefficient is 0 (they are computed
 // only for the rank columns). Returns the weighted residual sum of squares.
 double qr_solve(QrWork& WORK, const double* Y, double* B);
+
+// Forms the solution operator of a factor of full rank (rank = ncol): the
+// ncol x nobs matrix R^-1 Q' sqrt(W) (rows in the design's column order) in
+// WORK.proj, so that each response then costs ncol sums of nobs products
+// (qr_project). O(nobs ncol^2). Throws std::bad_alloc when the storage
+// cannot grow.
+void qr_projector(QrWork& WORK);
+
+// The least-squares coefficients of the response Y (in, nobs values) from
+// the operator of qr_projector: B(j) (out, j = 1..ncol) is row j of the
+// operator times Y, summed in a fixed order of partial sums, so that the
+// same response always gives the same coefficients.
+void qr_project(const QrWork& WORK, const double* Y, double* B);
 
 // The unscaled covariance (X'WX)^-1 of the rank columns into COV (out,
 // NCOL x NCOL, leading dimension LDC) in the design's column order; rows and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "matrix/invert.h"
+#include "matrix/products.h"
 #include "matrix/view.h"
 #include "numlib/normal.h"
 
@@ -330,8 +332,16 @@ enum class StepOutcome { CONTINUE, CONVERGED, INFINITE_FOUND };
 
 class Fitter {
  public:
-  Fitter(int model, int maxit, double eps, int nef, bool remove_infinite)
-      : model_(model), maxit_(maxit), eps_(eps), nef_(nef), remove_(remove_infinite) {}
+  Fitter() = default;
+  // The settings of the next fit; the storage stays as it has grown.
+  void configure(int model, int maxit, double eps, int nef, bool remove_infinite) {
+    model_ = model;
+    maxit_ = maxit;
+    eps_ = eps;
+    nef_ = nef;
+    remove_ = remove_infinite;
+    failure.clear();
+  }
 
   // The rows' data (original row order, indexed from 0).
   std::vector<double> y_all, f_all, aux_all, off_all;
@@ -348,6 +358,8 @@ class Fitter {
   int infinite_rows = 0;
   std::vector<GlmReport::Step> trace;
   std::string failure;
+  std::vector<double> start;  // glm_fit's start values, by effect
+  std::vector<int> pos;       // glm_fit's place of each effect among the estimable ones
 
   // Fits from the given start values (effect order; used when `warm`) or our
   // own. Rows found diverging are left out and the rows left are fitted
@@ -365,8 +377,10 @@ class Fitter {
     trace.clear();
     for (int i = 0; i < nobs; ++i)
       if (state[i] == INFINITE_ROW) state[i] = IN_FIT;
-    std::vector<double> from = start;
-    std::vector<int> before;
+    std::vector<double>& from = from_;
+    from = start;
+    std::vector<int>& before = before_;
+    before.clear();
     size_t full_rank = 0;
     int first_diverging = -1;  // original row
     for (bool first = true;; first = false) {
@@ -383,7 +397,7 @@ class Fitter {
       }
       find_aliased();
       if (first) full_rank = kept.size();
-      std::vector<int> diverging;
+      std::vector<int>& diverging = diverging_;
       const GlmStatus status = fit_round(from, first ? warm : kept == before, true, diverging);
       if (status == GlmStatus::INFINITE_ESTIMATES && !diverging.empty()) {
         if (first_diverging < 0) first_diverging = orig_[diverging[0]];
@@ -422,11 +436,15 @@ class Fitter {
   int compact_rows() const { return n_; }
 
  private:
-  int model_;
-  int maxit_;
-  double eps_;
-  int nef_;
-  bool remove_;
+  int model_ = 0;
+  int maxit_ = 0;
+  double eps_ = 0.0;
+  int nef_ = 0;
+  bool remove_ = false;
+  // Storage of the steps, kept so that the next fit need not allocate it.
+  std::vector<double> from_, g_, rr_, wx_, info_, z_, R_, scale_, beta_, step_;
+  std::vector<int> before_, diverging_;
+  Evaluation start_ev_, trial_;
 
   // The rows of the current round.
   int n_ = 0;
@@ -487,7 +505,8 @@ class Fitter {
   // ALIAS_TOL of its squared (frequency-weighted) length after projection on
   // the columns kept before it.
   void find_aliased() {
-    std::vector<double> g(static_cast<size_t>(nef_) * nef_, 0.0);
+    std::vector<double>& g = g_;
+    g.assign(static_cast<size_t>(nef_) * nef_, 0.0);
     MatrixView<double> G(g.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double* xj = col(j - 1);
@@ -500,7 +519,8 @@ class Fitter {
       }
     }
     kept.clear();
-    std::vector<double> rr(static_cast<size_t>(nef_) * nef_, 0.0);  // factor of the kept columns
+    std::vector<double>& rr = rr_;  // factor of the kept columns
+    rr.assign(static_cast<size_t>(nef_) * nef_, 0.0);
     MatrixView<double> R(rr.data(), nef_, nef_, nef_);
     for (int j = 1; j <= nef_; ++j) {
       const double djj = G(j, j);
@@ -525,31 +545,26 @@ class Fitter {
 
   int P() const { return static_cast<int>(kept.size()); }
 
-  // sum over rows of v(r) x(r, j), for the estimable effects j.
-  std::vector<double> cross(const std::vector<double>& v) const {
-    std::vector<double> out(P(), 0.0);
+  // sum over rows of v(r) x(r, j), for the estimable effects j, into OUT.
+  void cross(const std::vector<double>& v, std::vector<double>& out) const {
+    out.assign(P(), 0.0);
     for (int j = 0; j < P(); ++j) {
-      const double* xj = col(kept[j]);
-      double s = 0.0;
-      for (int r = 0; r < n_; ++r) s += v[r] * xj[r];
-      out[j] = s;
+      out[j] = dot_partial(v.data(), col(kept[j]), n_);
     }
-    return out;
   }
 
   // sum over rows of w(r) x(r, j) x(r, k): P x P, the upper triangle filled.
-  std::vector<double> information(const std::vector<double>& w) const {
+  const std::vector<double>& information(const std::vector<double>& w) {
     const int p = P();
-    std::vector<double> I(static_cast<size_t>(p) * p, 0.0);
-    std::vector<double> wx(n_);
+    std::vector<double>& I = info_;
+    I.assign(static_cast<size_t>(p) * p, 0.0);
+    std::vector<double>& wx = wx_;
+    wx.resize(n_);
     for (int j = 0; j < p; ++j) {
       const double* xj = col(kept[j]);
       for (int r = 0; r < n_; ++r) wx[r] = w[r] * xj[r];
       for (int k = j; k < p; ++k) {
-        const double* xk = col(kept[k]);
-        double t = 0.0;
-        for (int r = 0; r < n_; ++r) t += wx[r] * xk[r];
-        I[static_cast<size_t>(k) * p + j] = t;
+        I[static_cast<size_t>(k) * p + j] = dot_partial(wx.data(), col(kept[k]), n_);
       }
     }
     return I;
@@ -631,9 +646,9 @@ class Fitter {
   // step where the observed information is not positive definite; false when
   // neither can be solved.
   bool newton_step(const Evaluation& ev, std::vector<double>& step, std::vector<double>& R,
-                   std::vector<double>& scale) const {
+                   std::vector<double>& scale) {
     const int p = P();
-    step = cross(ev.fu);
+    cross(ev.fu, step);
     if (!canonical() && scaled_cholesky(information(ev.fwo), p, R, scale)) {
       scaled_solve(R, scale, p, step);
       return true;
@@ -650,9 +665,12 @@ class Fitter {
     move_.assign(n_, 0.0);
     last_step.assign(p, 0.0);
     iterations = 0;
-    std::vector<double> R(static_cast<size_t>(p) * p);
-    std::vector<double> scale(p);
-    std::vector<double> beta(p, 0.0);
+    std::vector<double>& R = R_;
+    R.assign(static_cast<size_t>(p) * p, 0.0);
+    std::vector<double>& scale = scale_;
+    scale.assign(p, 0.0);
+    std::vector<double>& beta = beta_;
+    beta.assign(p, 0.0);
     if (warm || maxit_ == 0) {
       if (warm)
         for (int j = 0; j < p; ++j) beta[j] = start[kept[j]];
@@ -664,13 +682,14 @@ class Fitter {
       if (maxit_ == 0) return finish(R, scale, diverging);
     } else {
       // First step: weighted least squares on the start's linear predictor.
-      Evaluation start_ev;
+      Evaluation& start_ev = start_ev_;
       start_ev.eta.resize(n_);
       for (int r = 0; r < n_; ++r) start_ev.eta[r] = start_eta(model_, y_[r], aux_[r]);
       evaluate_eta(start_ev);
-      std::vector<double> z(n_);
+      std::vector<double>& z = z_;
+      z.resize(n_);
       for (int r = 0; r < n_; ++r) z[r] = start_ev.fu[r] + start_ev.fwe[r] * (start_ev.eta[r] - off_[r]);
-      beta = cross(z);
+      cross(z, beta);
       if (!scaled_cholesky(information(start_ev.fwe), p, R, scale)) return singular(start_ev, diverging);
       scaled_solve(R, scale, p, beta);
       iterations = 1;
@@ -684,8 +703,9 @@ class Fitter {
       if (out == StepOutcome::CONVERGED) return finish(R, scale, diverging);
       if (out == StepOutcome::INFINITE_FOUND) return GlmStatus::INFINITE_ESTIMATES;
     }
-    Evaluation trial;
-    std::vector<double> step(p);
+    Evaluation& trial = trial_;
+    std::vector<double>& step = step_;
+    step.assign(p, 0.0);
     while (iterations < maxit_) {
       ++iterations;
       if (!newton_step(cur, step, R, scale)) return singular(cur, diverging);
@@ -768,26 +788,40 @@ std::string argument_problem(int NOBS, int NCOL, int LDX, int MODEL, int IRT, in
 
 // The problem with a row's values, or empty.
 std::string row_problem(int model, double y, double f, double par, bool has_par, int row) {
+  const bool bad_par = has_par && model != LOGSERIES && !(par > 0.0);
+  const double n = has_par ? par : 1.0;
+  const bool bad = model == LOGSERIES ? y < 1.0 : (y < 0.0 || (binomial(model) && y > n));
+  if (!(f < 0.0) && !bad_par && !bad) return {};  // the usual case builds no text
   const std::string at = "DCTGLM: row " + std::to_string(row) + " has ";
   const std::string tail = "; no estimates.";
   if (f < 0.0) return at + "a negative frequency" + tail;
-  if (has_par && model != LOGSERIES && !(par > 0.0)) {
+  if (bad_par) {
     const char* what = model == POISSON ? "an exposure" : (model == NEGBIN ? "a shape parameter" : "trials");
     return at + what + " not above 0" + tail;
   }
-  const double n = has_par ? par : 1.0;
-  const bool bad = model == LOGSERIES ? y < 1.0 : (y < 0.0 || (binomial(model) && y > n));
-  if (bad) return at + "a response outside the range of the " + MODEL_NAMES[model] + " model" + tail;
-  return {};
+  return at + "a response outside the range of the " + MODEL_NAMES[model] + " model" + tail;
 }
 
 }  // namespace
 
+// The work storage is the fitter itself, its arrays grown by earlier fits.
+struct GlmWork::Fitter : kebo::Fitter {};
+GlmWork::GlmWork() = default;
+GlmWork::~GlmWork() = default;
+GlmWork::GlmWork(GlmWork&&) noexcept = default;
+GlmWork& GlmWork::operator=(GlmWork&&) noexcept = default;
+
 GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
                   int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int& NCOEF,
                   double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN, double* CASE,
-                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report) {
-  report = GlmReport{};
+                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report,
+                  GlmWork* WORK) {
+  report.status = GlmStatus::OK;
+  report.failure.clear();
+  report.iterations = report.missing_rows = report.infinite_rows = 0;
+  report.aliased.clear();
+  report.own_start = false;
+  report.trace.clear();
   NCOEF = 0;
   ALGL = GLM_FAILED_LOGLIK;
   NRMISS = 0;
@@ -825,7 +859,11 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
   };
 
   try {
-    Fitter fit(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0);
+    std::unique_ptr<Fitter> own;
+    if (WORK == nullptr) own = std::make_unique<Fitter>();
+    if (WORK != nullptr && !WORK->fitter) WORK->fitter = std::make_unique<GlmWork::Fitter>();
+    Fitter& fit = WORK != nullptr ? static_cast<Fitter&>(*WORK->fitter) : *own;
+    fit.configure(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0);
     fit.nobs = NOBS;
     fit.x_all.resize(static_cast<size_t>(NOBS) * NEF);
     fit.y_all.resize(NOBS);
@@ -864,7 +902,8 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       }
     }
 
-    std::vector<double> start(NEF, 0.0);
+    std::vector<double>& start = fit.start;
+    start.assign(NEF, 0.0);
     const bool warm = INIT == 1;
     if (warm)
       for (int e = 1; e <= NEF; ++e) {
@@ -887,7 +926,8 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
 
     // Success: the table in effect order.
     const int p = static_cast<int>(fit.kept.size());
-    std::vector<int> pos(NEF, -1);
+    std::vector<int>& pos = fit.pos;
+    pos.assign(NEF, -1);
     for (int k = 0; k < p; ++k) pos[fit.kept[k]] = k;
     for (int e = 1; e <= NEF; ++e) {
       const int k = pos[e - 1];

@@ -4,6 +4,7 @@
 // models), fitted by Fisher scoring (iteratively reweighted least squares).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,21 @@ struct GlmReport {
   std::vector<Step> trace;
 };
 
+// The work storage of glm_fit, owned by a caller that fits again and again
+// (a permutation run keeps one per analysis): its arrays keep their size
+// from one fit to the next, so a fit of no more rows and effects than the
+// last allocates none of them again. What it holds between fits is storage
+// only: every fit gives the same results with it as without it.
+class GlmWork {
+ public:
+  GlmWork();
+  ~GlmWork();
+  GlmWork(GlmWork&&) noexcept;
+  GlmWork& operator=(GlmWork&&) noexcept;
+  struct Fitter;
+  std::unique_ptr<Fitter> fitter;
+};
+
 // glm_fit: the arithmetic of DCTGLM without any message; the arguments are
 // those of DCTGLM (less IPRINT; numlib/glm_dialogue.h tells each one), and
 // `report` (out) tells what happened. DCTGLM writes its log lines from the
@@ -49,7 +65,8 @@ struct GlmReport {
 GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
                   int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int& NCOEF,
                   double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN, double* CASE,
-                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report);
+                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report,
+                  GlmWork* WORK = nullptr);
 
 // The name of model code MODEL (0..5) in the log lines; empty for other codes.
 const char* glm_model_name(int MODEL);

@@ -19,6 +19,16 @@ std::vector<T> work_array(long long n) {
   return std::vector<T>(n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
+// Makes V hold `n` zeroed elements (a negative count is taken as 0), reusing
+// its storage when it is large enough: only growth allocates (and only growth
+// passes through the test hook). Throws std::bad_alloc when it cannot grow.
+template <class T>
+void work_assign(std::vector<T>& v, long long n) {
+  const std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (size > v.capacity()) check_work_allocation();
+  v.assign(size, T{});
+}
+
 // For tests: the next `count` work allocations fail with std::bad_alloc.
 void fail_work_allocations(int count);
 

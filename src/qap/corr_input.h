@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "kebo_limits.h"
 #include "qap/group_arrays.h"
@@ -39,6 +40,31 @@ struct CorrReport {
 void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, const int* PERMKEY, int NDYADS, int& NCOL,
                int& NOBS, const GroupFlags& DOGROUP, const int* GPID, int NVARS, std::array<int, MAXCOEF + 1>& VARSTACK,
                bool& IERR, CorrReport& REPORT);
+
+// The unpermuted half of the paired matrix, kept once per analysis so that a
+// permutation only gathers the permuted values.
+struct CorrColumns {
+  int nchosen = 0;            // chosen variables
+  int nrows = 0;              // rows: the records of the chosen groups
+  std::vector<int> rec;       // record of each row (row r at [r-1])
+  std::vector<int> rowof;     // row of each record (by record from 1; 0 for a record of no chosen group)
+  std::vector<double> cols;   // nrows x nchosen: the k-th chosen variable's value at each row
+  std::vector<int> moved;     // per permutation: the row whose values come to row r (0: none)
+};
+
+// Fills COLUMNS from the arguments of corr_rows (which the caller has seen
+// succeed on them): the rows and the unpermuted values corr_rows writes into
+// the columns 2k-1. Throws std::bad_alloc when the storage cannot grow.
+void corr_columns(const double* VARS, const VarFlags& IVDO, int NDYADS, const GroupFlags& DOGROUP, const int* GPID,
+                  int NVARS, CorrColumns& COLUMNS);
+
+// The paired matrix of corr_rows for PERMKEY from the kept columns, value for
+// value the same: column 2k-1 the kept values (written only when UNPERMUTED
+// is set: otherwise the caller knows X holds them already), column 2k the
+// value at the record PERMKEY gives (read from VARS, as corr_rows reads it,
+// when that record is in no chosen group). Rows 1..COLUMNS.nrows.
+void corr_rows_kept(CorrColumns& COLUMNS, const double* VARS, const VarFlags& IVDO, int NVARS, const int* PERMKEY,
+                    double* X, int LDX, bool UNPERMUTED);
 
 // NOMISS(X, LD, NROW, NCOL, MISSVAL): listwise deletion. Rows 1..NROW (in/out)
 // of X (leading dimension LD) holding any of their NCOL values equal to

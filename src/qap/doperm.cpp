@@ -1,6 +1,7 @@
 #include "qap/doperm.h"
 
 #include <fstream>
+#include <optional>
 
 #include "console/messages.h"
 #include "platform/console.h"
@@ -11,18 +12,21 @@ namespace kebo {
 void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, bool LISTDYADS, bool& WRITEPERM, int NPERM,
             int* PERMKEY, bool& IERR) {
   IERR = false;
-  std::ofstream file;
+  // The file stream is made only when a file is written: a permutation
+  // without one costs no stream.
+  std::optional<std::ofstream> stream;
   if (WRITEPERM) {
     if (NPERM > MAXPERMFILES) {
       con().log(free_form("No longer making permutation files past 999"));
       WRITEPERM = false;
     } else {
-      file.open(permutation_file_name(NPERM < 0 ? 0 : NPERM), std::ios::out | std::ios::trunc);
+      stream.emplace(permutation_file_name(NPERM < 0 ? 0 : NPERM), std::ios::out | std::ios::trunc);
     }
   }
   PermReport rep;
   const bool ok = draw_permutation(WORK, IN, PERMKEY, DVPERM, rep);
-  const bool listings = DEBUG || LISTDYADS || file.is_open();
+  const bool to_file = stream && stream->is_open();
+  const bool listings = DEBUG || LISTDYADS || to_file;
 
   // The listings and the file, walked group by group up to a failure.
   auto block = [&](int first, int person) {
@@ -68,11 +72,11 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
         stop = true;
         break;
       }
-      if (file.is_open()) file << free_form(d, e, a, pe, pa, PERMKEY[d], DVPERM[d]) << '\n';
+      if (to_file) *stream << free_form(d, e, a, pe, pa, PERMKEY[d], DVPERM[d]) << '\n';
     }
     if (stop) break;
   }
-  if (file.is_open()) file.close();
+  if (to_file) stream->close();
   if (ok) return;
 
   switch (rep.failure) {

@@ -86,35 +86,43 @@ bool draw_permutation(PermWork& WORK, const PermInput& IN, int* PERMKEY, double*
       return false;
     }
     const int last = first + n * (n - 1) - 1;
-    for (int d = first; d <= last; ++d) {
-      const int e = IN.EGO[d];
-      const int a = IN.ALTER[d];
-      const bool inside = e >= f && e <= l && a >= f && a <= l;
-      const int pe = inside ? WORK.PERMLIST[e] : 0;
-      const int pa = inside ? WORK.PERMLIST[a] : 0;
-      const int key = inside ? first + (pe - f) * (n - 1) + (pa - f) - 1 + (pa < pe ? 1 : 0) : 0;
+    // The report is written only where the walk stops, so that the loop
+    // keeps its values in registers.
+    auto stop = [&](int d, int key, int e, int a, int pe, int pa, PermFailure why) {
       REPORT.d = d;
       REPORT.key = key;
       REPORT.e = e;
       REPORT.a = a;
       REPORT.pe = pe;
       REPORT.pa = pa;
-      if (key < 1) {
-        REPORT.failure = PermFailure::negative_record;
-        return false;
-      }
+      REPORT.failure = why;
+      return false;
+    };
+    const int* permlist = WORK.PERMLIST.data();
+    for (int d = first; d <= last; ++d) {
+      const int e = IN.EGO[d];
+      const int a = IN.ALTER[d];
+      const bool inside = e >= f && e <= l && a >= f && a <= l;
+      const int pe = inside ? permlist[e] : 0;
+      const int pa = inside ? permlist[a] : 0;
+      const int key = inside ? first + (pe - f) * (n - 1) + (pa - f) - 1 + (pa < pe ? 1 : 0) : 0;
+      if (key < 1) return stop(d, key, e, a, pe, pa, PermFailure::negative_record);
       PERMKEY[d] = key;
       if (IN.DVMODEL) {
-        if (d > MAXDYADS) {
-          REPORT.failure = PermFailure::record_above_limit;
-          return false;
-        }
-        if (key > MAXDYADS) {
-          REPORT.failure = PermFailure::key_above_limit;
-          return false;
-        }
+        if (d > MAXDYADS) return stop(d, key, e, a, pe, pa, PermFailure::record_above_limit);
+        if (key > MAXDYADS) return stop(d, key, e, a, pe, pa, PermFailure::key_above_limit);
         DVPERM[d] = IN.DV[key];
       }
+    }
+    if (last >= first) {
+      // As the walk left it: the group's last record.
+      const int e = IN.EGO[last], a = IN.ALTER[last];
+      REPORT.d = last;
+      REPORT.key = PERMKEY[last];
+      REPORT.e = e;
+      REPORT.a = a;
+      REPORT.pe = permlist[e];
+      REPORT.pa = permlist[a];
     }
   }
   return true;

@@ -59,6 +59,7 @@ struct AllModsWork {
   LOGISTIC_REGRESSION::LogisticWork logistic;
   PoissonWork poisson;
   NegbinWork negbin;
+  GlmWork glm;
   std::vector<int> miadd, onevec, inty;             // LDX each
   std::vector<int> nvef, indef;                     // MAXCOL + 1
   std::vector<double> bstart, btorvel, seb, bsave;  // MAXCOL + 1

@@ -398,6 +398,106 @@ TEST_F(QapAnalysisTest, WithoutMissingDependentValuesOnlyTheResponseChanges) {
   }
 }
 
+TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
+  // The same seeded run with a shortcut on and off: PNUM and PDEN equal to
+  // the last bit. The responses have no missing value, so the rows are kept.
+  std::vector<double> binary, counts;
+  for (double v : X2) {
+    binary.push_back(v >= 2.0 ? 1.0 : 0.0);
+    counts.push_back(v);
+  }
+  struct Case {
+    const char* name;
+    int model;
+    bool altlog;
+    const std::vector<double>* dv;
+  };
+  const Case cases[] = {
+      {"least squares", 6, false, &counts},
+      {"logit", 3, false, &binary},
+      {"logit, logistic module", 3, true, &binary},
+      {"Poisson", 0, false, &counts},
+      {"alternate Poisson", 13, false, &counts},
+  };
+  struct Switch {
+    const char* name;
+    QapShortcuts off;
+  };
+  const Switch switches[] = {
+      {"rows kept", QapShortcuts{.KEEP_ROWS = false}},
+      {"factor kept", QapShortcuts{.FACTOR_ONCE = false}},
+  };
+  auto run = [&](const Case& c, const QapShortcuts& shortcuts, bool varperm) {
+    ScriptConsole script;
+    qap_shortcuts() = shortcuts;
+    GLMOPTS.ALTLOG = c.altlog;
+    MAINOPTS.VARPERM = varperm;
+    MAINOPTS.NFIXPERM = 150;
+    MAINOPTS.MINPERM = 100;
+    MAINOPTS.MAXPERM = 300;
+    seed_runtime_random(19);
+    QapChoice C = choice(c.model, V_X2, {V_X1, V_Y}, /*DOQAP=*/true);
+    C.DV = *c.dv;
+    EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    qap_shortcuts() = QapShortcuts{};
+    return std::make_pair(last_qap_summary(), script.screen_text());
+  };
+  for (const Case& c : cases) {
+    for (const Switch& sw : switches) {
+      for (bool varperm : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", without " + sw.name + (varperm ? ", variable rule" : ""));
+        const auto with = run(c, QapShortcuts{}, varperm);
+        const auto without = run(c, sw.off, varperm);
+        ASSERT_FALSE(with.first.PDEN.empty());
+        EXPECT_GT(with.first.PDEN[0], 0.0);
+        EXPECT_EQ(with.first.PNUM, without.first.PNUM);
+        EXPECT_EQ(with.first.PDEN, without.first.PDEN);
+        EXPECT_EQ(with.first.NUNDER, without.first.NUNDER);
+        EXPECT_EQ(with.second, without.second);  // every printed number
+      }
+    }
+  }
+}
+
+TEST_F(QapAnalysisTest, AssociationColumnsBuiltOnceLeaveEveryCountAsItWas) {
+  // Variables with missing values, listwise and pairwise: the kept columns
+  // give the same matrix as the build of every permutation.
+  struct Case {
+    const char* name;
+    int model;
+    std::vector<int> vars;
+  };
+  const Case cases[] = {
+      {"correlations", 7, {V_Y, V_X1, V_X2}},
+      {"chi-square", 8, {V_A1, V_A2, V_BN}},
+      {"odds ratio", 10, {V_A1, V_A2}},
+  };
+  auto run = [&](const Case& c, bool listwise, bool once) {
+    ScriptConsole script;
+    qap_shortcuts().ASSOC_COLUMNS_ONCE = once;
+    MAINOPTS.LISTWISE = listwise;
+    MAINOPTS.NFIXPERM = 120;
+    seed_runtime_random(23);
+    QapChoice C = choice(c.model, 0, {}, /*DOQAP=*/true);
+    for (int v : c.vars) QAP.IVDO[static_cast<std::size_t>(v)] = true;
+    EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    qap_shortcuts() = QapShortcuts{};
+    return std::make_pair(last_qap_summary(), script.screen_text());
+  };
+  for (const Case& c : cases) {
+    for (bool listwise : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (listwise ? ", listwise" : ", pairwise"));
+      const auto with = run(c, listwise, true);
+      const auto without = run(c, listwise, false);
+      ASSERT_FALSE(with.first.PDEN.empty());
+      EXPECT_EQ(with.first.PDEN[0], 120.0);
+      EXPECT_EQ(with.first.PNUM, without.first.PNUM);
+      EXPECT_EQ(with.first.PDEN, without.first.PDEN);
+      EXPECT_EQ(with.second, without.second);
+    }
+  }
+}
+
 TEST_F(QapAnalysisTest, MonteCarloNeedsAnEarlierFitOfTheSameModel) {
   {
     ScriptConsole script;

@@ -112,6 +112,27 @@ TEST(QapModelFit, ARefitGivesTheObservedFitsEstimates) {
   }
 }
 
+TEST(QapModelFit, LeastSquaresOnTheKeptFactorReproducesTheObservedFitBitForBit) {
+  // An identity permutation must tie with the observed estimate (a tie is
+  // never counted), so the refit on the factor kept from the observed rows
+  // and a refit from scratch give the observed fit's very bits.
+  ScriptConsole script;
+  Design design(t::DESIGN_Y, false);
+  FitSettings s;
+  s.MODEL = 6;
+  FitWork work;
+  std::vector<double> b(MAXCOEF, 0.0), kept(MAXCOEF, 1.0), fresh(MAXCOEF, 2.0);
+  FitOutcome observed, out;
+  ASSERT_TRUE(fit_observed(work, design.d, s, b.data(), observed));
+  ASSERT_EQ(refit_model(work, design.d, s, fresh.data(), out), RefitTrouble::NONE);
+  work.factored = true;  // as the run sets it after factoring the observed rows
+  ASSERT_EQ(refit_model(work, design.d, s, kept.data(), out), RefitTrouble::NONE);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(fresh[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]) << k + 1;
+    EXPECT_EQ(kept[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]) << k + 1;
+  }
+}
+
 TEST(QapModelFit, TheNegativeBinomialLogLikelihoodIsWhole) {
   // R: f <- glm.nb(y ~ x1 + x2 + x3) on the shared design; logLik(f) =
   // -53.77630387 (the fitter alone leaves out -sum(lgamma(y + 1))).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/failing_allocations.h"
 
 namespace kebo {
 namespace {
@@ -74,6 +75,24 @@ TEST(PoissonFit, StatusesOnTheReport) {
   }
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");
+}
+
+TEST(PoissonFit, StorageGrownByAnEarlierFitIsReusedWithoutAllocating) {
+  const std::vector<double> x = design(DUMMY);
+  const int n = static_cast<int>(COUNTS.size());
+  double dev = 0.0, ll = 0.0;
+  PoissonReport report;
+  PoissonWork fresh, grown;
+  ASSERT_EQ(poisson_fit(grown, n, 3, x.data(), n, COUNTS.data(), nullptr, false, false, 30, 0.001, dev, ll, report),
+            PoissonStatus::CONVERGED);
+  const std::vector<double> first(grown.b.begin(), grown.b.begin() + 3);
+  testing::FailingAllocations failing(100);  // every allocation of work storage would fail
+  EXPECT_EQ(poisson_fit(fresh, n, 3, x.data(), n, COUNTS.data(), nullptr, false, false, 30, 0.001, dev, ll, report),
+            PoissonStatus::ALLOC_FAILED);
+  EXPECT_EQ(poisson_fit(grown, n, 3, x.data(), n, COUNTS.data(), nullptr, false, false, 30, 0.001, dev, ll, report),
+            PoissonStatus::CONVERGED);
+  // The same fit on reused storage: the same bits.
+  EXPECT_EQ(std::vector<double>(grown.b.begin(), grown.b.begin() + 3), first);
 }
 
 }  // namespace
