@@ -30,14 +30,6 @@ CommandEntry command(std::string_view word, bool without_data, void (*run)()) {
           }};
 }
 
-// A command word whose subsystem does not stand yet.
-CommandEntry not_available_yet(std::string_view word, bool without_data) {
-  return {word, without_data, [word] {
-            con().both(free_form(std::string(word) + " is not available yet."));
-            return After::Banner;
-          }};
-}
-
 void save_command() { SAVE_COMMAND(MAIN.DIAGOUT); }
 
 const CommandEntry TABLE[] = {
