@@ -189,7 +189,7 @@ void hierarchy_cells(const Categories& cat, const std::vector<double>& dv, int F
   cells.size_for(Q);
   const int LASTDY = FIRSTDY + N * (N - 1) - 1;
   for (int r = FIRSTDY; r <= LASTDY && r <= DYADSTOR.NDYADS; ++r) {
-    const auto u = static_cast<std::size_t>(r);
+    const auto u = static_cast<std::size_t>(r - 1);  // the copies hold record r at r - 1
     if (dv[u] == DATAOPTS.MISSVAL) continue;
     int e = 1, a = 1;
     if (cat.broken) {

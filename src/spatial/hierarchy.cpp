@@ -22,9 +22,6 @@ struct Sum {
 // The work (M times the largest part) up to which partitions_at_most counts exactly.
 constexpr double EXACT_WORK = 5.0E7;
 
-bool same_log(double a, double b) {
-  return std::fabs(a - b) <= HIERARCHY_EQUAL_TOL * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
 
 }  // namespace
 
@@ -66,6 +63,9 @@ HierarchyResult hierarchy_cell(const std::vector<int>& VALUES, const HierarchyVi
   for (long long k = 2; k <= top; ++k)
     LF[static_cast<std::size_t>(k)] = LF[static_cast<std::size_t>(k - 1)] + std::log(static_cast<double>(k));
   auto lf = [&LF](long long k) { return LF[static_cast<std::size_t>(k)]; };
+  // ln k for the places within a run.
+  std::vector<double> LOGN(static_cast<std::size_t>(top) + 1, 0.0);
+  for (long long k = 1; k <= top; ++k) LOGN[static_cast<std::size_t>(k)] = std::log(static_cast<double>(k));
 
   // The observed W0, its values taken in descending order as the parts are.
   std::vector<int> sorted = VALUES;
@@ -90,26 +90,27 @@ HierarchyResult hierarchy_cell(const std::vector<int>& VALUES, const HierarchyVi
       PS[u] = PS[u - 1] + x[u];
       P1[u] = P1[u - 1] + lf(x[u]);
       run[u] = (t > 1 && x[u] == x[u - 1]) ? run[u - 1] + 1 : 1;
-      RT[u] = RT[u - 1] + std::log(static_cast<double>(run[u]));
+      RT[u] = RT[u - 1] + LOGN[static_cast<std::size_t>(run[u])];
     }
   };
   x[1] = static_cast<int>(M);
   int np = 1;
   int h = M > 1 ? 1 : 0;  // the last part above 1
   refresh(1, 1);
-  Sum total, below, above, equal;
+  Sum below, above, equal;
   const double lfM = lf(M), lfB = lf(B);
+  const double tol = HIERARCHY_EQUAL_TOL * std::max(1.0, std::fabs(r.logW0));
   for (;;) {
     const double logW = lfM - P1[static_cast<std::size_t>(np)];
     const double logC = lfB - RT[static_cast<std::size_t>(np)] - lf(B - np);
     const double share = std::exp(logW + logC - logBM);
-    total.add(share);
-    if (same_log(logW, r.logW0)) {
-      equal.add(share);
-    } else if (logW < r.logW0) {
+    const double d = logW - r.logW0;
+    if (d < -tol) {
       below.add(share);
-    } else {
+    } else if (d > tol) {
       above.add(share);
+    } else {
+      equal.add(share);
     }
     r.visited += 1.0;
     if (VISIT) VISIT(x.data() + 1, np, logW, logC);
@@ -141,10 +142,10 @@ HierarchyResult hierarchy_cell(const std::vector<int>& VALUES, const HierarchyVi
       h = x[static_cast<std::size_t>(np)] > 1 ? np : np - 1;
     }
   }
-  r.total = total.value();
   r.below = below.value();
   r.above = above.value();
   r.equal = equal.value();
+  r.total = r.below + r.above + r.equal;
   if (std::fabs(r.total - 1.0) > HIERARCHY_TOTAL_TOL) r.outcome = HierarchyOutcome::COUNT_MISMATCH;
   return r;
 }
