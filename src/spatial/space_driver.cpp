@@ -59,6 +59,16 @@ struct Driver {
   }
 };
 
+// Row i's total over the cells that do not hold the missing code (the diagonal included).
+double row_total(const PeckCom& pc, int i, double missval) {
+  double sum = 0.0;
+  for (int j = 1; j <= pc.NPERS; ++j) {
+    const int m = pc.matrix(i, j);
+    if (static_cast<double>(m) != missval) sum += m;
+  }
+  return sum;
+}
+
 char read_answer(std::string_view log_text) {
   Console& c = con();
   c.screen_open(" ? ");
@@ -67,7 +77,8 @@ char read_answer(std::string_view log_text) {
   return ch;
 }
 
-// Step 7 to 12: start values; returns the layout of the vector.
+// The start values of a pass: vertical positions from wins and losses, horizontal ones by
+// scaling, the diagonal parameter 1, alphas from the row totals, and the same-mass test.
 void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   PeckCom& pc = PECKCOM;
   const int N = C.N;
@@ -83,13 +94,8 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   }
   pc.GRANDTOT = 0.0;
   for (int i = 1; i <= N; ++i) {
-    double sum = 0.0;
-    for (int j = 1; j <= N; ++j) {
-      const int m = pc.matrix(i, j);
-      if (static_cast<double>(m) != C.MISSVAL) sum += m;
-    }
-    prm.alpha(i) = sum;
-    pc.GRANDTOT += sum;
+    prm.alpha(i) = row_total(pc, i, C.MISSVAL);
+    pc.GRANDTOT += prm.alpha(i);
   }
   bool same = true;
   for (int i = 2; i <= N; ++i) same = same && prm.alpha(i) == prm.alpha(i - 1);
@@ -111,6 +117,7 @@ void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
               SIMPOPTS.DS_TOL, D.cg, C.BATCH);
   D.expand(D.moving.data());
   D.PARAM = D.full;
+  con().screen("");  // ends the line of progress marks
 }
 
 void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
@@ -134,6 +141,11 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   auto cell = [&D](int vertex, int k) {
     return D.simplex.cells[static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * SPACE_SIMPLEX_LD];
   };
+  // Every spatial simplex run traces its checkpoints; the switch is given back afterwards.
+  struct KeepTrace {
+    bool saved = SIMPFLAGS.SIMPDBG;
+    ~KeepTrace() { SIMPFLAGS.SIMPDBG = saved; }
+  } keep_trace;
   for (;;) {
     E.IERR = false;
     SIMPFLAGS.SIMPDBG = true;
@@ -206,14 +218,7 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
   for (int j = 1; j <= NETDIM; ++j)
     for (int i = 1; i <= NETDIM; ++i) pc.matrix(i, j) = C.INMATRIX[PeckCom::cell(i, j)];
   // Row totals of the count version leave out the missing-coded cells, as the alpha start values do.
-  for (int i = 1; i <= N; ++i) {
-    double sum = 0.0;
-    for (int j = 1; j <= N; ++j) {
-      const int m = pc.matrix(i, j);
-      if (static_cast<double>(m) != C.MISSVAL) sum += m;
-    }
-    pc.ROWTOT[static_cast<std::size_t>(i - 1)] = sum;
-  }
+  for (int i = 1; i <= N; ++i) pc.ROWTOT[static_cast<std::size_t>(i - 1)] = row_total(pc, i, C.MISSVAL);
 
   auto D = std::make_unique<Driver>();
   D->fixp = C.FIXP;
