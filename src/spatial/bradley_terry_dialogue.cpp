@@ -48,7 +48,12 @@ bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY) {
              IADD.data(), NRMISS, missval);
   GLMOPTS.IMSLLEV = saved_level;
   if (status != GlmStatus::OK) {
-    c.screen(free_form("The Bradley-Terry model could not be fitted to this group; the log tells why."));
+    // DCTGLM has logged its failure; the same line goes to the screen.
+    GlmReport report;
+    glm_fit(rows, N + 1, DESIGN.X.data(), std::max(rows, 1), LOGIT, N, N + 1, 0, 0, GLMOPTS.INFOPT, GLMOPTS.MAXIT,
+            GLMOPTS.CONVTOL, NEF, NVEF.data(), INDEF.data(), 0, NCOEF, COEF.data(), std::max(NEF, 1), loglik, nullptr,
+            1, nullptr, nullptr, 1, nullptr, IADD.data(), NRMISS, missval, report);
+    c.screen(free_form(report.failure));
     return false;
   }
   GLMOPTS.LOGLIK = loglik;

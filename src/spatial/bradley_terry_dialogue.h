@@ -17,8 +17,8 @@ namespace kebo {
 //   (1X,'-2LH Chi-Sq:',F12.5,' at ',I6,' df => p=',F8.6) screen, then log,
 //     with p = P(chi-square >= -2LL), the upper tail; a probability that
 //     cannot be computed gives error 155 instead.
-// A failed fit writes its failure to the log (DCTGLM), one line to the
-// screen, and no statuses. Returns false then. SUMMARY (out).
+// A failed fit writes the fitter's failure line to the log and the screen,
+// and no statuses. Returns false then. SUMMARY (out).
 bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY);
 
 }  // namespace kebo

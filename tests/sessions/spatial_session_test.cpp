@@ -29,7 +29,8 @@ SessionResult run(const std::string& file, const std::string& data, const std::s
 }
 
 // Three groups of three persons; a record's value is how often its ego beat its alter.
-// Group 2 misses 6 > 5; in group 3 person 7 never lost.
+// Group 2 misses 6 > 5; in group 3 person 7 never lost; group 4 has two persons
+// and group 5 no win at all.
 const std::string BT = R"($NVAR:  1
 Group Ego Alter WINS
 1 1 2 2
@@ -50,6 +51,10 @@ Group Ego Alter WINS
 3 8 9 1
 3 9 7 0
 3 9 8 4
+4 10 11 2
+4 11 10 1
+5 12 13 0
+5 13 12 0
 )";
 
 TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
@@ -67,7 +72,14 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
                                    {" Status for person   1:        . not estimable",
                                     " Status for person   2:  -1.3863",
                                     " Standard deviation of this group:     0.69",
-                                    " -2LH Chi-Sq:     5.00402 at      1 df => p=0.025288"}}));
+                                    " -2LH Chi-Sq:     5.00402 at      1 df => p=0.025288"},
+                                   // By hand: b1 = ln 2, -2LL = -2 (2 ln 2/3 + ln 1/3), SD = b1 / 2;
+                                   // R: pchisq(3.819085, 1, lower.tail = FALSE).
+                                   {" Status for person   1:   0.6931", " Standard deviation of this group:     0.35",
+                                    " -2LH Chi-Sq:     3.81909 at      1 df => p=0.050672"},
+                                   {" DCTGLM: no row has all its values and a positive frequency; no estimates."}}));
+  EXPECT_NE(r.screen.find(" DCTGLM: no row has all its values and a positive frequency; no estimates."),
+            std::string::npos);
   EXPECT_NE(r.screen.find(" Status for person   1:        . not estimable"), std::string::npos);
 }
 
