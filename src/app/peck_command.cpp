@@ -27,6 +27,10 @@
 #include "qap/check_dv.h"
 #include "qap/defaults.h"
 #include "qap/group_choice.h"
+#include "spatial/bradley_terry.h"
+#include "spatial/bradley_terry_dialogue.h"
+#include "spatial/hierarchy_dialogue.h"
+#include "spatial/space_driver.h"
 #include "status/peck_results_print.h"
 #include "status/peck_run.h"
 #include "status/stores.h"
@@ -139,15 +143,26 @@ void defaults_dialogue(PeckCommandState& s) {
   SAVESETS();
 }
 
+// The hierarchy test's categories: the ego's and the alter's category of
+// every record, and the lowest and highest value (1 and 1 when not broken up).
+struct Categories {
+  bool broken = false;
+  std::vector<double> egocat, altercat;
+  double lo = 1.0, hi = 1.0;
+};
+
 // The category questions of the hierarchy test; false after error 149 (or
 // an EXIT at a chooser): the menu comes again.
-bool category_questions(PeckCommandState& s) {
+bool category_questions(PeckCommandState& s, Categories& cat) {
+  cat = Categories{};
   yes_no({"Break up within categories?"}, s.GPKNOWN);
   if (!s.GPKNOWN) return true;
   int egovar = 0, altervar = 0;
   bool logged = false, binary = false;
   double lo1 = 0, hi1 = 0, lo2 = 0, hi2 = 0;
-  std::vector<double> egocat, altercat;
+  std::vector<double>& egocat = cat.egocat;
+  std::vector<double>& altercat = cat.altercat;
+  cat.broken = true;
   if (!choose(egovar, "ego", logged, /*slot2=*/false)) return false;
   bool ok = check_variable(egovar, 13, logged, egocat, binary, lo1, hi1);
   if (ok) {
@@ -160,11 +175,36 @@ bool category_questions(PeckCommandState& s) {
     bool ierr = false;
     ERRMESS(TYPE_VARIABLES, ierr);
   }
+  cat.lo = lo1;
+  cat.hi = hi1;
   return ok;
 }
 
-void spatial_options(PeckCommandState& s) {
-  bool quasi = true, fixp = true;
+// The cells of the current group (records FIRSTDY to FIRSTDY + N(N-1) - 1):
+// categories numbered from the lowest value, each cell keyed (ego category,
+// alter category) and holding the main variable's values truncated, in
+// record order; a record whose main value is missing is left out.
+void hierarchy_cells(const Categories& cat, const std::vector<double>& dv, int FIRSTDY, int N, HierarchyCells& cells) {
+  const int lo = static_cast<int>(std::trunc(cat.lo));
+  const int Q = cat.broken ? static_cast<int>(std::trunc(cat.hi)) - lo + 1 : 1;
+  cells.size_for(Q);
+  const int LASTDY = FIRSTDY + N * (N - 1) - 1;
+  for (int r = FIRSTDY; r <= LASTDY && r <= DYADSTOR.NDYADS; ++r) {
+    const auto u = static_cast<std::size_t>(r - 1);  // the copies hold record r at r - 1
+    if (dv[u] == DATAOPTS.MISSVAL) continue;
+    int e = 1, a = 1;
+    if (cat.broken) {
+      e = static_cast<int>(std::trunc(cat.egocat[u])) - lo + 1;
+      a = static_cast<int>(std::trunc(cat.altercat[u])) - lo + 1;
+    }
+    if (e < 1 || e > Q || a < 1 || a > Q) continue;
+    cells.cell(e, a).push_back(static_cast<int>(std::trunc(dv[u])));
+  }
+}
+
+void spatial_options(PeckCommandState& s, bool& quasi, bool& fixp) {
+  quasi = true;
+  fixp = true;
   yes_no({"Fit Quasi-Dependence?"}, quasi);
   yes_no({"Fix p (power) parameter?"}, fixp);
   if (!fixp) return;
@@ -198,13 +238,6 @@ void horizontal_dimensions(PeckCommandState& s) {
     s.NDIM = value;
     return;
   }
-}
-
-void not_yet(int model) {
-  const char* what = model == 11   ? "The Bradley-Terry Model"
-                     : model == 13 ? "The Combinatorial Hierarchy"
-                                   : "The Spatial Influence Model";
-  con().both(free_form(std::string(what) + " is not available yet."));
 }
 
 // Opens a result file; a file that cannot be opened is reported and left out.
@@ -279,6 +312,7 @@ void peck_command() {
   OUTERCHOOSE(st.NGROUPS, s.SOMEGPS, MAIN.BYNAME, s.DOGROUP, DATASET.GROUPIN, s.GPSTACK, s.NGPDO, gerr,
               /*EMPTYALL=*/false);
   if (s.NGPDO >= 2) yes_no({"Write group level results to file?"}, s.GPRESULTS);
+  Categories categories;
 
   for (;;) {
     show_menu(s.GPKNOWN);
@@ -296,15 +330,12 @@ void peck_command() {
     const char ch = c.read_char();
     c.log(free_form("Change defaults? (CR=No) ", std::string(1, ch)));
     if (ch == 'y' || ch == 'Y') defaults_dialogue(s);
-    if (model == 13 && !category_questions(s)) continue;
+    if (model == 13 && !category_questions(s, categories)) continue;
     break;
   }
-  if (model == 11 || model == 13) {
-    not_yet(model);
-    return;
-  }
   const bool spatial = model == 14 || model == 15;
-  if (spatial) spatial_options(s);
+  bool quasi = true, fixp = true;
+  if (spatial) spatial_options(s, quasi, fixp);
 
   int m12 = 0;
   if (model == 12) {
@@ -326,7 +357,6 @@ void peck_command() {
   std::array<int, NETDIM> peckego{}, peckgroup{};
   std::array<double, 200> aparam{};
   GroupRange range;
-  bool said = false;
   while (!endstore) {
     int npers = 0, low = 0, high = 0;
     bool gpskip = false, lerr = false;
@@ -346,10 +376,41 @@ void peck_command() {
       peckgroup[static_cast<std::size_t>(p - 1)] =
           s.GPKNOWN && groupvar > 0 ? static_cast<int>(std::trunc(st.VARS(groupvar, r))) : 0;
     }
+    if (model == 11) {
+      BtDesign design;
+      SETBTMAT(
+          range.FIRSTDY, range.LASTDY, N, [](int r) { return DATASET.EGOFIX[static_cast<std::size_t>(r)]; },
+          [](int r) { return DATASET.ALTERFIX[static_cast<std::size_t>(r)]; },
+          [&st, dvvar](int r) { return st.VARS(dvvar, r); }, DATAOPTS.MISSVAL, design);
+      BtSummary summary;
+      DOBT(design, s.BTDEBUG, summary);
+      continue;
+    }
+    if (model == 13) {
+      HierarchyCells cells;
+      hierarchy_cells(categories, dv, range.FIRSTDY, N, cells);
+      HIERARCH(s.HIERPRINT, igroup, cells, s.GPRESULTS ? results.get() : nullptr);
+      continue;
+    }
     if (spatial) {
       horizontal_dimensions(s);
-      if (!said) not_yet(model);
-      said = true;
+      SpaceCall sc;
+      sc.INMATRIX = inmatrix.data();
+      sc.N = N;
+      sc.MODEL = model;
+      sc.NETNUM = igroup;
+      sc.HANDLE = MODOPTS.HANDLE;
+      sc.BATCH = batch;
+      sc.MISSVAL = DATAOPTS.MISSVAL;
+      sc.PECKEGO = peckego.data();
+      sc.NDIM = s.NDIM;
+      sc.QUASI = quasi;
+      sc.DICHOT = binary;
+      sc.FIXP = fixp;
+      sc.IND = scores.get();
+      double misspct = fracmiss * 100.0;
+      SPACE1(sc, s.PFIX, misspct);
+      unusual = false;
       continue;
     }
 

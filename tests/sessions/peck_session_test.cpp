@@ -307,30 +307,31 @@ TEST(Peck, DialogueRefusals) {
       neg.log(), {{numbered_line(168, "This variable has impermissable negative values given the current model.")}}));
   EXPECT_EQ(neg.screen.find("Split into groups"), std::string::npos);
 
-  // 141 for 16, again for the empty answer that keeps 16, then 11 reaches its placeholder.
+  // 141 for 16, again for the empty answer that keeps 16, then 11 fits the Bradley-Terry model.
   SessionResult menu = peck("RANK\nn\nn\nn\ny\n16\n\n11\n\n");
   const std::string invalid = numbered_line(141, "Invalid Model number");
   // The answer is echoed as read, in 45 columns.
   EXPECT_TRUE(has_blocks(menu.log(), {{padded("  ? 16", 49), invalid},
                                       {" *** PECK MENU ***"},
                                       {padded("  ? ", 49), invalid},
-                                      {padded("  ? 11", 49)},
-                                      {" The Bradley-Terry Model is not available yet."}}));
+                                      {padded("  ? 11", 49)}}));
+  EXPECT_NE(menu.log().find(" Standard deviation of this group:"), std::string::npos);
 
   // 149: ego categories 1..3 (RANK) and alter categories 1..1 (ONE); the menu
-  // again; then 13 without categories reaches its placeholder.
-  SessionResult hier = peck("RANK\nn\nn\nn\ny\n13\n\ny\nRANK\nONE\n13\n\nn\n");
+  // again; then 13 without categories runs the test.
+  // (The test runs on ONE, whose cells enumerate quickly.)
+  SessionResult hier = peck("ONE\nn\nn\nn\ny\n13\n\ny\nRANK\nONE\n13\n\nn\n");
   EXPECT_TRUE(has_blocks(hier.log(), {{numbered_line(149, "Something wrong with type variables.")},
                                       {" *** PECK MENU ***"},
-                                      {" The Combinatorial Hierarchy is not available yet."}}));
+                                      {" Analysis of Gp# 1"}}));
 
   // 14: power 0 refused (101), 0.5 accepted with a remark; dimensions 0 refused, 7 reduced (135), then 2.
-  SessionResult spatial = peck("RANK\nn\nn\nn\ny\n14\n\n\n\n0\n0.5\n0\n7\n2\n");
+  SessionResult spatial = peck("RANK\nn\nn\nn\ny\n14\n\n\n\n0\n0.5\n0\n7\n2\nC\n\nC\n");
   EXPECT_TRUE(has_blocks(spatial.log(), {{numbered_line(101, "This must be a postive number.")},
                                          {" Well, that's pretty silly, but, whatever."},
                                          {numbered_line(101, "This must be a postive number.")},
                                          {numbered_line(135, "More than the maximum KEBO handles; reduced.")},
-                                         {" The Spatial Influence Model is not available yet."}}));
+                                         {" Analysis of network number  1"}}));
 }
 
 // The answers of the defaults dialogue: the common (11) and simplex (4)

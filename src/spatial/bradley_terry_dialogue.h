@@ -1,0 +1,24 @@
+// DOBT: the Bradley-Terry fit of one group with its printout.
+#pragma once
+
+#include "spatial/bradley_terry.h"
+
+namespace kebo {
+
+// DOBT(DESIGN, ECHO, SUMMARY)
+// Fits DESIGN (SETBTMAT) as a logistic model without intercept through
+// DCTGLM (model 3, response column N, frequency column N+1, effects columns
+// 1..N-1, GLMOPTS' limits; the library print level IMSLLEV is 2 for the call
+// when ECHO, else 0, and restored after it; ECHO also dumps the design to the
+// log). Then, log and screen:
+//   (1X,'Status for person ',I3,': ',F8.4) per person 1..N-1 (a status that
+//     cannot be estimated shows "." in the field and " not estimable"),
+//   (1X,'Standard deviation of this group: ',F8.2) screen, then log,
+//   (1X,'-2LH Chi-Sq:',F12.5,' at ',I6,' df => p=',F8.6) screen, then log,
+//     with p = P(chi-square >= -2LL), the upper tail; a probability that
+//     cannot be computed gives error 155 instead.
+// A failed fit writes the fitter's failure line to the log and the screen,
+// and no statuses. Returns false then. SUMMARY (out).
+bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY);
+
+}  // namespace kebo

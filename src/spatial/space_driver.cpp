@@ -1,0 +1,297 @@
+#include "spatial/space_driver.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/questions.h"
+#include "describe/mds.h"
+#include "fit/simplex.h"
+#include "matrix/printers.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "spatial/space_likelihood.h"
+#include "spatial/space_params.h"
+#include "spatial/space_report.h"
+#include "status/conjugate_dialogue.h"
+#include "status/person_scores.h"
+#include "status/stores.h"
+
+namespace kebo {
+
+namespace {
+
+// A vertical start value nearer 0 than this (single-precision 0.001) is moved to +-0.01.
+constexpr double NEAR_ZERO_START = static_cast<double>(0.001f);
+constexpr double MOVED_START = 0.01;
+// The conjugate gradients' stopping tolerance, that of the status models.
+constexpr double SPACE_CG_FTOL = 1.0E-10;
+// The simplex's "previous best" before its first run.
+constexpr double NO_PREVIOUS_BEST = 99999999.0;
+// The simplex's row extent and its vertex table's leading dimension.
+constexpr int SPACE_SIMPLEX_MAXPAR = 698;
+constexpr int SPACE_SIMPLEX_LD = 700;
+
+// The work of one call: the likelihood's arrays, the minimisers' storage and
+// the vectors; p held fixed is left out of the vector the minimisers move.
+struct Driver {
+  SpaceWork W;
+  CgWork cg;
+  SimplexTable simplex;
+  std::vector<double> PARAM, SAVEPARAM, moving, full, grad_full, PARAMV, STARTLLS;
+  SpaceLayout L;
+  bool fixp = false;
+  double pvalue = 0.0;
+  bool overflow_seen = false;
+
+  int n_moving() const { return L.NFREE - (fixp ? 1 : 0); }
+  void expand(const double* x) {
+    int k = 0;
+    for (int t = 0; t < L.NFREE; ++t) full[static_cast<std::size_t>(t)] = (fixp && t == L.p) ? pvalue : x[k++];
+  }
+  void reduce(const double* f, double* x) const {
+    int k = 0;
+    for (int t = 0; t < L.NFREE; ++t)
+      if (!(fixp && t == L.p)) x[k++] = f[t];
+  }
+};
+
+// Row i's total over the cells that do not hold the missing code (the diagonal included).
+double row_total(const PeckCom& pc, int i, double missval) {
+  double sum = 0.0;
+  for (int j = 1; j <= pc.NPERS; ++j) {
+    const int m = pc.matrix(i, j);
+    if (static_cast<double>(m) != missval) sum += m;
+  }
+  return sum;
+}
+
+char read_answer(std::string_view log_text) {
+  Console& c = con();
+  c.screen_open(" ? ");
+  const char ch = c.read_char();
+  c.log(free_form(log_text, std::string(1, ch)));
+  return ch;
+}
+
+// The start values of a pass: vertical positions from wins and losses, horizontal ones by
+// scaling, the diagonal parameter 1, alphas from the row totals, and the same-mass test.
+void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
+  PeckCom& pc = PECKCOM;
+  const int N = C.N;
+  std::vector<int> rawscr(NETDIM, 0);
+  RANKEM(prm.A.data(), rawscr.data());
+  for (int i = 2; i <= N; ++i) {
+    if (std::fabs(prm.a(i)) < NEAR_ZERO_START) prm.a(i) = prm.a(i) >= 0.0 ? MOVED_START : -MOVED_START;
+  }
+  double stress = 0.0;
+  MDSCAGE(pc.MATRIX.data(), NETDIM, N, prm.B.data(), NETDIM, pc.NDIM, stress, C.MISSVAL);
+  if (!pc.BFIXFLG) {
+    for (int i = 1; i <= N; ++i) prm.delta(i) = 1.0;
+  }
+  pc.GRANDTOT = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    prm.alpha(i) = row_total(pc, i, C.MISSVAL);
+    pc.GRANDTOT += prm.alpha(i);
+  }
+  bool same = true;
+  for (int i = 2; i <= N; ++i) same = same && prm.alpha(i) == prm.alpha(i - 1);
+  pc.INDBFLG = same;
+  if (same) con().log(free_form("All rows have same mass; alpha is hence fixed."));
+  prm.P = PFIX;
+}
+
+struct FitEnd {
+  double FRET = 0.0;
+  int ITER = 0;
+  bool IERR = false;
+};
+
+void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
+  con().log(free_form("Using Conjugate Gradient Technique...."));
+  D.reduce(D.PARAM.data(), D.moving.data());
+  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, E.ITER, E.FRET, E.IERR, PECKOPTS.CGMAXIT,
+              SIMPOPTS.DS_TOL, D.cg, C.BATCH);
+  D.expand(D.moving.data());
+  D.PARAM = D.full;
+  con().screen("");  // ends the line of progress marks
+}
+
+void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
+  Console& c = con();
+  PeckCom& pc = PECKCOM;
+  const int n = D.n_moving();
+  const int NFREE = D.L.NFREE;
+  // An overflowing trial point is never an improvement; the switch is
+  // cleared before each evaluation so that one bad point does not spoil the rest.
+  const SimplexObjective funk = [&D, &pc](const double* x, int, int) {
+    pc.OVERFLOW = false;
+    D.expand(x);
+    const double v = SPACEFUNK(D.full.data(), D.W);
+    if (pc.OVERFLOW) D.overflow_seen = true;
+    if (pc.OVERFLOW && !pc.HANDLOVF) return std::numeric_limits<double>::infinity();
+    return v;
+  };
+  const SimplexKeepGoing keep = C.BATCH ? SimplexKeepGoing(simplex_stop_at_limit) : simplex_keep_going_dialogue;
+  double previous = NO_PREVIOUS_BEST;
+  bool wentback = false;
+  auto cell = [&D](int vertex, int k) {
+    return D.simplex.cells[static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * SPACE_SIMPLEX_LD];
+  };
+  // Every spatial simplex run traces its checkpoints; the switch is given back afterwards.
+  struct KeepTrace {
+    bool saved = SIMPFLAGS.SIMPDBG;
+    ~KeepTrace() { SIMPFLAGS.SIMPDBG = saved; }
+  } keep_trace;
+  for (;;) {
+    E.IERR = false;
+    SIMPFLAGS.SIMPDBG = true;
+    SIMPFLAGS.POSCLAMP = false;
+    D.reduce(D.PARAM.data(), D.moving.data());
+    INITAMOB(D.moving.data(), D.simplex.data(), D.STARTLLS.data(), /*PERTURB=*/true, /*FIXLAST=*/true, /*QUIET=*/true,
+             /*NPAR=*/0, /*FUNKARG2=*/0, /*FUNKARG3=*/0, n, SPACE_SIMPLEX_MAXPAR, funk);
+    AMOEBA(D.simplex.data(), D.STARTLLS.data(), SPACE_SIMPLEX_LD, n, n, SIMPOPTS.DS_TOL, funk, E.ITER, E.IERR,
+           SIMPOPTS.DS_ITER, /*FUNKARG2=*/0, /*FUNKARG3=*/0, D.PARAMV.data(), /*HOLDLAST=*/false, /*QUIET=*/true,
+           /*OVERFLOWCHK=*/true, /*POSONLY=*/false, keep);
+    const double best = D.STARTLLS[0];
+    if (previous < best) {
+      wentback = true;
+      c.both(free_form("Actually, we we're better off before!"));
+    }
+    for (int k = 1; k <= n; ++k) D.moving[static_cast<std::size_t>(k - 1)] = cell(1, k);
+    D.expand(D.moving.data());
+    D.PARAM = D.full;
+    c.screen(" ");
+    for (int k = 1; k <= NFREE; ++k) {
+      c.screen(edit("(1X,'Parameter #',I2,':',5X,F7.3)", k, D.PARAM[static_cast<std::size_t>(k - 1)]));
+    }
+    if (!wentback) {
+      D.SAVEPARAM = D.PARAM;
+      previous = best;
+    }
+    c.screen(edit("(1X,'Log-likelihood: ',F10.4)", best));
+    if (E.IERR) {
+      c.screen(free_form("ERROR with routine"));
+      c.log(free_form("ERROR with simplex routine"));
+    }
+    if (wentback) {
+      CHGDFLT(std::vector<std::string>{"Restore previous values and end?"}, 1, E.IERR);
+      if (E.IERR) {
+        D.PARAM = D.SAVEPARAM;
+        E.FRET = previous;
+        return;
+      }
+    }
+    if (!C.BATCH) {
+      c.screen(free_form("Restart algorithm?"));
+      const char ch = read_answer("Restart algorithm? (def=No) ");
+      if (ch == 'y' || ch == 'Y') continue;
+    }
+    E.FRET = best;
+    return;
+  }
+}
+
+}  // namespace
+
+void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
+  Console& c = con();
+  PeckCom& pc = PECKCOM;
+  const int N = C.N;
+  pc.SPATIAL = true;
+  pc.PMISS = C.MISSVAL;
+  pc.NDIM = C.NDIM;
+  SIMPFLAGS.POSCLAMP = true;
+  SIMPFLAGS.LSDEBUG = false;
+  SIMPFLAGS.SETRACE = PECKOPTS.PRTSEFRM;
+  pc.HANDLOVF = C.HANDLE;
+  pc.BFIXFLG = C.QUASI;
+  pc.ASYMFLG = C.DICHOT;
+  pc.WBGPBFLG = true;
+  pc.GSLPFLG = C.MODEL == 15;
+  c.log(free_form(C.DICHOT ? "Fitting version for dichotomous data." : "Fitting version for count data."));
+  pc.NPERS = N;
+  c.both(edit("(1X,'Analysis of network number ',I2)", C.NETNUM));
+  for (int j = 1; j <= NETDIM; ++j)
+    for (int i = 1; i <= NETDIM; ++i) pc.matrix(i, j) = C.INMATRIX[PeckCom::cell(i, j)];
+  // Row totals of the count version leave out the missing-coded cells, as the alpha start values do.
+  for (int i = 1; i <= N; ++i) pc.ROWTOT[static_cast<std::size_t>(i - 1)] = row_total(pc, i, C.MISSVAL);
+
+  auto D = std::make_unique<Driver>();
+  D->fixp = C.FIXP;
+  for (;;) {
+    start_values(C, D->W.prm, PFIX);
+    D->L = space_layout(pc);
+    pc.NFREE = D->L.NFREE;
+    const auto nfree = static_cast<std::size_t>(D->L.NFREE);
+    D->PARAM.assign(nfree, 0.0);
+    D->SAVEPARAM.assign(nfree, 0.0);
+    D->full.assign(nfree, 0.0);
+    D->grad_full.assign(nfree, 0.0);
+    D->moving.assign(nfree, 0.0);
+    D->PARAMV.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
+    D->STARTLLS.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
+    D->pvalue = PFIX;
+    D->overflow_seen = false;
+    Driver& d = *D;
+    d.cg.spatial.SPACEFUNK = [&d](double* x) {
+      d.expand(x);
+      return SPACEFUNK(d.full.data(), d.W);
+    };
+    d.cg.spatial.SDFUNC = [&d](double* x, double* g) {
+      d.expand(x);
+      SDFUNC(d.full.data(), d.grad_full.data(), d.W);
+      d.reduce(d.grad_full.data(), g);
+    };
+    if (PECKOPTS.ECHODATA) {
+      c.log(free_form("DATA MATRIX:"));
+      c.log(free_form());
+      INTMATDUMP(pc.MATRIX.data(), NETDIM, N, N, /*SHOWGRP=*/false, pc.GROUP.data(), /*CONSOLE=*/false);
+    }
+    pc.OVERFLOW = false;
+    pc.OVFNOTED = false;
+    PARAMFOLD2(d.W.prm, d.PARAM.data());
+
+    c.screen(free_form("Method to use (C=Conjugate gradient; S=Simplex) ?"));
+    const char method = read_answer("Method to use (C=Conjugate gradient;S=Simplex) ");
+    FitEnd E;
+    if (method == 'S' || method == 's') {
+      simplex_fit(C, d, E);
+      if (d.overflow_seen) pc.OVERFLOW = true;
+    } else {
+      conjugate_fit(C, d, E);
+    }
+    c.log(edit("(1X,'Final likelihood: ',F12.5)", E.FRET));
+    if (pc.OVERFLOW) {
+      if (pc.HANDLOVF) {
+        c.screen(free_form("Handled overflow."));
+        c.log(free_form("Handled overflow"));
+      } else {
+        c.screen(free_form("Stopped due to overflow"));
+        c.log(free_form("Stopped due to overflow, probably some perfect fit"));
+      }
+    }
+    if (E.IERR) {
+      c.log(free_form("Stopped, at iteration ", E.ITER));
+    } else {
+      c.log(free_form("Converged at iteration: ", E.ITER));
+    }
+    SpaceReportIn in;
+    in.PARAM = d.PARAM.data();
+    in.NETNUM = C.NETNUM;
+    in.PECKEGO = C.PECKEGO;
+    in.IND = PECKOPTS.INDSCORE ? C.IND : nullptr;
+    space_report(in, d.W, PFIX, MISSPCT);
+    if (C.BATCH) break;
+    c.screen(" Fit same group again? (default no)");
+    c.screen_open(" ? ");
+    const char again = c.read_char();
+    if (again != 'y' && again != 'Y') break;
+  }
+  pc.SPATIAL = false;
+}
+
+}  // namespace kebo

@@ -1,0 +1,164 @@
+#include "spatial/space_likelihood.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kebo {
+
+namespace {
+
+std::size_t nn(int i, int j, int N) {
+  return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(N);
+}
+
+// The expansiveness in effect for row i (before the floor).
+double adjusted_alpha(const PeckCom& pc, const SpaceParams& prm, int i) {
+  if (pc.ASYMFLG) return prm.alpha(i);
+  return 1.0 / pc.ROWTOT[static_cast<std::size_t>(i - 1)];
+}
+
+double alpha_floor(const PeckCom& pc) { return pc.ASYMFLG ? SPACE_ALPHA_FLOOR_DICHOT : SPACE_ALPHA_FLOOR_COUNT; }
+
+// The pair's probability before the bounds.
+double raw_probability(const PeckCom& pc, const SpaceWork& W, int i, int j, double A) {
+  const int N = pc.NPERS;
+  const double B = pc.GSLPFLG ? 1.0 : W.BTP[nn(i, j, N)];
+  double pr = A * B / (1.0 + std::pow(W.BDIF[nn(i, j, N)], 1.0 / W.prm.P));
+  if (i == j && !pc.BFIXFLG) pr *= W.prm.delta(i);
+  return pr;
+}
+
+// Whether the pair gives a term of the objective.
+bool pair_counts(const PeckCom& pc, int i, int j) {
+  if (i == j && pc.BFIXFLG) return false;
+  const int code = pc.matrix(i, j);
+  if (pc.ASYMFLG) return code >= 0 && code <= 2;
+  return code != static_cast<int>(std::trunc(pc.PMISS));
+}
+
+}  // namespace
+
+bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
+  PeckCom& pc = PECKCOM;
+  const int N = pc.NPERS;
+  const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  if (W.BTP.size() < cells) W.BTP.resize(cells);
+  if (W.BDIF.size() < cells) W.BDIF.resize(cells);
+  const double p = PRM.P;
+  for (int i = 1; i <= N; ++i) {
+    for (int j = 1; j <= N; ++j) {
+      if (pc.GSLPFLG) {
+        W.BTP[nn(i, j, N)] = 1.0;
+      } else {
+        double d = PRM.a(i) - PRM.a(j);
+        if (std::fabs(d) > OVERFLOW_GUARD) {
+          pc.OVERFLOW = true;
+          if (pc.HANDLOVF && pc.INFUNK) {
+            const double gap = d > 0 ? OVERFLOW_GUARD : -OVERFLOW_GUARD;
+            if (std::fabs(PRM.a(j)) >= std::fabs(PRM.a(i))) {
+              PRM.a(j) = PRM.a(i) - gap;
+            } else {
+              PRM.a(i) = PRM.a(j) + gap;
+            }
+            d = PRM.a(i) - PRM.a(j);
+          } else if (pc.INFUNK && !COMPLETE) {
+            return false;
+          }
+        }
+        const double e = std::exp(d);
+        W.BTP[nn(i, j, N)] = e / (e + 1.0);
+      }
+      double S = 0.0;
+      for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
+      W.BDIF[nn(i, j, N)] = std::pow(1.0 + S, 1.0 / p);
+    }
+  }
+  return true;
+}
+
+double SPACEFUNK(const double* PARAM, SpaceWork& W) {
+  PeckCom& pc = PECKCOM;
+  pc.INFUNK = true;
+  PARAMUNFOLD2(W.prm, PARAM);
+  const bool whole = SPACECHUNK(W.prm, W, /*COMPLETE=*/false);
+  if (!whole || (pc.OVERFLOW && !pc.HANDLOVF)) return 0.0;
+  const int N = pc.NPERS;
+  const int missing = static_cast<int>(std::trunc(pc.PMISS));
+  double sum = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    double A = adjusted_alpha(pc, W.prm, i);
+    if (!(A > 0.0) && !std::isnan(A)) A = alpha_floor(pc);
+    for (int j = 1; j <= N; ++j) {
+      double pr = raw_probability(pc, W, i, j, A);
+      if (pr <= 0.0) pr = SPACE_PROB_BOUND;
+      if (pr >= 1.0) pr = 1.0 - SPACE_PROB_BOUND;
+      W.predprob(i, j) = pr;
+      if (i == j && pc.BFIXFLG) continue;
+      const int code = pc.matrix(i, j);
+      double t = 0.0;
+      if (pc.ASYMFLG) {
+        if (code == 1) t = std::log(pr);
+        if (code == 0 || code == 2) t = std::log(1.0 - pr);
+      } else if (code != missing) {
+        t = (code / pc.GRANDTOT) * std::log(pr);
+      }
+      sum -= t;
+    }
+  }
+  return sum;
+}
+
+void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
+  PeckCom& pc = PECKCOM;
+  PARAMUNFOLD2(W.prm, PARAM);
+  SPACECHUNK(W.prm, W, /*COMPLETE=*/true);
+  const SpaceLayout L = space_layout(pc);
+  std::fill(GRAD, GRAD + L.NFREE, 0.0);
+  const int N = pc.NPERS;
+  const SpaceParams& prm = W.prm;
+  const double p = prm.P;
+  for (int i = 1; i <= N; ++i) {
+    const double alpha = adjusted_alpha(pc, prm, i);
+    const bool floored = !(alpha > 0.0) && !std::isnan(alpha);
+    const double A = floored ? alpha_floor(pc) : alpha;
+    for (int j = 1; j <= N; ++j) {
+      if (!pair_counts(pc, i, j)) continue;
+      const double pr = raw_probability(pc, W, i, j, A);
+      if (!(pr > 0.0 && pr < 1.0)) continue;  // a bounded probability has no derivative
+      const int code = pc.matrix(i, j);
+      double g;
+      if (pc.ASYMFLG) {
+        g = code == 1 ? -1.0 / pr : 1.0 / (1.0 - pr);
+      } else {
+        g = -(code / pc.GRANDTOT) / pr;
+      }
+      if (!pc.GSLPFLG) {
+        const double B = W.BTP[nn(i, j, N)];
+        const double v = g * pr * (1.0 - B);
+        if (i >= 2) GRAD[L.a_at(i)] += v;
+        if (j >= 2) GRAD[L.a_at(j)] -= v;
+      }
+      double S = 0.0, T = 0.0;
+      for (int d = 1; d <= L.NDIM; ++d) {
+        const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
+        S += std::pow(ad, p);
+        if (ad > 0.0) T += std::pow(ad, p) * std::log(ad);
+      }
+      const double w = std::pow(1.0 + S, 1.0 / (p * p));
+      const double D = 1.0 + w;
+      for (int d = 1; d <= L.NDIM; ++d) {
+        const double delta = prm.b(i, d) - prm.b(j, d);
+        if (delta == 0.0) continue;
+        const double sign = delta > 0.0 ? 1.0 : -1.0;
+        const double v = -(pr / D) * w * std::pow(std::fabs(delta), p - 1.0) * sign / (p * (1.0 + S));
+        if (i >= 2) GRAD[L.b_at(i, d)] += g * v;
+        if (j >= 2) GRAD[L.b_at(j, d)] -= g * v;
+      }
+      if (pc.ASYMFLG && !floored) GRAD[L.alpha_at(i)] += g * pr / alpha;
+      GRAD[L.p] += g * (-(pr / D) * w * (T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p)));
+      if (i == j && L.delta >= 0) GRAD[L.delta] += g * pr / prm.delta(i);
+    }
+  }
+}
+
+}  // namespace kebo
