@@ -115,10 +115,9 @@ void load(int dataset) {
   st.NDYADS = MAXDYADS;
   st.NVARS = 0;
   ds.DATANAME = name;
-  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
-          st.COMID.data(), st.EGO.data(), st.ALTER.data(),
-          MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES, ds.NODATA, ds.NVARREAD,
-          ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
+  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
+          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
           DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
   check_data(ierr, istat);
@@ -174,8 +173,8 @@ void run(benchmark::State& state, int MODEL, bool ALTLOG, int DV, int PERMS) {
     if (!rerun_qap_permutations()) state.SkipWithError("a permutation's fit failed");
     script.clear_output();
   }
-  state.counters["perm"] = benchmark::Counter(static_cast<double>(PERMS), benchmark::Counter::kIsIterationInvariantRate |
-                                                                              benchmark::Counter::kInvert);
+  state.counters["perm"] = benchmark::Counter(
+      static_cast<double>(PERMS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["rows"] = static_cast<double>(last_qap_summary().NOBS);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

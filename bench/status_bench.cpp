@@ -15,10 +15,10 @@
 
 #include "platform/console.h"
 #include "status/conjugate.h"
-#include "status/peck_results_print.h"
 #include "status/gradient.h"
 #include "status/objective.h"
 #include "status/paramvec.h"
+#include "status/peck_results_print.h"
 #include "status/prob_rows.h"
 #include "status/stores.h"
 

@@ -24,8 +24,8 @@ namespace kebo {
 
 namespace {
 
-constexpr int SIGNIFICANT = 4;   // characters of a word compared with a keyword or a setting's name
-constexpr int MATCH_MODE = 4;    // the matcher's mode: a "*" after a word is a mark
+constexpr int SIGNIFICANT = 4;  // characters of a word compared with a keyword or a setting's name
+constexpr int MATCH_MODE = 4;   // the matcher's mode: a "*" after a word is a mark
 constexpr const char* PROMPT = "]";
 constexpr const char* BLANK_DIVIDER = " ";
 constexpr int SSCOM_WIDTH = 20;  // characters of a setting's name

@@ -88,7 +88,7 @@ struct Analysis {
   std::vector<double> observed_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::vector<double> perm_matrix = std::vector<double>(ASSOC_CELLS, 0.0);
   std::array<bool, ASSOC_LD> ignore_obs{}, ignore_perm{};
-  CorrColumns corrcols;       // the unpermuted columns, kept for the permutations
+  CorrColumns corrcols;        // the unpermuted columns, kept for the permutations
   bool corrcols_kept = false;  // corrcols holds them
   bool corrcols_in_x = false;  // X's unpermuted columns hold them (pairwise deletion leaves them)
 

@@ -59,11 +59,10 @@ RefitTrouble library_fit(FitWork& W, const FitDesign& D, const FitSettings& S, b
                 nef, W.nvef.data(), W.indef.data(), init, S.IMSLLEV, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(),
                 COEF_LD, W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL);
   } else {
-    st =
-        glm_fit(D.NOBS, ncol, D.X, D.LDX, S.MODEL, response, D.WTVAR, D.OFFVAR, D.PARMCOL, S.INFOPT, S.MAXIT, S.CONVTOL,
-                nef, W.nvef.data(), W.indef.data(), init, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(), COEF_LD,
-                W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL, W.glm_report,
-                &W.glm);
+    st = glm_fit(D.NOBS, ncol, D.X, D.LDX, S.MODEL, response, D.WTVAR, D.OFFVAR, D.PARMCOL, S.INFOPT, S.MAXIT,
+                 S.CONVTOL, nef, W.nvef.data(), W.indef.data(), init, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(),
+                 COEF_LD, W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL,
+                 W.glm_report, &W.glm);
   }
   OUT.NEF = nef;
   OUT.NCOEFSENT = nef;

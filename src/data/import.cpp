@@ -76,7 +76,7 @@ int ask_integer(const std::string& question) {
 // One variable as read from its files.
 struct Variable {
   std::string name;
-  std::vector<double> values;                  // by record, from 1 (element 0 unused)
+  std::vector<double> values;                 // by record, from 1 (element 0 unused)
   std::vector<std::pair<int, double>> diags;  // person and own value
   bool diagpreserved = false;
 };

@@ -25,8 +25,8 @@ namespace {
 using data_detail::FreeRecords;
 
 constexpr int FORMAT_WIDTH = 80;
-constexpr int START_HIGH = 0;     // highest group number before any record (grouped layout 4)
-constexpr int START_LOW = 1000;   // lowest group number before any record
+constexpr int START_HIGH = 0;       // highest group number before any record (grouped layout 4)
+constexpr int START_LOW = 1000;     // lowest group number before any record
 constexpr double ITEM_LIMIT = 1e9;  // a real item beyond this cannot be truncated to a category
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -250,7 +250,8 @@ bool parse_record_format(const std::string& FORMAT, std::vector<FormatField>& FI
   auto number = [&](int& v) {
     const std::size_t s = pos;
     v = 0;
-    while (pos < f.size() && std::isdigit(static_cast<unsigned char>(f[pos])) && v < 1000) v = v * 10 + (f[pos++] - '0');
+    while (pos < f.size() && std::isdigit(static_cast<unsigned char>(f[pos])) && v < 1000)
+      v = v * 10 + (f[pos++] - '0');
     return pos > s && (pos >= f.size() || !std::isdigit(static_cast<unsigned char>(f[pos])));
   };
   for (;;) {
@@ -414,8 +415,8 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
           if (!one_based) return;
           for (int i = 1; i <= nitems; ++i) {
             // Layout 6 without groups takes the 1 off before truncating.
-            r.items[at(i)] = DATAFORM == 6 && !GROUPS ? static_cast<int>(std::trunc(reals[at(i)] - 1.0))
-                                                       : r.items[at(i)] - 1;
+            r.items[at(i)] =
+                DATAFORM == 6 && !GROUPS ? static_cast<int>(std::trunc(reals[at(i)] - 1.0)) : r.items[at(i)] - 1;
           }
         };
         if (!GROUPS) {

@@ -13,7 +13,7 @@ namespace kebo {
 
 namespace {
 
-constexpr int START_MIN = 1000;     // the lowest category before any record
+constexpr int START_MIN = 1000;       // the lowest category before any record
 constexpr double SHOWN_LIMIT = 1e12;  // a product beyond this shows as asterisks
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -82,8 +82,8 @@ void POLYSCAN(std::vector<int>& MAXJ, int NITEMS, bool& IERR, int& NPATTERNS, in
     product *= static_cast<double>(MAXJ[at(i)] - minj[at(i)] + 1);
   }
   if (product != static_cast<double>(NPATTERNS)) {
-    const long long shown = std::fabs(product) > SHOWN_LIMIT ? static_cast<long long>(SHOWN_LIMIT)
-                                                             : static_cast<long long>(product);
+    const long long shown =
+        std::fabs(product) > SHOWN_LIMIT ? static_cast<long long>(SHOWN_LIMIT) : static_cast<long long>(product);
     con().screen(edit("(1X,I10,' possible combinations; only ',I10,' lines read.')", shown, NPATTERNS));
     con().screen(free_form("Zero cells not included, or need for recode.."));
     con().screen(free_form("Check results carefully"));

@@ -19,7 +19,8 @@ struct PoissonWork {
   std::vector<double> design, resp, wt;  // the rows, responses and weights of a least-squares step
   QrWork qr;
   // Sizes the storage (zeroed) for NOBS rows and NCOL columns, reusing what an
-  // earlier fit left (only growth allocates), and copies the counts Y(1..NOBS). Throws std::bad_alloc when the storage cannot be had.
+  // earlier fit left (only growth allocates), and copies the counts Y(1..NOBS). Throws std::bad_alloc when the storage
+  // cannot be had.
   void prepare(int NOBS, int NCOL, const double* Y);
 };
 

@@ -814,8 +814,7 @@ GlmWork& GlmWork::operator=(GlmWork&&) noexcept = default;
 GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR,
                   int INFIN, int MAXIT, double EPS, int NEF, const int* NVEF, const int* INDEF, int INIT, int& NCOEF,
                   double* COEF, int LDCOEF, double& ALGL, double* COV, int LDCOV, double* XMEAN, double* CASE,
-                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report,
-                  GlmWork* WORK) {
+                  int LDCASE, double* GR, int* IADD, int& NRMISS, double MISSVAL, GlmReport& report, GlmWork* WORK) {
   report.status = GlmStatus::OK;
   report.failure.clear();
   report.iterations = report.missing_rows = report.infinite_rows = 0;

@@ -27,7 +27,8 @@ ScalingStatus finish(ScalingStatus status) {
 ScalingStatus standardise(int NROW, int NCOL, int NSUB, int IFORM, const double* X, int LDX, int ICNVT, int ISTRAT,
                           int ISCALE, int& NSTRAT, double* XOUT) {
   const int n = NROW;
-  if (NSUB != 1 || IFORM != 1 || !known_conversion(ICNVT) || ISTRAT != 3 || ISCALE != 1 || n < 2 || NCOL != n || LDX < n * n)
+  if (NSUB != 1 || IFORM != 1 || !known_conversion(ICNVT) || ISTRAT != 3 || ISCALE != 1 || n < 2 || NCOL != n ||
+      LDX < n * n)
     return ScalingStatus::BAD_ARGUMENTS;
   MatrixView<const double> x(X, n, n, n);
   double biggest = 0.0;
@@ -60,8 +61,8 @@ ScalingStatus scale(int NSTIM, int NSUB, const double* SIM, int ICNVT, int MODEL
                     double* DIST, double* CFL, int LDCFL, double* W, int LDW, double& TRACE, double& EIGKEPT,
                     double& GOF1, double& GOF2, double& STRSS, double* RESID) {
   const int n = NSTIM;
-  if (NSUB != 1 || !known_conversion(ICNVT) || MODEL != 0 || ISTRS != 0 || ITRANS != 1 || n < 2 || NDIM < 1 || NDIM >= n ||
-      LDCFL < n || LDW < 1)
+  if (NSUB != 1 || !known_conversion(ICNVT) || MODEL != 0 || ISTRS != 0 || ITRANS != 1 || n < 2 || NDIM < 1 ||
+      NDIM >= n || LDCFL < n || LDW < 1)
     return ScalingStatus::BAD_ARGUMENTS;
   const int npairs = n * (n - 1) / 2;
   for (int k = 0; k < npairs; ++k)

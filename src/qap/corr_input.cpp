@@ -95,9 +95,9 @@ void corr_rows_kept(CorrColumns& C, const double* VARS, const VarFlags& IVDO, in
     if (UNPERMUTED) std::copy(col, col + nrows, same);
     for (std::size_t r = 0; r < nrows; ++r) {
       const int from = C.moved[r];
-      permuted[r] = from > 0 ? col[from - 1]
-                             : VARS[static_cast<std::size_t>(v - 1) +
-                                    static_cast<std::size_t>(PERMKEY[C.rec[r]] - 1) * MAXVARS];
+      permuted[r] =
+          from > 0 ? col[from - 1]
+                   : VARS[static_cast<std::size_t>(v - 1) + static_cast<std::size_t>(PERMKEY[C.rec[r]] - 1) * MAXVARS];
     }
     ++k;
   }

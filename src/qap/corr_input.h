@@ -44,12 +44,12 @@ void corr_rows(const double* VARS, const VarFlags& IVDO, double* X, int LDX, con
 // The unpermuted half of the paired matrix, kept once per analysis so that a
 // permutation only gathers the permuted values.
 struct CorrColumns {
-  int nchosen = 0;            // chosen variables
-  int nrows = 0;              // rows: the records of the chosen groups
-  std::vector<int> rec;       // record of each row (row r at [r-1])
-  std::vector<int> rowof;     // row of each record (by record from 1; 0 for a record of no chosen group)
-  std::vector<double> cols;   // nrows x nchosen: the k-th chosen variable's value at each row
-  std::vector<int> moved;     // per permutation: the row whose values come to row r (0: none)
+  int nchosen = 0;           // chosen variables
+  int nrows = 0;             // rows: the records of the chosen groups
+  std::vector<int> rec;      // record of each row (row r at [r-1])
+  std::vector<int> rowof;    // row of each record (by record from 1; 0 for a record of no chosen group)
+  std::vector<double> cols;  // nrows x nchosen: the k-th chosen variable's value at each row
+  std::vector<int> moved;    // per permutation: the row whose values come to row r (0: none)
 };
 
 // Fills COLUMNS from the arguments of corr_rows (which the caller has seen

@@ -239,11 +239,10 @@ bool all_mods_fit(AllModsWork& W, const double* X, const double* Y, int MODEL, i
     int nrmiss = 0;
     // Infinite estimates are not removed (the library's switch off).
     constexpr int KEEP_INFINITE = 1;
-    R.glm_status =
-        glm_fit(NOBS, NCOL, X, LDX, MODEL, NCOLSAVE, S.WTVAR, S.OFFVAR, S.PARMCOL, KEEP_INFINITE, S.MAXIT, REFIT_TOL,
-                NEF, W.nvef.data(), W.indef.data(), /*INIT=*/0, ncoef, W.coef.data(), W.maxcol, LL, W.cov.data(),
-                W.maxcol, W.xmean.data(), W.cases.data(), W.ldx, W.gr.data(), W.miadd.data(), nrmiss, S.MISSVAL, R.glm,
-                &W.glm);
+    R.glm_status = glm_fit(NOBS, NCOL, X, LDX, MODEL, NCOLSAVE, S.WTVAR, S.OFFVAR, S.PARMCOL, KEEP_INFINITE, S.MAXIT,
+                           REFIT_TOL, NEF, W.nvef.data(), W.indef.data(), /*INIT=*/0, ncoef, W.coef.data(), W.maxcol,
+                           LL, W.cov.data(), W.maxcol, W.xmean.data(), W.cases.data(), W.ldx, W.gr.data(),
+                           W.miadd.data(), nrmiss, S.MISSVAL, R.glm, &W.glm);
     if (R.glm_status == GlmStatus::ALLOC_FAILED) return fail(AllModsFailure::STORAGE);
     if (R.glm_status != GlmStatus::OK) return fail(AllModsFailure::GLM);
     MatrixView<const double> cases(W.cases.data(), W.ldx, NOBS, 5);

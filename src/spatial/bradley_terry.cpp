@@ -59,7 +59,8 @@ void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, int 
   const int rows = DESIGN.NROW;
   int in_fit = 0;
   for (int r = 1; r <= rows; ++r) {
-    const double f = DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
+    const double f =
+        DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
     if (f > 0.0 && IADD[r - 1] == 1) ++in_fit;
   }
   SUMMARY.DF = in_fit - NCOEF;

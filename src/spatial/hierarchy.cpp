@@ -22,7 +22,6 @@ struct Sum {
 // The work (M times the largest part) up to which partitions_at_most counts exactly.
 constexpr double EXACT_WORK = 5.0E7;
 
-
 }  // namespace
 
 double partitions_at_most(long long M, long long B, double CAP) {

@@ -38,13 +38,13 @@ enum class HierarchyOutcome {
 
 struct HierarchyResult {
   HierarchyOutcome outcome = HierarchyOutcome::TESTED;
-  long long M = 0;          // the choices of the cell
-  int B = 0;                // its bins
-  double partitions = 0.0;  // the count of partitions (TOO_MANY)
-  double logW0 = 0.0;       // ln of the observed W
-  double total = 0.0;       // the microstates' share of B^M (1 when all is well)
+  long long M = 0;                               // the choices of the cell
+  int B = 0;                                     // its bins
+  double partitions = 0.0;                       // the count of partitions (TOO_MANY)
+  double logW0 = 0.0;                            // ln of the observed W
+  double total = 0.0;                            // the microstates' share of B^M (1 when all is well)
   double below = 0.0, above = 0.0, equal = 0.0;  // shares of B^M with W < W0, W > W0, W = W0
-  double visited = 0.0;     // partitions visited
+  double visited = 0.0;                          // partitions visited
 };
 
 // Called for each partition visited (ECHO): its parts PARTS[0..NP-1], ln W

@@ -113,8 +113,8 @@ struct FitEnd {
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   con().log(free_form("Using Conjugate Gradient Technique...."));
   D.reduce(D.PARAM.data(), D.moving.data());
-  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, E.ITER, E.FRET, E.IERR, PECKOPTS.CGMAXIT,
-              SIMPOPTS.DS_TOL, D.cg, C.BATCH);
+  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, E.ITER, E.FRET, E.IERR, PECKOPTS.CGMAXIT, SIMPOPTS.DS_TOL,
+              D.cg, C.BATCH);
   D.expand(D.moving.data());
   D.PARAM = D.full;
   con().screen("");  // ends the line of progress marks

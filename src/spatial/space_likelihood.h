@@ -27,9 +27,9 @@ inline constexpr double SPACE_ALPHA_FLOOR_DICHOT = static_cast<double>(0.001f);
 inline constexpr double SPACE_ALPHA_FLOOR_COUNT = 1.0;
 
 struct SpaceWork {
-  SpaceParams prm;                                  // the unpacked vector of the last evaluation
-  std::vector<double> BTP, BDIF;                    // (N, N), leading dimension N
-  std::array<double, NETDIM * NETDIM> PREDPROB{};   // tie probability of each pair at the last complete evaluation
+  SpaceParams prm;                                 // the unpacked vector of the last evaluation
+  std::vector<double> BTP, BDIF;                   // (N, N), leading dimension N
+  std::array<double, NETDIM * NETDIM> PREDPROB{};  // tie probability of each pair at the last complete evaluation
   double& predprob(int i, int j) { return PREDPROB[PeckCom::cell(i, j)]; }
   double predprob(int i, int j) const { return PREDPROB[PeckCom::cell(i, j)]; }
 };

@@ -43,15 +43,15 @@ struct SpaceParams {
 // counts of PECKCOM, and its length.
 struct SpaceLayout {
   int N = 0, NDIM = 0;
-  int a0 = -1;      // a(2) (-1: no vertical block)
-  int b0 = 0;       // b(2, 1)
-  int alpha0 = 0;   // alpha(1)
+  int a0 = -1;     // a(2) (-1: no vertical block)
+  int b0 = 0;      // b(2, 1)
+  int alpha0 = 0;  // alpha(1)
   bool one_alpha = false;
-  int p = 0;        // p
-  int delta = -1;   // DELTA (-1: the diagonal is not fitted)
+  int p = 0;       // p
+  int delta = -1;  // DELTA (-1: the diagonal is not fitted)
   int NFREE = 0;
 
-  int a_at(int i) const { return a0 + i - 2; }                        // i >= 2
+  int a_at(int i) const { return a0 + i - 2; }                             // i >= 2
   int b_at(int i, int d) const { return b0 + (d - 1) * (N - 1) + i - 2; }  // i >= 2
   int alpha_at(int i) const { return one_alpha ? alpha0 : alpha0 + i - 1; }
 };

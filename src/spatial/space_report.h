@@ -13,8 +13,8 @@ namespace kebo {
 struct SpaceReportIn {
   const double* PARAM = nullptr;  // the fitted vector (NFREE)
   int NETNUM = 0;
-  const int* PECKEGO = nullptr;   // (N)
-  std::ostream* IND = nullptr;    // the individual-scores file, or null
+  const int* PECKEGO = nullptr;  // (N)
+  std::ostream* IND = nullptr;   // the individual-scores file, or null
 };
 
 // space_report(IN, W, PFIX, MISSPCT): the report of PECKCOM's network at

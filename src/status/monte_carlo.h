@@ -37,7 +37,7 @@ struct MonteState {
   int E = 0;       // data sets reproduced exactly
   std::array<int, NETDIM> PRIMES{};
   std::vector<int> MMAT = std::vector<int>(static_cast<std::size_t>(NETDIM) * NETDIM, 0);  // true comparability
-  double M = 0.0;  // length of the true statuses at standard deviation S
+  double M = 0.0;                           // length of the true statuses at standard deviation S
   std::vector<std::pair<int, int>> JOINED;  // (person, line) memberships of the last set, in order drawn
   int mmat(int i, int j) const { return MMAT[PeckCom::cell(i, j)]; }
 };

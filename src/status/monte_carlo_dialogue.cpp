@@ -47,7 +47,8 @@ int ask_lines(int current, int most) {
   for (;;) {
     const int L = ask_count("How many lines of power?", current);
     if (L >= 1 && L <= most) return L;
-    con().screen(free_form("The number of lines of power must be from 1 to", most, "(line codes are products of primes)."));
+    con().screen(
+        free_form("The number of lines of power must be from 1 to", most, "(line codes are products of primes)."));
   }
 }
 
@@ -193,9 +194,9 @@ MonteScore monte_evaluate(MonteRun& RUN) {
 void monte_record(MonteRun& RUN, const MonteScore& SCORE, const PeckResultsSummary* FIT) {
   if (!RUN.FILE) return;
   const MonteSettings& s = RUN.SET;
-  std::vector<EditValue> f = {EditValue(RUN.STATE.D), EditValue(RUN.STATE.M), EditValue(RUN.S_ASKED),
-                              EditValue(s.BINT),      EditValue(SCORE.PERCENT), EditValue(s.NPERS),
-                              EditValue(s.T),         EditValue(s.L)};
+  std::vector<EditValue> f = {
+      EditValue(RUN.STATE.D),   EditValue(RUN.STATE.M), EditValue(RUN.S_ASKED), EditValue(s.BINT),
+      EditValue(SCORE.PERCENT), EditValue(s.NPERS),     EditValue(s.T),         EditValue(s.L)};
   if (FIT != nullptr) {
     const EditValue miss(PECKCOM.PMISS);
     if (FIT->computed) {

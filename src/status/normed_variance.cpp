@@ -18,8 +18,7 @@ double quadratic(const std::vector<double>& D, const double* V, int LDV, int n) 
   for (int k = 1; k <= n; ++k) s += D[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)] * v(k, k);
   double cross = 0.0;
   for (int k = 1; k <= n; ++k)
-    for (int l = k + 1; l <= n; ++l)
-      cross += D[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(l)] * v(k, l);
+    for (int l = k + 1; l <= n; ++l) cross += D[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(l)] * v(k, l);
   return s + 2.0 * cross;
 }
 

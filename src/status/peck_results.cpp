@@ -13,8 +13,8 @@ std::size_t at(int i, int j, int ld) {
 
 }  // namespace
 
-void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD,
-                const double* DERIV3, int LD3, int NCOL, ThreeRows& OUT) {
+void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
+                int LD3, int NCOL, ThreeRows& OUT) {
   const int pairs = NOBS / 2;
   OUT.NOBS3 = 3 * pairs;
   OUT.NCOL = NCOL;

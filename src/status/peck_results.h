@@ -24,8 +24,8 @@ struct ThreeRows {
 // THIRD, DERIV3 (LD3 x NCOL): the third outcome of each pair. When THIRD is
 // null the third row is 1 - p1 - p2 and minus the sum of the two derivative
 // rows. Throws std::bad_alloc when the room cannot be had.
-void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD,
-                const double* DERIV3, int LD3, int NCOL, ThreeRows& OUT);
+void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
+                int LD3, int NCOL, ThreeRows& OUT);
 
 // The columns among 1..NCOL of A (LD x NCOL, rows 1..NROW) with a nonzero
 // entry: a parameter with an all-zero column (a person without a counted

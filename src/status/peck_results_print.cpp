@@ -219,7 +219,8 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     } else if (nz > 0) {
       std::vector<double> A(static_cast<std::size_t>(o.NOBS) * static_cast<std::size_t>(nz));
       for (int k = 1; k <= nz; ++k)
-        std::copy_n(o.DERIV2 + at(1, cols[static_cast<std::size_t>(k - 1)], o.LD), o.NOBS, A.begin() + at(1, k, o.NOBS));
+        std::copy_n(o.DERIV2 + at(1, cols[static_cast<std::size_t>(k - 1)], o.LD), o.NOBS,
+                    A.begin() + at(1, k, o.NOBS));
       DGRAM(A.data(), o.NOBS, o.NOBS, nz, rank, rerr);
     }
     if (rerr) {

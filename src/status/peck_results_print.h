@@ -14,7 +14,7 @@ namespace kebo {
 struct PeckResultsSummary {
   bool computed = false;  // the statistics were formed (no early exit)
   int RANK = 0;
-  int IDENTIFIED = 0;     // -1 identified, 0 not (or not tested)
+  int IDENTIFIED = 0;  // -1 identified, 0 not (or not tested)
   int DFSAT = 0;
   bool HAVE_PSAT = false;
   double PSAT = 0.0;

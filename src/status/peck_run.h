@@ -13,14 +13,14 @@ namespace kebo {
 // What a fit hands to the results step that follows it.
 struct PeckFitOutcome {
   int NETNUM = 0;
-  int MODEL = 0;                   // the model fitted (0 to 9)
-  int MENU = 0;                    // the PECK MENU number the fit stands for (the record's field 10)
-  int NLPOW = 0;                   // lines of power of the partitioning (PARTNOW)
-  bool DERIVROWS = true;           // the derivative listing in rows (three per pair), not per cell
-  int NOBS = 0;                    // probability rows: two per counted pair
-  const double* PROB = nullptr;    // (NOBS) the rows' probabilities
-  const double* GRAD = nullptr;    // (NFREE) the gradient at the solution
-  double* DERIV2 = nullptr;        // (LD, NFREE) the rows' derivatives; the rank test overwrites them
+  int MODEL = 0;                 // the model fitted (0 to 9)
+  int MENU = 0;                  // the PECK MENU number the fit stands for (the record's field 10)
+  int NLPOW = 0;                 // lines of power of the partitioning (PARTNOW)
+  bool DERIVROWS = true;         // the derivative listing in rows (three per pair), not per cell
+  int NOBS = 0;                  // probability rows: two per counted pair
+  const double* PROB = nullptr;  // (NOBS) the rows' probabilities
+  const double* GRAD = nullptr;  // (NFREE) the gradient at the solution
+  double* DERIV2 = nullptr;      // (LD, NFREE) the rows' derivatives; the rank test overwrites them
   int LD = 0;
   const double* PROB3 = nullptr;   // (NOBS/2) the third outcome of each counted pair
   const double* DERIV3 = nullptr;  // (LD3, NFREE) its derivatives

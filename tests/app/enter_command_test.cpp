@@ -61,9 +61,15 @@ TEST_F(Enter, SenseOfALine) {
     const char* line;
     int sense;
   };
-  const Case cases[] = {{"BEEP", 1},         {"NO BEEP", -1},          {"NO NOT BEEP", 1},
-                        {"NOT NOT BEEP", -1}, {"DON'T USE CONSTANT", -1}, {"CANCEL BEEP", -1},
-                        {"FIXED", -1},        {"NOT FIXED", 1},         {"SHOW NO BEEP", 0},
+  const Case cases[] = {{"BEEP", 1},
+                        {"NO BEEP", -1},
+                        {"NO NOT BEEP", 1},
+                        {"NOT NOT BEEP", -1},
+                        {"DON'T USE CONSTANT", -1},
+                        {"CANCEL BEEP", -1},
+                        {"FIXED", -1},
+                        {"NOT FIXED", 1},
+                        {"SHOW NO BEEP", 0},
                         {"YES DO ARE IS ON SET USE BEEP", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -79,8 +85,8 @@ TEST_F(Enter, WordsMatchOnFourCharactersAndShortWordsWhole) {
     const char* word;
     int entry;  // 0: no match
   };
-  const Case cases[] = {{"SET", 4},      {"CON", 0},   {"CONS", 16},   {"CONF", 27}, {"CONSTANTLY", 16},
-                        {"CANCEL", 3},   {"DO", 14},   {"DONE", 20},   {"DOS", 17},  {"*MAKE", 43},
+  const Case cases[] = {{"SET", 4},     {"CON", 0},   {"CONS", 16},   {"CONF", 27}, {"CONSTANTLY", 16},
+                        {"CANCEL", 3},  {"DO", 14},   {"DONE", 20},   {"DOS", 17},  {"*MAKE", 43},
                         {"node_n", 38}, {"VARI", 37}, {"FIXALL", 45}, {"FIXE", 36}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
@@ -95,15 +101,15 @@ TEST_F(Enter, WorkedLinesChangeTheSettingsTheRulesGive) {
   // One ENTER dialogue, line by line; the settings after each as worked by hand.
   MAINOPTS.DROP_VAR = true;
   const std::string typed =
-      "NOT\n"                   // sense word alone: nothing changes, no error
-      "NO NOT BEEP\n"           // BEEP on
-      "NOT NOT BEEP\n"          // BEEP off (NOT counted once)
-      "FIXED BEEP\n"            // the whole line reversed: VARPERM off, BEEP off
-      "NOT FIXED\n"             // VARPERM on
-      "NOINFIN SYMMETRIC\n"     // INFOPT 1, SYMMETRIC off
-      "CONFIDENCE\n"            // CONFIDENCE on, so DROP_VAR off
-      "CHANGE\n"                // accepted, nothing changes
-      "BEEP SAVE DONE\n";       // BEEP on, settings saved, ENTER ends
+      "NOT\n"                // sense word alone: nothing changes, no error
+      "NO NOT BEEP\n"        // BEEP on
+      "NOT NOT BEEP\n"       // BEEP off (NOT counted once)
+      "FIXED BEEP\n"         // the whole line reversed: VARPERM off, BEEP off
+      "NOT FIXED\n"          // VARPERM on
+      "NOINFIN SYMMETRIC\n"  // INFOPT 1, SYMMETRIC off
+      "CONFIDENCE\n"         // CONFIDENCE on, so DROP_VAR off
+      "CHANGE\n"             // accepted, nothing changes
+      "BEEP SAVE DONE\n";    // BEEP on, settings saved, ENTER ends
   MAINOPTS.SYMMETRIC = true;
   MAINOPTS.BEEP = true;
   ScriptConsole script(typed);
@@ -239,9 +245,9 @@ TEST_F(Enter, SetAsksAndAlwaysRewritesTheSettings) {
   };
   const Case cases[] = {
       {"DS_ITER", "500\n", 500, 1.0E-11, false},
-      {"DS_I DS_T", "\n0.5\n", 3000, 0.5, false},  // empty answer keeps DS_ITER
+      {"DS_I DS_T", "\n0.5\n", 3000, 0.5, false},   // empty answer keeps DS_ITER
       {"DS_ITER", "many\n", 3000, 1.0E-11, false},  // unreadable: kept
-      {"", "\n", 3000, 1.0E-11, true},               // nothing said
+      {"", "\n", 3000, 1.0E-11, true},              // nothing said
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

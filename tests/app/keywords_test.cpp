@@ -19,9 +19,9 @@ TEST(Keywords, LoadcomFillsTheFortySevenWordsInTheirOrder) {
     int number;
     const char* word;
   };
-  const Entry entries[] = {{1, "OFF"},       {3, "CANCEL"},   {5, "DON'T"},     {13, "CANCEL"},    {14, "DO"},
-                           {15, "BEEP"},     {20, "DONE"},    {22, "SHOW"},     {27, "CONFIDENCE"}, {31, "NOINFIN"},
-                           {36, "FIXED"},    {38, "NODE_NAMES"}, {43, "*MAKEXY"}, {46, "BLANKALL"}, {47, "TABLES"}};
+  const Entry entries[] = {{1, "OFF"},    {3, "CANCEL"},      {5, "DON'T"},    {13, "CANCEL"},     {14, "DO"},
+                           {15, "BEEP"},  {20, "DONE"},       {22, "SHOW"},    {27, "CONFIDENCE"}, {31, "NOINFIN"},
+                           {36, "FIXED"}, {38, "NODE_NAMES"}, {43, "*MAKEXY"}, {46, "BLANKALL"},   {47, "TABLES"}};
   for (const Entry& e : entries) {
     SCOPED_TRACE(e.number);
     EXPECT_EQ(table[static_cast<std::size_t>(e.number - 1)], e.word);

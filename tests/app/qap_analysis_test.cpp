@@ -413,10 +413,8 @@ TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
     const std::vector<double>* dv;
   };
   const Case cases[] = {
-      {"least squares", 6, false, &counts},
-      {"logit", 3, false, &binary},
-      {"logit, logistic module", 3, true, &binary},
-      {"Poisson", 0, false, &counts},
+      {"least squares", 6, false, &counts},         {"logit", 3, false, &binary},
+      {"logit, logistic module", 3, true, &binary}, {"Poisson", 0, false, &counts},
       {"alternate Poisson", 13, false, &counts},
   };
   struct Switch {

@@ -81,9 +81,9 @@ TEST(ViewField, ValuesStandRightAlignedInTenColumns) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {120.0, 4, 4, 0, "  120.0000"},  {-5.0, 4, 4, 0, "   -5.0000"},  {2.5e10, 8, 0, 2, " 250000000"},
+      {120.0, 4, 4, 0, "  120.0000"},  {-5.0, 4, 4, 0, "   -5.0000"},   {2.5e10, 8, 0, 2, " 250000000"},
       {0.05, 0, 8, 0, " .05000000"},   {0.005, -1, 9, 0, ".005000000"}, {-0.5, 1, 7, 0, " -.5000000"},
-      {0.5, 1, 7, 0, " 0.5000000"},    {-99.0, 4, 4, 0, "         ."}, {nan, 4, 4, 0, "         ."},
+      {0.5, 1, 7, 0, " 0.5000000"},    {-99.0, 4, 4, 0, "         ."},  {nan, 4, 4, 0, "         ."},
       {1000.0, 2, 6, 0, "**********"}, {7.0, 4, 4, 0, "    7.0000"},
   };
   for (const Case& c : cases) {
@@ -94,8 +94,7 @@ TEST(ViewField, ValuesStandRightAlignedInTenColumns) {
 
 TEST(ViewHeader, NamesStandOverTheirFields) {
   // Fields of 10 from column 15: the names end in columns 24, 34 and 44.
-  EXPECT_EQ(view_header({"AGE", "LONGNAME", "X Y"}),
-            " Grp  Ego  Alter     AGE  LONGNAME         X");
+  EXPECT_EQ(view_header({"AGE", "LONGNAME", "X Y"}), " Grp  Ego  Alter     AGE  LONGNAME         X");
   EXPECT_EQ(view_header({"EIGHTCHR"}), " Grp  Ego  AlterEIGHTCHR");
 }
 
@@ -138,8 +137,9 @@ TEST_F(View, TheQapGroupChoiceLimitsTheRecordsAndPagesPause) {
   view_command();
   // Group 2 only; X sized from its records 3 and 4: D 1.
   const testing::Lines log = script.log_lines();
-  EXPECT_EQ(testing::Lines(log.begin() + 2, log.end()), (testing::Lines{"  > X", " Grp  Ego  Alter       X", "   2    3    4 3.0000000",
-                                                "   2    4    3 4.0000000"}));
+  EXPECT_EQ(
+      testing::Lines(log.begin() + 2, log.end()),
+      (testing::Lines{"  > X", " Grp  Ego  Alter       X", "   2    3    4 3.0000000", "   2    4    3 4.0000000"}));
   const std::string screen = script.screen_text();
   EXPECT_NE(screen.find(" Grp  Ego  Alter       X\n   2    3    4 3.0000000\n Press <CR> to continue...\n"),
             std::string::npos);

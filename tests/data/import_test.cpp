@@ -154,7 +154,7 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
       "\n"       // no other group
       "y\n"      // another variable
       "n\nb.txt\n\n"
-      "\n"       // no other variable
+      "\n"             // no other variable
       "\nnone\n-9\n";  // a blank line is passed over, a word refused
   ScriptConsole script(typed);
   bool ierr = false;
@@ -180,7 +180,8 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
   EXPECT_FALSE(DATASET.DIAGREAD[1]);
   EXPECT_TRUE(has(script.log_lines(), " Missing value set to :   -9"));
   EXPECT_NE(script.screen_text().find(" Input error....a number is needed.\n"), std::string::npos);
-  EXPECT_NE(script.screen_text().find(" File name for group  1?\n (Remember to supply extension)\n"), std::string::npos);
+  EXPECT_NE(script.screen_text().find(" File name for group  1?\n (Remember to supply extension)\n"),
+            std::string::npos);
 }
 
 TEST_F(Import, AnErrorKeepsOnlyWholeVariables) {
@@ -192,7 +193,8 @@ TEST_F(Import, AnErrorKeepsOnlyWholeVariables) {
   bool ierr = false;
   EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
   EXPECT_TRUE(ierr);
-  EXPECT_TRUE(has(script.log_lines(), numbered_line(171, "Fatal Error:  Network differs in size from first for this group.")));
+  EXPECT_TRUE(
+      has(script.log_lines(), numbered_line(171, "Fatal Error:  Network differs in size from first for this group.")));
   EXPECT_TRUE(has(script.log_lines(), numbered_line(179, "Miscellaneous File Error.")));
   EXPECT_EQ(DYADSTOR.NVARS, 1);
   EXPECT_EQ(DYADSTOR.NDYADS, 2);
@@ -214,10 +216,10 @@ TEST_F(Import, StoppingBeforeAWholeVariableChangesNothing) {
   const std::string e186 = numbered_line(
       186, "Unable to read data file.  Look for paragraph or tab marks and replace with space and line returns.");
   const Case cases[] = {
-      {"R\ny\n\n\n\nbad.dat\n", e186, true},                                       // 2.5
-      {"\n\ny\ntab\n1\n\n\n", e186, true},                                      // a TAB; replace by default
+      {"R\ny\n\n\n\nbad.dat\n", e186, true},  // 2.5
+      {"\n\ny\ntab\n1\n\n\n", e186, true},    // a TAB; replace by default
       {"R\n\n\n\n\nempty.dat\n", numbered_line(172, "Tried to read empty or too small file."), true},
-      {"R\nn\n", " Proceed? (Y-default/N)", false},                            // declined
+      {"R\nn\n", " Proceed? (Y-default/N)", false},                                   // declined
       {"R\ny\n\n\n\nEXIT\n", numbered_line(179, "Miscellaneous File Error."), true},  // left at a file name
       {"R\ny\n\n\n\na.txt\n\ny\n\n\nEXIT\n", numbered_line(179, "Miscellaneous File Error."), true},
   };

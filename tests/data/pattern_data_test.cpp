@@ -105,9 +105,10 @@ TEST_F(Datain, UserFormatRecordsAndTheOrderTest) {
   // typed without quotes, which ends at its first comma.
   run("00 9\n", 3, 1, 2, false, false, 1, "'(2I1,E3.0)'\n(2I1,F2.0)\n'(2I1,F2.0)'\n");
   EXPECT_EQ(t.FREQ(1, 1), 9.0);
-  EXPECT_NE(std::find_if(screen.begin(), screen.end(),
-                         [](const std::string& l) { return l.find("This format cannot be read") != std::string::npos; }),
-            screen.end());
+  EXPECT_NE(
+      std::find_if(screen.begin(), screen.end(),
+                   [](const std::string& l) { return l.find("This format cannot be read") != std::string::npos; }),
+      screen.end());
   // Polytomous data: nothing is read.
   run("1 1 5\n", 3, -1, 2, true);
   EXPECT_EQ(t.TOTAL(1), 0.0);

@@ -101,10 +101,10 @@ TEST_F(Filein, ItemCountsAndGroupsAreCheckedAndTheDialogueStartsAgain) {
 TEST_F(Filein, PatternCountsAndTheLayoutMenu) {
   write("pat.dat", "0 1 4\n1 1 2\n1 0 1\n");
   const std::string typed =
-      "2\nN\n3073\n"  // too many: the dialogue starts again
+      "2\nN\n3073\n"   // too many: the dialogue starts again
       "2\nN\n-1\n3\n"  // a negative count asked again
       "pat.dat\n"
-      "7\na\n4\n";     // 7 and a letter refused
+      "7\na\n4\n";  // 7 and a letter refused
   run(typed, false);
   EXPECT_FALSE(ierr);
   EXPECT_EQ(npatterns, 3);

@@ -137,14 +137,16 @@ TEST(LogisticFit, StatusesOnTheReport) {
     if (c.fail_allocations > 0) {
       // Storage that earlier fits have grown is reused without allocating.
       testing::FailingAllocations failing(c.fail_allocations);
-      EXPECT_NE(logistic_fit(work, c.bigbeta, nrow, start, c.quiet, c.maxit, 1e-12, false, true, nrow, c.x.data(), c.k,
-                             c.s.data(), c.n.data(), pearson, dev, ndf, beta, sebeta, nullptr, nullptr, nullptr, report),
-                LogisticStatus::STORAGE);
+      EXPECT_NE(
+          logistic_fit(work, c.bigbeta, nrow, start, c.quiet, c.maxit, 1e-12, false, true, nrow, c.x.data(), c.k,
+                       c.s.data(), c.n.data(), pearson, dev, ndf, beta, sebeta, nullptr, nullptr, nullptr, report),
+          LogisticStatus::STORAGE);
     }
     LogisticWork fresh;  // storage that must grow
     {
       testing::FailingAllocations failing(c.fail_allocations);
-      status = logistic_fit(c.fail_allocations > 0 ? fresh : work, c.bigbeta, nrow, start, c.quiet, c.maxit, 1e-12, /*DEBUG=*/false,
+      status = logistic_fit(c.fail_allocations > 0 ? fresh : work, c.bigbeta, nrow, start, c.quiet, c.maxit, 1e-12,
+                            /*DEBUG=*/false,
                             /*VERBOSE=*/true, nrow, c.x.data(), c.k, c.s.data(), c.n.data(), pearson, dev, ndf, beta,
                             sebeta, nullptr, nullptr, nullptr, report);
     }

@@ -142,8 +142,8 @@ TEST_F(Scaling, MetricScalingFailuresLeaveTheConfigurationAlone) {
     if (c.spoil) sim[4] = inf;
     std::vector<double> cfl(36, 7.0), w(6, 7.0);
     double trace = 7, kept = 7, gof1 = 7, gof2 = 7, stress = 7;
-    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), c.icnvt, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1, trace,
-                     kept, gof1, gof2, stress, nullptr),
+    EXPECT_EQ(DMSIDV(c.n, 1, sim.data(), c.icnvt, 0, 0, c.itrans, c.ndim, 0, nullptr, cfl.data(), c.ldc, w.data(), 1,
+                     trace, kept, gof1, gof2, stress, nullptr),
               c.want);
     EXPECT_EQ(IERCD(), static_cast<int>(c.want));
     EXPECT_EQ(cfl, std::vector<double>(36, 7.0));
@@ -159,8 +159,8 @@ TEST_F(Scaling, EqualDissimilaritiesGiveARegularSimplex) {
   const std::vector<double> ones(6, 1.0);
   std::vector<double> cfl(12), dist(6);
   double trace = 0, kept = 0, gof1 = 0, gof2 = 0, stress = 0;
-  ASSERT_EQ(DMSIDV(4, 1, ones.data(), /*ICNVT=*/1, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept, gof1, gof2,
-                   stress, nullptr),
+  ASSERT_EQ(DMSIDV(4, 1, ones.data(), /*ICNVT=*/1, 0, 0, 1, 3, 0, dist.data(), cfl.data(), 4, nullptr, 1, trace, kept,
+                   gof1, gof2, stress, nullptr),
             ScalingStatus::OK);
   for (double d : dist) EXPECT_TRUE(near(d, 1.0, 1e-13));
   EXPECT_TRUE(near(trace, 1.5, 1e-14));

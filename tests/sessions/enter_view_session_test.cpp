@@ -60,25 +60,25 @@ TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {
       "NOINFIN SYMMETRIC\n"  // infinite estimates kept (INFOPT 1), SYMMETRIC off
       "SHOW BEEP WARN\ny\nn\n"
       "DROP_VAR\n"
-      "CONFIDENCE\n"      // with DROP_VAR on: DROP_VAR off
-      "CHANGE\n"          // accepted, nothing changes
-      "$LIST\n\n"         // the keywords (one page pause), then error 110
-      "FROB\n"            // unknown
-      "CONSTANTINO\n"     // 11 characters
+      "CONFIDENCE\n"   // with DROP_VAR on: DROP_VAR off
+      "CHANGE\n"       // accepted, nothing changes
+      "$LIST\n\n"      // the keywords (one page pause), then error 110
+      "FROB\n"         // unknown
+      "CONSTANTINO\n"  // 11 characters
       "BEEP SAVE DONE\n";
   SessionResult r = on_fixture(TWELVE, typed);
   EXPECT_EQ(r.status, 0);
   const std::string log = r.log();
   const std::string no_frob = " No match found for " + padded("FROB", 45);
-  EXPECT_TRUE(has_blocks(log, {{"  > NO BEEP", "  ", " *** MAIN MENU ***"},
-                               {" Type Done to exit back to main menu.", "  > NOT", "  > NO NOT BEEP"},
-                               {"  > SHOW BEEP WARN", " If you want to change this, go ahead.", "  ? y",
-                                " If you want to change this, go ahead.", "  ? n"},
-                               {"  > CONFIDENCE", " Turning off removal of unidentified variables.", "  > CHANGE",
-                                "  > $LIST", " ", E110, "  > FROB", E110, no_frob, E110},
-                               {"  > CONSTANTINO", " A word exceeds the maximum number of characters,  10",
-                                " Serious Input Error. Try again.", E110, "  > BEEP SAVE DONE", "  ",
-                                " *** MAIN MENU ***"}}));
+  EXPECT_TRUE(
+      has_blocks(log, {{"  > NO BEEP", "  ", " *** MAIN MENU ***"},
+                       {" Type Done to exit back to main menu.", "  > NOT", "  > NO NOT BEEP"},
+                       {"  > SHOW BEEP WARN", " If you want to change this, go ahead.", "  ? y",
+                        " If you want to change this, go ahead.", "  ? n"},
+                       {"  > CONFIDENCE", " Turning off removal of unidentified variables.", "  > CHANGE", "  > $LIST",
+                        " ", E110, "  > FROB", E110, no_frob, E110},
+                       {"  > CONSTANTINO", " A word exceeds the maximum number of characters,  10",
+                        " Serious Input Error. Try again.", E110, "  > BEEP SAVE DONE", "  ", " *** MAIN MENU ***"}}));
   // The "Type Done" line only for ENTER without a tail.
   EXPECT_EQ(log.find(" Type Done"), log.rfind(" Type Done"));
   read_left_settings(r);
@@ -211,14 +211,10 @@ TEST(ImportSession, SeriesImportAppendSaveAndLoadBack) {
   SessionResult back = run_session(again);
   EXPECT_EQ(back.status, 0);
   EXPECT_TRUE(has_blocks(back.log(), {{" KEBO read     8 dyads from  2 groups."},
-                                      {" Grp  Ego  Alter     net       tie",
-                                       "   1    1    2 1.0000000 10.000000",
-                                       "   1    1    3 2.0000000 20.000000",
-                                       "   1    2    1 3.0000000 30.000000",
-                                       "   1    2    3 4.0000000 40.000000",
-                                       "   1    3    1 5.0000000 50.000000",
-                                       "   1    3    2 6.0000000 60.000000",
-                                       "   3    4    5 7.0000000 70.000000",
+                                      {" Grp  Ego  Alter     net       tie", "   1    1    2 1.0000000 10.000000",
+                                       "   1    1    3 2.0000000 20.000000", "   1    2    1 3.0000000 30.000000",
+                                       "   1    2    3 4.0000000 40.000000", "   1    3    1 5.0000000 50.000000",
+                                       "   1    3    2 6.0000000 60.000000", "   3    4    5 7.0000000 70.000000",
                                        "   3    5    4 8.0000000 80.000000"}}));
   EXPECT_EQ(back.files.at("out.dat"), expected);
   // The backup copy holds the lines without their trailing blanks.
@@ -230,32 +226,34 @@ TEST(ImportSession, SeriesImportAppendSaveAndLoadBack) {
 
 TEST(ImportSession, SingleModeErrorsAndRefusals) {
   Session s;
-  s.files = {{"a.txt", "0 4\n5 0\n"}, {"big.txt", "0 1 1\n1 0 1\n1 1 0\n"}, {"bad.txt", "0 12.5\n3 0\n"},
+  s.files = {{"a.txt", "0 4\n5 0\n"},
+             {"big.txt", "0 1 1\n1 0 1\n1 1 0\n"},
+             {"bad.txt", "0 12.5\n3 0\n"},
              {"tab.txt", "0\t1\n3 0\n"}};
   s.input =
       "$NONE\n"
-      "IMPORT\nx\n\n\n\nbad.txt\n"  // 12.5: error 186, nothing imported
-      "IMPORT\nx\n\n\n\ntab.txt\n"  // a TAB: the same
-      "VIEW\n"                      // still no data
+      "IMPORT\nx\n\n\n\nbad.txt\n"                   // 12.5: error 186, nothing imported
+      "IMPORT\nx\n\n\n\ntab.txt\n"                   // a TAB: the same
+      "VIEW\n"                                       // still no data
       "IMPORT\ny2\n\n\n\na.txt\n\ny\n\n\nbig.txt\n"  // the second variable is larger: 171, 179
-      "IMPORT\nz\nR\nn\n"                          // replacement declined
+      "IMPORT\nz\nR\nn\n"                            // replacement declined
       "SAVE\n\n"                                     // the first variable, under y2.dat
-      "IMPORT\nm\nR\ny\n\n\n\na.txt\n\n\n-9\n"      // a whole single import with its missing value
+      "IMPORT\nm\nR\ny\n\n\n\na.txt\n\n\n-9\n"       // a whole single import with its missing value
       "EXIT\n\nn\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   const std::string e186 = numbered_line(
       186, "Unable to read data file.  Look for paragraph or tab marks and replace with space and line returns.");
-  EXPECT_TRUE(has_blocks(
-      r.log(), {{e186},
-                {e186},
-                {E113},
-                {numbered_line(171, "Fatal Error:  Network differs in size from first for this group."),
-                 numbered_line(179, "Miscellaneous File Error.")},
-                {" Doing this will erase current data file!", " Proceed? (Y-default/N)", "  ? n"},
-                {" New data file saved."},
-                {" Enter the missing value for all data now.", " (You must enter something!)",
-                 " Missing value set to :   -9"}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{e186},
+                           {e186},
+                           {E113},
+                           {numbered_line(171, "Fatal Error:  Network differs in size from first for this group."),
+                            numbered_line(179, "Miscellaneous File Error.")},
+                           {" Doing this will erase current data file!", " Proceed? (Y-default/N)", "  ? n"},
+                           {" New data file saved."},
+                           {" Enter the missing value for all data now.", " (You must enter something!)",
+                            " Missing value set to :   -9"}}));
   // The failed and declined imports left no name of theirs behind.
   EXPECT_EQ(r.files.count("x.dat"), 0U);
   EXPECT_EQ(r.files.count("z.dat"), 0U);

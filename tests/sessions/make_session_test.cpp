@@ -120,7 +120,8 @@ TEST(MakeCommand, LargeValuesAreWrittenWhole) {
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
   auto f = [](const std::string& v) { return std::string(10 - v.size(), ' ') + v + " "; };
-  const std::string rows = f("0") + f("90") + f("0") + "\n" + f("0") + f("0") + f("1") + "\n" + f("0") + f("0") + f("0") + "\n";
+  const std::string rows =
+      f("0") + f("90") + f("0") + "\n" + f("0") + f("0") + f("1") + "\n" + f("0") + f("0") + f("0") + "\n";
   EXPECT_EQ(r.files["SALES3.dat"], rows);
   EXPECT_TRUE(r.files["SALES3.dl"].ends_with(" data:\n" + rows));
   EXPECT_EQ(r.log().find("ERROR #131"), std::string::npos) << r.log();
@@ -334,7 +335,11 @@ TEST(MakeCommand, SettingsRowsForEachMixOfObjectsAndRoads) {
        {"", "n", "n", "y", "n", "n", "", "", "", "", ""},
        {1, 2, 3, 5, 6, 8, 20, 24, 25, 28, 29, 30}},
       // Y-axis offers X-axis's answer, so Enter takes SALES again.
-      {"position variables", "KP LOG", "y", {"", "y", "n", "SALES", "", "", "", "", ""}, {1, 2, 3, 4, 4, 24, 25, 29, 30}},
+      {"position variables",
+       "KP LOG",
+       "y",
+       {"", "y", "n", "SALES", "", "", "", "", ""},
+       {1, 2, 3, 4, 4, 24, 25, 29, 30}},
       {"names loaded", "RAW", "y", {"", "", "", "", "", ""}, {1, 22, 24, 25, 29, 30}, true},
   };
   for (const Case& c : cases) {
@@ -449,7 +454,8 @@ TEST(MakeCommand, PicturesSavedAsBitmaps) {
     if (name.ends_with(".bmp")) bitmaps.push_back(name);
   // One for each group, named by the first 8 characters of the KrackPlot
   // name and the time stamp of the session's clock.
-  ASSERT_EQ(bitmaps, (std::vector<std::string>{"SALES12. 05-Mar-09--- 2-07 PM.bmp", "SALES3.k 05-Mar-09--- 2-07 PM.bmp"}))
+  ASSERT_EQ(bitmaps,
+            (std::vector<std::string>{"SALES12. 05-Mar-09--- 2-07 PM.bmp", "SALES3.k 05-Mar-09--- 2-07 PM.bmp"}))
       << r.screen;
   // By hand: the window 640 x 480 has XPIXELS 639 and YPIXELS 479, so the
   // capture (20, 0)-(639, 459) is 620 x 460 pixels; rows of 620 bytes (a
@@ -460,16 +466,16 @@ TEST(MakeCommand, PicturesSavedAsBitmaps) {
     const std::string& b = r.files[name];
     ASSERT_EQ(b.size(), 285318u);
     EXPECT_EQ(b.substr(0, 2), "BM");
-    EXPECT_EQ(b.substr(2, 4), std::string("\x86\x5A\x04\x00", 4));           // file size
-    EXPECT_EQ(b.substr(10, 4), std::string("\x76\x00\x00\x00", 4));          // pixel offset 118
-    EXPECT_EQ(b.substr(14, 4), std::string("\x28\x00\x00\x00", 4));          // info header 40
-    EXPECT_EQ(b.substr(18, 4), std::string("\x6C\x02\x00\x00", 4));          // width 620
-    EXPECT_EQ(b.substr(22, 4), std::string("\xCC\x01\x00\x00", 4));          // height 460
-    EXPECT_EQ(b.substr(26, 4), std::string("\x01\x00\x08\x00", 4));          // 1 plane, 8 bits
-    EXPECT_EQ(b.substr(30, 4), std::string("\x00\x00\x00\x00", 4));          // uncompressed
-    EXPECT_EQ(b.substr(34, 4), std::string("\x10\x5A\x04\x00", 4));          // pixel bytes
-    EXPECT_EQ(b.substr(46, 4), std::string("\x10\x00\x00\x00", 4));          // 16 colours
-    EXPECT_EQ(b.substr(54 + 2 * 4, 4), std::string("\x00\xAA\x00\x00", 4));  // colour 2 green (B, G, R)
+    EXPECT_EQ(b.substr(2, 4), std::string("\x86\x5A\x04\x00", 4));            // file size
+    EXPECT_EQ(b.substr(10, 4), std::string("\x76\x00\x00\x00", 4));           // pixel offset 118
+    EXPECT_EQ(b.substr(14, 4), std::string("\x28\x00\x00\x00", 4));           // info header 40
+    EXPECT_EQ(b.substr(18, 4), std::string("\x6C\x02\x00\x00", 4));           // width 620
+    EXPECT_EQ(b.substr(22, 4), std::string("\xCC\x01\x00\x00", 4));           // height 460
+    EXPECT_EQ(b.substr(26, 4), std::string("\x01\x00\x08\x00", 4));           // 1 plane, 8 bits
+    EXPECT_EQ(b.substr(30, 4), std::string("\x00\x00\x00\x00", 4));           // uncompressed
+    EXPECT_EQ(b.substr(34, 4), std::string("\x10\x5A\x04\x00", 4));           // pixel bytes
+    EXPECT_EQ(b.substr(46, 4), std::string("\x10\x00\x00\x00", 4));           // 16 colours
+    EXPECT_EQ(b.substr(54 + 2 * 4, 4), std::string("\x00\xAA\x00\x00", 4));   // colour 2 green (B, G, R)
     EXPECT_EQ(b.substr(54 + 14 * 4, 4), std::string("\x55\xFF\xFF\x00", 4));  // colour 14 yellow
   }
   // Group 3, worked by hand. The world 0..100 (y upward) fills the capture:
@@ -487,23 +493,22 @@ TEST(MakeCommand, PicturesSavedAsBitmaps) {
   //   column x glyph column x*6/14. "G": left stroke in glyph rows 1-5, not
   //   in row 0; glyph row 3 (pixel rows 7-8) is 10111. "3" starts at column
   //   45 and its glyph row 0 is 11111 (a 1 or 2 would leave column 0 blank).
-  expect_pixels(r.files["SALES3.k 05-Mar-09--- 2-07 PM.bmp"],
-                {{"frame left", 0, 230, 2},
-                 {"frame right", 619, 230, 2},
-                 {"frame top", 310, 0, 2},
-                 {"frame bottom", 310, 459, 2},
-                 {"frame corner", 0, 0, 2},
-                 {"background", 464, 92, 0},
-                 {"tie 1->2", 310, 126, 2},
-                 {"above tie 1->2", 310, 120, 0},
-                 {"below tie 1->2", 310, 132, 0},
-                 {"tie 2->3", 310, 333, 2},
-                 {"above tie 2->3", 310, 327, 0},
-                 {"below tie 2->3", 310, 339, 0},
-                 {"G, left stroke", 31, 420, 14},
-                 {"G, top row left", 31, 413, 0},
-                 {"G, inside", 34, 420, 0},
-                 {"3, top row left", 45, 413, 14}});
+  expect_pixels(r.files["SALES3.k 05-Mar-09--- 2-07 PM.bmp"], {{"frame left", 0, 230, 2},
+                                                               {"frame right", 619, 230, 2},
+                                                               {"frame top", 310, 0, 2},
+                                                               {"frame bottom", 310, 459, 2},
+                                                               {"frame corner", 0, 0, 2},
+                                                               {"background", 464, 92, 0},
+                                                               {"tie 1->2", 310, 126, 2},
+                                                               {"above tie 1->2", 310, 120, 0},
+                                                               {"below tie 1->2", 310, 132, 0},
+                                                               {"tie 2->3", 310, 333, 2},
+                                                               {"above tie 2->3", 310, 327, 0},
+                                                               {"below tie 2->3", 310, 339, 0},
+                                                               {"G, left stroke", 31, 420, 14},
+                                                               {"G, top row left", 31, 413, 0},
+                                                               {"G, inside", 34, 420, 0},
+                                                               {"3, top row left", 45, 413, 14}});
 }
 
 TEST(MakeCommand, NodeNamesInTheKrackPlotFileAndThePicture) {
@@ -514,8 +519,8 @@ TEST(MakeCommand, NodeNamesInTheKrackPlotFileAndThePicture) {
   // Enter for each picture.
   struct Case {
     const char* use_names;
-    const char* kp3;        // group 3's KrackPlot node lines
-    int label_top_left;     // bitmap pixel (24, 23), see below
+    const char* kp3;     // group 3's KrackPlot node lines
+    int label_top_left;  // bitmap pixel (24, 23), see below
   };
   const Case cases[] = {
       {"y", "   5   95 Ann         \n  95   50 Bob         \n   5    5 Cyrus Longna\n", 0},
@@ -547,12 +552,12 @@ TEST(MakeCommand, ScreenListingPausesOnceAfterEachGroup) {
   // dropped: the Q typed there is not taken as a command. A listing longer
   // than the page (25 lines here) still pauses only at its end.
   std::string big = "$NVAR:  1\nGroup Ego Alter SALES\n";
-  for (const auto [g, first, n] : {std::tuple{1, 1, 59}, std::tuple{2, 60, 60}})
+  for (const auto& [g, first, n] : {std::tuple{1, 1, 59}, std::tuple{2, 60, 60}})
     for (int e = first; e < first + n; ++e)
       for (int a = first; a < first + n; ++a)
         if (a != e)
-          big += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " " + (a == e + 1 ? "1" : "0") +
-                 "\n";
+          big += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " " +
+                 (a == e + 1 ? "1" : "0") + "\n";
   // 59 columns print in blocks of 50 and 9; the listing ends with row 59 of
   // the second block: columns 51-59, no tie (person 59 ties to nobody).
   const std::string last_row = " 59|0 0 0 0 0 0 0 0 0 ";
@@ -620,7 +625,8 @@ TEST(MakeCommand, ChangedSettingsAreSavedAtExitAndReadBack) {
   s.files["fix.NAM"] = NAMES_FILE;
   SessionResult first = run_session(s);
   ASSERT_EQ(first.status, 0) << first.screen;
-  EXPECT_TRUE(has_blocks(first.log(), {{"Maximum number of iterations?", "Press <CR> to keep current value of 300..."}}));
+  EXPECT_TRUE(
+      has_blocks(first.log(), {{"Maximum number of iterations?", "Press <CR> to keep current value of 300..."}}));
   // The iteration limit lasts for the run only; the rest is saved. The data
   // file has 6 + 20 record lines and 1 variable.
   const std::string saved = settings_file([] {
@@ -694,7 +700,8 @@ TEST(MakeCommand, FileNameWords) {
   s.input = "star.dat\n\nMAKE RAW KP\nn\n\nS*LES\n\nMAKE RAW KP\nn\n\nS*LES\nnodir/W\nEXIT\n\n";
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
-  for (const char* name : {"S_LES3.dat", "S_LES3.kp", "S_LES12.dat", "S_LES12.kp"}) EXPECT_EQ(r.files.count(name), 1u) << name;
+  for (const char* name : {"S_LES3.dat", "S_LES3.kp", "S_LES12.dat", "S_LES12.kp"})
+    EXPECT_EQ(r.files.count(name), 1u) << name;
   const std::string error = numbered_line(181, "Unable to save file; it may be in use.");
   EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use S*LES."},
                                    {" Finished making file " + padded("S_LES3.dat", 45)},
@@ -806,7 +813,7 @@ TEST(MakeCommand, ListingStopsAtSixtyPersons) {
   // Group 1: persons 1-59; group 2: persons 60-119; each person ties to the
   // next one in the group (value 1), all other values 0.
   std::string data = "$NVAR:  1\nGroup Ego Alter SALES\n";
-  for (const auto [g, first, n] : {std::tuple{1, 1, 59}, std::tuple{2, 60, 60}})
+  for (const auto& [g, first, n] : {std::tuple{1, 1, 59}, std::tuple{2, 60, 60}})
     for (int e = first; e < first + n; ++e)
       for (int a = first; a < first + n; ++a)
         if (a != e)

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <regex>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,16 +66,6 @@ SessionResult peck(const std::string& dat, const std::string& typed, const std::
 // Model 0 on the 4-person network alone: not unusual, no partition, conjugate gradients.
 const std::string MODEL_ZERO = "RANK\nn\n0\n\n\n\nC\n";
 
-double number_after(const std::string& text, std::size_t& pos, const std::string& label) {
-  const std::size_t at = text.find(label, pos);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no " << label;
-    return NAN;
-  }
-  pos = at + label.size();
-  return std::strtod(text.c_str() + pos, nullptr);
-}
-
 // The standard errors of the lines after `header` (number, then the value).
 std::vector<double> standard_errors(const std::string& log, const std::string& header, int n) {
   std::vector<double> v;
@@ -102,16 +92,16 @@ TEST(PeckResults, ModelZeroOnTheFourPersonNetworkMatchesR) {
   SessionResult r = peck(data(FOUR), MODEL_ZERO);
   const std::string log = r.log();
   // R: peck_results.R, model 0 (optim, LLNULL = -13.00234946, pchisq upper tails).
-  EXPECT_TRUE(has_blocks(
-      log, {{" Checking for identifiability....", " Rank of matrix:  4",
-             " Chi-square difference with null model:    5.75095 at   3 degrees of freedom.",
-             " Probability of Likelihood Chi-Sq: .12438",
-             " Chi-square difference with saturated model:   20.25375 at  20 degrees of freedom.",
-             " Probability of Likelihood Chi-Sq: .44216",
-             " Chi-square difference of null with saturated model:   26.00470 at  23 degrees of freedom.",
-             " Probability of Likelihood Chi-Sq: .30064", "   ", " Null Model:  Raftery's BIC:     -31.15", "   ",
-             " Tested Model:  Raftery's BIC:     -29.44",
-             " Pseduo-r-sq: % of deviations from null explained by main: .22115"}}));
+  EXPECT_TRUE(
+      has_blocks(log, {{" Checking for identifiability....", " Rank of matrix:  4",
+                        " Chi-square difference with null model:    5.75095 at   3 degrees of freedom.",
+                        " Probability of Likelihood Chi-Sq: .12438",
+                        " Chi-square difference with saturated model:   20.25375 at  20 degrees of freedom.",
+                        " Probability of Likelihood Chi-Sq: .44216",
+                        " Chi-square difference of null with saturated model:   26.00470 at  23 degrees of freedom.",
+                        " Probability of Likelihood Chi-Sq: .30064", "   ", " Null Model:  Raftery's BIC:     -31.15",
+                        "   ", " Tested Model:  Raftery's BIC:     -29.44",
+                        " Pseduo-r-sq: % of deviations from null explained by main: .22115"}}));
   // The BIC lines also reach the screen.
   const std::size_t null_bic = r.screen.find(" Null Model:  Raftery's BIC:     -31.15\n");
   ASSERT_NE(null_bic, std::string::npos);
@@ -128,8 +118,9 @@ TEST(PeckResults, ModelZeroOnTheFourPersonNetworkMatchesR) {
   const double want_normed[] = {0.05245442, 0.30310576, 0.27685236, 0.30310576, 0.84312997};
   ASSERT_EQ(normed.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_NEAR(normed[static_cast<std::size_t>(k)], want_normed[k], 6e-5) << k;
-  EXPECT_TRUE(has_blocks(log, {{" Note that last value is SE of m parameter.", " ",
-                                " Note that covariances and Std. Errors are in terms", " of the UN-normed parameters."}}));
+  EXPECT_TRUE(
+      has_blocks(log, {{" Note that last value is SE of m parameter.", " ",
+                        " Note that covariances and Std. Errors are in terms", " of the UN-normed parameters."}}));
 }
 
 TEST(PeckResults, RecordsOfAnIdentifiedAndAnUnderidentifiedFit) {
@@ -147,11 +138,10 @@ TEST(PeckResults, RecordsOfAnIdentifiedAndAnUnderidentifiedFit) {
   // R: peck_results.R, model 0; BIC = X2 - df ln(12) by hand; network 2 has
   // the same fit, rank 4 of 5 parameters, the degrees of freedom adjusted
   // (ADJDF on), IDENTIFIED 0, 8 of 20 ordered pairs missing.
-  const std::vector<std::vector<double>> want = {
-      {1, 5.750947, 3, 0.124376, -31.148200, 20.253752, 20, 0.442160, -29.444382, 0, 4, 26.004699, 23, 0.300644,
-       0.221150, -1, 24, 0},
-      {2, 5.750947, 3, 0.124376, -31.148200, 20.253752, 20, 0.442160, -29.444382, 0, 5, 26.004699, 23, 0.300644,
-       0.221150, 0, 24, 40}};
+  const std::vector<std::vector<double>> want = {{1, 5.750947, 3, 0.124376, -31.148200, 20.253752, 20, 0.442160,
+                                                  -29.444382, 0, 4, 26.004699, 23, 0.300644, 0.221150, -1, 24, 0},
+                                                 {2, 5.750947, 3, 0.124376, -31.148200, 20.253752, 20, 0.442160,
+                                                  -29.444382, 0, 5, 26.004699, 23, 0.300644, 0.221150, 0, 24, 40}};
   std::string line;
   for (const auto& rec : want) {
     SCOPED_TRACE(rec[0]);
@@ -168,8 +158,14 @@ TEST(PeckResults, RecordsOfAnIdentifiedAndAnUnderidentifiedFit) {
 TEST(PeckResults, TraceOfTheStandardErrorsInItsOrder) {
   SessionResult r = peck(data(FOUR), MODEL_ZERO, settings_file([] { PECKOPTS.PRTSEFRM = true; }));
   const std::string log = r.log();
-  const char* order[] = {" MATRIX AS GOTTEN BY STDERR routine.", " FSTAR MATRIX", " FSTAR*A", " ATRAN * (FSTAR*A)",
-                         " INFORMATION MATRIX:", " CHECK:", " Pre...", " VARIANCE / COVARIANCE"};
+  const char* order[] = {" MATRIX AS GOTTEN BY STDERR routine.",
+                         " FSTAR MATRIX",
+                         " FSTAR*A",
+                         " ATRAN * (FSTAR*A)",
+                         " INFORMATION MATRIX:",
+                         " CHECK:",
+                         " Pre...",
+                         " VARIANCE / COVARIANCE"};
   std::size_t pos = 0;
   for (const char* h : order) {
     SCOPED_TRACE(h);

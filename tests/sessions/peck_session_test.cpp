@@ -169,7 +169,9 @@ TEST(Peck, GroupModelsWithTeamsMatchR) {
     ASSERT_NE(pos, std::string::npos);
     // Model 4's objective is flat near its maximum: the minimiser stops close to it.
     EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), c.objective, c.model == 4 ? 1e-4 : 2e-5);
-    if (*c.label != '\0' && c.model != 9) EXPECT_NEAR(number_after(log, pos, c.label), c.value, SHOWN);
+    if (*c.label != '\0' && c.model != 9) {
+      EXPECT_NEAR(number_after(log, pos, c.label), c.value, SHOWN);
+    }
     if (c.model == 9) {
       // Group 1's b to other groups and within: R 0.148308, -0.349244.
       const std::size_t row = log.find("\n    1            ", pos);
@@ -321,9 +323,9 @@ TEST(Peck, DialogueRefusals) {
   // again; then 13 without categories runs the test.
   // (The test runs on ONE, whose cells enumerate quickly.)
   SessionResult hier = peck("ONE\nn\nn\nn\ny\n13\n\ny\nRANK\nONE\n13\n\nn\n");
-  EXPECT_TRUE(has_blocks(hier.log(), {{numbered_line(149, "Something wrong with type variables.")},
-                                      {" *** PECK MENU ***"},
-                                      {" Analysis of Gp# 1"}}));
+  EXPECT_TRUE(has_blocks(
+      hier.log(),
+      {{numbered_line(149, "Something wrong with type variables.")}, {" *** PECK MENU ***"}, {" Analysis of Gp# 1"}}));
 
   // 14: power 0 refused (101), 0.5 accepted with a remark; dimensions 0 refused, 7 reduced (135), then 2.
   SessionResult spatial = peck("RANK\nn\nn\nn\ny\n14\n\n\n\n0\n0.5\n0\n7\n2\nC\n\nC\n");
@@ -450,8 +452,10 @@ TEST(Peck, StandardErrorsOfTheGroupAndAsymmetricModelsMatchR) {
   const Case cases[] = {
       // Model 2 on network 1 lies almost flat along one direction: network 2. (Model 4 is flat on
       // both networks; its fit stops at the iteration limit and so has no standard errors.)
-      {2, 2, {0.694218, 0.705605, 0.576801, 0.557889, 0.579869, 0.578489, 0.605356, 0.961166, 0.957106, 0.836059,
-              0.782949, 0.814826, 0.891312, 0.940942, 0.786567}},
+      {2,
+       2,
+       {0.694218, 0.705605, 0.576801, 0.557889, 0.579869, 0.578489, 0.605356, 0.961166, 0.957106, 0.836059, 0.782949,
+        0.814826, 0.891312, 0.940942, 0.786567}},
       {1, 1, {1.118619, 0.992052, 1.061418, 0.851247, 0.862518, 0.534470, 0.777311}},
       // Model 6 on network 1 has no maximum (group 1's slope grows): network 2.
       {6, 2, {0.965586, 0.879467, 0.583924, 0.569142, 0.552663, 0.589765, 0.709233, 0.343679, 0.665748, 0.687861}},
@@ -494,7 +498,7 @@ TEST(Peck, GroupResultsRecordVariants) {
       counts.push_back(recs.back().size());
     }
     ASSERT_EQ(counts, (std::vector<std::size_t>{c.fields1, c.fields2}));
-    EXPECT_EQ(recs[0][0], 1.0);                      // the network
+    EXPECT_EQ(recs[0][0], 1.0);  // the network
     EXPECT_EQ(recs[1][0], 2.0);
     EXPECT_EQ(recs[0][9], static_cast<double>(c.model));  // the menu number
   }
@@ -531,9 +535,9 @@ TEST(Peck, ModelThreeLeavesItsFixedBOutOfTheResults) {
   ASSERT_NE(pos, std::string::npos);
   EXPECT_NE(log.find(" Rank of matrix:  5\n", pos), std::string::npos);
   EXPECT_NE(log.find("with null model:", pos), std::string::npos);
-  EXPECT_NE(log.find(" at   4 degrees of freedom.\n", pos), std::string::npos);   // 5 - 1
-  EXPECT_NE(log.find(" at  51 degrees of freedom.\n", pos), std::string::npos);   // 56 - 5
-  EXPECT_NE(log.find(" at  55 degrees of freedom.\n", pos), std::string::npos);   // 56 - 1
+  EXPECT_NE(log.find(" at   4 degrees of freedom.\n", pos), std::string::npos);  // 5 - 1
+  EXPECT_NE(log.find(" at  51 degrees of freedom.\n", pos), std::string::npos);  // 56 - 5
+  EXPECT_NE(log.find(" at  55 degrees of freedom.\n", pos), std::string::npos);  // 56 - 1
   EXPECT_EQ(printed_errors(log, pos, "Unnormed Parameters:").size(), 5u);
 }
 

@@ -63,21 +63,18 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
   EXPECT_EQ(r.status, 0);
   // R: reference/bradley_terry.R (glm(y ~ 0 + X, family = binomial, weights = v)); the
   // standard deviations by hand over the statuses and the reference's 0.
-  EXPECT_TRUE(has_blocks(r.log(), {{" Status for person   1:  -1.6776", " Status for person   2:  -1.3183",
-                                    " Standard deviation of this group:     0.72",
-                                    " -2LH Chi-Sq:    17.15100 at      4 df => p=0.001807"},
-                                   {" Status for person   1:  -1.0608", " Status for person   2:  -0.1722",
-                                    " Standard deviation of this group:     0.46",
-                                    " -2LH Chi-Sq:    14.25376 at      3 df => p=0.002579"},
-                                   {" Status for person   1:        . not estimable",
-                                    " Status for person   2:  -1.3863",
-                                    " Standard deviation of this group:     0.69",
-                                    " -2LH Chi-Sq:     5.00402 at      1 df => p=0.025288"},
-                                   // By hand: b1 = ln 2, -2LL = -2 (2 ln 2/3 + ln 1/3), SD = b1 / 2;
-                                   // R: pchisq(3.819085, 1, lower.tail = FALSE).
-                                   {" Status for person   1:   0.6931", " Standard deviation of this group:     0.35",
-                                    " -2LH Chi-Sq:     3.81909 at      1 df => p=0.050672"},
-                                   {" DCTGLM: no row has all its values and a positive frequency; no estimates."}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{" Status for person   1:  -1.6776", " Status for person   2:  -1.3183",
+                 " Standard deviation of this group:     0.72", " -2LH Chi-Sq:    17.15100 at      4 df => p=0.001807"},
+                {" Status for person   1:  -1.0608", " Status for person   2:  -0.1722",
+                 " Standard deviation of this group:     0.46", " -2LH Chi-Sq:    14.25376 at      3 df => p=0.002579"},
+                {" Status for person   1:        . not estimable", " Status for person   2:  -1.3863",
+                 " Standard deviation of this group:     0.69", " -2LH Chi-Sq:     5.00402 at      1 df => p=0.025288"},
+                // By hand: b1 = ln 2, -2LL = -2 (2 ln 2/3 + ln 1/3), SD = b1 / 2;
+                // R: pchisq(3.819085, 1, lower.tail = FALSE).
+                {" Status for person   1:   0.6931", " Standard deviation of this group:     0.35",
+                 " -2LH Chi-Sq:     3.81909 at      1 df => p=0.050672"},
+                {" DCTGLM: no row has all its values and a positive frequency; no estimates."}}));
   EXPECT_NE(r.screen.find(" DCTGLM: no row has all its values and a positive frequency; no estimates."),
             std::string::npos);
   EXPECT_NE(r.screen.find(" Status for person   1:        . not estimable"), std::string::npos);
@@ -175,25 +172,23 @@ const std::string SCORES_ON = std::string(15, '\n') + "\n\n\ny\n\n\n\n\n\n\n\n";
 TEST(Spatial, FullModelOnDichotomousDataFittedTwice) {
   // Stop for questions; item 14 with the defaults (scores on); diagonal left out, p fixed at 2;
   // group 1: one dimension, conjugate gradients, fitted again, then not; group 2 once.
-  SessionResult r = run("sp.dat", SPATIAL_DATA,
-                        "TIE\nn\ny\nn\n\n14\ny\n" + SCORES_ON + "\n\n\n1\nC\ny\nC\nn\n1\nC\nn\n");
+  SessionResult r =
+      run("sp.dat", SPATIAL_DATA, "TIE\nn\ny\nn\n\n14\ny\n" + SCORES_ON + "\n\n\n1\nC\ny\nC\nn\n1\nC\nn\n");
   EXPECT_EQ(r.status, 0);
   const std::string log = r.log();
-  EXPECT_TRUE(has_blocks(log, {{" Fitting version for dichotomous data."},
-                               {" Method to use (C=Conjugate gradient;S=Simplex) C",
-                                " Using Conjugate Gradient Technique...."},
-                               {" There were   1 missing observations.", " which is  5.0% of total."},
-                               {" Person parameters:", " Expansiveness (alpha) Parameters:"},
-                               {" Vertical Position Parameters:  Single-normed:"},
-                               {" Horizontal Position Parameters:  Single-normed", " Row      Dim 1  ",
-                                "-----------------"},
-                               {" Other parameters:", " Association Parameter:    2.0000"},
-                               {" Predicted probabilities.", "   i     j     i-->j       ",
-                                "---------------------------"},
-                               // By hand: 11 ties and 8 non-ties: 11 ln(11/19) + 8 ln(8/19).
-                               {" Likelihood of Null Model:  -12.93196"},
-                               {" Using Conjugate Gradient Technique...."},
-                               {" Analysis of network number  2"}}));
+  EXPECT_TRUE(
+      has_blocks(log, {{" Fitting version for dichotomous data."},
+                       {" Method to use (C=Conjugate gradient;S=Simplex) C", " Using Conjugate Gradient Technique...."},
+                       {" There were   1 missing observations.", " which is  5.0% of total."},
+                       {" Person parameters:", " Expansiveness (alpha) Parameters:"},
+                       {" Vertical Position Parameters:  Single-normed:"},
+                       {" Horizontal Position Parameters:  Single-normed", " Row      Dim 1  ", "-----------------"},
+                       {" Other parameters:", " Association Parameter:    2.0000"},
+                       {" Predicted probabilities.", "   i     j     i-->j       ", "---------------------------"},
+                       // By hand: 11 ties and 8 non-ties: 11 ln(11/19) + 8 ln(8/19).
+                       {" Likelihood of Null Model:  -12.93196"},
+                       {" Using Conjugate Gradient Technique...."},
+                       {" Analysis of network number  2"}}));
   // The pair with the missing code is noted.
   EXPECT_NE(log.find("--Missing"), std::string::npos);
   EXPECT_EQ(count_occurrences(r.screen, " Fit same group again? (default no)"), 3);

@@ -55,9 +55,16 @@ void brute_force(const std::vector<int>& values, double& below, double& above, d
 }
 
 TEST(Hierarchy, SharesAgreeWithABruteForceOverAllAllocations) {
-  const std::vector<std::vector<int>> cells = {
-      {1, 1}, {2, 2, 1, 0}, {3, 0, 0, 1, 1}, {4, 0, 0}, {0, 0, 6}, {2, 2, 2}, {4, 1, 1, 1, 1, 0, 0, 0},
-      {3, 2, 2, 1, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1}, {5, 3, 0, 1, 0, 2}};
+  const std::vector<std::vector<int>> cells = {{1, 1},
+                                               {2, 2, 1, 0},
+                                               {3, 0, 0, 1, 1},
+                                               {4, 0, 0},
+                                               {0, 0, 6},
+                                               {2, 2, 2},
+                                               {4, 1, 1, 1, 1, 0, 0, 0},
+                                               {3, 2, 2, 1, 0, 0, 0, 0},
+                                               {1, 1, 1, 1, 1, 1, 1},
+                                               {5, 3, 0, 1, 0, 2}};
   for (const std::vector<int>& v : cells) {
     SCOPED_TRACE(::testing::PrintToString(v));
     double below = 0, above = 0, equal = 0;
@@ -104,9 +111,8 @@ TEST(Hierarchy, PartitionsInDecreasingLexicographicOrder) {
   };
   for (const Order& o : orders) {
     std::vector<std::vector<int>> seen;
-    hierarchy_cell(o.values, [&seen](const int* parts, int np, double, double) {
-      seen.emplace_back(parts, parts + np);
-    });
+    hierarchy_cell(o.values,
+                   [&seen](const int* parts, int np, double, double) { seen.emplace_back(parts, parts + np); });
     EXPECT_EQ(seen, o.visits);
   }
 }

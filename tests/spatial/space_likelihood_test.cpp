@@ -74,14 +74,30 @@ struct Case {
 
 // R: tests/spatial/reference/space_likelihood.R
 const std::vector<Case> CASES = {
-    {"dichot quasi full N alphas 2 dims", {-0.122, -0.325, 1.113, 0.557, 0.988, 1.761, -0.161, 1.291, 1.405, 0.424, 0.833, 0.339, 0.231, 2.002}, 15.2404378630854},
-    {"dichot quasi full N alphas 2 dims", {-0.584, -0.718, 0.657, 1.176, -0.586, -0.331, 1.063, -0.771, 0.799, 0.304, 0.856, 0.349, 0.71, 2.251}, 13.6876493806022},
-    {"dichot diagonal full one alpha 1 dim", {1.092, 1.907, 0.411, 0.127, -0.182, -0.341, 0.455, 1.517, 0.837}, 18.2379571476568},
-    {"dichot diagonal full one alpha 1 dim", {0.388, 1.569, 0.398, 1.104, 0.643, 1.997, 0.303, 1.973, 0.746}, 20.8939686904746},
-    {"dichot diagonal horizontal N alphas 2 dims", {-0.163, -0.61, 1.19, -0.063, 1.806, 1.904, 0.651, 0.434, 0.597, 0.772, 1.068, 1.218}, 13.9622189481076},
-    {"dichot diagonal horizontal N alphas 2 dims", {0.581, -0.639, 0.52, -0.349, 0.097, 0.048, 0.851, 0.276, 0.524, 0.609, 2.263, 0.6}, 12.5632024406957},
-    {"count quasi full N alphas 2 dims", {0.225, 0.453, 1.102, 0.802, -0.576, -0.212, 1.338, -0.996, 1.885, 0.393, 0.639, 0.816, 0.43, 2.706}, 2.70960261453004},
-    {"count quasi full N alphas 2 dims", {1.731, 1.138, 0.859, 1.78, 0.543, 0.975, 1.148, -0.01, 1.223, 0.795, 0.275, 0.554, 0.325, 1.447}, 2.79869970263149},
+    {"dichot quasi full N alphas 2 dims",
+     {-0.122, -0.325, 1.113, 0.557, 0.988, 1.761, -0.161, 1.291, 1.405, 0.424, 0.833, 0.339, 0.231, 2.002},
+     15.2404378630854},
+    {"dichot quasi full N alphas 2 dims",
+     {-0.584, -0.718, 0.657, 1.176, -0.586, -0.331, 1.063, -0.771, 0.799, 0.304, 0.856, 0.349, 0.71, 2.251},
+     13.6876493806022},
+    {"dichot diagonal full one alpha 1 dim",
+     {1.092, 1.907, 0.411, 0.127, -0.182, -0.341, 0.455, 1.517, 0.837},
+     18.2379571476568},
+    {"dichot diagonal full one alpha 1 dim",
+     {0.388, 1.569, 0.398, 1.104, 0.643, 1.997, 0.303, 1.973, 0.746},
+     20.8939686904746},
+    {"dichot diagonal horizontal N alphas 2 dims",
+     {-0.163, -0.61, 1.19, -0.063, 1.806, 1.904, 0.651, 0.434, 0.597, 0.772, 1.068, 1.218},
+     13.9622189481076},
+    {"dichot diagonal horizontal N alphas 2 dims",
+     {0.581, -0.639, 0.52, -0.349, 0.097, 0.048, 0.851, 0.276, 0.524, 0.609, 2.263, 0.6},
+     12.5632024406957},
+    {"count quasi full N alphas 2 dims",
+     {0.225, 0.453, 1.102, 0.802, -0.576, -0.212, 1.338, -0.996, 1.885, 0.393, 0.639, 0.816, 0.43, 2.706},
+     2.70960261453004},
+    {"count quasi full N alphas 2 dims",
+     {1.731, 1.138, 0.859, 1.78, 0.543, 0.975, 1.148, -0.01, 1.223, 0.795, 0.275, 0.554, 0.325, 1.447},
+     2.79869970263149},
     {"count diagonal horizontal one alpha 1 dim", {1.734, 0.292, -0.825, 0.331, 1.128, 0.99}, 2.73316579493373},
     {"count diagonal horizontal one alpha 1 dim", {1.995, 0.115, 1.171, 0.628, 1.337, 0.732}, 2.59137135561174},
 };
@@ -116,7 +132,9 @@ TEST(SpaceLikelihood, GradientIsTheDerivativeOfTheObjective) {
       const double down = SPACEFUNK(x.data(), W);
       EXPECT_NEAR(grad[k], (up - down) / (2 * h), 1e-6 * (1.0 + std::fabs(grad[k])));
       const bool alpha_entry = static_cast<int>(k) >= L.alpha0 && static_cast<int>(k) < L.p;
-      if (!cf.dichot && alpha_entry) EXPECT_EQ(grad[k], 0.0);  // the counts' alphas do not enter
+      if (!cf.dichot && alpha_entry) {
+        EXPECT_EQ(grad[k], 0.0);  // the counts' alphas do not enter
+      }
     }
   }
 }
@@ -223,10 +241,18 @@ const std::vector<std::vector<int>> FIVE = {
 
 TEST(SpaceLikelihood, BothMinimisersReachTheMinimumOfOptim) {
   const std::vector<Fit> fits = {
-      {"five persons, dichotomous, full, one alpha, 1 dim", {true, true, false, true, 1}, &FIVE,
-       {0.8, 1.1, 0.9, 1.2, 0.5, 1.5, 0.7, 1.3, 0.5, 2}, 8.74299011895, false},
-      {"count quasi full N alphas 2 dims", config_of("count quasi full N alphas 2 dims"), nullptr,
-       {0.5, 1.2, 0.8, 1.3, 0.7, 0.9, 1.1, 0.6, 1.4, 6, 7, 3, 4, 2}, 2.582877301, true},
+      {"five persons, dichotomous, full, one alpha, 1 dim",
+       {true, true, false, true, 1},
+       &FIVE,
+       {0.8, 1.1, 0.9, 1.2, 0.5, 1.5, 0.7, 1.3, 0.5, 2},
+       8.74299011895,
+       false},
+      {"count quasi full N alphas 2 dims",
+       config_of("count quasi full N alphas 2 dims"),
+       nullptr,
+       {0.5, 1.2, 0.8, 1.3, 0.7, 0.9, 1.1, 0.6, 1.4, 6, 7, 3, 4, 2},
+       2.582877301,
+       true},
   };
   ScriptConsole script;
   ScopedConsole scope(script.console());
@@ -247,7 +273,9 @@ TEST(SpaceLikelihood, BothMinimisersReachTheMinimumOfOptim) {
     CgEvents quiet;
     conjugate_gradients(x.data(), n, 1e-10, iter, fret, ierr, 5000, 1e-11, cg, quiet);
     EXPECT_FALSE(ierr);
-    if (f.smooth) EXPECT_LE(fret, f.optim + 1e-5);
+    if (f.smooth) {
+      EXPECT_LE(fret, f.optim + 1e-5);
+    }
     EXPECT_LT(fret, SPACEFUNK(f.start.data(), W));
     // The simplex, restarted from its best vertex as a user would.
     SimplexTable table;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/random.h"
 #include "status/person_scores.h"
-#include "platform/console.h"
 
 namespace kebo {
 namespace {

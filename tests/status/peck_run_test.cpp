@@ -83,7 +83,9 @@ TEST_F(PeckRun, GroupModelWithoutGroupCodesFitsTheBasicModel) {
     EXPECT_FALSE(has(sc.log_text(), "Group b parameters."));
     EXPECT_FALSE(has(sc.log_text(), "GROUP MEAN"));
     // R (status_model0.R): model 0's objective 10.126876 when the basic model is 0.
-    if (c.model != 8) EXPECT_TRUE(has(sc.log_text(), " Final likelihood:     10.12688\n"));
+    if (c.model != 8) {
+      EXPECT_TRUE(has(sc.log_text(), " Final likelihood:     10.12688\n"));
+    }
   }
 }
 

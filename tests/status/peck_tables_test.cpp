@@ -29,7 +29,7 @@ TEST_F(PeckTables, NullModelSharesByModel) {
       {0, 5, 0, false, 0.0},                 // every observed pair equal
       {0, 5, 0, true, 0.0},
       {4, 0, 0, false, 4.0 * std::log(0.5)},  // p1 = p3 = 1/2 (the symmetric model cannot say more)
-      {0, 0, 0, false, 0.0},                   // nothing counted
+      {0, 0, 0, false, 0.0},                  // nothing counted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

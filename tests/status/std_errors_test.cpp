@@ -65,7 +65,7 @@ TEST(StdErrors, CorrelationsStopAtTheFirstVarianceThatIsNotPositive) {
     c[0] = c[5] = c[15] = 0.04;
     c[10] = bad;
     EXPECT_FALSE(to_correlations(c.data(), 4, 4));
-    EXPECT_NEAR(c[1], 0.25, 1e-15);                 // COV(2,1)
+    EXPECT_NEAR(c[1], 0.25, 1e-15);  // COV(2,1)
     for (int k : {2, 3, 6, 7, 11}) EXPECT_DOUBLE_EQ(c[static_cast<std::size_t>(k)], 0.01) << k;
   }
   // One parameter: no pair, nothing to stop at.
