@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "status/paramvec.h"
+#include "status/peck_fit.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -40,41 +41,7 @@ inline void set_groups(const std::vector<int>& codes) {
 }
 
 // Clears the model switches and sets the one of status model `model`.
-inline void set_model(int model) {
-  PeckCom& pc = PECKCOM;
-  pc.clear_model_switches();
-  switch (model) {
-    case 1:
-      pc.ASYMFLG = true;
-      break;
-    case 2:
-      pc.INDBFLG = true;
-      break;
-    case 3:
-      pc.BFIXFLG = true;
-      break;
-    case 4:
-      pc.WBFLG = true;
-      break;
-    case 5:
-      pc.PORDFLG = true;
-      break;
-    case 6:
-      pc.GSLPFLG = true;
-      break;
-    case 7:
-      pc.GPBFLG = true;
-      break;
-    case 8:
-      pc.GPBCFLG = true;
-      break;
-    case 9:
-      pc.WBGPBFLG = true;
-      break;
-    default:
-      break;
-  }
-}
+inline void set_model(int model) { set_model_switch(model); }
 
 // Sets NFREE for the current model switches by a silent first-call packing.
 inline int first_pack() {
