@@ -33,6 +33,8 @@ constexpr int MODEL_PSTAR_SIMPLEX = MODEL_OLS;  // the design of the simplex rou
 constexpr int SIMPLEX_LD = MAXCOEF + 2;         // the vertex table's columns of 102 entries
 constexpr int SIMPLEX_FAILED = 153;             // "Error in simplex routine."
 constexpr int LOG_OF_ZERO = 223;                // "Attempt to take log of 0 in likelood computation."
+constexpr const char* SIMPLEX_SHORT = "The simplex stopped before the maximum; the estimates are not reliable.";
+constexpr const char* SIMPLEX_SHORT_NOTE = "Note: the simplex stopped before the maximum; these are not ML estimates.";
 
 double& coef(PstarWork& W, int k, int c) { return W.COEF[static_cast<std::size_t>((k - 1) + (c - 1) * MAXCOEF)]; }
 
@@ -100,7 +102,7 @@ std::string column_name(int j, int NIVCOL, int CONSTCOL, int FIRSTFE, const Psta
 }
 
 // Builds the design; false when the M command must end.
-bool build(PstarWork& W, PstarModel& M, bool simplex, DesignOutput& OUT) {
+bool build(PstarWork& W, PstarModel& M, bool simplex, bool constant, bool module, DesignOutput& OUT) {
   DyadStor& st = DYADSTOR;
   std::vector<int> no_reverse;
   for (int pass = 1; pass <= 2; ++pass) {
@@ -123,8 +125,8 @@ bool build(PstarWork& W, PstarModel& M, bool simplex, DesignOutput& OUT) {
     IN.SYMMETRIC = MAINOPTS.SYMMETRIC;
     IN.MODEL = simplex ? MODEL_PSTAR_SIMPLEX : MODEL_LOGIT;
     IN.AGGREGATED = MAINOPTS.AGGREGATED;
-    IN.CONSTANT = MODOPTS.CONSTANT;
-    IN.ALTLOG = GLMOPTS.ALTLOG;
+    IN.CONSTANT = constant;
+    IN.ALTLOG = module;
     IN.FIXEFF = DATAOPTS.FIXEFF;
     IN.AUTODROP = DATAOPTS.AUTODROP;
     IN.SAMEPAR = DATAOPTS.SAMEPAR;
@@ -182,16 +184,20 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     return PstarEnd::ENDED;
   }
   const bool simplex = MAINOPTS.USESIMPLEX;
-  const bool altlog = GLMOPTS.ALTLOG;
+  // The logistic module adds a constant of its own, so its design has none;
+  // the simplex and the library fit the design as the user asked for it,
+  // with the user's constant.
+  const bool altlog = GLMOPTS.ALTLOG && !simplex;
+  const bool constant = !altlog && M.SAVECONST;
   const bool split = GLMOPTS.SPLIT;
   const double missval = DATAOPTS.MISSVAL;
   DesignOutput OUT;
-  if (!build(W, M, simplex, OUT)) return PstarEnd::ENDED;
+  if (!build(W, M, simplex, constant, altlog, OUT)) return PstarEnd::ENDED;
   std::fill(W.MIADD.begin(), W.MIADD.begin() + OUT.NOBS, 1);
 
   // Coefficient columns of the full design: all but the response.
   const int ncoefcol = simplex ? OUT.NCOL : OUT.NCOL - 1;
-  const int constcol = MODOPTS.CONSTANT ? OUT.NIVCOL + 1 : 0;
+  const int constcol = constant ? OUT.NIVCOL + 1 : 0;
   const int firstfe = DATAOPTS.FIXEFF && M.NGPDO > 1 ? ncoefcol - (M.NGPDO - 1) + 1 : 0;
 
   std::ofstream unit23;
@@ -267,6 +273,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
         return v;
       };
       std::vector<double> paramv(SIMPLEX_LD, 0.0);
+      GlmStatus glm = GlmStatus::OK;
       for (;;) {
         SIMPFLAGS.POSCLAMP = false;
         reported = false;
@@ -274,8 +281,8 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
                  SIMPOPTS.SIMPQUIET, std::max(nkeep - 2, 0), 0, nkeep, nkeep, MAXCOEF, funk);
         int iter = 0;
         bool serr = false;
-        AMOEBA(W.SIMPLEX.data(), W.STARTLLS.data() + 1, SIMPLEX_LD, nkeep, nkeep, GLMOPTS.CONVTOL, funk, iter, serr,
-               PSTAR_SIMPLEX_EVALUATIONS, 0, nkeep, paramv.data(), /*HOLDLAST=*/false, SIMPOPTS.SIMPQUIET,
+        AMOEBA(W.SIMPLEX.data(), W.STARTLLS.data() + 1, SIMPLEX_LD, nkeep, nkeep, SIMPOPTS.DS_TOL, funk, iter, serr,
+               SIMPOPTS.DS_ITER, 0, nkeep, paramv.data(), /*HOLDLAST=*/false, SIMPOPTS.SIMPQUIET,
                /*OVERFLOWCHK=*/false, /*POSONLY=*/false);
         con().screen(" ");
         for (int j = 1; j <= nkeep; ++j) {
@@ -288,6 +295,18 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
           bool e = false;
           ERRMESS(SIMPLEX_FAILED, e);
         }
+        // The library evaluates the fit at the simplex estimates (no
+        // iteration): the coefficient table, and the residuals and the
+        // inverse information that tell how far the estimates are from the
+        // maximum.
+        W.GLMINIT = 1;
+        glm = DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0, GLMOPTS.INFOPT,
+                     /*MAXIT=*/0, GLMOPTS.CONVTOL, nef, nvef.data(), indef.data(), W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest,
+                     W.COEF.data(), MAXCOEF, loglik, W.COV.data(), MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX,
+                     W.GR.data(), W.MIADD.data(), nrmiss, missval);
+        converged = glm != GlmStatus::OK || score_statistic(D, nkeep, W.CASE.data() + PSTAR_LDX, W.COV.data(), MAXCOEF,
+                                                            missval) <= PSTAR_SCORE_LIMIT;
+        if (!converged) con().both(free_form(SIMPLEX_SHORT));
         if (split) break;
         con().screen(free_form("Restart algorithm?"));
         con().screen_open(" ? ");
@@ -296,14 +315,8 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
         if (a != 'y' && a != 'Y') break;
         for (int j = 1; j <= nkeep; ++j) W.BSTART[static_cast<std::size_t>(j)] = W.B[static_cast<std::size_t>(j)];
       }
-      W.GLMINIT = 1;
-      const GlmStatus s =
-          DCTGLM(D.NOBS, ncolsave, D.X.data(), PSTAR_LDX, MODEL_LOGIT, ncolsave, 0, 0, 0, GLMOPTS.INFOPT, /*MAXIT=*/0,
-                 GLMOPTS.CONVTOL, nef, nvef.data(), indef.data(), W.GLMINIT, GLMOPTS.IMSLLEV, ncoefest, W.COEF.data(),
-                 MAXCOEF, loglik, W.COV.data(), MAXCOEF, W.XMEAN.data(), W.CASE.data(), PSTAR_LDX, W.GR.data(),
-                 W.MIADD.data(), nrmiss, missval);
-      if (s != GlmStatus::OK) {
-        fit_failed(glm_failure_words(s));
+      if (glm != GlmStatus::OK) {
+        fit_failed(glm_failure_words(glm));
         continue;
       }
       // The table's estimates are the simplex's.
@@ -352,7 +365,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     if (!altlog) {
       for (int k = 1; k <= nef; ++k) W.BSAVE[static_cast<std::size_t>(k)] = coef(W, k, 1);
     }
-    bool printer_constant = MODOPTS.CONSTANT;
+    bool printer_constant = constant;
     if (split) {
       // A constant column kept in the group that is not a chosen variable's
       // is the group's constant.
@@ -387,6 +400,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     R.ALTLOG = altlog;
     R.DVVAR = M.DVVAR;
     R.CONVERGED = converged;
+    if (simplex) R.NOTE = SIMPLEX_SHORT_NOTE;
     R.MISSVAL = missval;
     double pval = 0.0;
     DUMPRESULTS(R, pval);

@@ -52,8 +52,11 @@ struct PstarModel {
   bool FIXLAST = false;        // the start values are the simplex's last vertex
 };
 
-// The simplex route's fixed limit of objective evaluations.
-constexpr int PSTAR_SIMPLEX_EVALUATIONS = 3000;
+// The simplex route ends short of the maximum when the score statistic at its
+// estimates (twice the log-likelihood still to gain, to second order) exceeds
+// this: there the estimates are off the maximum by more than a few hundredths
+// of a standard error.
+constexpr double PSTAR_SCORE_LIMIT = 1e-3;
 
 // What ended the fitting stage.
 enum class PstarEnd {

@@ -63,6 +63,29 @@ void SUB3(PstarData& D, const double* PARAM, int NCOEF, double& SUM) {
     SUM += log_term(D.ETA[static_cast<std::size_t>(i)], D.Y[static_cast<std::size_t>(i)]);
 }
 
+double score_statistic(const PstarData& D, int NCOEF, const double* RESID, const double* COV, int LDCOV,
+                       double MISSVAL) {
+  std::vector<double> g(static_cast<std::size_t>(std::max(NCOEF, 0)), 0.0);
+  for (int j = 1; j <= NCOEF; ++j) {
+    const double* col = D.X.data() + static_cast<std::size_t>(j - 1) * PSTAR_LDX;
+    double s = 0.0;
+    for (int i = 0; i < D.NOBS; ++i) {
+      if (RESID[i] != MISSVAL) s += col[i] * RESID[i];
+    }
+    g[static_cast<std::size_t>(j - 1)] = s;
+  }
+  auto cov = [&](int j, int k) { return COV[static_cast<std::size_t>((j - 1) + (k - 1) * LDCOV)]; };
+  double stat = 0.0;
+  for (int j = 1; j <= NCOEF; ++j) {
+    if (cov(j, j) == MISSVAL) continue;
+    for (int k = 1; k <= NCOEF; ++k) {
+      if (cov(k, k) == MISSVAL) continue;
+      stat += g[static_cast<std::size_t>(j - 1)] * cov(j, k) * g[static_cast<std::size_t>(k - 1)];
+    }
+  }
+  return stat;
+}
+
 void drop_group_constants(double* X, int LDX, int NROW, int NCOL, int CONSTCOL, bool KEEPCONST, int& NKEEP,
                           std::array<bool, MAXCOEF + 1>& COLGONE) {
   auto col = [&](int j) { return X + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LDX); };

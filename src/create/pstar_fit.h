@@ -49,6 +49,17 @@ double FUNK3(PstarData& D, const double* PARAM, int NCOEF, bool& NONFINITE);
 // first), the same terms added without the check.
 void SUB3(PstarData& D, const double* PARAM, int NCOEF, double& SUM);
 
+// The score statistic of the logit fit at the coefficients of the last
+// evaluation: g'Vg over the coefficient columns 1..NCOEF of D, g(j) = sum over
+// rows i = 1..D.NOBS of X(i, j) RESID(i), the gradient of the log-likelihood
+// (RESID(1..NOBS), the raw residuals y - p at those coefficients), V the
+// inverse information (COV, leading dimension LDCOV). To second order it is
+// twice the log-likelihood still to gain before the maximum, the same in any
+// scaling of the columns. A row whose residual is MISSVAL adds nothing; a
+// coefficient whose variance is MISSVAL (aliased) is left out.
+double score_statistic(const PstarData& D, int NCOEF, const double* RESID, const double* COV, int LDCOV,
+                       double MISSVAL);
+
 // Removes from X (leading dimension LDX, rows 1..NROW, columns 1..NCOL) the
 // columns whose values are all equal over those rows, keeping the order of
 // the others; NKEEP (out) is the number kept and COLGONE(j) (out, j = 1..NCOL)

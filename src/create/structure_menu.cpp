@@ -100,7 +100,10 @@ void defaults(CommandState& C, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
   bool altpos = false;  // the alternate Poisson answer is not kept here
   COMDEF(DATAOPTS.MISSVAL, BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, MAINOPTS.STARTMETHOD, MODOPTS.HANDLE,
          MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, altpos);
-  yes_no("Automatically include constant (equivalent to choice parameter)?", MODOPTS.CONSTANT);
+  // The user's own constant is offered and kept, not the value the
+  // alternative logistic routine forces off while STRUCTURE runs.
+  yes_no("Automatically include constant (equivalent to choice parameter)?", C.SAVECONST);
+  MODOPTS.CONSTANT = C.SAVECONST;
   yes_no("Suppress printing effect menu after first time?", C.MENUQUIET);
   if (yes_no("Use simplex based fitting routine?", MAINOPTS.USESIMPLEX)) {
     AMDEF(SIMPOPTS.DS_TOL, SIMPOPTS.DS_ITER, SIMPOPTS.FOLLOW, SIMPOPTS.SIMPTRC);
@@ -356,7 +359,6 @@ void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) 
         break;
       case 'D':
         defaults(C, DEBUGEXEC, DEBUGMAT, BYNAME);
-        C.SAVECONST = MODOPTS.CONSTANT;
         break;
       case 'M':
         if (!model(S, C, DEBUGEXEC, DEBUGMAT, BYNAME)) return;

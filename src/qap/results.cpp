@@ -142,7 +142,7 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
 
   if (R.ALTLOG && R.MODEL == 3) DUMPCONST(R, ICOL, ICOEF);
 
-  if (!R.CONVERGED) con().both(std::string(" ") + NOT_CONVERGED_NOTE);
+  if (!R.CONVERGED) con().both(std::string(" ") + (R.NOTE ? R.NOTE : NOT_CONVERGED_NOTE));
 
   if (R.GLMFLAG) {
     con().both(edit_line("(1X,'Final Likelihood: ',A)", F(R, R.LL, 20, 6)));

@@ -45,6 +45,7 @@ struct ResultBlock {
   bool ALTLOG = false;             // the alternative logistic fitter: its constant last
   int DVVAR = 0;                   // the dependent variable
   bool CONVERGED = true;           // false: the fit stopped at its iteration limit
+  const char* NOTE = nullptr;      // the line shown when it did not converge (NOT_CONVERGED_NOTE when null)
   double MISSVAL = -99.0;          // an estimate equal to it prints as missing
 };
 
@@ -62,7 +63,7 @@ inline constexpr const char* NOT_CONVERGED_NOTE =
 // ALTLOG; for model 11 the overdispersion lines; with FIXEFF the group
 // parameters and the reference line (or "Group parameters suppressed;
 // constant is reference group."); the constant last for the logit model under
-// ALTLOG; NOT_CONVERGED_NOTE when the fit did not converge; with GLMFLAG the
+// ALTLOG; NOTE (or NOT_CONVERGED_NOTE) when the fit did not converge; with GLMFLAG the
 // likelihood block (the final likelihood, the warning and warning 61 when
 // NCOEFEST differs from NCOEFSENT, "-2LH Chi-Sq: ... df => p=" with the
 // upper-tail probability P(chi-square >= -2 LL), or error 155 when it cannot be

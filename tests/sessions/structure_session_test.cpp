@@ -60,12 +60,14 @@ struct Defaults {
   bool resfile = false;
   bool simplex = false;
   std::string convtol;  // empty keeps 0.001
+  std::string ds_tol;   // the simplex's tolerance; empty keeps 1E-11
+  std::string ds_iter;  // the simplex's evaluation limit; empty keeps 3000
 };
 std::string defaults_answers(const Defaults& d) {
   auto yes = [](bool b) { return std::string(b ? "y\n" : "\n"); };
   std::string a = "D\n\n" + yes(d.split) + "\n\n\n" + d.convtol + "\n\n\n" + yes(d.altlog) + "\n\n\n" + yes(d.resfile) +
                   "\n\n" + yes(d.simplex);
-  if (d.simplex) a += "\n\n\n\n\n\n";  // the simplex defaults, last vertex, quiet
+  if (d.simplex) a += d.ds_tol + "\n" + d.ds_iter + "\n\n\n\n\n";  // the simplex defaults, last vertex, quiet
   return a + "\n\n\n\n\n";             // four debug switches, fixed effects
 }
 
@@ -126,7 +128,13 @@ TEST(StructureCommand, PooledFitByEachRoute) {
       {"library, combination", {}, "RT", 1e-5, true, false},
       {"library, both effects named", {}, "TWOPATH RECIP", 1e-5, true, false},
       {"logistic module", {.altlog = true}, "RT", 1e-5, true, true},
-      {"simplex", {.simplex = true, .convtol = "0.0000000001"}, "RT", 1e-4, false, false},
+      // The simplex's own settings at their defaults reach the maximum
+      // (with the logit criterion 0.001 as its tolerance it stopped at
+      // -logLik 38.6550; see SimplexShortOfTheMaximumSaysSo).
+      {"simplex", {.simplex = true}, "RT", 1e-5, false, false},
+      // The alternative logistic routine's forced-off constant belongs to the
+      // logistic module: the simplex fits the user's constant.
+      {"simplex with the alternative logistic routine on", {.altlog = true, .simplex = true}, "RT", 1e-5, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,8 +156,10 @@ TEST(StructureCommand, PooledFitByEachRoute) {
         EXPECT_EQ(got.size(), 1u);
       }
     }
-    // R: logLik(fit) = -38.59851638.
+    // R: logLik(fit) = -38.59851638 (the simplex's too, far within 1e-6 relative).
     EXPECT_TRUE(has_blocks(log, {{" Final Likelihood:           -38.598516"}, {" Valid N:   67"}}));
+    EXPECT_EQ(log.find("The simplex stopped"), std::string::npos);
+    EXPECT_EQ(log.find("Note:"), std::string::npos);
     if (c.d.simplex) {
       // R: the estimates with F7.3, and -logLik with F10.4.
       EXPECT_TRUE(
@@ -200,7 +210,11 @@ TEST(StructureCommand, EachGroupSeparatelyWithTheResultsFile) {
       // The library's table comes from its last step, within 1e-3 of R's.
       {"library", {.split = true, .resfile = true}, 1e-5, 1e-3},
       // The library at the simplex estimates gives the table.
-      {"simplex", {.split = true, .resfile = true, .simplex = true, .convtol = "0.0000000001"}, 1e-4, 1e-3},
+      {"simplex", {.split = true, .resfile = true, .simplex = true}, 1e-5, 1e-3},
+      {"simplex with the alternative logistic routine on",
+       {.split = true, .altlog = true, .resfile = true, .simplex = true},
+       1e-5,
+       1e-3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,6 +268,50 @@ TEST(StructureCommand, EachGroupSeparatelyWithTheResultsFile) {
     }
     EXPECT_FALSE(std::getline(in, line));
   }
+}
+
+TEST(StructureCommand, SimplexShortOfTheMaximumSaysSo) {
+  struct Case {
+    const char* name;
+    Defaults d;
+    std::string keep_going;  // answers to "Keep going?"
+    const char* loglik;      // the simplex's last value
+  };
+  const std::vector<Case> cases = {
+      // The logit criterion's default as the simplex's tolerance: the route
+      // used it and stopped here, while R's -logLik is 38.5985.
+      {"tolerance 0.001", {.simplex = true, .ds_tol = "0.001"}, "", " Log-likelihood:    38.6550"},
+      // Stopped by the user at a limit of 20 evaluations.
+      {"iteration limit 20", {.simplex = true, .ds_iter = "20"}, "n\n", " Log-likelihood:    38.6585"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string typed = defaults_answers(c.d) + "M\n\nFRIEND\nSAMESEX\nRT\n" + c.keep_going + "\nX\nEXIT\n\nn\n";
+    SessionResult r = run_session(structure_session(typed));
+    EXPECT_EQ(r.status, 0);
+    const char* line = " The simplex stopped before the maximum; the estimates are not reliable.";
+    // Said once after the simplex, and the table marked.
+    EXPECT_TRUE(has_blocks(
+        r.log(), {{c.loglik, line}, {" Note: the simplex stopped before the maximum; these are not ML estimates."}}));
+    EXPECT_EQ(r.log().find(line), r.log().rfind(line));
+    EXPECT_TRUE(has_blocks(r.screen, {{c.loglik, line}}));
+  }
+}
+
+TEST(StructureCommand, DefaultsKeepTheUsersConstant) {
+  // D turns the alternative logistic routine on, the next D turns it off and
+  // takes the offered constant with Enter: the constant stays on, in the
+  // settings saved as well.
+  const std::string d = "D\n\n\n\n\n\n\n\n\n";  // up to the alternative logistic routine
+  const std::string rest = "\n\n\n\n\n\n\n\n\n\n\n\n\n";
+  SessionResult r = run_session(structure_session(d + "y" + rest + d + "n" + rest + "X\nEXIT\n\nn\n"));
+  SessionResult plain = run_session(structure_session("X\nEXIT\n\nn\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string question = "Automatically include constant (equivalent to choice parameter)?";
+  const std::size_t second = r.screen.find(question, r.screen.find(question) + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_TRUE(r.screen.substr(r.screen.find('\n', second) + 1).starts_with(" (default=yes)"));
+  EXPECT_EQ(r.files["KEBO.STS"], plain.files["KEBO.STS"]);
 }
 
 // The saved file's values of variable column v (from 1), record by record.
