@@ -25,7 +25,7 @@ constexpr int LIST_WIDTH = 1055;  // the matcher's line
 
 bool is_combination(const MenuTables& T, int i) {
   const std::string& p = T.PPROG[static_cast<std::size_t>(i)];
-  return !p.empty() && p[0] == '%';
+  return !p.empty() && p[0] == COMBINATION_MARK;
 }
 
 // Matches the list of combination i into W.STRUCTDO; false when it does not match.
@@ -137,8 +137,15 @@ void ADDSTRUCT(EffectBuilder& W, const MenuTables& T, bool& HAVEPREV, bool& VARP
     if (!W.MENUDO[is]) continue;
     std::string prog = T.PPROG[is];
     bool failed = false;
-    EXECUTE(prog, failed, base, DOGROUP.data(), DEBUGEXEC, ZEROMISS);
-    if (failed) continue;
+    std::string missing;
+    EXECUTE(prog, failed, base, DOGROUP.data(), DEBUGEXEC, ZEROMISS, &missing);
+    if (failed) {
+      // With several effects chosen, say which one left the model.
+      const std::string left = "Effect " + trimmed(T.PNAME[is]) + " is left out of the model";
+      con().both(
+          free_form(missing.empty() ? left + "." : left + ": its program names " + missing + ", which was not found."));
+      continue;
+    }
     const auto v = static_cast<std::size_t>(st.NVARS);
     VARNAME[v] = T.PNAME[is];
     st.CAPSNAME[v] = T.CAPSMENU[is];

@@ -58,7 +58,9 @@ void expand_combinations(EffectBuilder& W, const MenuTables& T, int MAXLEN, bool
 // variables 1..FIRSTNEW are never touched. NIV (in/out) rises by the number
 // of effects chosen (a combination counts as one). FIRSTNEW (out) = NVARS
 // before the first effect variable. An effect whose program fails gets no
-// variable ("Because of error, new variable not saved."); IERR stays false.
+// variable ("Because of error, new variable not saved.", then a line naming
+// the effect and the name its program could not find, if that was the
+// cause); IERR stays false.
 // HAVEPREV (in/out) is the effects question's previous-answer switch, set
 // false on entry. IERR (out) is set, with nothing built, when the user left
 // the choice, a combination's list did not match, neither an effect nor a

@@ -67,6 +67,7 @@ void run_over_groups(std::string& PROG, bool& IERR, const std::string& BASENAME,
     run_program(PROG, ierr, in, zeromiss, M, host);
     if (ierr) {
       report.fault = GroupRunFault::RUN_STOPPED;
+      report.missing = M.MISSING;
       break;
     }
     if (M.NSTACK < 1) {

@@ -19,8 +19,9 @@ enum class GroupRunFault {
 
 struct GroupRunReport {
   GroupRunFault fault = GroupRunFault::NONE;
-  int group = 0;  // the group at which it failed
-  int npers = 0;  // that group's persons
+  int group = 0;        // the group at which it failed
+  int npers = 0;        // that group's persons
+  std::string missing;  // RUN_STOPPED: the name the program named and the run could not find ("" when none)
 };
 
 // run_over_groups(PROG, IERR, BASENAME, GROUPSEL, DEBUG, ZEROMISS, WARN, M,

@@ -57,7 +57,10 @@ bool Run::load(std::string name) {
   m_.REFNAME = padded(name, REFNAME_WIDTH);
   std::string lookup = m_.REFNAME;
   int ichoice = 0;
-  if (host_.find_name(lookup, in_.CAPSNAME, in_.NVARS, ichoice)) return false;
+  if (host_.find_name(lookup, in_.CAPSNAME, in_.NVARS, ichoice)) {
+    m_.MISSING = trimmed(m_.REFNAME);
+    return false;
+  }
   if (!push_matrix(m_, host_)) return false;
   if (in_.NPERS > STACKDIM) {
     text("Error trying to read data for variable " + m_.REFNAME, RunMessage::Buzz::AFTER);
@@ -109,7 +112,17 @@ bool Run::expand_reference() {
   std::string lookup = m_.REFNAME;
   int ichoice = 0;
   std::span<const std::string> names(m_.menu.CAPSMENU.data() + 1, static_cast<std::size_t>(m_.menu.NMENU));
-  if (host_.find_name(lookup, names, m_.menu.NMENU, ichoice)) return false;
+  if (host_.find_name(lookup, names, m_.menu.NMENU, ichoice)) {
+    m_.MISSING = trimmed(m_.REFNAME);
+    return false;
+  }
+  // A combination's program is a list of effects, not a program: it has no
+  // one matrix to give.
+  const std::string& program = m_.menu.PPROG[static_cast<std::size_t>(ichoice)];
+  if (!program.empty() && program[0] == COMBINATION_MARK) {
+    text(combination_not_written(trimmed(m_.REFNAME)));
+    return false;
+  }
   if (++expansions_ > MAX_EXPANSIONS) {
     text("More than " + std::to_string(MAX_EXPANSIONS) +
          " menu references expanded in one run; an effect may name itself.  Variable not saved.");
@@ -237,6 +250,7 @@ void run_program(std::string& PROG, bool& IERR, const RunInput& in, bool& ZEROMI
   IERR = false;
   M.NSTACK = 0;
   M.HAVEMEM = false;
+  M.MISSING.clear();
   PROG = padded(PROG, PROGLEN);
   const bool entry_zeromiss = ZEROMISS;
   Run run(PROG, in, ZEROMISS, M, host);

@@ -40,6 +40,7 @@ struct StackMachine {
   std::vector<double> EARRAY;    // QUANT: pairs (index, value), 2 by STACKDIM
   std::vector<bool> IS_MISS;     // QUANT: row k's value is missing (from 1)
   std::string REFNAME;           // the name of the current load or menu reference (17)
+  std::string MISSING;           // the name the last run could not find (trimmed; "" when none)
   MenuTables menu;               // the run's own copy of the effects menu
 
   StackMachine();

@@ -79,7 +79,8 @@ void RUNPROG(std::string& PROG, bool& IERR, std::span<const std::string> CAPSNAM
 }
 
 void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const bool* GROUPSEL, bool DEBUG,
-             bool ZEROMISS) {
+             bool ZEROMISS, std::string* MISSING) {
+  if (MISSING) MISSING->clear();
   std::unique_ptr<StackMachine> machine;
   try {
     machine = std::make_unique<StackMachine>();
@@ -90,6 +91,7 @@ void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const b
   PrintingRunHost host;
   GroupRunReport report;
   run_over_groups(PROG, IERR, BASENAME, GROUPSEL, DEBUG, ZEROMISS, INVOPTS.WARN, *machine, host, report);
+  if (MISSING) *MISSING = report.missing;
   switch (report.fault) {
     case GroupRunFault::NONE:
       return;
@@ -108,7 +110,7 @@ void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const b
     case GroupRunFault::RUN_STOPPED:
       break;
   }
-  con().both(free_form("Because of error, new variable not saved."));
+  con().both(free_form(NOT_SAVED));
 }
 
 }  // namespace kebo

@@ -30,13 +30,17 @@ class PrintingRunHost : public RunHost {
 void RUNPROG(std::string& PROG, bool& IERR, std::span<const std::string> CAPSNAME, int NVARS, int NPERS, int& NSTACK,
              StackMachine& M, const std::string& BASENAME, bool DEBUG, double MISSVAL, bool& ZEROMISS, int IGROUP);
 
-// EXECUTE(PROG, IERR, BASENAME, GROUPSEL, DEBUG, ZEROMISS): computes a new
+// The last line of a failed EXECUTE.
+inline constexpr const char* NOT_SAVED = "Because of error, new variable not saved.";
+
+// EXECUTE(PROG, IERR, BASENAME, GROUPSEL, DEBUG, ZEROMISS, MISSING): computes a new
 // variable (number NVARS+1; the caller has named it) by running PROG on every
 // group selected in GROUPSEL (see run_over_groups). On failure it says why
 // and "Because of error, new variable not saved.", NVARS is as before and
 // IERR (out) is set; a full store is refused before any run. Otherwise IERR
-// keeps the caller's value.
+// keeps the caller's value. MISSING (out, when given): the name the program
+// named that could not be found, "" when the failure had another cause.
 void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const bool* GROUPSEL, bool DEBUG,
-             bool ZEROMISS);
+             bool ZEROMISS, std::string* MISSING = nullptr);
 
 }  // namespace kebo

@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "create/menu_files.h"
+#include "create/program_text.h"
 #include "create/runprog.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
@@ -157,6 +158,13 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
       continue;
     }
     std::string prog = S.MENU.PPROG[static_cast<std::size_t>(e)];
+    if (!prog.empty() && prog[0] == COMBINATION_MARK) {
+      // Its program is the list of its effects: nothing to run.
+      con().both(free_form(combination_not_written(trimmed(S.MENU.PNAME[static_cast<std::size_t>(e)]))));
+      con().both(free_form(NOT_SAVED));
+      ERRMESS(NOT_CREATED, ierr);
+      return true;
+    }
     ierr = false;
     EXECUTE(prog, ierr, st.CAPSNAME[static_cast<std::size_t>(base)], DATASET.GROUPIN.data(), DEBUGEXEC,
             MAINOPTS.ZEROMISS);

@@ -163,6 +163,19 @@ TEST(CreateCommand, UnknownNamesAreAskedAgainAndFailedRunsStoreNothing) {
   EXPECT_EQ(r.files["fix.dat"], FIXTURE);
 }
 
+TEST(CreateCommand, AReferenceToACombinationSaysItCannotBeWritten) {
+  Session s = fixture_session("CREATE\n\nbad\n@BOTH\nEND\n\n\nEXIT\n\n");
+  s.files["kebo.mnu"] = MENU + padded("BOTH", 8) + padded("EFF twice", 45) + "%EFF,EFF\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{" BOTH is a combination of effects; a combination cannot be written as one variable.", NOT_SAVED, ANOTHER}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("ERROR #203"), std::string::npos);
+  EXPECT_EQ(r.files["fix.dat"], FIXTURE);
+}
+
 TEST(CreateCommand, CombinationsAreAppendedToCombMnu) {
   const std::string label45(45, 'L');
   SessionResult r = run_session(fixture_session("CREATE\ny\npair\nX Y\nX and Y\ny\nY\nsecond\nAGE,x\n" + label45 +

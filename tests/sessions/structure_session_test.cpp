@@ -68,7 +68,7 @@ std::string defaults_answers(const Defaults& d) {
   std::string a = "D\n\n" + yes(d.split) + "\n\n\n" + d.convtol + "\n\n\n" + yes(d.altlog) + "\n\n\n" + yes(d.resfile) +
                   "\n\n" + yes(d.simplex);
   if (d.simplex) a += d.ds_tol + "\n" + d.ds_iter + "\n\n\n\n\n";  // the simplex defaults, last vertex, quiet
-  return a + "\n\n\n\n\n";             // four debug switches, fixed effects
+  return a + "\n\n\n\n\n";                                         // four debug switches, fixed effects
 }
 
 Session structure_session(const std::string& typed) {
@@ -352,6 +352,29 @@ TEST(StructureCommand, AFailedFitLeavesTheStoreAndWWritesAnEffect) {
       1, 0, 0, 1, 0,   -99, 0, 0,   0, 1, 1,   1, 1, 0, 0, 0, 1, 0, 1,   1, 1, 0, 0, 0, 1, 1, 0, 1,   1, 0, 0, 1,
       0, 0, 0, 1, -99, 1,   0, 0,   0, 1, -99, 1, 1, 1, 0, 0, 1, 1, 0,   0, 1, 1, 1, 1, 0, 0, 1, 1,   1, 0, 1, 0};
   EXPECT_EQ(saved_column(saved, 3), recip);
+}
+
+TEST(StructureCommand, MessagesNameTheEffectThatFailed) {
+  // BAD loads a variable the data do not have; W is asked for the combination RT.
+  Session s = structure_session("M\n\nFRIEND\nSAMESEX\nRECIP BAD TWOPATH\nW\nFRIEND\nRT\nX\nEXIT\n\n");
+  s.files["kebo.mnu"] = MENU + menu_record("BAD", "Names a missing variable", "$NOPE}!");
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string not_saved = " Because of error, new variable not saved.";
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{numbered(" ERROR #164: The variable name specified could not be found."), not_saved,
+                            " Effect BAD is left out of the model: its program names NOPE, which was not found."},
+                           {" RT is a combination of effects; a combination cannot be written as one variable.",
+                            not_saved, numbered(" ERROR #165: This variable could not be created.")}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("ERROR #203"), std::string::npos);
+  // The model goes on without BAD: the pooled fit of R above.
+  for (std::size_t k = 0; k < LABELS.size(); ++k) {
+    SCOPED_TRACE(LABELS[k]);
+    const std::vector<double> got = numbers_after(r.log(), LABELS[k]);
+    ASSERT_FALSE(got.empty());
+    EXPECT_NEAR(got[0], POOLED[k][0], 1e-5);
+  }
 }
 
 TEST(StructureCommand, SubtractAndRestoreTheMenuFile) {
