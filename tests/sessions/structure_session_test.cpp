@@ -262,7 +262,7 @@ TEST(StructureCommand, EachGroupSeparatelyWithTheResultsFile) {
                                 static_cast<double>(ncoef)};
         double v = 0;
         fields >> v;
-        EXPECT_NEAR(v, extra[k - 1], 1e-5 * extra[k - 1]);
+        EXPECT_NEAR(v, extra[k - 1], 1e-6 * extra[k - 1]);  // -2LL within 1e-6 of R's, the simplex's too
         EXPECT_FALSE(fields >> v);
       }
     }
