@@ -82,8 +82,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
 // cut. Either all three are done, or those done are undone and both files
 // are as they were: false then, with FAILED (out) the name that could not be
 // renamed. A file named SCRATCH is replaced and no longer there afterwards.
-bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH,
-                           std::string& FAILED);
+bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH, std::string& FAILED);
 
 // Opens menu file NAME (as found) for appending one record, refusing a file
 // that already holds MAXMENU records (with a line saying so). OPENED (out)

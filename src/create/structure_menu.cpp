@@ -273,7 +273,7 @@ void restore_menu() {
   } else {
     done = copy_exact(backup, scratch) && std::rename(scratch.c_str(), menu.c_str()) == 0;
     if (!done) {
-      std::remove(scratch.c_str());
+      if (file_exists(scratch)) std::remove(scratch.c_str());
       failed = menu;
     }
   }

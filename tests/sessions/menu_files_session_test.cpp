@@ -84,15 +84,16 @@ TEST(MenuFilesSession, ALineTooLongAndAFullFileAreReportedAndLeftAlone) {
   s.files = {{"net.dat", NET}, {"kebo.mnu", bad_menu}, {"comb.mnu", full}};
   s.input =
       "net.dat\n\n"
-      "STRUCTUR\nL\nC\nX\n"  // list, then a combination of the menu's effects
+      "STRUCTUR\nL\nC\nX\n"        // list, then a combination of the menu's effects
       "CREATE\ny\nring\nA B\nn\n"  // a combination of variables for comb.mnu
       "EXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   const std::string too_long = " Line 3 of kebo.mnu is longer than 500 characters; it cannot be read.";
-  EXPECT_TRUE(has_blocks(r.log(), {{"  > L", too_long, " *** STRUCTURE MENU ***"},
-                                   {"  > C", " Remember: KEBO does not check syntax until run-time!", too_long},
-                                   {" The menu file comb.mnu already holds 100 records, the most it can; nothing is added."}}));
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{"  > L", too_long, " *** STRUCTURE MENU ***"},
+                           {"  > C", " Remember: KEBO does not check syntax until run-time!", too_long},
+                           {" The menu file comb.mnu already holds 100 records, the most it can; nothing is added."}}));
   EXPECT_TRUE(has_blocks(r.screen, {{" >  Line 3 of kebo.mnu is longer than 500 characters; it cannot be read."}}));
   EXPECT_EQ(r.files["kebo.mnu"], bad_menu);
   EXPECT_EQ(r.files["comb.mnu"], full);
