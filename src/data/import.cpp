@@ -254,12 +254,13 @@ class VariableReader {
       }
       any_line = true;
       ++rows_;
+      // Checked for blank lines too, so that a source of endless line ends ends.
+      if (rows_ > MAXID) return limit("person numbers above 10000");
       if (trimmed(line).empty()) continue;
       if (!read_matrix_line(line, values)) {
         ERRMESS(186, ierr_);
         return ReadEnd::Error;
       }
-      if (rows_ > MAXID) return limit("person numbers above 10000");
       const int row = rows_ - base;
       for (int k = 1; k <= static_cast<int>(values.size()); ++k) {
         const int col = base + matrix_column(row, k, diagonals_);

@@ -311,6 +311,16 @@ TEST_F(Import, AFileThatNeverEndsIsNamedAndChangesNothing) {
   EXPECT_TRUE(has(script.log_lines(), " Line 1 of zero1.dat is longer than 2500 characters; it cannot be read."));
 }
 
+TEST_F(Import, LineEndsWithoutEndStopAtTheLastPersonNumber) {
+  write("blank1.dat", std::string(MAXID + 1, '\n'));
+  old_store();
+  ScriptConsole script("R\ny\ny\nblank\n1\n\n\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+  expect_old_store();
+  EXPECT_TRUE(has(script.log_lines(), " Import stopped: KEBO cannot hold person numbers above 10000."));
+}
+
 TEST_F(Import, TwoVariablesOfOneRunMayNotShareAName) {
   // Single mode: both variables are named after their last file, a.txt.
   write("a.txt", "0 1\n2 0\n");
