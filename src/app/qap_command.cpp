@@ -159,7 +159,7 @@ void combinations(int DVVAR, int& NIV) {
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return;
-  MENUIN(S.COMB, unit, ierr, /*QUIET=*/false);
+  MENUIN(S.COMB, unit, ierr, /*QUIET=*/false, file);
   if (ierr) return;
   con().both(std::string(HYPHENS_AFTER_COMBINATIONS, '-'));
   if (S.COMB.NMENU == 0) return;
@@ -209,7 +209,7 @@ bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return false;
-  MENUIN(QAPCOMMAND.EFFECTS, unit, ierr, /*QUIET=*/true);
+  MENUIN(QAPCOMMAND.EFFECTS, unit, ierr, /*QUIET=*/true, file);
   if (ierr) return false;
   bool effprev = false;
   ADDSTRUCT(QAPCOMMAND.BUILDER, QAPCOMMAND.EFFECTS, effprev, QAP.HAVEPREV, QAP.REVERSE, NAMELEN, QAP.IVDO, NIV, DVVAR,

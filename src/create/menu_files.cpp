@@ -1,5 +1,6 @@
 #include "create/menu_files.h"
 
+#include <cstdio>
 #include <istream>
 #include <optional>
 
@@ -44,18 +45,24 @@ std::string menu_record(std::string_view name, std::string_view label, std::stri
   return padded(name, NAMELEN) + padded(label, LABELLEN) + padded(program, PROGLEN);
 }
 
-bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED) {
+bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_LINE) {
   IGNORED = false;
+  if (BAD_LINE != nullptr) *BAD_LINE = 0;
   int count = 0;
   std::string line;
   for (;;) {
-    if (!read_text_line(in, line)) {
+    const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
+    if (got == LineRead::End) {
       if (in.bad()) return false;
       break;
     }
-    if (count == MAXMENU) {
+    if (count == MAXMENU) {  // the file holds more; the rest is not read
       IGNORED = true;
-      continue;
+      break;
+    }
+    if (got == LineRead::TooLong) {
+      if (BAD_LINE != nullptr) *BAD_LINE = count + 1;
+      return false;
     }
     ++count;
     const std::string record = padded(line, MENU_RECORD);
@@ -73,16 +80,24 @@ int menu_record_count(const std::string& name) {
   if (!in) return 0;
   int count = 0;
   std::string line;
-  while (read_text_line(in, line)) ++count;
+  for (LineRead got = LineRead::Line; count < MAXMENU && got == LineRead::Line;) {
+    got = read_bounded_line(in, line, MENU_LINE_LIMIT);
+    if (got != LineRead::End) ++count;
+  }
   return count;
 }
 
-void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET) {
+void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME) {
   IERR = false;
   IUNIT.clear();
   IUNIT.seekg(0);
   bool ignored = false;
-  if (!read_menu_records(IUNIT, T, ignored)) {
+  int bad_line = 0;
+  if (!read_menu_records(IUNIT, T, ignored, &bad_line)) {
+    if (bad_line > 0) {
+      con().both(free_form("Line " + std::to_string(bad_line) + " of " + NAME + " is longer than " +
+                           std::to_string(MENU_LINE_LIMIT) + " characters; it cannot be read."));
+    }
     IERR = true;
     IUNIT.close();
     return;
@@ -163,6 +178,27 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
   }
 }
 
+bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH,
+                           std::string& FAILED) {
+  auto move = [](const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; };
+  if (!move(A, SCRATCH)) {
+    FAILED = A;
+    return false;
+  }
+  if (!move(B, A)) {
+    move(SCRATCH, A);
+    FAILED = B;
+    return false;
+  }
+  if (!move(SCRATCH, B)) {
+    move(A, B);
+    move(SCRATCH, A);
+    FAILED = SCRATCH;
+    return false;
+  }
+  return true;
+}
+
 void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OPENED, bool& FULL) {
   OPENED = false;
   FULL = menu_record_count(name) >= MAXMENU;
@@ -184,7 +220,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
     OPENFILE(unit, file, static_cast<int>(file.size()), IERR);
     if (IERR) return;
     MenuTables menu;
-    MENUIN(menu, unit, IERR, /*QUIET=*/true);
+    MENUIN(menu, unit, IERR, /*QUIET=*/true, file);
     if (IERR) return;
     std::span<const std::string> names(menu.CAPSMENU.data() + 1, static_cast<std::size_t>(menu.NMENU));
     GETCOMB(name, menu.NMENU, names, IERR, prog);

@@ -5,6 +5,7 @@
 // name found.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <iosfwd>
 #include <span>
@@ -18,6 +19,12 @@ namespace kebo {
 inline constexpr const char* EFFECTS_MENU = "kebo.mnu";
 inline constexpr const char* COMBINATIONS_MENU = "comb.mnu";
 
+// The longest menu line read: a record and room for the trailing blanks or
+// carriage return an editor may add. A longer line (a file that is no menu,
+// a device without line ends) is a read error, so that no reading runs on
+// without end.
+inline constexpr std::size_t MENU_LINE_LIMIT = MENU_RECORD + 192;
+
 // The name under which a menu file is found without regard to letter case;
 // `name` itself when there is none yet.
 std::string menu_file_name(std::string_view name);
@@ -26,22 +33,27 @@ std::string menu_file_name(std::string_view name);
 std::string menu_record(std::string_view name, std::string_view label, std::string_view program);
 
 // Reads the records of `in` from its start into T (PNAME, PLABEL, PPROG,
-// CAPSMENU; a short line is padded with blanks, a longer one cut, a blank
-// line is a record). At most MAXMENU are kept; IGNORED (out) tells that more
-// followed. NMENU is written only when the whole file was read; false when a
-// line could not be read.
-bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED);
+// CAPSMENU; a short line is padded with blanks, a longer one cut at
+// MENU_RECORD, a blank line is a record). At most MAXMENU are read; IGNORED
+// (out) tells that a line followed them (nothing after it is read). NMENU is
+// written only when the whole file was read. False when a line could not be
+// read: the stream failed, or a line is longer than MENU_LINE_LIMIT, whose
+// number (from 1) then goes to BAD_LINE (out, when given; 0 otherwise).
+bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_LINE = nullptr);
 
-// The number of records (lines) of a menu file; 0 when it does not exist.
+// The number of records (lines) of a menu file, counted up to MAXMENU (a
+// fuller file gives MAXMENU) and up to a line longer than MENU_LINE_LIMIT
+// (which counts); 0 when it does not exist.
 int menu_record_count(const std::string& name);
 
-// MENUIN(T, IUNIT, IERR, QUIET): reads the menu file open on IUNIT (from its
-// start) into T and closes IUNIT. IERR (out) is set when a line cannot be
-// read. Records past MAXMENU are ignored with one line saying so. Unless
-// QUIET, lists the entries: 37 blanks and "Effects in Memory", the column
-// line "  NAME" + 39 blanks + "LABEL", then per entry its name in 10 columns
-// and its label, screen and log.
-void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET);
+// MENUIN(T, IUNIT, IERR, QUIET, NAME): reads the menu file NAME open on IUNIT
+// (from its start) into T and closes IUNIT. IERR (out) is set when a line
+// cannot be read; a line longer than MENU_LINE_LIMIT is named with its
+// number and the file's name (screen and log). Records past MAXMENU are
+// ignored with one line saying so. Unless QUIET, lists the entries: 37 blanks
+// and "Effects in Memory", the column line "  NAME" + 39 blanks + "LABEL",
+// then per entry its name in 10 columns and its label, screen and log.
+void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME = "the menu file");
 
 // ADDMENU(IUNIT, VNAME, PROG): asks "Descriptive Label (45 characters or
 // less)?" (a longer answer is error 120 and the question again; an empty one
@@ -64,6 +76,13 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
 // variables CAPSNAME[0..NVARS-1]. IERR (out) is set when nothing was added
 // (the user left, a file failed, or the file already holds MAXMENU records).
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO);
+
+// Swaps the files A and B through the name SCRATCH by three renames (A to
+// SCRATCH, B to A, SCRATCH to B), so no content is copied and none can be
+// cut. Either all three are done, or those done are undone and both files
+// are as they were: false then, with FAILED (out) the name that could not be
+// renamed. A file named SCRATCH is replaced and no longer there afterwards.
+bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH, std::string& FAILED);
 
 // Opens menu file NAME (as found) for appending one record, refusing a file
 // that already holds MAXMENU records (with a line saying so). OPENED (out)

@@ -37,7 +37,7 @@ bool PrintingRunHost::read_menu(MenuTables& MENU) {
   bool ierr = false;
   OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
   if (ierr) return true;
-  MENUIN(MENU, unit, ierr, /*QUIET=*/true);
+  MENUIN(MENU, unit, ierr, /*QUIET=*/true, name);
   return ierr;
 }
 

@@ -33,6 +33,7 @@ constexpr int NAME_NOT_FOUND = 164;  // "The variable name specified could not b
 constexpr int NOT_CREATED = 165;     // "This variable could not be created."
 constexpr int NO_BACKUP = 174;       // "Backup file not found."
 constexpr int MENU_NOT_FOUND = 175;  // "Menu file not found."
+constexpr int CANNOT_SAVE = 181;     // "Unable to save file; it may be in use."
 constexpr int W_FAILURES_OFFER = 5;  // failed W attempts before the way out is offered
 constexpr const char* NO_MENU_FILE = "Error:  No Menu File Found.";
 constexpr const char* SEPARATORS = " ,";
@@ -81,18 +82,20 @@ bool read_menu(MenuTables& T, bool quiet) {
   bool ierr = false;
   OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
   if (ierr) return false;
-  MENUIN(T, unit, ierr, quiet);
+  MENUIN(T, unit, ierr, quiet, name);
   return !ierr;
 }
 
-// An exact copy of a file; false when FROM cannot be read or TO not written.
+// An exact copy of a file; false when FROM cannot be read or TO not written
+// whole (checked after closing it).
 bool copy_exact(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
   if (!in) return false;
   std::ofstream out(to, std::ios::binary | std::ios::trunc);
   if (!out) return false;
-  out << in.rdbuf();
-  return static_cast<bool>(out);
+  if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+  out.close();
+  return !out.fail() && !in.bad();
 }
 
 void defaults(CommandState& C, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
@@ -231,8 +234,14 @@ bool delete_effects(StructureModule& S, CommandState& C) {
     return true;
   }
   std::string line;
-  for (int i = 1; std::getline(in, line); ++i) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool too_long = false;
+  for (int i = 1;; ++i) {
+    const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
+    if (got == LineRead::End) break;
+    if (got == LineRead::TooLong) {
+      too_long = true;
+      break;
+    }
     if (i <= S.MENU.NMENU) {
       if (S.MENUDO[static_cast<std::size_t>(i)]) continue;
       out << trimmed(line) << '\n';
@@ -240,7 +249,7 @@ bool delete_effects(StructureModule& S, CommandState& C) {
       out << line << '\n';
     }
   }
-  const bool read_failed = in.bad();
+  const bool read_failed = in.bad() || too_long;
   out.close();
   if (read_failed || !out) {
     std::remove(fresh.c_str());
@@ -256,18 +265,34 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   return true;
 }
 
+// R: the effects menu file and its backup change places by renames, so that
+// a failure leaves both as they were; without a menu file, it becomes a copy
+// of the backup, written whole under the scratch name first.
 void restore_menu() {
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
   const std::string scratch = menu_file_name(MENU_SCRATCH);
+  bool ierr = false;
   if (!file_exists(backup)) {
-    bool ierr = false;
     ERRMESS(NO_BACKUP, ierr);
     return;
   }
-  const bool had_menu = copy_exact(menu, scratch);
-  copy_exact(backup, menu);
-  if (had_menu) copy_exact(scratch, backup);
+  std::string failed;
+  bool done = false;
+  if (file_exists(menu)) {
+    done = swap_files_by_renames(menu, backup, scratch, failed);
+  } else {
+    done = copy_exact(backup, scratch) && std::rename(scratch.c_str(), menu.c_str()) == 0;
+    if (!done) {
+      if (file_exists(scratch)) std::remove(scratch.c_str());
+      failed = menu;
+    }
+  }
+  if (!done) {
+    ERRMESS(CANNOT_SAVE, ierr);
+    con().both(free_form(failed));
+    return;
+  }
   con().screen(free_form("Old Menu File Restored"));
   con().log(free_form("Old Menu File Restored; Previous is KEBOMNU.BAK"));
 }

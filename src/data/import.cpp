@@ -73,6 +73,38 @@ int ask_integer(const std::string& question) {
   }
 }
 
+// The number of the variable (from 1) whose upper-case name is `caps` among
+// the store's (when appending) and those imported before; 0 when none.
+int name_taken(const std::string& caps, bool append, const std::vector<std::string>& imported) {
+  if (append) {
+    for (int v = 1; v <= DYADSTOR.NVARS; ++v) {
+      if (trimmed(DYADSTOR.CAPSNAME[at(v)]) == caps) return v;
+    }
+  }
+  const int before = append ? DYADSTOR.NVARS : 0;
+  for (std::size_t k = 0; k < imported.size(); ++k) {
+    if (upper(imported[k]) == caps) return before + static_cast<int>(k) + 1;
+  }
+  return 0;
+}
+
+// A name another variable has already cannot be chosen by name afterwards:
+// it is refused and another asked, until one is free (1 to 8 characters
+// without blanks).
+void make_name_unique(std::string& name, bool append, const std::vector<std::string>& imported) {
+  for (int v = name_taken(upper(name), append, imported); v != 0; v = name_taken(upper(name), append, imported)) {
+    con().both(free_form("The name " + name + " is that of variable " + std::to_string(v) +
+                         " already; type another name for the imported variable."));
+    for (;;) {
+      con().screen_open(" > ");
+      name = trimmed(con().read_text(NAMELEN));
+      con().log(free_form(" > " + name));
+      if (!name.empty() && name.find(' ') == std::string::npos) break;
+      con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+    }
+  }
+}
+
 // One variable as read from its files.
 struct Variable {
   std::string name;
@@ -118,6 +150,7 @@ class VariableReader {
     var.values.assign(1, 0.0);
     int g = 0;
     std::string shortname;
+    int files_read = 0;
     for (;;) {
       const int base = rows_;
       ++g;
@@ -142,8 +175,15 @@ class VariableReader {
       }
       ReadEnd file = read_file(name, g, base, var);
       if (file != ReadEnd::Whole) return file;
+      ++files_read;
       if (s_.series) continue;
       if (!ask_another("Input another group? (default=No)")) break;
+    }
+    if (s_.series && files_read == 0) {
+      stop_with("No file of the series " + trimmed(IMPORT_MEMORY.ROOT) +
+                    " was found; nothing is imported and the data are as before.",
+                ierr_);
+      return ReadEnd::Left;
     }
     if (!s_.series) {
       s_.ngroups = g;
@@ -203,16 +243,24 @@ class VariableReader {
     std::vector<int> values;
     int last_count = -1;  // values on the last non-blank line (-1: none yet)
     bool any_line = false;
-    while (read_text_line(in, line)) {
+    for (int line_number = 1;; ++line_number) {
+      const LineRead got = read_bounded_line(in, line, IMPORT_LINE_WIDTH);
+      if (got == LineRead::End) break;
+      if (got == LineRead::TooLong) {
+        stop_with("Line " + std::to_string(line_number) + " of " + name + " is longer than " +
+                      std::to_string(IMPORT_LINE_WIDTH) + " characters; it cannot be read.",
+                  ierr_);
+        return ReadEnd::Error;
+      }
       any_line = true;
       ++rows_;
-      if (line.size() > IMPORT_LINE_WIDTH) line.resize(IMPORT_LINE_WIDTH);
+      // Checked for blank lines too, so that a source of endless line ends ends.
+      if (rows_ > MAXID) return limit("person numbers above 10000");
       if (trimmed(line).empty()) continue;
       if (!read_matrix_line(line, values)) {
         ERRMESS(186, ierr_);
         return ReadEnd::Error;
       }
-      if (rows_ > MAXID) return limit("person numbers above 10000");
       const int row = rows_ - base;
       for (int k = 1; k <= static_cast<int>(values.size()); ++k) {
         const int col = base + matrix_column(row, k, diagonals_);
@@ -273,6 +321,7 @@ class VariableReader {
 void commit(const Staging& s, bool missing_asked, double missval) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
+  DATAOPTS.DIAGMISS = true;
   if (missing_asked) DATAOPTS.MISSVAL = missval;
   const double miss = DATAOPTS.MISSVAL;
   if (!s.append) {
@@ -287,9 +336,16 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     st.NVARS = 0;
     ds.ERRGP.fill(false);
     ds.DIAGREAD.fill(false);
+    ds.DIAGPRESERVED = false;
     ds.GROUPIN.fill(false);
     for (int g = 1; g <= MAXGROUPS; ++g) ds.GROUPIN[at(g)] = s.COMTOT[at(g)] > 0;
   }
+  // A person with a self record has a self value for every variable: the
+  // variable's own where it kept one, the missing code for every other, so
+  // that SAVE writes each variable's own value or the missing code.
+  const int old_vars = st.NVARS;
+  const bool had_self = ds.DIAGPRESERVED;
+  const auto had_record = ds.DIAGREAD;
   for (const Variable& var : s.done) {
     const int v = ++st.NVARS;
     for (int d = 1; d <= st.NDYADS; ++d) {
@@ -300,12 +356,17 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     ds.BIG_CAPSNAME[at(v)] = upper(var.name);
     st.CAPSNAME[at(v)] = upper(var.name);
     for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, v) = miss;
+    if (!var.diagpreserved) continue;
     for (const auto& [p, value] : var.diags) {
       ds.DIAGS(p, v) = value;
       ds.DIAGREAD[at(p)] = true;
     }
+    ds.DIAGPRESERVED = true;
   }
-  ds.DIAGPRESERVED = s.done.back().diagpreserved;
+  for (int p = 1; p <= MAXID; ++p) {
+    if (!ds.DIAGREAD[at(p)] || (had_self && had_record[at(p)])) continue;
+    for (int v = 1; v <= old_vars; ++v) ds.DIAGS(p, v) = miss;  // no self value of theirs was read
+  }
   ds.PARTLOAD = false;
   ds.LINESREAD = 0;
   if (st.NDYADS >= 1) {
@@ -341,7 +402,6 @@ bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES) {
 int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }
 
 ImportEnd IMPORT(bool& IERR) {
-  DATAOPTS.DIAGMISS = true;
   DyadStor& st = DYADSTOR;
   Staging s;
   if (!DATASET.NODATA) {
@@ -397,6 +457,9 @@ ImportEnd IMPORT(bool& IERR) {
     const ReadEnd end = reader.read(var, highgp);
     if (end == ReadEnd::Left) return ImportEnd::Unchanged;
     if (end == ReadEnd::Error) break;
+    std::vector<std::string> imported;
+    for (const Variable& d : s.done) imported.push_back(d.name);
+    make_name_unique(var.name, s.append, imported);
     s.done.push_back(std::move(var));
     if (s.series) break;
     if (!VariableReader::ask_another("Input another variable? (default=No)")) {

@@ -3,8 +3,8 @@
 // row per line.
 //
 // A line holds signed integers of at most 9 characters separated by blanks
-// (only the blank separates; a trailing carriage return is dropped; the
-// characters after the 255th are not read). Every line is a row, a blank
+// (only the blank separates; a trailing carriage return is dropped; a line
+// holds at most 2500 characters, as a data file's). Every line is a row, a blank
 // line a person without values. With diagonals present a line is the whole
 // row and the diagonal cell is the person's own value; without them a line
 // holds the n - 1 off-diagonal values of its row in column order. The
@@ -19,8 +19,10 @@
 
 namespace kebo {
 
-// Characters of a matrix line that are read, and of one value.
-constexpr int IMPORT_LINE_WIDTH = 255;
+// Characters of a matrix line that are read (as of a data file's line; a
+// longer line stops the import, naming the file and the line), and of one
+// value.
+constexpr int IMPORT_LINE_WIDTH = 2500;
 constexpr int IMPORT_VALUE_WIDTH = 9;
 // Highest group number an import accepts.
 constexpr int IMPORT_MAXGROUP = 99;
@@ -52,7 +54,7 @@ enum class ImportEnd {
 };
 
 // IMPORT(IERR): the import dialogue over the dyad store (DYADSTOR, DATASET,
-// DATAOPTS). DIAGMISS is set first. With data loaded it asks whether to
+// DATAOPTS). With data loaded it asks whether to
 // replace or append (A); a replacement must be confirmed ("Proceed?").
 // Then series mode (root + group number + ".dat", one variable, files 1 to
 // the highest group number asked) or single mode (each group's file named,
@@ -63,11 +65,18 @@ enum class ImportEnd {
 // declined replacement change nothing. The records of a further or appended
 // variable must meet the group, ego and alter of the store's records, one
 // by one (else 171 and 179); records it does not reach get the missing
-// value. On a change: NVARS, NDYADS, NGROUPS, COMTOT, the names (blanks
-// turned into "_"), the self-pair values (DIAGREAD marks those read),
-// DIAGPRESERVED, HIGHGP and LOWGP; a replacement also clears ERRGP and the
-// store's records before. IERR (out) is set by any error message. The
-// caller marks the data as changed and checks it (not done here).
+// value. A series of which not one file is found changes nothing either
+// (said on screen and log). A variable whose name another variable has
+// (the store's, when appending, or one imported before) gets another name
+// asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
+// (blanks turned into "_"), the self-pair values, HIGHGP and LOWGP; a
+// replacement also clears ERRGP and the store's records before. Self values
+// are kept only for a variable whose diagonals are preserved: DIAGREAD marks
+// the persons given one, and such a person's entry of every other variable
+// is the missing code (unless it had a self record of its own before);
+// DIAGPRESERVED tells that some variable has kept ones. IERR (out) is set by
+// any error message. The caller marks the data as changed and checks it
+// (not done here).
 ImportEnd IMPORT(bool& IERR);
 
 }  // namespace kebo

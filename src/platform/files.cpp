@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <istream>
 #include <system_error>
@@ -108,7 +109,13 @@ LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limi
   }
   bool ended = false;  // a line end was met
   for (;;) {
-    const int c = buf->sbumpc();
+    int c = 0;
+    try {
+      c = buf->sbumpc();
+    } catch (const std::exception&) {  // a read error (a folder opened as a file): as the stream's own reads do
+      in.setstate(std::ios::badbit);
+      return LineRead::End;
+    }
     if (c == std::char_traits<char>::eof()) {
       in.setstate(std::ios::eofbit);
       break;

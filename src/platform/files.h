@@ -45,7 +45,7 @@ enum class LineRead { Line, End, TooLong };
 // characters of it (a trailing carriage return not counted): a longer line
 // gives TooLong after limit + 2 characters were taken, so that input without
 // line ends (a device) cannot be read for ever; `line` then holds what was
-// taken. End at end of file.
+// taken. End at end of file, and at a read error (the stream's badbit set).
 LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limit);
 
 // A name built from data (a variable's name used as a file stem): every

@@ -76,6 +76,66 @@ TEST_F(MenuFiles, RecordsPastTheHundredthAreIgnoredWithANote) {
             (Lines{" Only the first 100 records of the menu file are read; the later ones are ignored."}));
 }
 
+// A source that never ends: the same character for ever, as a device gives.
+class Endless : public std::streambuf {
+ public:
+  explicit Endless(char c) : c_(c) {}
+
+ protected:
+  int_type underflow() override { return traits_type::to_int_type(c_); }
+  int_type uflow() override {
+    ++taken;
+    return traits_type::to_int_type(c_);
+  }
+
+ public:
+  long taken = 0;
+
+ private:
+  char c_;
+};
+
+TEST_F(MenuFiles, ReadingStopsAtTheRecordBoundAndAtALineTooLong) {
+  struct Case {
+    const char* what;
+    char fill;
+    bool read;     // read_menu_records' answer
+    int bad_line;  // the line named
+    int nmenu;
+    bool ignored;
+  };
+  const Case cases[] = {
+      {"blank lines for ever", '\n', true, 0, MAXMENU, true},
+      {"no line end ever", '\0', false, 1, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Endless source(c.fill);
+    std::istream in(&source);
+    MenuTables t;
+    t.NMENU = -1;
+    bool ignored = false;
+    int bad = -1;
+    EXPECT_EQ(read_menu_records(in, t, ignored, &bad), c.read);
+    EXPECT_EQ(bad, c.bad_line);
+    EXPECT_EQ(t.NMENU, c.nmenu);
+    EXPECT_EQ(ignored, c.ignored);
+    EXPECT_LE(source.taken, static_cast<long>(MAXMENU + 1) * static_cast<long>(MENU_LINE_LIMIT + 2));
+  }
+  // A line just within the bound is a record, cut at 308; one past it is named.
+  std::istringstream ok(std::string(MENU_LINE_LIMIT, 'a') + "\r\nB\n");
+  MenuTables t;
+  bool ignored = false;
+  int bad = -1;
+  EXPECT_TRUE(read_menu_records(ok, t, ignored, &bad));
+  EXPECT_EQ(t.NMENU, 2);
+  EXPECT_EQ(t.PPROG[1], std::string(PROGLEN, 'a'));
+  std::istringstream over("A\n" + std::string(MENU_LINE_LIMIT + 1, 'a') + "\nB\n");
+  EXPECT_FALSE(read_menu_records(over, t, ignored, &bad));
+  EXPECT_EQ(bad, 2);
+  EXPECT_EQ(t.NMENU, 2);  // as it was
+}
+
 TEST_F(MenuFiles, AddmenuAsksForALabelOfAtMost45Characters) {
   const std::string label45(45, 'L');
   ScriptConsole script(label45 + "L\n" + label45 + "\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,9 @@ TEST(ImportLine, ValuesAreSignedIntegersOfAtMostNineCharactersBetweenBlanks) {
       EXPECT_EQ(values, c.values);
     }
   }
-  // Characters after the 255th are not read.
+  // Characters after the 2500th are not read (the file reader refuses such a line).
   std::vector<int> values;
-  EXPECT_TRUE(read_matrix_line(std::string(254, ' ') + "7 8", values));
+  EXPECT_TRUE(read_matrix_line(std::string(2499, ' ') + "7 8", values));
   EXPECT_EQ(values, (std::vector<int>{7}));
 }
 
@@ -233,7 +234,7 @@ TEST_F(Import, StoppingBeforeAWholeVariableChangesNothing) {
     EXPECT_EQ(ierr, c.ierr);
     expect_old_store();
     EXPECT_TRUE(has(script.log_lines(), c.message));
-    EXPECT_TRUE(DATAOPTS.DIAGMISS);  // set by every import
+    EXPECT_FALSE(DATAOPTS.DIAGMISS);  // set only by an import that goes ahead
   }
 }
 
@@ -297,6 +298,41 @@ TEST_F(Import, ANameTakenFromAFileHasItsBlanksTurnedIntoUnderscores) {
   bool ierr = false;
   EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
   EXPECT_EQ(DATASET.VARNAME[1], "my_net");
+}
+
+TEST_F(Import, AFileThatNeverEndsIsNamedAndChangesNothing) {
+  std::filesystem::create_symlink("/dev/zero", "zero1.dat");
+  old_store();
+  ScriptConsole script("R\ny\ny\nzero\n1\n\n\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+  EXPECT_TRUE(ierr);
+  expect_old_store();
+  EXPECT_TRUE(has(script.log_lines(), " Line 1 of zero1.dat is longer than 2500 characters; it cannot be read."));
+}
+
+TEST_F(Import, LineEndsWithoutEndStopAtTheLastPersonNumber) {
+  write("blank1.dat", std::string(MAXID + 1, '\n'));
+  old_store();
+  ScriptConsole script("R\ny\ny\nblank\n1\n\n\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+  expect_old_store();
+  EXPECT_TRUE(has(script.log_lines(), " Import stopped: KEBO cannot hold person numbers above 10000."));
+}
+
+TEST_F(Import, TwoVariablesOfOneRunMayNotShareAName) {
+  // Single mode: both variables are named after their last file, a.txt.
+  write("a.txt", "0 1\n2 0\n");
+  ScriptConsole script("\n\n\na.txt\n\ny\n\n\na.txt\n\nb\n\n-99\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DATASET.VARNAME[1], "a");
+  EXPECT_EQ(DATASET.VARNAME[2], "b");
+  EXPECT_EQ(DYADSTOR.CAPSNAME[2], "B");
+  EXPECT_TRUE(has(script.log_lines(),
+                  " The name a is that of variable 1 already; type another name for the imported variable."));
 }
 
 }  // namespace

@@ -68,6 +68,12 @@ TEST(Files, BoundedLinesStopAtTheirLimit) {
   std::istringstream endless(std::string(100, 'z'));
   EXPECT_EQ(read_bounded_line(endless, line, 4), LineRead::TooLong);
   EXPECT_EQ(line.size(), 6u);
+  // A folder opened as a file: a read error, not an exception.
+  std::ifstream folder(std::filesystem::temp_directory_path());
+  if (folder.is_open()) {
+    EXPECT_EQ(read_bounded_line(folder, line, 4), LineRead::End);
+    EXPECT_TRUE(folder.bad());
+  }
 }
 
 TEST(Files, NamesBuiltFromDataKeepOnlySafeCharacters) {

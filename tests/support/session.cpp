@@ -58,7 +58,10 @@ SessionResult run_session(const Session& session) {
   fs::path input = dir.parent_path() / (dir.filename().string() + ".in");
   fs::path output = dir.parent_path() / (dir.filename().string() + ".out");
   write_file(input, session.input);
-  for (const auto& [name, text] : session.files) write_file(dir / name, text);
+  for (const auto& [name, text] : session.files) {
+    fs::create_directories((dir / name).parent_path());  // a name with a folder part places the folder too
+    write_file(dir / name, text);
+  }
 
   std::string exe = KEBO_EXE;  // the kebo that this build made
   pid_t pid = fork();

@@ -19,7 +19,7 @@ inline constexpr const char* EPOCH_2009_03_05_1407 = "1236262020";
 struct Session {
   std::string input;                          // the typed lines
   std::string epoch = EPOCH_2009_03_05_1407;  // SOURCE_DATE_EPOCH
-  std::map<std::string, std::string> files;   // files placed in the folder first
+  std::map<std::string, std::string> files;   // files placed in the folder first ("dir/x" makes dir too)
 };
 
 struct SessionResult {

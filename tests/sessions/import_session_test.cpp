@@ -1,0 +1,174 @@
+// IMPORT under faults and clashes, as a user meets them: a series that finds
+// no file and a cancelled import leave the data, its name and every setting as
+// they were; self values are saved only for the variables that kept them;
+// matrix lines are read to 2500 characters and a longer one is named; a name
+// another variable has is refused. Every file is checked byte for byte.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+// One group of three persons, two variables, no self records.
+const std::string STUDY =
+    "$NVAR:  2\n"
+    "Group Ego Alter like trust\n"
+    "1 1 2 1 0.5\n1 1 3 0 1.5\n1 2 1 1 3\n1 2 3 0 4\n1 3 1 1 6\n1 3 2 0 7\n";
+
+// The files of a folder after a run, without the log.
+std::map<std::string, std::string> files_of(const SessionResult& r) {
+  std::map<std::string, std::string> f = r.files;
+  f.erase(r.log_name);
+  return f;
+}
+
+TEST(ImportSession, NoFileReadAndCancelledImportsLeaveEverythingAsItWas) {
+  const std::map<std::string, std::string> placed = {{"study.dat", STUDY}, {"tie1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
+  struct Case {
+    const char* what;
+    std::string first;  // the answer that loads the data (or not)
+    const char* typed;  // the IMPORT dialogue
+    bool said;          // the series' line on screen and log
+  };
+  const std::vector<Case> cases = {
+      {"mistyped root", "study.dat\n\n", "IMPORT\nnew\nR\ny\ny\ntye\n3\n\n\n", true},
+      {"mistyped root, appending", "study.dat\n\n", "IMPORT\nnew\nA\ny\ntye\n3\n\n\n", true},
+      {"mistyped root, no data", "$NONE\n", "IMPORT\nnew\ny\ntye\n3\n\n\n", true},
+      {"replacement declined", "study.dat\n\n", "IMPORT\nnew\nR\nn\n", false},
+      {"EXIT at a file name", "study.dat\n\n", "IMPORT\nnew\nR\ny\n\n\n\nEXIT\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The same run without the import: what every file must be afterwards.
+    SessionResult before = run_session(Session{.input = c.first + "EXIT\n\n", .files = placed});
+    SessionResult r = run_session(Session{.input = c.first + c.typed + "EXIT\n\n", .files = placed});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(files_of(r), files_of(before));  // study.dat, tie1.dat and KEBO.STS (DIAGMISS, the name)
+    EXPECT_EQ(r.files.count("new.dat"), 0U);
+    EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);  // EXIT offers no save
+    const std::string none = " No file of the series tye was found; nothing is imported and the data are as before.";
+    if (c.said) {
+      EXPECT_TRUE(
+          has_blocks(r.log(), {{" No file found corresponding to tye1.dat", " No file found corresponding to tye2.dat",
+                                " No file found corresponding to tye3.dat", none}}));
+      EXPECT_NE(r.screen.find(none + "\n"), std::string::npos);
+    }
+  }
+}
+
+// Matrix files of two variables over one group of three, diagonals present.
+const std::map<std::string, std::string> MATRICES = {
+    {"net1.dat", "7 10 20\n30 8 40\n50 60 9\n"},
+    {"tie1.dat", "1 11 12\n13 2 14\n15 16 3\n"},
+};
+
+TEST(ImportSession, SelfValuesAreSavedOnlyForTheVariablesThatKeptThem) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      // net kept appended to a file without self records: the file's own
+      // variables have no self value, so theirs are the missing code.
+      {"appended to a file without self records", "study.dat\n\nIMPORT\nout\nA\ny\nnet\n1\n\ny\n",
+       "$NVAR:  3\n"
+       "Group    Ego      Alter    like     trust    net       \n"
+       " 1     1     1     -99.0000000    -99.0000000      7.0000000 \n"
+       " 1     1     2       1.0000000      0.5000000     10.0000000 \n"
+       " 1     1     3       0.0000000      1.5000000     20.0000000 \n"
+       " 1     2     1       1.0000000      3.0000000     30.0000000 \n"
+       " 1     2     2     -99.0000000    -99.0000000      8.0000000 \n"
+       " 1     2     3       0.0000000      4.0000000     40.0000000 \n"
+       " 1     3     1       1.0000000      6.0000000     50.0000000 \n"
+       " 1     3     2       0.0000000      7.0000000     60.0000000 \n"
+       " 1     3     3     -99.0000000    -99.0000000      9.0000000 \n"},
+      // net kept, then tie appended without keeping its diagonals: net's stay.
+      {"kept, then not kept", "$NONE\nIMPORT\nout\ny\nnet\n1\n\ny\nIMPORT\nout\nA\ny\ntie\n1\n\n\n",
+       "$NVAR:  2\n"
+       "Group    Ego      Alter    net      tie       \n"
+       " 1     1     1       7.0000000    -99.0000000 \n"
+       " 1     1     2      10.0000000     11.0000000 \n"
+       " 1     1     3      20.0000000     12.0000000 \n"
+       " 1     2     1      30.0000000     13.0000000 \n"
+       " 1     2     2       8.0000000    -99.0000000 \n"
+       " 1     2     3      40.0000000     14.0000000 \n"
+       " 1     3     1      50.0000000     15.0000000 \n"
+       " 1     3     2      60.0000000     16.0000000 \n"
+       " 1     3     3       9.0000000    -99.0000000 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = MATRICES;
+    s.files["study.dat"] = STUDY;
+    s.input = c.typed + "SAVE\ny\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files["out.dat"], c.saved);
+    EXPECT_EQ(r.files["study.dat"], STUDY);
+    EXPECT_EQ(r.files.count("out.BAK"), 0U);
+  }
+}
+
+TEST(ImportSession, LinesAreReadTo2500CharactersAndALongerOneIsNamed) {
+  // Row 1 begins with 250 blanks, so that 2345 stands in columns 253 to 256.
+  const std::string wide = std::string(250, ' ') + "0 2345 3\n4 0 5\n6 7 0\n";
+  const std::string too_long = "0 1 2\n3 0 4" + std::string(2500, ' ') + "\n5 6 0\n";  // line 2: 2510
+  Session s;
+  s.files = {{"wide1.dat", wide}, {"long1.dat", too_long}};
+  s.input =
+      "$NONE\n"
+      "IMPORT\nout\ny\nlong\n1\n\n\n"  // stops: nothing imported
+      "IMPORT\nout\ny\nwide\n1\n\n\n"
+      "SAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string named = " Line 2 of long1.dat is longer than 2500 characters; it cannot be read.";
+  EXPECT_TRUE(has_blocks(r.log(), {{named}, {" New data file saved."}}));
+  EXPECT_NE(r.screen.find(named + "\n"), std::string::npos);
+  EXPECT_EQ(r.files["out.dat"],
+            "$NVAR:  1\n"
+            "Group    Ego      Alter    wide      \n"
+            " 1     1     2    2345.0000000 \n"
+            " 1     1     3       3.0000000 \n"
+            " 1     2     1       4.0000000 \n"
+            " 1     2     3       5.0000000 \n"
+            " 1     3     1       6.0000000 \n"
+            " 1     3     2       7.0000000 \n");
+  EXPECT_EQ(r.files["wide1.dat"], wide);
+  EXPECT_EQ(r.files["long1.dat"], too_long);
+}
+
+TEST(ImportSession, ANameAnotherVariableHasIsRefusedAndAskedAgain) {
+  Session s;
+  s.files = {{"study.dat", STUDY}, {"like1.dat", "0 10 20\n30 0 40\n50 60 0\n"}};
+  s.input = "study.dat\n\nIMPORT\nout\nA\ny\nlike\n1\n\n\nTRUST\ntwo words\ntie\nVIEW\nTIE\nSAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{" The name like is that of variable 1 already; type another name for the imported variable.", "  > TRUST",
+        " The name TRUST is that of variable 2 already; type another name for the imported variable.", "  > two word",
+        " A name needs 1 to 8 characters without blanks; please type it again.", "  > tie"},
+       {" Grp  Ego  Alter     tie"}}));
+  EXPECT_EQ(r.files["out.dat"],
+            "$NVAR:  3\n"
+            "Group    Ego      Alter    like     trust    tie       \n"
+            " 1     1     2       1.0000000      0.5000000     10.0000000 \n"
+            " 1     1     3       0.0000000      1.5000000     20.0000000 \n"
+            " 1     2     1       1.0000000      3.0000000     30.0000000 \n"
+            " 1     2     3       0.0000000      4.0000000     40.0000000 \n"
+            " 1     3     1       1.0000000      6.0000000     50.0000000 \n"
+            " 1     3     2       0.0000000      7.0000000     60.0000000 \n");
+  EXPECT_EQ(r.files["study.dat"], STUDY);
+}
+
+}  // namespace
+}  // namespace kebo::testing
