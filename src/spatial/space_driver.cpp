@@ -215,6 +215,11 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
   c.log(free_form(C.DICHOT ? "Fitting version for dichotomous data." : "Fitting version for count data."));
   pc.NPERS = N;
   c.both(edit("(1X,'Analysis of network number ',I2)", C.NETNUM));
+  if (N < 2) {
+    c.both(free_form("Network", C.NETNUM, "has fewer than two persons; it is not fitted."));
+    pc.SPATIAL = false;
+    return;
+  }
   for (int j = 1; j <= NETDIM; ++j)
     for (int i = 1; i <= NETDIM; ++i) pc.matrix(i, j) = C.INMATRIX[PeckCom::cell(i, j)];
   // Row totals of the count version leave out the missing-coded cells, as the alpha start values do.

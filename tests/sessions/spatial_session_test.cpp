@@ -30,7 +30,8 @@ SessionResult run(const std::string& file, const std::string& data, const std::s
 
 // Three groups of three persons; a record's value is how often its ego beat its alter.
 // Group 2 misses 6 > 5; in group 3 person 7 never lost; group 4 has two persons
-// and group 5 no win at all.
+// and group 5 no win at all. In group 6 the reference (person 17) beat everyone; in
+// group 7 persons 18 and 19 beat 20 and 21 every time.
 const std::string BT = R"($NVAR:  1
 Group Ego Alter WINS
 1 1 2 2
@@ -55,6 +56,30 @@ Group Ego Alter WINS
 4 11 10 1
 5 12 13 0
 5 13 12 0
+6 14 15 2
+6 14 16 1
+6 14 17 0
+6 15 14 1
+6 15 16 1
+6 15 17 0
+6 16 14 1
+6 16 15 2
+6 16 17 0
+6 17 14 3
+6 17 15 1
+6 17 16 2
+7 18 19 2
+7 18 20 2
+7 18 21 1
+7 19 18 1
+7 19 20 1
+7 19 21 2
+7 20 18 0
+7 20 19 0
+7 20 21 1
+7 21 18 0
+7 21 19 0
+7 21 20 3
 )";
 
 TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
@@ -74,10 +99,28 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
                 // R: pchisq(3.819085, 1, lower.tail = FALSE).
                 {" Status for person   1:   0.6931", " Standard deviation of this group:     0.35",
                  " -2LH Chi-Sq:     3.81909 at      1 df => p=0.050672"},
-                {" DCTGLM: no row has all its values and a positive frequency; no estimates."}}));
+                {" Analysis of network number  5",
+                 " DCTGLM: no row has all its values and a positive frequency; no estimates."},
+                // Every status is against the reference, person 4. Group 6: glm on every row sends all
+                // three to about -20; -2LL and its degrees of freedom from the 6 rows among persons 1..3
+                // (2 contrasts). Group 7: glm sends persons 1 and 2 to about +20 and person 3 to
+                // log(1/3); -2LL from the pairs 1-2 and 3-4 (4 rows, 2 contrasts). R: reference/bradley_terry.R.
+                {" Analysis of network number  6"},
+                {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
+                 " Status for person   3:        . not estimable",
+                 " No status can be estimated against the reference person   4: the wins cut it off.",
+                 " Standard deviation of this group:     0.00", " -2LH Chi-Sq:    10.41076 at      4 df => p=0.034049"},
+                {" Analysis of network number  7"},
+                {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
+                 " Status for person   3:  -1.0986", " Standard deviation of this group:     0.55",
+                 " -2LH Chi-Sq:     8.31777 at      2 df => p=0.015625"}}));
   EXPECT_NE(r.screen.find(" DCTGLM: no row has all its values and a positive frequency; no estimates."),
             std::string::npos);
   EXPECT_NE(r.screen.find(" Status for person   1:        . not estimable"), std::string::npos);
+  // Every group is named under its header, on the screen too.
+  for (int g = 1; g <= 7; ++g)
+    EXPECT_NE(r.screen.find(" Analysis of network number  " + std::to_string(g)), std::string::npos) << g;
+  EXPECT_EQ(count_occurrences(r.log(), " No status can be estimated"), 1);
 }
 
 // Group 1: four persons (categories 3, 3, 4, 4); group 2: ten persons
