@@ -39,8 +39,8 @@ constexpr int SPACE_SIMPLEX_LD = 700;
 // Dichotomous data: the largest tie probability of a row at the start values
 // (so that no probability starts at its bound, where its derivative is 0).
 constexpr double START_PROB_CAP = 0.9;
-// A fit has converged when no entry of the gradient exceeds this times
-// max(1, |value|).
+// A fit is near a minimum when moving no single parameter a little either
+// way lowers the value faster than this times max(1, |value|).
 constexpr double SPACE_GRAD_TOL = 1.0E-3;
 // The one-sided steps of the test for a minimum, relative to the parameter.
 constexpr double DESCENT_STEP = 1.0E-7;
