@@ -366,7 +366,10 @@ void peck_command() {
            second.data(), 0, fracmiss, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, st.NVARS), lerr);
     if (gpskip) break;
-    if (lerr || npers < 1) continue;  // a group larger than the networks hold: the loader has said so
+    // A group larger than the networks hold: the loader has said so. Items 11, 13, 14 and 15 name
+    // a group of fewer than two persons under its header and pass it over.
+    const bool one_network_items = model == 11 || model == 13 || spatial;
+    if (lerr || (npers < 1 && !one_network_items)) continue;
     const int N = npers;
     REAL2INT(loaded.data(), inmatrix.data(), NETDIM, N, N);
     for (int p = 1; p <= N; ++p) {
@@ -383,17 +386,21 @@ void peck_command() {
           [](int r) { return DATASET.ALTERFIX[static_cast<std::size_t>(r)]; },
           [&st, dvvar](int r) { return st.VARS(dvvar, r); }, DATAOPTS.MISSVAL, design);
       BtSummary summary;
-      DOBT(design, s.BTDEBUG, summary);
+      DOBT(design, igroup, s.BTDEBUG, summary);
       continue;
     }
     if (model == 13) {
+      if (N < 2) {
+        hierarchy_pass_over(igroup);
+        continue;
+      }
       HierarchyCells cells;
       hierarchy_cells(categories, dv, range.FIRSTDY, N, cells);
       HIERARCH(s.HIERPRINT, igroup, cells, s.GPRESULTS ? results.get() : nullptr);
       continue;
     }
     if (spatial) {
-      horizontal_dimensions(s);
+      if (N >= 2) horizontal_dimensions(s);
       SpaceCall sc;
       sc.INMATRIX = inmatrix.data();
       sc.N = N;

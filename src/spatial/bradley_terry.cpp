@@ -1,5 +1,6 @@
 #include "spatial/bradley_terry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "status/std_errors.h"
@@ -11,6 +12,7 @@ void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGO
               BtDesign& DESIGN) {
   DESIGN = BtDesign{};
   DESIGN.N = N;
+  if (N < 2) return;
   std::vector<int> ego, alter;
   std::vector<double> freq;
   const int base = FIRSTDY <= LASTDY ? EGOFIX(FIRSTDY) : 0;
@@ -30,6 +32,8 @@ void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGO
   auto x = [&](int r, int c) -> double& {
     return DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(rows)];
   };
+  DESIGN.EGO = ego;
+  DESIGN.ALTER = alter;
   for (int r = 1; r <= rows; ++r) {
     const int e = ego[static_cast<std::size_t>(r - 1)];
     const int a = alter[static_cast<std::size_t>(r - 1)];
@@ -40,30 +44,71 @@ void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGO
   }
 }
 
-void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, int NCOEF, const int* IADD,
-                BtSummary& SUMMARY) {
+int bt_linked_sets(const BtDesign& DESIGN, std::vector<int>& SET) {
+  const int N = DESIGN.N;
+  const int rows = DESIGN.NROW;
+  const auto n = static_cast<std::size_t>(std::max(N, 0));
+  // reach(j, k): a chain of wins leads from j to k (j reaches itself).
+  std::vector<char> reach(n * n, 0);
+  auto at = [n](int j, int k) { return static_cast<std::size_t>(j - 1) * n + static_cast<std::size_t>(k - 1); };
+  for (int k = 1; k <= N; ++k) reach[at(k, k)] = 1;
+  for (int r = 1; r <= rows; ++r) {
+    const int e = DESIGN.EGO[static_cast<std::size_t>(r - 1)];
+    const int a = DESIGN.ALTER[static_cast<std::size_t>(r - 1)];
+    const double f =
+        DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
+    if (f > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N) reach[at(e, a)] = 1;
+  }
+  for (int m = 1; m <= N; ++m)  // Warshall's closure
+    for (int j = 1; j <= N; ++j)
+      if (reach[at(j, m)])
+        for (int k = 1; k <= N; ++k)
+          if (reach[at(m, k)]) reach[at(j, k)] = 1;
+  SET.assign(n, 0);
+  int sets = 0;
+  for (int j = 1; j <= N; ++j) {
+    if (SET[static_cast<std::size_t>(j - 1)] != 0) continue;
+    ++sets;
+    for (int k = j; k <= N; ++k)
+      if (reach[at(j, k)] && reach[at(k, j)]) SET[static_cast<std::size_t>(k - 1)] = sets;
+  }
+  return sets;
+}
+
+void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, BtSummary& SUMMARY) {
   const int N = DESIGN.N;
   SUMMARY = BtSummary{};
   SUMMARY.B.assign(static_cast<std::size_t>(N), 0.0);
   SUMMARY.ESTIMATED.assign(static_cast<std::size_t>(N), true);
+  std::vector<int> set;
+  const int sets = bt_linked_sets(DESIGN, set);
+  const int reference = set[static_cast<std::size_t>(N - 1)];
   std::vector<double> estimated;
+  SUMMARY.REFERENCE_ALONE = true;
   for (int k = 1; k < N; ++k) {
     const double b = COEF[k - 1];
-    const bool ok = b != MISSVAL && std::isfinite(b);
+    const bool linked = set[static_cast<std::size_t>(k - 1)] == reference;
+    if (linked) SUMMARY.REFERENCE_ALONE = false;
+    const bool ok = linked && b != MISSVAL && std::isfinite(b);
     SUMMARY.ESTIMATED[static_cast<std::size_t>(k - 1)] = ok;
     SUMMARY.B[static_cast<std::size_t>(k - 1)] = ok ? b : MISSVAL;
     if (ok) estimated.push_back(b);
   }
   estimated.push_back(0.0);  // the reference
   STDDEV(estimated.data(), static_cast<int>(estimated.size()), SUMMARY.SD);
+  // Rows inside a linked set, less each set's contrasts.
   const int rows = DESIGN.NROW;
   int in_fit = 0;
   for (int r = 1; r <= rows; ++r) {
     const double f =
         DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
-    if (f > 0.0 && IADD[r - 1] == 1) ++in_fit;
+    const int e = DESIGN.EGO[static_cast<std::size_t>(r - 1)];
+    const int a = DESIGN.ALTER[static_cast<std::size_t>(r - 1)];
+    if (f > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N &&
+        set[static_cast<std::size_t>(e - 1)] == set[static_cast<std::size_t>(a - 1)])
+      ++in_fit;
   }
-  SUMMARY.DF = in_fit - NCOEF;
+  SUMMARY.DF = in_fit - (N - sets);
 }
 
 }  // namespace kebo

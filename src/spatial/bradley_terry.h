@@ -18,6 +18,7 @@ struct BtDesign {
   int NROW = 0;           // design rows (records not missing)
   int MISSING = 0;        // records left out for the missing code
   std::vector<double> X;  // NROW x (N + 1), leading dimension NROW: persons 1..N-1, response, frequency
+  std::vector<int> EGO, ALTER;  // (NROW) each row's ego and alter, positions in the group
 };
 
 // SETBTMAT(FIRSTDY, LASTDY, N, EGOFIX, ALTERFIX, VALUE, MISSVAL, DESIGN)
@@ -25,26 +26,44 @@ struct BtDesign {
 // EGOFIX(r), ALTERFIX(r) (in) the case numbers of record r's ego and alter
 // (a person's position is its case number less that of the first record's
 // ego, plus 1); VALUE(r) (in) the analysed variable's value; a value equal
-// to MISSVAL is left out and counted in DESIGN.MISSING.
+// to MISSVAL is left out and counted in DESIGN.MISSING. A group of fewer
+// than two persons gets no rows.
 void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGOFIX,
               const std::function<int(int)>& ALTERFIX, const std::function<double(int)>& VALUE, double MISSVAL,
               BtDesign& DESIGN);
 
-// The summary of a fit: B(1..N) (B(N) = 0) with ESTIMATED(k) false for a
-// status that could not be estimated; SD the population standard deviation
-// over the estimated statuses and the reference's 0; DF = rows that entered
-// the fit (a frequency above 0, not left out by the fitter) less NCOEF.
+// The persons linked by wins (Ford's condition): person j reaches person k
+// when a chain of rows with a positive frequency leads from j to k, each
+// row's ego beating its alter; two persons are linked when each reaches the
+// other. Within a set of linked persons the maximum-likelihood statuses are
+// finite against one another; between two sets that are not linked every
+// comparison went one way (or there is none), so the difference of their
+// statuses is infinite (or undetermined). SET(k) (out, 1..N): the number of
+// person k's linked set, sets numbered 1, 2, ... in order of their first
+// person; returns the number of sets.
+int bt_linked_sets(const BtDesign& DESIGN, std::vector<int>& SET);
+
+// The summary of a fit: B(1..N) (B(N) = 0), every status against the
+// reference person N. ESTIMATED(k) is false for a person not linked with
+// the reference (its status against N is infinite or undetermined) and for a
+// status the fitter did not give (a value equal to MISSVAL or not finite);
+// REFERENCE_ALONE: no other person is linked with the reference. SD: the
+// population standard deviation over the estimated statuses and the
+// reference's 0. DF: the rows with a positive frequency whose ego and alter
+// are linked, less, for each linked set, its persons less one (the contrasts
+// that set estimates). Rows between persons that are not linked have
+// likelihood 1 at the maximum and add nothing to -2LL; on data where every
+// person is linked with every other this is R's df.residual.
 struct BtSummary {
   std::vector<double> B;
   std::vector<bool> ESTIMATED;
+  bool REFERENCE_ALONE = false;
   double SD = 0.0;
   int DF = 0;
 };
 
-// bt_summary(DESIGN, COEF, MISSVAL, NCOEF, IADD, SUMMARY): the summary from
-// the fitter's estimates COEF(1..N-1) (a value equal to MISSVAL or not finite
-// is not estimable) and its row flags IADD(1..NROW) (1 in the fit).
-void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, int NCOEF, const int* IADD,
-                BtSummary& SUMMARY);
+// bt_summary(DESIGN, COEF, MISSVAL, SUMMARY): the summary from the fitter's
+// estimates COEF(1..N-1) of DESIGN (N >= 2).
+void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, BtSummary& SUMMARY);
 
 }  // namespace kebo

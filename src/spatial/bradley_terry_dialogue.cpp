@@ -25,9 +25,14 @@ constexpr int CHI_SQUARE_ERROR = 155;
 
 }  // namespace
 
-bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY) {
+bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY) {
   Console& c = con();
   const int N = DESIGN.N;
+  c.both(edit("(1X,'Analysis of network number ',I2)", NETNUM));
+  if (N < 2) {
+    c.both(free_form("Network", NETNUM, "has fewer than two persons; it is not fitted."));
+    return false;
+  }
   const int rows = DESIGN.NROW;
   const double missval = DATAOPTS.MISSVAL;
   int NEF = 0, NCOL = N, NCOLSAVE = 0;
@@ -57,7 +62,7 @@ bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY) {
     return false;
   }
   GLMOPTS.LOGLIK = loglik;
-  bt_summary(DESIGN, COEF.data(), missval, NCOEF, IADD.data(), SUMMARY);
+  bt_summary(DESIGN, COEF.data(), missval, SUMMARY);
   for (int k = 1; k < N; ++k) {
     const auto at = static_cast<std::size_t>(k - 1);
     if (SUMMARY.ESTIMATED[at]) {
@@ -65,6 +70,10 @@ bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY) {
     } else {
       c.log_then_screen(edit("(1X,'Status for person ',I3,': ',A8,' not estimable')", k, "."));
     }
+  }
+  if (SUMMARY.REFERENCE_ALONE) {
+    c.log_then_screen(
+        edit("(1X,'No status can be estimated against the reference person ',I3,': the wins cut it off.')", N));
   }
   c.both(edit("(1X,'Standard deviation of this group: ',F8.2)", SUMMARY.SD));
   const double chi = -2.0 * loglik;

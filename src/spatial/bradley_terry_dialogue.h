@@ -5,20 +5,25 @@
 
 namespace kebo {
 
-// DOBT(DESIGN, ECHO, SUMMARY)
+// DOBT(DESIGN, NETNUM, ECHO, SUMMARY)
+// Screen, then log: (1X,'Analysis of network number ',I2). A group of
+// fewer than two persons gets one line saying it is not fitted, and false.
 // Fits DESIGN (SETBTMAT) as a logistic model without intercept through
 // DCTGLM (model 3, response column N, frequency column N+1, effects columns
 // 1..N-1, GLMOPTS' limits; the library print level IMSLLEV is 2 for the call
 // when ECHO, else 0, and restored after it; ECHO also dumps the design to the
 // log). Then, log and screen:
-//   (1X,'Status for person ',I3,': ',F8.4) per person 1..N-1 (a status that
-//     cannot be estimated shows "." in the field and " not estimable"),
+//   (1X,'Status for person ',I3,': ',F8.4) per person 1..N-1, against the
+//     reference person N (a status that is not finite or not determined
+//     against N, see bt_summary, shows "." in the field and " not estimable"),
+//   when no one is linked with the reference, one line saying that no status
+//     can be estimated against it,
 //   (1X,'Standard deviation of this group: ',F8.2) screen, then log,
 //   (1X,'-2LH Chi-Sq:',F12.5,' at ',I6,' df => p=',F8.6) screen, then log,
 //     with p = P(chi-square >= -2LL), the upper tail; a probability that
 //     cannot be computed gives error 155 instead.
 // A failed fit writes the fitter's failure line to the log and the screen,
 // and no statuses. Returns false then. SUMMARY (out).
-bool DOBT(const BtDesign& DESIGN, bool ECHO, BtSummary& SUMMARY);
+bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY);
 
 }  // namespace kebo

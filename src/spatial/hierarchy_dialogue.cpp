@@ -49,6 +49,11 @@ std::string big(double v, int w) {
 
 }  // namespace
 
+void hierarchy_pass_over(int GROUP) {
+  con().both(edit("(1X,'Analysis of Gp#',I2)", GROUP));
+  con().both(free_form("Network", GROUP, "has fewer than two persons; it is not tested."));
+}
+
 void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* RESULTS) {
   Console& c = con();
   c.both(edit("(1X,'Analysis of Gp#',I2)", GROUP));

@@ -34,4 +34,8 @@ struct HierarchyCells {
 // values and a line per partition visited.
 void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* RESULTS);
 
+// hierarchy_pass_over(GROUP): the header of HIERARCH and one line saying
+// that a group of fewer than two persons is not tested (screen, then log).
+void hierarchy_pass_over(int GROUP);
+
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "spatial/space_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
@@ -34,6 +36,23 @@ constexpr double NO_PREVIOUS_BEST = 99999999.0;
 // The simplex's row extent and its vertex table's leading dimension.
 constexpr int SPACE_SIMPLEX_MAXPAR = 698;
 constexpr int SPACE_SIMPLEX_LD = 700;
+// Dichotomous data: the largest tie probability of a row at the start values
+// (so that no probability starts at its bound, where its derivative is 0).
+constexpr double START_PROB_CAP = 0.9;
+// A fit is near a minimum when moving no single parameter a little either
+// way lowers the value faster than this times max(1, |value|).
+constexpr double SPACE_GRAD_TOL = 1.0E-3;
+// The one-sided steps of the test for a minimum, relative to the parameter.
+constexpr double DESCENT_STEP = 1.0E-7;
+// The step of the smoothed gradient (that of optim's numerical gradient).
+constexpr double SMOOTH_STEP = 1.0E-3;
+// The relative gain below which the variable-metric steps stop.
+constexpr double SPACE_BFGS_RELTOL = 1.0E-12;
+// Runs of the variable-metric steps (each from a fresh metric), at most.
+constexpr int SPACE_BFGS_ROUNDS = 10;
+// Dichotomous data, conjugate gradients: the value of a point whose vertical
+// positions overflow without handling, a wall the line searches stay behind.
+constexpr double OVERFLOW_WALL = 1.0E30;
 
 // The work of one call: the likelihood's arrays, the minimisers' storage and
 // the vectors; p held fixed is left out of the vector the minimisers move.
@@ -46,6 +65,7 @@ struct Driver {
   bool fixp = false;
   double pvalue = 0.0;
   bool overflow_seen = false;
+  bool wall = false;  // dichotomous conjugate gradients: an unhandled overflow is a wall
 
   int n_moving() const { return L.NFREE - (fixp ? 1 : 0); }
   void expand(const double* x) {
@@ -67,6 +87,154 @@ double row_total(const PeckCom& pc, int i, double missval) {
     if (static_cast<double>(m) != missval) sum += m;
   }
   return sum;
+}
+
+// The scored cells of the dichotomous version: codes 0, 1 and 2, the
+// diagonal only when it is fitted.
+bool scored(const PeckCom& pc, int i, int j) {
+  if (i == j && pc.BFIXFLG) return false;
+  const int m = pc.matrix(i, j);
+  return m == 0 || m == 1 || m == 2;
+}
+
+// The tie probability of pair (i, j) over the expansiveness at the positions
+// of PRM: L(a(i) - a(j)) / (1 + (1 + S)^(1/p^2)), times DELTA on the diagonal.
+double pair_scale(const PeckCom& pc, const SpaceParams& prm, int i, int j) {
+  double B = 1.0;
+  if (!pc.GSLPFLG) {
+    const double d = prm.a(i) - prm.a(j);
+    B = d >= 0.0 ? 1.0 / (1.0 + std::exp(-d)) : std::exp(d) / (1.0 + std::exp(d));
+  }
+  double S = 0.0;
+  for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(prm.b(i, k) - prm.b(j, k)), prm.P);
+  double c = B / (1.0 + std::pow(1.0 + S, 1.0 / (prm.P * prm.P)));
+  if (i == j) c *= prm.delta(i);
+  return c;
+}
+
+// Dichotomous data: alpha(i) such that row i's probabilities at the start
+// positions add up to its ties (one alpha: all rows together), lowered where
+// a probability of the row would pass START_PROB_CAP. A row without ties
+// starts at 0 (the floor); a row without a scored cell keeps its row total.
+void dichotomous_alphas(SpaceParams& prm) {
+  const PeckCom& pc = PECKCOM;
+  const int N = pc.NPERS;
+  std::vector<double> ties(static_cast<std::size_t>(N), 0.0), sum(ties), top(ties);
+  for (int i = 1; i <= N; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    for (int j = 1; j <= N; ++j) {
+      if (!scored(pc, i, j)) continue;
+      const double c = pair_scale(pc, prm, i, j);
+      sum[at] += c;
+      top[at] = std::max(top[at], c);
+      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
+    }
+  }
+  auto capped = [](double alpha, double largest) {
+    return largest > 0.0 ? std::min(alpha, START_PROB_CAP / largest) : alpha;
+  };
+  if (pc.INDBFLG) {
+    double t = 0.0, c = 0.0, largest = 0.0;
+    for (int i = 1; i <= N; ++i) {
+      const auto at = static_cast<std::size_t>(i - 1);
+      t += ties[at];
+      c += sum[at];
+      largest = std::max(largest, top[at]);
+    }
+    if (c > 0.0) {
+      const double alpha = capped(t / c, largest);
+      for (int i = 1; i <= N; ++i) prm.alpha(i) = alpha;
+    }
+    return;
+  }
+  for (int i = 1; i <= N; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (sum[at] > 0.0) prm.alpha(i) = capped(ties[at] / sum[at], top[at]);
+  }
+}
+
+// Dichotomous data: the null model inside the spatial one, all positions at
+// person 1's (so every pair has the same vertical and distance terms) and
+// alpha(i) giving row i its share of ties (one alpha: the share of all rows);
+// the diagonal parameter, when fitted, gives the diagonal its share.
+void null_model(SpaceParams& prm, double PFIX) {
+  const PeckCom& pc = PECKCOM;
+  const int N = pc.NPERS;
+  for (int i = 1; i <= N; ++i) {
+    prm.a(i) = 1.0;
+    for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 1.0;
+    prm.delta(i) = 1.0;
+  }
+  prm.P = PFIX;
+  const double c0 = pair_scale(pc, prm, 1, 2);
+  double all_ties = 0.0, all_cells = 0.0;
+  std::vector<double> ties(static_cast<std::size_t>(N), 0.0), cells(ties);
+  double diag_ties = 0.0, diag_scale = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    for (int j = 1; j <= N; ++j) {
+      if (i == j || !scored(pc, i, j)) continue;
+      cells[at] += 1.0;
+      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
+    }
+    all_ties += ties[at];
+    all_cells += cells[at];
+  }
+  for (int i = 1; i <= N; ++i) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    const double share = pc.INDBFLG ? (all_cells > 0.0 ? all_ties / all_cells : 0.0)
+                                    : (cells[at] > 0.0 ? ties[at] / cells[at] : 0.0);
+    prm.alpha(i) = share / c0;
+    if (scored(pc, i, i)) {
+      diag_scale += std::max(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT) * c0;
+      if (pc.matrix(i, i) == 1) diag_ties += 1.0;
+    }
+  }
+  if (!pc.BFIXFLG) {
+    const double delta = diag_scale > 0.0 ? diag_ties / diag_scale : 1.0;
+    for (int i = 1; i <= N; ++i) prm.delta(i) = delta;
+  }
+}
+
+// The steepest rate at which the objective falls when one moving parameter
+// alone moves a little either way from X (0 at a minimum, also where a
+// probability meets its bound and the derivative jumps).
+double steepest_descent_rate(Driver& D, const double* X) {
+  const int n = D.n_moving();
+  std::vector<double> y(X, X + n);
+  const double f0 = D.cg.spatial.SPACEFUNK(y.data());
+  double rate = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    const double h = DESCENT_STEP * std::max(1.0, std::fabs(X[k]));
+    for (double step : {h, -h}) {
+      y[at] = X[k] + step;
+      rate = std::max(rate, (f0 - D.cg.spatial.SPACEFUNK(y.data())) / h);
+    }
+    y[at] = X[k];
+  }
+  return rate;
+}
+
+bool near_minimum(Driver& D, const double* X, double value) {
+  return steepest_descent_rate(D, X) <= SPACE_GRAD_TOL * std::max(1.0, std::fabs(value));
+}
+
+// The gradient by central differences of step SMOOTH_STEP: the slope over a
+// small stretch, which carries the line searches past the points where a
+// probability meets its bound.
+void smoothed_gradient(Driver& D, const double* X, double* G) {
+  const int n = D.n_moving();
+  std::vector<double> y(X, X + n);
+  for (int k = 0; k < n; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    y[at] = X[k] + SMOOTH_STEP;
+    const double up = D.cg.spatial.SPACEFUNK(y.data());
+    y[at] = X[k] - SMOOTH_STEP;
+    const double down = D.cg.spatial.SPACEFUNK(y.data());
+    y[at] = X[k];
+    G[k] = (up - down) / (2.0 * SMOOTH_STEP);
+  }
 }
 
 char read_answer(std::string_view log_text) {
@@ -102,6 +270,7 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   pc.INDBFLG = same;
   if (same) con().log(free_form("All rows have same mass; alpha is hence fixed."));
   prm.P = PFIX;
+  if (pc.ASYMFLG) dichotomous_alphas(prm);
 }
 
 struct FitEnd {
@@ -110,14 +279,107 @@ struct FitEnd {
   bool IERR = false;
 };
 
+// One run of the conjugate gradients from D.moving; the iterations add up in E.ITER.
+void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
+  int iter = 0;
+  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, iter, E.FRET, E.IERR, PECKOPTS.CGMAXIT, SIMPOPTS.DS_TOL,
+              D.cg, C.BATCH);
+  E.ITER += iter;
+  con().screen("");  // ends the line of progress marks
+}
+
+// Dichotomous data: the conjugate gradients stop where a line search gains
+// nothing, which need not be a minimum: where a probability meets its bound
+// the derivative jumps and the gradient points nowhere useful, and where the
+// data fit perfectly the minimum lies far out along narrow valleys. From
+// D.moving the fit goes on by variable-metric (BFGS) steps on the smoothed
+// gradient; E.FRET and E.ITER take the result.
+void variable_metric_fit(Driver& D, FitEnd& E) {
+  const auto F = [&D](const double* x) {
+    std::vector<double> y(x, x + D.n_moving());
+    return D.cg.spatial.SPACEFUNK(y.data());
+  };
+  const auto G = [&D](const double* x, double* g) { smoothed_gradient(D, x, g); };
+  for (int round = 1; round <= SPACE_BFGS_ROUNDS; ++round) {
+    std::vector<double> x(D.moving.begin(), D.moving.begin() + D.n_moving());
+    const BfgsOutcome out = variable_metric(x, F, G, SPACE_BFGS_RELTOL, 10000);
+    E.ITER += out.iterations;
+    const double before = E.FRET;
+    if (out.value < E.FRET) {
+      std::copy(x.begin(), x.end(), D.moving.begin());
+      E.FRET = out.value;
+    }
+    if (!(E.FRET < before - SPACE_BFGS_RELTOL * std::max(1.0, std::fabs(before)))) break;
+  }
+}
+
+// Dichotomous data, after either minimiser (D.moving the end point, E.FRET
+// its value; the wall up). After the conjugate gradients (AFTER_CG), an end
+// short of a minimum is handed to variable-metric steps, from there and from
+// the start values START, the better end kept. The null model is nested in
+// the spatial model, so a fit that ends above it goes on from the null
+// model's values. An end that is still short of a minimum is said so and
+// not taken as converged.
+void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
+  Console& c = con();
+  const bool handed = AFTER_CG && !near_minimum(D, D.moving.data(), E.FRET);
+  if (handed) {
+    variable_metric_fit(D, E);
+    const std::vector<double> kept = D.moving;
+    FitEnd other = E;
+    D.moving = START;
+    other.FRET = D.cg.spatial.SPACEFUNK(D.moving.data());
+    variable_metric_fit(D, other);
+    E.ITER = other.ITER;
+    if (other.FRET < E.FRET) {
+      E.FRET = other.FRET;
+    } else {
+      D.moving = kept;
+    }
+  }
+  SpaceParams null_prm = D.W.prm;
+  null_model(null_prm, D.pvalue);
+  std::vector<double> null_vec(D.PARAM.size(), 0.0);
+  PARAMFOLD2(null_prm, null_vec.data());
+  std::vector<double> null_moving(D.moving.size(), 0.0);
+  D.reduce(null_vec.data(), null_moving.data());
+  const double null_value = D.cg.spatial.SPACEFUNK(null_moving.data());
+  const bool from_null = E.FRET > null_value;
+  if (from_null) {
+    D.moving = null_moving;
+    E.FRET = null_value;
+    variable_metric_fit(D, E);
+  }
+  if (handed) {
+    c.log(free_form("The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on "
+                    "from there and from the start values."));
+  }
+  if (from_null) {
+    c.log(free_form("The fit ended above the null model; variable-metric (BFGS) steps went on from the null "
+                    "model's values."));
+  }
+  if (!near_minimum(D, D.moving.data(), E.FRET)) {
+    c.both(free_form("The fit ended short of a minimum; the estimates are not reliable."));
+    E.IERR = true;
+  } else if (handed || from_null) {
+    E.IERR = false;
+  }
+}
+
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   con().log(free_form("Using Conjugate Gradient Technique...."));
   D.reduce(D.PARAM.data(), D.moving.data());
-  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, E.ITER, E.FRET, E.IERR, PECKOPTS.CGMAXIT, SIMPOPTS.DS_TOL,
-              D.cg, C.BATCH);
+  const std::vector<double> start = D.moving;
+  const bool dichot = PECKCOM.ASYMFLG;
+  D.wall = dichot;
+  conjugate_run(C, D, E);
+  if (dichot) {
+    dichotomous_end(D, E, /*AFTER_CG=*/true, start);
+    D.wall = false;
+    if (D.overflow_seen) PECKCOM.OVERFLOW = true;
+  }
   D.expand(D.moving.data());
   D.PARAM = D.full;
-  con().screen("");  // ends the line of progress marks
 }
 
 void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
@@ -215,6 +477,11 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
   c.log(free_form(C.DICHOT ? "Fitting version for dichotomous data." : "Fitting version for count data."));
   pc.NPERS = N;
   c.both(edit("(1X,'Analysis of network number ',I2)", C.NETNUM));
+  if (N < 2) {
+    c.both(free_form("Network", C.NETNUM, "has fewer than two persons; it is not fitted."));
+    pc.SPATIAL = false;
+    return;
+  }
   for (int j = 1; j <= NETDIM; ++j)
     for (int i = 1; i <= NETDIM; ++i) pc.matrix(i, j) = C.INMATRIX[PeckCom::cell(i, j)];
   // Row totals of the count version leave out the missing-coded cells, as the alpha start values do.
@@ -237,14 +504,23 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     D->pvalue = PFIX;
     D->overflow_seen = false;
     Driver& d = *D;
-    d.cg.spatial.SPACEFUNK = [&d](double* x) {
+    // With the wall up (dichotomous data, conjugate gradients) a point whose vertical positions
+    // overflow without handling is worse than any other, and the line searches go on.
+    d.cg.spatial.SPACEFUNK = [&d, &pc](double* x) {
       d.expand(x);
-      return SPACEFUNK(d.full.data(), d.W);
+      const double v = SPACEFUNK(d.full.data(), d.W);
+      if (d.wall && pc.OVERFLOW && !pc.HANDLOVF) {
+        pc.OVERFLOW = false;
+        d.overflow_seen = true;
+        return OVERFLOW_WALL;
+      }
+      return v;
     };
-    d.cg.spatial.SDFUNC = [&d](double* x, double* g) {
+    d.cg.spatial.SDFUNC = [&d, &pc](double* x, double* g) {
       d.expand(x);
       SDFUNC(d.full.data(), d.grad_full.data(), d.W);
       d.reduce(d.grad_full.data(), g);
+      if (d.wall && pc.OVERFLOW && !pc.HANDLOVF) pc.OVERFLOW = false;
     };
     if (PECKOPTS.ECHODATA) {
       c.log(free_form("DATA MATRIX:"));
@@ -260,6 +536,15 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     FitEnd E;
     if (method == 'S' || method == 's') {
       simplex_fit(C, d, E);
+      if (pc.ASYMFLG) {
+        d.wall = true;
+        d.reduce(d.PARAM.data(), d.moving.data());
+        const std::vector<double> simplex_end = d.moving;
+        dichotomous_end(d, E, /*AFTER_CG=*/false, simplex_end);
+        d.wall = false;
+        d.expand(d.moving.data());
+        d.PARAM = d.full;
+      }
       if (d.overflow_seen) pc.OVERFLOW = true;
     } else {
       conjugate_fit(C, d, E);

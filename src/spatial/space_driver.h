@@ -24,6 +24,8 @@ struct SpaceCall {
 };
 
 // SPACE1(CALL, PFIX, MISSPCT)
+// A network of fewer than two persons gets its header and one line saying it
+// is not fitted.
 // PFIX (in/out): the start value (or the fixed value) of the power p; the
 // fitted p on return. MISSPCT (out): the percentage of missing pairs.
 // Sets PECKCOM's spatial switches (SPATIAL only while it runs) and leaves

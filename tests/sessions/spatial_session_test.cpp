@@ -5,6 +5,8 @@
 // influence model's report blocks, records and questions.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +32,8 @@ SessionResult run(const std::string& file, const std::string& data, const std::s
 
 // Three groups of three persons; a record's value is how often its ego beat its alter.
 // Group 2 misses 6 > 5; in group 3 person 7 never lost; group 4 has two persons
-// and group 5 no win at all.
+// and group 5 no win at all. In group 6 the reference (person 17) beat everyone; in
+// group 7 persons 18 and 19 beat 20 and 21 every time.
 const std::string BT = R"($NVAR:  1
 Group Ego Alter WINS
 1 1 2 2
@@ -55,6 +58,30 @@ Group Ego Alter WINS
 4 11 10 1
 5 12 13 0
 5 13 12 0
+6 14 15 2
+6 14 16 1
+6 14 17 0
+6 15 14 1
+6 15 16 1
+6 15 17 0
+6 16 14 1
+6 16 15 2
+6 16 17 0
+6 17 14 3
+6 17 15 1
+6 17 16 2
+7 18 19 2
+7 18 20 2
+7 18 21 1
+7 19 18 1
+7 19 20 1
+7 19 21 2
+7 20 18 0
+7 20 19 0
+7 20 21 1
+7 21 18 0
+7 21 19 0
+7 21 20 3
 )";
 
 TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
@@ -74,10 +101,28 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
                 // R: pchisq(3.819085, 1, lower.tail = FALSE).
                 {" Status for person   1:   0.6931", " Standard deviation of this group:     0.35",
                  " -2LH Chi-Sq:     3.81909 at      1 df => p=0.050672"},
-                {" DCTGLM: no row has all its values and a positive frequency; no estimates."}}));
+                {" Analysis of network number  5",
+                 " DCTGLM: no row has all its values and a positive frequency; no estimates."},
+                // Every status is against the reference, person 4. Group 6: glm on every row sends all
+                // three to about -20; -2LL and its degrees of freedom from the 6 rows among persons 1..3
+                // (2 contrasts). Group 7: glm sends persons 1 and 2 to about +20 and person 3 to
+                // log(1/3); -2LL from the pairs 1-2 and 3-4 (4 rows, 2 contrasts). R: reference/bradley_terry.R.
+                {" Analysis of network number  6"},
+                {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
+                 " Status for person   3:        . not estimable",
+                 " No status can be estimated against the reference person   4: the wins cut it off.",
+                 " Standard deviation of this group:     0.00", " -2LH Chi-Sq:    10.41076 at      4 df => p=0.034049"},
+                {" Analysis of network number  7"},
+                {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
+                 " Status for person   3:  -1.0986", " Standard deviation of this group:     0.55",
+                 " -2LH Chi-Sq:     8.31777 at      2 df => p=0.015625"}}));
   EXPECT_NE(r.screen.find(" DCTGLM: no row has all its values and a positive frequency; no estimates."),
             std::string::npos);
   EXPECT_NE(r.screen.find(" Status for person   1:        . not estimable"), std::string::npos);
+  // Every group is named under its header, on the screen too.
+  for (int g = 1; g <= 7; ++g)
+    EXPECT_NE(r.screen.find(" Analysis of network number  " + std::to_string(g)), std::string::npos) << g;
+  EXPECT_EQ(count_occurrences(r.log(), " No status can be estimated"), 1);
 }
 
 // Group 1: four persons (categories 3, 3, 4, 4); group 2: ten persons
@@ -236,6 +281,75 @@ TEST(Spatial, SimplexHoldsAFixedPowerAndMovesAZeroAlpha) {
   const std::size_t at = log.find("  105:  ");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(log.substr(at, 17), "  105:    0.0000");
+}
+
+// Two dichotomous networks of eight persons (reference/spatial_dichotomous_optim.R holds
+// them as A and B): in the first, person 1 sends every tie and receives none.
+const std::string DICHOTOMOUS = [] {
+  const std::vector<std::string> rows = {
+      "01111111", "00001000", "01001110", "01001100", "01000000", "01111001", "01011101", "01001000",
+      "01110000", "10010000", "10010000", "11100000", "00000010", "01001011", "00001101", "10001110"};
+  std::ostringstream out;
+  out << "$NVAR:  1\nGroup Ego Alter TIE\n";
+  for (int g = 0; g < 2; ++g)
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 8; ++j)
+        if (i != j) out << g + 1 << ' ' << 8 * g + i + 1 << ' ' << 8 * g + j + 1 << ' ' << rows[8 * g + i][j] << '\n';
+  return out.str();
+}();
+
+// The numbers after `label` on each line of `log` that holds it.
+std::vector<double> values_after(const std::string& log, const std::string& label) {
+  std::vector<double> v;
+  for (std::size_t at = log.find(label); at != std::string::npos; at = log.find(label, at + 1))
+    v.push_back(std::strtod(log.c_str() + at + label.size(), nullptr));
+  return v;
+}
+
+TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
+  // optim (BFGS) on the model's likelihood from the program's start values; the null model by
+  // hand. R: reference/spatial_dichotomous_optim.R, which also runs optim from 16 random starts:
+  // their best (4.94 and 7.65, 10.40 and 5.83, 3.70 and 5.71, 17.01 and 11.59) lies in another
+  // valley for some of these networks, which no minimiser from the start values is bound to find.
+  struct Run {
+    const char* name;
+    std::string typed;            // item, defaults, quasi-dependence, p, dimensions and method per network
+    std::array<double, 2> optim;  // optim's -log-likelihood from the start values, each network
+    std::array<bool, 2> reached;  // checked against it
+  };
+  const std::vector<Run> runs = {
+      {"item 14, 1 dim, p fixed at 2", "14\n\n\n\n\n1\nC\n1\nC\n", {5.1437, 9.2154}, {true, true}},
+      {"item 14, 2 dims, p free", "14\n\n\nn\n2\nC\n2\nC\n", {4.2150, 6.0474}, {true, true}},
+      {"item 15, 2 dims, p free", "15\n\n\nn\n2\nC\n2\nC\n", {14.9090, 7.1858}, {true, true}},
+      // The second network's fit ends in another valley than optim's from the same start (1.2
+      // above it); it is held to the null model only.
+      {"item 15, 1 dim, p fixed at 2", "15\n\n\n\n\n1\nC\n1\nC\n", {17.6927, 11.5927}, {true, false}},
+  };
+  // By hand: 28 and 22 ties of 56 pairs: -(T ln(T/56) + (56-T) ln(1-T/56)).
+  const std::array<double, 2> null_model = {38.81624, 37.52050};
+  for (const Run& c : runs) {
+    SCOPED_TRACE(c.name);
+    SessionResult r = run("di.dat", DICHOTOMOUS, "TIE\nn\nn\nn\n\n" + c.typed);
+    ASSERT_EQ(r.status, 0);
+    const std::string log = r.log();
+    const std::vector<double> final_value = values_after(log, " Final likelihood: ");
+    const std::vector<double> null_line = values_after(log, " Likelihood of Null Model: ");
+    ASSERT_EQ(final_value.size(), 2u);
+    ASSERT_EQ(null_line.size(), 2u);
+    for (std::size_t g = 0; g < 2; ++g) {
+      EXPECT_NEAR(-null_line[g], null_model[g], 1e-5) << g + 1;
+      EXPECT_LE(final_value[g], null_model[g]) << g + 1;
+      if (c.reached[g]) {
+        EXPECT_LE(final_value[g], c.optim[g] + 0.5) << g + 1;
+      }
+    }
+    // These data fit almost perfectly: the conjugate gradients stop short and hand over, and an
+    // end that is still short of a minimum is not called converged.
+    EXPECT_NE(log.find(" The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on"),
+              std::string::npos);
+    EXPECT_EQ(count_occurrences(log, " The fit ended short of a minimum; the estimates are not reliable."),
+              2 - count_occurrences(log, " Converged at iteration:"));
+  }
 }
 
 }  // namespace

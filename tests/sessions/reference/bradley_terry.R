@@ -20,3 +20,30 @@ g3 <- rbind(c(2, 3, 1), c(3, 2, 4))
 fit <- glm(rep(1, 2) ~ 0 + c(1, -1), family = binomial, weights = g3[, 3])
 cat(sprintf("group 3: person 2 %.6f  -2LL %.5f df %d p %.6f\n", coef(fit), -2 * as.numeric(logLik(fit)),
             fit$df.residual, pchisq(-2 * as.numeric(logLik(fit)), fit$df.residual, lower.tail = FALSE)))
+
+# Separated groups (four persons, person 4 the reference). Rows: ego, alter, wins.
+bt4 <- function(recs) {
+  X <- t(apply(recs, 1, function(r) { x <- c(0, 0, 0, 0); x[r[1]] <- 1; x[r[2]] <- -1; x }))[, 1:3]
+  fit <- suppressWarnings(glm(rep(1, nrow(recs)) ~ 0 + X, family = binomial, weights = recs[, 3]))
+  cat(sprintf("glm on every row: statuses %s  -2LL %.5f\n", paste(sprintf("%.4f", coef(fit)), collapse = " "),
+              -2 * as.numeric(logLik(fit))))
+  invisible(fit)
+}
+# Group 6: person 4 beat everyone; persons 1, 2, 3 won and lost among themselves.
+g6 <- rbind(c(1, 2, 2), c(1, 3, 1), c(1, 4, 0), c(2, 1, 1), c(2, 3, 1), c(2, 4, 0),
+            c(3, 1, 1), c(3, 2, 2), c(3, 4, 0), c(4, 1, 3), c(4, 2, 1), c(4, 3, 2))
+bt4(g6)  # all three statuses run off toward -infinity against person 4
+# The limit of -2LL: the rows among persons 1..3 fitted alone (person 3 their reference);
+# the degrees of freedom: those 6 rows less 2 contrasts.
+in3 <- g6[g6[, 1] != 4 & g6[, 2] != 4 & g6[, 3] > 0, ]
+X3 <- t(apply(in3, 1, function(r) { x <- c(0, 0, 0); x[r[1]] <- 1; x[r[2]] <- -1; x }))[, 1:2]
+f3 <- glm(rep(1, nrow(in3)) ~ 0 + X3, family = binomial, weights = in3[, 3])
+cat(sprintf("group 6: -2LL %.5f df %d p %.6f\n", -2 * as.numeric(logLik(f3)), nrow(in3) - 2,
+            pchisq(-2 * as.numeric(logLik(f3)), nrow(in3) - 2, lower.tail = FALSE)))
+# Group 7: persons 1 and 2 beat 3 and 4 every time.
+g7 <- rbind(c(1, 2, 2), c(1, 3, 2), c(1, 4, 1), c(2, 1, 1), c(2, 3, 1), c(2, 4, 2),
+            c(3, 1, 0), c(3, 2, 0), c(3, 4, 1), c(4, 1, 0), c(4, 2, 0), c(4, 3, 3))
+bt4(g7)  # persons 1 and 2 run off toward +infinity, person 3 stays at log(1/3)
+ll7 <- 2 * log(2 / 3) + log(1 / 3) + log(1 / 4) + 3 * log(3 / 4)  # the two linked pairs at their maxima
+cat(sprintf("group 7: person 3 %.4f sd %.4f -2LL %.5f df 2 p %.6f\n", log(1 / 3), abs(log(1 / 3)) / 2, -2 * ll7,
+            pchisq(-2 * ll7, 2, lower.tail = FALSE)))
