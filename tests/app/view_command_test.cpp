@@ -81,12 +81,21 @@ TEST(ViewField, ValuesStandRightAlignedInTenColumns) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {120.0, 4, 4, 0, "  120.0000"},  {-5.0, 4, 4, 0, "   -5.0000"},   {2.5e10, 8, 0, 2, " 250000000"},
-      {0.05, 0, 8, 0, " .05000000"},   {0.005, -1, 9, 0, ".005000000"}, {-0.5, 1, 7, 0, " -.5000000"},
-      {0.5, 1, 7, 0, " 0.5000000"},    {-99.0, 4, 4, 0, "         ."},  {nan, 4, 4, 0, "         ."},
-      {1000.0, 2, 6, 0, "**********"}, {7.0, 4, 4, 0, "    7.0000"},
+      {120.0, 4, 4, 0, "  120.0000"},
+      {-5.0, 4, 4, 0, "   -5.0000"},
+      {2.5e10, 8, 0, 2, " 250000000"},
+      {0.05, 0, 8, 0, " .05000000"},
+      {0.005, -1, 9, 0, ".005000000"},
+      {-0.5, 1, 7, 0, " -.5000000"},
+      {0.5, 1, 7, 0, " 0.5000000"},
+      {-99.0, 4, 4, 0, "         ."},
+      {nan, 4, 4, 0, "         ."},
+      {1000.0, 2, 6, 0, "**********"},
+      {7.0, 4, 4, 0, "    7.0000"},
       // Values that round to zero stand without a sign, as 0.4 scaled does.
-      {-400.0, 8, 0, 3, "         0"}, {400.0, 8, 0, 3, "         0"},  {-1e-9, 1, 7, 0, " 0.0000000"},
+      {-400.0, 8, 0, 3, "         0"},
+      {400.0, 8, 0, 3, "         0"},
+      {-1e-9, 1, 7, 0, " 0.0000000"},
       {-1e-9, 0, 8, 0, " .00000000"},
   };
   for (const Case& c : cases) {
@@ -167,11 +176,12 @@ TEST_F(View, EachColumnIsSizedOverTheValuesItLists) {
   ScriptConsole script("X Y Z\n");
   view_command();
   const testing::Lines log = script.log_lines();
-  EXPECT_EQ(testing::Lines(log.begin() + 2, log.end()),
-            (testing::Lines{"  > X Y Z", " Values / 10**                             3",
-                            " Grp  Ego  Alter       X         Y         Z",
-                            "   1    1    2    1.0000 5.0000000  25000000", "   1    2    1  123.0000         .         0",
-                            "   2    3    4   -7.0000         .         .", "   2    4    3    2.0000 6.0000000         0"}));
+  EXPECT_EQ(
+      testing::Lines(log.begin() + 2, log.end()),
+      (testing::Lines{"  > X Y Z", " Values / 10**                             3",
+                      " Grp  Ego  Alter       X         Y         Z", "   1    1    2    1.0000 5.0000000  25000000",
+                      "   1    2    1  123.0000         .         0", "   2    3    4   -7.0000         .         .",
+                      "   2    4    3    2.0000 6.0000000         0"}));
   // A column with no value listed takes the digits of the column before.
   QAP.reset();
   for (int r = 1; r <= 4; ++r) st.VARS(2, r) = -99;
