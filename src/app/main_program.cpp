@@ -181,11 +181,14 @@ void start_up() {
 }
 
 // End of input: the run ends as EXIT does, without asking and without saving
-// changed data.
+// changed data; "Input ended." goes to the log and the screen.
 int input_ended() {
   if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
   SAVESETS();
   con().log(free_form("Input ended."));
+  // The screen says it too, on a line of its own after an unanswered prompt.
+  con().end_screen_line();
+  con().screen(free_form("Input ended."));
   con().close_log();
   con().flush();
   return MAIN.AT_COMMAND_PROMPT ? 0 : 1;

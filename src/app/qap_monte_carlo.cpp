@@ -53,6 +53,9 @@ MonteCarloExit monte_carlo(MonteCarloState& MC, bool DVMODEL, bool HAVE_DESIGN, 
     }
   }
 
+  // The report starts on a line of its own: the progress marks of the
+  // permutation run end their line first (screen only), as in the results.
+  con().screen("");
   con().both(free_form("*** MONTE CARLO RESULTS ***"));
   for (int k = 1; k <= MC.MCNIV; ++k) {
     const double share = trials > 0 ? static_cast<double>(MC.PCOUNT[static_cast<std::size_t>(k)]) / trials : 0.0;

@@ -18,7 +18,6 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
-#include "qap/design.h"
 
 namespace kebo {
 
@@ -100,6 +99,8 @@ std::string view_field(double VALUE, int PRE, int POST, int DIVFAC, double MISSV
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", std::clamp(POST, 0, 30), v);
   std::string text = buf;
+  // A value that rounds to zero is shown as zero, without a sign.
+  if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
   const bool negative = text[0] == '-';
   const std::size_t digit = negative ? 1 : 0;
   if (PRE - (negative ? 1 : 0) < 1 && text.compare(digit, 2, "0.") == 0) text.erase(digit, 1);
@@ -147,44 +148,38 @@ void view_command() {
   // The groups: the QAP dialogue's choice, or every usable group.
   const GroupFlags groups = QAP.HAVEGROUPS ? QAP.DOGROUP : ds.GROUPIN;
 
-  // VIEW's own design over those groups, to size the columns.
-  const int ldx = std::max(st.NDYADS, 1);
+  // The records listed: those of the chosen groups, in store order.
+  std::vector<int> listed;
+  for (int i = 1; i <= st.NDYADS; ++i) {
+    const int g = st.COMID[at(i)];
+    if (g >= 1 && g <= MAXGROUPS && groups[at(g)]) listed.push_back(i);
+  }
+
+  // Each column is sized over the values it lists. A missing value (shown
+  // as ".") takes no part: its cell holds another listed value of the
+  // column, which leaves the smallest and largest as they are; a column
+  // with no value at all holds zeros and takes the digits of the one before.
   const int ncol = static_cast<int>(chosen.size());
-  std::vector<double> x(at(ldx) * at(ncol)), y(at(ldx)), offset(at(ldx));
-  std::vector<int> gplist(at(ldx));
-  DesignWork work;
-  DesignInput in;
-  in.EGO = st.EGO.data();
-  in.ALTER = st.ALTER.data();
-  in.COMID = st.COMID.data();
-  in.REVLIST = ds.REVLIST.data();
-  in.VARS = st.vars.data();
-  in.NVARS = nvars;
-  in.NDYADS = st.NDYADS;
-  in.IVDO = &QAP.IVDO;
-  in.REVERSE = &QAP.REVERSE;
-  in.DOGROUP = &groups;
-  in.MISSVAL = DATAOPTS.MISSVAL;
-  in.SOMEGPS = true;
-  in.DVMODEL = false;
-  in.CONSTANT = false;
-  in.MODEL = MODEL_OLS;
-  DesignOutput out;
-  out.X = x.data();
-  out.LDX = ldx;
-  out.MAXCOL = ncol;
-  out.Y = y.data();
-  out.GPLIST = gplist.data();
-  out.OFFSET = offset.data();
-  int wtvar = 0, offvar = 0, ngpdo = QAP.NGPDO;
-  GroupList gpstack = QAP.GPSTACK;
-  VarFlags ivflag{};
-  bool build_err = false;
-  DesignReport report;
-  build_design(work, in, out, wtvar, offvar, ngpdo, gpstack, ivflag, build_err, report);
+  const int nrow = static_cast<int>(listed.size());
+  const int ldx = std::max(nrow, 1);
+  std::vector<double> x(at(ldx) * at(ncol), 0.0);
+  auto shown = [&](double value) { return value != DATAOPTS.MISSVAL && std::isfinite(value); };
+  for (int k = 0; k < ncol; ++k) {
+    double stand_in = 0.0;
+    for (int i : listed) {
+      if (shown(st.VARS(chosen[at(k)], i))) {
+        stand_in = st.VARS(chosen[at(k)], i);
+        break;
+      }
+    }
+    for (int r = 0; r < nrow; ++r) {
+      const double value = st.VARS(chosen[at(k)], listed[at(r)]);
+      x[at(r) + at(k) * at(ldx)] = shown(value) ? value : stand_in;
+    }
+  }
 
   std::vector<int> pre(at(ncol)), post(at(ncol)), divfac(at(ncol), 0);
-  CHECK_SIZE(x.data(), out.NOBS, ncol, ldx, ncol, VIEW_WIDTH, pre.data(), post.data(), divfac.data(), false);
+  CHECK_SIZE(x.data(), nrow, ncol, ldx, ncol, VIEW_WIDTH, pre.data(), post.data(), divfac.data(), false);
 
   Pager pager;
   for (int first = 0; first < ncol; first += VIEW_BLOCK) {
@@ -204,10 +199,8 @@ void view_command() {
     }
     if (std::any_of(powers.begin(), powers.end(), [](int p) { return p != 0; })) pager.line(power_line(powers));
     pager.line(view_header(names));
-    for (int i = 1; i <= st.NDYADS; ++i) {
-      const int g = st.COMID[at(i)];
-      if (g < 1 || g > MAXGROUPS || !groups[at(g)]) continue;
-      std::string line = edit_line("(1X,I3,1X,I4,1X,I4)", g, st.EGO[at(i)], st.ALTER[at(i)]);
+    for (int i : listed) {
+      std::string line = edit_line("(1X,I3,1X,I4,1X,I4)", st.COMID[at(i)], st.EGO[at(i)], st.ALTER[at(i)]);
       for (int k = first; k < last; ++k) {
         line += view_field(st.VARS(chosen[at(k)], i), pre[at(k)], post[at(k)], divfac[at(k)], DATAOPTS.MISSVAL);
       }

@@ -32,8 +32,9 @@ void CHECK_SIZE(const double* X, int NROW, int NCOL, int LDX, int K, int WIDTH, 
 // One value of a VIEW column in its 10-column field: the value divided by
 // 10 to the power DIVFAC, in fixed point with POST decimals, right-aligned;
 // no integer digit (".05") when PRE, less a place for a minus sign, leaves
-// none; the missing code (and any value that is not finite) as "."; a value
-// wider than the field as asterisks.
+// none; a value that rounds to zero without a sign; the missing code (and
+// any value that is not finite) as "."; a value wider than the field as
+// asterisks.
 std::string view_field(double VALUE, int PRE, int POST, int DIVFAC, double MISSVAL);
 
 // The header of one block: " Grp  Ego  Alter" in columns 1 to 16, then each
@@ -44,8 +45,9 @@ std::string view_header(const std::vector<std::string>& NAMES);
 // VIEW: the variables are chosen as the QAP dialogue chooses its independent
 // variables (into its remembered choice); leaving the question returns to
 // the main menu. The groups are the QAP dialogue's choice, or every usable
-// group before it has chosen; the columns are sized (CHECK_SIZE, width 9)
-// from a design of VIEW's own over those groups. Per block of ten
+// group before it has chosen; each column is sized (CHECK_SIZE, width 9)
+// over the values it lists, those of every record of those groups that are
+// not missing. Per block of ten
 // variables: a line of the powers of ten when a column is scaled, the
 // header, then one line per record of the chosen groups in store order
 // ("(1X,I3,1X,I4,1X,I4)" and the value fields), each to the log and then

@@ -117,9 +117,13 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       ++end;
     }
     if (end - start > maxlen) {
+      // The rest of the line is ignored; what earlier words chose stays
+      // chosen, and only a line that chose nothing is asked again.
       con().log_then_screen(edit("(1X,'A word exceeds the maximum number of characters, ',I3)", maxlen));
-      con().both(free_form("Serious Input Error. Try again."));
-      RETRY = true;
+      if (NPICK <= 0) {
+        con().both(free_form("Serious Input Error. Try again."));
+        RETRY = true;
+      }
       return;
     }
     const std::string word = BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));

@@ -41,10 +41,13 @@ constexpr int PAGELEN_SETTING = 0;
 //   RETRY (out): true when the caller should ask again: "$LIST", a word that
 //     matches nothing (error 110, " No match found for <word in 45
 //     columns>", then " Try again; type $LIST for a list of valid names."),
-//     a word longer than MAXLEN (" A word exceeds the maximum number of
-//     characters, <MAXLEN in I3>" and " Serious Input Error. Try again."),
-//     or an empty line that is not allowed. The rest of the line is then
-//     ignored; names chosen by earlier words stay chosen.
+//     a word longer than MAXLEN while NPICK is 0 or less (" A word exceeds
+//     the maximum number of characters, <MAXLEN in I3>" and " Serious Input
+//     Error. Try again."), or an empty line that is not allowed. After a
+//     word that matches nothing, or one longer than MAXLEN (then only the
+//     first of those lines when NPICK is above 0, and RETRY stays false),
+//     the rest of the line is ignored; names chosen by earlier words stay
+//     chosen.
 //   BUFFER (in/out, 1055 characters): the line, echoed into the log after
 //     " > " as typed, then upper-cased in place; LENBUF (in) its used length.
 //   TRUNC, SIGLEN (in): compare words and names on their first SIGLEN

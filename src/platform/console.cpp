@@ -36,9 +36,19 @@ void Console::close_log() {
   owned_log_.reset();
 }
 
-void Console::screen(std::string_view line) { screen_ << line << '\n'; }
+void Console::screen(std::string_view line) {
+  screen_ << line << '\n';
+  screen_line_open_ = false;
+}
 
-void Console::screen_open(std::string_view text) { screen_ << text; }
+void Console::screen_open(std::string_view text) {
+  screen_ << text;
+  if (!text.empty()) screen_line_open_ = text.back() != '\n';
+}
+
+void Console::end_screen_line() {
+  if (screen_line_open_) screen(std::string_view());
+}
 
 void Console::log(std::string_view line) {
   if (log_) *log_ << line << '\n';
@@ -95,6 +105,7 @@ std::string Console::read_line() {
   flush();
   std::string line;
   if (!read_text_line(in_, line)) throw InputEnded();
+  screen_line_open_ = false;  // at a terminal the answer's Enter ended the line
   return line;
 }
 

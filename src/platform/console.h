@@ -50,6 +50,10 @@ class Console {
   void log_open(std::string_view text);
   void both(std::string_view line);             // screen, then log
   void log_then_screen(std::string_view line);  // log, then screen
+  // Ends the screen's current line when an open line (a prompt or a row of
+  // progress marks) left it unfinished and no answer was read after it (at a
+  // terminal the answer's Enter ends the line); otherwise writes nothing.
+  void end_screen_line();
 
   // The lines of an edit list; the last one stays open when the list ended with $.
   void screen(const EditOutput& out);
@@ -83,6 +87,7 @@ class Console {
   std::ostream* log_ = nullptr;
   std::unique_ptr<std::ostream> owned_log_;
   bool terminal_;
+  bool screen_line_open_ = false;  // the last screen output left its line unfinished
   long tones_played_ = 0;
   std::vector<Tone> last_alarm_;
 };

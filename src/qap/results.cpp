@@ -99,9 +99,11 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
     double shown = 0.0;
     if (R.QAPMODE) {
       shown = R.B[k - 1];
+      // The permutation p-value in the field of the other p-values (F5.4
+      // cannot hold 1).
       const double p = perm_p(R, k);
       std::string line =
-          edit_line("(1X,'Kappa overdispersion parameter=',A,'.  p-value=',A)", F(R, shown, 12, 5), F(R, p, 5, 4));
+          edit_line("(1X,'Kappa overdispersion parameter=',A,'.  p-value=',A)", F(R, shown, 12, 5), F(R, p, 7, 5));
       if (R.VARPERM && R.PRANGE && R.PRANGE[k - 1] > 0.0) line += edit_line("('   range=',F7.5)", R.PRANGE[k - 1]);
       con().both(line);
     } else {

@@ -120,6 +120,7 @@ void monte_dialogue(MonteRun& RUN) {
     c.log(free_form("Skipping iterative fitting."));
   } else {
     c.screen(free_form("Method to use (C=Conjugate gradient; S=Simplex) ?"));
+    c.screen_open(" ? ");
     PECKRUN.METHODCH = c.read_char();
     c.log(free_form("Fitting Method? ", std::string(1, PECKRUN.METHODCH)));
   }

@@ -20,10 +20,15 @@ namespace kebo {
 
 namespace {
 
-// Model 3 in a batch run after its first network: the b typed before.
+// Model 3 in a batch run after its first network: the b typed before, told
+// in the log as at the first network.
 class KeptFixedB : public ConsoleFoldDialogue {
  public:
-  double fixed_b() override { return PECKRUN.FIXEDB; }
+  double fixed_b() override {
+    con().log(free_form("Fitting model with fixed intercept"));
+    con().log(free_form("Fixing b to ", PECKRUN.FIXEDB));
+    return PECKRUN.FIXEDB;
+  }
 };
 
 class AskedFixedB : public ConsoleFoldDialogue {
@@ -43,6 +48,7 @@ char ask_letter(std::string_view question_log) {
 bool simplex_chosen(bool ASK) {
   if (!ASK) return PECKRUN.METHODCH == 'S' || PECKRUN.METHODCH == 's';
   con().screen(free_form("Method to use (C=Conjugate gradient; S=Simplex) ?"));
+  con().screen_open(" ? ");
   const char c = ask_letter("Method to use (C=Conjugate gradient;S=Simplex) ");
   return c == 'S' || c == 's';
 }
@@ -134,6 +140,7 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
   } else {
     con().log(free_form("Using Conjugate Gradient Technique...."));
     PECK_FRPRMN(PARAM, pc.NFREE, CG_FTOL, R.ITER, R.FRET, R.IERR, PECKOPTS.CGMAXIT, SIMPOPTS.DS_TOL, W.cg, QUIET_WAIT);
+    con().end_screen_line();  // the row of progress marks
     // An overflow without handling stops the minimiser short of a minimum.
     if (pc.OVERFLOW && !pc.HANDLOVF) R.IERR = true;
   }

@@ -22,7 +22,9 @@ struct FitRecord {
 // ASK: the run is neither a batch nor a Monte Carlo run, so the method and
 // restart questions are asked; otherwise PECKRUN.METHODCH chooses. QUIET_WAIT:
 // the line search's wait is skipped. FIXED_B_ASKED: model 3 asks its b (else
-// takes PECKRUN.FIXEDB).
+// takes PECKRUN.FIXEDB; the log tells it either way). The method question is
+// followed by the prompt " ? "; the conjugate gradients' row of progress
+// marks is ended before anything else is shown.
 void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bool FIXED_B_ASKED, FitRecord& R);
 
 // The trial road: "Input Parameters:" and the model's prompts; each number is

@@ -217,6 +217,19 @@ TEST_F(Enter, LinesThatCountAsUnmatchedChangeNothing) {
   }
 }
 
+TEST_F(Enter, KeywordsBeforeATooLongWordAreApplied) {
+  // NOT and BEEP are marked before the 12-character word: the rest of the
+  // line is dropped with the too-long line alone, and BEEP goes off.
+  MAINOPTS.BEEP = true;
+  MODOPTS.CONSTANT = false;
+  ScriptConsole script;
+  ENTER("NOT BEEP CONSTANTINOP CONSTANT", true);
+  EXPECT_FALSE(MAINOPTS.BEEP);
+  EXPECT_FALSE(MODOPTS.CONSTANT);
+  EXPECT_EQ(script.log_lines(),
+            (Lines{"  > NOT BEEP CONSTANTINOP CONSTANT", " A word exceeds the maximum number of characters,  10"}));
+}
+
 TEST_F(Enter, CheckShowsTheNamedSettingsInTheirFormats) {
   SIMPOPTS.DS_ITER = 3000;
   SIMPOPTS.DS_TOL = 0.25;

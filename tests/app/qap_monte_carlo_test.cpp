@@ -62,6 +62,7 @@ TEST(MonteCarlo, EachTrialStartsFromClearedCountsAndTheReportGivesTheShare) {
     c.PDEN(1, 1) += 100.0;
     c.PNUM(1, 2) += trial <= 2 ? 20.0 : 4.0;
     c.PDEN(1, 2) += 100.0;
+    con().screen_open(".*");  // the run's progress marks
     return RunResult{false, 100};
   });
   EXPECT_EQ(exit, MonteCarloExit::MAIN_MENU);
@@ -73,6 +74,8 @@ TEST(MonteCarlo, EachTrialStartsFromClearedCountsAndTheReportGivesTheShare) {
   EXPECT_EQ(Lines(log.end() - 3, log.end()),
             (Lines{" *** MONTE CARLO RESULTS ***", " Proportion p<.05 was 1.000000 of         4 trials.",
                    " Proportion p<.05 was 0.500000 of         4 trials."}));
+  // The report starts on a line of its own after the progress marks.
+  EXPECT_NE(script.screen_text().find(".*.*.*.*\n *** MONTE CARLO RESULTS ***\n"), std::string::npos);
 }
 
 TEST(MonteCarlo, TooManyVariablesKeptAndAFailedTrialEndsTheTrials) {

@@ -81,10 +81,22 @@ TEST(ViewField, ValuesStandRightAlignedInTenColumns) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
-      {120.0, 4, 4, 0, "  120.0000"},  {-5.0, 4, 4, 0, "   -5.0000"},   {2.5e10, 8, 0, 2, " 250000000"},
-      {0.05, 0, 8, 0, " .05000000"},   {0.005, -1, 9, 0, ".005000000"}, {-0.5, 1, 7, 0, " -.5000000"},
-      {0.5, 1, 7, 0, " 0.5000000"},    {-99.0, 4, 4, 0, "         ."},  {nan, 4, 4, 0, "         ."},
-      {1000.0, 2, 6, 0, "**********"}, {7.0, 4, 4, 0, "    7.0000"},
+      {120.0, 4, 4, 0, "  120.0000"},
+      {-5.0, 4, 4, 0, "   -5.0000"},
+      {2.5e10, 8, 0, 2, " 250000000"},
+      {0.05, 0, 8, 0, " .05000000"},
+      {0.005, -1, 9, 0, ".005000000"},
+      {-0.5, 1, 7, 0, " -.5000000"},
+      {0.5, 1, 7, 0, " 0.5000000"},
+      {-99.0, 4, 4, 0, "         ."},
+      {nan, 4, 4, 0, "         ."},
+      {1000.0, 2, 6, 0, "**********"},
+      {7.0, 4, 4, 0, "    7.0000"},
+      // Values that round to zero stand without a sign, as 0.4 scaled does.
+      {-400.0, 8, 0, 3, "         0"},
+      {400.0, 8, 0, 3, "         0"},
+      {-1e-9, 1, 7, 0, " 0.0000000"},
+      {-1e-9, 0, 8, 0, " .00000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -144,6 +156,38 @@ TEST_F(View, TheQapGroupChoiceLimitsTheRecordsAndPagesPause) {
   EXPECT_NE(screen.find(" Grp  Ego  Alter       X\n   2    3    4 3.0000000\n Press <CR> to continue...\n"),
             std::string::npos);
   EXPECT_TRUE(QAP.IVDO[1]);  // the choice stays for the next analysis
+}
+
+TEST_F(View, EachColumnIsSizedOverTheValuesItLists) {
+  // X: 1, 123, -7, 2; Y: 5, missing, missing, 6; Z: 2.5e10, -400, missing,
+  // 1. Records 2 and 3 have Y missing yet are listed, so X's 123 and -7
+  // count: D = trunc(log10 123) + 1 = 3, one more for the sign: PRE 4, POST
+  // 4. Y over 5 and 6: D 1, PRE 1, POST 7. Z: D = trunc(log10 2.5e10) + 1 =
+  // 11, one more for the sign = 12 > 9: divided by 10**3, no decimals; -400
+  // is then -0.4 and 1 is 0.001, both shown as 0 (all by hand).
+  DyadStor& st = DYADSTOR;
+  st.NVARS = 3;
+  const double values[4][3] = {{1, 5, 2.5e10}, {123, -99, -400}, {-7, -99, -99}, {2, 6, 1}};
+  for (int r = 1; r <= 4; ++r) {
+    for (int v = 1; v <= 3; ++v) st.VARS(v, r) = values[r - 1][v - 1];
+  }
+  st.CAPSNAME[2] = DATASET.VARNAME[2] = "Y";
+  st.CAPSNAME[3] = DATASET.VARNAME[3] = "Z";
+  ScriptConsole script("X Y Z\n");
+  view_command();
+  const testing::Lines log = script.log_lines();
+  EXPECT_EQ(
+      testing::Lines(log.begin() + 2, log.end()),
+      (testing::Lines{"  > X Y Z", " Values / 10**                             3",
+                      " Grp  Ego  Alter       X         Y         Z", "   1    1    2    1.0000 5.0000000  25000000",
+                      "   1    2    1  123.0000         .         0", "   2    3    4   -7.0000         .         .",
+                      "   2    4    3    2.0000 6.0000000         0"}));
+  // A column with no value listed takes the digits of the column before.
+  QAP.reset();
+  for (int r = 1; r <= 4; ++r) st.VARS(2, r) = -99;
+  ScriptConsole again("X Y\n");
+  view_command();
+  EXPECT_EQ(again.log_lines().back(), "   2    4    3    2.0000         .");
 }
 
 }  // namespace

@@ -96,7 +96,11 @@ TEST_F(MatchWords, WordsChooseNamesInModeFour) {
       {"AGE,,SEX", 0, {1}, {}, 1, true, {ERROR_110, no_match(",SEX"), TRY_AGAIN}},
       {"AGE EXIT", 0, {1}, {}, 1, true, {ERROR_110, no_match("EXIT"), TRY_AGAIN}},
       {"LONGNAME9", 0, {}, {}, 0, true, {TOO_LONG, SERIOUS}},
-      {"AGE LONGNAME9 SEX", 0, {1}, {}, 1, true, {TOO_LONG, SERIOUS}},
+      // After a name was chosen the rest of the line is ignored, without
+      // the serious error and without a retry; a refused DV chose nothing.
+      {"AGE LONGNAME9 SEX", 0, {1}, {}, 1, false, {TOO_LONG}},
+      {"AGE* INCOME LONGNAME9", 0, {1, 3}, {1}, 2, false, {TOO_LONG}},
+      {"SEX LONGNAME9", 2, {}, {}, 0, true, {" Can't include DV as IV", TOO_LONG, SERIOUS}},
       {"LONGNAME9* AGE", 0, {}, {}, 0, true, {TOO_LONG, SERIOUS}},
   };
   for (const Case& c : cases) {
@@ -119,6 +123,21 @@ TEST_F(MatchWords, WordsChooseNamesInModeFour) {
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(m.saveline, padded(upper, 1055));
   }
+}
+
+TEST_F(MatchWords, ATooLongWordAfterEarlierLinesChoseIsNotASeriousError) {
+  // NPICK comes in at 1 from a line before: the too-long first word leaves
+  // the choice as it was and asks nothing again.
+  ScriptConsole script;
+  Matcher m({"AGE", "SEX"});
+  m.pick[1] = true;
+  m.npick = 1;
+  m.run("LONGNAME9 AGE");
+  EXPECT_EQ(m.picked(), std::vector<int>{2});
+  EXPECT_EQ(m.npick, 1);
+  EXPECT_FALSE(m.ierr);
+  EXPECT_FALSE(m.retry);
+  EXPECT_EQ(script.screen_lines(), Lines{TOO_LONG});
 }
 
 TEST_F(MatchWords, KeywordsAndEmptyLines) {

@@ -31,6 +31,27 @@ TEST(Console, ScreenAndLogReceiveWhatEachCallNames) {
   EXPECT_THROW(con().read_line(), InputEnded);  // the pause consumed the answer
 }
 
+TEST(Console, EndScreenLineFinishesOnlyAnOpenLine) {
+  ScriptConsole script("answer\n");
+  con().end_screen_line();  // nothing written yet
+  con().screen("whole");
+  con().end_screen_line();
+  con().screen_open(" ? ");
+  con().end_screen_line();
+  con().end_screen_line();
+  con().both(edit("(1X,'a',$)"));  // an edit list left open
+  con().end_screen_line();
+  con().screen_open("text\n");  // ends its own line
+  con().end_screen_line();
+  con().screen_open(" ? ");
+  con().read_line();  // the answer's Enter ended the prompt's line
+  con().end_screen_line();
+  con().screen_open(" ? ");
+  EXPECT_THROW(con().read_line(), InputEnded);  // nothing typed: still open
+  con().end_screen_line();
+  EXPECT_EQ(script.screen_text(), "whole\n ? \n a\ntext\n ?  ? \n");
+}
+
 TEST(Console, AlarmsAreCountedAndSilentOffATerminal) {
   ScriptConsole script;
   const Tone tones[] = {{100, 10}, {80, 10}};

@@ -180,6 +180,35 @@ TEST(Results, NegativeBinomialOverdispersionNoteAndWarning) {
   EXPECT_NEAR(pval, 0.05755845, 1e-6);
 }
 
+TEST(Results, PermutationOverdispersionPValueOfOneFitsItsField) {
+  // Counts 5 of 5: p-value 1, in the F7.5 field of the other p-values;
+  // exp(-0.25) = 0.7788008 by hand.
+  ScriptConsole sc;
+  ResultFixture f;
+  f.r.NVARS = 1;
+  f.ivdo[1] = true;
+  f.r.MODEL = 11;
+  f.r.QAPMODE = true;
+  f.b[0] = 0.5;
+  f.b[1] = 1.0;
+  f.b[2] = -0.25;
+  const double num[] = {2, 0, 5}, den[] = {4, 4, 5};
+  for (int k = 1; k <= 3; ++k) {
+    f.counts.PNUM(1, k) = num[k - 1];
+    f.counts.PDEN(1, k) = den[k - 1];
+  }
+  f.r.NVALID = 12;
+  double pval = -1.0;
+  DUMPRESULTS(f.r, pval);
+  const Lines screen = sc.screen_lines();
+  ASSERT_GE(screen.size(), 5U);
+  EXPECT_EQ(Lines(screen.begin() + 1, screen.begin() + 5),
+            (Lines{" IV#  1  coefficient=     0.50000  p-value=0.50000",
+                   " constant coefficient=     1.00000  p-value=0.00000",
+                   " Kappa overdispersion parameter=    -0.25000.  p-value=1.00000",
+                   " Distribution parameter (not logged)=     0.77880"}));
+}
+
 TEST(Results, MissingEstimatesPrintAsPoints) {
   ScriptConsole sc;
   ResultFixture f;

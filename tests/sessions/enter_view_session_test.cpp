@@ -116,9 +116,9 @@ TEST(EnterSession, CheckShowsAndSetChangesTheSimplexSettings) {
 }
 
 TEST(ViewSession, TwelveVariablesInTwoBlocksOverTheUsableGroups) {
-  // Group 3 is not usable: its record is not listed. The design leaves out
-  // record 4 (L missing), so the sizes come from records 1 to 3 (by hand):
-  // A, E..J up to 3: D 1, PRE 1, POST 7; B -5..120: D 4, PRE 4, POST 4;
+  // Group 3 is not usable: its record is not listed. Each column is sized
+  // over the values it lists, L's missing value left out (by hand):
+  // A, E..J up to 4: D 1, PRE 1, POST 7; B -5..120: D 4, PRE 4, POST 4;
   // C up to 2.5e10: D 11, shown divided by 10**2 with no decimals; D all
   // zeros: C's D, so also divided by 10**2; K up to 0.05: D 0, no integer
   // digit, 8 decimals; L up to 3: PRE 1, POST 7, the missing value a point.

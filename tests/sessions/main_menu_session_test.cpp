@@ -104,6 +104,8 @@ TEST(MainMenu, EndOfInputAtThePromptEndsWithStatusZero) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.log(), {{" *** MAIN MENU ***"}, {" Input ended."}}));
+  // The screen says it too, on a line of its own after the unanswered prompt.
+  EXPECT_TRUE(r.screen.ends_with(">\n Input ended.\n"));
 }
 
 TEST(MainMenu, PromptShowsTheCurrentFolderByDefault) {

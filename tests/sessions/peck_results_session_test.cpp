@@ -102,9 +102,12 @@ TEST(PeckResults, ModelZeroOnTheFourPersonNetworkMatchesR) {
                         " Probability of Likelihood Chi-Sq: .30064", "   ", " Null Model:  Raftery's BIC:     -31.15",
                         "   ", " Tested Model:  Raftery's BIC:     -29.44",
                         " Pseduo-r-sq: % of deviations from null explained by main: .22115"}}));
-  // The BIC lines also reach the screen.
+  // The BIC lines also reach the screen, the first on a line of its own
+  // after the conjugate gradients' row of progress marks.
   const std::size_t null_bic = r.screen.find(" Null Model:  Raftery's BIC:     -31.15\n");
   ASSERT_NE(null_bic, std::string::npos);
+  ASSERT_GE(null_bic, 2U);
+  EXPECT_EQ(r.screen.substr(null_bic - 2, 2), ".\n");  // the last mark, a line-search step
   EXPECT_NE(r.screen.find("\n Tested Model:  Raftery's BIC:     -29.44\n", null_bic), std::string::npos);
   // R: sqrt(diag(solve(optim's hessian))); correlations from cov2cor.
   const std::vector<double> se = standard_errors(log, "Unnormed Parameters:", 4);
@@ -287,6 +290,7 @@ TEST(PeckResults, MonteCarloWithFittingFitsEverySet) {
     ++fits;
   EXPECT_EQ(fits, 3u);
   EXPECT_TRUE(has_blocks(log, {{" Fitting Method? C"}, {" Checking for identifiability...."}}));
+  EXPECT_NE(r.screen.find(" Method to use (C=Conjugate gradient; S=Simplex) ?\n ? "), std::string::npos);
   // Twelve fields: the eight, then DFSAT, PSAT, BICTEST, BICNULL.
   const auto rec = records(r.files["MONTE.SAV"]);
   ASSERT_EQ(rec.size(), 3u);

@@ -187,12 +187,17 @@ TEST(Peck, GroupModelsWithTeamsMatchR) {
 TEST(Peck, ModelThreeKeepsTheTypedB) {
   SessionResult r = peck(batch_with_team(3) + "\n\n0.5\n");
   const std::string log = r.log();
-  // Asked once, at the first network; both networks keep b at 0.5.
-  EXPECT_TRUE(has_blocks(log, {{" Fitting model with fixed intercept"}, {" Fixing b to  0.5"}}));
+  // Asked once, at the first network; both networks keep b at 0.5, and
+  // each network's log says so.
+  const std::vector<std::string> told = {" Fitting model with fixed intercept", " Fixing b to  0.5"};
+  EXPECT_TRUE(has_blocks(log, {{" Analysis of network number  1"}, told, {" Analysis of network number  2"}, told}));
   std::size_t pos = log.find(" Analysis of network number  1\n");
   EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.5, 1e-12);
   EXPECT_NEAR(number_after(log, pos, " constant b:"), 0.5, 1e-12);
-  EXPECT_EQ(log.find("Fixing b to", log.find("Fixing b to") + 1), std::string::npos);
+  // The question itself only once, on the screen.
+  const std::size_t asked = r.screen.find("Fix to what number?");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_EQ(r.screen.find("Fix to what number?", asked + 1), std::string::npos);
 }
 
 TEST(Peck, PartialOrderFitsOnlyComparablePairs) {
@@ -257,6 +262,8 @@ TEST(Peck, SimplexWithOneRestart) {
   // Not unusual, no partition, the simplex; restart once.
   SessionResult r = peck(network_one(0) + "\n\n\nS\ny\nn\n");
   const std::string screen = r.screen;
+  // The method question has its prompt.
+  EXPECT_NE(screen.find(" Method to use (C=Conjugate gradient; S=Simplex) ?\n ? "), std::string::npos);
   std::size_t first = screen.find(" Parameter # 1:");
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(screen.find(" Parameter # 1:", first + 1), std::string::npos);

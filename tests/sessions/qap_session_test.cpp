@@ -249,10 +249,10 @@ TEST(Qap, EachModelsEstimatesAndPValuesAgreeWithR) {
     for (const Coef& k : c.coefs) {
       SCOPED_TRACE(k.label);
       // (1X,A8,A1,' coefficient=',F12.5,'  p-value=',F7.5), and for the
-      // overdispersion (1X,'Kappa overdispersion parameter=',F12.5,'.  p-value=',F5.4).
+      // overdispersion (1X,'Kappa overdispersion parameter=',F12.5,'.  p-value=',F7.5).
       const bool kappa = k.label.find("Kappa") != std::string::npos;
       EXPECT_TRUE(estimate_within(field(block, k.label, kappa ? "=" : " coefficient=", 12), k.estimate, c.allowed));
-      EXPECT_TRUE(p_within(field(block, k.label, kappa ? "p-value=" : "  p-value=", kappa ? 5 : 7), k.p, n));
+      EXPECT_TRUE(p_within(field(block, k.label, kappa ? "p-value=" : "  p-value=", 7), k.p, n));
     }
     EXPECT_EQ(field(block, " Valid N:", "", 5), c.valid_n);
     if (!std::isnan(c.loglik)) {

@@ -41,6 +41,7 @@ TEST(Startup, EndOfInputInsideAQuestionEndsWithStatusOne) {
   SessionResult r = run_session(Session{});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has_blocks(r.log(), {BANNER, {NO_SETTINGS}, {" Input ended."}}));
+  EXPECT_TRUE(r.screen.ends_with(" Data file? (Include extension if other than DAT)\n > \n Input ended.\n"));
   EXPECT_EQ(r.files.count("KEBO.STS"), 1u);
 }
 
