@@ -16,6 +16,7 @@
 #include "console/readers.h"
 #include "console/text.h"
 #include "data/dyadstore.h"
+#include "data/file_guard.h"
 #include "data/loader.h"
 #include "data/settings.h"
 #include "kebo_limits.h"
@@ -240,8 +241,10 @@ void horizontal_dimensions(PeckCommandState& s) {
   }
 }
 
-// Opens a result file; a file that cannot be opened is reported and left out.
+// Opens a result file; a file of the data in use is refused (protected_name)
+// and one that cannot be opened is reported, and either is left out.
 std::unique_ptr<std::ofstream> open_result(const std::string& name) {
+  if (protected_name(name)) return nullptr;
   auto f = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
   if (!f->is_open()) {
     con().both(free_form("The file " + name + " cannot be opened; the command goes on without it."));

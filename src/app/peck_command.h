@@ -37,7 +37,9 @@ constexpr int SPATIAL_MAX_DIM = 5;
 // The variable model 12 leaves its statuses in.
 constexpr const char* M12_NAME = "M12Aparm";
 
-// The main menu's PECK.
+// The main menu's PECK. A result file ("-Results.Dat", ".Ind") that is a file
+// of the data in use is refused by protected_name, and the fit goes on
+// without it.
 void peck_command();
 
 // The result files' names for the main variable's upper-case name: the name

@@ -22,6 +22,13 @@ void too_long_line(int line_number) {
                        std::to_string(DATA_LINE_LIMIT) + " characters; it cannot be read."));
 }
 
+// A file cut short (a save that failed part way, a copy cut off) is never
+// taken silently for a whole one: the record it ends inside is named. The
+// records before it are read as usual.
+void cut_record(int record) {
+  if (record >= 1) con().both(free_form("The data file ends inside record " + std::to_string(record) + "."));
+}
+
 // The "Too many for this version" line.
 void too_many(int MAXREC) {
   con().log_then_screen(edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC));
@@ -151,6 +158,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   // What the layout told.
   switch (r.end) {
     case ParseEnd::Empty:
+      cut_record(r.cut_record);
       ISTAT = READ_END_OF_FILE;
       return;
     case ParseEnd::FirstGroup:
@@ -222,6 +230,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   end_marks();
   switch (r.end) {
     case ParseEnd::EndOfFile:
+      cut_record(r.cut_record);
       ISTAT = READ_END_OF_FILE;
       break;
     case ParseEnd::TooLong:

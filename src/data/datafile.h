@@ -74,6 +74,9 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 //     silent; out, true when a record had an identifier outside 1..MAXREC or
 //     a group below 1.
 //   NLINES (out): the records read, self-pair records included.
+// A file that ends inside a record (after some of its items) says so with
+// "The data file ends inside record n." (screen and log; n counted as NLINES
+// counts); the records before it are read as usual.
 // A line longer than 2500 characters is a read error (status 3), with the
 // line "Line n of the data file is longer than 2500 characters; it cannot be
 // read."; no line is read further than that, so a file without line ends

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -132,22 +131,22 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     return;
   }
-  // The previous version first; without it nothing is written. A file that
-  // does not exist yet (the first save of imported data) has none.
+  // The new text goes to a temporary file first and takes the name only when
+  // it was written whole; the previous version then becomes the backup. A
+  // file that does not exist yet (the first save of imported data) has none.
   const bool existing = file_exists(name);
-  if (existing && !COPYFILE(name, backup_name(name))) {
-    IERR = true;
-    return;
-  }
-  std::ofstream out(name, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) {
+  const std::string backup = backup_name(name);
+  int lines = 0;
+  const WholeWrite done = write_whole_file(
+      name,
+      [&](std::ostream& out) {
+        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
+      },
+      existing ? backup : std::string());
+  if (done != WholeWrite::Done) {
     ERRMESS(181, IERR);
-    return;
-  }
-  int lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
-  out.close();
-  if (out.fail()) {
-    ERRMESS(181, IERR);
+    con().both(free_form(existing ? "Not saved: " + name + " and " + backup + " are as they were."
+                                  : "Not saved: " + name + " was not made."));
     return;
   }
   NLINES = lines;

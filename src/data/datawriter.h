@@ -1,6 +1,6 @@
 // The data-file writer and the SAVE command: the store written back to its
-// data file in the dyadic data file format, after the previous version has
-// been copied to the same root with ".BAK".
+// data file in the dyadic data file format; the previous version keeps the
+// same root with ".BAK".
 //
 // The file as written: the count line "$NVAR:" + I3; the names line when the
 // names came from a file ("Group", "Ego", "Alter" and the names, A9 each, and
@@ -46,16 +46,21 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
                     MatrixView<const double> DIAGS, const bool* DIAGREAD);
 
 // SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
-// DIAGREAD, NLINES): copies the data file DATANAME (its full name) to its
-// backup (backup_name: its root with ".BAK", or the whole name with ".BAK"
-// added when its extension is BAK), then writes the store over it with
-// write_data_file; a file that does not exist yet (imported data saved the
-// first time) is written without a backup. IERR (out) is
-// set, with error 181, when the name is empty, when the backup cannot be
-// made (the data file is then left untouched), when the data file cannot be
-// opened or when writing it fails; it is clear otherwise, and the log gets
-// "Changed file saved; old given .bak extension." ("New data file saved."
-// for a new file). NLINES (out): the record lines written, on success.
+// DIAGREAD, NLINES): writes the store to the data file DATANAME (its full
+// name) with write_data_file, through write_whole_file: the text goes to a
+// temporary file in the same folder, and only once it was written whole does
+// the old file become its backup (backup_name: its root with ".BAK", or the
+// whole name with ".BAK" added when its extension is BAK) and the new one take
+// its name, both by rename, so that the backup is the old file as it was. A
+// file that does not exist yet (imported data saved the first time) is
+// written without a backup. IERR (out) is set, with error 181, when the name
+// is empty or the text cannot be written whole or renamed; the data file and
+// its backup are then as they were, and "Not saved: <name> and <backup> are
+// as they were." ("Not saved: <name> was not made." for a new file) follows
+// the error on the screen and in the log. IERR is clear otherwise, and the
+// log gets "Changed file saved; old given .bak extension." ("New data file
+// saved." for a new file). NLINES (out): the record lines written, on
+// success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
 

@@ -22,12 +22,13 @@ constexpr std::size_t COUNT_FIELD_WIDTH = 3;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-enum class Record { Read, End, Unreadable, TooLong };
+// How reading one record went. Cut: the file ended after some of its items.
+enum class Record { Read, End, Cut, Unreadable, TooLong };
 
-Record record_of(FreeFormatReader::Item item) {
+Record record_of(FreeFormatReader::Item item, bool begun) {
   switch (item) {
     case FreeFormatReader::Item::End:
-      return Record::End;
+      return begun ? Record::Cut : Record::End;
     case FreeFormatReader::Item::TooLong:
       return Record::TooLong;
     default:
@@ -47,14 +48,14 @@ Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EG
   std::string word;
   for (int i = 0; i < 3; ++i) {
     FreeFormatReader::Item item = file.next(word, /*first=*/i == 0);
-    if (item != FreeFormatReader::Item::Read) return record_of(item);
+    if (item != FreeFormatReader::Item::Read) return record_of(item, i > 0);
     std::optional<int> v = read_I_field(word);
     if (!v) return Record::Unreadable;
     *ids[i] = *v;
   }
   for (int v = 1; v <= nvars; ++v) {
     FreeFormatReader::Item item = file.next(word);
-    if (item != FreeFormatReader::Item::Read) return record_of(item);
+    if (item != FreeFormatReader::Item::Read) return record_of(item, true);
     std::optional<double> x = read_free_value(word);
     if (!x) return Record::Unreadable;
     VARS(v, p) = *x;
@@ -66,6 +67,7 @@ Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EG
 ParseEnd end_of(Record r) {
   switch (r) {
     case Record::End:
+    case Record::Cut:
       return ParseEnd::EndOfFile;
     case Record::TooLong:
       return ParseEnd::TooLong;
@@ -136,8 +138,9 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
 
   // The layout: a first record that cannot be read is the names line.
   Record first = read_record(file_, 1, NVARS, out.COMID, out.EGO, out.ALTER, out.VARS);
-  if (first == Record::End) {
+  if (first == Record::End || first == Record::Cut) {
     r.end = ParseEnd::Empty;
+    if (first == Record::Cut) r.cut_record = 1;
     return r;
   }
   if (first == Record::TooLong) {
@@ -216,6 +219,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     }
     if (rec != Record::Read) {
       r.end = end_of(rec);
+      if (rec == Record::Cut) r.cut_record = k;
       r.line_number = file_.line_number();
       r.lines = k - 1;
       r.stored = stored;

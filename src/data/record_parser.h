@@ -83,6 +83,7 @@ struct ParsedRecords {
   bool more = false;        // AllRead, and items follow
   int line_number = 0;      // the line read last (for a line too long)
   int bad_group = 0;        // GroupRange: the group number met
+  int cut_record = 0;       // Empty, EndOfFile: the record the file ended inside (counted as lines), or 0
 };
 
 // The parser over one stream.

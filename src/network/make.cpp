@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <span>
 #include <vector>
@@ -12,9 +11,8 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "console/text.h"
-#include "data/filenames.h"
+#include "data/file_guard.h"
 #include "data/loader.h"
-#include "data/settings.h"
 #include "fit/simplex.h"
 #include "kebo_limits.h"
 #include "matrix/printers.h"
@@ -174,27 +172,17 @@ bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTA
   return true;
 }
 
-// Two names of one file: the same file when both exist, else the same path.
-bool same_file(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) return std::filesystem::equivalent(a, b, ec);
-  return std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal();
-}
-
-// A name MAKE must not write over: the data file, its backup, its names file
-// or the settings file. The refusal is shown.
-bool protected_name(const std::string& name) {
-  const std::string& data = DATASET.DATANAME;
-  const std::string guarded[] = {data, data.empty() ? "" : backup_name(data),
-                                 data.empty() ? "" : file_root(data) + ".NAM",
-                                 data.empty() ? "" : first_point_root(data) + ".NAM", SETTINGS_FILE};
-  for (const std::string& g : guarded)
-    if (same_file(name, g)) {
-      con().both(free_form(name + " is a file of the data in use; it is not written over."));
-      return true;
-    }
-  return false;
+// A file MAKE must not replace: a file of the data in use (refused by
+// protected_name), or one that holds a dyadic data set (its first line is a
+// count line), which is error 181 with its name. Either way the other files
+// and groups follow.
+bool refused(const std::string& name) {
+  if (protected_name(name)) return true;
+  if (!holds_data_set(name)) return false;
+  bool e = false;
+  ERRMESS(CANNOT_WRITE, e);
+  con().both(free_form(name));
+  return true;
 }
 
 std::string padded45(std::string name) {
@@ -205,7 +193,7 @@ std::string padded45(std::string name) {
 // Writes one raw or DL file; false when refused or it could not be written.
 template <class Writer>
 bool write_file(const std::string& name, const char* note_word, Writer&& write) {
-  if (protected_name(name)) return false;
+  if (refused(name)) return false;
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   if (out) write(out);
   out.close();
@@ -291,14 +279,21 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
   int ivar = 0;
   if (!choose_variable(ivar, "primary", true)) return;
   const std::string vname = trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(ivar)]);
-  note("Choose a mneumonic (8 char or less) for the file names");
-  con().both(free_form("Or press <CR> to use " + vname + "."));
-  con().both(free_form());
-  con().screen_open(" > ");
-  std::string word = con().read_line();
-  if (word.size() > 8) word.resize(8);
-  con().log(" > " + word);
-  word = trimmed(word);
+  // The files are made in the current folder: a word naming another folder
+  // is refused and asked again.
+  std::string word;
+  for (;;) {
+    note("Choose a mneumonic (8 char or less) for the file names");
+    con().both(free_form("Or press <CR> to use " + vname + "."));
+    con().both(free_form());
+    con().screen_open(" > ");
+    word = con().read_line();
+    if (word.size() > 8) word.resize(8);
+    con().log(" > " + word);
+    word = trimmed(word);
+    if (!has_folder_part(word)) break;
+    note("The files are made in the current folder; the name may not hold /, \\ or ..");
+  }
   if (word.empty() || word.find_first_not_of(' ') == std::string::npos) word = safe_file_part(vname);
   M.LAB8 = word;
 
@@ -366,7 +361,7 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
 
     if (M.DOKP || M.DOPIC) {
       ps.FILENAME = names.kp;
-      ps.DOKP = M.DOKP && !protected_name(names.kp);
+      ps.DOKP = M.DOKP && !refused(names.kp);
       ps.DOPIC = M.DOPIC;
       ps.ISCHOICE = O.ISCHOICE;
       ps.XMISS = DATAOPTS.MISSVAL;
@@ -388,11 +383,7 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
       ps.TITLE = names.title;
       ps.SAVEBMP = SAVEBMP;
       PlacementOutcome out = GRFPRC(outmat.data(), LD, N, labels, N, ps, M.POSMAT.data(), DISTANCE);
-      if (out.file_failed) {
-        bool e = false;
-        ERRMESS(CANNOT_WRITE, e);
-        con().both(free_form(names.kp));
-      } else if (ps.DOKP && out.stars > 0) {
+      if (!out.file_failed && ps.DOKP && out.stars > 0) {
         con().both(free_form("Group " + std::to_string(g) + ": " + std::to_string(out.stars) +
                              " cell(s) outside 0 to 9 written as * in " + names.kp));
       }

@@ -33,6 +33,10 @@ void SETTRANDEF(double& A, double& B, double& C);
 // changes; BYNAME chooses groups by number; VERSION titles the picture window;
 // NODETABLE supplies node names. HASTAIL and COMTAIL are the words typed after
 // MAKE on the main-menu line: HASTAIL is switched off when they do not parse.
+// The files go to the current folder: a file-name word holding '/', '\' or
+// ".." is refused and asked again. A file of the data in use
+// (protected_name) is never written; a file whose first line is a data
+// file's count line ("$NVAR:") is not replaced (error 181 and its name).
 void SPITFILE(MakeMemory& MEM, MainOpts& OPTS, bool BYNAME, double VERSION, const DataSet& NODETABLE, bool& HASTAIL,
               const std::string& COMTAIL);
 

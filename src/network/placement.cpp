@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "console/messages.h"
 #include "describe/mds.h"
 #include "matrix/printers.h"
 #include "matrix/reduce.h"
@@ -276,7 +277,11 @@ PlacementOutcome GRFPRC(const int* MATRIX, int LD, int NCOL, const std::vector<s
     if (file) outcome.stars = write_krackplot(file, POSMAT, N, NAMES, MATRIX, LD, NCOL);
     file.close();
     if (!file) {
+      // Said at once, before any picture and its wait.
       outcome.file_failed = true;
+      bool e = false;
+      ERRMESS(181, e);
+      con().both(free_form(S.FILENAME));
     } else {
       std::string name = S.FILENAME;
       if (name.size() < 45) name.resize(45, ' ');

@@ -1,12 +1,15 @@
 #include "platform/files.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <istream>
 #include <system_error>
 #include <vector>
@@ -74,6 +77,56 @@ std::optional<std::string> find_file(const std::string& name) {
 bool delete_file(const std::string& name) {
   std::error_code ec;
   return fs::remove(name, ec) && !ec;
+}
+
+WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
+                            const std::string& backup) {
+  // A file that may not be written (made read-only) is not replaced by a
+  // rename either.
+  std::error_code ec;
+  const fs::file_status old = fs::status(name, ec);
+  const bool replacing = !ec && fs::is_regular_file(old);
+  if (replacing && access(name.c_str(), W_OK) != 0) return WholeWrite::NotWritten;
+  // A fresh temporary file beside the target, so that the renames stay in
+  // one folder (and one file system).
+  std::string temp = name + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return WholeWrite::NotWritten;
+  close(fd);
+  auto given_up = [&](WholeWrite why) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return why;
+  };
+  {
+    std::ofstream out(temp, std::ios::out | std::ios::trunc);
+    if (!out.is_open()) return given_up(WholeWrite::NotWritten);
+    write(out);
+    out.close();
+    if (out.fail()) return given_up(WholeWrite::NotWritten);
+  }
+  // The permissions of the file replaced, or those a new file gets.
+  if (replacing) {
+    fs::permissions(temp, old.permissions(), ec);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fs::permissions(temp, static_cast<fs::perms>(0666 & ~mask), ec);
+  }
+  const bool rotate = !backup.empty() && replacing;
+  if (rotate) {
+    fs::rename(name, backup, ec);
+    if (ec) return given_up(WholeWrite::NotRenamed);
+  }
+  fs::rename(temp, name, ec);
+  if (ec) {
+    if (rotate) {
+      std::error_code back;
+      fs::rename(backup, name, back);
+    }
+    return given_up(WholeWrite::NotRenamed);
+  }
+  return WholeWrite::Done;
 }
 
 std::string current_directory() {

@@ -3,6 +3,7 @@
 // lines read from files.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,28 @@ std::optional<std::string> find_file(const std::string& name);
 
 // Deletes a file; false when it could not be deleted.
 bool delete_file(const std::string& name);
+
+// How write_whole_file went.
+enum class WholeWrite {
+  Done,        // the new text has the name; the file that had it is the backup (when one was asked for)
+  NotWritten,  // the text could not be written whole: every file is as it was
+  NotRenamed,  // written whole, but the files could not be renamed: every file is as it was
+};
+
+// Writes a file that holds the user's data so that no failure leaves it cut
+// short: `write` writes the whole text to a temporary file in the same folder
+// as `name` (the data file's name followed by a point and six characters),
+// which takes `name` by rename only when its stream is still good after it
+// was closed. When `backup` is not empty, a file that has `name` becomes
+// `backup` first, by rename, in place of any older file of that name;
+// otherwise it is replaced. The new file gets the permissions of the file it
+// replaces; a file that may not be written (read-only) is not replaced
+// (NotWritten). On a failure the temporary file is removed and `name` and
+// `backup` are left as they were; only when the second rename fails after the
+// first succeeded (which takes a folder changing under the run) is the old
+// file renamed back to `name` and an older backup lost.
+WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
+                            const std::string& backup = {});
 
 // The current directory.
 std::string current_directory();

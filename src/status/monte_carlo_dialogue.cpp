@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "data/file_guard.h"
 #include "lines/partopts.h"
 #include "lines/rebuild.h"
 #include "matrix/view.h"
@@ -21,6 +22,7 @@ namespace kebo {
 namespace {
 
 constexpr int MONTE_FILE_ERROR = 176;
+constexpr const char* MONTE_FILE = "MONTE.SAV";
 constexpr double UNSET = -1.0;
 
 // A question on the screen, " ? ", and one free-form number; an empty or
@@ -70,8 +72,11 @@ void matrix_rows(const std::vector<int>& cells, int n, bool log_first) {
 void monte_dialogue(MonteRun& RUN) {
   Console& c = con();
   MonteSettings& s = RUN.SET;
-  RUN.FILE = std::make_unique<std::ofstream>("MONTE.SAV", std::ios::trunc);
-  if (!*RUN.FILE) {
+  // A file of the data in use is refused (protected_name); the run goes on
+  // without the file.
+  RUN.FILE.reset();
+  if (!protected_name(MONTE_FILE)) RUN.FILE = std::make_unique<std::ofstream>(MONTE_FILE, std::ios::trunc);
+  if (RUN.FILE && !*RUN.FILE) {
     RUN.FILE.reset();
     bool ierr = false;
     ERRMESS(MONTE_FILE_ERROR, ierr);

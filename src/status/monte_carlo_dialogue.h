@@ -16,11 +16,12 @@ struct MonteRun {
   MonteSettings SET;
   MonteState STATE;
   double S_ASKED = 1.0;                 // S as typed (field 3 of the records)
-  std::unique_ptr<std::ofstream> FILE;  // "MONTE.SAV", or null when it could not be opened
+  std::unique_ptr<std::ofstream> FILE;  // "MONTE.SAV", or null when refused or it could not be opened
 };
 
 // The dialogue after Y to "Monte Carlo Simulation?": opens "MONTE.SAV"
-// (error 176 when it cannot be), asks the lines of power (1 to
+// (refused by protected_name when it is a file of the data in use; error 176
+// when it cannot be opened; the run goes on without it either way), asks the lines of power (1 to
 // MONTE_MAX_LINES and at most the people), the people (at most 100), S, b,
 // the data sets, the cut-off x (T = 1 - x), the partitioning options
 // (GETBINFO) and whether and how to fit (METHODCH of PECKRUN).

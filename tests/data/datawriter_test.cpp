@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -213,6 +215,10 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
     EXPECT_EQ(lines, -1);
     EXPECT_EQ(read("held.dat"), "old\n");  // nothing written without a backup
     EXPECT_EQ(script.screen_lines()[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+    if (*name != '\0') {
+      EXPECT_EQ(script.log_lines().at(1), " Not saved: held.dat and held.BAK are as they were.");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+    }
   }
 }
 

@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -85,6 +88,82 @@ TEST(Files, NamesBuiltFromDataKeepOnlySafeCharacters) {
 TEST(Files, RunsACommandLineAndReportsItsStatus) {
   EXPECT_EQ(run_command("exit 3"), 3);
   EXPECT_EQ(run_command("true"), 0);
+}
+
+std::string text_of(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The names in the test's folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FilesTest, AWholeWriteRotatesTheOldFileIntoTheBackup) {
+  std::ofstream(path("data.dat")) << "old  \n";  // trailing blanks stay: the backup is the file itself
+  std::ofstream(path("data.BAK")) << "older\n";
+  fs::permissions(path("data.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  auto write = [](std::ostream& out) { out << "new\n"; };
+  EXPECT_EQ(write_whole_file(path("data.dat"), write, path("data.BAK")), WholeWrite::Done);
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old  \n");
+  EXPECT_EQ(fs::status(path("data.dat")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Without a backup name the old file is replaced; a new file needs no old one.
+  EXPECT_EQ(write_whole_file(path("data.dat"), [](std::ostream& out) { out << "newer\n"; }), WholeWrite::Done);
+  EXPECT_EQ(write_whole_file(path("fresh.dat"), write, path("fresh.BAK")), WholeWrite::Done);
+  EXPECT_EQ(text_of(path("data.dat")), "newer\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old  \n");
+  EXPECT_EQ(text_of(path("fresh.dat")), "new\n");
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "fresh.dat"}));
+}
+
+TEST_F(FilesTest, AFailedWholeWriteLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(std::ostream&)> write;
+    const char* backup;
+    WholeWrite result;
+  };
+  const Case cases[] = {
+      {"the stream fails part way",
+       [](std::ostream& out) {
+         out << "half";
+         out.setstate(std::ios::badbit);
+       },
+       "data.BAK", WholeWrite::NotWritten},
+      {"the backup's name is a folder", [](std::ostream& out) { out << "new\n"; }, "held.BAK", WholeWrite::NotRenamed},
+  };
+  fs::create_directory(path("held.BAK"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path("data.dat")) << "old\n";
+    std::ofstream(path("data.BAK")) << "older\n";
+    EXPECT_EQ(write_whole_file(path("data.dat"), c.write, path(c.backup)), c.result);
+    EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    EXPECT_EQ(text_of(path("data.BAK")), "older\n");
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "held.BAK"}));
+  }
+  // A name that a folder holds cannot take the new file; nothing is left.
+  EXPECT_EQ(write_whole_file(path("held.BAK"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotRenamed);
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "held.BAK"}));
+  // A read-only file is not replaced (a test run as root may write anything).
+  if (geteuid() != 0) {
+    fs::permissions(path("data.dat"), fs::perms::owner_read);
+    EXPECT_EQ(write_whole_file(
+                  path("data.dat"), [](std::ostream& out) { out << "x\n"; }, path("data.BAK")),
+              WholeWrite::NotWritten);
+    EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    EXPECT_EQ(text_of(path("data.BAK")), "older\n");
+  }
+  // A folder that does not exist: no temporary file can be made.
+  EXPECT_EQ(write_whole_file(path("none/data.dat"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotWritten);
 }
 
 }  // namespace

@@ -475,10 +475,8 @@ TEST(DataFiles, AFullStoreSavedWithItsSelfPairRecordsReadsBackWhole) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read 15000 dyads from 25 groups."}}));
-  // The backup copy drops the blank at the end of each line.
-  std::string copied = full;
-  for (std::size_t at = copied.find(" \n"); at != std::string::npos; at = copied.find(" \n", at)) copied.erase(at, 1);
-  EXPECT_TRUE(r.files["full.BAK"] == copied);
+  // The backup is the old file itself, renamed.
+  EXPECT_TRUE(r.files["full.BAK"] == full);
   EXPECT_TRUE(r.files["full.dat"] == full);  // written back as it was: every self-pair record once
   const std::string settings = settings_file([] {
     DATASET.DATANAME = "full.dat";

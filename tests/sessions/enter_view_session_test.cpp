@@ -217,11 +217,8 @@ TEST(ImportSession, SeriesImportAppendSaveAndLoadBack) {
                                        "   1    3    2 6.0000000 60.000000", "   3    4    5 7.0000000 70.000000",
                                        "   3    5    4 8.0000000 80.000000"}}));
   EXPECT_EQ(back.files.at("out.dat"), expected);
-  // The backup copy holds the lines without their trailing blanks.
-  std::string trimmed_copy;
-  std::istringstream lines(expected);
-  for (std::string line; std::getline(lines, line);) trimmed_copy += trimmed(line) + "\n";
-  EXPECT_EQ(back.files.at("out.BAK"), trimmed_copy);
+  // The backup is the old file itself, renamed.
+  EXPECT_EQ(back.files.at("out.BAK"), expected);
 }
 
 TEST(ImportSession, SingleModeErrorsAndRefusals) {

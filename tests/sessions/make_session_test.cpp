@@ -692,30 +692,65 @@ TEST(MakeCommand, LeavingTheChoicesMakesNothing) {
 
 TEST(MakeCommand, FileNameWords) {
   // The variable's name "S*LES" as the default word follows the rule for
-  // names from data (S_LES); a typed word is used as typed, and one naming a
-  // folder that does not exist gives error 181 with the name for each file,
-  // no note, and the next group all the same.
+  // names from data (S_LES). A typed word is a plain name: one holding a
+  // folder part is refused with one line and asked again. Then the word W:
+  // W3.dat is a folder (it cannot be written) and W3.kp holds a data set (it
+  // is not replaced): error 181 with the name for each, no note, and group
+  // 12's files all the same.
   std::string data = FIXTURE;
   data.replace(data.find("SALES"), 5, "S*LES");
+  const std::string held = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
   Session s;
-  s.files = {{"star.dat", data}};
-  s.input = "star.dat\n\nMAKE RAW KP\nn\n\nS*LES\n\nMAKE RAW KP\nn\n\nS*LES\nnodir/W\nEXIT\n\n";
+  s.files = {{"star.dat", data}, {"W3.kp", held}};
+  s.folders = {"W3.dat"};
+  s.input = "star.dat\n\nMAKE RAW KP\nn\n\nS*LES\n\nMAKE RAW KP\nn\n\nS*LES\nnodir/W\n../W\nW\\x\nW\nEXIT\n\n";
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
-  for (const char* name : {"S_LES3.dat", "S_LES3.kp", "S_LES12.dat", "S_LES12.kp"})
+  for (const char* name : {"S_LES3.dat", "S_LES3.kp", "S_LES12.dat", "S_LES12.kp", "W12.dat", "W12.kp"})
     EXPECT_EQ(r.files.count(name), 1u) << name;
+  EXPECT_EQ(r.files["W3.kp"], held);
+  EXPECT_EQ(r.files["W12.dat"], r.files["S_LES12.dat"]);
   const std::string error = numbered_line(181, "Unable to save file; it may be in use.");
+  const std::string refusal = " The files are made in the current folder; the name may not hold /, \\ or ..";
+  const std::vector<std::string> asked = {" Choose a mneumonic (8 char or less) for the file names",
+                                          " Or press <CR> to use S*LES.", " "};
   EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use S*LES."},
                                    {" Finished making file " + padded("S_LES3.dat", 45)},
-                                   {" > nodir/W"},
-                                   {error, " nodir/W3.dat"},
-                                   {error, " nodir/W3.kp"},
-                                   {error, " nodir/W12.dat"},
-                                   {error, " nodir/W12.kp"},
+                                   {" > nodir/W", refusal},
+                                   asked,
+                                   {" > ../W", refusal},
+                                   asked,
+                                   {" > W\\x", refusal},
+                                   asked,
+                                   {" > W"},
+                                   {error, " W3.dat"},
+                                   {error, " W3.kp"},
+                                   {" Finished making file " + padded("W12.dat", 45)},
+                                   {" Finished making " + padded("W12.kp", 45)},
                                    {" *** MAIN MENU ***"}}))
       << r.log();
-  EXPECT_EQ(r.log().find("Finished making file nodir"), std::string::npos);
-  EXPECT_EQ(r.log().find("Finished making nodir"), std::string::npos);
+  // On the screen each refusal follows the prompt.
+  int shown = 0;
+  for (std::size_t at = r.screen.find(refusal + "\n"); at != std::string::npos;
+       at = r.screen.find(refusal + "\n", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(r.log().find("Finished making file W3"), std::string::npos);
+  EXPECT_EQ(r.log().find("Finished making W3"), std::string::npos);
+  for (const auto& [name, bytes] : r.files) EXPECT_FALSE(name.starts_with("nodir")) << name;
+}
+
+TEST(MakeCommand, AKrackPlotFileThatCannotBeWrittenIsReportedBeforeThePicture) {
+  // KP and PIC, settings kept, all groups, SALES, the word SALES; SALES3.kp
+  // is a folder. The input ends where the first picture waits for Enter, so
+  // only what came before the picture is in the log.
+  Session s = make_session("MAKE KP PIC\nn\n\nSALES\n\n");
+  s.folders = {"SALES3.kp"};
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{numbered_line(181, "Unable to save file; it may be in use."), " SALES3.kp"}, {" Input ended."}}))
+      << r.log();
 }
 
 // The KrackPlot file's node lines as (x, y) pairs, after the count line.

@@ -280,6 +280,23 @@ TEST(PeckResults, MonteCarloWithoutFitting) {
   EXPECT_EQ(peck(data(FOUR), monte_carlo("n\n")).files["MONTE.SAV"], r.files["MONTE.SAV"]);
 }
 
+TEST(PeckResults, MonteCarloLeavesADataFileNamedMonteSavAsItWas) {
+  // The data file is MONTE.SAV: the run goes on without its records file.
+  Session s;
+  s.files = {{"MONTE.SAV", data(FOUR)}};
+  s.input = "MONTE.SAV\n\nPECK\n" + monte_carlo("n\n") + "EXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["MONTE.SAV"], data(FOUR));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{" Monte Carlo Simulation? y", " MONTE.SAV is a file of the data in use; it is not written over.",
+                 " Monte Carlo: 2  lines of power."},
+                {" Skipping iterative fitting."}}))
+      << r.log();
+  EXPECT_NE(r.log().find(" Average dyadic percentage correct: "), std::string::npos);
+  EXPECT_EQ(r.log().find("ERROR #176"), std::string::npos);
+}
+
 TEST(PeckResults, MonteCarloWithFittingFitsEverySet) {
   SessionResult r = peck(data(FOUR), monte_carlo("\nC\n"));
   EXPECT_EQ(r.status, 0);

@@ -377,6 +377,32 @@ TEST(Peck, DefaultsAreSavedAndScoresWrittenPerPerson) {
   EXPECT_EQ(next.files.count("RANK.Ind"), 0u);
 }
 
+TEST(Peck, AResultFileNamedLikeTheDataInUseIsNotWritten) {
+  // The run of DefaultsAreSavedAndScoresWrittenPerPerson (results and scores
+  // files) with the data file named as one of them: that file is refused with
+  // MAKE's line and left as it was; the fit, its log and the other file go on.
+  struct Case {
+    const char* data;   // the data file's name, one of the result files
+    const char* other;  // the result file still written
+  };
+  for (const Case& c : {Case{"RANK.Ind", "RANK-Results.Dat"}, Case{"RANK-Results.Dat", "RANK.Ind"}}) {
+    SCOPED_TRACE(c.data);
+    Session s;
+    s.files = {{c.data, fixture()}};
+    s.input = std::string(c.data) + "\n\nPECK\nRANK\ny\nTEAM\nn\nn\ny\n0\ny\n" + DEFAULTS + "\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files[c.data], fixture());
+    const std::string refusal = " " + std::string(c.data) + " is a file of the data in use; it is not written over.";
+    // R: peck_models.R, model 0 (as in ModelZeroInABatchRunMatchesR).
+    EXPECT_TRUE(
+        has_blocks(r.log(), {{refusal}, {" Analysis of network number  1"}, {" Final likelihood:     23.07626"}}))
+        << r.log();
+    EXPECT_NE(r.log().find(" Analysis of network number  2"), std::string::npos);
+    EXPECT_NE(r.files[c.other], "");
+  }
+}
+
 TEST(Peck, ScoresOfTheWithinBetweenModelComeGroupByGroup) {
   SessionResult within = peck("RANK\ny\nTEAM\nn\nn\ny\n4\ny\n" + DEFAULTS + "\n");
   // Network 1: team 1 (101, 102, 105), then team 2 (103, 104, 106); each record holds

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ SessionResult run_session(const Session& session) {
   fs::path input = dir.parent_path() / (dir.filename().string() + ".in");
   fs::path output = dir.parent_path() / (dir.filename().string() + ".out");
   write_file(input, session.input);
+  for (const std::string& folder : session.folders) fs::create_directory(dir / folder);
   for (const auto& [name, text] : session.files) {
     fs::create_directories((dir / name).parent_path());  // a name with a folder part places the folder too
     write_file(dir / name, text);
@@ -75,6 +77,11 @@ SessionResult run_session(const Session& session) {
     setenv("SOURCE_DATE_EPOCH", session.epoch.c_str(), 1);
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
+    if (session.file_size_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(session.file_size_limit), static_cast<rlim_t>(session.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      signal(SIGXFSZ, SIG_IGN);
+    }
     char* argv[] = {exe.data(), nullptr};
     execv(exe.c_str(), argv);
     _exit(127);

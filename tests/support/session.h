@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,12 +21,17 @@ struct Session {
   std::string input;                          // the typed lines
   std::string epoch = EPOCH_2009_03_05_1407;  // SOURCE_DATE_EPOCH
   std::map<std::string, std::string> files;   // files placed in the folder first ("dir/x" makes dir too)
+  std::vector<std::string> folders{};         // folders made in the folder first
+  // A limit on the size of every file the run writes (RLIMIT_FSIZE, with
+  // SIGXFSZ ignored, so that a write past it fails as on a full disk); 0 for
+  // none.
+  std::uint64_t file_size_limit = 0;
 };
 
 struct SessionResult {
   int status = -1;                           // exit status; -1 when killed
   std::string screen;                        // standard output and error
-  std::map<std::string, std::string> files;  // the folder's files afterwards
+  std::map<std::string, std::string> files;  // the folder's files afterwards (a folder reads as "")
   std::string log_name;                      // the log this run made ("" when none)
   std::string log() const;                   // the log's text
 };

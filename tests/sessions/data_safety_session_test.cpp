@@ -1,0 +1,138 @@
+// The data file under faults: a save that fails part way (a file-size limit
+// stands for a full disk) leaves the data file and its backup as they were,
+// and a file cut short says so when it is read.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+// One group of 30 persons in the compact form a user types, without the pair
+// (1, 2): the check squares it, so the store counts as changed. About 8.5 KB
+// here; as SAVE writes it (31 columns a line) about 27 KB.
+std::string short_group() {
+  std::string text = "$NVAR:  1\n";
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 30; ++j)
+      if (i != j && !(i == 1 && j == 2))
+        text += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string((i * j) % 10) + "\n";
+  return text;
+}
+
+// Room for the original, the log, the screen and the settings file, not for
+// the saved version.
+constexpr std::uint64_t LIMIT = 16384;
+
+const std::string OLDER = "$NVAR:  1\n1 1 2 7\n1 2 1 8\n";  // an earlier backup
+const std::string SQUARE = "short.dat\n\ny\nn\n";           // read, square the group, no more questions
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(DataSafety, ASaveThatFailsPartWayLeavesTheFileAndItsBackupAsTheyWere) {
+  const std::string original = short_group();
+  ASSERT_LT(original.size(), LIMIT);
+  struct Case {
+    const char* what;
+    std::string typed;  // after the load; EXIT declines the save at the end
+    bool older;         // an earlier backup lies beside the file
+    int tries;          // saves tried
+  };
+  const Case cases[] = {
+      {"one SAVE", "SAVE\n\nEXIT\n\nn\n", false, 1},
+      {"two SAVEs", "SAVE\n\nSAVE\n\nEXIT\n\nn\n", true, 2},
+      {"EXIT's offer taken twice", "EXIT\n\n\nEXIT\n\n\nEXIT\n\nn\n", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"short.dat", original}};
+    if (c.older) s.files["short.BAK"] = OLDER;
+    s.input = SQUARE + c.typed;
+    s.file_size_limit = LIMIT;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    // Byte for byte: the data file and the backup as they were, and no
+    // temporary file left behind.
+    EXPECT_EQ(r.files["short.dat"], original);
+    if (c.older) {
+      EXPECT_EQ(r.files["short.BAK"], OLDER);
+    }
+    std::set<std::string> names;
+    for (const auto& [name, text] : r.files) names.insert(name);
+    std::set<std::string> expected = {"short.dat", "KEBO.STS", r.log_name};
+    if (c.older) expected.insert("short.BAK");
+    EXPECT_EQ(names, expected);
+    const std::vector<std::string> failed = {numbered_line(181, "Unable to save file; it may be in use."),
+                                             " Not saved: short.dat and short.BAK are as they were."};
+    EXPECT_TRUE(has_blocks(r.log(), {failed, {" Session ended relatively normally"}})) << r.log();
+    EXPECT_EQ(count_of(r.screen, failed[1] + "\n"), c.tries);  // the error itself follows a prompt there
+    EXPECT_EQ(count_of(r.log(), failed[1]), c.tries);
+    EXPECT_EQ(r.log().find("saved;"), std::string::npos);
+    EXPECT_TRUE(has_blocks(r.log(), {{"  Changes erased...."}, {" Session ended relatively normally"}}));
+  }
+}
+
+TEST(DataSafety, ASaveWithRoomReplacesTheFileAndKeepsTheOldOneWholeAsTheBackup) {
+  // The same session without the limit: the backup is the original itself,
+  // and the file reads back as the squared group.
+  const std::string original = short_group();
+  Session s;
+  s.files = {{"short.dat", original}, {"short.BAK", OLDER}};
+  s.input = SQUARE + "SAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["short.BAK"], original);
+  // 870 records (30 * 29) of 31 characters and a line end after the count line.
+  EXPECT_EQ(r.files["short.dat"].size(), 10u + 870u * 32u);
+  EXPECT_EQ(r.files["short.dat"].substr(0, 10 + 2 * 32),
+            "$NVAR:  1\n"
+            " 1     1     2     -99.0000000 \n"
+            " 1     1     3       3.0000000 \n");
+  EXPECT_EQ(r.files.size(), 4u);  // the file, its backup, the settings and the log
+}
+
+TEST(DataSafety, AFileThatEndsInsideARecordSaysSo) {
+  const std::string head = "$NVAR:  2\nGroup Ego Alter like trust\n1 1 2 1 0.5\n1 1 3 0 1.5\n1 2 1 1 3\n";
+  struct Case {
+    const char* what;
+    std::string tail;     // after the three whole records
+    std::string message;  // "" for none
+  };
+  const Case cases[] = {
+      {"cut inside the values", "1 2 3 1", " The data file ends inside record 4."},
+      {"cut inside the identifiers", "1 2", " The data file ends inside record 4."},
+      {"cut after the group number", "1", " The data file ends inside record 4."},
+      {"the last line without its end is whole", "1 2 3 1 4", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"cut.dat", head + c.tail}};
+    // The group of three is short either way: not squared.
+    s.input = "cut.dat\n\nn\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const int read = c.message.empty() ? 4 : 3;
+    const std::string report = " KEBO read     " + std::to_string(read) + " dyads from  1 groups.";
+    if (c.message.empty()) {
+      EXPECT_EQ(r.log().find("ends inside"), std::string::npos);
+      EXPECT_TRUE(has_blocks(r.log(), {{report}}));
+    } else {
+      EXPECT_TRUE(has_blocks(r.log(), {{c.message}, {report}})) << r.log();
+      EXPECT_TRUE(has_blocks(r.screen, {{c.message}, {report}}));
+    }
+    EXPECT_EQ(r.files["cut.dat"], head + c.tail);
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
