@@ -88,8 +88,10 @@ struct QapShortcuts {
   // library fitter its copy of the design with its checks, the rows of the
   // fit, their constants and the aliasing test; the logistic module and the
   // negative binomial fitter the factor of their least-squares start values,
-  // the logistic module its predictors' ranges; the alternate Poisson fitter
-  // its start factor.
+  // the logistic module its predictors' ranges. (The alternate Poisson
+  // fitter's one such piece, the factor of its start, whose weights also
+  // depend on the first positive count, is not kept: its storage would raise
+  // the run's peak memory for a few percent of its time.)
   bool KEEP_FIT_DESIGN = true;
   // The library fitter's refits leave out what the run never reads
   // (covariance matrix, means, case statistics, gradient, rows used, the

@@ -315,8 +315,6 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
     const int ncol = D.NCOLBUILT;
     double dev = 0.0, ll = 0.0;
     PoissonReport& report = W.poisson_report;
-    W.poisson.same_design = W.keep_design && W.design_read;
-    W.design_read = W.keep_design;
     const PoissonStatus st = poisson_fit(W.poisson, D.NOBS, ncol, D.X, D.LDX, D.Y, nullptr, /*WARN=*/false, S.PARMCONV,
                                          S.MAXIT, S.CONVTOL, dev, ll, report);
     if (st != PoissonStatus::CONVERGED && st != PoissonStatus::ITERATION_LIMIT) return RefitTrouble::FIT;

@@ -94,8 +94,8 @@ struct FitWork {
   // keep what depends only on the design (the library fitter's copy of it
   // with its checks, rows, row constants and aliasing test; the factor of
   // the least-squares start values of the logistic module and the negative
-  // binomial fitter; the logistic module's ranges of the predictors; the
-  // alternate Poisson fitter's start factor). fit_observed clears it.
+  // binomial fitter; the logistic module's ranges of the predictors).
+  // fit_observed clears it.
   bool keep_design = false;
   bool design_read = false;     // with keep_design: a refit has read the design
   bool start_factored = false;  // with keep_design: qr holds the start values' factor

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "matrix/view.h"
@@ -69,15 +68,6 @@ void init(const double* X, int LDX, const double* offset, const Voice& v, Poisso
   std::fill(w.ztwy.begin(), w.ztwy.end(), 0.0);
   MatrixView<double> ztwz(w.ztwz.data(), n, n, n);
   MatrixView<double> design(w.design.data(), nobs, nobs, n);
-  // The start's factor depends on X and on the first row with a positive
-  // count (the rows before it weigh 0): kept from the last fit when both
-  // are the same.
-  int first = 0;
-  while (first < nobs && !(w.y[static_cast<std::size_t>(first)] > 0)) ++first;
-  const bool keep = w.same_design && v.trace == nullptr;
-  const bool reuse = keep && w.start_first == first && w.start_x == X && w.start_ldx == LDX &&
-                     w.start_qr.nobs == nobs && w.start_qr.ncol == n;
-  if (!reuse) w.start_first = -1;
   bool have_response = false;
   double t = 0.0;
   for (int k = 1; k <= nobs; ++k) {
@@ -86,8 +76,7 @@ void init(const double* X, int LDX, const double* offset, const Voice& v, Poisso
       t = std::log(w.y[r]);
       have_response = true;
     }
-    if (!reuse)
-      for (int i = 1; i <= n; ++i) design(k, i) = x(k, i);
+    for (int i = 1; i <= n; ++i) design(k, i) = x(k, i);
     w.wt[r] = have_response ? 1.0 : 0.0;
     w.resp[r] = have_response ? t - (offset != nullptr ? offset[r] : 0.0) : 0.0;
     if (!have_response || v.trace == nullptr) continue;
@@ -96,20 +85,7 @@ void init(const double* X, int LDX, const double* offset, const Voice& v, Poisso
       w.ztwy[static_cast<std::size_t>(i - 1)] += x(k, i) * w.resp[r];
     }
   }
-  if (reuse) {
-    // solve_step on the factor it made for these rows and weights.
-    IERR = false;
-    qr_solve(w.start_qr, w.resp.data(), w.g.data());
-    qr_covariance(w.start_qr, w.ztwz1.data(), n);
-  } else {
-    if (!solve_step(w, false, v, IERR)) return;
-    if (keep) {  // the factor of full rank: kept for the next fit
-      std::swap(w.qr, w.start_qr);
-      w.start_first = first;
-      w.start_x = X;
-      w.start_ldx = LDX;
-    }
-  }
+  if (!solve_step(w, false, v, IERR)) return;
   double sum = 0.0;
   for (int j = 0; j < n; ++j) {
     w.b[static_cast<std::size_t>(j)] = w.g[static_cast<std::size_t>(j)];

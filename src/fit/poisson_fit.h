@@ -18,16 +18,6 @@ struct PoissonWork {
   std::vector<double> b, g, ztwz, ztwy, ztwz1, varcov, se, y;
   std::vector<double> design, resp, wt;  // the rows, responses and weights of a least-squares step
   QrWork qr;
-  // Set by a caller that fits again with the X of the last fit on this
-  // storage (the same X, LDX, NOBS and NCOL, the same values), only the
-  // counts changed: the start's least-squares factor, which depends on X and
-  // on the first row with a positive count only, is kept (in start_qr) and
-  // reused while that row is the same. Untraced fits only.
-  bool same_design = false;
-  QrWork start_qr;
-  int start_first = -1;  // the first positive row start_qr was made for (-1: none)
-  const double* start_x = nullptr;
-  int start_ldx = 0;
   // Sizes the storage (zeroed) for NOBS rows and NCOL columns, reusing what an
   // earlier fit left (only growth allocates), and copies the counts Y(1..NOBS). Throws std::bad_alloc when the storage
   // cannot be had.

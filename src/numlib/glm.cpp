@@ -518,17 +518,18 @@ class Fitter {
   // compaction; while the design is unchanged and the states are these,
   // the rows' effects, frequencies, parameters and offsets and the
   // estimable effects hold. c0_ and cn_: each row's constant at the
-  // response 0 and at the response aux (kept once the same rows recur).
+  // response 0 and at the response aux (kept once the same rows recur; one
+  // value each when the rows' parameters are all the same).
   std::vector<signed char> compact_state_;
   bool compact_valid_ = false;
   bool aliased_valid_ = false;
   bool ends_valid_ = false;
   std::vector<double> c0_, cn_;
+  bool ends_uniform_ = false;  // c0_ and cn_ hold one value for every row
   // Lean logit fits: cur holds the last fit's final evaluation, of the rows
   // gathered now (set at the end of a fit, cleared when the rows change or
-  // cur is evaluated anew); memo_ takes it over at the warm start.
+  // cur is evaluated anew); the warm start evaluates over it.
   bool memo_valid_ = false;
-  Evaluation memo_;
   bool all_f_positive_ = true;  // every row gathered has a positive frequency
   std::vector<int> streak_;
   std::vector<double> move_;
@@ -579,9 +580,14 @@ class Fitter {
     } else if (!ends_valid_) {
       // The same rows again: their constants at the ends of the range,
       // which the responses of the next fits mostly lie at.
-      c0_.resize(n_);
-      cn_.resize(n_);
-      for (int r = 0; r < n_; ++r) {
+      // One value each when every row has the same parameter (bit for bit).
+      const auto aux0 = n_ > 0 ? std::bit_cast<std::uint64_t>(aux_[0]) : 0;
+      ends_uniform_ = std::all_of(aux_.begin(), aux_.begin() + n_,
+                                  [aux0](double a) { return std::bit_cast<std::uint64_t>(a) == aux0; });
+      const int m = ends_uniform_ ? std::min(n_, 1) : n_;
+      c0_.resize(m);
+      cn_.resize(m);
+      for (int r = 0; r < m; ++r) {
         c0_[r] = row_constant(model_, 0.0, aux_[r]);
         cn_[r] = row_constant(model_, aux_[r], aux_[r]);
       }
@@ -617,8 +623,9 @@ class Fitter {
       }
       dir[r] = static_cast<signed char>(d);
       if (ends) {
-        const double c0 = c0_[r];
-        const double cn = cn_[r];
+        const int k = ends_uniform_ ? 0 : r;
+        const double c0 = c0_[k];
+        const double cn = cn_[k];
         cst[r] = at0 != 0 ? c0 : cn;
         others = others | ((at0 | atn) == 0);
       }
@@ -714,27 +721,43 @@ class Fitter {
   // The logit evaluation of a lean fit: as evaluate_rows<LOGIT> but for the
   // log-likelihood, which waits for loglik_of; `finite` then tells of the
   // score and weights only (ll_finite tells of the log-likelihood). First
-  // exp(-|eta|) of every row (from MEMO where its eta is the same), then the
-  // rest without calls or branches on the data, which the sign of eta and
-  // the end a response lies at would make mispredicted.
-  void evaluate_logit_lean(Evaluation& ev, const Evaluation* memo = nullptr) const {
+  // exp(-|eta|) of every row, then the rest without calls or branches on the
+  // data, which the sign of eta and the end a response lies at would make
+  // mispredicted.
+  void evaluate_logit_lean(Evaluation& ev) const {
+    ev.ex.resize(n_);
+    for (int r = 0; r < n_; ++r) ev.ex[r] = std::exp(-std::fabs(ev.eta[r]));
+    logit_lean_rows(ev);
+  }
+
+  // The warm start's evaluation at BETA, in place of the last fit's final
+  // evaluation (same rows): its linear predictor is formed row by row (each
+  // row's sum in the order evaluate forms it) and exp(-|eta|) is kept where
+  // eta is unchanged (+0 and -0 give the same value).
+  void evaluate_in_place(const std::vector<double>& beta, Evaluation& ev) const {
+    ev.beta = beta;
+    const int p = P();
+    double* eta = ev.eta.data();
+    double* ex = ev.ex.data();
+    for (int r = 0; r < n_; ++r) {
+      double e = off_[r];
+      for (int j = 0; j < p; ++j) e += beta[j] * col(kept[j])[r];
+      if (!(e == eta[r])) ex[r] = std::exp(-std::fabs(e));
+      eta[r] = e;
+    }
+    logit_lean_rows(ev);
+  }
+
+  // The rest of a lean logit evaluation, from eta and exp(-|eta|) in ev.ex.
+  void logit_lean_rows(Evaluation& ev) const {
     ev.fu.resize(n_);
     ev.fwe.resize(n_);
     ev.dist.resize(n_);
-    ev.ex.resize(n_);
-    double* ex = ev.ex.data();
+    const double* ex = ev.ex.data();
     double* fu = ev.fu.data();
     double* fwe = ev.fwe.data();
     double* dist = ev.dist.data();
     const double* eta = ev.eta.data();
-    if (memo != nullptr) {
-      const double* me = memo->eta.data();
-      const double* mx = memo->ex.data();
-      for (int r = 0; r < n_; ++r)  // (+0 and -0 give the same value)
-        ex[r] = me[r] == eta[r] ? mx[r] : std::exp(-std::fabs(eta[r]));
-    } else {
-      for (int r = 0; r < n_; ++r) ex[r] = std::exp(-std::fabs(eta[r]));
-    }
     const double* f = f_.data();
     const double* yv = y_.data();
     const double* aux = aux_.data();
@@ -911,9 +934,7 @@ class Fitter {
     }
   }
 
-  // MEMO (lean logit fits only): an evaluation of the same rows whose p and
-  // q are taken where its linear predictor is the same.
-  void evaluate(const std::vector<double>& beta, Evaluation& ev, const Evaluation* memo = nullptr) const {
+  void evaluate(const std::vector<double>& beta, Evaluation& ev) const {
     ev.beta = beta;
     ev.eta.assign(off_.begin(), off_.end());
     for (int j = 0; j < P(); ++j) {
@@ -921,7 +942,6 @@ class Fitter {
       const double* xj = col(kept[j]);
       for (int r = 0; r < n_; ++r) ev.eta[r] += b * xj[r];
     }
-    if (memo != nullptr) return evaluate_logit_lean(ev, memo);
     evaluate_eta(ev);
   }
 
@@ -1000,9 +1020,8 @@ class Fitter {
         for (int j = 0; j < p; ++j) beta[j] = start[kept[j]];
       if (use_memo) {
         // The last fit ended on these rows at (mostly) this linear
-        // predictor: its p and q serve where eta is the same.
-        std::swap(memo_, cur);
-        evaluate(beta, cur, &memo_);
+        // predictor: its exp(-|eta|) serves where eta is the same.
+        evaluate_in_place(beta, cur);
       } else {
         evaluate(beta, cur);
       }

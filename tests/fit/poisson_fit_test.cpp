@@ -95,38 +95,5 @@ TEST(PoissonFit, StorageGrownByAnEarlierFitIsReusedWithoutAllocating) {
   EXPECT_EQ(std::vector<double>(grown.b.begin(), grown.b.begin() + 3), first);
 }
 
-// Refits with the X of the last fit (only the counts changing), the storage
-// told so: the start factor is kept while the first positive count stays in
-// its row and made anew when it moves; every result is what fresh storage
-// gives.
-TEST(PoissonFit, RefitsOnAKeptDesignGiveWhatFreshStorageGives) {
-  const std::vector<double> x = design(DUMMY);
-  std::vector<std::vector<double>> responses;
-  responses.push_back(COUNTS);
-  responses.push_back({3, 1, 2, 0, 4, 1, 0, 2, 5, 1, 0, 6});  // first positive row the same
-  responses.push_back({0, 0, 2, 4, 1, 0, 3, 9, 1, 2, 5, 0});  // it moves to row 3
-  responses.push_back({0, 0, 1, 0, 7, 2, 2, 3, 0, 1, 4, 1});  // and stays there
-  responses.push_back({1, 2, 0, 3, 2, 0, 1, 4, 2, 0, 6, 2});  // back to row 1
-  PoissonWork kept;
-  for (std::size_t k = 0; k < responses.size(); ++k) {
-    SCOPED_TRACE(k);
-    PoissonWork fresh;
-    PoissonReport r1, r2;
-    double dev1 = 0.0, ll1 = 0.0, dev2 = 0.0, ll2 = 0.0;
-    const int n = static_cast<int>(COUNTS.size());
-    const PoissonStatus want =
-        poisson_fit(fresh, n, 3, x.data(), n, responses[k].data(), nullptr, false, false, 30, 0.001, dev1, ll1, r1);
-    kept.same_design = k > 0;
-    const PoissonStatus got =
-        poisson_fit(kept, n, 3, x.data(), n, responses[k].data(), nullptr, false, false, 30, 0.001, dev2, ll2, r2);
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(kept.b, fresh.b);
-    EXPECT_EQ(kept.se, fresh.se);
-    EXPECT_EQ(dev2, dev1);
-    EXPECT_EQ(ll2, ll1);
-    EXPECT_EQ(r2.iterations, r1.iterations);
-  }
-}
-
 }  // namespace
 }  // namespace kebo
