@@ -12,7 +12,8 @@
 // Arguments of each benchmark: data set (30, 60, 100: one network of that
 // many persons; 2025: 20 groups of 25; 15000: the documented limits, 6 groups
 // of 50 with 97 covariates), DSP (0 or 1). The counter maxrss_MB is the
-// peak memory of the whole benchmark process so far.
+// peak memory of the whole benchmark process so far. BM_QapLogitYardstick is
+// the floor the library fitter's logit run is measured against.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -201,6 +202,129 @@ void limits(benchmark::internal::Benchmark* b) {
 }
 void BM_QapOlsAtLimits(benchmark::State& s) { run(s, 6, false, YC, 300); }
 void BM_QapLogitLibraryAtLimits(benchmark::State& s) { run(s, 3, false, YB, 1); }
+
+// The yardstick of the logit permutation run: a plain warm-started IRLS
+// kernel on the same data (the 0/1 response on the four covariates and a
+// constant), with the program's stopping rule (the largest change of a
+// linear predictor relative to max(1, |eta|) at most the tolerance,
+// 0.001 in single precision) and iteration limit (30). Each permutation
+// relabels the persons, gathers the permuted response and fits from the
+// previous permutation's coefficients; the design stays where it was built
+// (one column per effect, never copied) and only the coefficients come out:
+// no log-likelihood, step halving, covariance or checks.
+class IrlsYardstick {
+ public:
+  explicit IrlsYardstick(int persons) : m_(persons) {
+    const int n = DYADSTOR.NDYADS;
+    n_ = n;
+    x_.assign(static_cast<std::size_t>(n) * P, 1.0);
+    y_.resize(static_cast<std::size_t>(n));
+    yp_.resize(static_cast<std::size_t>(n));
+    cell_.assign(static_cast<std::size_t>(persons) * persons, -1);
+    ego_.resize(static_cast<std::size_t>(n));
+    alter_.resize(static_cast<std::size_t>(n));
+    for (int d = 1; d <= n; ++d) {
+      const auto r = static_cast<std::size_t>(d - 1);
+      for (int j = 0; j < P - 1; ++j) x_[static_cast<std::size_t>(j) * n + r] = DYADSTOR.VARS(X1 + j, d);
+      y_[r] = DYADSTOR.VARS(YB, d);
+      ego_[r] = DYADSTOR.EGO[static_cast<std::size_t>(d)] - 1;
+      alter_[r] = DYADSTOR.ALTER[static_cast<std::size_t>(d)] - 1;
+      cell_[static_cast<std::size_t>(ego_[r] * persons + alter_[r])] = static_cast<int>(r);
+    }
+    perm_.resize(static_cast<std::size_t>(persons));
+    for (int i = 0; i < persons; ++i) perm_[static_cast<std::size_t>(i)] = i;
+    eta_.resize(static_cast<std::size_t>(n));
+    w_.resize(static_cast<std::size_t>(n));
+    fit(y_);  // the observed fit: the first start
+  }
+  void permutation() {
+    std::shuffle(perm_.begin(), perm_.end(), gen_);
+    for (int r = 0; r < n_; ++r) {
+      const int pe = perm_[static_cast<std::size_t>(ego_[static_cast<std::size_t>(r)])];
+      const int pa = perm_[static_cast<std::size_t>(alter_[static_cast<std::size_t>(r)])];
+      yp_[static_cast<std::size_t>(r)] = y_[static_cast<std::size_t>(cell_[static_cast<std::size_t>(pe * m_ + pa)])];
+    }
+    fit(yp_);
+  }
+  int steps = 0;  // Newton steps taken, all permutations
+
+ private:
+  static constexpr int P = 5;  // four covariates and the constant
+  void linear_predictor(double* eta) const {
+    for (int r = 0; r < n_; ++r) eta[r] = 0.0;
+    for (int j = 0; j < P; ++j) {
+      const double* xj = x_.data() + static_cast<std::size_t>(j) * n_;
+      for (int r = 0; r < n_; ++r) eta[r] += b_[j] * xj[r];
+    }
+  }
+  void fit(const std::vector<double>& y) {
+    const double tol = static_cast<double>(0.001F);
+    linear_predictor(eta_.data());
+    for (int it = 0; it < 30; ++it) {
+      double g[P] = {}, info[P][P] = {};
+      for (int r = 0; r < n_; ++r) {
+        const double p = 1.0 / (1.0 + std::exp(-eta_[static_cast<std::size_t>(r)]));
+        const double w = p * (1.0 - p);
+        const double u = y[static_cast<std::size_t>(r)] - p;
+        double xr[P];
+        for (int j = 0; j < P; ++j) xr[j] = x_[static_cast<std::size_t>(j) * n_ + r];
+        for (int j = 0; j < P; ++j) {
+          g[j] += u * xr[j];
+          const double wx = w * xr[j];
+          for (int k = j; k < P; ++k) info[j][k] += wx * xr[k];
+        }
+      }
+      // Cholesky of the information and the step.
+      double c[P][P] = {};
+      for (int j = 0; j < P; ++j) {
+        for (int i = 0; i <= j; ++i) {
+          double s = info[i][j];
+          for (int k = 0; k < i; ++k) s -= c[k][i] * c[k][j];
+          c[i][j] = i < j ? s / c[i][i] : std::sqrt(s);
+        }
+      }
+      for (int i = 0; i < P; ++i) {
+        for (int k = 0; k < i; ++k) g[i] -= c[k][i] * g[k];
+        g[i] /= c[i][i];
+      }
+      for (int i = P - 1; i >= 0; --i) {
+        for (int k = i + 1; k < P; ++k) g[i] -= c[i][k] * g[k];
+        g[i] /= c[i][i];
+      }
+      for (int j = 0; j < P; ++j) b_[j] += g[j];
+      ++steps;
+      linear_predictor(w_.data());
+      double change = 0.0;
+      for (int r = 0; r < n_; ++r) {
+        const double e = w_[static_cast<std::size_t>(r)];
+        change = std::max(change, std::fabs(e - eta_[static_cast<std::size_t>(r)]) / std::max(1.0, std::fabs(e)));
+      }
+      std::swap(eta_, w_);
+      if (change <= tol) break;
+    }
+  }
+  int m_, n_ = 0;
+  std::vector<double> x_, y_, yp_, eta_, w_;
+  std::vector<int> cell_, ego_, alter_, perm_;
+  double b_[P] = {};
+  std::mt19937 gen_{5};
+};
+
+void BM_QapLogitYardstick(benchmark::State& state) {
+  const int persons = static_cast<int>(state.range(0));
+  load(persons);
+  IrlsYardstick kernel(persons);
+  constexpr int PERMS = 10;
+  long long perms = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < PERMS; ++k) kernel.permutation();
+    perms += PERMS;
+  }
+  state.counters["perm"] = benchmark::Counter(
+      static_cast<double>(PERMS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["steps"] = static_cast<double>(kernel.steps) / static_cast<double>(std::max(perms, 1LL));
+}
+BENCHMARK(BM_QapLogitYardstick)->Arg(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_QapOls)->Apply(args);
 BENCHMARK(BM_QapLogitLibrary)->Apply(args);

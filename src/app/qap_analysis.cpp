@@ -577,6 +577,14 @@ bool prepare_dsp(Analysis& A) {
 RunResult run_dv_permutations(Analysis& A) {
   A.NUNDER = 0;
   A.fwork.factored = false;
+  // The rows never change and the refits change only the response: what
+  // depends on the rest of the design is kept from the first refit on (also
+  // from one run on the same design to the next; the observed fit of an
+  // analysis starts it afresh).
+  const bool keep = A.fixed_rows && SHORTCUTS.KEEP_FIT_DESIGN;
+  if (!keep || !A.fwork.keep_design) A.fwork.design_read = A.fwork.start_factored = false;
+  A.fwork.keep_design = keep;
+  A.fwork.lean_refits = SHORTCUTS.LEAN_REFITS;
   if (A.fixed_rows && SHORTCUTS.FACTOR_ONCE && A.choice.MODEL == MODEL_OLS) {
     // The rows never change: least squares factors the design once.
     A.fwork.factored = ols_fit(A.fwork.qr, A.X.data(), A.Y.data(), A.obs.NOBS, A.obs.NCOLBUILT, A.LDX,

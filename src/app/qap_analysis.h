@@ -83,6 +83,21 @@ struct QapShortcuts {
   // Association models: the columns of the unpermuted variables are built
   // once; each permutation gathers only the permuted ones.
   bool ASSOC_COLUMNS_ONCE = true;
+  // With KEEP_ROWS, the likelihood refits keep across the permutations what
+  // depends only on the design, which stays that of the first refit: the
+  // library fitter its copy of the design with its checks, the rows of the
+  // fit, their constants and the aliasing test; the logistic module and the
+  // negative binomial fitter the factor of their least-squares start values,
+  // the logistic module its predictors' ranges. (The alternate Poisson
+  // fitter's one such piece, the factor of its start, whose weights also
+  // depend on the first positive count, is not kept: its storage would raise
+  // the run's peak memory for a few percent of its time.)
+  bool KEEP_FIT_DESIGN = true;
+  // The library fitter's refits leave out what the run never reads
+  // (covariance matrix, means, case statistics, gradient, rows used, the
+  // iteration trace), and a logit refit sums its log-likelihood only where
+  // a bound cannot settle a step's test (numlib/glm.h, GlmWork::lean).
+  bool LEAN_REFITS = true;
 };
 QapShortcuts& qap_shortcuts();
 

@@ -8,6 +8,7 @@
 #include "fit/logistic.h"
 #include "fit/negbin.h"
 #include "fit/ols.h"
+#include "fit/ols_fit.h"
 #include "fit/poisson.h"
 #include "fit/start_values.h"
 #include "numlib/glm_dialogue.h"
@@ -39,6 +40,24 @@ const double* offset_of(const FitWork& W, const FitDesign& D) {
   return D.OFFSET != nullptr ? D.OFFSET : W.zeros.data();
 }
 
+// The start values of a refit on the first NK columns: as
+// refit_start_values makes them; when the design is kept, least squares
+// (the start of method 1) factors it once and then only solves for each new
+// response, as ols_fit does after its factoring.
+bool start_values(FitWork& W, const FitDesign& D, const FitSettings& S, int NK) {
+  constexpr int START_OLS = 1;
+  if (W.keep_design && S.STARTMETHOD == START_OLS) {
+    if (W.start_factored) {
+      qr_project(W.qr, D.Y, W.bstart.data());
+      return true;
+    }
+    if (ols_fit(W.qr, D.X, D.Y, D.NOBS, NK, D.LDX, W.bstart.data()) != OlsStatus::OK) return false;
+    W.start_factored = true;
+    return true;
+  }
+  return refit_start_values(W.qr, W.bsave.data(), S.STARTMETHOD, D.X, D.Y, D.LDX, D.NOBS, NK, W.bstart.data());
+}
+
 void copy_estimates(const FitWork& W, int N, double* B) {
   for (int k = 1; k <= N; ++k) B[k - 1] = W.COEF(k, 1);
 }
@@ -59,10 +78,15 @@ RefitTrouble library_fit(FitWork& W, const FitDesign& D, const FitSettings& S, b
                 nef, W.nvef.data(), W.indef.data(), init, S.IMSLLEV, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(),
                 COEF_LD, W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL);
   } else {
+    const bool lean = W.lean_refits;
+    W.glm.same_design = W.keep_design && W.design_read;
+    W.glm.lean = lean;
     st = glm_fit(D.NOBS, ncol, D.X, D.LDX, S.MODEL, response, D.WTVAR, D.OFFVAR, D.PARMCOL, S.INFOPT, S.MAXIT,
-                 S.CONVTOL, nef, W.nvef.data(), W.indef.data(), init, ncoef, W.coef.data(), COEF_LD, ll, W.cov.data(),
-                 COEF_LD, W.xmean.data(), W.cases.data(), D.LDX, W.gr.data(), W.iadd.data(), nrmiss, S.MISSVAL,
-                 W.glm_report, &W.glm);
+                 S.CONVTOL, nef, W.nvef.data(), W.indef.data(), init, ncoef, W.coef.data(), COEF_LD, ll,
+                 lean ? nullptr : W.cov.data(), COEF_LD, lean ? nullptr : W.xmean.data(),
+                 lean ? nullptr : W.cases.data(), D.LDX, lean ? nullptr : W.gr.data(), lean ? nullptr : W.iadd.data(),
+                 nrmiss, S.MISSVAL, W.glm_report, &W.glm);
+    W.design_read = W.keep_design;
   }
   OUT.NEF = nef;
   OUT.NCOEFSENT = nef;
@@ -117,6 +141,7 @@ bool fit_observed(FitWork& W, const FitDesign& D, const FitSettings& S, double* 
   W.prepare(D.LDX);
   W.have_table = false;
   W.factored = false;
+  W.keep_design = W.design_read = W.start_factored = false;
   bool ierr = false;
   if (S.MODEL == MODEL_OLS) {
     MULTREG(D.X, D.Y, D.NOBS, D.NCOLBUILT, D.LDX, MAXCOEF, B, S.DEBUGREG, ierr, S.WARN);
@@ -242,13 +267,14 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
       W.onevec[static_cast<std::size_t>(i)] = 1;
       W.inty[static_cast<std::size_t>(i)] = static_cast<int>(D.Y[i]);
     }
-    if (!refit_start_values(W.qr, W.bsave.data(), S.STARTMETHOD, D.X, D.Y, D.LDX, D.NOBS, nef, W.bstart.data()))
-      return RefitTrouble::START;
+    if (!start_values(W, D, S, nef)) return RefitTrouble::START;
     for (int i = 1; i <= npred; ++i) W.btorvel[static_cast<std::size_t>(i)] = W.bstart[static_cast<std::size_t>(i - 1)];
     W.btorvel[0] = constant_last ? W.bstart[static_cast<std::size_t>(npred)] : 0.0;
     double pearson = 0.0, dev = 0.0;
     int ndf = 0;
     LOGISTIC_REGRESSION::LogisticReport& report = W.logistic_report;
+    W.logistic.same_design = W.keep_design && W.design_read;
+    W.design_read = W.keep_design;
     const auto st = LOGISTIC_REGRESSION::logistic_fit(
         W.logistic, S.BIGBETA, D.LDX, W.btorvel.data(), /*QUIET=*/S.HANDLE, S.MAXIT, S.CONVTOL, /*DEBUG=*/false,
         /*VERBOSE=*/false, D.NOBS, D.X, npred, W.inty.data(), W.onevec.data(), pearson, dev, ndf, W.btorvel.data(),
@@ -267,8 +293,7 @@ RefitTrouble refit_model(FitWork& W, const FitDesign& D, const FitSettings& S, d
   }
   if (S.MODEL == MODEL_NEGBIN) {
     const int ncol = D.NCOLBUILT;
-    if (!refit_start_values(W.qr, W.bsave.data(), S.STARTMETHOD, D.X, D.Y, D.LDX, D.NOBS, ncol, W.bstart.data()))
-      return RefitTrouble::START;
+    if (!start_values(W, D, S, ncol)) return RefitTrouble::START;
     W.btorvel[0] = 0.0;
     for (int i = 1; i <= ncol; ++i) W.btorvel[static_cast<std::size_t>(i)] = W.bstart[static_cast<std::size_t>(i - 1)];
     double kappa = 0.0, ll = 0.0;

@@ -89,6 +89,22 @@ struct FitWork {
   // Least squares: qr holds the factor of a design whose rows do not change
   // between refits, so a refit only solves for the new response.
   bool factored = false;
+  // Set by the permutation run when every refit has the design of the last
+  // one but for the response (the rows kept): the likelihood refits then
+  // keep what depends only on the design (the library fitter's copy of it
+  // with its checks, rows, row constants and aliasing test; the factor of
+  // the least-squares start values of the logistic module and the negative
+  // binomial fitter; the logistic module's ranges of the predictors).
+  // fit_observed clears it.
+  bool keep_design = false;
+  bool design_read = false;     // with keep_design: a refit has read the design
+  bool start_factored = false;  // with keep_design: qr holds the start values' factor
+  // Set by the permutation run: the library fitter's refits leave out what
+  // the run never reads (covariance, means, case statistics, gradient, rows
+  // used, the iteration trace; a logit refit sums its log-likelihood only
+  // where a step's test needs it: GlmWork::lean); the estimates and the
+  // outcome are the same.
+  bool lean_refits = false;
   // Sizes the storage for LDX rows; grows only. Throws std::bad_alloc.
   void prepare(int LDX);
   double COEF(int k, int c) const { return coef[static_cast<std::size_t>((k - 1) + (c - 1) * COEF_LD)]; }
@@ -113,7 +129,8 @@ bool fit_observed(FitWork& WORK, const FitDesign& D, const FitSettings& S, doubl
 // squares on WORK's factor when WORK.factored is set. BPERM
 // (out, MAXCOEF) receives the coefficients on success. The trouble says
 // what failed (RefitTrouble::NONE for a result, one at its iteration limit
-// included).
+// included). With WORK.lean_refits the library fitter's OUT.LL is the
+// log-likelihood only where the fitter summed it (otherwise not a number).
 RefitTrouble refit_model(FitWork& WORK, const FitDesign& D, const FitSettings& S, double* BPERM, FitOutcome& OUT);
 
 // After a refit that took the run's failure exit (RefitTrouble::FIT): the

@@ -157,8 +157,10 @@ bool Fit::trial(int it) {
 
 void Fit::run(const double* startvals) {
   beta_[0] = startvals[0];
+  const bool ranges_kept = w_.ranges_kept;  // the ranges of these predictors, none constant
   for (int j = 1; j <= k_; ++j) {
     beta_[j] = startvals[j];
+    if (ranges_kept) continue;
     double xmax = XMAX_FLOOR;
     double xmin = 0.0;
     for (int i = 1; i <= nrow_; ++i) {
@@ -172,6 +174,13 @@ void Fit::run(const double* startvals) {
       ifault_ = FAULT_CONSTANT;
       return;
     }
+  }
+  if (!ranges_kept) {
+    w_.ranges_kept = true;
+    w_.ranges_x = x_.data();
+    w_.ranges_ldx = x_.ld();
+    w_.ranges_rows = nrow_;
+    w_.ranges_k = k_;
   }
 
   // Initial fitted values, without the intercept's start value.
@@ -366,12 +375,12 @@ void Fit::final_computations() {
 
 }  // namespace
 
-void LogisticWork::prepare(int NROW, int K) {
+void LogisticWork::prepare(int NROW, int K, bool KEEP_RANGES) {
   // The storage of an earlier fit is reused: only growth allocates.
   for (auto* v : {&p, &wt, &propn, &pnew, &wnew, &resp}) work_assign(*v, NROW);
   work_assign(design, static_cast<long long>(NROW) * (K + 1));
   for (auto* v : {&xrow, &bnew, &step}) work_assign(*v, K + 1);
-  work_assign(range, K);
+  if (!KEEP_RANGES) work_assign(range, K);
   rss = 0.0;
 }
 
@@ -405,7 +414,10 @@ LogisticStatus logistic_fit(LogisticWork& WORK, double BIGBETA, int LDX, const d
   if (IFAULT != 0) return finish();
 
   try {
-    WORK.prepare(NROW, k);
+    const bool keep = WORK.same_design && WORK.ranges_kept && WORK.ranges_x == X && WORK.ranges_ldx == LDX &&
+                      WORK.ranges_rows == NROW && WORK.ranges_k == k;
+    if (!keep) WORK.ranges_kept = false;
+    WORK.prepare(NROW, k, keep);
     Fit fit(WORK, BIGBETA, LDX, QUIET, MAXIT, DEVTOL, DEBUG, VERBOSE, NROW, X, k, S, N, PEARSON, DEV, NDF, BETA, SEBETA,
             COV_BETA, FIT, STDRES, report);
     fit.run(STARTVALS);

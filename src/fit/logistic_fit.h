@@ -48,9 +48,19 @@ struct LogisticWork {
   std::vector<double> covmat, covfull;           // the covariance, packed and full
   QrWork qr;                                     // the factor of the last step's weighted design
   double rss = 0.0;                              // its weighted residual sum of squares
+  // Set by a caller that fits again with the predictors of the last fit on
+  // this storage (the same X, LDX, NROW and NPRED, the same values): the
+  // ranges of the predictors and their test for a constant one, which
+  // depend on nothing else, are then kept from that fit.
+  bool same_design = false;
+  // range holds the ranges of these predictors, none of them constant.
+  bool ranges_kept = false;
+  const double* ranges_x = nullptr;
+  int ranges_ldx = 0, ranges_rows = 0, ranges_k = 0;
   // Sizes the storage (zeroed), reusing what an earlier fit left: only growth
-  // allocates. Throws std::bad_alloc when the storage cannot be had.
-  void prepare(int NROW, int K);
+  // allocates; with KEEP_RANGES the ranges stay as they are. Throws
+  // std::bad_alloc when the storage cannot be had.
+  void prepare(int NROW, int K, bool KEEP_RANGES = false);
 };
 
 // The outcome of a fit: the fault codes, and the overflow guard's end.

@@ -1,7 +1,10 @@
 #include "numlib/glm.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -82,6 +85,20 @@ void logistic(double eta, double& p, double& q) {
 // ln(1 + exp(eta)).
 double softplus(double eta) { return eta > 0.0 ? eta + std::log1p(std::exp(-eta)) : std::log1p(std::exp(eta)); }
 
+// The logit link's p = 1/(1+exp(-eta)) and q = 1-p at eta; returns
+// exp(-|eta|) (p/q or q/p, whichever is below 1), from which both are formed.
+// (The numerators are chosen rather than branched on: the sign of eta
+// follows the data and would be mispredicted.)
+[[gnu::always_inline]] inline double logit_probabilities(double eta, double& p, double& q) {
+  const double e = std::exp(-std::fabs(eta));
+  const bool up = eta >= 0.0;
+  const double np = up ? 1.0 : e;
+  const double nq = up ? e : 1.0;
+  p = np / (1.0 + e);
+  q = nq / (1.0 + e);
+  return e;
+}
+
 // What one row contributes at its linear predictor eta: the mean mu, the score
 // u = d loglik / d eta, the Fisher weight w = E(-d2 loglik / d eta2), the
 // observed weight wo = -d2 loglik / d eta2, the log-likelihood without its
@@ -92,8 +109,9 @@ struct RowValues {
 };
 
 // `aux` is ln(exposure) for Poisson, the shape for the negative binomial and
-// the trials for the binomial models.
-RowValues eval_row(int model, double eta, double y, double aux) {
+// the trials for the binomial models. Inlined, so that the loop over the rows
+// of one model (evaluate_rows) has its branch and unused values folded away.
+[[gnu::always_inline]] inline RowValues eval_row(int model, double eta, double y, double aux) {
   RowValues r{};
   r.upper = INF;
   switch (model) {
@@ -163,19 +181,10 @@ RowValues eval_row(int model, double eta, double y, double aux) {
       double lnp = 0.0;
       double lnq = 0.0;
       if (model == LOGIT) {
-        const double e = std::exp(-std::fabs(eta));  // p/q or q/p, whichever is below 1
+        const double e = logit_probabilities(eta, p, q);
         const double l = std::log1p(e);
-        if (eta >= 0.0) {
-          p = 1.0 / (1.0 + e);
-          q = e / (1.0 + e);
-          lnp = -l;
-          lnq = -eta - l;
-        } else {
-          p = e / (1.0 + e);
-          q = 1.0 / (1.0 + e);
-          lnp = eta - l;
-          lnq = -l;
-        }
+        lnp = eta >= 0.0 ? -l : eta - l;
+        lnq = eta >= 0.0 ? -eta - l : -l;
         r.u = y * q - (n - y) * p;
         r.w = n * p * q;
         r.wo = r.w;
@@ -232,7 +241,10 @@ double log_factorial(double v) {
     for (int k = 0; k < TABLE; ++k) t[k] = std::lgamma(k + 1.0);
     return t;
   }();
-  if (v >= 0.0 && v < TABLE && v == std::floor(v)) return table[static_cast<int>(v)];
+  if (v >= 0.0 && v < TABLE) {
+    const int k = static_cast<int>(v);  // floor(v) here, without a call
+    if (v == static_cast<double>(k)) return table[k];
+  }
   return std::lgamma(v + 1.0);
 }
 
@@ -326,6 +338,11 @@ struct Evaluation {
   std::vector<double> fwo;   // frequency x observed weight
   double ll = 0.0;
   bool finite = false;
+  // Lean logit fits: the log-likelihood is formed only when a decision needs
+  // it (ll_known false until then; `finite` then tells of the score and the
+  // weights only).
+  bool ll_known = true;
+  std::vector<double> ex;  // lean logit fits: exp(-|eta|) per compact row
 };
 
 enum class StepOutcome { CONTINUE, CONVERGED, INFINITE_FOUND };
@@ -334,8 +351,9 @@ class Fitter {
  public:
   Fitter() = default;
   // The settings of the next fit; the storage stays as it has grown.
-  void configure(int model, int maxit, double eps, int nef, bool remove_infinite) {
+  void configure(int model, int maxit, double eps, int nef, bool remove_infinite, bool lean) {
     model_ = model;
+    lean_ = lean;
     maxit_ = maxit;
     eps_ = eps;
     nef_ = nef;
@@ -348,6 +366,29 @@ class Fitter {
   std::vector<double> x_all;  // NOBS x NEF, leading dimension nobs
   std::vector<signed char> state;
   int nobs = 0;
+  // Rows that lack a value in the design (any column read but the response).
+  std::vector<signed char> design_missing;
+  // The design above was read whole (a fit that kept it may rely on it).
+  bool design_ready = false;
+
+  // The arguments the design above was read with.
+  void set_key(const double* X, int NOBS, int NCOL, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR, int NEF,
+               const int* INDEF) {
+    key_x_ = X;
+    key_ = {NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF};
+    key_cols_.resize(NEF);
+    for (int e = 0; e < NEF; ++e) key_cols_[e] = INDEF ? INDEF[e] : e + 1;
+  }
+  // The design above was read with these arguments.
+  bool same_key(const double* X, int NOBS, int NCOL, int LDX, int MODEL, int IRT, int IFRQ, int IFIX, int IPAR, int NEF,
+                const int* INDEF) const {
+    if (!design_ready || X != key_x_) return false;
+    if (key_ != std::array<int, 9>{NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF}) return false;
+    if (static_cast<int>(key_cols_.size()) != NEF) return false;
+    for (int e = 0; e < NEF; ++e)
+      if (key_cols_[e] != (INDEF ? INDEF[e] : e + 1)) return false;
+    return true;
+  }
 
   // Results.
   std::vector<int> kept;  // estimable effects (0-based), ascending
@@ -427,6 +468,22 @@ class Fitter {
     }
   }
 
+  bool lean() const { return lean_; }
+
+  // The log-likelihood at the estimate.
+  double loglik() {
+    loglik_of(cur);
+    return cur.ll;
+  }
+
+  // The design (every column but the response) was read anew: nothing
+  // gathered from it before holds.
+  void design_changed() { compact_valid_ = aliased_valid_ = ends_valid_ = memo_valid_ = false; }
+
+  // A lean logit fit ended well: its final evaluation may serve the next
+  // fit's warm start.
+  void keep_final_evaluation() { memo_valid_ = lean_ && model_ == LOGIT; }
+
   // Per compact row of the final fit: its original row.
   const std::vector<int>& rows() const { return orig_; }
   const std::vector<double>& frequencies() const { return f_; }
@@ -436,11 +493,15 @@ class Fitter {
   int compact_rows() const { return n_; }
 
  private:
+  const double* key_x_ = nullptr;
+  std::array<int, 9> key_{};
+  std::vector<int> key_cols_;
   int model_ = 0;
   int maxit_ = 0;
   double eps_ = 0.0;
   int nef_ = 0;
   bool remove_ = false;
+  bool lean_ = false;  // GlmWork::lean: no trace; log-likelihoods formed when needed
   // Storage of the steps, kept so that the next fit need not allocate it.
   std::vector<double> from_, g_, rr_, wx_, info_, z_, R_, scale_, beta_, step_;
   std::vector<int> before_, diverging_;
@@ -453,6 +514,23 @@ class Fitter {
   const double* xbase_ = nullptr;  // n x nef, leading dimension n: xc_, or x_all for every row
   std::vector<double> y_, f_, aux_, off_, cst_;
   std::vector<signed char> dir_;  // -1, +1: the end of the range the response lies at; 0 none
+  // What the arrays above were gathered for: the rows' states at the last
+  // compaction; while the design is unchanged and the states are these,
+  // the rows' effects, frequencies, parameters and offsets and the
+  // estimable effects hold. c0_ and cn_: each row's constant at the
+  // response 0 and at the response aux (kept once the same rows recur; one
+  // value each when the rows' parameters are all the same).
+  std::vector<signed char> compact_state_;
+  bool compact_valid_ = false;
+  bool aliased_valid_ = false;
+  bool ends_valid_ = false;
+  std::vector<double> c0_, cn_;
+  bool ends_uniform_ = false;  // c0_ and cn_ hold one value for every row
+  // Lean logit fits: cur holds the last fit's final evaluation, of the rows
+  // gathered now (set at the end of a fit, cleared when the rows change or
+  // cur is evaluated anew); the warm start evaluates over it.
+  bool memo_valid_ = false;
+  bool all_f_positive_ = true;  // every row gathered has a positive frequency
   std::vector<int> streak_;
   std::vector<double> move_;
   bool detect_ = true;  // look for diverging rows
@@ -460,42 +538,106 @@ class Fitter {
   // For the canonical links the observed and the Fisher information agree.
   bool canonical() const { return model_ == POISSON || model_ == LOGIT; }
 
+  // The rows in the fit (state IN_FIT) gathered in order. What depends only
+  // on the design (the effects, frequencies, parameters and offsets of the
+  // rows, and the aliasing test) is kept while the rows are those of the
+  // last compaction and the design has not changed (design_changed()); the
+  // response and what depends on it are gathered every time.
   void compact() {
-    orig_.clear();
-    for (int i = 0; i < nobs; ++i)
-      if (state[i] == IN_FIT) orig_.push_back(i);
-    n_ = static_cast<int>(orig_.size());
-    if (n_ == nobs) {  // every row: the columns as read
-      xc_.clear();
-      xbase_ = x_all.data();
-    } else {
-      xc_.assign(static_cast<size_t>(n_) * nef_, 0.0);
-      xbase_ = xc_.data();
+    const bool same_rows = compact_valid_ && static_cast<int>(compact_state_.size()) == nobs &&
+                           std::equal(state.begin(), state.begin() + nobs, compact_state_.begin());
+    if (!same_rows) {
+      orig_.clear();
+      for (int i = 0; i < nobs; ++i)
+        if (state[i] == IN_FIT) orig_.push_back(i);
+      n_ = static_cast<int>(orig_.size());
+      if (n_ == nobs) {  // every row: the columns as read
+        xc_.clear();
+        xbase_ = x_all.data();
+      } else {
+        xc_.assign(static_cast<size_t>(n_) * nef_, 0.0);
+        xbase_ = xc_.data();
+      }
+      f_.resize(n_);
+      aux_.resize(n_);
+      off_.resize(n_);
+      all_f_positive_ = true;
+      for (int r = 0; r < n_; ++r) {
+        const int i = orig_[r];
+        if (n_ != nobs)
+          for (int e = 0; e < nef_; ++e)
+            xc_[static_cast<size_t>(e) * n_ + r] = x_all[static_cast<size_t>(e) * nobs + i];
+        f_[r] = f_all[i];
+        all_f_positive_ = all_f_positive_ && f_[r] > 0.0;
+        aux_[r] = aux_all[i];
+        off_[r] = off_all[i];
+      }
+      compact_state_.assign(state.begin(), state.begin() + nobs);
+      compact_valid_ = true;
+      aliased_valid_ = false;
+      ends_valid_ = false;
+      memo_valid_ = false;
+    } else if (!ends_valid_) {
+      // The same rows again: their constants at the ends of the range,
+      // which the responses of the next fits mostly lie at.
+      // One value each when every row has the same parameter (bit for bit).
+      const auto aux0 = n_ > 0 ? std::bit_cast<std::uint64_t>(aux_[0]) : 0;
+      ends_uniform_ = std::all_of(aux_.begin(), aux_.begin() + n_,
+                                  [aux0](double a) { return std::bit_cast<std::uint64_t>(a) == aux0; });
+      const int m = ends_uniform_ ? std::min(n_, 1) : n_;
+      c0_.resize(m);
+      cn_.resize(m);
+      for (int r = 0; r < m; ++r) {
+        c0_[r] = row_constant(model_, 0.0, aux_[r]);
+        cn_[r] = row_constant(model_, aux_[r], aux_[r]);
+      }
+      ends_valid_ = true;
     }
     y_.resize(n_);
-    f_.resize(n_);
-    aux_.resize(n_);
-    off_.resize(n_);
     cst_.resize(n_);
     dir_.resize(n_);
+    const bool ends = same_rows && ends_valid_;
+    const bool bin = binomial(model_);
+    const double* ya = y_all.data();
+    const int* orig = orig_.data();
+    const double* aux = aux_.data();
+    double* yv = y_.data();
+    double* cst = cst_.data();
+    signed char* dir = dir_.data();
+    // (Selects and flags rather than branches: which end a response lies at
+    // follows the data and would be mispredicted.)
+    bool others = !ends;  // rows whose constant is not one kept
     for (int r = 0; r < n_; ++r) {
-      const int i = orig_[r];
-      if (n_ != nobs)
-        for (int e = 0; e < nef_; ++e) xc_[static_cast<size_t>(e) * n_ + r] = x_all[static_cast<size_t>(e) * nobs + i];
-      y_[r] = y_all[i];
-      f_[r] = f_all[i];
-      aux_[r] = aux_all[i];
-      off_[r] = off_all[i];
-      cst_[r] = row_constant(model_, y_[r], aux_[r]);
-      signed char d = 0;
-      if (binomial(model_)) {
-        d = y_[r] == 0.0 ? -1 : (y_[r] == aux_[r] ? 1 : 0);
+      const double y = ya[orig[r]];
+      yv[r] = y;
+      // (bitwise & and |: no short-circuit branch)
+      const int at0 = static_cast<int>(y == 0.0);
+      const int atn = static_cast<int>(bin) & static_cast<int>(y == aux[r]) & (at0 ^ 1);
+      int d = 0;
+      if (bin) {
+        d = atn - at0;  // y = 0: -1; else y = aux: +1
       } else if (model_ == LOGSERIES) {
-        d = y_[r] == 1.0 ? -1 : 0;
+        d = -static_cast<int>(y == 1.0);
       } else {
-        d = y_[r] == 0.0 ? -1 : 0;
+        d = -at0;
       }
-      dir_[r] = d;
+      dir[r] = static_cast<signed char>(d);
+      if (ends) {
+        const int k = ends_uniform_ ? 0 : r;
+        const double c0 = c0_[k];
+        const double cn = cn_[k];
+        cst[r] = at0 != 0 ? c0 : cn;
+        others = others | ((at0 | atn) == 0);
+      }
+    }
+    // row_constant(model_, y, aux) itself: at y = 0 (either sign) and, for
+    // the binomial models, at y = aux its value is the one kept.
+    if (others) {
+      for (int r = 0; r < n_; ++r) {
+        const double y = yv[r];
+        if (ends && (y == 0.0 || (bin && y == aux[r]))) continue;
+        cst[r] = row_constant(model_, y, aux[r]);
+      }
     }
   }
 
@@ -505,6 +647,8 @@ class Fitter {
   // ALIAS_TOL of its squared (frequency-weighted) length after projection on
   // the columns kept before it.
   void find_aliased() {
+    if (aliased_valid_) return;  // the same rows of the same design: the same effects
+    aliased_valid_ = true;
     std::vector<double>& g = g_;
     g.assign(static_cast<size_t>(nef_) * nef_, 0.0);
     MatrixView<double> G(g.data(), nef_, nef_, nef_);
@@ -570,26 +714,224 @@ class Fitter {
     return I;
   }
 
-  // The evaluation at the linear predictor already in ev.eta.
-  void evaluate_eta(Evaluation& ev) const {
-    ev.fu.assign(n_, 0.0);
-    ev.fwe.assign(n_, 0.0);
-    ev.fwo.assign(n_, 0.0);
-    ev.dist.assign(n_, INF);
+  // The evaluation at the linear predictor already in ev.eta, for the model
+  // MODEL (a constant, so that eval_row's branch is folded away). Every
+  // per-row value is written (no clearing first); the observed weights are
+  // formed only for the links where they differ from the Fisher weights.
+  // The logit evaluation of a lean fit: as evaluate_rows<LOGIT> but for the
+  // log-likelihood, which waits for loglik_of; `finite` then tells of the
+  // score and weights only (ll_finite tells of the log-likelihood). First
+  // exp(-|eta|) of every row, then the rest without calls or branches on the
+  // data, which the sign of eta and the end a response lies at would make
+  // mispredicted.
+  void evaluate_logit_lean(Evaluation& ev) const {
+    ev.ex.resize(n_);
+    for (int r = 0; r < n_; ++r) ev.ex[r] = std::exp(-std::fabs(ev.eta[r]));
+    logit_lean_rows(ev);
+  }
+
+  // The warm start's evaluation at BETA, in place of the last fit's final
+  // evaluation (same rows): its linear predictor is formed row by row (each
+  // row's sum in the order evaluate forms it) and exp(-|eta|) is kept where
+  // eta is unchanged (+0 and -0 give the same value).
+  void evaluate_in_place(const std::vector<double>& beta, Evaluation& ev) const {
+    ev.beta = beta;
+    const int p = P();
+    double* eta = ev.eta.data();
+    double* ex = ev.ex.data();
+    for (int r = 0; r < n_; ++r) {
+      double e = off_[r];
+      for (int j = 0; j < p; ++j) e += beta[j] * col(kept[j])[r];
+      if (!(e == eta[r])) ex[r] = std::exp(-std::fabs(e));
+      eta[r] = e;
+    }
+    logit_lean_rows(ev);
+  }
+
+  // The rest of a lean logit evaluation, from eta and exp(-|eta|) in ev.ex.
+  void logit_lean_rows(Evaluation& ev) const {
+    ev.fu.resize(n_);
+    ev.fwe.resize(n_);
+    ev.dist.resize(n_);
+    const double* ex = ev.ex.data();
+    double* fu = ev.fu.data();
+    double* fwe = ev.fwe.data();
+    double* dist = ev.dist.data();
+    const double* eta = ev.eta.data();
+    const double* f = f_.data();
+    const double* yv = y_.data();
+    const double* aux = aux_.data();
+    const signed char* dir = dir_.data();
+    const auto inf_bits = std::bit_cast<std::uint64_t>(INF);
+    int nonfinite = 0;
+    for (int r = 0; r < n_; ++r) {
+      // p and q as logit_probabilities forms them from e.
+      const double e = ex[r];
+      const bool up = eta[r] >= 0.0;
+      const double np = up ? 1.0 : e;
+      const double nq = up ? e : 1.0;
+      const double p = np / (1.0 + e);
+      const double q = nq / (1.0 + e);
+      const double y = yv[r], n = aux[r];
+      const double u = f[r] * (y * q - (n - y) * p);
+      const double w = f[r] * (n * p * q);
+      fu[r] = u;
+      fwe[r] = w;
+      nonfinite |=
+          static_cast<int>(f[r] > 0.0) & (static_cast<int>(!std::isfinite(u)) | static_cast<int>(!std::isfinite(w)));
+      // dist: p below, q above, INF at neither end.
+      const std::uint64_t below = 0 - static_cast<std::uint64_t>(dir[r] < 0);
+      const std::uint64_t none = 0 - static_cast<std::uint64_t>(dir[r] == 0);
+      const std::uint64_t end = (std::bit_cast<std::uint64_t>(p) & below) | (std::bit_cast<std::uint64_t>(q) & ~below);
+      dist[r] = std::bit_cast<double>((end & ~none) | (inf_bits & none));
+    }
+    if (!all_f_positive_) {
+      for (int r = 0; r < n_; ++r) {
+        if (f[r] > 0.0) continue;
+        fu[r] = 0.0;
+        fwe[r] = 0.0;
+        dist[r] = INF;
+      }
+    }
+    ev.ll_known = false;
+    ev.finite = nonfinite == 0;
+  }
+
+  // sum over the rows of f (n (|eta| + 1) + |constant|), which bounds the sum
+  // of the rows' |terms| of the log-likelihood (|y ln p + (n-y) ln q| <= n
+  // (|eta| + ln 2)).
+  double magnitude(const Evaluation& ev) const {
+    double mag = 0.0;
+    for (int r = 0; r < n_; ++r) {
+      if (!(f_[r] > 0.0)) continue;
+      mag += f_[r] * (aux_[r] * (std::fabs(ev.eta[r]) + 1.0) + std::fabs(cst_[r]));
+    }
+    return mag;
+  }
+
+  // The log-likelihood of the evaluation is finite: every term is when eta
+  // is (the score and weights are finite), so a sum bounded well below the
+  // largest number is too; otherwise the sum itself decides.
+  bool ll_finite(Evaluation& ev) const {
+    if (ev.ll_known) return std::isfinite(ev.ll);
+    if (!ev.finite) return false;
+    if (magnitude(ev) < 1e300) return true;
+    loglik_of(ev);
+    return std::isfinite(ev.ll);
+  }
+
+  // The log-likelihood of an evaluation, formed now when it waited: the sum
+  // evaluate_rows forms, term by term and in its order.
+  void loglik_of(Evaluation& ev) const {
+    if (ev.ll_known) return;
+    double ll = 0.0;
+    for (int r = 0; r < n_; ++r) {
+      if (!(f_[r] > 0.0)) continue;
+      const RowValues v = eval_row(LOGIT, ev.eta[r], y_[r], aux_[r]);
+      ll += f_[r] * (v.ll + cst_[r]);
+    }
+    ev.ll = ll;
+    ev.ll_known = true;
+    ev.finite = ev.finite && std::isfinite(ll);
+  }
+
+  // A logit step from `c` to `t` surely raises the log-likelihood as summed
+  // in floating point. Each row's log-likelihood l(eta) has l'' = -n p q >=
+  // -n/4, so l(eta_t) - l(eta_c) >= u (eta_t - eta_c) - n (eta_t - eta_c)^2 / 8
+  // with u = l'(eta_c); summed with the frequencies this bound LB is formed
+  // without logarithms. The computed sums differ from the exact ones by at
+  // most about (rows) x epsilon x (the sums of the |terms|) each, and LB by as
+  // much over its own terms; when LB exceeds eight times all of that, the
+  // computed log-likelihood of `t` exceeds that of `c`, so the test of the
+  // step passes as it would with both summed.
+  bool rises_surely(const Evaluation& c, const Evaluation& t) const {
+    double lb = 0.0;
+    double err = 0.0;
+    double mag = 0.0;  // magnitude(c) + magnitude(t)
+    for (int r = 0; r < n_; ++r) {
+      const double f = f_[r];
+      if (!(f > 0.0)) continue;
+      const double d = t.eta[r] - c.eta[r];
+      const double fn = f * aux_[r];
+      lb += c.fu[r] * d - 0.125 * fn * d * d;
+      err += fn * (std::fabs(d) + d * d);
+      mag += fn * (std::fabs(c.eta[r]) + std::fabs(t.eta[r]) + 2.0) + 2.0 * f * std::fabs(cst_[r]);
+    }
+    const double margin = 8.0 * (n_ + 20.0) * std::numeric_limits<double>::epsilon() * (err + mag);
+    // (mag below 1e300: both log-likelihoods are finite, see ll_finite)
+    return std::isfinite(lb) && mag < 1e300 && std::isfinite(margin) && lb > margin;
+  }
+
+  // The test of a step: the trial's log-likelihood is not below the
+  // current one (less a rounding allowance).
+  bool step_accepted(Evaluation& c, Evaluation& t) const {
+    if (!t.finite) return false;
+    if (!t.ll_known || !c.ll_known) {
+      if (rises_surely(c, t)) return true;
+      loglik_of(c);
+      loglik_of(t);
+      if (!t.finite) return false;
+    }
+    return t.ll >= c.ll - LL_SLACK * (1.0 + std::fabs(c.ll));
+  }
+
+  template <int MODEL>
+  void evaluate_rows(Evaluation& ev) const {
+    constexpr bool canon = MODEL == POISSON || MODEL == LOGIT;
+    ev.fu.resize(n_);
+    ev.fwe.resize(n_);
+    ev.dist.resize(n_);
+    if (!canon) ev.fwo.resize(n_);
+    double* fu = ev.fu.data();
+    double* fwe = ev.fwe.data();
+    double* fwo = canon ? nullptr : ev.fwo.data();
+    double* dist = ev.dist.data();
+    const double* eta = ev.eta.data();
     double ll = 0.0;
     bool finite = true;
     for (int r = 0; r < n_; ++r) {
-      if (!(f_[r] > 0.0)) continue;
-      const RowValues v = eval_row(model_, ev.eta[r], y_[r], aux_[r]);
-      ll += f_[r] * (v.ll + cst_[r]);
-      ev.fu[r] = f_[r] * v.u;
-      ev.fwe[r] = f_[r] * v.w;
-      ev.fwo[r] = f_[r] * v.wo;
-      if (!std::isfinite(ev.fu[r]) || !std::isfinite(ev.fwe[r]) || !std::isfinite(ev.fwo[r])) finite = false;
-      if (dir_[r] != 0) ev.dist[r] = dir_[r] < 0 ? v.lower : v.upper;
+      const double f = f_[r];
+      if (!(f > 0.0)) {
+        fu[r] = 0.0;
+        fwe[r] = 0.0;
+        if (!canon) fwo[r] = 0.0;
+        dist[r] = INF;
+        continue;
+      }
+      const RowValues v = eval_row(MODEL, eta[r], y_[r], aux_[r]);
+      ll += f * (v.ll + cst_[r]);
+      fu[r] = f * v.u;
+      fwe[r] = f * v.w;
+      // For the canonical links wo = w, so f wo is finite where f w is.
+      if (!std::isfinite(fu[r]) || !std::isfinite(fwe[r])) finite = false;
+      if (!canon) {
+        fwo[r] = f * v.wo;
+        if (!std::isfinite(fwo[r])) finite = false;
+      }
+      const double end = dir_[r] < 0 ? v.lower : v.upper;
+      dist[r] = dir_[r] == 0 ? INF : end;
     }
     ev.ll = ll;
+    ev.ll_known = true;
     ev.finite = finite && std::isfinite(ll);
+  }
+
+  void evaluate_eta(Evaluation& ev) const {
+    if (lean_ && model_ == LOGIT) return evaluate_logit_lean(ev);
+    switch (model_) {
+      case POISSON:
+        return evaluate_rows<POISSON>(ev);
+      case NEGBIN:
+        return evaluate_rows<NEGBIN>(ev);
+      case LOGSERIES:
+        return evaluate_rows<LOGSERIES>(ev);
+      case LOGIT:
+        return evaluate_rows<LOGIT>(ev);
+      case PROBIT:
+        return evaluate_rows<PROBIT>(ev);
+      default:
+        return evaluate_rows<CLOGLOG>(ev);
+    }
   }
 
   void evaluate(const std::vector<double>& beta, Evaluation& ev) const {
@@ -660,9 +1002,11 @@ class Fitter {
 
   GlmStatus fit_round(const std::vector<double>& start, bool warm, bool detect, std::vector<int>& diverging) {
     const int p = P();
+    const bool use_memo = memo_valid_ && warm && lean_ && model_ == LOGIT;
+    memo_valid_ = false;  // cur is evaluated anew from here
     detect_ = detect;
     streak_.assign(n_, 0);
-    move_.assign(n_, 0.0);
+    move_.resize(n_);  // read only where a streak of this round has set it
     last_step.assign(p, 0.0);
     iterations = 0;
     std::vector<double>& R = R_;
@@ -674,8 +1018,14 @@ class Fitter {
     if (warm || maxit_ == 0) {
       if (warm)
         for (int j = 0; j < p; ++j) beta[j] = start[kept[j]];
-      evaluate(beta, cur);
-      if (!cur.finite) {
+      if (use_memo) {
+        // The last fit ended on these rows at (mostly) this linear
+        // predictor: its exp(-|eta|) serves where eta is the same.
+        evaluate_in_place(beta, cur);
+      } else {
+        evaluate(beta, cur);
+      }
+      if (!cur.finite || !ll_finite(cur)) {
         failure = "DCTGLM: the log-likelihood is not finite at the start values; no estimates.";
         return GlmStatus::NO_CONVERGENCE;
       }
@@ -694,11 +1044,11 @@ class Fitter {
       scaled_solve(R, scale, p, beta);
       iterations = 1;
       evaluate(beta, cur);
-      if (!cur.finite) {
+      if (!cur.finite || !ll_finite(cur)) {
         failure = "DCTGLM: the log-likelihood is not finite after the first step; no estimates.";
         return GlmStatus::NO_CONVERGENCE;
       }
-      trace.push_back({iterations, cur.ll, 0});
+      if (!lean_) trace.push_back({iterations, cur.ll, 0});
       const StepOutcome out = after_step(start_ev.eta, cur, diverging);
       if (out == StepOutcome::CONVERGED) return finish(R, scale, diverging);
       if (out == StepOutcome::INFINITE_FOUND) return GlmStatus::INFINITE_ESTIMATES;
@@ -713,17 +1063,17 @@ class Fitter {
       for (;;) {
         for (int j = 0; j < p; ++j) beta[j] = cur.beta[j] + step[j];
         evaluate(beta, trial);
-        if (trial.finite && trial.ll >= cur.ll - LL_SLACK * (1.0 + std::fabs(cur.ll))) break;
+        if (step_accepted(cur, trial)) break;
         if (++halvings > MAX_HALVINGS) break;
         for (double& s : step) s *= 0.5;
       }
       if (halvings > MAX_HALVINGS) {  // no step raises the log-likelihood: it is at its top
-        trace.push_back({iterations, cur.ll, MAX_HALVINGS});
+        if (!lean_) trace.push_back({iterations, cur.ll, MAX_HALVINGS});
         last_step.assign(p, 0.0);
         return finish(R, scale, diverging);
       }
       last_step = step;
-      trace.push_back({iterations, trial.ll, halvings});
+      if (!lean_) trace.push_back({iterations, trial.ll, halvings});
       const StepOutcome out = after_step(cur.eta, trial, diverging);
       std::swap(cur, trial);
       if (out == StepOutcome::CONVERGED) return finish(R, scale, diverging);
@@ -786,12 +1136,18 @@ std::string argument_problem(int NOBS, int NCOL, int LDX, int MODEL, int IRT, in
   return {};
 }
 
-// The problem with a row's values, or empty.
-std::string row_problem(int model, double y, double f, double par, bool has_par, int row) {
+// The row's values lie in the range of the model.
+bool row_in_range(int model, double y, double f, double par, bool has_par) {
   const bool bad_par = has_par && model != LOGSERIES && !(par > 0.0);
   const double n = has_par ? par : 1.0;
   const bool bad = model == LOGSERIES ? y < 1.0 : (y < 0.0 || (binomial(model) && y > n));
-  if (!(f < 0.0) && !bad_par && !bad) return {};  // the usual case builds no text
+  return !(f < 0.0) && !bad_par && !bad;
+}
+
+// The problem with a row's values, or empty.
+std::string row_problem(int model, double y, double f, double par, bool has_par, int row) {
+  const bool bad_par = has_par && model != LOGSERIES && !(par > 0.0);
+  if (row_in_range(model, y, f, par, has_par)) return {};  // the usual case builds no text
   const std::string at = "DCTGLM: row " + std::to_string(row) + " has ";
   const std::string tail = "; no estimates.";
   if (f < 0.0) return at + "a negative frequency" + tail;
@@ -862,43 +1218,59 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
     if (WORK == nullptr) own = std::make_unique<Fitter>();
     if (WORK != nullptr && !WORK->fitter) WORK->fitter = std::make_unique<GlmWork::Fitter>();
     Fitter& fit = WORK != nullptr ? static_cast<Fitter&>(*WORK->fitter) : *own;
-    fit.configure(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0);
-    fit.nobs = NOBS;
-    fit.x_all.resize(static_cast<size_t>(NOBS) * NEF);
+    fit.configure(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0, WORK != nullptr && WORK->lean);
+    const bool keep = WORK != nullptr && WORK->same_design &&
+                      fit.same_key(X, NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF, INDEF);
+    if (!keep) {
+      // The design: every column the fit reads but the response, and which
+      // rows lack a value there.
+      fit.design_ready = false;
+      fit.design_changed();
+      fit.nobs = NOBS;
+      fit.x_all.resize(static_cast<size_t>(NOBS) * NEF);
+      fit.f_all.resize(NOBS);
+      fit.aux_all.resize(NOBS);
+      fit.off_all.resize(NOBS);
+      fit.design_missing.resize(NOBS);
+      for (int i = 1; i <= NOBS; ++i) {
+        bool present = true;
+        auto take = [&](double v) {
+          present = present && std::isfinite(v);
+          return v;
+        };
+        for (int e = 1; e <= NEF; ++e)
+          fit.x_all[static_cast<size_t>(e - 1) * NOBS + (i - 1)] = take(x(i, effect_col(e)));
+        const double f = IFRQ > 0 ? take(x(i, IFRQ)) : 1.0;
+        const double off = IFIX > 0 ? take(x(i, IFIX)) : 0.0;
+        const double par = has_par ? take(x(i, IPAR)) : 1.0;
+        fit.f_all[i - 1] = f;
+        fit.off_all[i - 1] = off;
+        fit.aux_all[i - 1] = MODEL == POISSON ? std::log(par) : par;
+        fit.design_missing[i - 1] = present ? 0 : 1;
+      }
+      fit.set_key(X, NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF, INDEF);
+      fit.design_ready = true;
+    }
+    // The response, and the rows left out for a value that is missing.
     fit.y_all.resize(NOBS);
-    fit.f_all.resize(NOBS);
-    fit.aux_all.resize(NOBS);
-    fit.off_all.resize(NOBS);
-    fit.state.assign(NOBS, IN_FIT);
+    fit.state.resize(NOBS);
     for (int i = 1; i <= NOBS; ++i) {
-      bool present = true;
-      auto take = [&](double v) {
-        present = present && std::isfinite(v);
-        return v;
-      };
-      for (int e = 1; e <= NEF; ++e) fit.x_all[static_cast<size_t>(e - 1) * NOBS + (i - 1)] = take(x(i, effect_col(e)));
-      const double y = take(x(i, IRT));
-      const double f = IFRQ > 0 ? take(x(i, IFRQ)) : 1.0;
-      const double off = IFIX > 0 ? take(x(i, IFIX)) : 0.0;
-      const double par = has_par ? take(x(i, IPAR)) : 1.0;
+      const double y = x(i, IRT);
       fit.y_all[i - 1] = y;
-      fit.f_all[i - 1] = f;
-      fit.off_all[i - 1] = off;
-      fit.aux_all[i - 1] = MODEL == POISSON ? std::log(par) : par;
-      if (!present) {
+      if (fit.design_missing[i - 1] != 0 || !std::isfinite(y)) {
         fit.state[i - 1] = MISSING;
         ++report.missing_rows;
+      } else {
+        fit.state[i - 1] = IN_FIT;
       }
     }
     for (int i = 1; i <= NOBS; ++i) {
       if (fit.state[i - 1] == MISSING) continue;
-      const double par = has_par ? x(i, IPAR) : 1.0;
-      const std::string problem = row_problem(MODEL, fit.y_all[i - 1], fit.f_all[i - 1], par, has_par, i);
-      if (!problem.empty()) {
-        report.failure = problem;
-        fail_outputs(&fit);
-        return report.status = GlmStatus::BAD_DATA;
-      }
+      const double y = fit.y_all[i - 1], f = fit.f_all[i - 1], par = has_par ? x(i, IPAR) : 1.0;
+      if (row_in_range(MODEL, y, f, par, has_par)) continue;
+      report.failure = row_problem(MODEL, y, f, par, has_par, i);
+      fail_outputs(&fit);
+      return report.status = GlmStatus::BAD_DATA;
     }
 
     std::vector<double>& start = fit.start;
@@ -996,7 +1368,9 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
     }
     NRMISS = left;
     NCOEF = p;
-    ALGL = fit.cur.ll;
+    // A lean fit sums the log-likelihood only where a step's test needed it.
+    ALGL = !fit.lean() ? fit.loglik() : (fit.cur.ll_known ? fit.cur.ll : std::numeric_limits<double>::quiet_NaN());
+    fit.keep_final_evaluation();
     return report.status = GlmStatus::OK;
   } catch (const std::bad_alloc&) {
     report.failure = "DCTGLM: out of memory; no estimates.";

@@ -54,6 +54,25 @@ class GlmWork {
   ~GlmWork();
   GlmWork(GlmWork&&) noexcept;
   GlmWork& operator=(GlmWork&&) noexcept;
+  // Set by a caller that fits again on the same design: the same arguments
+  // (X, its extent and leading dimension, the model, the columns and effects)
+  // with every value X holds outside the response column as at the last fit
+  // on this storage. The fit then reads only the response: it keeps its copy
+  // of the rest and the checks of those values, the rows gathered for the
+  // fit, their constants and the test of aliased effects while the rows in
+  // the fit are the same. A fit with the switch set gives exactly what it
+  // gives without it; the switch is a promise of the caller, checked only in
+  // the arguments (a changed argument reads the design anew).
+  bool same_design = false;
+  // Set by a caller that reads of the report only the status, the failure
+  // and the aliased effects, and not ALGL: the trace is then left empty; a
+  // logit fit sums the log-likelihood of a step only where a bound on it
+  // (formed without logarithms) cannot settle the step's test, and ALGL is
+  // the log-likelihood where it was summed, otherwise not a number; a warm
+  // logit fit takes p and q from the last fit's final evaluation where its
+  // linear predictor is unchanged. Every estimate and every other output is
+  // what a fit without it gives.
+  bool lean = false;
   struct Fitter;
   std::unique_ptr<Fitter> fitter;
 };

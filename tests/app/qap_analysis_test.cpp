@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/app_internal.h"
@@ -400,12 +401,18 @@ TEST_F(QapAnalysisTest, WithoutMissingDependentValuesOnlyTheResponseChanges) {
 
 TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
   // The same seeded run with a shortcut on and off: PNUM and PDEN equal to
-  // the last bit. The responses have no missing value, so the rows are kept.
+  // the last bit. Where the response has no missing value the rows are kept.
   std::vector<double> binary, counts;
   for (double v : X2) {
     binary.push_back(v >= 2.0 ? 1.0 : 0.0);
     counts.push_back(v);
   }
+  // A response missing: the rows change from one permutation to the next.
+  std::vector<double> binary_missing = binary;
+  binary_missing[10] = -99.0;
+  // Overdispersed counts for the negative binomial fitter (its one missing value 0).
+  std::vector<double> spread = NB;
+  spread[20] = 0.0;
   struct Case {
     const char* name;
     int model;
@@ -413,9 +420,15 @@ TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
     const std::vector<double>* dv;
   };
   const Case cases[] = {
-      {"least squares", 6, false, &counts},         {"logit", 3, false, &binary},
-      {"logit, logistic module", 3, true, &binary}, {"Poisson", 0, false, &counts},
+      {"least squares", 6, false, &counts},
+      {"logit", 3, false, &binary},
+      {"logit, logistic module", 3, true, &binary},
+      {"Poisson", 0, false, &counts},
       {"alternate Poisson", 13, false, &counts},
+      {"probit", 4, false, &binary},
+      {"negative binomial", 11, false, &spread},
+      {"logit, a missing response", 3, false, &binary_missing},
+      {"logistic module, a missing response", 3, true, &binary_missing},
   };
   struct Switch {
     const char* name;
@@ -424,6 +437,8 @@ TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
   const Switch switches[] = {
       {"rows kept", QapShortcuts{.KEEP_ROWS = false}},
       {"factor kept", QapShortcuts{.FACTOR_ONCE = false}},
+      {"fit design kept", QapShortcuts{.KEEP_FIT_DESIGN = false}},
+      {"lean refits", QapShortcuts{.LEAN_REFITS = false}},
   };
   auto run = [&](const Case& c, const QapShortcuts& shortcuts, bool varperm) {
     ScriptConsole script;
@@ -437,21 +452,29 @@ TEST_F(QapAnalysisTest, ShortcutsLeaveEveryCountAsThePlainLoopGivesIt) {
     QapChoice C = choice(c.model, V_X2, {V_X1, V_Y}, /*DOQAP=*/true);
     C.DV = *c.dv;
     EXPECT_EQ(run_qap_analysis(C), AnalysisEnd::ANALYSIS_MENU);
+    const QapSummary first = last_qap_summary();
+    // A second run on the same design (as the Monte Carlo mode makes), which
+    // keeps what the first kept.
+    EXPECT_TRUE(rerun_qap_permutations());
+    const QapSummary second = last_qap_summary();
     qap_shortcuts() = QapShortcuts{};
-    return std::make_pair(last_qap_summary(), script.screen_text());
+    return std::make_tuple(first, script.screen_text(), second);
   };
   for (const Case& c : cases) {
     for (const Switch& sw : switches) {
       for (bool varperm : {false, true}) {
         SCOPED_TRACE(std::string(c.name) + ", without " + sw.name + (varperm ? ", variable rule" : ""));
-        const auto with = run(c, QapShortcuts{}, varperm);
-        const auto without = run(c, sw.off, varperm);
-        ASSERT_FALSE(with.first.PDEN.empty());
-        EXPECT_GT(with.first.PDEN[0], 0.0);
-        EXPECT_EQ(with.first.PNUM, without.first.PNUM);
-        EXPECT_EQ(with.first.PDEN, without.first.PDEN);
-        EXPECT_EQ(with.first.NUNDER, without.first.NUNDER);
-        EXPECT_EQ(with.second, without.second);  // every printed number
+        const auto [with, with_screen, with_again] = run(c, QapShortcuts{}, varperm);
+        const auto [without, without_screen, without_again] = run(c, sw.off, varperm);
+        ASSERT_FALSE(with.PDEN.empty());
+        EXPECT_GT(with.PDEN[0], 0.0);
+        EXPECT_EQ(with.PNUM, without.PNUM);
+        EXPECT_EQ(with.PDEN, without.PDEN);
+        EXPECT_EQ(with.NUNDER, without.NUNDER);
+        EXPECT_EQ(with_screen, without_screen);  // every printed number
+        EXPECT_EQ(with_again.PNUM, without_again.PNUM);
+        EXPECT_EQ(with_again.PDEN, without_again.PDEN);
+        EXPECT_EQ(with_again.NUNDER, without_again.NUNDER);
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fit_testing.h"
@@ -163,6 +164,46 @@ TEST(LogisticFit, StatusesOnTheReport) {
   }
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");
+}
+
+// Refits with the predictors of the last fit (only the successes changing),
+// the storage told so: the kept ranges give what fresh storage gives, and a
+// constant predictor is found again each time.
+TEST(LogisticFit, RefitsOnAKeptDesignGiveWhatFreshStorageGives) {
+  const std::vector<double> X = {-3, -2, -1, -0.5, 0.5, 1, 2, 3, 1, 0, 2, 1, 0, 1, 3, 2};  // two predictors
+  const std::vector<double> FLAT = {-3, -2, -1, -0.5, 0.5, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+  const std::vector<std::vector<int>> responses = {
+      {0, 1, 0, 0, 1, 0, 1, 1}, {1, 0, 0, 1, 0, 1, 1, 0}, {0, 0, 1, 0, 1, 1, 0, 1}, {1, 1, 0, 0, 0, 1, 0, 1}};
+  const std::vector<int> ONES(8, 1);
+  for (const auto* x : {&X, &FLAT}) {
+    SCOPED_TRACE(x == &X ? "two predictors" : "a constant predictor");
+    LogisticWork kept;
+    for (std::size_t k = 0; k < responses.size(); ++k) {
+      SCOPED_TRACE(k);
+      auto one = [&](LogisticWork& w, std::vector<double>& beta, std::vector<double>& se, double& dev) {
+        double pearson = 0.0;
+        int ndf = 0;
+        const std::vector<double> start(3, 0.0);
+        LogisticReport report;
+        beta.assign(3, 0.0);
+        se.assign(3, 0.0);
+        const LogisticStatus st = logistic_fit(w, 100.0, 8, start.data(), false, 30, 0.001, false, false, 8, x->data(),
+                                               2, responses[k].data(), ONES.data(), pearson, dev, ndf, beta.data(),
+                                               se.data(), nullptr, nullptr, nullptr, report);
+        return std::make_pair(st, report.ifault);
+      };
+      LogisticWork fresh;
+      std::vector<double> b1, s1, b2, s2;
+      double d1 = 0.0, d2 = 0.0;
+      const auto want = one(fresh, b1, s1, d1);
+      kept.same_design = k > 0;
+      const auto got = one(kept, b2, s2, d2);
+      EXPECT_EQ(got, want);
+      EXPECT_EQ(b2, b1);
+      EXPECT_EQ(s2, s1);
+      EXPECT_EQ(d2, d1);
+    }
+  }
 }
 
 }  // namespace

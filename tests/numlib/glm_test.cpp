@@ -1065,3 +1065,145 @@ TEST(Glm, PrintLevelTwoLogsEachIteration) {
 
 }  // namespace
 }  // namespace kebo
+
+namespace kebo {
+namespace {
+
+// Refits on one design with only the response changing, as a permutation run
+// makes them: with the work storage told that the design is the same (and the
+// lean switch) every fit gives what a fit on fresh storage gives, bit for
+// bit, whatever the rows in the fit do from one response to the next.
+TEST(Glm, RefitsOnAKeptDesignGiveWhatFreshFitsGive) {
+  struct Case {
+    const char* name;
+    int model;
+    bool freq;     // a frequency column with zeros
+    bool par;      // trials (binomial models) or the shape (negative binomial)
+    bool missing;  // some responses missing, differently from fit to fit
+    bool diverge;  // a response that separates: infinite estimates, rows removed
+    bool lean;
+  };
+  const Case cases[] = {
+      {"logit", LOGIT, false, false, false, false, true},
+      {"logit, not lean", LOGIT, false, false, false, false, false},
+      {"logit, frequencies", LOGIT, true, false, false, false, true},
+      {"logit, trials", LOGIT, false, true, false, false, true},
+      {"logit, missing responses", LOGIT, false, false, true, false, true},
+      {"logit, diverging rows", LOGIT, false, false, false, true, true},
+      {"probit", PROBIT, false, false, true, false, true},
+      {"complementary log-log", CLOGLOG, false, true, false, false, true},
+      {"Poisson", POISSON, true, false, true, false, true},
+      {"negative binomial", NEGBIN, false, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 60 rows: a constant and two covariates; responses drawn anew per fit.
+    unsigned state = 12345u;
+    auto uniform = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) / 16777216.0;
+    };
+    Data d;
+    const int n = 60;
+    d.effects.assign(3, std::vector<double>(n, 1.0));
+    for (int i = 0; i < n; ++i) {
+      d.effects[1][i] = uniform() * 4.0 - 2.0;
+      d.effects[2][i] = uniform() < 0.5 ? 1.0 : 0.0;
+      d.freq.push_back(i % 7 == 3 ? 0.0 : 1.0 + (i % 3));
+      d.par.push_back(c.model == NEGBIN ? 2.5 : 1.0 + (i % 4));
+      d.y.push_back(0.0);
+    }
+    Design g = design(d, /*offset=*/false, c.freq, c.par);
+    GlmWork work;
+    work.lean = c.lean;
+    Options o;
+    o.eps = 0.001;
+    o.infin = c.diverge ? 0 : 1;
+    Result fresh, kept;
+    for (int k = 0; k < 8; ++k) {
+      SCOPED_TRACE("fit " + std::to_string(k));
+      for (int i = 1; i <= n; ++i) {
+        const double x1 = g.at(i, 2);
+        const double trials = c.par && c.model != NEGBIN ? g.at(i, g.ipar) : 1.0;
+        double y = 0.0;
+        if (c.model == POISSON || c.model == NEGBIN) {
+          y = std::floor(-std::log(1.0 - uniform()) * std::exp(0.3 * x1) * 1.5);
+        } else {
+          for (int t = 0; t < trials; ++t) y += uniform() < 1.0 / (1.0 + std::exp(-0.8 * x1)) ? 1.0 : 0.0;
+        }
+        if (c.diverge && k % 2 == 1) y = x1 > 0.5 ? trials : (x1 < -0.5 ? 0.0 : y);
+        if (c.missing && (i + k) % 9 == 0) y = NaN;
+        g.at(i, g.irt) = y;
+      }
+      // Warm from the last table after the first fit, as the refits start.
+      o.init = k == 0 ? 0 : 1;
+      o.start.assign(fresh.coef.begin(), fresh.coef.begin() + std::min<std::ptrdiff_t>(fresh.coef.size(), 3));
+      fresh = fit(g, c.model, o);
+      Options ko = o;
+      ko.start.assign(kept.coef.begin(), kept.coef.begin() + std::min<std::ptrdiff_t>(kept.coef.size(), 3));
+      work.same_design = k > 0;
+      kept = outputs(g, ko);
+      const std::vector<int> nvef(3, 1);
+      const std::vector<int> indef = {1, 2, 3};
+      kept.status = glm_fit(g.nobs, g.ncol, g.x.data(), g.ldx, c.model, g.irt, g.ifrq, g.ifix, g.ipar, ko.infin,
+                            ko.maxit, ko.eps, 3, nvef.data(), indef.data(), ko.init, kept.ncoef, kept.coef.data(),
+                            LDCOEF, kept.ll, kept.cov.data(), 3, kept.xmean.data(), kept.cases.data(), kept.ldcase,
+                            kept.gr.data(), kept.iadd.data(), kept.nrmiss, MISS, kept.report, &work);
+      EXPECT_EQ(kept.status, fresh.status);
+      EXPECT_EQ(kept.ncoef, fresh.ncoef);
+      EXPECT_EQ(kept.nrmiss, fresh.nrmiss);
+      EXPECT_EQ(kept.coef, fresh.coef);  // every cell, to the last bit
+      EXPECT_EQ(kept.cov, fresh.cov);
+      EXPECT_EQ(kept.xmean, fresh.xmean);
+      EXPECT_EQ(kept.cases, fresh.cases);
+      EXPECT_EQ(kept.gr, fresh.gr);
+      EXPECT_EQ(kept.iadd, fresh.iadd);
+      EXPECT_EQ(kept.report.missing_rows, fresh.report.missing_rows);
+      EXPECT_EQ(kept.report.infinite_rows, fresh.report.infinite_rows);
+      EXPECT_EQ(kept.report.iterations, fresh.report.iterations);
+      EXPECT_EQ(kept.report.aliased, fresh.report.aliased);
+      if (c.lean) {
+        // The log-likelihood where it was summed; the trace is not kept.
+        EXPECT_TRUE(std::isnan(kept.ll) || kept.ll == fresh.ll);
+        EXPECT_TRUE(kept.report.trace.empty());
+      } else {
+        EXPECT_EQ(kept.ll, fresh.ll);
+        EXPECT_EQ(kept.report.trace.size(), fresh.report.trace.size());
+      }
+    }
+  }
+}
+
+// The kept design is read anew when the arguments say it may have changed:
+// another array, or another effect list.
+TEST(Glm, AKeptDesignIsReadAnewWhenTheArgumentsChange) {
+  Data d;
+  const int n = 30;
+  d.effects.assign(2, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i) {
+    d.effects[1][i] = (i % 10) / 3.0 - 1.5;
+    d.y.push_back((i * 7) % 5 < 2 ? 1.0 : 0.0);
+  }
+  Design a = design(d, false, false, false);
+  for (int i = 1; i <= n; ++i) d.effects[1][i - 1] = -2.0 * d.effects[1][i - 1] + 0.1 * (i % 3);
+  Design b = design(d, false, false, false);
+  GlmWork work;
+  const std::vector<int> nvef(2, 1);
+  const std::vector<int> indef = {1, 2};
+  auto on_work = [&](const Design& g, bool same) {
+    Result r = outputs(g, {});
+    work.same_design = same;
+    r.status = glm_fit(g.nobs, g.ncol, g.x.data(), g.ldx, LOGIT, g.irt, 0, 0, 0, 1, 30, 1e-10, 2, nvef.data(),
+                       indef.data(), 0, r.ncoef, r.coef.data(), LDCOEF, r.ll, r.cov.data(), 2, r.xmean.data(),
+                       r.cases.data(), r.ldcase, r.gr.data(), r.iadd.data(), r.nrmiss, MISS, r.report, &work);
+    return r;
+  };
+  on_work(a, false);
+  const Result rb = on_work(b, true);  // same switch, another design array
+  const Result fb = fit(b, LOGIT);
+  EXPECT_EQ(rb.coef, fb.coef);
+  EXPECT_EQ(rb.ll, fb.ll);
+}
+
+}  // namespace
+}  // namespace kebo
