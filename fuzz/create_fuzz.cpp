@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     create_command();
   } catch (const InputEnded&) {
-    // The typed lines ran out inside the command.
+    // The typed lines ran out inside the command (the run would end here);
+    // the store must still be whole.
   }
   FUZZ_CHECK(DYADSTOR.NDYADS == ndyads);
   FUZZ_CHECK(DYADSTOR.NVARS >= 3 && DYADSTOR.NVARS <= MAXVARS);

@@ -33,9 +33,9 @@ struct Read {
   bool tagged = false;
   int nvars = 0;
   std::vector<int> comid, ego, alter;
-  std::vector<double> values;                 // record by record
-  std::vector<std::string> caps;              // 1..nvars at [0..nvars-1]
-  std::map<int, std::vector<double>> diags;   // self-pair values read, by identifier
+  std::vector<double> values;                // record by record
+  std::vector<std::string> caps;             // 1..nvars at [0..nvars-1]
+  std::map<int, std::vector<double>> diags;  // self-pair values read, by identifier
 };
 
 Read parse(const std::string& text, int default_vars) {
@@ -83,7 +83,9 @@ Read parse(const std::string& text, int default_vars) {
     FUZZ_CHECK(r.groups >= 0);
     for (int d = 1; d <= r.stored; ++d) {
       const int g = st.COMID[static_cast<std::size_t>(d)];
-      FUZZ_CHECK(g >= 1 && g <= 99);
+      // Without a names line the first record's group may be 100, and the
+      // records of that group follow it; every other group is 1 to 99.
+      FUZZ_CHECK(g >= 1 && g <= (r.names_line ? 99 : MAXGROUPS));
       FUZZ_CHECK(ds.GROUPIN[static_cast<std::size_t>(g)]);
     }
     for (int v = 1; v <= nvars; ++v) {
@@ -115,10 +117,10 @@ std::string save(const Read& read) {
   st.NDYADS = read.r.stored;
   const bool diagonals = !read.diags.empty();
   std::ostringstream out;
-  const int lines = write_data_file(out, read.r.names_line, ds.BIG_VARNAME.data(), /*DIAGOUT=*/diagonals,
-                                    /*DIAGPRESERVED=*/diagonals,
-                                    MatrixView<const double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
-                                    ds.DIAGREAD.data());
+  const int lines =
+      write_data_file(out, read.r.names_line, ds.BIG_VARNAME.data(), /*DIAGOUT=*/diagonals,
+                      /*DIAGPRESERVED=*/diagonals, MatrixView<const double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
+                      ds.DIAGREAD.data());
   FUZZ_CHECK(lines >= read.r.stored);
   return out.str();
 }

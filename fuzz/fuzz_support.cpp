@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -17,8 +17,8 @@
 #include "console/dialogue_memory.h"
 #include "data/datafile.h"
 #include "data/datawriter.h"
-#include "data/record_parser.h"
 #include "data/dyadstore.h"
+#include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "matrix/view.h"
 #include "options.h"
@@ -162,11 +162,11 @@ void load_fixture() {
   int istat = 0, lines = 0;
   st.NDYADS = MAXDYADS;
   st.NVARS = 0;
-  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
-          st.COMID.data(), st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
-          ds.HAVENAMES, ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS,
-          ds.DIAGPRESERVED, MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(),
-          ds.GROUPIN.data(), istat, DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
+          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
+          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
   ds.NRECREAD = lines;
   ds.LINESREAD = lines;
   const Next next = check_data(ierr, istat);
@@ -229,9 +229,19 @@ void check_save_reads_back(bool DIAGOUT) {
     if (!std::isfinite(was)) return back == missval;
     return std::fabs(back - was) <= 5.1e-8 + 1e-7 * std::fabs(was);
   };
+  // Names as compared: the reader takes a NUL for a blank (a NUL can only
+  // come into a name typed with one).
+  auto plain = [](std::string name) {
+    for (char& c : name) c = c == '\0' ? ' ' : c;
+    return upper(trimmed(name));
+  };
   for (int v = 1; v <= st.NVARS; ++v) {
-    const std::string name = upper(trimmed(ds.VARNAME[static_cast<std::size_t>(v)].substr(0, NAMELEN)));
-    if (!name.empty()) FUZZ_CHECK(capsname[static_cast<std::size_t>(v)] == name);
+    const std::string name = plain(ds.VARNAME[static_cast<std::size_t>(v)].substr(0, NAMELEN));
+    const std::string back = plain(capsname[static_cast<std::size_t>(v)]);
+    if (!name.empty() && back != name) {
+      std::fprintf(stderr, "variable %d: named \"%s\", read back as \"%s\"\n", v, name.c_str(), back.c_str());
+      FUZZ_CHECK(back == name);
+    }
   }
   for (int d = 1; d <= st.NDYADS; ++d) {
     const auto i = static_cast<std::size_t>(d);

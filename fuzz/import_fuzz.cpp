@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     import_command();
   } catch (const InputEnded&) {
-    // The typed lines ran out inside the command: the run would end here.
+    // The typed lines ran out inside the command: the run would end here,
+    // without saving, so what the store holds no longer counts.
+    return 0;
   }
   if (!DATASET.DATACHANGED) {
     FUZZ_CHECK(DYADSTOR.NVARS == nvars && DYADSTOR.NDYADS == ndyads);

@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ierr) return 0;
   FUZZ_CHECK(nitems >= 1 && nitems <= PAT_MAXITEMS);
   FUZZ_CHECK(ngrp >= 1 && ngrp <= PAT_MAXGROUPS);
-  FUZZ_CHECK(npatterns >= 0 && npatterns <= PAT_MAXPATTERNS);
+  // Polytomous data in a layout that cannot hold them (1 to 3) are passed
+  // over unread, the count left at -1, its mark for "count them".
+  FUZZ_CHECK(npatterns >= (poly ? -1 : 0) && npatterns <= PAT_MAXPATTERNS);
   FUZZ_CHECK(dataform >= 1 && dataform <= 6);
   FUZZ_CHECK(maxj.size() >= static_cast<std::size_t>(nitems) + 1);
   return 0;
