@@ -36,6 +36,7 @@ struct Read {
   std::vector<double> values;                // record by record
   std::vector<std::string> caps;             // 1..nvars at [0..nvars-1]
   std::map<int, std::vector<double>> diags;  // self-pair values read, by identifier
+  bool diagonals = false;                    // a self-pair record was met (DIAGPRESERVED)
 };
 
 Read parse(const std::string& text, int default_vars) {
@@ -101,6 +102,7 @@ Read parse(const std::string& text, int default_vars) {
     out.alter.push_back(st.ALTER[i]);
     for (int v = 1; v <= nvars; ++v) out.values.push_back(st.VARS(v, d));
   }
+  for (const ParseEvent& e : r.events) out.diagonals = out.diagonals || e.kind == ParseEvent::DIAGONALS;
   for (int p = 1; p <= MAXID; ++p) {
     if (!ds.DIAGREAD[static_cast<std::size_t>(p)]) continue;
     std::vector<double>& row = out.diags[p];
@@ -115,7 +117,8 @@ std::string save(const Read& read) {
   DataSet& ds = DATASET;
   st.NVARS = read.nvars;
   st.NDYADS = read.r.stored;
-  const bool diagonals = !read.diags.empty();
+  // Self-pair records are written back when the file had them.
+  const bool diagonals = read.diagonals;
   std::ostringstream out;
   const int lines =
       write_data_file(out, read.r.names_line, ds.BIG_VARNAME.data(), /*DIAGOUT=*/diagonals,

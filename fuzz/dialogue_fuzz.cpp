@@ -12,13 +12,50 @@
 #include <string>
 #include <string_view>
 
+#include "app/describe_command.h"
 #include "app/main_program.h"
+#include "app/peck_command.h"
+#include "create/findname.h"
+#include "data/import.h"
 #include "data/settings.h"
+#include "fit/simplex.h"
 #include "fuzz_support.h"
+#include "lines/lines_state.h"
+#include "lines/partopts.h"
+#include "network/fake.h"
+#include "network/layouts.h"
+#include "network/make.h"
+#include "numlib/scaling.h"
+#include "platform/canvas.h"
 #include "platform/console.h"
 #include "platform/text_tokens.h"
+#include "status/peck_state.h"
+#include "status/stores.h"
 
 namespace {
+
+// A run of the program starts with every store as a new process has it; the
+// start-up resets the settings and the data set itself.
+void fresh_stores() {
+  using namespace kebo;
+  PECKWORK.reset();
+  PECKRES.reset();
+  LINECOM.reset();
+  PECKCOM.reset();
+  PECKRUN.reset();
+  PECK_STATE.reset();
+  FAKECOUNTS.reset();
+  FINDMEM.reset();
+  DESCRIBE_STATE.reset();
+  LIBERR.reset();
+  MAKEMEM.reset();
+  SIMPFLAGS.reset();
+  PARTOPTS.reset();
+  IMPORT_MEMORY.reset();
+  LINESTATE.reset();
+  SPREADMAT.reset();
+  WINDOW.reset();
+}
 
 // Whether the screen shows the main menu's last-resort line, " Unexpected
 // error in WORD: what; back to the main menu.", WORD a command word. (Typed
@@ -59,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kebo::fuzz::write_file(kebo::fuzz::FIXTURE_NAME, kebo::fuzz::FIXTURE_DATA);
   for (const auto& [name, bytes] : script.files) kebo::fuzz::write_file(name, bytes);
 
+  fresh_stores();
   ScriptConsole console(script.typed);
   const int status = run_program();
   FUZZ_CHECK(status == 0 || status == 1);
