@@ -1,9 +1,14 @@
 # `make run` builds an optimised kebo and starts it in the current folder;
 # `make test` builds everything with AddressSanitizer and UBSan in its own
-# folder and runs every test.
+# folder and runs every test; `make fuzz` builds the fuzz targets with clang
+# and runs each for FUZZ_SECONDS (see fuzz/run).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build-release build-test bench clean
+.PHONY: run test build-release build-test bench fuzz clean
+
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+FUZZ_TARGETS ?=
 
 run: build-release
 	./build/release/kebo
@@ -23,6 +28,9 @@ bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF
 	cmake --build build/bench -j $(JOBS) --target kebo_bench
 	./build/bench/bench/kebo_bench
+
+fuzz:
+	./fuzz/run $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -153,6 +153,9 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   if (request.count_line) file_.next_line(line);
 
   int current_group = 0;
+  // Whether a record's group has been met: after a names line none has, and
+  // the first record opens its group whatever its number (-99 included).
+  bool group_met = first == Record::Read;
   if (first == Record::Read) {
     // No names line.
     if (out.COMID[1] < 1 || out.COMID[1] > request.MAXGRP) {
@@ -260,7 +263,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.events.push_back({ParseEvent::BACKSLASH});
     }
 
-    if (comid[p] != current_group) {
+    if (!group_met || comid[p] != current_group) {
+      group_met = true;
       ++r.groups;
       current_group = comid[p];
       if (current_group < 1 || current_group > LAST_GROUP) {

@@ -188,7 +188,7 @@ std::string real_text(double d) {
 
 std::string name_text(const std::string& name) {
   const std::string name_part = trimmed(name.substr(0, std::min(name.size(), NAME_WIDTH)));
-  bool plain = !name_part.empty() && name_part.find_first_of(" ,/'\"\t") == std::string::npos;
+  bool plain = !name_part.empty() && name_part.find_first_of(" ,/'\"\t\r") == std::string::npos;
   if (plain) return padded(name_part, NAME_WIDTH);
   std::string quoted = "'";
   for (char c : name_part) {

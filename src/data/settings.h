@@ -2,7 +2,8 @@
 // records (items 1-96, then items 97-99 on a new line). Values are separated by
 // blanks, commas or line ends; logicals are T or F; the data file's name is
 // written as its 80-character field, or quoted when it is empty or holds a
-// blank, a comma, a slash or a quote, so that it always reads back whole.
+// blank, a comma, a slash, a quote, a TAB or a carriage return, so that it
+// always reads back whole.
 // Reals are written with 17 significant digits, so each reads back the same.
 #pragma once
 

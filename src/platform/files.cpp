@@ -135,7 +135,18 @@ std::string current_directory() {
   return ec ? std::string() : p.string();
 }
 
+namespace {
+CommandRunner command_runner = nullptr;
+}  // namespace
+
+CommandRunner set_command_runner(CommandRunner runner) {
+  CommandRunner previous = command_runner;
+  command_runner = runner;
+  return previous;
+}
+
 int run_command(const std::string& line) {
+  if (command_runner != nullptr) return command_runner(line);
   std::vector<char*> argv = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()),
                              nullptr};
   pid_t pid = 0;

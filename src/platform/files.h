@@ -57,6 +57,13 @@ std::string current_directory();
 // could not be started.
 int run_command(const std::string& line);
 
+// A stand-in for the shell: while one is installed, run_command hands it the
+// line and returns what it returns, and no shell is started. Tests and the
+// fuzz targets install one so that typed text never runs. Returns the
+// previous stand-in; nullptr puts the shell back.
+using CommandRunner = int (*)(const std::string& line);
+CommandRunner set_command_runner(CommandRunner runner);
+
 // Reads one line of a text file without its line end; a trailing carriage
 // return is removed as well. False at end of file.
 bool read_text_line(std::istream& in, std::string& line);

@@ -126,6 +126,16 @@ TEST(RecordParser, HowAParseEnds) {
        2,
        {ParseEvent::ID_TOO_HIGH, ParseEvent::DIAGONALS, ParseEvent::SLASH}},
       {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 2, {ParseEvent::SLASH}},
+      // After a names line the first record's group is checked like any
+      // other, -99 included.
+      {"a first group of -99 after names",
+       "G E A x y\n-99 1 2 3 4\n",
+       20,
+       100,
+       ParseEnd::GroupRange,
+       0,
+       1,
+       {ParseEvent::ID_TOO_LOW}},
       {"identifiers below 1 and above the store",
        "1 0 2 3 4\n1 2 99 3 4\n",
        20,

@@ -138,7 +138,10 @@ TEST_F(Settings, CriticalValueCountIsHeldToItsTwentyPlaces) {
 }
 
 TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
-  for (std::string name : {"test.DAT", "my data.DAT", "", "a,b/c.DAT", "it's.DAT"}) {
+  // A carriage return that fills the field's last column would end the line
+  // and be lost: such a name is quoted too.
+  for (std::string name : {std::string("test.DAT"), std::string("my data.DAT"), std::string(), std::string("a,b/c.DAT"),
+                           std::string("it's.DAT"), std::string("tab\tname.DAT"), std::string(79, 'a') + "\r"}) {
     SCOPED_TRACE(name);
     reset();
     ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);

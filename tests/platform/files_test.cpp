@@ -166,5 +166,22 @@ TEST_F(FilesTest, AFailedWholeWriteLeavesEveryFileAsItWas) {
   EXPECT_EQ(write_whole_file(path("none/data.dat"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotWritten);
 }
 
+// With a stand-in installed no shell runs: the line goes to it, and its
+// answer is the status; taking it away brings the shell back.
+std::string handed;
+int stand_in(const std::string& line) {
+  handed = line;
+  return 7;
+}
+
+TEST(Files, AStandInForTheShellRunsNothing) {
+  EXPECT_EQ(set_command_runner(stand_in), nullptr);
+  EXPECT_EQ(run_command("touch made_by_the_shell"), 7);
+  EXPECT_EQ(handed, "touch made_by_the_shell");
+  EXPECT_FALSE(std::filesystem::exists("made_by_the_shell"));
+  EXPECT_EQ(set_command_runner(nullptr), stand_in);
+  EXPECT_EQ(run_command("exit 3"), 3);
+}
+
 }  // namespace
 }  // namespace kebo
