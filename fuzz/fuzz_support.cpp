@@ -236,10 +236,6 @@ void check_save_reads_back(bool DIAGOUT) {
     return upper(trimmed(name));
   };
   for (int v = 1; v <= st.NVARS; ++v) {
-    // A name typed with a TAB in it is taken, and the names line takes the
-    // TAB for a separator, so that name and the ones after it do not read
-    // back; that fault is not mended here, and the names are not compared.
-    if (ds.VARNAME[static_cast<std::size_t>(v)].substr(0, NAMELEN).find('\t') != std::string::npos) break;
     const std::string name = plain(ds.VARNAME[static_cast<std::size_t>(v)].substr(0, NAMELEN));
     const std::string back = plain(capsname[static_cast<std::size_t>(v)]);
     if (!name.empty() && back != name) {

@@ -29,7 +29,7 @@ std::string ask_name(std::string_view prompt) {
     const std::string answer = padded(con().read_line(), NAMELEN);
     con().log(free_form(std::string(prompt) + answer));
     const std::string name = trimmed(answer);
-    if (!name.empty() && name.find(' ') == std::string::npos) return name;
+    if (is_one_word(name)) return name;
     con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
   }
 }

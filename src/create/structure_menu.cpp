@@ -188,7 +188,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
       const std::string answer = trimmed(con().read_text(NAMELEN));
       con().log(free_form(" > " + answer));
       name = answer.empty() ? defname : answer;
-      if (name.find(' ') == std::string::npos) break;
+      if (is_one_word(name)) break;
       con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
     }
     const auto v = static_cast<std::size_t>(st.NVARS);

@@ -99,7 +99,7 @@ void make_name_unique(std::string& name, bool append, const std::vector<std::str
       con().screen_open(" > ");
       name = trimmed(con().read_text(NAMELEN));
       con().log(free_form(" > " + name));
-      if (!name.empty() && name.find(' ') == std::string::npos) break;
+      if (is_one_word(name)) break;
       con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
     }
   }

@@ -34,6 +34,10 @@ char char_at(std::string_view s, int i) {
   return i >= 1 && i <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(i - 1)] : ' ';
 }
 
+bool is_one_word(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), is_blank);
+}
+
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

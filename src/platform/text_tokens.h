@@ -23,6 +23,10 @@ int trimmed_length(std::string_view s);
 // The character at position i (from 1); a blank beyond the text.
 char char_at(std::string_view s, int i);
 
+// True when `name` is one item of the free-format files: not empty and
+// without a blank or a TAB, so that it reads back as itself from a names line.
+bool is_one_word(std::string_view name);
+
 // True when `s` begins with `prefix` exactly (case counts).
 bool starts_with(std::string_view s, std::string_view prefix);
 

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kebo {
@@ -34,6 +35,17 @@ std::vector<std::string> items_of(const std::string& text, FreeFormat format) {
     if (r == FreeFormatReader::Item::Unreadable) return out.push_back("<unreadable>"), out;
     if (r == FreeFormatReader::Item::TooLong) return out.push_back("<too long>"), out;
     out.push_back(quoted ? "q:" + item : item);
+  }
+}
+
+// A typed name must read back as itself from a names line, where blanks and
+// TABs separate the names.
+TEST(TextTokens, OneWordNames) {
+  const std::pair<const char*, bool> cases[] = {
+      {"FRIEND", true}, {"A.B-C_1", true}, {"", false}, {"TWO WORDS", false}, {"TAB\tBED", false}, {"\t", false}};
+  for (const auto& [name, one] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(is_one_word(name), one);
   }
 }
 
