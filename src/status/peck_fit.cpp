@@ -95,24 +95,39 @@ SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, dou
   return out;
 }
 
+namespace {
+
+StatusShortcuts SHORTCUTS;
+
+}  // namespace
+
+StatusShortcuts& status_shortcuts() { return SHORTCUTS; }
+
 bool hold_rows(PeckFitWork& W, int N, int NFREE) {
+  PeckRowTables& T = W.tables();
   const int ld = 2 * N * (N - 1);
   const int ld3 = N * (N - 1);
-  if (W.LD >= ld && W.NCOLD >= NFREE && !W.DERIV2.empty()) return true;
+  if (T.LD >= ld && T.NCOLD >= NFREE && !T.DERIV2.empty()) return true;
+  // The old tables go before the new ones are had, so the two are never held at once.
+  T.DERIV2 = std::vector<double>();
+  T.PROB3 = std::vector<double>();
+  T.DERIV3 = std::vector<double>();
+  T.PATTERN = RowPattern{};
   try {
-    W.DERIV2.assign(static_cast<std::size_t>(ld) * static_cast<std::size_t>(NFREE), 0.0);
-    W.PROB3.assign(static_cast<std::size_t>(ld3), 0.0);
-    W.DERIV3.assign(static_cast<std::size_t>(ld3) * static_cast<std::size_t>(NFREE), 0.0);
+    T.DERIV2.assign(static_cast<std::size_t>(ld) * static_cast<std::size_t>(NFREE), 0.0);
+    T.PROB3.assign(static_cast<std::size_t>(ld3), 0.0);
+    T.DERIV3.assign(static_cast<std::size_t>(ld3) * static_cast<std::size_t>(NFREE), 0.0);
   } catch (const std::bad_alloc&) {
-    W.DERIV2.clear();
-    W.PROB3.clear();
-    W.DERIV3.clear();
-    W.LD = W.LD3 = W.NCOLD = 0;
+    T.DERIV2.clear();
+    T.PROB3.clear();
+    T.DERIV3.clear();
+    T.LD = T.LD3 = T.NCOLD = 0;
     return false;
   }
-  W.LD = ld;
-  W.LD3 = ld3;
-  W.NCOLD = NFREE;
+  T.LD = ld;
+  T.LD3 = ld3;
+  T.NCOLD = NFREE;
+  T.PATTERN.CLEAN = true;
   return true;
 }
 
