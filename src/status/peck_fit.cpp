@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "status/objective.h"
@@ -66,7 +67,8 @@ double simplex_objective(const double* PARAM, PeckFitWork& W) {
   const int n = PECKCOM.NFREE;
   if (W.scratch.size() < static_cast<std::size_t>(n)) W.scratch.resize(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) W.scratch[static_cast<std::size_t>(k)] = PARAM[k];
-  const double value = FUNK1(W.scratch.data(), W.funk);
+  if (!W.funk) W.funk = std::make_unique<PairOdds>();
+  const double value = FUNK1(W.scratch.data(), *W.funk);
   if (PECKCOM.OVERFLOW && !PECKCOM.HANDLOVF) return std::numeric_limits<double>::infinity();
   return value;
 }
@@ -74,7 +76,8 @@ double simplex_objective(const double* PARAM, PeckFitWork& W) {
 SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, double DS_TOL,
                          const SimplexKeepGoing& KEEP_GOING, PeckFitWork& W) {
   SimplexPass out;
-  double* table = W.simplex.data();
+  if (!W.simplex) W.simplex = std::make_unique<SimplexTable>();
+  double* table = W.simplex->data();
   double* values = PECKWORK.STARTLLS.data();
   const SimplexObjective funk = [&W](const double* p, int, int) { return simplex_objective(p, W); };
   INITAMOB(PARAM, table, values, /*PERTURB=*/true, /*FIXLAST=*/true, /*QUIET=*/true, /*NPAR=*/0, /*FUNKARG2=*/0,

@@ -4,6 +4,7 @@
 // outcome lines around these.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "fit/simplex.h"
@@ -60,8 +61,10 @@ struct PeckRowTables {
 // run's own, or those its command keeps across its fits).
 struct PeckFitWork {
   CgWork cg;
-  SimplexTable simplex;
-  PairOdds funk;                  // the simplex objective's odds
+  // The simplex's vertex table and its objective's odds, made at the first
+  // simplex pass (a fit by conjugate gradients never needs them).
+  std::unique_ptr<SimplexTable> simplex;
+  std::unique_ptr<PairOdds> funk;
   PairOdds dfunc;                 // the gradient's odds at the result
   PairOdds rows;                  // the probability rows' odds
   std::vector<double> scratch;    // the simplex objective's copy of a vertex

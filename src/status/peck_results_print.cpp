@@ -288,7 +288,9 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     } else {
       identified = -1;
       std::vector<double> V(static_cast<std::size_t>(P) * static_cast<std::size_t>(P), 0.0);
-      STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P);
+      // The three rows' columns, when their fill recorded them.
+      const int* paircols = T.CLEAN && status_shortcuts().KEEP_TABLES ? T.COLS.data() : nullptr;
+      STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P, paircols);
       if (IERR) {
         closing = false;
       } else {

@@ -11,6 +11,7 @@
 #include "numlib/rank.h"
 #include "status/peck_fit.h"
 #include "status/prob_rows.h"
+#include "status/std_errors.h"
 #include "status_testing.h"
 
 namespace kebo {
@@ -159,8 +160,9 @@ TEST(PeckResults, TheRankFromThePatternIsGramSchmidtsOnEveryModel) {
 TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
   // One set of tables, made for the largest network, through fills of
   // every model over networks of changing size; after each fill, DFUNC2's
-  // tables and the three rows per pair equal those of fresh tables filled
-  // in full, to the bit. Every third fill the rank test's passes overwrite
+  // tables, the three rows per pair and the information matrix taken over
+  // the recorded columns equal those of fresh tables filled in full, to the
+  // bit. Every third fill the rank test's passes overwrite
   // DERIV2 in place, as the results step's do.
   PeckFitWork kept;
   PairOdds odds;
@@ -202,6 +204,13 @@ TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
         EXPECT_EQ(three.NOBS3, dense.NOBS3);
         EXPECT_TRUE(same_bits(three.PROB3, dense.PROB3));
         EXPECT_TRUE(same_bits(three.DERIHOLD, dense.DERIHOLD));
+        // The information matrix over the recorded columns of each pair's rows.
+        std::vector<double> info(static_cast<std::size_t>(nfree) * nfree), dense_info(info.size());
+        information_matrix(three.DERIHOLD.data(), three.NOBS3, three.NOBS3, nfree, three.PROB3.data(), 1.0, info.data(),
+                           nfree, three.COLS.data());
+        information_matrix(dense.DERIHOLD.data(), dense.NOBS3, dense.NOBS3, nfree, dense.PROB3.data(), 1.0,
+                           dense_info.data(), nfree);
+        EXPECT_TRUE(same_bits(info, dense_info));
 
         if (++fills % 3 == 0) {
           int rank = 0;
