@@ -3,9 +3,11 @@
 // DFUNC2 for models 0 and 2 at N = 30, 60 and 100, and a whole model-0 fit by
 // conjugate gradients at N = 100 (targets at N = 100: FUNK1 at most 0.5 ms,
 // DFUNC at most twice that, the fit under 1 s); the fit with its results
-// step (rank test, standard errors, normed errors) at N = 100 (under 1 s) and
-// the model-12 sweep over that network, 100 fits of 99 persons with their
-// results (under 1 min).
+// step (rank test, standard errors, normed errors) at N = 100 (under 0.35 s)
+// and the model-12 sweep over that network, 100 fits of 99 persons with
+// their results, both by the kernels and through PECK as the command runs it
+// (at most a quarter of the plain run's time). The fits with results run with
+// the status shortcuts on and off (second argument 1 and 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "status/paramvec.h"
 #include "status/peck_fit.h"
 #include "status/peck_results_print.h"
+#include "status/peck_run.h"
 #include "status/prob_rows.h"
 #include "status/stores.h"
 
@@ -206,5 +209,45 @@ void BM_Model12SweepWithResults(benchmark::State& state) {
   set_shortcuts(true);
 }
 BENCHMARK(BM_Model12SweepWithResults)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The model-12 sweep as the PECK command runs it: PECK once per left-out
+// person, in a batch (nothing asked), each fit with its results step, the
+// command's row tables kept across the fits when the shortcuts are on.
+// Argument 2: the status shortcuts on (1) or off (0, the plain run).
+void BM_Model12SweepThroughPeck(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  make_network(n, 0);
+  set_shortcuts(state.range(1) != 0);
+  std::vector<int> inmatrix(static_cast<std::size_t>(NETDIM) * NETDIM, -99), ids(NETDIM), groups(NETDIM, 0);
+  for (int i = 1; i <= n; ++i) {
+    ids[static_cast<std::size_t>(i - 1)] = 100 + i;
+    for (int j = 1; j <= n; ++j) inmatrix[PeckCom::cell(i, j)] = PECKCOM.matrix(i, j);
+  }
+  std::vector<double> aparam(200);
+  for (auto _ : state) {
+    ScriptConsole sc;
+    PeckRowTables tables;
+    PeckCall call;
+    call.INMATRIX = inmatrix.data();
+    call.INGROUP = groups.data();
+    call.PECKEGO = ids.data();
+    call.N = n;
+    call.MODEL = 12;
+    call.NETNUM = 1;
+    call.BATCH = true;
+    call.MISSVAL = -99;
+    call.TABLES = status_shortcuts().KEEP_TABLES ? &tables : nullptr;
+    call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
+      bool ierr = false;
+      PECKRESULTS(fit, ierr);
+    };
+    for (int ego = 1; ego <= n; ++ego) {
+      call.EGOPOS = ego;
+      benchmark::DoNotOptimize(PECK(call, aparam.data()));
+    }
+  }
+  set_shortcuts(true);
+}
+BENCHMARK(BM_Model12SweepThroughPeck)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
