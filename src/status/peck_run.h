@@ -24,7 +24,7 @@ struct PeckFitOutcome {
   int NOBS = 0;                  // probability rows: two per counted pair
   const double* PROB = nullptr;  // (NOBS) the rows' probabilities
   const double* GRAD = nullptr;  // (NFREE) the gradient at the solution
-  double* DERIV2 = nullptr;      // (LD, NFREE) the rows' derivatives; the rank test overwrites them
+  double* DERIV2 = nullptr;      // (LD, NFREE) the rows' derivatives; the rank test may overwrite them
   int LD = 0;
   const double* PROB3 = nullptr;   // (NOBS/2) the third outcome of each counted pair
   const double* DERIV3 = nullptr;  // (LD3, NFREE) its derivatives
