@@ -3,9 +3,11 @@
 // DFUNC2 for models 0 and 2 at N = 30, 60 and 100, and a whole model-0 fit by
 // conjugate gradients at N = 100 (targets at N = 100: FUNK1 at most 0.5 ms,
 // DFUNC at most twice that, the fit under 1 s); the fit with its results
-// step (rank test, standard errors, normed errors) at N = 100 (under 1 s) and
-// the model-12 sweep over that network, 100 fits of 99 persons with their
-// results (under 1 min).
+// step (rank test, standard errors, normed errors) at N = 100 (under 0.35 s)
+// and the model-12 sweep over that network, 100 fits of 99 persons with
+// their results, both by the kernels and through PECK as the command runs it
+// (at most a quarter of the plain run's time). The fits with results run with
+// the status shortcuts on and off (second argument 1 and 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +20,9 @@
 #include "status/gradient.h"
 #include "status/objective.h"
 #include "status/paramvec.h"
+#include "status/peck_fit.h"
 #include "status/peck_results_print.h"
+#include "status/peck_run.h"
 #include "status/prob_rows.h"
 #include "status/stores.h"
 
@@ -113,14 +117,20 @@ void BM_Model0Fit(benchmark::State& state) {
 }
 BENCHMARK(BM_Model0Fit)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The probability rows of the fits, held across them as the run holds them.
-struct Rows {
-  std::vector<double> deriv, prob, prob3, deriv3;
-};
+// Sets both status shortcuts (kept tables, the rank from inner products).
+void set_shortcuts(bool on) {
+  status_shortcuts().KEEP_TABLES = on;
+  status_shortcuts().SPARSE_RANK = on;
+}
 
 // One model-0 fit of the network in PECKCOM from `start`, its probability
-// rows and the results step, printing into a scripted console.
-void fit_with_results(std::vector<double> v, CgWork& work, Rows& rows) {
+// rows and the results step, printing into a scripted console, as the run
+// does it: the row tables are `kept` across the fits (with the shortcuts on,
+// the command's tables) or the fit's own (made anew, as without them).
+void fit_with_results(std::vector<double> v, CgWork& work, PeckRowTables& kept) {
+  const bool keep = status_shortcuts().KEEP_TABLES;
+  PeckFitWork W;
+  W.kept = keep ? &kept : nullptr;
   const int n = PECKCOM.NPERS;
   CgEvents quiet;
   int iter = 0;
@@ -128,53 +138,54 @@ void fit_with_results(std::vector<double> v, CgWork& work, Rows& rows) {
   bool ierr = false;
   conjugate_gradients(v.data(), PECKCOM.NFREE, CG_FTOL, iter, fret, ierr, 400, static_cast<double>(1.0E-11f), work,
                       quiet);
-  const int ld = 2 * n * (n - 1), ld3 = n * (n - 1), nfree = PECKCOM.NFREE;
-  rows.deriv.resize(static_cast<std::size_t>(ld) * nfree);
-  rows.prob.resize(static_cast<std::size_t>(ld));
-  rows.prob3.resize(static_cast<std::size_t>(ld3));
-  rows.deriv3.resize(static_cast<std::size_t>(ld3) * nfree);
-  std::vector<double>& deriv = rows.deriv;
-  std::vector<double>& prob = rows.prob;
-  std::vector<double>& prob3 = rows.prob3;
-  std::vector<double>& deriv3 = rows.deriv3;
+  const int nfree = PECKCOM.NFREE;
+  if (!hold_rows(W, n, nfree)) return;
+  PeckRowTables& T = W.tables();
+  if (!keep) T.PATTERN.CLEAN = false;
   PairOdds odds;
-  ThirdRows third{prob3.data(), deriv3.data(), ld3};
+  ThirdRows third{T.PROB3.data(), T.DERIV3.data(), T.LD3};
   int nobs = 0;
-  DFUNC2(v.data(), deriv.data(), prob.data(), ld, nfree, nobs, odds, &third);
+  DFUNC2(v.data(), T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, nobs, odds, &third, &T.PATTERN);
   std::copy(v.begin(), v.begin() + nfree, PECKWORK.PARAM.begin());
   PeckFitOutcome o;
   o.NOBS = nobs;
-  o.PROB = prob.data();
+  o.PROB = PECKWORK.PROB.data();
   o.GRAD = PECKWORK.GRAD.data();
-  o.DERIV2 = deriv.data();
-  o.LD = ld;
-  o.PROB3 = prob3.data();
-  o.DERIV3 = deriv3.data();
-  o.LD3 = ld3;
+  o.DERIV2 = T.DERIV2.data();
+  o.LD = T.LD;
+  o.PROB3 = T.PROB3.data();
+  o.DERIV3 = T.DERIV3.data();
+  o.LD3 = T.LD3;
+  o.PATTERN = &T.PATTERN;
+  o.THREE = &T.THREE;
   o.LLNULL = -nobs * 0.5 * std::log(3.0);
   o.FRET = fret;
   bool rerr = false;
   benchmark::DoNotOptimize(PECKRESULTS(o, rerr));
 }
 
+// Argument 2: the status shortcuts on (1) or off (0).
 void BM_Model0FitWithResults(benchmark::State& state) {
   const std::vector<double> start = make_network(static_cast<int>(state.range(0)), 0);
+  set_shortcuts(state.range(1) != 0);
   CgWork work;
-  Rows rows;
+  PeckRowTables rows;
   for (auto _ : state) {
     ScriptConsole sc;
     fit_with_results(start, work, rows);
   }
+  set_shortcuts(true);
 }
-BENCHMARK(BM_Model0FitWithResults)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Model0FitWithResults)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond);
 
 void BM_Model12SweepWithResults(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   make_network(n, 0);
+  set_shortcuts(state.range(1) != 0);
   const PeckCom whole = PECKCOM;
   CgWork work;
-  Rows rows;
   for (auto _ : state) {
+    PeckRowTables rows;  // the command's tables
     for (int ego = 1; ego <= n; ++ego) {
       ScriptConsole sc;
       PeckCom& pc = PECKCOM;
@@ -195,7 +206,48 @@ void BM_Model12SweepWithResults(benchmark::State& state) {
       fit_with_results(v, work, rows);
     }
   }
+  set_shortcuts(true);
 }
-BENCHMARK(BM_Model12SweepWithResults)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Model12SweepWithResults)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The model-12 sweep as the PECK command runs it: PECK once per left-out
+// person, in a batch (nothing asked), each fit with its results step, the
+// command's row tables kept across the fits when the shortcuts are on.
+// Argument 2: the status shortcuts on (1) or off (0, the plain run).
+void BM_Model12SweepThroughPeck(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  make_network(n, 0);
+  set_shortcuts(state.range(1) != 0);
+  std::vector<int> inmatrix(static_cast<std::size_t>(NETDIM) * NETDIM, -99), ids(NETDIM), groups(NETDIM, 0);
+  for (int i = 1; i <= n; ++i) {
+    ids[static_cast<std::size_t>(i - 1)] = 100 + i;
+    for (int j = 1; j <= n; ++j) inmatrix[PeckCom::cell(i, j)] = PECKCOM.matrix(i, j);
+  }
+  std::vector<double> aparam(200);
+  for (auto _ : state) {
+    ScriptConsole sc;
+    PeckRowTables tables;
+    PeckCall call;
+    call.INMATRIX = inmatrix.data();
+    call.INGROUP = groups.data();
+    call.PECKEGO = ids.data();
+    call.N = n;
+    call.MODEL = 12;
+    call.NETNUM = 1;
+    call.BATCH = true;
+    call.MISSVAL = -99;
+    call.TABLES = status_shortcuts().KEEP_TABLES ? &tables : nullptr;
+    call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
+      bool ierr = false;
+      PECKRESULTS(fit, ierr);
+    };
+    for (int ego = 1; ego <= n; ++ego) {
+      call.EGOPOS = ego;
+      benchmark::DoNotOptimize(PECK(call, aparam.data()));
+    }
+  }
+  set_shortcuts(true);
+}
+BENCHMARK(BM_Model12SweepThroughPeck)->Args({100, 1})->Args({100, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

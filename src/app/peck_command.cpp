@@ -32,6 +32,7 @@
 #include "spatial/bradley_terry_dialogue.h"
 #include "spatial/hierarchy_dialogue.h"
 #include "spatial/space_driver.h"
+#include "status/peck_fit.h"
 #include "status/peck_results_print.h"
 #include "status/peck_run.h"
 #include "status/stores.h"
@@ -359,6 +360,8 @@ void peck_command() {
   std::vector<int> inmatrix(static_cast<std::size_t>(NETDIM) * NETDIM, 0);
   std::array<int, NETDIM> peckego{}, peckgroup{};
   std::array<double, 200> aparam{};
+  // The status models' row tables, kept across the command's fits.
+  PeckRowTables tables;
   GroupRange range;
   while (!endstore) {
     int npers = 0, low = 0, high = 0;
@@ -440,6 +443,7 @@ void peck_command() {
     call.IND = scores.get();
     call.RESULTS = results.get();
     call.DERIVROWS = s.LONGFORM;
+    call.TABLES = status_shortcuts().KEEP_TABLES ? &tables : nullptr;
     call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
       bool ierr = false;
       PECKRESULTS(fit, ierr);

@@ -1,6 +1,9 @@
 #include "numlib/rank.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -64,6 +67,116 @@ RankStatus gram_rank(double* A, int LD, int NROW, int NCOL, int& RANK) {
     scale(o, aflag(o));
   }
   return RankStatus::OK;
+}
+
+namespace {
+
+// Safety factor on the rounding bounds of inner_product_rank: the bounds are
+// of first order and their constants are rounded up by this much.
+constexpr long double BOUND_SAFETY = 16.0L;
+// The largest share of the smallest eigenvalue of the normalised products
+// that their perturbation bound may take, so that first-order bounds hold.
+constexpr long double FIRST_ORDER_SHARE = 0.01L;
+
+}  // namespace
+
+bool inner_product_rank(const long double* G, int LD, int NCOL, int NROW, int TERMS, int& RANK) {
+  using real = long double;
+  if (NCOL <= 0) {
+    RANK = 0;
+    return true;
+  }
+  const auto n = static_cast<std::size_t>(NCOL);
+  auto g = [&](int i, int j) -> real {
+    if (i > j) std::swap(i, j);
+    return G[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(LD)];
+  };
+  // Unit roundoffs of the products' type and of gram_rank's.
+  const real u = std::numeric_limits<real>::epsilon() / 2;
+  const real ud = std::numeric_limits<double>::epsilon() / 2;
+
+  // The products of the columns scaled to unit length: the test is unchanged
+  // by the scaling and the bounds below are in its terms.
+  std::vector<real> len(n);
+  for (int j = 1; j <= NCOL; ++j) {
+    const real s = g(j, j);
+    if (!(std::isfinite(s) && s > 0)) return false;
+    len[static_cast<std::size_t>(j - 1)] = std::sqrt(s);
+  }
+  auto h = [&](int i, int j) {
+    return g(i, j) / (len[static_cast<std::size_t>(i - 1)] * len[static_cast<std::size_t>(j - 1)]);
+  };
+  // A bound of the error of each normalised product: its accumulation over
+  // at most TERMS rows, the scaling, and the backward error of the factor and
+  // its solves over at most NCOL columns.
+  const real eta = (static_cast<real>(std::max(TERMS, 1)) + 2 * static_cast<real>(NCOL) + 8) * u;
+  // gram_rank's passes: a bound of the error of its squared residual share,
+  // for independent columns whose residual shares are at least rho_min^2.
+  const real dgram_unit = BOUND_SAFETY * static_cast<real>(std::max(NROW, 1)) * static_cast<real>(NCOL + 1) * ud;
+  const real tol = GRAM_TOLERANCE;
+
+  std::vector<int> kept;  // the independent columns
+  kept.reserve(n);
+  std::vector<real> L(n * n, 0);  // lower triangular factor over the independent columns, row by row
+  auto l = [&](std::size_t a, std::size_t b) -> real& { return L[a * n + b]; };
+  std::vector<real> r(n), y(n);
+  real rho_min = 1;
+
+  for (int o = 1; o <= NCOL; ++o) {
+    const real hoo = h(o, o);
+    const std::size_t t = kept.size();
+    if (o == 1) {
+      // gram_rank takes the first column without a test.
+      l(0, 0) = std::sqrt(hoo);
+      kept.push_back(1);
+      continue;
+    }
+    // r solves L r = the products of column o with the independent ones; the
+    // squared distance is h(o,o) - r'r.
+    real rr = 0;
+    for (std::size_t a = 0; a < t; ++a) {
+      real v = h(kept[a], o);
+      for (std::size_t b = 0; b < a; ++b) v -= l(a, b) * r[b];
+      r[a] = v / l(a, a);
+      rr += r[a] * r[a];
+    }
+    const real share = (hoo - rr) / hoo;
+    // y = L^-T r: the coefficients of the projection, which scale the
+    // first-order effect of the products' errors on the distance.
+    real ny = 0;
+    for (std::size_t a = t; a-- > 0;) {
+      real v = r[a];
+      for (std::size_t b = a + 1; b < t; ++b) v -= l(b, a) * y[b];
+      y[a] = v / l(a, a);
+      ny += std::fabs(y[a]);
+    }
+    const real bound = BOUND_SAFETY * eta * (1 + ny) * (1 + ny) + dgram_unit / rho_min;
+    if (!(std::fabs(share - tol) > bound)) return false;
+    if (share <= tol) continue;
+    for (std::size_t b = 0; b < t; ++b) l(t, b) = r[b];
+    l(t, t) = std::sqrt(hoo - rr);
+    kept.push_back(o);
+    rho_min = std::min(rho_min, std::sqrt(share));
+  }
+
+  // The bounds above are of first order in the products' errors: they hold
+  // while those errors are small beside the smallest eigenvalue of the
+  // independent columns' normalised products, whose inverse is at most the
+  // squared Frobenius norm of L^-1 (each decision used a leading block of it).
+  const std::size_t k = kept.size();
+  std::vector<real> inv(k * k, 0);
+  real fro = 0;
+  for (std::size_t c = 0; c < k; ++c) {
+    for (std::size_t a = c; a < k; ++a) {
+      real v = a == c ? 1 : 0;
+      for (std::size_t b = c; b < a; ++b) v -= l(a, b) * inv[b * k + c];
+      inv[a * k + c] = v / l(a, a);
+      fro += inv[a * k + c] * inv[a * k + c];
+    }
+  }
+  if (!(static_cast<real>(k) * eta * fro <= FIRST_ORDER_SHARE)) return false;
+  RANK = static_cast<int>(k);
+  return true;
 }
 
 }  // namespace kebo

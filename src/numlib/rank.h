@@ -38,4 +38,25 @@ enum class RankStatus {
 // the later ones untouched; ALLOC_FAILED leaves A untouched.
 RankStatus gram_rank(double* A, int LD, int NROW, int NCOL, int& RANK);
 
+// inner_product_rank(G, LD, NCOL, NROW, TERMS, RANK): the rank gram_rank
+// gives columns 1..NCOL of a matrix A of NROW rows, taken from their inner
+// products G (in, LD x NCOL; the diagonal and upper triangle are read), G(i,j)
+// the sum over the rows of A(r,i) A(r,j) accumulated in long double over at
+// most TERMS rows where both entries are nonzero. This is the same test in
+// that inner product: in order, each column after the first is dependent when
+// its squared distance from the span of the earlier independent columns is at
+// most GRAM_TOLERANCE of its squared length; the distances come from a
+// Cholesky factor of the independent columns' products, so the work is of the
+// order of NCOL^3 whatever NROW. The products lose accuracy in proportion to
+// the columns' conditioning where gram_rank's passes do not, so every
+// decision is checked against a bound of both computations' rounding errors
+// (the products, the factor and its solves in long double; gram_rank's two
+// passes over NROW rows in double) and of the first-order regime of that
+// bound. Returns true and sets RANK, which then equals gram_rank's, when
+// every decision is clear of the tolerance by more than the bound. Returns
+// false, RANK not written, when a decision is too close to call or a column's
+// squared length is not a positive finite number: the caller then runs
+// gram_rank on the columns themselves. NCOL of 0 gives RANK 0.
+bool inner_product_rank(const long double* G, int LD, int NCOL, int NROW, int TERMS, int& RANK);
+
 }  // namespace kebo

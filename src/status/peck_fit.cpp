@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "status/objective.h"
@@ -66,7 +67,8 @@ double simplex_objective(const double* PARAM, PeckFitWork& W) {
   const int n = PECKCOM.NFREE;
   if (W.scratch.size() < static_cast<std::size_t>(n)) W.scratch.resize(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) W.scratch[static_cast<std::size_t>(k)] = PARAM[k];
-  const double value = FUNK1(W.scratch.data(), W.funk);
+  if (!W.funk) W.funk = std::make_unique<PairOdds>();
+  const double value = FUNK1(W.scratch.data(), *W.funk);
   if (PECKCOM.OVERFLOW && !PECKCOM.HANDLOVF) return std::numeric_limits<double>::infinity();
   return value;
 }
@@ -74,7 +76,8 @@ double simplex_objective(const double* PARAM, PeckFitWork& W) {
 SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, double DS_TOL,
                          const SimplexKeepGoing& KEEP_GOING, PeckFitWork& W) {
   SimplexPass out;
-  double* table = W.simplex.data();
+  if (!W.simplex) W.simplex = std::make_unique<SimplexTable>();
+  double* table = W.simplex->data();
   double* values = PECKWORK.STARTLLS.data();
   const SimplexObjective funk = [&W](const double* p, int, int) { return simplex_objective(p, W); };
   INITAMOB(PARAM, table, values, /*PERTURB=*/true, /*FIXLAST=*/true, /*QUIET=*/true, /*NPAR=*/0, /*FUNKARG2=*/0,
@@ -95,24 +98,39 @@ SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, dou
   return out;
 }
 
+namespace {
+
+StatusShortcuts SHORTCUTS;
+
+}  // namespace
+
+StatusShortcuts& status_shortcuts() { return SHORTCUTS; }
+
 bool hold_rows(PeckFitWork& W, int N, int NFREE) {
+  PeckRowTables& T = W.tables();
   const int ld = 2 * N * (N - 1);
   const int ld3 = N * (N - 1);
-  if (W.LD >= ld && W.NCOLD >= NFREE && !W.DERIV2.empty()) return true;
+  if (T.LD >= ld && T.NCOLD >= NFREE && !T.DERIV2.empty()) return true;
+  // The old tables go before the new ones are had, so the two are never held at once.
+  T.DERIV2 = std::vector<double>();
+  T.PROB3 = std::vector<double>();
+  T.DERIV3 = std::vector<double>();
+  T.PATTERN = RowPattern{};
   try {
-    W.DERIV2.assign(static_cast<std::size_t>(ld) * static_cast<std::size_t>(NFREE), 0.0);
-    W.PROB3.assign(static_cast<std::size_t>(ld3), 0.0);
-    W.DERIV3.assign(static_cast<std::size_t>(ld3) * static_cast<std::size_t>(NFREE), 0.0);
+    T.DERIV2.assign(static_cast<std::size_t>(ld) * static_cast<std::size_t>(NFREE), 0.0);
+    T.PROB3.assign(static_cast<std::size_t>(ld3), 0.0);
+    T.DERIV3.assign(static_cast<std::size_t>(ld3) * static_cast<std::size_t>(NFREE), 0.0);
   } catch (const std::bad_alloc&) {
-    W.DERIV2.clear();
-    W.PROB3.clear();
-    W.DERIV3.clear();
-    W.LD = W.LD3 = W.NCOLD = 0;
+    T.DERIV2.clear();
+    T.PROB3.clear();
+    T.DERIV3.clear();
+    T.LD = T.LD3 = T.NCOLD = 0;
     return false;
   }
-  W.LD = ld;
-  W.LD3 = ld3;
-  W.NCOLD = NFREE;
+  T.LD = ld;
+  T.LD3 = ld3;
+  T.NCOLD = NFREE;
+  T.PATTERN.CLEAN = true;
   return true;
 }
 

@@ -4,12 +4,15 @@
 // outcome lines around these.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "fit/simplex.h"
 #include "status/conjugate.h"
 #include "status/odds.h"
 #include "status/paramvec.h"
+#include "status/peck_results.h"
+#include "status/prob_rows.h"
 
 namespace kebo {
 
@@ -22,23 +25,53 @@ inline constexpr double START_C = 1.0;
 inline constexpr int SIMPLEX_MAXPAR = 698;
 inline constexpr int SIMPLEX_LD = 700;
 
+// The switches of the status models' shortcuts. Each gives every estimate,
+// count and printed line as the plain road gives them; each can be turned off
+// so that a test can run the same analysis with and without it. The dialogue
+// never changes them.
+struct StatusShortcuts {
+  // The derivative tables of the fits are kept across the fits of one
+  // command (a model-12 sweep, a batch, the Monte Carlo sets), and each fill
+  // clears only the entries the one before it wrote.
+  bool KEEP_TABLES = true;
+  // The results step takes the rank of the derivative rows from their inner
+  // products accumulated over the rows' nonzero entries (falling back on the
+  // Gram-Schmidt passes over the rows when a decision is too close to call).
+  bool SPARSE_RANK = true;
+};
+StatusShortcuts& status_shortcuts();
+
+// The probability rows with their derivatives and the results step's three
+// rows per pair, held from their first allocation (a fit needing more rows or
+// columns makes them anew) for as long as their owner: a run, or a command
+// that keeps them across its fits.
+struct PeckRowTables {
+  std::vector<double> DERIV2;  // (LD, NCOLD): derivatives of the probability rows
+  std::vector<double> PROB3;   // (LD3): third outcome of each counted pair
+  std::vector<double> DERIV3;  // (LD3, NCOLD): its derivatives
+  int LD = 0;                  // rows of DERIV2: two per ordered pair
+  int LD3 = 0;                 // rows of PROB3 and DERIV3: one per ordered pair
+  int NCOLD = 0;               // columns of DERIV2 and DERIV3
+  RowPattern PATTERN;          // the entries of DERIV2 and DERIV3 the last fill wrote
+  ThreeRows THREE;             // the results step's rows of all three outcomes
+};
+
 // Work storage of the fits of one run, owned by the run: the minimisers'
-// pair odds and vectors, the simplex's vertex table, and the probability rows
-// with their derivatives (held from their first allocation until the run
-// ends, so a continued reduction uses them again).
+// pair odds and vectors, the simplex's vertex table, and the row tables (the
+// run's own, or those its command keeps across its fits).
 struct PeckFitWork {
   CgWork cg;
-  SimplexTable simplex;
-  PairOdds funk;                // the simplex objective's odds
-  PairOdds dfunc;               // the gradient's odds at the result
-  PairOdds rows;                // the probability rows' odds
-  std::vector<double> scratch;  // the simplex objective's copy of a vertex
-  std::vector<double> DERIV2;   // (LD, NCOLD): derivatives of the probability rows
-  std::vector<double> PROB3;    // (LD3): third outcome of each counted pair
-  std::vector<double> DERIV3;   // (LD3, NCOLD): its derivatives
-  int LD = 0;                   // rows of DERIV2: two per ordered pair
-  int LD3 = 0;                  // rows of PROB3 and DERIV3: one per ordered pair
-  int NCOLD = 0;                // columns of DERIV2 and DERIV3
+  // The simplex's vertex table and its objective's odds, made at the first
+  // simplex pass (a fit by conjugate gradients never needs them).
+  std::unique_ptr<SimplexTable> simplex;
+  std::unique_ptr<PairOdds> funk;
+  PairOdds dfunc;                 // the gradient's odds at the result
+  PairOdds rows;                  // the probability rows' odds
+  std::vector<double> scratch;    // the simplex objective's copy of a vertex
+  PeckRowTables own;              // the run's own row tables
+  PeckRowTables* kept = nullptr;  // the command's row tables, or null
+
+  PeckRowTables& tables() { return kept != nullptr ? *kept : own; }
 };
 
 // The status model whose switch a menu number sets (0 to 9); 10, 12 and any
@@ -79,8 +112,9 @@ struct SimplexPass {
 SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, double DS_TOL,
                          const SimplexKeepGoing& KEEP_GOING, PeckFitWork& W);
 
-// Makes room for the probability rows of N persons and NFREE parameters
-// (kept when already large enough). False when the memory cannot be had.
+// Makes room in W.tables() for the probability rows of N persons and NFREE
+// parameters (kept when already large enough; new room is zeros, with no
+// entry recorded in its pattern). False when the memory cannot be had.
 bool hold_rows(PeckFitWork& W, int N, int NFREE);
 
 // The missing ordered pairs of N persons when NOBS probability rows were

@@ -151,8 +151,11 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
     ALLERR(ALLOC_FAILED, R.IERR, "dfunc2");
     return;
   }
-  ThirdRows third{W.PROB3.data(), W.DERIV3.data(), W.LD3};
-  DFUNC2(PARAM, W.DERIV2.data(), PECKWORK.PROB.data(), W.LD, W.NCOLD, R.NOBS, W.rows, &third);
+  PeckRowTables& T = W.tables();
+  ThirdRows third{T.PROB3.data(), T.DERIV3.data(), T.LD3};
+  // Without the shortcut every fill clears the whole tables.
+  if (!status_shortcuts().KEEP_TABLES) T.PATTERN.CLEAN = false;
+  DFUNC2(PARAM, T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, R.NOBS, W.rows, &third, &T.PATTERN);
   R.ROWS = true;
   const MissingPairs m = missing_pairs(pc.NPERS, R.NOBS);
   if (m.count >= 1) {

@@ -1,7 +1,11 @@
 #include "status/peck_results.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include "numlib/rank.h"
+#include "status/prob_rows.h"
 
 namespace kebo {
 
@@ -16,6 +20,7 @@ std::size_t at(int i, int j, int ld) {
 void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
                 int LD3, int NCOL, ThreeRows& OUT) {
   const int pairs = NOBS / 2;
+  OUT.CLEAN = false;
   OUT.NOBS3 = 3 * pairs;
   OUT.NCOL = NCOL;
   OUT.PROB3.assign(static_cast<std::size_t>(OUT.NOBS3), 0.0);
@@ -35,6 +40,104 @@ void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, cons
       OUT.DERIHOLD[at(3 * p, j, L)] = THIRD != nullptr ? DERIV3[at(p, j, LD3)] : -d1 - d2;
     }
   }
+}
+
+void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
+                int LD3, int NCOL, const RowPattern& PATTERN, ThreeRows& OUT) {
+  const int pairs = NOBS / 2;
+  const int L = 3 * pairs;
+  const std::size_t size = static_cast<std::size_t>(L) * static_cast<std::size_t>(NCOL);
+  if (OUT.CLEAN) {
+    for (int p = 1; p <= OUT.PAIRS; ++p) {
+      const int* cols = OUT.COLS.data() + static_cast<std::size_t>(p - 1) * ROW_TERMS;
+      for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t)
+        for (int r = 3 * p - 2; r <= 3 * p; ++r) {
+          const std::size_t cell = at(r, cols[t], OUT.LDH);
+          if (cell < OUT.DERIHOLD.size()) OUT.DERIHOLD[cell] = 0.0;
+        }
+    }
+    // Shrinking keeps the storage; growing adds zeros.
+    OUT.DERIHOLD.resize(size);
+  } else {
+    OUT.DERIHOLD.assign(size, 0.0);
+  }
+  OUT.CLEAN = false;
+  OUT.PROB3.resize(static_cast<std::size_t>(L));
+  OUT.COLS.resize(static_cast<std::size_t>(pairs) * ROW_TERMS);
+  OUT.NOBS3 = L;
+  OUT.NCOL = NCOL;
+  for (int p = 1; p <= pairs; ++p) {
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 3)] = PROB[2 * p - 2];
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 2)] = PROB[2 * p - 1];
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 1)] = THIRD[p - 1];
+    const int* cols = PATTERN.pair(p);
+    int* kept = OUT.COLS.data() + static_cast<std::size_t>(p - 1) * ROW_TERMS;
+    int m = 0;
+    for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t) {
+      const int j = cols[t];
+      if (j > NCOL) continue;
+      kept[m++] = j;
+      OUT.DERIHOLD[at(3 * p - 2, j, L)] = DERIV2[at(2 * p - 1, j, LD)];
+      OUT.DERIHOLD[at(3 * p - 1, j, L)] = DERIV2[at(2 * p, j, LD)];
+      OUT.DERIHOLD[at(3 * p, j, L)] = DERIV3[at(p, j, LD3)];
+    }
+    std::fill(kept + m, kept + ROW_TERMS, 0);
+  }
+  OUT.PAIRS = pairs;
+  OUT.LDH = L;
+  OUT.CLEAN = true;
+}
+
+namespace {
+
+// The magnitudes of a nonzero entry whose squares and products gram_rank
+// forms without underflow or overflow over any number of rows the tables hold.
+constexpr double SMALLEST_ENTRY = 1e-140;
+constexpr double LARGEST_ENTRY = 1e140;
+
+}  // namespace
+
+bool pattern_rank(const double* DERIV2, int LD, int NOBS, const RowPattern& PATTERN, const std::vector<int>& COLS,
+                  int& RANK) {
+  const int n = static_cast<int>(COLS.size());
+  if (n == 0) {
+    RANK = 0;
+    return true;
+  }
+  // Position of each column among COLS (0: not tested).
+  const int widest = *std::max_element(COLS.begin(), COLS.end());
+  std::vector<int> position(static_cast<std::size_t>(widest) + 1, 0);
+  for (int a = 1; a <= n; ++a) position[static_cast<std::size_t>(COLS[static_cast<std::size_t>(a - 1)])] = a;
+  std::vector<long double> G(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0L);
+  std::vector<int> count(static_cast<std::size_t>(n), 0);
+  const int pairs = std::min(NOBS / 2, PATTERN.PAIRS);
+  int pos[ROW_TERMS];
+  double val[ROW_TERMS];
+  for (int p = 1; p <= pairs; ++p) {
+    const int* cols = PATTERN.pair(p);
+    for (int r = 2 * p - 1; r <= 2 * p; ++r) {
+      int m = 0;
+      for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t) {
+        const int j = cols[t];
+        if (j > widest || position[static_cast<std::size_t>(j)] == 0) continue;
+        const double v = DERIV2[at(r, j, LD)];
+        if (v == 0.0) continue;
+        if (!(std::fabs(v) >= SMALLEST_ENTRY && std::fabs(v) <= LARGEST_ENTRY)) return false;
+        pos[m] = position[static_cast<std::size_t>(j)];
+        val[m] = v;
+        ++m;
+      }
+      for (int a = 0; a < m; ++a) {
+        ++count[static_cast<std::size_t>(pos[a] - 1)];
+        for (int b = 0; b < m; ++b) {
+          if (pos[a] > pos[b]) continue;
+          G[at(pos[a], pos[b], n)] += static_cast<long double>(val[a]) * static_cast<long double>(val[b]);
+        }
+      }
+    }
+  }
+  const int terms = *std::max_element(count.begin(), count.end());
+  return inner_product_rank(G.data(), n, n, NOBS, terms, RANK);
 }
 
 std::vector<int> nonzero_columns(const double* A, int LD, int NROW, int NCOL) {

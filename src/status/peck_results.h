@@ -8,6 +8,8 @@
 
 namespace kebo {
 
+struct RowPattern;
+
 // The derivative rows of all three outcomes, three rows per counted pair p:
 // PROB3(3p-2) = PROB(2p-1) (ego above), PROB3(3p-1) = PROB(2p) (equal),
 // PROB3(3p) = the third probability of the pair (CN/Q, formed from the odds)
@@ -17,6 +19,13 @@ struct ThreeRows {
   int NCOL = 0;
   std::vector<double> PROB3;
   std::vector<double> DERIHOLD;
+  // What the last fill by a pattern wrote: CLEAN when DERIHOLD holds zeros at
+  // every entry but the columns COLS (ROW_TERMS per pair, as RowPattern) of
+  // the three rows of pairs 1..PAIRS, leading dimension LDH.
+  std::vector<int> COLS;
+  int PAIRS = 0;
+  int LDH = 0;
+  bool CLEAN = false;
 };
 
 // three_rows(NOBS, PROB, DERIV2, LD, THIRD, DERIV3, LD3, NCOL, OUT)
@@ -26,6 +35,25 @@ struct ThreeRows {
 // rows. Throws std::bad_alloc when the room cannot be had.
 void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
                 int LD3, int NCOL, ThreeRows& OUT);
+
+// three_rows with THIRD given and PATTERN the entries DFUNC2 wrote into
+// DERIV2 and DERIV3 (clean): the same OUT, made by copying only those entries
+// into DERIHOLD after clearing the ones OUT's last fill by a pattern wrote
+// (the whole of DERIHOLD when OUT is not clean). Throws std::bad_alloc when
+// the room cannot be had.
+void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
+                int LD3, int NCOL, const RowPattern& PATTERN, ThreeRows& OUT);
+
+// pattern_rank(DERIV2, LD, NOBS, PATTERN, COLS, RANK): the rank gram_rank
+// gives the columns COLS (in order) of rows 1..NOBS of DERIV2, whose nonzero
+// entries all lie in PATTERN (clean, as DFUNC2 left it), taken by
+// inner_product_rank from the columns' inner products accumulated pair by
+// pair over the pattern's entries. False (RANK not written) when an entry is
+// not a finite number of magnitude 1e-140 to 1e140 (beyond them gram_rank's
+// squares may underflow or overflow) or inner_product_rank cannot decide:
+// the caller runs gram_rank. Throws std::bad_alloc when the room cannot be had.
+bool pattern_rank(const double* DERIV2, int LD, int NOBS, const RowPattern& PATTERN, const std::vector<int>& COLS,
+                  int& RANK);
 
 // The columns among 1..NCOL of A (LD x NCOL, rows 1..NROW) with a nonzero
 // entry: a parameter with an all-zero column (a person without a counted

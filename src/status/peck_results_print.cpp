@@ -17,7 +17,9 @@
 #include "status/derivative_listing.h"
 #include "status/gradient.h"
 #include "status/normed_variance.h"
+#include "status/peck_fit.h"
 #include "status/peck_results.h"
+#include "status/prob_rows.h"
 #include "status/std_errors_dialogue.h"
 #include "status/stores.h"
 
@@ -181,10 +183,16 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
   PeckResultsSummary sum;
   IERR = o.IERR || o.DERIV2 == nullptr || o.NOBS <= 0;
 
-  ThreeRows T;
+  ThreeRows own;
+  ThreeRows& T = o.THREE != nullptr ? *o.THREE : own;
+  // The rows' nonzero entries are known: the fill's pattern, when it still describes DERIV2.
+  const RowPattern* pattern = o.PATTERN != nullptr && o.PATTERN->CLEAN ? o.PATTERN : nullptr;
   if (!IERR) {
     try {
-      three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, T);
+      if (pattern != nullptr && o.PROB3 != nullptr && status_shortcuts().KEEP_TABLES)
+        three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, *pattern, T);
+      else
+        three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, T);
     } catch (const std::bad_alloc&) {
       ALLERR(NO_MEMORY, IERR, "gram-schmidt");
     }
@@ -213,8 +221,19 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     const int nz = static_cast<int>(cols.size());
     int rank = 0;
     bool rerr = false;
-    if (nz == P) {
+    bool decided = false;
+    if (pattern != nullptr && nz > 0 && status_shortcuts().SPARSE_RANK) {
+      try {
+        decided = pattern_rank(o.DERIV2, o.LD, o.NOBS, *pattern, cols, rank);
+      } catch (const std::bad_alloc&) {
+        decided = false;  // the passes over the rows need no room of their own when every column takes part
+      }
+    }
+    if (decided) {
+      // Taken from the rows' inner products; DERIV2 is left as it is.
+    } else if (nz == P) {
       // Every column takes part: the test runs on the rows themselves, which nothing reads afterwards.
+      if (o.PATTERN != nullptr) o.PATTERN->CLEAN = false;
       DGRAM(o.DERIV2, o.LD, o.NOBS, P, rank, rerr);
     } else if (nz > 0) {
       std::vector<double> A(static_cast<std::size_t>(o.NOBS) * static_cast<std::size_t>(nz));
@@ -269,7 +288,9 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     } else {
       identified = -1;
       std::vector<double> V(static_cast<std::size_t>(P) * static_cast<std::size_t>(P), 0.0);
-      STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P);
+      // The three rows' columns, when their fill recorded them.
+      const int* paircols = T.CLEAN && status_shortcuts().KEEP_TABLES ? T.COLS.data() : nullptr;
+      STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P, paircols);
       if (IERR) {
         closing = false;
       } else {

@@ -120,11 +120,14 @@ PeckFitOutcome make_outcome(const PeckCall& C, int model, bool partnow, int nlpo
   o.NOBS = R.NOBS;
   o.PROB = PECKWORK.PROB.data();
   o.GRAD = PECKWORK.GRAD.data();
-  o.DERIV2 = W.DERIV2.empty() ? nullptr : W.DERIV2.data();
-  o.LD = W.LD;
-  o.PROB3 = W.PROB3.empty() ? nullptr : W.PROB3.data();
-  o.DERIV3 = W.DERIV3.empty() ? nullptr : W.DERIV3.data();
-  o.LD3 = W.LD3;
+  PeckRowTables& tables = W.tables();
+  o.DERIV2 = tables.DERIV2.empty() ? nullptr : tables.DERIV2.data();
+  o.LD = tables.LD;
+  o.PROB3 = tables.PROB3.empty() ? nullptr : tables.PROB3.data();
+  o.DERIV3 = tables.DERIV3.empty() ? nullptr : tables.DERIV3.data();
+  o.LD3 = tables.LD3;
+  o.PATTERN = R.ROWS && !tables.DERIV2.empty() ? &tables.PATTERN : nullptr;
+  o.THREE = &tables.THREE;
   o.IERR = R.IERR;
   o.GPRESULTS = C.GPRESULTS;
   o.MISSPCT = C.MISSPCT;
@@ -159,6 +162,7 @@ bool monte_carlo_run(const PeckCall& C, MonteRun& run, double* APARAM) {
   std::array<int, NETDIM> rawscr{}, position{};
   std::array<double, NETDIM> truth{};
   PeckFitWork W;
+  W.kept = C.TABLES;
   bool fitted = false;
   int n = 0;
   while (monte_next(run, truth.data())) {
@@ -306,6 +310,7 @@ bool PECK(const PeckCall& C, double* APARAM) {
   int nlpow = 0;
   bool fitted = false;
   PeckFitWork W;
+  W.kept = C.TABLES;
   for (;;) {
     bool reduced = false;
     if (partnow) {

@@ -10,6 +10,10 @@
 
 namespace kebo {
 
+struct RowPattern;
+struct ThreeRows;
+struct PeckRowTables;
+
 // What a fit hands to the results step that follows it.
 struct PeckFitOutcome {
   int NETNUM = 0;
@@ -20,12 +24,16 @@ struct PeckFitOutcome {
   int NOBS = 0;                  // probability rows: two per counted pair
   const double* PROB = nullptr;  // (NOBS) the rows' probabilities
   const double* GRAD = nullptr;  // (NFREE) the gradient at the solution
-  double* DERIV2 = nullptr;      // (LD, NFREE) the rows' derivatives; the rank test overwrites them
+  double* DERIV2 = nullptr;      // (LD, NFREE) the rows' derivatives; the rank test may overwrite them
   int LD = 0;
   const double* PROB3 = nullptr;   // (NOBS/2) the third outcome of each counted pair
   const double* DERIV3 = nullptr;  // (LD3, NFREE) its derivatives
   int LD3 = 0;
-  bool IERR = false;  // the fit failed: compute and print nothing, write the record
+  // The entries of DERIV2 and DERIV3 the fit wrote (null: not recorded); the
+  // results step marks it not clean when it overwrites DERIV2.
+  RowPattern* PATTERN = nullptr;
+  ThreeRows* THREE = nullptr;  // room for the results step's three rows per pair, or null (its own)
+  bool IERR = false;           // the fit failed: compute and print nothing, write the record
   bool GPRESULTS = false;
   double MISSPCT = 0.0;
   bool PARTNOW = false;
@@ -58,6 +66,7 @@ struct PeckCall {
   std::ostream* RESULTS = nullptr;  // the group results file, or null
   PeckResultsStep RESULTS_STEP;     // the results step after each fit
   bool DERIVROWS = true;            // the derivative listing's form: long (three rows per pair) or short (per cell)
+  PeckRowTables* TABLES = nullptr;  // row tables kept across the command's fits, or null (the run's own)
 };
 
 // PECK: the run. APARAM (in/out, 200): the statuses; on return the fitted

@@ -9,21 +9,53 @@
 
 namespace kebo {
 
+namespace {
+
+// Clears the entries of DERIV (and THIRD's DERIV3) that PATTERN records.
+void clear_recorded(const RowPattern& PATTERN, double* DERIV, int LD, const ThirdRows* THIRD) {
+  for (int p = 1; p <= PATTERN.PAIRS; ++p) {
+    const int* cols = PATTERN.pair(p);
+    for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t) {
+      const std::size_t col = static_cast<std::size_t>(cols[t] - 1);
+      DERIV[static_cast<std::size_t>(2 * p - 2) + col * static_cast<std::size_t>(LD)] = 0.0;
+      DERIV[static_cast<std::size_t>(2 * p - 1) + col * static_cast<std::size_t>(LD)] = 0.0;
+      if (THIRD != nullptr)
+        THIRD->DERIV3[static_cast<std::size_t>(p - 1) + col * static_cast<std::size_t>(THIRD->LD3)] = 0.0;
+    }
+  }
+}
+
+}  // namespace
+
 void DFUNC2(double* PARAM, double* DERIV, double* PROB, int LD, int NCOLD, int& NOBS, PairOdds& ODDS,
-            const ThirdRows* THIRD) {
-  (void)NCOLD;  // the columns used are 1..NFREE
+            const ThirdRows* THIRD, RowPattern* PATTERN) {
   using status_detail::Term;
   PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
   const int NFREE = pc.NFREE;
 
   MatrixView<double> D(DERIV, LD, LD, NFREE);
-  for (int k = 1; k <= NFREE; ++k) std::fill(&D(1, k), &D(1, k) + LD, 0.0);
+  if (PATTERN != nullptr && PATTERN->CLEAN) {
+    clear_recorded(*PATTERN, DERIV, LD, THIRD);
+  } else {
+    // Without a pattern the columns used are 1..NFREE; with one that is not
+    // clean every column a former fill may have written.
+    const int clear = PATTERN != nullptr ? std::max(NCOLD, NFREE) : NFREE;
+    for (int k = 1; k <= clear; ++k)
+      std::fill(DERIV + static_cast<std::size_t>(k - 1) * LD, DERIV + static_cast<std::size_t>(k) * LD, 0.0);
+    if (THIRD != nullptr) {
+      for (int k = 1; k <= clear; ++k)
+        std::fill(THIRD->DERIV3 + static_cast<std::size_t>(k - 1) * THIRD->LD3,
+                  THIRD->DERIV3 + static_cast<std::size_t>(k) * THIRD->LD3, 0.0);
+    }
+  }
   std::fill(PROB, PROB + std::max(LD, 0), 0.0);
-  if (THIRD != nullptr) {
-    MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3, THIRD->LD3, NFREE);
-    for (int k = 1; k <= NFREE; ++k) std::fill(&D3(1, k), &D3(1, k) + THIRD->LD3, 0.0);
-    std::fill(THIRD->PROB3, THIRD->PROB3 + std::max(THIRD->LD3, 0), 0.0);
+  if (THIRD != nullptr) std::fill(THIRD->PROB3, THIRD->PROB3 + std::max(THIRD->LD3, 0), 0.0);
+  if (PATTERN != nullptr) {
+    PATTERN->PAIRS = 0;
+    PATTERN->CLEAN = true;
+    const std::size_t most = static_cast<std::size_t>(std::max(LD, 0) / 2) * ROW_TERMS;
+    if (PATTERN->COLS.size() < most) PATTERN->COLS.resize(most);
   }
 
   pc.INFUNK = false;
@@ -53,6 +85,17 @@ void DFUNC2(double* PARAM, double* DERIV, double* PROB, int LD, int NCOLD, int& 
         MatrixView<double> D3(THIRD->DERIV3, THIRD->LD3, THIRD->LD3, NFREE);
         for (int t = 0; t < n; ++t) D3(pair, terms[t].k) = status_detail::outcome_derivative(3, AN, CN, Q, terms[t]);
         THIRD->PROB3[pair - 1] = CN / Q;
+      }
+      if (PATTERN != nullptr) {
+        // The distinct columns, in the order of the terms.
+        int* cols = PATTERN->COLS.data() + static_cast<std::size_t>(equal / 2 - 1) * ROW_TERMS;
+        int m = 0;
+        for (int t = 0; t < n; ++t) {
+          const int k = terms[t].k;
+          if (std::find(cols, cols + m, k) == cols + m) cols[m++] = k;
+        }
+        std::fill(cols + m, cols + ROW_TERMS, 0);
+        PATTERN->PAIRS = equal / 2;
       }
     }
   }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "status/prob_rows.h"
+
 namespace kebo {
 
 namespace {
@@ -32,7 +34,7 @@ void STDDEV(const double* VEC, int N, double& SD) {
 }
 
 void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
-                        int LD) {
+                        int LD, const int* PAIRCOLS) {
   for (int j = 1; j <= N; ++j)
     for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
   std::vector<int> nz;
@@ -42,8 +44,14 @@ void information_matrix(const double* A, int LDA, int NOBS, int N, const double*
     if (!std::isfinite(e) || e <= 0.0) continue;
     const double fstar = 1.0 / e;
     nz.clear();
-    for (int j = 1; j <= N; ++j)
-      if (A[at(k, j, LDA)] != 0.0) nz.push_back(j);
+    if (PAIRCOLS != nullptr) {
+      const int* cols = PAIRCOLS + static_cast<std::size_t>((k - 1) / 3) * ROW_TERMS;
+      for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t)
+        if (cols[t] <= N && A[at(k, cols[t], LDA)] != 0.0) nz.push_back(cols[t]);
+    } else {
+      for (int j = 1; j <= N; ++j)
+        if (A[at(k, j, LDA)] != 0.0) nz.push_back(j);
+    }
     for (int j : nz) {
       const double weighted = fstar * A[at(k, j, LDA)];
       for (int i : nz) INFO[at(i, j, LD)] += A[at(k, i, LDA)] * weighted;

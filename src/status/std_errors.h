@@ -19,8 +19,12 @@ void STDDEV(const double* VEC, int N, double& SD);
 // all outcomes and EXPECT (NOBS) their probabilities. Each row adds only its
 // nonzero entries, rows in order. A row whose probability is not a positive
 // finite number adds nothing (its term tends to 0 with the probability).
+// PAIRCOLS (optional, ROW_TERMS per pair): when given, the nonzero entries of
+// rows 3p-2, 3p-1 and 3p lie in the columns PAIRCOLS(1..ROW_TERMS, p) (0 after
+// the last), and only those are looked at; each entry of INFO still gets one
+// addition per row, rows in order, so INFO is the same to the bit.
 void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
-                        int LD);
+                        int LD, const int* PAIRCOLS = nullptr);
 
 // to_correlations(COV, LD, N): replaces the lower triangle of the inverse
 // COV (LD x N) by correlations, COV(j,i) /= sqrt(COV(j,j) * COV(i,i)), for i

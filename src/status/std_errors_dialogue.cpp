@@ -38,7 +38,7 @@ void rows(const double* M, int LD, int NROW, int NCOL) {
 }  // namespace
 
 void STDERR(const double* A, int N, const double* EXPECT, double SCALE, double* COV, int LDA, int NOBS, bool& IERR,
-            int LD) {
+            int LD, const int* PAIRCOLS) {
   const char* tag = "Standard error";
   const bool trace = SIMPFLAGS.SETRACE;
   if (trace) {
@@ -66,7 +66,7 @@ void STDERR(const double* A, int N, const double* EXPECT, double SCALE, double* 
       con().log(edit("(10F8.4)", row));
     }
   }
-  information_matrix(A, LDA, NOBS, N, EXPECT, 1.0, info.data(), LD);
+  information_matrix(A, LDA, NOBS, N, EXPECT, 1.0, info.data(), LD, PAIRCOLS);
   if (trace) {
     heading("ATRAN * (FSTAR*A)");
     rows(info.data(), LD, N, N);

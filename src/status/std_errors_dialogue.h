@@ -14,8 +14,9 @@ namespace kebo {
 // With SETRACE on the log gets "MATRIX AS GOTTEN BY STDERR routine.", the
 // rows of A, "FSTAR MATRIX", "FSTAR*A", "ATRAN * (FSTAR*A)", then INVINFO's
 // listing and "Pre..." with the information once more, all in (10F8.4).
+// PAIRCOLS (optional): as information_matrix's.
 void STDERR(const double* A, int N, const double* EXPECT, double SCALE, double* COV, int LDA, int NOBS, bool& IERR,
-            int LD);
+            int LD, const int* PAIRCOLS = nullptr);
 
 // INVINFO(INFO, COV, LDINFO, N, LD, TRACE, IERR)
 // COV (out, LD x N) = the inverse of INFO (LDINFO x N), with its lower

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,155 @@ TEST(Rank, TheKernelsStatusesAndNothingPrinted) {
   }
   EXPECT_EQ(script.screen_text(), "");
   EXPECT_EQ(script.log_text(), "");
+}
+
+// The inner products of columns 1..ncol of a (ld x ncol, rows 1..nrow) in
+// long double, and the most rows where two columns are both nonzero.
+std::vector<long double> products(const std::vector<double>& a, int ld, int nrow, int ncol, int& terms) {
+  std::vector<long double> g(static_cast<std::size_t>(ncol) * ncol, 0.0L);
+  terms = 0;
+  for (int i = 0; i < ncol; ++i) {
+    int count = 0;
+    for (int r = 0; r < nrow; ++r) count += a[r + static_cast<std::size_t>(i) * ld] != 0.0;
+    terms = std::max(terms, count);
+    for (int j = i; j < ncol; ++j)
+      for (int r = 0; r < nrow; ++r)
+        g[i + static_cast<std::size_t>(j) * ncol] +=
+            static_cast<long double>(a[r + static_cast<std::size_t>(i) * ld]) * a[r + static_cast<std::size_t>(j) * ld];
+  }
+  return g;
+}
+
+TEST(Rank, TheRankFromInnerProductsIsGramSchmidtsOrNone) {
+  // Random columns with dependencies built in; each case states whether the
+  // inner products must decide (every decision clear of the tolerance) and
+  // the rank gram_rank gives by construction.
+  std::mt19937 gen(35);
+  std::normal_distribution<double> z;
+  const int nrow = 60;
+  auto random_column = [&] {
+    std::vector<double> c(nrow);
+    for (double& v : c) v = z(gen);
+    return c;
+  };
+  // x + t e, where e is a unit vector orthogonal to the columns of `basis`
+  // and x the unit-length combination `mix` of them: the squared residual
+  // share of the result is t^2 / (1 + t^2).
+  auto near_span = [&](const Columns& basis, const std::vector<double>& mix, double t) {
+    std::vector<double> x(nrow, 0.0), e = random_column();
+    for (std::size_t k = 0; k < basis.size(); ++k)
+      for (int r = 0; r < nrow; ++r) x[r] += mix[k] * basis[k][r];
+    // An orthonormal basis of the span, then e orthogonalised against it twice.
+    auto dot = [&](const std::vector<double>& u, const std::vector<double>& v) {
+      double d = 0;
+      for (int r = 0; r < nrow; ++r) d += u[r] * v[r];
+      return d;
+    };
+    Columns ortho;
+    for (const auto& b : basis) {
+      std::vector<double> v = b;
+      for (int pass = 0; pass < 2; ++pass)
+        for (const auto& o : ortho) {
+          const double d = dot(v, o);
+          for (int r = 0; r < nrow; ++r) v[r] -= d * o[r];
+        }
+      const double n = std::sqrt(dot(v, v));
+      for (double& w : v) w /= n;
+      ortho.push_back(v);
+    }
+    for (int pass = 0; pass < 2; ++pass)
+      for (const auto& o : ortho) {
+        const double d = dot(e, o);
+        for (int r = 0; r < nrow; ++r) e[r] -= d * o[r];
+      }
+    double ne = 0, nx = 0;
+    for (int r = 0; r < nrow; ++r) ne += e[r] * e[r], nx += x[r] * x[r];
+    std::vector<double> c(nrow);
+    for (int r = 0; r < nrow; ++r) c[r] = x[r] / std::sqrt(nx) + t * e[r] / std::sqrt(ne);
+    return c;
+  };
+  const double t_at = std::sqrt(GRAM_TOLERANCE / (1.0 - GRAM_TOLERANCE));
+  const Columns base = {random_column(), random_column(), random_column(), random_column()};
+  struct Case {
+    std::string name;
+    Columns cols;
+    bool decides;
+    int rank;  // gram_rank's, by construction
+  };
+  std::vector<Case> cases;
+  cases.push_back({"independent", base, true, 4});
+  {
+    Columns c = base;
+    c.insert(c.begin() + 2, near_span({base[0], base[1]}, {1.0, -2.0}, 0.0));  // exactly in the span
+    c.push_back(near_span(base, {1, 1, 1, 1}, 0.0));
+    cases.push_back({"two exact dependencies", c, true, 4});
+  }
+  {
+    // Columns scaled far apart: the test does not depend on their lengths.
+    Columns c = base;
+    for (double& v : c[1]) v *= 1e-30;
+    for (double& v : c[3]) v *= 1e25;
+    c.push_back(near_span(base, {0.3, 0.1, -0.7, 0.2}, 0.0));
+    for (double& v : c.back()) v *= 1e-12;
+    cases.push_back({"lengths far apart", c, true, 4});
+  }
+  for (double f : {0.5, 2.0}) {
+    // Residual shares half and twice the tolerance: clear decisions.
+    Columns c = base;
+    c.push_back(near_span(base, {0.5, 0.5, -0.5, 0.5}, t_at * std::sqrt(f)));
+    cases.push_back({"share " + std::to_string(f) + " x tolerance", c, true, f > 1 ? 5 : 4});
+  }
+  for (double f : {1.0 - 1e-12, 1.0 + 1e-12}) {
+    // Too close to call: the caller must run gram_rank.
+    Columns c = base;
+    c.push_back(near_span(base, {0.5, 0.5, -0.5, 0.5}, t_at * std::sqrt(f)));
+    cases.push_back({"share at the tolerance", c, false, 0});
+  }
+  {
+    // Sparse columns, as the derivative rows of pairs: rows 2k+1, 2k+2 hold
+    // +v in column k and -v in column k-1 (cyclically), so the six columns
+    // of the closed chain sum to zero.
+    Columns c(6, std::vector<double>(nrow, 0.0));
+    for (int k = 0; k < 6; ++k) {
+      for (int r = 2 * k; r < 2 * k + 2; ++r) {
+        const double v = z(gen);
+        c[k][r] += v;
+        c[(k + 5) % 6][r] -= v;
+      }
+    }
+    cases.push_back({"a closed chain", c, true, 5});
+  }
+  {
+    // A column 0.003 from the span of an ill-conditioned pair (0.01 apart).
+    Columns c = {base[0], near_span({base[0]}, {1.0}, 0.01)};
+    c.push_back(near_span({base[0], base[1]}, {0.6, 0.8}, 0.003));
+    cases.push_back({"an ill-conditioned pair", c, true, 3});
+  }
+  cases.push_back({"no columns", {}, true, 0});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int ncol = static_cast<int>(c.cols.size());
+    std::vector<double> a = from_columns(nrow, c.cols);
+    int terms = 0;
+    const std::vector<long double> g = products(a, nrow, nrow, ncol, terms);
+    int want = -1;
+    ASSERT_EQ(gram_rank(a.data(), nrow, nrow, ncol, want), RankStatus::OK);
+    int rank = -1;
+    const bool decided = inner_product_rank(g.data(), ncol, ncol, nrow, terms, rank);
+    EXPECT_EQ(decided, c.decides);
+    if (c.decides) EXPECT_EQ(want, c.rank);
+    if (decided) {
+      EXPECT_EQ(rank, want);
+    } else {
+      EXPECT_EQ(rank, -1);  // not written
+    }
+  }
+
+  // A column whose squared length is 0 is left to gram_rank.
+  const std::vector<long double> zero = {1.0L, 0.0L, 0.0L, 0.0L};
+  int rank = -1;
+  EXPECT_FALSE(inner_product_rank(zero.data(), 2, 2, 3, 3, rank));
 }
 
 }  // namespace

@@ -107,9 +107,9 @@ TEST_F(PeckFit, MissingPairsAndTheRoomOfTheRows) {
   EXPECT_DOUBLE_EQ(missing_pairs(10, 162).percent, 10.0);  // by hand: 100 * 18 / 180
   PeckFitWork W;
   ASSERT_TRUE(hold_rows(W, 10, 11));
-  EXPECT_EQ(W.LD, 180);
-  EXPECT_EQ(W.LD3, 90);
-  EXPECT_EQ(W.DERIV2.size(), 180u * 11u);
+  EXPECT_EQ(W.tables().LD, 180);
+  EXPECT_EQ(W.tables().LD3, 90);
+  EXPECT_EQ(W.tables().DERIV2.size(), 180u * 11u);
 }
 
 TEST_F(PeckFit, NoCountedPairUnderThePartialOrder) {

@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fit/simplex.h"
 #include "lines/partopts.h"
 #include "options.h"
 #include "platform/console.h"
+#include "status/peck_fit.h"
+#include "status/peck_results_print.h"
+#include "status/peck_state.h"
 #include "status/stores.h"
 #include "status_testing.h"
 #include "support/numeric.h"
@@ -154,6 +161,92 @@ TEST_F(PeckRun, OneSidedOutcomesOverflowWithAndWithoutHandling) {
   EXPECT_TRUE(run(0));
   EXPECT_TRUE(has(sc.screen_text(), " Handled overflow.\n"));
   EXPECT_TRUE(has(sc.log_text(), " Handled overflow\n"));
+}
+
+TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
+  // A command's run of every model over two generated networks in three
+  // groups (12 persons with a tenth of the cells missing, 9 in two separate
+  // chains), then model 12's sweep over the first, with the results step,
+  // the derivative listing, the standard errors' trace and the results file:
+  // with the shortcuts on (the command's tables kept, the rank from the
+  // inner products) every screen and log line, record and status is the
+  // plain run's.
+  const NetworkSpec specs[] = {{"12", 12, 11, 0.1, false, 0}, {"9, two chains", 9, 12, 0.0, true, 0}};
+  struct Net {
+    std::vector<std::vector<int>> rows;
+    std::vector<int> groups;
+  };
+  std::vector<Net> nets;
+  for (const NetworkSpec& s : specs) {
+    load_generated(s);
+    Net n;
+    for (int i = 1; i <= s.n; ++i) {
+      n.rows.emplace_back();
+      for (int j = 1; j <= s.n; ++j) n.rows.back().push_back(PECKCOM.matrix(i, j));
+      n.groups.push_back(PECKCOM.group(i));
+    }
+    nets.push_back(n);
+  }
+  auto command = [&](bool on) {
+    reset_status_stores();
+    PECKOPTS.reset();
+    PARTOPTS.reset();
+    status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts{.KEEP_TABLES = false, .SPARSE_RANK = false};
+    PECKOPTS.PRTDERIV = true;
+    PECKOPTS.PRTSEFRM = true;
+    PECKRUN.FIXEDB = 0.75;
+    // The partial order reduces by the least-Q* rule down to two lines, fitting after each step.
+    PARTOPTS.MINQAGG = true;
+    PARTOPTS.STOPATN = true;
+    PARTOPTS.NSTOPLIN = 2;
+    // The partitioning's pauses each take an empty line.
+    ScriptConsole script(std::string(4000, '\n'));
+    std::ostringstream records;
+    PeckRowTables tables;
+    call.TABLES = on ? &tables : nullptr;
+    call.GPRESULTS = true;
+    call.RESULTS = &records;
+    call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
+      bool ierr = false;
+      PECKRESULTS(fit, ierr);
+    };
+    std::vector<double> statuses;
+    for (int model : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+      for (const Net& n : nets) {
+        network(n.rows, n.groups);
+        call.EGOPOS = 0;
+        statuses.push_back(run(model));
+        statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N);
+      }
+    }
+    network(nets[0].rows);
+    for (int ego = 1; ego <= call.N; ++ego) {
+      call.EGOPOS = ego;
+      statuses.push_back(run(12));
+      statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N - 1);
+    }
+    status_shortcuts() = StatusShortcuts{};
+    return std::make_tuple(script.screen_text(), script.log_text(), records.str(), statuses);
+  };
+  const auto [screen_on, log_on, records_on, statuses_on] = command(true);
+  const auto [screen_off, log_off, records_off, statuses_off] = command(false);
+  EXPECT_EQ(screen_on, screen_off);
+  EXPECT_EQ(log_on, log_off);
+  EXPECT_EQ(records_on, records_off);
+  ASSERT_EQ(statuses_on.size(), statuses_off.size());
+  for (std::size_t k = 0; k < statuses_on.size(); ++k)
+    EXPECT_EQ(std::memcmp(&statuses_on[k], &statuses_off[k], sizeof(double)), 0) << k;
+  // The run did what it is meant to: most fits with their results, and
+  // underidentified ones (the separate chains).
+  std::size_t fits = 0, under = 0;
+  for (std::size_t at = log_on.find("Rank of matrix"); at != std::string::npos;
+       at = log_on.find("Rank of matrix", at + 1))
+    ++fits;
+  for (std::size_t at = log_on.find("Model underidentified"); at != std::string::npos;
+       at = log_on.find("Model underidentified", at + 1))
+    ++under;
+  EXPECT_GE(fits, 30u);  // models 1, 7 and 9 stop at the iteration limit on some networks: no results
+  EXPECT_GE(under, 8u);
 }
 
 }  // namespace

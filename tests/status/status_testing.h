@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,45 @@ inline std::vector<double> test_vector(int n) {
   std::vector<double> v(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) v[static_cast<std::size_t>(k - 1)] = 0.4 * std::sin(1.3 * k + 0.5) + 0.1;
   return v;
+}
+
+// A generated network of n persons in three groups of consecutive persons:
+// outcomes drawn from statuses spread over 0..2 (b = 0.5), each cell missing
+// with probability `missing`; with `chains` no pair across the first and the
+// second half is observed; person `absent` (0: none) has no observed cell.
+// The comparability matrix of the partial order leaves about one pair in
+// eight incomparable. Returns NPERS.
+struct NetworkSpec {
+  const char* name;
+  int n;
+  unsigned seed;
+  double missing;
+  bool chains;
+  int absent;
+};
+inline int load_generated(const NetworkSpec& s) {
+  std::mt19937 gen(s.seed);
+  std::uniform_real_distribution<double> u;
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(s.n),
+                                     std::vector<int>(static_cast<std::size_t>(s.n), MISS));
+  std::vector<double> status(static_cast<std::size_t>(s.n));
+  for (double& a : status) a = 2.0 * u(gen);
+  for (int i = 0; i < s.n; ++i)
+    for (int j = 0; j < s.n; ++j) {
+      const double x = u(gen), y = u(gen);
+      if (i == j || y < s.missing || i + 1 == s.absent || j + 1 == s.absent) continue;
+      if (s.chains && (2 * i < s.n) != (2 * j < s.n)) continue;
+      const double an = std::exp(status[i] - status[j] - 0.5), cn = std::exp(status[j] - status[i] - 0.5);
+      const double t = x * (1.0 + an + cn);
+      rows[i][j] = t < an ? 1 : (t < an + 1.0 ? 2 : 3);
+    }
+  load_network(rows);
+  std::vector<int> codes(static_cast<std::size_t>(s.n));
+  for (int i = 0; i < s.n; ++i) codes[i] = 1 + 3 * i / s.n;
+  set_groups(codes);
+  for (int i = 1; i <= s.n; ++i)
+    for (int j = 1; j <= s.n; ++j) PECKCOM.cmat(i, j) = (i * 7 + j * 3) % 8 == 0 ? 0 : 1;
+  return s.n;
 }
 
 }  // namespace kebo::testing
