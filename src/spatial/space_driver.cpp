@@ -1,6 +1,7 @@
 #include "spatial/space_driver.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -50,6 +51,17 @@ constexpr double SMOOTH_STEP = 1.0E-3;
 constexpr double SPACE_BFGS_RELTOL = 1.0E-12;
 // Runs of the variable-metric steps (each from a fresh metric), at most.
 constexpr int SPACE_BFGS_ROUNDS = 10;
+// Dichotomous data: the factors by which the extra starts spread the start
+// positions about person 1's, and the largest number of moving parameters for
+// which they are tried (each start costs a full variable-metric fit).
+constexpr std::array<double, 8> SPREAD_FACTORS = {-1.0, 0.5, 2.0, 4.0, -0.5, -2.0, 8.0, 64.0};
+constexpr int SPREAD_MAX_MOVING = 60;
+// The number of extra starts from evenly spread positions, and the prime bases
+// of their coordinates (vertical first).
+constexpr int SPREAD_HALTON_STARTS = 4;
+constexpr std::array<int, SPACE_MAXDIM + 1> HALTON_BASES = {2, 3, 5, 7, 11, 13};
+// p free: the powers of the extra starts that keep the start's positions.
+constexpr std::array<double, 2> SPREAD_POWERS = {1.0, 3.0};
 // Dichotomous data, conjugate gradients: the value of a point whose vertical
 // positions overflow without handling, a wall the line searches stay behind.
 constexpr double OVERFLOW_WALL = 1.0E30;
@@ -313,6 +325,81 @@ void variable_metric_fit(Driver& D, FitEnd& E) {
   }
 }
 
+// Dichotomous data: the likelihood has many valleys, and the one a fit ends in
+// depends on where it starts. Variable-metric fits go on from spread copies of
+// START (every vertical and horizontal position's distance from person 1's
+// times each of SPREAD_FACTORS, the alphas refitted to the rows' ties); the
+// best end (D.moving, E.FRET) is kept. No draws: the same data give the same fit.
+// The radical inverse of INDEX in BASE: the Halton sequence's INDEX-th term, in [0, 1).
+double halton(int index, int base) {
+  double value = 0.0, scale = 1.0 / base;
+  for (; index > 0; index /= base, scale /= base) value += scale * (index % base);
+  return value;
+}
+
+// One extra start: the alphas of PRM refitted, a variable-metric fit from
+// there, its end kept in (D.moving, E.FRET) when better.
+void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
+  dichotomous_alphas(prm);
+  std::vector<double> vec(D.PARAM.size(), 0.0);
+  PARAMFOLD2(prm, vec.data());
+  const std::vector<double> kept = D.moving;
+  D.reduce(vec.data(), D.moving.data());
+  FitEnd other = E;
+  other.FRET = D.cg.spatial.SPACEFUNK(D.moving.data());
+  variable_metric_fit(D, other);
+  E.ITER = other.ITER;
+  if (other.FRET < E.FRET) {
+    E.FRET = other.FRET;
+  } else {
+    D.moving = kept;
+  }
+}
+
+void spread_starts(Driver& D, FitEnd& E, const std::vector<double>& START) {
+  const PeckCom& pc = PECKCOM;
+  D.expand(START.data());
+  SpaceParams base = D.W.prm;
+  PARAMUNFOLD2(base, D.full.data());
+  for (double factor : SPREAD_FACTORS) {
+    SpaceParams prm = base;
+    for (int i = 2; i <= pc.NPERS; ++i) {
+      if (!pc.GSLPFLG) prm.a(i) = base.a(1) + factor * (base.a(i) - base.a(1));
+      for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + factor * (base.b(i, k) - base.b(1, k));
+    }
+    spread_fit(D, E, prm);
+  }
+  // Positions spread evenly over [0, 2] by a low-discrepancy (Halton) sequence,
+  // one base per coordinate: shapes unlike the start's, with no draws.
+  for (int round = 0; round < SPREAD_HALTON_STARTS; ++round) {
+    SpaceParams prm = base;
+    for (int i = 2; i <= pc.NPERS; ++i) {
+      const int index = round * pc.NPERS + i;
+      if (!pc.GSLPFLG) prm.a(i) = 2.0 * halton(index, HALTON_BASES[0]);
+      for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 2.0 * halton(index, HALTON_BASES[static_cast<std::size_t>(k)]);
+    }
+    spread_fit(D, E, prm);
+  }
+  // p free: also the start's positions with other powers.
+  if (!D.fixp) {
+    for (double power : SPREAD_POWERS) {
+      SpaceParams prm = base;
+      prm.P = power;
+      spread_fit(D, E, prm);
+    }
+  }
+  // With two dimensions or more, also shapes other than the start's: one
+  // dimension at a time flattened, or stretched by the largest factor.
+  if (pc.NDIM < 2) return;
+  for (int d = 1; d <= pc.NDIM; ++d) {
+    for (double factor : {0.0, SPREAD_FACTORS.back()}) {
+      SpaceParams prm = base;
+      for (int i = 2; i <= pc.NPERS; ++i) prm.b(i, d) = base.b(1, d) + factor * (base.b(i, d) - base.b(1, d));
+      spread_fit(D, E, prm);
+    }
+  }
+}
+
 // Dichotomous data, after either minimiser (D.moving the end point, E.FRET
 // its value; the wall up). After the conjugate gradients (AFTER_CG), an end
 // short of a minimum is handed to variable-metric steps, from there and from
@@ -350,6 +437,8 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     E.FRET = null_value;
     variable_metric_fit(D, E);
   }
+  const bool spread = D.n_moving() <= SPREAD_MAX_MOVING;
+  if (spread) spread_starts(D, E, START);
   if (handed) {
     c.log(free_form("The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on "
                     "from there and from the start values."));

@@ -307,23 +307,22 @@ std::vector<double> values_after(const std::string& log, const std::string& labe
 }
 
 TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
-  // optim (BFGS) on the model's likelihood from the program's start values; the null model by
-  // hand. R: reference/spatial_dichotomous_optim.R, which also runs optim from 16 random starts:
-  // their best (4.94 and 7.65, 10.40 and 5.83, 3.70 and 5.71, 17.01 and 11.59) lies in another
-  // valley for some of these networks, which no minimiser from the start values is bound to find.
+  // optim (BFGS) on the model's likelihood: the best end from the program's start values and 60
+  // random starts; the null model by hand. R: Rscript reference/spatial_dichotomous_optim.R K NET
+  // (K the case in the order item 14 1 dim, item 15 2 dims, item 14 2 dims, item 15 1 dim).
   struct Run {
     const char* name;
     std::string typed;            // item, defaults, quasi-dependence, p, dimensions and method per network
-    std::array<double, 2> optim;  // optim's -log-likelihood from the start values, each network
+    std::array<double, 2> optim;  // optim's best -log-likelihood, each network
     std::array<bool, 2> reached;  // checked against it
   };
   const std::vector<Run> runs = {
-      {"item 14, 1 dim, p fixed at 2", "14\n\n\n\n\n1\nC\n1\nC\n", {5.1437, 9.2154}, {true, true}},
-      {"item 14, 2 dims, p free", "14\n\n\nn\n2\nC\n2\nC\n", {4.2150, 6.0474}, {true, true}},
-      {"item 15, 2 dims, p free", "15\n\n\nn\n2\nC\n2\nC\n", {14.9090, 7.1858}, {true, true}},
-      // The second network's fit ends in another valley than optim's from the same start (1.2
-      // above it); it is held to the null model only.
-      {"item 15, 1 dim, p fixed at 2", "15\n\n\n\n\n1\nC\n1\nC\n", {17.6927, 11.5927}, {true, false}},
+      {"item 14, 1 dim, p fixed at 2", "14\n\n\n\n\n1\nC\n1\nC\n", {4.4745, 7.0694}, {true, true}},
+      {"item 14, 2 dims, p free", "14\n\n\nn\n2\nC\n2\nC\n", {3.7295, 5.3473}, {true, true}},
+      // The first network's best (9.07) lies far out (positions near 1000, p near 1); the fit ends
+      // in another valley (11.21) and is held to the null model only.
+      {"item 15, 2 dims, p free", "15\n\n\nn\n2\nC\n2\nC\n", {9.0694, 6.3946}, {false, true}},
+      {"item 15, 1 dim, p fixed at 2", "15\n\n\n\n\n1\nC\n1\nC\n", {16.6326, 11.2098}, {true, true}},
   };
   // By hand: 28 and 22 ties of 56 pairs: -(T ln(T/56) + (56-T) ln(1-T/56)).
   const std::array<double, 2> null_model = {38.81624, 37.52050};

@@ -6,7 +6,17 @@
 # row from each start (the second from where the first stopped). Two vertical positions
 # more than 70 apart overflow the model's exponent guard; without overflow
 # handling the program's minimiser treats such a point as a wall, and so does
-# this objective (a large value). Run: Rscript spatial_dichotomous_optim.R
+# this objective (a large value). Starts: the program's start values and 60
+# random ones. Run: Rscript spatial_dichotomous_optim.R (all eight cases, a
+# few minutes each) or Rscript spatial_dichotomous_optim.R K NET (one). Output:
+#   item 14, 1 dim, p fixed at 2, network 1: ... best of all starts 4.4745, null model 38.8162
+#   item 14, 1 dim, p fixed at 2, network 2: ... best of all starts 7.0694, null model 37.5205
+#   item 15, 2 dims, p free, network 1: ... best of all starts 9.0694, null model 38.8162
+#   item 15, 2 dims, p free, network 2: ... best of all starts 6.3946, null model 37.5205
+#   item 14, 2 dims, p free, network 1: ... best of all starts 3.7295, null model 38.8162
+#   item 14, 2 dims, p free, network 2: ... best of all starts 5.3473, null model 37.5205
+#   item 15, 1 dim, p fixed at 2, network 1: ... best of all starts 16.6326, null model 38.8162
+#   item 15, 1 dim, p fixed at 2, network 2: ... best of all starts 11.2098, null model 37.5205
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 
@@ -78,24 +88,28 @@ configs <- list(
   list(name = "item 14, 2 dims, p free", horiz = FALSE, ndim = 2, pfix = NULL),
   list(name = "item 15, 1 dim, p fixed at 2", horiz = TRUE, ndim = 1, pfix = 2))
 
-set.seed(3205)
-for (k in seq_along(configs)) {
+# One case per run when given (Rscript spatial_dichotomous_optim.R K NET, so
+# that the cases can run side by side), else all; each case draws its starts
+# from its own seed.
+args <- as.integer(commandArgs(trailingOnly = TRUE))
+cases <- if (length(args) == 2) list(args) else
+  unlist(lapply(seq_along(configs), function(k) list(c(k, 1), c(k, 2))), recursive = FALSE)
+for (case in cases) {
+  k <- case[1]; net <- case[2]
   cf <- configs[[k]]
-  nets <- list(A, B)
-  for (net in 1:2) {
-    M <- nets[[net]]; N <- nrow(M)
-    f <- function(x) negll(x, M, cf$horiz, cf$ndim, cf$pfix)
-    best <- Inf
-    from_program <- NA
-    for (start in 0:16) {
-      par <- if (start == 0) program_start[[k]][[net]] else
-        c(if (!cf$horiz) rnorm(N - 1), rnorm(cf$ndim * (N - 1)), runif(N, 0.3, 2.5), if (is.null(cf$pfix)) runif(1, 1.2, 3))
-      fit <- optim(par, f, method = "BFGS", control = list(maxit = 10000, reltol = 1e-12))
-      fit <- optim(fit$par, f, method = "BFGS", control = list(maxit = 10000, reltol = 1e-12))
-      if (start == 0) from_program <- fit$value
-      best <- min(best, fit$value)
-    }
-    cat(sprintf("%s, network %d: optim from the program's start %.4f, best of all starts %.4f, null model %.4f\n",
-                cf$name, net, from_program, best, nullmodel(M)))
+  set.seed(3205 + 10 * k + net)
+  M <- list(A, B)[[net]]; N <- nrow(M)
+  f <- function(x) negll(x, M, cf$horiz, cf$ndim, cf$pfix)
+  best <- Inf
+  from_program <- NA
+  for (start in 0:60) {
+    par <- if (start == 0) program_start[[k]][[net]] else
+      c(if (!cf$horiz) rnorm(N - 1), rnorm(cf$ndim * (N - 1)), runif(N, 0.3, 2.5), if (is.null(cf$pfix)) runif(1, 1.2, 3))
+    fit <- optim(par, f, method = "BFGS", control = list(maxit = 10000, reltol = 1e-12))
+    fit <- optim(fit$par, f, method = "BFGS", control = list(maxit = 10000, reltol = 1e-12))
+    if (start == 0) from_program <- fit$value
+    best <- min(best, fit$value)
   }
+  cat(sprintf("%s, network %d: optim from the program's start %.4f, best of all starts %.4f, null model %.4f\n",
+              cf$name, net, from_program, best, nullmodel(M)))
 }
