@@ -337,15 +337,12 @@ double halton(int index, int base) {
   return value;
 }
 
-// One extra start: the alphas of PRM refitted, a variable-metric fit from
-// there, its end kept in (D.moving, E.FRET) when better.
-void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
-  dichotomous_alphas(prm);
-  std::vector<double> vec(D.PARAM.size(), 0.0);
-  PARAMFOLD2(prm, vec.data());
+// A variable-metric fit from `start`; its end replaces (D.moving, E.FRET)
+// when better, and E.ITER is its count.
+void fit_from_keep_better(Driver& D, FitEnd& E, const std::vector<double>& start) {
   const std::vector<double> kept = D.moving;
-  D.reduce(vec.data(), D.moving.data());
   FitEnd other = E;
+  D.moving = start;
   other.FRET = D.cg.spatial.SPACEFUNK(D.moving.data());
   variable_metric_fit(D, other);
   E.ITER = other.ITER;
@@ -354,6 +351,17 @@ void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
   } else {
     D.moving = kept;
   }
+}
+
+// One extra start: the alphas of PRM refitted, a variable-metric fit from
+// there, its end kept in (D.moving, E.FRET) when better.
+void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
+  dichotomous_alphas(prm);
+  std::vector<double> vec(D.PARAM.size(), 0.0);
+  PARAMFOLD2(prm, vec.data());
+  std::vector<double> start(D.moving.size());
+  D.reduce(vec.data(), start.data());
+  fit_from_keep_better(D, E, start);
 }
 
 void spread_starts(Driver& D, FitEnd& E, const std::vector<double>& START) {
@@ -412,17 +420,7 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
   const bool handed = AFTER_CG && !near_minimum(D, D.moving.data(), E.FRET);
   if (handed) {
     variable_metric_fit(D, E);
-    const std::vector<double> kept = D.moving;
-    FitEnd other = E;
-    D.moving = START;
-    other.FRET = D.cg.spatial.SPACEFUNK(D.moving.data());
-    variable_metric_fit(D, other);
-    E.ITER = other.ITER;
-    if (other.FRET < E.FRET) {
-      E.FRET = other.FRET;
-    } else {
-      D.moving = kept;
-    }
+    fit_from_keep_better(D, E, START);
   }
   SpaceParams null_prm = D.W.prm;
   null_model(null_prm, D.pvalue);

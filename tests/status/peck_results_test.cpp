@@ -20,7 +20,7 @@ namespace {
 using testing::first_pack;
 using testing::load_generated;
 using testing::load_six_persons;
-using testing::NetworkSpec;
+using testing::NetworkShape;
 using testing::set_model;
 using testing::test_vector;
 
@@ -79,7 +79,7 @@ TEST(PeckResults, DegreesOfFreedomFollowTheNullModel) {
 // The networks of the tests of the kept tables and the rank: generated ones
 // of several sizes, with missing cells, two separate chains, a person without
 // an observed cell; and the six-person fixture (name "six").
-const NetworkSpec NETWORKS[] = {
+const NetworkShape NETWORKS[] = {
     {"six", 6, 0, 0.0, false, 0},
     {"complete 5", 5, 1, 0.0, false, 0},
     {"9, a quarter missing", 9, 2, 0.25, false, 0},
@@ -96,7 +96,7 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 // Loads network `s` for `model`; returns NFREE.
-int load_for(const NetworkSpec& s, int model) {
+int load_for(const NetworkShape& s, int model) {
   reset_status_stores();
   if (std::string(s.name) == "six") return load_six_persons(model);
   load_generated(s);
@@ -122,7 +122,7 @@ TEST(PeckResults, TheRankFromThePatternIsGramSchmidtsOnEveryModel) {
   // inner products over the rows' nonzero entries decides and equals
   // DGRAM's over the same columns.
   int deficient = 0, short_columns = 0;
-  for (const NetworkSpec& s : NETWORKS) {
+  for (const NetworkShape& s : NETWORKS) {
     for (int model = 0; model <= 9; ++model) {
       for (double spread : {1.0, 4.0}) {
         SCOPED_TRACE(std::string(s.name) + ", model " + std::to_string(model) + ", spread " + std::to_string(spread));
@@ -170,7 +170,7 @@ TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
   ThreeRows three;  // the results step's, kept too
   int fills = 0;
   for (int round = 0; round < 2; ++round) {
-    for (const NetworkSpec& s : NETWORKS) {
+    for (const NetworkShape& s : NETWORKS) {
       for (int model : {0, 2, 5, 7, 8, 3}) {
         SCOPED_TRACE(std::string(s.name) + ", model " + std::to_string(model));
         const int nfree = load_for(s, model);

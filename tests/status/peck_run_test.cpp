@@ -171,13 +171,13 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
   // with the shortcuts on (the command's tables kept, the rank from the
   // inner products) every screen and log line, record and status is the
   // plain run's.
-  const NetworkSpec specs[] = {{"12", 12, 11, 0.1, false, 0}, {"9, two chains", 9, 12, 0.0, true, 0}};
+  const NetworkShape shapes[] = {{"12", 12, 11, 0.1, false, 0}, {"9, two chains", 9, 12, 0.0, true, 0}};
   struct Net {
     std::vector<std::vector<int>> rows;
     std::vector<int> groups;
   };
   std::vector<Net> nets;
-  for (const NetworkSpec& s : specs) {
+  for (const NetworkShape& s : shapes) {
     load_generated(s);
     Net n;
     for (int i = 1; i <= s.n; ++i) {

@@ -102,7 +102,7 @@ inline std::vector<double> test_vector(int n) {
 // second half is observed; person `absent` (0: none) has no observed cell.
 // The comparability matrix of the partial order leaves about one pair in
 // eight incomparable. Returns NPERS.
-struct NetworkSpec {
+struct NetworkShape {
   const char* name;
   int n;
   unsigned seed;
@@ -110,7 +110,7 @@ struct NetworkSpec {
   bool chains;
   int absent;
 };
-inline int load_generated(const NetworkSpec& s) {
+inline int load_generated(const NetworkShape& s) {
   std::mt19937 gen(s.seed);
   std::uniform_real_distribution<double> u;
   std::vector<std::vector<int>> rows(static_cast<std::size_t>(s.n),
