@@ -10,6 +10,7 @@
 
 #include "console/questions.h"
 #include "describe/mds.h"
+#include "fit/nelder_mead.h"
 #include "fit/simplex.h"
 #include "matrix/printers.h"
 #include "options.h"
@@ -62,6 +63,17 @@ constexpr int SPREAD_HALTON_STARTS = 4;
 constexpr std::array<int, SPACE_MAXDIM + 1> HALTON_BASES = {2, 3, 5, 7, 11, 13};
 // p free: the powers of the extra starts that keep the start's positions.
 constexpr std::array<double, 2> SPREAD_POWERS = {1.0, 3.0};
+// Dichotomous data: rounds of the downhill simplex from the best end, at most
+// POLISH_ROUNDS, each with at most POLISH_EVALUATIONS evaluations per moving
+// parameter and the stopping tolerance POLISH_FTOL; each vertex of a starting
+// simplex moves one parameter by POLISH_SIZE times the largest parameter's
+// size. The rounds stop when one lowers the value by less than POLISH_GAIN
+// times max(1, |value|).
+constexpr int POLISH_ROUNDS = 10;
+constexpr int POLISH_EVALUATIONS = 100;
+constexpr double POLISH_FTOL = 1.0E-10;
+constexpr double POLISH_SIZE = 0.1;
+constexpr double POLISH_GAIN = 1.0E-6;
 // Dichotomous data, conjugate gradients: the value of a point whose vertical
 // positions overflow without handling, a wall the line searches stay behind.
 constexpr double OVERFLOW_WALL = 1.0E30;
@@ -325,11 +337,6 @@ void variable_metric_fit(Driver& D, FitEnd& E) {
   }
 }
 
-// Dichotomous data: the likelihood has many valleys, and the one a fit ends in
-// depends on where it starts. Variable-metric fits go on from spread copies of
-// START (every vertical and horizontal position's distance from person 1's
-// times each of SPREAD_FACTORS, the alphas refitted to the rows' ties); the
-// best end (D.moving, E.FRET) is kept. No draws: the same data give the same fit.
 // The radical inverse of INDEX in BASE: the Halton sequence's INDEX-th term, in [0, 1).
 double halton(int index, int base) {
   double value = 0.0, scale = 1.0 / base;
@@ -364,6 +371,12 @@ void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
   fit_from_keep_better(D, E, start);
 }
 
+// Dichotomous data: the likelihood has many valleys, and the one a fit ends in
+// depends on where it starts. Variable-metric fits go on from spread copies of
+// START (every vertical and horizontal position's distance from person 1's
+// times each of SPREAD_FACTORS, the alphas refitted to the rows' ties), from
+// evenly spread positions, other powers and reshaped dimensions; the best end
+// (D.moving, E.FRET) is kept. No draws: the same data give the same fit.
 void spread_starts(Driver& D, FitEnd& E, const std::vector<double>& START) {
   const PeckCom& pc = PECKCOM;
   D.expand(START.data());
@@ -408,6 +421,58 @@ void spread_starts(Driver& D, FitEnd& E, const std::vector<double>& START) {
   }
 }
 
+// Dichotomous data: the likelihood is not smooth. A probability held at its
+// bound is flat, and with p below 1 the distance term |d|^p has a cusp
+// wherever two persons share a coordinate, where minima often lie; gradient
+// steps stop at such edges short of the valley beyond them. From the best end
+// (D.moving, E.FRET), rounds of the downhill simplex step across them, each
+// from a fresh simplex of large steps (those of R's optim(method =
+// "Nelder-Mead")), its best vertex handed to variable-metric steps; the better
+// end is kept. No draws (the simplex's random contraction is seeded by its
+// count): the same data give the same fit. True when the rounds lowered the value.
+bool simplex_rounds(Driver& D, FitEnd& E) {
+  const int n = D.n_moving();
+  if (n < 1) return false;
+  const auto un = static_cast<std::size_t>(n);
+  const int ld = n + 1;
+  auto cell = [ld](int vertex, int k) {
+    return static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ld);
+  };
+  std::vector<double> P(static_cast<std::size_t>(ld) * un), Y(static_cast<std::size_t>(ld)),
+      PARAMV(static_cast<std::size_t>(ld)), y(un);
+  const SimplexObjective funk = [&D, &y, n](const double* x, int, int) {
+    std::copy(x, x + n, y.begin());
+    return D.cg.spatial.SPACEFUNK(y.data());
+  };
+  SimplexHooks quiet;
+  const double first = E.FRET;
+  for (int round = 1; round <= POLISH_ROUNDS; ++round) {
+    double size = 0.0;
+    for (std::size_t k = 0; k < un; ++k) size = std::max(size, std::fabs(D.moving[k]));
+    size = POLISH_SIZE * (size > 0.0 ? size : 1.0);
+    for (int i = 1; i <= n + 1; ++i) {
+      for (int k = 1; k <= n; ++k) {
+        const double x = D.moving[static_cast<std::size_t>(k - 1)];
+        P[cell(i, k)] = i == k ? x + size : x;
+        PARAMV[static_cast<std::size_t>(k - 1)] = P[cell(i, k)];
+      }
+      Y[static_cast<std::size_t>(i - 1)] = funk(PARAMV.data(), 0, 0);
+    }
+    SimplexReport report;
+    nelder_mead(P.data(), Y.data(), ld, n, POLISH_FTOL, funk, POLISH_EVALUATIONS * n, 0, 0, PARAMV.data(),
+                /*HOLDLAST=*/false, /*OVERFLOWCHK=*/false, /*POSONLY=*/false, /*POSCLAMP=*/false, quiet, report);
+    int best = 1;
+    for (int i = 2; i <= n + 1; ++i)
+      if (Y[static_cast<std::size_t>(i - 1)] < Y[static_cast<std::size_t>(best - 1)]) best = i;
+    std::vector<double> start(D.moving.size());
+    for (int k = 1; k <= n; ++k) start[static_cast<std::size_t>(k - 1)] = P[cell(best, k)];
+    const double before = E.FRET;
+    fit_from_keep_better(D, E, start);
+    if (!(E.FRET < before - POLISH_GAIN * std::max(1.0, std::fabs(before)))) break;
+  }
+  return E.FRET < first;
+}
+
 // Dichotomous data, after either minimiser (D.moving the end point, E.FRET
 // its value; the wall up). After the conjugate gradients (AFTER_CG), an end
 // short of a minimum is handed to variable-metric steps, from there and from
@@ -436,7 +501,11 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     variable_metric_fit(D, E);
   }
   const bool spread = D.n_moving() <= SPREAD_MAX_MOVING;
-  if (spread) spread_starts(D, E, START);
+  bool polished = false;
+  if (spread) {
+    spread_starts(D, E, START);
+    polished = simplex_rounds(D, E);
+  }
   if (handed) {
     c.log(free_form("The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on "
                     "from there and from the start values."));
@@ -444,6 +513,10 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
   if (from_null) {
     c.log(free_form("The fit ended above the null model; variable-metric (BFGS) steps went on from the null "
                     "model's values."));
+  }
+  if (polished) {
+    c.log(free_form("Rounds of the downhill simplex went on from the best end, each followed by variable-metric "
+                    "(BFGS) steps."));
   }
   if (!near_minimum(D, D.moving.data(), E.FRET)) {
     c.both(free_form("The fit ended short of a minimum; the estimates are not reliable."));

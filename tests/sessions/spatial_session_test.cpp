@@ -310,19 +310,18 @@ TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
   // optim (BFGS) on the model's likelihood: the best end from the program's start values and 60
   // random starts; the null model by hand. R: Rscript reference/spatial_dichotomous_optim.R K NET
   // (K the case in the order item 14 1 dim, item 15 2 dims, item 14 2 dims, item 15 1 dim).
+  // BFGS stops at the likelihood's edges (probabilities at their bounds, and with p below 1 the
+  // cusps where two persons share a coordinate), so optim's best bounds the minimum from above.
   struct Run {
     const char* name;
     std::string typed;            // item, defaults, quasi-dependence, p, dimensions and method per network
     std::array<double, 2> optim;  // optim's best -log-likelihood, each network
-    std::array<bool, 2> reached;  // checked against it
   };
   const std::vector<Run> runs = {
-      {"item 14, 1 dim, p fixed at 2", "14\n\n\n\n\n1\nC\n1\nC\n", {4.4745, 7.0694}, {true, true}},
-      {"item 14, 2 dims, p free", "14\n\n\nn\n2\nC\n2\nC\n", {3.7295, 5.3473}, {true, true}},
-      // The first network's best (9.07) lies far out (positions near 1000, p near 1); the fit ends
-      // in another valley (11.21) and is held to the null model only.
-      {"item 15, 2 dims, p free", "15\n\n\nn\n2\nC\n2\nC\n", {9.0694, 6.3946}, {false, true}},
-      {"item 15, 1 dim, p fixed at 2", "15\n\n\n\n\n1\nC\n1\nC\n", {16.6326, 11.2098}, {true, true}},
+      {"item 14, 1 dim, p fixed at 2", "14\n\n\n\n\n1\nC\n1\nC\n", {4.4745, 7.0694}},
+      {"item 14, 2 dims, p free", "14\n\n\nn\n2\nC\n2\nC\n", {3.7295, 5.3473}},
+      {"item 15, 2 dims, p free", "15\n\n\nn\n2\nC\n2\nC\n", {9.0694, 6.3946}},
+      {"item 15, 1 dim, p fixed at 2", "15\n\n\n\n\n1\nC\n1\nC\n", {16.6326, 11.2098}},
   };
   // By hand: 28 and 22 ties of 56 pairs: -(T ln(T/56) + (56-T) ln(1-T/56)).
   const std::array<double, 2> null_model = {38.81624, 37.52050};
@@ -338,9 +337,7 @@ TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
     for (std::size_t g = 0; g < 2; ++g) {
       EXPECT_NEAR(-null_line[g], null_model[g], 1e-5) << g + 1;
       EXPECT_LE(final_value[g], null_model[g]) << g + 1;
-      if (c.reached[g]) {
-        EXPECT_LE(final_value[g], c.optim[g] + 0.5) << g + 1;
-      }
+      EXPECT_LE(final_value[g], c.optim[g] + 0.5) << g + 1;
     }
     // These data fit almost perfectly: the conjugate gradients stop short and hand over, and an
     // end that is still short of a minimum is not called converged.
