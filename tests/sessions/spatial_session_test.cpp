@@ -343,6 +343,10 @@ TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
     // end that is still short of a minimum is not called converged.
     EXPECT_NE(log.find(" The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on"),
               std::string::npos);
+    // Gradient steps stop at the likelihood's edges; the simplex rounds from the best end go further.
+    EXPECT_EQ(count_occurrences(log, " Rounds of the downhill simplex went on from the best end, each followed by "
+                                     "variable-metric (BFGS) steps."),
+              2);
     EXPECT_EQ(count_occurrences(log, " The fit ended short of a minimum; the estimates are not reliable."),
               2 - count_occurrences(log, " Converged at iteration:"));
   }
