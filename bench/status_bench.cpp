@@ -117,11 +117,8 @@ void BM_Model0Fit(benchmark::State& state) {
 }
 BENCHMARK(BM_Model0Fit)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// Sets both status shortcuts (kept tables, the rank from inner products).
-void set_shortcuts(bool on) {
-  status_shortcuts().KEEP_TABLES = on;
-  status_shortcuts().SPARSE_RANK = on;
-}
+// Sets every status shortcut on or off.
+void set_shortcuts(bool on) { status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts::plain(); }
 
 // One model-0 fit of the network in PECKCOM from `start`, its probability
 // rows and the results step, printing into a scripted console, as the run
@@ -142,10 +139,10 @@ void fit_with_results(std::vector<double> v, CgWork& work, PeckRowTables& kept) 
   if (!hold_rows(W, n, nfree)) return;
   PeckRowTables& T = W.tables();
   if (!keep) T.PATTERN.CLEAN = false;
-  PairOdds odds;
   ThirdRows third{T.PROB3.data(), T.DERIV3.data(), T.LD3};
   int nobs = 0;
-  DFUNC2(v.data(), T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, nobs, odds, &third, &T.PATTERN);
+  // The probability rows take the minimiser's odds work, as the run's do.
+  DFUNC2(v.data(), T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, nobs, work.funk, &third, &T.PATTERN);
   std::copy(v.begin(), v.begin() + nfree, PECKWORK.PARAM.begin());
   PeckFitOutcome o;
   o.NOBS = nobs;

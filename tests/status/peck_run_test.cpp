@@ -166,11 +166,14 @@ TEST_F(PeckRun, OneSidedOutcomesOverflowWithAndWithoutHandling) {
 TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
   // A command's run of every model over two generated networks in three
   // groups (12 persons with a tenth of the cells missing, 9 in two separate
-  // chains), then model 12's sweep over the first, with the results step,
-  // the derivative listing, the standard errors' trace and the results file:
-  // with the shortcuts on (the command's tables kept, the rank from the
-  // inner products) every screen and log line, record and status is the
-  // plain run's.
+  // chains) and over four persons, one above everyone, whose fits run into
+  // the overflow guard (with and without handling), then model 12's sweep
+  // over the first, with the results step, the derivative listing, the
+  // standard errors' trace and the results file: with the shortcuts on (the
+  // command's tables kept, the rank from the inner products, the
+  // minimiser's reused evaluations, the mirrored odds, the layout's own
+  // gradient) every screen and log line, record and status is the plain
+  // run's.
   const NetworkShape shapes[] = {{"12", 12, 11, 0.1, false, 0}, {"9, two chains", 9, 12, 0.0, true, 0}};
   struct Net {
     std::vector<std::vector<int>> rows;
@@ -187,11 +190,12 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     }
     nets.push_back(n);
   }
+  const Net guard{{{MISS, 1, 1, 1}, {3, MISS, 2, 2}, {3, 2, MISS, 2}, {3, 2, 2, MISS}}, {1, 1, 2, 2}};
   auto command = [&](bool on) {
     reset_status_stores();
     PECKOPTS.reset();
     PARTOPTS.reset();
-    status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts{.KEEP_TABLES = false, .SPARSE_RANK = false};
+    status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts::plain();
     PECKOPTS.PRTDERIV = true;
     PECKOPTS.PRTSEFRM = true;
     PECKRUN.FIXEDB = 0.75;
@@ -217,6 +221,14 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
         call.EGOPOS = 0;
         statuses.push_back(run(model));
         statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N);
+      }
+      for (bool handle : {false, true}) {
+        network(guard.rows, guard.groups);
+        call.EGOPOS = 0;
+        call.HANDLE = handle;
+        statuses.push_back(run(model));
+        statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N);
+        call.HANDLE = false;
       }
     }
     network(nets[0].rows);
@@ -247,6 +259,8 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     ++under;
   EXPECT_GE(fits, 30u);  // models 1, 7 and 9 stop at the iteration limit on some networks: no results
   EXPECT_GE(under, 8u);
+  EXPECT_TRUE(has(log_on, " Stopped due to overflow, probably some perfect fit\n"));
+  EXPECT_TRUE(has(log_on, " Handled overflow\n"));
 }
 
 }  // namespace
