@@ -27,9 +27,15 @@ struct StatusShortcuts {
   // The gradient of those models runs a loop of their own, a row's pairs
   // divided together, with the same arithmetic and order of sums.
   bool LAYOUT_GRADIENT = true;
+  // The standard errors read the rows of all three outcomes of each pair in
+  // the probability rows' tables (by the pattern of their fill) in place of
+  // a copy of them as one matrix, when nothing else needs that copy: no
+  // derivative listing, no trace of the standard errors, the rank taken from
+  // the inner products (with KEEP_TABLES and SPARSE_RANK).
+  bool ROWS_IN_PLACE = true;
 
   // Every shortcut off: the plain road.
-  static StatusShortcuts plain() { return {false, false, false, false, false}; }
+  static StatusShortcuts plain() { return {false, false, false, false, false, false}; }
 };
 StatusShortcuts& status_shortcuts();
 

@@ -191,13 +191,13 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     nets.push_back(n);
   }
   const Net guard{{{MISS, 1, 1, 1}, {3, MISS, 2, 2}, {3, 2, MISS, 2}, {3, 2, 2, MISS}}, {1, 1, 2, 2}};
-  auto command = [&](bool on) {
+  auto command = [&](bool on, bool listings) {
     reset_status_stores();
     PECKOPTS.reset();
     PARTOPTS.reset();
     status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts::plain();
-    PECKOPTS.PRTDERIV = true;
-    PECKOPTS.PRTSEFRM = true;
+    PECKOPTS.PRTDERIV = listings;
+    PECKOPTS.PRTSEFRM = listings;
     PECKRUN.FIXEDB = 0.75;
     // The partial order reduces by the least-Q* rule down to two lines, fitting after each step.
     PARTOPTS.MINQAGG = true;
@@ -240,14 +240,22 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     status_shortcuts() = StatusShortcuts{};
     return std::make_tuple(script.screen_text(), script.log_text(), records.str(), statuses);
   };
-  const auto [screen_on, log_on, records_on, statuses_on] = command(true);
-  const auto [screen_off, log_off, records_off, statuses_off] = command(false);
-  EXPECT_EQ(screen_on, screen_off);
-  EXPECT_EQ(log_on, log_off);
-  EXPECT_EQ(records_on, records_off);
-  ASSERT_EQ(statuses_on.size(), statuses_off.size());
-  for (std::size_t k = 0; k < statuses_on.size(); ++k)
-    EXPECT_EQ(std::memcmp(&statuses_on[k], &statuses_off[k], sizeof(double)), 0) << k;
+  // With the derivative listing and the standard errors' trace, and without
+  // them (the standard errors then read the rows in the tables).
+  std::string log_on;
+  for (bool listings : {true, false}) {
+    SCOPED_TRACE(listings ? "listings" : "no listings");
+    const auto [screen_on, on_log, records_on, statuses_on] = command(true, listings);
+    const auto [screen_off, log_off, records_off, statuses_off] = command(false, listings);
+    EXPECT_EQ(screen_on, screen_off);
+    EXPECT_EQ(on_log, log_off);
+    EXPECT_EQ(records_on, records_off);
+    ASSERT_EQ(statuses_on.size(), statuses_off.size());
+    for (std::size_t k = 0; k < statuses_on.size(); ++k)
+      EXPECT_EQ(std::memcmp(&statuses_on[k], &statuses_off[k], sizeof(double)), 0) << k;
+    EXPECT_EQ(has(on_log, "ATRAN * (FSTAR*A)"), listings);
+    log_on = on_log;
+  }
   // The run did what it is meant to: most fits with their results, and
   // underidentified ones (the separate chains).
   std::size_t fits = 0, under = 0;
