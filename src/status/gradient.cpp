@@ -71,7 +71,7 @@ void layout0_gradient(double* GRAD, const PairOdds& ODDS) {
       if (!counted_pair(pc, i, j)) continue;
       const int code = pc.matrix(i, j);
       OutcomeGroup& g = groups[static_cast<std::size_t>(code - 1)];
-      const std::size_t cell = PeckCom::cell(i, j);
+      const std::size_t cell = PairOdds::cell(i, j);
       g.an[g.n] = ODDS.AN[cell];
       g.cn[g.n] = ODDS.CN[cell];
       g.q[g.n] = ODDS.Q[cell];
