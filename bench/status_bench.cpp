@@ -6,8 +6,9 @@
 // step (rank test, standard errors, normed errors) at N = 100 (under 0.35 s)
 // and the model-12 sweep over that network, 100 fits of 99 persons with
 // their results, both by the kernels and through PECK as the command runs it
-// (at most a quarter of the plain run's time). The fits with results run with
-// the status shortcuts on and off (second argument 1 and 0).
+// (by the kernels at most a quarter of the time of the code before the
+// status shortcuts, in one run, and no more peak memory). The fits with
+// results run with the status shortcuts on and off (second argument 1 and 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
