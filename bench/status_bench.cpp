@@ -6,8 +6,9 @@
 // step (rank test, standard errors, normed errors) at N = 100 (under 0.35 s)
 // and the model-12 sweep over that network, 100 fits of 99 persons with
 // their results, both by the kernels and through PECK as the command runs it
-// (at most a quarter of the plain run's time). The fits with results run with
-// the status shortcuts on and off (second argument 1 and 0).
+// (by the kernels at most a quarter of the time of the code before the
+// status shortcuts, in one run, and no more peak memory). The fits with
+// results run with the status shortcuts on and off (second argument 1 and 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -117,11 +118,8 @@ void BM_Model0Fit(benchmark::State& state) {
 }
 BENCHMARK(BM_Model0Fit)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// Sets both status shortcuts (kept tables, the rank from inner products).
-void set_shortcuts(bool on) {
-  status_shortcuts().KEEP_TABLES = on;
-  status_shortcuts().SPARSE_RANK = on;
-}
+// Sets every status shortcut on or off.
+void set_shortcuts(bool on) { status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts::plain(); }
 
 // One model-0 fit of the network in PECKCOM from `start`, its probability
 // rows and the results step, printing into a scripted console, as the run
@@ -142,10 +140,10 @@ void fit_with_results(std::vector<double> v, CgWork& work, PeckRowTables& kept) 
   if (!hold_rows(W, n, nfree)) return;
   PeckRowTables& T = W.tables();
   if (!keep) T.PATTERN.CLEAN = false;
-  PairOdds odds;
   ThirdRows third{T.PROB3.data(), T.DERIV3.data(), T.LD3};
   int nobs = 0;
-  DFUNC2(v.data(), T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, nobs, odds, &third, &T.PATTERN);
+  // The probability rows take the minimiser's odds work, as the run's do.
+  DFUNC2(v.data(), T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, nobs, work.funk, &third, &T.PATTERN);
   std::copy(v.begin(), v.begin() + nfree, PECKWORK.PARAM.begin());
   PeckFitOutcome o;
   o.NOBS = nobs;

@@ -117,8 +117,10 @@ bool inner_product_rank(const long double* G, int LD, int NCOL, int NROW, int TE
 
   std::vector<int> kept;  // the independent columns
   kept.reserve(n);
-  std::vector<real> L(n * n, 0);  // lower triangular factor over the independent columns, row by row
-  auto l = [&](std::size_t a, std::size_t b) -> real& { return L[a * n + b]; };
+  // The lower triangular factor over the independent columns, packed row by
+  // row: entry (a, b), b <= a, at a(a+1)/2 + b.
+  std::vector<real> L(n * (n + 1) / 2, 0);
+  auto l = [&](std::size_t a, std::size_t b) -> real& { return L[a * (a + 1) / 2 + b]; };
   std::vector<real> r(n), y(n);
   real rho_min = 1;
 
@@ -162,16 +164,17 @@ bool inner_product_rank(const long double* G, int LD, int NCOL, int NROW, int TE
   // The bounds above are of first order in the products' errors: they hold
   // while those errors are small beside the smallest eigenvalue of the
   // independent columns' normalised products, whose inverse is at most the
-  // squared Frobenius norm of L^-1 (each decision used a leading block of it).
+  // squared Frobenius norm of L^-1 (each decision used a leading block of it),
+  // taken column by column (a column of L^-1 needs only its own entries).
   const std::size_t k = kept.size();
-  std::vector<real> inv(k * k, 0);
+  std::vector<real>& inv = r;  // column c of L^-1, rows c..k-1
   real fro = 0;
   for (std::size_t c = 0; c < k; ++c) {
     for (std::size_t a = c; a < k; ++a) {
       real v = a == c ? 1 : 0;
-      for (std::size_t b = c; b < a; ++b) v -= l(a, b) * inv[b * k + c];
-      inv[a * k + c] = v / l(a, a);
-      fro += inv[a * k + c] * inv[a * k + c];
+      for (std::size_t b = c; b < a; ++b) v -= l(a, b) * inv[b];
+      inv[a] = v / l(a, a);
+      fro += inv[a] * inv[a];
     }
   }
   if (!(static_cast<real>(k) * eta * fro <= FIRST_ORDER_SHARE)) return false;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 #include "status/gradient.h"
 #include "status/objective.h"
+#include "status/shortcuts.h"
 #include "status/stores.h"
 
 namespace kebo {
@@ -27,7 +29,114 @@ const SpatialPair& spatial_pair(const CgWork& work) {
 
 bool unhandled_overflow() { return PECKCOM.OVERFLOW && !PECKCOM.HANDLOVF; }
 
+bool same_point(const double* a, const double* b, int n) {
+  return std::memcmp(a, b, static_cast<std::size_t>(n) * sizeof(double)) == 0;
+}
+
+// Slot k of a memo table of points of n entries.
+double* slot(std::vector<double>& table, int k, int n) {
+  return table.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n);
+}
+
+// The slot of the kept point equal to PARAM, or -1.
+int find_point(std::vector<double>& table, int count, const double* PARAM, int n) {
+  for (int k = 0; k < count; ++k) {
+    if (same_point(slot(table, k, n), PARAM, n)) return k;
+  }
+  return -1;
+}
+
+// Whether the status-model evaluations of this minimisation use the memo.
+bool memo_in_use(const CgWork& work, bool spatial) {
+  return !spatial && work.memo.ON && status_shortcuts().REUSE_EVALUATIONS && work.memo.N == PECKCOM.NFREE;
+}
+
+// The objective at PARAM through the memo: a kept value is given again with
+// the flags FUNK1 leaves after an evaluation without overflow (and PARAM as
+// it was, which such an evaluation writes back unchanged).
+double memo_objective(double* PARAM, CgWork& work) {
+  PeckCom& pc = PECKCOM;
+  CgMemo& m = work.memo;
+  const int n = m.N;
+  const int k = find_point(m.VPOINT, m.VCOUNT, PARAM, n);
+  if (k >= 0) {
+    pc.OVERFLOW = false;
+    pc.INFUNK = false;
+    return m.VALUE[static_cast<std::size_t>(k)];
+  }
+  std::copy(PARAM, PARAM + n, m.TRIAL.begin());
+  const double value = FUNK1(PARAM, work.funk);
+  m.ODDS_VALID = !pc.OVERFLOW && same_point(PARAM, m.TRIAL.data(), n);
+  if (!m.ODDS_VALID) return value;
+  std::copy(PARAM, PARAM + n, m.ODDS_AT.begin());
+  std::copy(PARAM, PARAM + n, slot(m.VPOINT, m.VNEXT, n));
+  m.VALUE[static_cast<std::size_t>(m.VNEXT)] = value;
+  m.VNEXT = (m.VNEXT + 1) % CgMemo::VALUES;
+  m.VCOUNT = std::min(m.VCOUNT + 1, CgMemo::VALUES);
+  return value;
+}
+
+// The gradient at PARAM through the memo: a kept gradient is given again;
+// at the point of the objective's odds the gradient is formed from them;
+// otherwise DFUNC computes it with its odds in the objective's odds work.
+void memo_gradient(double* PARAM, double* GRAD, CgWork& work) {
+  PeckCom& pc = PECKCOM;
+  CgMemo& m = work.memo;
+  const int n = m.N;
+  const int k = find_point(m.GPOINT, m.GCOUNT, PARAM, n);
+  if (k >= 0) {
+    pc.INFUNK = false;
+    const double* kept = slot(m.GVEC, k, n);
+    std::copy(kept, kept + n, GRAD);
+    return;
+  }
+  if (m.ODDS_VALID && same_point(PARAM, m.ODDS_AT.data(), n)) {
+    gradient_from_odds(GRAD, nullptr, work.funk);
+  } else {
+    // An exponent past the guard sets OVERFLOW; one set before hides it, and
+    // then nothing is kept.
+    const bool clear_before = !pc.OVERFLOW;
+    std::copy(PARAM, PARAM + n, m.TRIAL.begin());
+    DFUNC(PARAM, GRAD, nullptr, work.funk);
+    m.ODDS_VALID = clear_before && !pc.OVERFLOW && same_point(PARAM, m.TRIAL.data(), n);
+    if (!m.ODDS_VALID) return;
+    std::copy(PARAM, PARAM + n, m.ODDS_AT.begin());
+  }
+  std::copy(PARAM, PARAM + n, slot(m.GPOINT, m.GNEXT, n));
+  std::copy(GRAD, GRAD + n, slot(m.GVEC, m.GNEXT, n));
+  m.GNEXT = (m.GNEXT + 1) % CgMemo::GRADIENTS;
+  m.GCOUNT = std::min(m.GCOUNT + 1, CgMemo::GRADIENTS);
+}
+
+// Runs the memo for one minimisation of N parameters and stops it after.
+class MemoRun {
+ public:
+  MemoRun(CgMemo& memo, int N) : memo_(memo) {
+    memo_.start(N);
+    memo_.ON = status_shortcuts().REUSE_EVALUATIONS;
+  }
+  ~MemoRun() { memo_.ON = false; }
+  MemoRun(const MemoRun&) = delete;
+  MemoRun& operator=(const MemoRun&) = delete;
+
+ private:
+  CgMemo& memo_;
+};
+
 }  // namespace
+
+void CgMemo::start(int N) {
+  this->N = std::max(N, 0);
+  const auto n = static_cast<std::size_t>(this->N);
+  TRIAL.resize(n);
+  ODDS_AT.resize(n);
+  VPOINT.resize(n * VALUES);
+  VALUE.resize(VALUES);
+  GPOINT.resize(n * GRADIENTS);
+  GVEC.resize(n * GRADIENTS);
+  ODDS_VALID = false;
+  VCOUNT = VNEXT = GCOUNT = GNEXT = 0;
+}
 
 void CgWork::size_for(int N) {
   const auto n = static_cast<std::size_t>(std::max(N, 0));
@@ -38,12 +147,17 @@ void CgWork::size_for(int N) {
 
 double cg_objective(double* PARAM, CgWork& work, bool spatial) {
   if (spatial) return spatial_pair(work).SPACEFUNK(PARAM);
+  if (memo_in_use(work, spatial)) return memo_objective(PARAM, work);
   return FUNK1(PARAM, work.funk);
 }
 
 void cg_gradient(double* PARAM, double* GRAD, CgWork& work, bool spatial) {
   if (spatial) {
     spatial_pair(work).SDFUNC(PARAM, GRAD);
+    return;
+  }
+  if (memo_in_use(work, spatial)) {
+    memo_gradient(PARAM, GRAD, work);
     return;
   }
   DFUNC(PARAM, GRAD, nullptr, work.dfunc);
@@ -284,6 +398,7 @@ void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& F
                          CgWork& WORK, CgEvents& EVENTS) {
   PeckCom& pc = PECKCOM;
   WORK.size_for(N);
+  const MemoRun memo(WORK.memo, pc.SPATIAL ? 0 : N);
   double* XI = WORK.XI.data();
   double* G = WORK.G.data();
   double* H = WORK.H.data();

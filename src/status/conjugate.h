@@ -55,12 +55,37 @@ class CgEvents {
   virtual void no_bracket() {}                                 // no minimum could be bracketed on a line
 };
 
+// What a minimisation of a status model keeps of its latest evaluations (the
+// status shortcut REUSE_EVALUATIONS): the point whose odds the objective's
+// odds work holds, and the last few points with their values and with their
+// gradients. Only evaluations where no exponent passed the overflow guard are
+// kept, so that taking one again changes nothing but what it gives. Kept for
+// one call of conjugate_gradients only.
+struct CgMemo {
+  static constexpr int VALUES = 8;     // points kept with their values
+  static constexpr int GRADIENTS = 4;  // points kept with their gradients
+  bool ON = false;                     // conjugate_gradients is running with the shortcut
+  int N = 0;                           // entries of each point
+  std::vector<double> TRIAL;           // the point of the evaluation in progress
+  std::vector<double> ODDS_AT;         // the point of the objective's odds
+  bool ODDS_VALID = false;             // ODDS_AT is set
+  std::vector<double> VPOINT, VALUE;   // (N, VALUES) points and their values
+  int VCOUNT = 0, VNEXT = 0;           // values kept, next slot
+  std::vector<double> GPOINT, GVEC;    // (N, GRADIENTS) points and their gradients
+  int GCOUNT = 0, GNEXT = 0;           // gradients kept, next slot
+  // Empties the memo for points of N entries.
+  void start(int N);
+};
+
 // The minimiser's work storage, owned by its caller and reused by every fit:
 // the objective's and the gradient's own pair odds and the work vectors,
 // which grow to the parameter count and are never allocated per evaluation.
+// (With REUSE_EVALUATIONS the gradient computes its odds into the
+// objective's odds work, and the gradient's own is never made.)
 struct CgWork {
   PairOdds funk;                 // FUNK1's odds
   PairOdds dfunc;                // DFUNC's odds
+  CgMemo memo;                   // the latest evaluations
   std::vector<double> XI, G, H;  // direction (and each gradient), -previous gradient, previous direction
   std::vector<double> XT;        // the trial point of PECK_F1DIM
   std::vector<double> XTD, DF;   // the trial point and gradient of PECK_DF1DIM

@@ -19,4 +19,10 @@ namespace kebo {
 // 1..N, zeros elsewhere.
 void DFUNC(double* PARAM, double* GRAD, double* DERIV, PairOdds& ODDS);
 
+// DFUNC's work after its odds: GRAD (and DERIV) from the odds ODDS holds,
+// which must be those DOANCNS computed at the point with no exponent past the
+// guard (so that DFUNC's own DOANCNS there would write the same odds and
+// change nothing else). Clears INFUNK as DFUNC does.
+void gradient_from_odds(double* GRAD, double* DERIV, PairOdds& ODDS);
+
 }  // namespace kebo

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "status/shortcuts.h"
 #include "status/status_internal.h"
 
 namespace kebo {
@@ -30,13 +31,67 @@ void shrink_status(double& A, double m, double d) {
 
 bool trips(double t) { return std::fabs(t) > OVERFLOW_GUARD; }
 
+// Whether the pair loop computes the odds of (i, j).
+bool odds_wanted(const PeckCom& pc, int i, int j) { return i != j && (!pc.PORDFLG || pc.cmat(i, j) != 0); }
+
+// The odds of model 0's layout (one b, no c, a slope of 1) by the pair and
+// its mirror: with c = 0 and m = 1, CN(j,i) = exp(c + m(A(i) - A(j)) - b) is
+// AN(i,j) = exp(m(A(i) - A(j)) - b) bit for bit (0 + x is x but for x = -0,
+// whose exponent is the same), and CN(i,j) is AN(j,i) likewise, so one
+// exponential serves two ordered pairs; the same two exponents decide the
+// guard for both. When any exponent of a wanted pair passes the guard nothing
+// is written and false returned: the pair loop then shrinks in its order.
+bool mirrored_odds(PairOdds& ODDS) {
+  const PeckCom& pc = PECKCOM;
+  const int N = pc.NPERS;
+  const double* A = ODDS.P.APARAM.data();
+  const double b = ODDS.P.BINT;
+  const double c = 0.0;
+  const double m = 1.0;
+  for (int i = 1; i <= N; ++i) {
+    const double Ai = A[i - 1];
+    for (int j = i + 1; j <= N; ++j) {
+      if (!odds_wanted(pc, i, j) && !odds_wanted(pc, j, i)) continue;
+      const double Aj = A[j - 1];
+      if (trips(c + m * (Ai - Aj) - b) || trips(c + m * (Aj - Ai) - b)) return false;
+    }
+  }
+  for (int i = 1; i <= N; ++i) {
+    const double Ai = A[i - 1];
+    for (int j = i + 1; j <= N; ++j) {
+      const bool ij = odds_wanted(pc, i, j);
+      const bool ji = odds_wanted(pc, j, i);
+      if (!ij && !ji) continue;
+      const double Aj = A[j - 1];
+      const double up = std::exp(m * (Ai - Aj) - b);        // AN(i,j), CN(j,i)
+      const double down = std::exp(c + m * (Aj - Ai) - b);  // CN(i,j), AN(j,i)
+      if (ij) {
+        ODDS.an(i, j) = up;
+        ODDS.cn(i, j) = down;
+        ODDS.q(i, j) = 1.0 + up + down;
+      }
+      if (ji) {
+        ODDS.an(j, i) = down;
+        ODDS.cn(j, i) = up;
+        ODDS.q(j, i) = 1.0 + down + up;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void DOANCNS(double* PARAM, PairOdds& ODDS) {
   PeckCom& pc = PECKCOM;
   StatusParams& P = ODDS.P;
   PARAMUNFOLD(P, PARAM);
+  ODDS.hold();
   const StatusLayout L = status_layout();
+  if (L == StatusLayout::M0 && status_shortcuts().MIRRORED_ODDS && mirrored_odds(ODDS)) {
+    PARAMFOLD(P, PARAM, false);
+    return;
+  }
   const int N = pc.NPERS;
   const bool b_fixed = status_detail::b_held_fixed(pc);
   const bool within_between = L == StatusLayout::M4;

@@ -15,18 +15,32 @@
 
 namespace kebo {
 
-// The odds matrices of one caller (100 by 100 each, column-major, indexed
-// (row person, column person)) with its own copy of the named parameters.
+// The odds matrices of one caller (100 by 100 each, indexed (row person,
+// column person), a row person's pairs side by side, as the pair loops take
+// them) with its own copy of the named parameters.
 // The objective, the gradient, the probability rows and the run each own one.
+// The matrices are made (zeros) at the first DOANCNS into them, so an owner
+// that never evaluates holds none.
 struct PairOdds {
-  std::vector<double> AN = std::vector<double>(static_cast<std::size_t>(NETDIM) * NETDIM, 0.0);
-  std::vector<double> CN = std::vector<double>(static_cast<std::size_t>(NETDIM) * NETDIM, 0.0);
-  std::vector<double> Q = std::vector<double>(static_cast<std::size_t>(NETDIM) * NETDIM, 0.0);
+  std::vector<double> AN, CN, Q;
   StatusParams P;
 
-  double& an(int i, int j) { return AN[PeckCom::cell(i, j)]; }
-  double& cn(int i, int j) { return CN[PeckCom::cell(i, j)]; }
-  double& q(int i, int j) { return Q[PeckCom::cell(i, j)]; }
+  // Makes the three matrices when they are not there yet.
+  void hold() {
+    const auto cells = static_cast<std::size_t>(NETDIM) * NETDIM;
+    if (AN.size() == cells) return;
+    AN.assign(cells, 0.0);
+    CN.assign(cells, 0.0);
+    Q.assign(cells, 0.0);
+  }
+
+  double& an(int i, int j) { return AN[cell(i, j)]; }
+  double& cn(int i, int j) { return CN[cell(i, j)]; }
+  double& q(int i, int j) { return Q[cell(i, j)]; }
+
+  static std::size_t cell(int i, int j) {
+    return static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(i - 1) * NETDIM;
+  }
 };
 
 // DOANCNS(PARAM, ODDS)

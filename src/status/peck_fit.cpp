@@ -98,14 +98,6 @@ SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, dou
   return out;
 }
 
-namespace {
-
-StatusShortcuts SHORTCUTS;
-
-}  // namespace
-
-StatusShortcuts& status_shortcuts() { return SHORTCUTS; }
-
 bool hold_rows(PeckFitWork& W, int N, int NFREE) {
   PeckRowTables& T = W.tables();
   const int ld = 2 * N * (N - 1);

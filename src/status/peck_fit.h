@@ -13,6 +13,7 @@
 #include "status/paramvec.h"
 #include "status/peck_results.h"
 #include "status/prob_rows.h"
+#include "status/shortcuts.h"
 
 namespace kebo {
 
@@ -24,22 +25,6 @@ inline constexpr double START_C = 1.0;
 // table's own.
 inline constexpr int SIMPLEX_MAXPAR = 698;
 inline constexpr int SIMPLEX_LD = 700;
-
-// The switches of the status models' shortcuts. Each gives every estimate,
-// count and printed line as the plain road gives them; each can be turned off
-// so that a test can run the same analysis with and without it. The dialogue
-// never changes them.
-struct StatusShortcuts {
-  // The derivative tables of the fits are kept across the fits of one
-  // command (a model-12 sweep, a batch, the Monte Carlo sets), and each fill
-  // clears only the entries the one before it wrote.
-  bool KEEP_TABLES = true;
-  // The results step takes the rank of the derivative rows from their inner
-  // products accumulated over the rows' nonzero entries (falling back on the
-  // Gram-Schmidt passes over the rows when a decision is too close to call).
-  bool SPARSE_RANK = true;
-};
-StatusShortcuts& status_shortcuts();
 
 // The probability rows with their derivatives and the results step's three
 // rows per pair, held from their first allocation (a fit needing more rows or
@@ -65,8 +50,9 @@ struct PeckFitWork {
   // simplex pass (a fit by conjugate gradients never needs them).
   std::unique_ptr<SimplexTable> simplex;
   std::unique_ptr<PairOdds> funk;
-  PairOdds dfunc;                 // the gradient's odds at the result
-  PairOdds rows;                  // the probability rows' odds
+  // The odds of the gradient at the result, the probability rows and the
+  // tables: the minimiser's objective odds, which the fit no longer needs.
+  PairOdds& odds() { return cg.funk; }
   std::vector<double> scratch;    // the simplex objective's copy of a vertex
   PeckRowTables own;              // the run's own row tables
   PeckRowTables* kept = nullptr;  // the command's row tables, or null

@@ -146,7 +146,7 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
   }
   outcome_lines(R);
 
-  DFUNC(PARAM, PECKWORK.GRAD.data(), nullptr, W.dfunc);
+  DFUNC(PARAM, PECKWORK.GRAD.data(), nullptr, W.odds());
   if (!hold_rows(W, pc.NPERS, pc.NFREE)) {
     ALLERR(ALLOC_FAILED, R.IERR, "dfunc2");
     return;
@@ -155,7 +155,7 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
   ThirdRows third{T.PROB3.data(), T.DERIV3.data(), T.LD3};
   // Without the shortcut every fill clears the whole tables.
   if (!status_shortcuts().KEEP_TABLES) T.PATTERN.CLEAN = false;
-  DFUNC2(PARAM, T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, R.NOBS, W.rows, &third, &T.PATTERN);
+  DFUNC2(PARAM, T.DERIV2.data(), PECKWORK.PROB.data(), T.LD, T.NCOLD, R.NOBS, W.odds(), &third, &T.PATTERN);
   R.ROWS = true;
   const MissingPairs m = missing_pairs(pc.NPERS, R.NOBS);
   if (m.count >= 1) {

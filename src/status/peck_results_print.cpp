@@ -10,6 +10,7 @@
 
 #include "console/messages.h"
 #include "fit/chisquare.h"
+#include "fit/simplex.h"
 #include "numlib/rank_dialogue.h"
 #include "options.h"
 #include "platform/console.h"
@@ -20,6 +21,7 @@
 #include "status/peck_fit.h"
 #include "status/peck_results.h"
 #include "status/prob_rows.h"
+#include "status/std_errors.h"
 #include "status/std_errors_dialogue.h"
 #include "status/stores.h"
 
@@ -187,7 +189,28 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
   ThreeRows& T = o.THREE != nullptr ? *o.THREE : own;
   // The rows' nonzero entries are known: the fill's pattern, when it still describes DERIV2.
   const RowPattern* pattern = o.PATTERN != nullptr && o.PATTERN->CLEAN ? o.PATTERN : nullptr;
+  // The rank test's columns, and its rank from the inner products over the
+  // pattern when that shortcut decides it (silent, so it may come first).
+  std::vector<int> cols;
+  int rank = 0;
+  bool decided = false;
   if (!IERR) {
+    cols = nonzero_columns(o.DERIV2, o.LD, o.NOBS, P);
+    if (pattern != nullptr && !cols.empty() && status_shortcuts().SPARSE_RANK) {
+      try {
+        decided = pattern_rank(o.DERIV2, o.LD, o.NOBS, *pattern, cols, rank);
+      } catch (const std::bad_alloc&) {
+        decided = false;  // the passes over the rows need no room of their own when every column takes part
+      }
+    }
+  }
+  // The rows of all three outcomes are copied into one matrix only where it
+  // is needed whole: the derivative listing, the trace of the standard
+  // errors, or a rank test by the passes over the rows (which overwrite
+  // DERIV2); otherwise the standard errors read them in the tables.
+  const bool in_place = decided && pattern != nullptr && o.PROB3 != nullptr && status_shortcuts().KEEP_TABLES &&
+                        status_shortcuts().ROWS_IN_PLACE && !PECKOPTS.PRTDERIV && !SIMPFLAGS.SETRACE;
+  if (!IERR && !in_place) {
     try {
       if (pattern != nullptr && o.PROB3 != nullptr && status_shortcuts().KEEP_TABLES)
         three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, *pattern, T);
@@ -217,18 +240,8 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
 
     // Identifiability: the rank over the columns that are not entirely zero.
     c.log(free_form("Checking for identifiability...."));
-    const std::vector<int> cols = nonzero_columns(o.DERIV2, o.LD, o.NOBS, P);
     const int nz = static_cast<int>(cols.size());
-    int rank = 0;
     bool rerr = false;
-    bool decided = false;
-    if (pattern != nullptr && nz > 0 && status_shortcuts().SPARSE_RANK) {
-      try {
-        decided = pattern_rank(o.DERIV2, o.LD, o.NOBS, *pattern, cols, rank);
-      } catch (const std::bad_alloc&) {
-        decided = false;  // the passes over the rows need no room of their own when every column takes part
-      }
-    }
     if (decided) {
       // Taken from the rows' inner products; DERIV2 is left as it is.
     } else if (nz == P) {
@@ -288,9 +301,22 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
     } else {
       identified = -1;
       std::vector<double> V(static_cast<std::size_t>(P) * static_cast<std::size_t>(P), 0.0);
-      // The three rows' columns, when their fill recorded them.
-      const int* paircols = T.CLEAN && status_shortcuts().KEEP_TABLES ? T.COLS.data() : nullptr;
-      STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P, paircols);
+      if (in_place) {
+        PairRowTables rows;
+        rows.PAIRS = o.NOBS / 2;
+        rows.PROB = o.PROB;
+        rows.DERIV2 = o.DERIV2;
+        rows.LD = o.LD;
+        rows.PROB3 = o.PROB3;
+        rows.DERIV3 = o.DERIV3;
+        rows.LD3 = o.LD3;
+        rows.PAIRCOLS = pattern->COLS.data();
+        STDERR(rows, P, V.data(), IERR, P);
+      } else {
+        // The three rows' columns, when their fill recorded them.
+        const int* paircols = T.CLEAN && status_shortcuts().KEEP_TABLES ? T.COLS.data() : nullptr;
+        STDERR(T.DERIHOLD.data(), P, T.PROB3.data(), 1.0, V.data(), T.NOBS3, T.NOBS3, IERR, P, paircols);
+      }
       if (IERR) {
         closing = false;
       } else {

@@ -198,7 +198,7 @@ bool monte_carlo_run(const PeckCall& C, MonteRun& run, double* APARAM) {
     fitted = true;
     StatusTables T;
     if (R.ROWS) {
-      status_tables(PARTIAL_ORDER, P, PECKWORK.PARAM.data(), rawscr.data(), false, PECKRUN.MSLOPE, W.rows, T);
+      status_tables(PARTIAL_ORDER, P, PECKWORK.PARAM.data(), rawscr.data(), false, PECKRUN.MSLOPE, W.odds(), T);
       TablesPrintInput in;
       in.P = &P;
       in.PECKEGO = position.data();
@@ -339,7 +339,7 @@ bool PECK(const PeckCall& C, double* APARAM) {
 
     StatusTables T;
     if (trial || R.ROWS) {
-      status_tables(model, P, PECKWORK.PARAM.data(), rawscr.data(), groups, PECKRUN.MSLOPE, W.rows, T);
+      status_tables(model, P, PECKWORK.PARAM.data(), rawscr.data(), groups, PECKRUN.MSLOPE, W.odds(), T);
       TablesPrintInput in;
       in.P = &P;
       in.PECKEGO = ego.data();

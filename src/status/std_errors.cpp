@@ -62,6 +62,39 @@ void information_matrix(const double* A, int LDA, int NOBS, int N, const double*
     for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
 }
 
+void information_matrix(const PairRowTables& R, int N, double SCALE, double* INFO, int LD) {
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
+  std::vector<int> nz;
+  nz.reserve(static_cast<std::size_t>(N));
+  std::vector<double> row(static_cast<std::size_t>(N) + 1, 0.0);  // the row's entries by column
+  for (int p = 1; p <= R.PAIRS; ++p) {
+    const int* cols = R.PAIRCOLS + static_cast<std::size_t>(p - 1) * ROW_TERMS;
+    for (int r = 1; r <= 3; ++r) {
+      // Row 3p-3+r of the three: its probability and its table row.
+      const double e = r < 3 ? R.PROB[2 * p - 3 + r] : R.PROB3[p - 1];
+      if (!std::isfinite(e) || e <= 0.0) continue;
+      const double fstar = 1.0 / e;
+      auto entry = [&](int j) { return r < 3 ? R.DERIV2[at(2 * p - 2 + r, j, R.LD)] : R.DERIV3[at(p, j, R.LD3)]; };
+      nz.clear();
+      for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t) {
+        if (cols[t] > N) continue;
+        const double a = entry(cols[t]);
+        if (a == 0.0) continue;
+        nz.push_back(cols[t]);
+        row[static_cast<std::size_t>(cols[t])] = a;
+      }
+      for (int j : nz) {
+        const double weighted = fstar * row[static_cast<std::size_t>(j)];
+        for (int i : nz) INFO[at(i, j, LD)] += row[static_cast<std::size_t>(i)] * weighted;
+      }
+    }
+  }
+  const double s2 = SCALE * SCALE;
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
+}
+
 bool to_correlations(double* COV, int LD, int N) {
   for (int i = 1; i <= N; ++i) {
     for (int j = i + 1; j <= N; ++j) {

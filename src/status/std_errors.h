@@ -26,6 +26,27 @@ void STDDEV(const double* VEC, int N, double& SD);
 void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
                         int LD, const int* PAIRCOLS = nullptr);
 
+// The derivative rows of all three outcomes of every counted pair read where
+// DFUNC2 left them, in place of a copy of them as one matrix (three_rows):
+// row 3p-2 is row 2p-1 of DERIV2 (probability PROB(2p-1)), row 3p-1 row 2p
+// (PROB(2p)), row 3p row p of DERIV3 (PROB3(p)); the nonzero entries of
+// pair p's rows lie in the columns PAIRCOLS(1..ROW_TERMS, p) (0 after the
+// last), as DFUNC2's pattern records them.
+struct PairRowTables {
+  int PAIRS = 0;
+  const double* PROB = nullptr;    // (2 PAIRS)
+  const double* DERIV2 = nullptr;  // (LD, columns)
+  int LD = 0;
+  const double* PROB3 = nullptr;   // (PAIRS)
+  const double* DERIV3 = nullptr;  // (LD3, columns)
+  int LD3 = 0;
+  const int* PAIRCOLS = nullptr;   // (ROW_TERMS, PAIRS)
+};
+
+// information_matrix of those rows (NOBS = 3 PAIRS): the same INFO to the
+// bit as information_matrix of their copy with the pattern's columns.
+void information_matrix(const PairRowTables& R, int N, double SCALE, double* INFO, int LD);
+
 // to_correlations(COV, LD, N): replaces the lower triangle of the inverse
 // COV (LD x N) by correlations, COV(j,i) /= sqrt(COV(j,j) * COV(i,i)), for i
 // = 1..N and within it j = i+1..N. At the first pair whose variance COV(j,j)

@@ -81,6 +81,18 @@ void STDERR(const double* A, int N, const double* EXPECT, double SCALE, double* 
   }
 }
 
+void STDERR(const PairRowTables& ROWS, int N, double* COV, bool& IERR, int LD) {
+  std::vector<double> info;
+  try {
+    info.assign(static_cast<std::size_t>(LD) * static_cast<std::size_t>(N > 0 ? N : 1), 0.0);
+  } catch (const std::bad_alloc&) {
+    ALLERR(NO_MEMORY, IERR, "Standard error");
+    return;
+  }
+  information_matrix(ROWS, N, 1.0, info.data(), LD);
+  INVINFO(info.data(), COV, LD, N, LD, false, IERR);
+}
+
 void INVINFO(double* INFO, double* COV, int LDINFO, int N, int LD, bool TRACE, bool& IERR) {
   const char* tag = "Invert information";
   std::vector<double> copy;

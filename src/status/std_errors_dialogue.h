@@ -3,6 +3,8 @@
 // formation of Std. Errs?", SETRACE of SIMPFLAGS) in the log.
 #pragma once
 
+#include "status/std_errors.h"
+
 namespace kebo {
 
 // STDERR(A, N, EXPECT, SCALE, COV, LDA, NOBS, IERR, LD)
@@ -17,6 +19,11 @@ namespace kebo {
 // PAIRCOLS (optional): as information_matrix's.
 void STDERR(const double* A, int N, const double* EXPECT, double SCALE, double* COV, int LDA, int NOBS, bool& IERR,
             int LD, const int* PAIRCOLS = nullptr);
+
+// STDERR of the rows of all three outcomes read where DFUNC2 left them (see
+// PairRowTables), SCALE 1: the same COV and IERR as STDERR of their copy.
+// Without the trace, which lists the rows whole: SETRACE must be off.
+void STDERR(const PairRowTables& ROWS, int N, double* COV, bool& IERR, int LD);
 
 // INVINFO(INFO, COV, LDINFO, N, LD, TRACE, IERR)
 // COV (out, LD x N) = the inverse of INFO (LDINFO x N), with its lower

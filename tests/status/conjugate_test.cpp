@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,10 +16,14 @@ namespace kebo {
 namespace {
 
 using testing::first_pack;
+using testing::load_generated;
 using testing::load_network;
 using testing::MISS;
 using testing::near;
+using testing::NetworkShape;
+using testing::same_bits;
 using testing::set_groups;
+using testing::ShortcutsScope;
 using testing::set_model;
 using testing::StatusTest;
 
@@ -347,6 +352,85 @@ TEST_F(StatusFit, ModelThreeKeepsTheTypedB) {
     up[k - 1] += 1e-5;
     down[k - 1] -= 1e-5;
     EXPECT_NEAR((FUNK1(up.data(), o) - FUNK1(down.data(), o)) / 2e-5, 0.0, 1e-4) << "entry " << k;
+  }
+}
+
+TEST_F(StatusFit, ShortcutsLeaveEveryFitAsThePlainRunGivesIt) {
+  // Every model's fit by conjugate gradients with the minimiser's and the
+  // odds' shortcuts (all, and each alone) against the plain run: the result
+  // vector, value, iteration, flags and what the minimiser told, to the bit.
+  // Networks: six persons with missing cells and cells holding no outcome
+  // (model 5: a partial order), a generated twelve, two separate chains, and
+  // person 1 above everyone, whose fit runs into the guard (handled or not).
+  struct Net {
+    const char* name;
+    std::function<void()> load;
+    bool handle;
+  };
+  auto above_everyone = [] {
+    load_network({{MISS, 1, 1, 1}, {3, MISS, 2, 2}, {3, 2, MISS, 2}, {3, 2, 2, MISS}});
+    set_groups({1, 1, 2, 2});
+  };
+  const Net nets[] = {
+      {"six persons",
+       [] {
+         testing::load_network(testing::six_person_rows());
+         set_groups(testing::six_person_groups());
+         for (int i = 1; i <= 6; ++i)
+           for (int j = 1; j <= 6; ++j) PECKCOM.cmat(i, j) = (i * j) % 5 == 3 ? 0 : 1;
+       },
+       false},
+      {"generated 12", [] { load_generated(NetworkShape{"12", 12, 11, 0.1, false, 0}); }, false},
+      {"two chains", [] { load_generated(NetworkShape{"9, two chains", 9, 12, 0.0, true, 0}); }, false},
+      {"above everyone, handled", above_everyone, true},
+      {"above everyone, not handled", above_everyone, false},
+  };
+  struct Outcome {
+    std::vector<double> x;
+    Result r;
+    bool overflow = false;
+    CountingEvents told;
+  };
+  for (const Net& net : nets) {
+    for (int model = 0; model <= 9; ++model) {
+      SCOPED_TRACE(std::string(net.name) + ", model " + std::to_string(model));
+      auto fit = [&](const StatusShortcuts& s) {
+        const ShortcutsScope scope(s);
+        reset_status_stores();
+        net.load();
+        set_model(model);
+        const int nfree = first_pack();
+        PECKCOM.HANDLOVF = net.handle;
+        events = CountingEvents();
+        Outcome o;
+        o.x = testing::test_vector(nfree);
+        o.r = minimise(o.x);
+        o.overflow = PECKCOM.OVERFLOW;
+        o.told = events;
+        return o;
+      };
+      const Outcome plain = fit(StatusShortcuts::plain());
+      for (const testing::ShortcutSetting& setting : testing::shortcut_settings()) {
+        SCOPED_TRACE(setting.name);
+        const Outcome o = fit(setting.shortcuts);
+        ASSERT_EQ(o.x.size(), plain.x.size());
+        for (std::size_t k = 0; k < o.x.size(); ++k) EXPECT_TRUE(same_bits(o.x[k], plain.x[k])) << "entry " << k + 1;
+        EXPECT_TRUE(same_bits(o.r.fret, plain.r.fret));
+        EXPECT_EQ(o.r.iter, plain.r.iter);
+        EXPECT_EQ(o.r.ierr, plain.r.ierr);
+        EXPECT_EQ(o.overflow, plain.overflow);
+        EXPECT_EQ(o.told.iterations, plain.told.iterations);
+        EXPECT_EQ(o.told.brent_steps, plain.told.brent_steps);
+        EXPECT_EQ(o.told.closing, plain.told.closing);
+        EXPECT_EQ(o.told.limit, plain.told.limit);
+        EXPECT_EQ(o.told.spoilt, plain.told.spoilt);
+        EXPECT_EQ(o.told.no_bracket_seen, plain.told.no_bracket_seen);
+        EXPECT_EQ(o.told.overflow_notes, plain.told.overflow_notes);
+      }
+      // The guard network does what it is there for.
+      if (std::string(net.name).starts_with("above") && model == 0)
+        EXPECT_EQ(net.handle ? plain.told.overflow_notes.size() : static_cast<std::size_t>(plain.told.spoilt), 1u);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,11 +16,15 @@ namespace kebo {
 namespace {
 
 using testing::first_pack;
+using testing::load_generated;
 using testing::load_network;
 using testing::load_six_persons;
 using testing::MISS;
 using testing::near;
+using testing::NetworkShape;
+using testing::same_bits;
 using testing::set_groups;
+using testing::ShortcutsScope;
 using testing::set_model;
 using testing::StatusTest;
 using testing::test_vector;
@@ -132,6 +138,60 @@ TEST_F(Gradient, ClearsTheObjectiveFlagFirst) {
   EXPECT_FALSE(PECKCOM.INFUNK);
   EXPECT_EQ(v, before);
   EXPECT_TRUE(near(grad[0], central(v, 1), 2e-8));
+}
+
+TEST_F(Gradient, LayoutLoopAndOddsHandedOverAreThePlainGradientToTheBit) {
+  // Model 0's layout (models 0, 3 and 5) by its own loop, and any model's
+  // gradient from odds the objective computed at the point, against DFUNC
+  // with its pair loop: on networks with missing cells, cells holding no
+  // outcome, all three outcomes in a row, a partial order, at a spread
+  // vector and at one with far-apart statuses (odds near 0 and near the
+  // guard).
+  struct Net {
+    const char* name;
+    std::function<int(int)> load;  // loads the network for a model, returns NFREE
+  };
+  const Net nets[] = {
+      {"six persons", [](int model) { return testing::load_six_persons(model); }},
+      {"generated 12",
+       [](int model) {
+         load_generated(NetworkShape{"12", 12, 11, 0.1, false, 0});
+         set_model(model);
+         return first_pack();
+       }},
+  };
+  for (const Net& net : nets) {
+    for (int model = 0; model <= 9; ++model) {
+      const int nfree = net.load(model);
+      std::vector<double> spread = test_vector(nfree), far = spread;
+      for (int k = 0; k < PECKCOM.NPERS - 1; ++k) far[static_cast<std::size_t>(k)] = 30.0 * std::sin(0.7 * k);
+      for (const auto& [name, v] : {std::pair{"spread", spread}, std::pair{"far apart", far}}) {
+        SCOPED_TRACE(std::string(net.name) + ", model " + std::to_string(model) + ", " + name);
+        auto gradient = [&, v = v](bool layout, bool handed_over) {
+          StatusShortcuts s = StatusShortcuts::plain();
+          s.LAYOUT_GRADIENT = layout;
+          const ShortcutsScope scope(s);
+          std::vector<double> x = v, g(PARAM_DIM, -7.0);
+          if (handed_over) {
+            FUNK1(x.data(), fodds);
+            EXPECT_FALSE(PECKCOM.OVERFLOW);
+            gradient_from_odds(g.data(), nullptr, fodds);
+          } else {
+            DFUNC(x.data(), g.data(), nullptr, odds);
+          }
+          EXPECT_FALSE(PECKCOM.INFUNK);
+          return g;
+        };
+        const std::vector<double> plain = gradient(false, false);
+        for (const auto& [layout, handed_over] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+          const std::vector<double> g = gradient(layout, handed_over);
+          for (std::size_t k = 0; k < g.size(); ++k)
+            EXPECT_TRUE(same_bits(g[k], plain[k])) << "entry " << k + 1 << (layout ? ", layout loop" : "")
+                                                   << (handed_over ? ", odds handed over" : "");
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

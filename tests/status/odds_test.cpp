@@ -13,7 +13,11 @@ namespace kebo {
 namespace {
 
 using testing::first_pack;
+using testing::load_generated;
 using testing::near;
+using testing::NetworkShape;
+using testing::same_bits;
+using testing::ShortcutsScope;
 using testing::set_groups;
 using testing::set_model;
 using testing::StatusTest;
@@ -25,6 +29,7 @@ class Odds : public StatusTest {
   PairOdds odds;
   void SetUp() override {
     StatusTest::SetUp();
+    odds.hold();
     std::fill(odds.AN.begin(), odds.AN.end(), UNTOUCHED);
     std::fill(odds.CN.begin(), odds.CN.end(), UNTOUCHED);
     std::fill(odds.Q.begin(), odds.Q.end(), UNTOUCHED);
@@ -200,6 +205,67 @@ TEST_F(Odds, PartialOrderComputesComparablePairsOnly) {
   EXPECT_TRUE(near(odds.an(2, 1), std::exp(-0.5), 1e-14));
   EXPECT_TRUE(near(odds.an(1, 3), std::exp(-1.5), 1e-14));
   EXPECT_EQ(odds.an(3, 2), UNTOUCHED);
+}
+
+TEST_F(Odds, MirroredOddsAreThePairLoopsToTheBit) {
+  // Model 0's layout (models 0, 3 and 5) by the pair and its mirror against
+  // the pair loop: every cell (written or left), the vector and the flag the
+  // same, on a network with a partial order whose comparability is not
+  // symmetric, with equal statuses and signed zeros in the exponents, and
+  // where the guard trips inside the objective (with and without handling,
+  // the pair loop shrinking as it goes) and outside it.
+  load_generated(NetworkShape{"12", 12, 11, 0.1, false, 0});
+  struct Case {
+    const char* name;
+    std::vector<double> A;  // statuses 1..11 (person 12's is 1), then b
+    bool infunk;
+    bool handle;
+  };
+  std::vector<double> spread(12), zeros(12, 0.0), ties(12, 1.0), tripping(12);
+  for (int k = 0; k < 11; ++k) spread[k] = 0.4 * std::sin(1.3 * k + 0.5) + 0.1;
+  spread[11] = 0.5;
+  for (int k = 0; k < 12; k += 2) zeros[k] = -0.0;  // A(i) - A(j) of -0 and +0, b = +0
+  ties[11] = -0.0;                                   // equal statuses, b = -0
+  tripping = spread;
+  tripping[3] = 75.0;  // pairs of person 4 pass the guard
+  const Case cases[] = {
+      {"spread", spread, true, true},    {"signed zeros", zeros, true, false},
+      {"ties, b = -0", ties, true, true}, {"guard, handled", tripping, true, true},
+      {"guard, not handled", tripping, true, false}, {"guard, outside the objective", tripping, false, false},
+  };
+  for (int model : {0, 3, 5}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", model " + std::to_string(model));
+      set_model(model);
+      ASSERT_EQ(first_pack(), 12);
+      auto run = [&](bool mirrored, PairOdds& out, std::vector<double>& v) {
+        StatusShortcuts s;
+        s.MIRRORED_ODDS = mirrored;
+        const ShortcutsScope scope(s);
+        out.hold();
+        std::fill(out.AN.begin(), out.AN.end(), UNTOUCHED);
+        std::fill(out.CN.begin(), out.CN.end(), UNTOUCHED);
+        std::fill(out.Q.begin(), out.Q.end(), UNTOUCHED);
+        v = c.A;
+        PECKCOM.OVERFLOW = false;
+        PECKCOM.INFUNK = c.infunk;
+        PECKCOM.HANDLOVF = c.handle;
+        DOANCNS(v.data(), out);
+        return PECKCOM.OVERFLOW;
+      };
+      PairOdds plain;
+      std::vector<double> v_on, v_off;
+      const bool overflow_on = run(true, odds, v_on);
+      const bool overflow_off = run(false, plain, v_off);
+      EXPECT_EQ(overflow_on, overflow_off);
+      for (std::size_t k = 0; k < v_on.size(); ++k) EXPECT_TRUE(same_bits(v_on[k], v_off[k])) << "entry " << k + 1;
+      int differ = 0;
+      for (std::size_t cell = 0; cell < odds.AN.size(); ++cell)
+        differ += !same_bits(odds.AN[cell], plain.AN[cell]) + !same_bits(odds.CN[cell], plain.CN[cell]) +
+                  !same_bits(odds.Q[cell], plain.Q[cell]);
+      EXPECT_EQ(differ, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -162,8 +162,9 @@ TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
   // every model over networks of changing size; after each fill, DFUNC2's
   // tables, the three rows per pair and the information matrix taken over
   // the recorded columns equal those of fresh tables filled in full, to the
-  // bit. Every third fill the rank test's passes overwrite
-  // DERIV2 in place, as the results step's do.
+  // bit, and so is the information matrix read in the tables. Every third
+  // fill the rank test's passes overwrite DERIV2 in place, as the results
+  // step's do.
   PeckFitWork kept;
   PairOdds odds;
   std::vector<double> prob;
@@ -211,6 +212,18 @@ TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
         information_matrix(dense.DERIHOLD.data(), dense.NOBS3, dense.NOBS3, nfree, dense.PROB3.data(), 1.0,
                            dense_info.data(), nfree);
         EXPECT_TRUE(same_bits(info, dense_info));
+        // And read where DFUNC2 left the rows, by its pattern, over all the
+        // columns and over all but the last (model 3's b is left out so).
+        PairRowTables rows{nobs / 2, prob.data(), K.DERIV2.data(), K.LD, K.PROB3.data(), K.DERIV3.data(), K.LD3,
+                           K.PATTERN.COLS.data()};
+        for (int n : {nfree, nfree - 1}) {
+          SCOPED_TRACE(n);
+          std::vector<double> in_place(static_cast<std::size_t>(n) * n, -7.0), want(in_place.size());
+          information_matrix(rows, n, 1.0, in_place.data(), n);
+          information_matrix(dense.DERIHOLD.data(), dense.NOBS3, dense.NOBS3, n, dense.PROB3.data(), 1.0, want.data(),
+                             n);
+          EXPECT_TRUE(same_bits(in_place, want));
+        }
 
         if (++fills % 3 == 0) {
           int rank = 0;

@@ -166,11 +166,14 @@ TEST_F(PeckRun, OneSidedOutcomesOverflowWithAndWithoutHandling) {
 TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
   // A command's run of every model over two generated networks in three
   // groups (12 persons with a tenth of the cells missing, 9 in two separate
-  // chains), then model 12's sweep over the first, with the results step,
-  // the derivative listing, the standard errors' trace and the results file:
-  // with the shortcuts on (the command's tables kept, the rank from the
-  // inner products) every screen and log line, record and status is the
-  // plain run's.
+  // chains) and over four persons, one above everyone, whose fits run into
+  // the overflow guard (with and without handling), then model 12's sweep
+  // over the first, with the results step, the derivative listing, the
+  // standard errors' trace and the results file: with the shortcuts on (the
+  // command's tables kept, the rank from the inner products, the
+  // minimiser's reused evaluations, the mirrored odds, the layout's own
+  // gradient) every screen and log line, record and status is the plain
+  // run's.
   const NetworkShape shapes[] = {{"12", 12, 11, 0.1, false, 0}, {"9, two chains", 9, 12, 0.0, true, 0}};
   struct Net {
     std::vector<std::vector<int>> rows;
@@ -187,13 +190,14 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     }
     nets.push_back(n);
   }
-  auto command = [&](bool on) {
+  const Net guard{{{MISS, 1, 1, 1}, {3, MISS, 2, 2}, {3, 2, MISS, 2}, {3, 2, 2, MISS}}, {1, 1, 2, 2}};
+  auto command = [&](bool on, bool listings) {
     reset_status_stores();
     PECKOPTS.reset();
     PARTOPTS.reset();
-    status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts{.KEEP_TABLES = false, .SPARSE_RANK = false};
-    PECKOPTS.PRTDERIV = true;
-    PECKOPTS.PRTSEFRM = true;
+    status_shortcuts() = on ? StatusShortcuts{} : StatusShortcuts::plain();
+    PECKOPTS.PRTDERIV = listings;
+    PECKOPTS.PRTSEFRM = listings;
     PECKRUN.FIXEDB = 0.75;
     // The partial order reduces by the least-Q* rule down to two lines, fitting after each step.
     PARTOPTS.MINQAGG = true;
@@ -218,6 +222,14 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
         statuses.push_back(run(model));
         statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N);
       }
+      for (bool handle : {false, true}) {
+        network(guard.rows, guard.groups);
+        call.EGOPOS = 0;
+        call.HANDLE = handle;
+        statuses.push_back(run(model));
+        statuses.insert(statuses.end(), aparam.begin(), aparam.begin() + call.N);
+        call.HANDLE = false;
+      }
     }
     network(nets[0].rows);
     for (int ego = 1; ego <= call.N; ++ego) {
@@ -228,14 +240,22 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     status_shortcuts() = StatusShortcuts{};
     return std::make_tuple(script.screen_text(), script.log_text(), records.str(), statuses);
   };
-  const auto [screen_on, log_on, records_on, statuses_on] = command(true);
-  const auto [screen_off, log_off, records_off, statuses_off] = command(false);
-  EXPECT_EQ(screen_on, screen_off);
-  EXPECT_EQ(log_on, log_off);
-  EXPECT_EQ(records_on, records_off);
-  ASSERT_EQ(statuses_on.size(), statuses_off.size());
-  for (std::size_t k = 0; k < statuses_on.size(); ++k)
-    EXPECT_EQ(std::memcmp(&statuses_on[k], &statuses_off[k], sizeof(double)), 0) << k;
+  // With the derivative listing and the standard errors' trace, and without
+  // them (the standard errors then read the rows in the tables).
+  std::string log_on;
+  for (bool listings : {true, false}) {
+    SCOPED_TRACE(listings ? "listings" : "no listings");
+    const auto [screen_on, on_log, records_on, statuses_on] = command(true, listings);
+    const auto [screen_off, log_off, records_off, statuses_off] = command(false, listings);
+    EXPECT_EQ(screen_on, screen_off);
+    EXPECT_EQ(on_log, log_off);
+    EXPECT_EQ(records_on, records_off);
+    ASSERT_EQ(statuses_on.size(), statuses_off.size());
+    for (std::size_t k = 0; k < statuses_on.size(); ++k)
+      EXPECT_EQ(std::memcmp(&statuses_on[k], &statuses_off[k], sizeof(double)), 0) << k;
+    EXPECT_EQ(has(on_log, "ATRAN * (FSTAR*A)"), listings);
+    log_on = on_log;
+  }
   // The run did what it is meant to: most fits with their results, and
   // underidentified ones (the separate chains).
   std::size_t fits = 0, under = 0;
@@ -247,6 +267,8 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
     ++under;
   EXPECT_GE(fits, 30u);  // models 1, 7 and 9 stop at the iteration limit on some networks: no results
   EXPECT_GE(under, 8u);
+  EXPECT_TRUE(has(log_on, " Stopped due to overflow, probably some perfect fit\n"));
+  EXPECT_TRUE(has(log_on, " Handled overflow\n"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,36 @@ inline int first_pack() {
   PARAMFOLD(p, out.data(), true, nullptr);
   return PECKCOM.NFREE;
 }
+
+// Sets the status shortcuts for the life of the object, then turns every one
+// back on (as the program runs).
+class ShortcutsScope {
+ public:
+  explicit ShortcutsScope(const StatusShortcuts& s) { status_shortcuts() = s; }
+  ~ShortcutsScope() { status_shortcuts() = StatusShortcuts{}; }
+  ShortcutsScope(const ShortcutsScope&) = delete;
+  ShortcutsScope& operator=(const ShortcutsScope&) = delete;
+};
+
+// The settings of the shortcuts of the minimiser and the pair odds that a
+// test compares with the plain road: all of them, and each alone.
+struct ShortcutSetting {
+  const char* name;
+  StatusShortcuts shortcuts;
+};
+inline std::vector<ShortcutSetting> shortcut_settings() {
+  StatusShortcuts reuse = StatusShortcuts::plain(), mirrored = reuse, gradient = reuse;
+  reuse.REUSE_EVALUATIONS = true;
+  mirrored.MIRRORED_ODDS = true;
+  gradient.LAYOUT_GRADIENT = true;
+  return {{"all shortcuts", StatusShortcuts{}},
+          {"reused evaluations alone", reuse},
+          {"mirrored odds alone", mirrored},
+          {"layout gradient alone", gradient}};
+}
+
+// Whether two doubles are the same to the bit.
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A fixture that starts and ends with clean stores.
 class StatusTest : public ::testing::Test {
