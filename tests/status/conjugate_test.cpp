@@ -428,8 +428,9 @@ TEST_F(StatusFit, ShortcutsLeaveEveryFitAsThePlainRunGivesIt) {
         EXPECT_EQ(o.told.overflow_notes, plain.told.overflow_notes);
       }
       // The guard network does what it is there for.
-      if (std::string(net.name).starts_with("above") && model == 0)
+      if (std::string(net.name).starts_with("above") && model == 0) {
         EXPECT_EQ(net.handle ? plain.told.overflow_notes.size() : static_cast<std::size_t>(plain.told.spoilt), 1u);
+      }
     }
   }
 }
