@@ -16,6 +16,27 @@ std::size_t at(int i, int j, int ld) {
 
 bool usable_variance(double v) { return std::isfinite(v) && v > 0.0; }
 
+void zero_info(double* INFO, int N, int LD) {
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
+}
+
+// Adds one row's outer product, weighted by FSTAR, over its nonzero columns
+// NZ; ENTRY(j) is the row's entry in column j.
+template <class Entry>
+void add_row(const std::vector<int>& nz, double fstar, Entry entry, double* INFO, int LD) {
+  for (int j : nz) {
+    const double weighted = fstar * entry(j);
+    for (int i : nz) INFO[at(i, j, LD)] += entry(i) * weighted;
+  }
+}
+
+void scale_info(double* INFO, int N, int LD, double SCALE) {
+  const double s2 = SCALE * SCALE;
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
+}
+
 }  // namespace
 
 void STDDEV(const double* VEC, int N, double& SD) {
@@ -35,8 +56,7 @@ void STDDEV(const double* VEC, int N, double& SD) {
 
 void information_matrix(const double* A, int LDA, int NOBS, int N, const double* EXPECT, double SCALE, double* INFO,
                         int LD, const int* PAIRCOLS) {
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
+  zero_info(INFO, N, LD);
   std::vector<int> nz;
   nz.reserve(static_cast<std::size_t>(N));
   for (int k = 1; k <= NOBS; ++k) {
@@ -52,19 +72,13 @@ void information_matrix(const double* A, int LDA, int NOBS, int N, const double*
       for (int j = 1; j <= N; ++j)
         if (A[at(k, j, LDA)] != 0.0) nz.push_back(j);
     }
-    for (int j : nz) {
-      const double weighted = fstar * A[at(k, j, LDA)];
-      for (int i : nz) INFO[at(i, j, LD)] += A[at(k, i, LDA)] * weighted;
-    }
+    add_row(nz, fstar, [&](int j) { return A[at(k, j, LDA)]; }, INFO, LD);
   }
-  const double s2 = SCALE * SCALE;
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
+  scale_info(INFO, N, LD, SCALE);
 }
 
 void information_matrix(const PairRowTables& R, int N, double SCALE, double* INFO, int LD) {
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] = 0.0;
+  zero_info(INFO, N, LD);
   std::vector<int> nz;
   nz.reserve(static_cast<std::size_t>(N));
   std::vector<double> row(static_cast<std::size_t>(N) + 1, 0.0);  // the row's entries by column
@@ -84,15 +98,10 @@ void information_matrix(const PairRowTables& R, int N, double SCALE, double* INF
         nz.push_back(cols[t]);
         row[static_cast<std::size_t>(cols[t])] = a;
       }
-      for (int j : nz) {
-        const double weighted = fstar * row[static_cast<std::size_t>(j)];
-        for (int i : nz) INFO[at(i, j, LD)] += row[static_cast<std::size_t>(i)] * weighted;
-      }
+      add_row(nz, fstar, [&](int j) { return row[static_cast<std::size_t>(j)]; }, INFO, LD);
     }
   }
-  const double s2 = SCALE * SCALE;
-  for (int j = 1; j <= N; ++j)
-    for (int i = 1; i <= N; ++i) INFO[at(i, j, LD)] *= s2;
+  scale_info(INFO, N, LD, SCALE);
 }
 
 bool to_correlations(double* COV, int LD, int N) {
