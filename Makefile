@@ -3,6 +3,8 @@
 # folder and runs every test; `make fuzz` builds the fuzz targets with clang
 # and runs each for FUZZ_SECONDS (see fuzz/run).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# WERROR=ON turns compiler warnings into errors (the CI builds use it).
+WERROR ?= OFF
 
 .PHONY: run test build-release build-test bench fuzz clean
 
@@ -14,18 +16,18 @@ run: build-release
 	./build/release/kebo
 
 build-release:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF -DKEBO_BENCH=OFF
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF -DKEBO_BENCH=OFF -DKEBO_WERROR=$(WERROR)
 	cmake --build build/release -j $(JOBS)
 
 build-test:
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKEBO_SANITIZE=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DKEBO_SANITIZE=ON -DKEBO_WERROR=$(WERROR)
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench:
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF -DKEBO_WERROR=$(WERROR)
 	cmake --build build/bench -j $(JOBS) --target kebo_bench
 	./build/bench/bench/kebo_bench
 

@@ -73,7 +73,9 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     }
 
     Answer outcome = Answer::Refused;
-    std::optional<int> range_first;
+    // The first number of a range "a-b" while its end is read.
+    int range_first = 0;
+    bool in_range = false;
     int pos = 0;
     for (;;) {
       ++pos;
@@ -100,13 +102,14 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
       bool full = false;
       if (char_at(answer, end) == '-') {
         range_first = *number;
-      } else if (range_first) {
-        const int from = std::max(*range_first, 1);
+        in_range = true;
+      } else if (in_range) {
+        const int from = std::max(range_first, 1);
         const int to = std::min(*number, maxg);
         for (int k = from; k <= to && !full; ++k) {
           if (exists(k)) full = !choose(k);
         }
-        range_first.reset();
+        in_range = false;
       } else if (exists(*number)) {
         full = !choose(*number);
       } else {

@@ -189,7 +189,10 @@ void READINTSERR(std::span<int> VECTOR, int& N, std::string_view BUFFER, bool& I
   const int capacity = std::max(0, std::min(N, static_cast<int>(VECTOR.size())));
   IERR = false;
   int count = 0;
-  std::optional<int> range_first;
+  // The first number of a range "a-b" while its end is read (a plain int and
+  // a flag: g++ 12 takes an optional<int> here for read before set).
+  int range_first = 0;
+  bool in_range = false;
   auto is_separator = [](char c) { return c == ' ' || c == '+' || c == ',' || c == '-'; };
   auto append = [&](long long from, long long to) {
     if (to < from) return true;
@@ -227,9 +230,10 @@ void READINTSERR(std::span<int> VECTOR, int& N, std::string_view BUFFER, bool& I
     }
     if (end <= len && char_at(text, end) == '-') {
       range_first = *value;
-    } else if (range_first) {
-      if (!append(*range_first, *value)) break;
-      range_first.reset();
+      in_range = true;
+    } else if (in_range) {
+      if (!append(range_first, *value)) break;
+      in_range = false;
     } else if (!append(*value, *value)) {
       break;
     }

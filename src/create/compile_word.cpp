@@ -55,7 +55,11 @@ std::string constant_token(char letter, int v) {
   } else {
     digits = std::to_string(v);
   }
-  return std::string(1, letter) + std::to_string(digits.size()) + "[" + digits;
+  std::string token(1, letter);
+  token += std::to_string(digits.size());
+  token += '[';
+  token += digits;
+  return token;
 }
 
 CompiledWord compile_word(std::string_view line, bool MENUMODE) {
@@ -63,7 +67,7 @@ CompiledWord compile_word(std::string_view line, bool MENUMODE) {
   CompiledWord out;
   if (line.starts_with("END")) {
     out.kind = WordKind::END;
-    out.token = "!";
+    out.token = '!';
     return out;
   }
   if (line.starts_with("EXIT")) {

@@ -70,7 +70,9 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
         bool retry = false;
         FINDNAME(sname, CAPSNAME, NVARS, ichoice, IERR, retry, NAMELEN);
         if (!IERR) {
-          token = "$" + upper(w.name) + "}";
+          token = '$';
+          token += upper(w.name);
+          token += '}';
         } else if (!retry) {
           PROG = padded(used, PROGLEN);
           return;

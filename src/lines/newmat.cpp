@@ -67,8 +67,10 @@ void NEWMAT(VectorView<int> GROUP, LinesState& S, int N, bool& AGGMADE, int& NLP
     for (int i : r.active) {
       std::vector<int> row;
       for (int l : r.active) row.push_back(Y(i, l));
-      for (const std::string& l :
-           packed_lines(" " + num(i, 2) + "   ", row, wide ? WIDE_ROW_CELLS : row.size() + 1, wide ? "" : " ")) {
+      std::string lead = " ";
+      lead += num(i, 2);
+      lead += "   ";
+      for (const std::string& l : packed_lines(lead, row, wide ? WIDE_ROW_CELLS : row.size() + 1, wide ? "" : " ")) {
         con().log_then_screen(l);
       }
       if (++count == IMAGE_PAGE && !o.RULEGIVN) {

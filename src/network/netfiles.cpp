@@ -21,8 +21,13 @@ std::vector<std::string> node_labels(const int* EGO, const int* ALTER, int FIRST
   std::vector<std::string> labels;
   if (N < 1) return labels;
   labels.reserve(N);
-  labels.push_back("P" + std::to_string(EGO[FIRSTDY]));
-  for (int k = 1; k <= N - 1; ++k) labels.push_back("P" + std::to_string(ALTER[FIRSTDY + k - 1]));
+  auto label = [](int person) {
+    std::string l = "P";
+    l += std::to_string(person);
+    return l;
+  };
+  labels.push_back(label(EGO[FIRSTDY]));
+  for (int k = 1; k <= N - 1; ++k) labels.push_back(label(ALTER[FIRSTDY + k - 1]));
   return labels;
 }
 

@@ -252,9 +252,11 @@ std::string format_F(double v, int w, int d) {
   std::string body(static_cast<std::size_t>(len), '\0');
   std::snprintf(body.data(), body.size() + 1, "%.*f", d, std::fabs(v));
   if (d == 0) body += '.';
-  std::string s = (v < 0 ? "-" : "") + body;
+  std::string s = v < 0 ? "-" : "";
+  s += body;
   if (w > 0 && static_cast<int>(s.size()) > w && body.size() > 1 && body[0] == '0' && body[1] == '.') {
-    s = (v < 0 ? "-" : "") + body.substr(1);
+    s = v < 0 ? "-" : "";
+    s.append(body, 1);
   }
   if (w > 0 && static_cast<int>(s.size()) > w) return stars(w);
   return pad_left(s, w);

@@ -28,10 +28,11 @@ std::vector<std::string> value_lines(const std::string& lead, const std::vector<
   for (int v : values) {
     if (on_line == per_line) {
       lines.push_back(line);
-      line = " ";
+      line = ' ';
       on_line = 0;
     }
-    line += format_I(v, 2) + " ";
+    line += format_I(v, 2);
+    line += ' ';
     ++on_line;
   }
   lines.push_back(line);
@@ -91,8 +92,13 @@ void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* R
           std::vector<int> shown(parts, parts + np);
           if (np < B) shown.push_back(0);
           log_then_screen(value_lines(" ", shown, PARTS_PER_LINE));
-          c.log_then_screen(" " + big(std::exp(logW), 20) + " " + big(std::exp(logC), 22) + " " +
-                            big(std::exp(logW + logC), 33));
+          std::string line = " ";
+          line += big(std::exp(logW), 20);
+          line += ' ';
+          line += big(std::exp(logC), 22);
+          line += ' ';
+          line += big(std::exp(logW + logC), 33);
+          c.log_then_screen(line);
         };
       }
       const HierarchyResult r = hierarchy_cell(values, visit);

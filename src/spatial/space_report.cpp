@@ -65,7 +65,10 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   for (int d = 1; d <= pc.NDIM; ++d) NORMEM(&prm.b(1, d), N, mnorm, /*DOUBLE=*/false);
   for (int i = 1; i <= N; ++i) {
     std::string line = edit_line("(1X,I4,':  ')", id(i));
-    for (int d = 1; d <= pc.NDIM; ++d) line += " " + format_F(prm.b(i, d), 8, 4);
+    for (int d = 1; d <= pc.NDIM; ++d) {
+      line += ' ';
+      line += format_F(prm.b(i, d), 8, 4);
+    }
     c.log(line);
     if (IN.IND != nullptr) {
       std::vector<EditValue> f = {EditValue(IN.NETNUM), EditValue(i), EditValue(IN.PECKEGO[i - 1]),

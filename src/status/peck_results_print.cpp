@@ -119,8 +119,14 @@ void write_record(const PeckFitOutcome& o, const FitStatistics* s, const double*
   std::vector<EditValue> f;
   f.emplace_back(o.NETNUM);
   if (s != nullptr) {
-    f.insert(f.end(), {num(&s->X2NULL), EditValue(s->DFNULL), num(pnull), num(&s->BICNULL), num(&s->X2SAT),
-                       EditValue(s->DFSAT), num(psat), num(&s->BICTEST)});
+    f.push_back(num(&s->X2NULL));
+    f.emplace_back(s->DFNULL);
+    f.push_back(num(pnull));
+    f.push_back(num(&s->BICNULL));
+    f.push_back(num(&s->X2SAT));
+    f.emplace_back(s->DFSAT);
+    f.push_back(num(psat));
+    f.push_back(num(&s->BICTEST));
   } else {
     f.insert(f.end(), 8, miss);
   }
@@ -129,7 +135,10 @@ void write_record(const PeckFitOutcome& o, const FitStatistics* s, const double*
   const bool tail_first = pc.ASYMFLG || o.PARTNOW;
   if (!group_b || tail_first) f.emplace_back(pc.NFREE);
   if (s != nullptr) {
-    f.insert(f.end(), {num(&s->X2NS), EditValue(s->DFNS), num(pns), num(&s->PSEUDOR2)});
+    f.push_back(num(&s->X2NS));
+    f.emplace_back(s->DFNS);
+    f.push_back(num(pns));
+    f.push_back(num(&s->PSEUDOR2));
   } else {
     f.insert(f.end(), 4, miss);
   }

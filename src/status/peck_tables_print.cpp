@@ -32,7 +32,14 @@ void record(const TablesPrintInput& in, const std::vector<EditValue>& fields) {
 void slope_line(double m) { con().log(edit("(1X,'slope m:  ',F8.4)", m)); }
 void b_line(double b) { con().log(edit("(1X,'constant b:  ',F8.4)", b)); }
 
-std::string group_field(int g) { return "I" + std::to_string(width_of(g, 2)); }
+// The edit descriptor of an integer field of width w.
+std::string int_field(int w) {
+  std::string f = "I";
+  f += std::to_string(w);
+  return f;
+}
+
+std::string group_field(int g) { return int_field(width_of(g, 2)); }
 
 void persons(const StatusTables& T, const TablesPrintInput& in) {
   const PeckCom& pc = PECKCOM;
@@ -161,13 +168,13 @@ void probabilities(const StatusTables& T, const TablesPrintInput& in) {
   for (const ProbabilityRow& r : T.rows) {
     const std::string m1(1, r.mark1), m2(1, r.mark2), m3(1, r.mark3);
     if (r.comparable) {
-      const std::string f = "I" + std::to_string(pos);
+      const std::string f = int_field(pos);
       con().log(edit("(3X," + f + ",4X," + f + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", r.i, r.j, r.p1, m1, r.p2, m2,
                      r.p3, m3, r.note));
     } else {
       const std::string a = idx(r.i, in), b = idx(r.j, in);
-      const std::string fa = "I" + std::to_string(std::max<int>(4, static_cast<int>(a.size())));
-      const std::string fb = "I" + std::to_string(std::max<int>(4, static_cast<int>(b.size())));
+      const std::string fa = int_field(std::max<int>(4, static_cast<int>(a.size())));
+      const std::string fb = int_field(std::max<int>(4, static_cast<int>(b.size())));
       con().log(edit("(1X," + fa + ",2X," + fb + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", std::stoll(a), std::stoll(b),
                      r.p1, m1, r.p2, m2, r.p3, m3, r.note));
     }

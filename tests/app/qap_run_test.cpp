@@ -141,7 +141,9 @@ TEST(PermutationRun, VariableRuleStopsByItsRule) {
     const int per_pass = c.glm ? 50 : 100;
     ASSERT_EQ(static_cast<int>(passes.size()), c.nperm / per_pass);
     EXPECT_EQ(passes.front(), 0);  // the permutations of the first pass carry 0
-    if (passes.size() > 1) EXPECT_EQ(passes[1], per_pass);
+    if (passes.size() > 1) {
+      EXPECT_EQ(passes[1], per_pass);
+    }
     std::string marks;
     for (std::size_t k = 0; k < passes.size(); ++k) marks += "*****>";
     EXPECT_EQ(script.screen_text(), marks + c.last_screen + "\n");

@@ -48,11 +48,15 @@ TEST(Simulation, PairsJoinOddWithEvenOneCurrentPartnerEachAndNoRepeatsWithoutDis
           ++row;
         }
       }
-      if (c.dissolve == 0.0) EXPECT_LE(row, 1) << "node " << i << " paired twice";
+      if (c.dissolve == 0.0) {
+        EXPECT_LE(row, 1) << "node " << i << " paired twice";
+      }
       ties += row;
     }
     EXPECT_LE(ties / 2, made) << "a pair may pair again after it dissolved";
-    if (c.dissolve == 0.0) EXPECT_EQ(ties / 2, made);
+    if (c.dissolve == 0.0) {
+      EXPECT_EQ(ties / 2, made);
+    }
   }
 }
 

@@ -302,7 +302,9 @@ TEST(Rank, TheRankFromInnerProductsIsGramSchmidtsOrNone) {
     int rank = -1;
     const bool decided = inner_product_rank(g.data(), ncol, ncol, nrow, terms, rank);
     EXPECT_EQ(decided, c.decides);
-    if (c.decides) EXPECT_EQ(want, c.rank);
+    if (c.decides) {
+      EXPECT_EQ(want, c.rank);
+    }
     if (decided) {
       EXPECT_EQ(rank, want);
     } else {

@@ -58,7 +58,9 @@ TEST(GroupChoice, Outcomes) {
     EXPECT_EQ(ch.ierr, c.ierr);
     for (int g = 1; g <= MAXGROUPS; ++g) {
       const bool listed = std::find(c.chosen.begin(), c.chosen.end(), g) != c.chosen.end();
-      if (c.ngroups > 1) EXPECT_EQ(ch.dogroup[g], listed) << g;
+      if (c.ngroups > 1) {
+        EXPECT_EQ(ch.dogroup[g], listed) << g;
+      }
     }
   }
 }

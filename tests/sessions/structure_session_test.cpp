@@ -59,9 +59,9 @@ struct Defaults {
   bool altlog = false;
   bool resfile = false;
   bool simplex = false;
-  std::string convtol;  // empty keeps 0.001
-  std::string ds_tol;   // the simplex's tolerance; empty keeps 1E-11
-  std::string ds_iter;  // the simplex's evaluation limit; empty keeps 3000
+  std::string convtol{};  // empty keeps 0.001
+  std::string ds_tol{};   // the simplex's tolerance; empty keeps 1E-11
+  std::string ds_iter{};  // the simplex's evaluation limit; empty keeps 3000
 };
 std::string defaults_answers(const Defaults& d) {
   auto yes = [](bool b) { return std::string(b ? "y\n" : "\n"); };
@@ -91,16 +91,6 @@ std::vector<double> numbers_after(const std::string& text, const std::string& he
     return v;
   }
   return {};
-}
-
-::testing::AssertionResult near_all(const std::vector<double>& got, const std::vector<double>& want, double tol) {
-  if (got.size() < want.size()) return ::testing::AssertionFailure() << got.size() << " numbers";
-  for (std::size_t k = 0; k < want.size(); ++k) {
-    if (std::fabs(got[k] - want[k]) > tol * std::max(1.0, std::fabs(want[k]))) {
-      return ::testing::AssertionFailure() << "item " << k << ": " << got[k] << " for " << want[k];
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 // R: glm(FRIEND ~ SAMESEX + RECIP + TWOPATH, family = binomial) on the 67
