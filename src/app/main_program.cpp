@@ -181,7 +181,8 @@ void start_up() {
 }
 
 // End of input: the run ends as EXIT does, without asking and without saving
-// changed data; "Input ended." goes to the log and the screen.
+// changed data; "Input ended." goes to the log and the screen, and the screen
+// says as well that changed data were not saved.
 int input_ended() {
   if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
   SAVESETS();
@@ -189,6 +190,7 @@ int input_ended() {
   // The screen says it too, on a line of its own after an unanswered prompt.
   con().end_screen_line();
   con().screen(free_form("Input ended."));
+  if (DATASET.DATACHANGED) con().screen(free_form("Data file has been changed; the changes were not saved."));
   con().close_log();
   con().flush();
   return MAIN.AT_COMMAND_PROMPT ? 0 : 1;

@@ -100,6 +100,39 @@ TEST(DataSafety, ASaveWithRoomReplacesTheFileAndKeepsTheOldOneWholeAsTheBackup) 
   EXPECT_EQ(r.files.size(), 4u);  // the file, its backup, the settings and the log
 }
 
+TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {
+  const std::string not_saved = " Data file has been changed; the changes were not saved.\n";
+  struct Case {
+    const char* what;
+    std::string after;  // input after the group has been squared
+    int status;
+    bool changed;  // the store differs from the file when the input ends
+  };
+  const Case cases[] = {
+      {"at the main menu", "", 0, true},
+      {"inside a question", "DESCRIBE\n", 1, true},
+      {"after a save", "SAVE\n\n", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = short_group();
+    Session s;
+    s.files = {{"short.dat", original}};
+    s.input = SQUARE + c.after;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, c.status);
+    if (c.changed) {
+      // Screen: the end, then the loss; the log keeps its own line before the end.
+      EXPECT_TRUE(r.screen.ends_with("\n Input ended.\n" + not_saved)) << r.screen;
+      EXPECT_TRUE(has_blocks(r.log(), {{"  Changes erased...."}, {" Input ended."}})) << r.log();
+      EXPECT_EQ(r.files["short.dat"], original);
+    } else {
+      EXPECT_TRUE(r.screen.ends_with(">\n Input ended.\n")) << r.screen;
+      EXPECT_EQ(r.log().find("Changes erased"), std::string::npos);
+    }
+  }
+}
+
 TEST(DataSafety, AFileThatEndsInsideARecordSaysSo) {
   const std::string head = "$NVAR:  2\nGroup Ego Alter like trust\n1 1 2 1 0.5\n1 1 3 0 1.5\n1 2 1 1 3\n";
   struct Case {
