@@ -58,6 +58,9 @@ std::string data_value_field(double v, double MISSVAL) {
   if (!std::isfinite(v)) v = MISSVAL;
   if (!std::isfinite(v)) v = 0.0;  // a missing code that is not finite cannot be written at all
   std::string fixed = format_F(v, VALUE_WIDTH, VALUE_DECIMALS);
+  // A negative value that rounds to zero is written as zero, without a sign,
+  // so that the text read back saves to the same text.
+  if (fixed.find_first_of("123456789*") == std::string::npos) return format_F(0.0, VALUE_WIDTH, VALUE_DECIMALS);
   if (fixed[0] == ' ') return fixed;
   for (int digits = EXPONENT_DIGITS; digits >= 0; --digits) {
     char buf[40];
