@@ -22,7 +22,6 @@ namespace {
 
 constexpr int END_MARKER = 999;  // group, ego and alter after the last record read
 
-std::string first8(const std::string& name) { return name.substr(0, std::min<std::size_t>(name.size(), NAMELEN)); }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -291,12 +290,9 @@ Next check_data(bool IERR, int ISTAT) {
   // later commands) marks it.
   ds.DATACHANGED = false;
 
-  // The names of the store.
+  // The names of the store are those its loader put there (the data file's
+  // reader or IMPORT): the check never renames a variable.
   if (!ds.HAVENAMES) MAIN.BYNAME = false;
-  for (int v = 1; v <= st.NVARS; ++v) {
-    ds.VARNAME[at(v)] = first8(ds.BIG_VARNAME[at(v)]);
-    st.CAPSNAME[at(v)] = first8(ds.BIG_CAPSNAME[at(v)]);
-  }
 
   // What the reader reported.
   if (IERR) {

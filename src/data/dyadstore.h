@@ -54,9 +54,13 @@ extern DataOpts DATAOPTS;
 
 // The main program's storage that belongs to the data set.
 struct DataSet {
+  // The names of the variables: VARNAME here and DYADSTOR.CAPSNAME are the
+  // only ones every command reads and changes. BIG_VARNAME and BIG_CAPSNAME
+  // are the data-file reader's output (names as read, up to 60 characters),
+  // from which the load takes the store's names; nothing reads them later.
   std::array<std::string, MAXVARS + 1> VARNAME;       // names as entered (8)
-  std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as read (60)
-  std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as read (60)
+  std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as the reader read them (60)
+  std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as the reader read them (60)
   std::vector<double> diags;                          // DIAGS, person identifier by variable
   std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors

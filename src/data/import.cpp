@@ -352,8 +352,6 @@ void commit(const Staging& s, bool missing_asked, double missval) {
       st.VARS(v, d) = d < static_cast<int>(var.values.size()) ? var.values[at(d)] : miss;
     }
     ds.VARNAME[at(v)] = var.name;
-    ds.BIG_VARNAME[at(v)] = var.name;
-    ds.BIG_CAPSNAME[at(v)] = upper(var.name);
     st.CAPSNAME[at(v)] = upper(var.name);
     for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, v) = miss;
     if (!var.diagpreserved) continue;
