@@ -302,7 +302,10 @@ Next check_data(bool IERR, int ISTAT) {
       MAIN.KNOWN = false;
       return Next::Question;
     }
-    if (ISTAT != READ_END_OF_FILE) {
+    // A group number out of range was refused with the range: the records
+    // before it are read whole, and the file did not end there.
+    const bool group_refused = ISTAT == READ_GROUP_RANGE || ISTAT == READ_FIRST_GROUP;
+    if (ISTAT != READ_END_OF_FILE && !group_refused) {
       if (ds.HAVENAMES && ds.NODATA) {
         ERRMESS(182, ierr);
         con().both(free_form("Re-edit file and try again."));
@@ -314,7 +317,7 @@ Next check_data(bool IERR, int ISTAT) {
       con().both(free_form("recnum, group, ego, alter"));
       con().both(free_form(r, st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]));
     }
-    con().both(free_form("Surprised by End of File"));
+    if (!group_refused) con().both(free_form("Surprised by End of File"));
     const int r = st.NDYADS + 1;
     st.COMID[at(r)] = END_MARKER;
     st.EGO[at(r)] = END_MARKER;

@@ -376,11 +376,8 @@ TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
        READ_ERROR,
        Next::MainMenu,
        {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
-      {false,
-       false,
-       READ_FIRST_GROUP,
-       Next::MainMenu,
-       {" ERROR #183: File reading error", " recnum, group, ego, alter", " 1 0 1 2", " Surprised by End of File"}},
+      // The reader refused the group number with its range: nothing more.
+      {false, false, READ_FIRST_GROUP, Next::MainMenu, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.istat);

@@ -161,5 +161,49 @@ TEST(NamesSession, EveryVariableKeepsItsNameAndValuesThroughAnAppendedImport) {
   }
 }
 
+TEST(NamesSession, CreateAndStructureWriteRefuseANameTheStoreHas) {
+  const std::string taken = " The name B is that of variable 2 already; type another name for the new variable.";
+  const std::string taken_case = " The name b is that of variable 2 already; type another name for the new variable.";
+  const std::string proposed =
+      " The name ARECIP is that of variable 6 already; type another name for the new variable.";
+  const std::string proposed_case =
+      " The name arecip is that of variable 6 already; type another name for the new variable.";
+  Session s;
+  s.files = {{"base.dat", BASE}, {"kebo.mnu", MENU}};
+  s.input =
+      "base.dat\n\n"
+      "CREATE\n\nB\nb\nNEWV\n$A\n$B\n+\nEND\n\n\n"  // B and b refused; NEWV = A + B
+      "STRUCTUR\nW\nA\nRECIP\n\n"                   // ARECIP
+      "W\nA\nRECIP\n\narecip\nAREC2\nX\n"           // ARECIP proposed and refused, then arecip
+      "LIST\nVIEW\nA B C D NEWV ARECIP AREC2\nSAVE\nn\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  for (const std::string* text : {&r.screen, &r.files[r.log_name]}) {
+    EXPECT_NE(text->find(taken + "\n"), std::string::npos);
+    EXPECT_NE(text->find(taken_case + "\n"), std::string::npos);
+    EXPECT_NE(text->find(proposed + "\n"), std::string::npos);
+    EXPECT_NE(text->find(proposed_case + "\n"), std::string::npos);
+  }
+  // Each refusal asks again: the name question after the line.
+  // The name question's echo holds the name in 8 columns.
+  EXPECT_TRUE(has_blocks(r.log(), {{padded(" Variable Name: B", 24), taken, padded(" Variable Name: b", 24), taken_case,
+                                    padded(" Variable Name: NEWV", 24)},
+                                   {"  > ", proposed, "  > arecip", proposed_case, "  > AREC2"}}));
+  const std::vector<std::string> names = {"A", "B", "C", "D", "NEWV", "ARECIP", "AREC2"};
+  EXPECT_EQ(last_list(r.screen, names), names);
+  // By hand from BASE: B = A + 100, NEWV = A + B, ARECIP and AREC2 A transposed.
+  const Columns values = {{"A", {12, 13, 21, 23, 31, 32}},
+                          {"B", {112, 113, 121, 123, 131, 132}},
+                          {"C", {212, 213, 221, 223, 231, 232}},
+                          {"D", {312, 313, 321, 323, 331, 332}},
+                          {"NEWV", {124, 126, 142, 146, 162, 164}},
+                          {"ARECIP", {21, 31, 12, 32, 13, 23}},
+                          {"AREC2", {21, 31, 12, 32, 13, 23}}};
+  EXPECT_EQ(view_table(r.log()), values);
+  EXPECT_EQ(saved_table(r.files["base.dat"]), values);
+  EXPECT_TRUE(r.files["base.dat"].starts_with("$NVAR:  7\nGroup    Ego      Alter    A        B        C        D        "
+                                              "NEWV     ARECIP   AREC2     \n"));
+}
+
 }  // namespace
 }  // namespace kebo::testing
