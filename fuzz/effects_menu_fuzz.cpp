@@ -25,18 +25,10 @@ using namespace kebo;
 
 constexpr int MOST_RUNS = 6;  // effects built per input, to keep each input quick
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  kebo::fuzz::prepare();
-  static const bool loaded = (kebo::fuzz::load_fixture(), true);
-  (void)loaded;
+// Reads kebo.mnu as the fuzzer wrote it and builds every effect it names (at
+// most MOST_RUNS), checking the tables and the store's shape.
+void run_effects(int nvars, int ndyads) {
   DyadStor& st = DYADSTOR;
-  const int nvars = st.NVARS;
-  const int ndyads = st.NDYADS;
-
-  kebo::fuzz::write_file(EFFECTS_MENU, std::string_view(reinterpret_cast<const char*>(data), size));
-  ScriptConsole script;
   MenuTables T;
   bool ierr = false;
   {
@@ -50,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(T.PLABEL[k].size() == LABELLEN);
     FUZZ_CHECK(T.PPROG[k].size() == MENU_RECORD - MENU_PROGRAM_AT + 1);
   }
-  if (ierr) return 0;
+  if (ierr) return;
 
   // Every effect chosen, as a user may choose them all.
   EffectBuilder W;
@@ -69,16 +61,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++runs;
     std::string prog = T.PPROG[static_cast<std::size_t>(i)];
     bool failed = false;
-    try {
-      EXECUTE(prog, failed, base, groups.data(), /*DEBUG=*/false, /*ZEROMISS=*/false);
-    } catch (const InputEnded&) {
-      // A lookup asked the user, and nothing is typed here: the run would
-      // end at this point, so what the store holds no longer counts.
-      st.NVARS = nvars;
-      break;
-    }
+    EXECUTE(prog, failed, base, groups.data(), /*DEBUG=*/false, /*ZEROMISS=*/false);
     FUZZ_CHECK(st.NDYADS == ndyads);
     FUZZ_CHECK(st.NVARS == (failed ? nvars : nvars + 1));
+    st.NVARS = nvars;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  kebo::fuzz::prepare();
+  static const bool loaded = (kebo::fuzz::load_fixture(), true);
+  (void)loaded;
+  DyadStor& st = DYADSTOR;
+  const int nvars = st.NVARS;
+  const int ndyads = st.NDYADS;
+
+  kebo::fuzz::write_file(EFFECTS_MENU, std::string_view(reinterpret_cast<const char*>(data), size));
+  ScriptConsole script;
+  try {
+    run_effects(nvars, ndyads);
+  } catch (const InputEnded&) {
+    // Reading the menu, expanding a combination (a "$LIST" in its list waits
+    // for a line at each page) or a lookup asked the user, and nothing is
+    // typed here: the program's run would end at this point, as the dialogue
+    // ends at the end of input, so what the store holds no longer counts.
     st.NVARS = nvars;
   }
   return 0;

@@ -9,7 +9,8 @@ inline constexpr double VERSION = 2.5399999618530273;
 
 constexpr int MAXDYADS = 15000;    // dyad records in the store
 constexpr int MAXVARS = 100;       // variables in the store
-constexpr int MAXGROUPS = 100;     // groups (networks) in the store
+constexpr int MAXGROUPS = 100;     // room of the tables indexed by group number (1..100)
+constexpr int LASTGROUP = 99;      // group numbers run 1..99: a data set holds at most 99 groups
 constexpr int MAXGPSIZE = 120;     // persons of one group in the store
 constexpr int MAXID = 10000;       // largest person identifier
 constexpr int MAXNETPERS = 100;    // persons in the network (status) models

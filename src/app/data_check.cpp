@@ -22,7 +22,6 @@ namespace {
 
 constexpr int END_MARKER = 999;  // group, ego and alter after the last record read
 
-std::string first8(const std::string& name) { return name.substr(0, std::min<std::size_t>(name.size(), NAMELEN)); }
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -291,12 +290,9 @@ Next check_data(bool IERR, int ISTAT) {
   // later commands) marks it.
   ds.DATACHANGED = false;
 
-  // The names of the store.
+  // The names of the store are those its loader put there (the data file's
+  // reader or IMPORT): the check never renames a variable.
   if (!ds.HAVENAMES) MAIN.BYNAME = false;
-  for (int v = 1; v <= st.NVARS; ++v) {
-    ds.VARNAME[at(v)] = first8(ds.BIG_VARNAME[at(v)]);
-    st.CAPSNAME[at(v)] = first8(ds.BIG_CAPSNAME[at(v)]);
-  }
 
   // What the reader reported.
   if (IERR) {
@@ -306,7 +302,10 @@ Next check_data(bool IERR, int ISTAT) {
       MAIN.KNOWN = false;
       return Next::Question;
     }
-    if (ISTAT != READ_END_OF_FILE) {
+    // A group number out of range was refused with the range: the records
+    // before it are read whole, and the file did not end there.
+    const bool group_refused = ISTAT == READ_GROUP_RANGE || ISTAT == READ_FIRST_GROUP;
+    if (ISTAT != READ_END_OF_FILE && !group_refused) {
       if (ds.HAVENAMES && ds.NODATA) {
         ERRMESS(182, ierr);
         con().both(free_form("Re-edit file and try again."));
@@ -318,7 +317,7 @@ Next check_data(bool IERR, int ISTAT) {
       con().both(free_form("recnum, group, ego, alter"));
       con().both(free_form(r, st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]));
     }
-    con().both(free_form("Surprised by End of File"));
+    if (!group_refused) con().both(free_form("Surprised by End of File"));
     const int r = st.NDYADS + 1;
     st.COMID[at(r)] = END_MARKER;
     st.EGO[at(r)] = END_MARKER;

@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/data_check.h"
+#include "app/peck_command.h"
 #include "app/qap_analysis.h"
 #include "app/qap_command.h"
 #include "app/qap_state.h"
@@ -43,6 +44,8 @@ void import_command() {
   forget_qap_choice();
   forget_qap_command();
   forget_qap_design();
+  // Model 12's variable of the data replaced is gone with them.
+  if (end != ImportEnd::Appended) PECK_STATE.M12NAME.clear();
   ds.HAVENAMES = true;
   ds.NODATA = false;
 

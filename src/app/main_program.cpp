@@ -1,10 +1,12 @@
 #include "app/main_program.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "app/keywords.h"
+#include "app/peck_command.h"
 #include "app/qap_analysis.h"
 #include "app/qap_command.h"
 #include "app/qap_state.h"
@@ -105,22 +107,32 @@ Next read_data_file() {
   DataSet& ds = DATASET;
   bool ierr = false, idprob = true;
   int istat = 0, lines = 0;
+  UnreadValues unread;
   // The counts offered for the file of the settings are those of its last
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
   st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
-  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+  GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread);
   // Only a read that reached the end of the file tells its record lines, to
   // be offered as the count at the next start; a load that stopped early
   // holds part of its file, which a save must not put in its place unasked.
+  // The store's names are those the reader read (the first 8 characters);
+  // the long names are the reader's own and nothing else keeps them.
+  for (int v = 1; v <= st.NVARS; ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    ds.VARNAME[at] = ds.BIG_VARNAME[at].substr(0, std::min<std::size_t>(ds.BIG_VARNAME[at].size(), NAMELEN));
+    st.CAPSNAME[at] = ds.BIG_CAPSNAME[at].substr(0, std::min<std::size_t>(ds.BIG_CAPSNAME[at].size(), NAMELEN));
+  }
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;
   ds.PARTLOAD = !whole;
   ds.LINESREAD = lines;
+  ds.FILEVARS = unread.file_vars;
+  ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
   return check_data(ierr, istat);
 }
 
@@ -229,6 +241,9 @@ void forget_data_set() {
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;
+  DATASET.FILEVARS = 0;
+  DATASET.LONGRECORDS = 0;
+  PECK_STATE.M12NAME.clear();
   forget_qap_choice();
   forget_qap_command();
   forget_qap_design();

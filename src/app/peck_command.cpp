@@ -254,22 +254,44 @@ std::unique_ptr<std::ofstream> open_result(const std::string& name) {
   return f;
 }
 
-// Appends the variable of model 12's statuses (missing everywhere); 0 when
-// the store is full.
+// The name of model 12's k-th variable: M12Aparm, then M12Apar2, M12Apar3,
+// ..., M12Apa10, ... (8 characters at most).
+std::string m12_name(int k) {
+  if (k <= 1) return M12_NAME;
+  const std::string digits = std::to_string(k);
+  return std::string(M12_NAME).substr(0, static_cast<std::size_t>(NAMELEN) - digits.size()) + digits;
+}
+
+// The variable of model 12's statuses, missing everywhere: the one an earlier
+// model 12 of this data set filled, when it is still in the store, or else a
+// new one under the first of model 12's names that no variable has (a line
+// says which, when it is not M12Aparm); 0 when the store is full.
 int make_m12_variable() {
   DyadStor& st = DYADSTOR;
-  if (st.NVARS >= MAXVARS) {
-    con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
-    return 0;
+  PeckCommandState& s = PECK_STATE;
+  int v = s.M12NAME.empty() ? 0 : variable_named(s.M12NAME, st.NVARS);
+  if (v != 0) {
+    con().both(free_form("The statuses of model 12 replace those in " + s.M12NAME + "."));
+  } else {
+    if (st.NVARS >= MAXVARS) {
+      con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
+      return 0;
+    }
+    int k = 1;
+    while (variable_named(m12_name(k), st.NVARS) != 0) ++k;
+    const std::string name = m12_name(k);
+    if (k > 1) {
+      con().both(free_form(std::string(M12_NAME) + " is the name of another variable; the statuses of model 12 go into " +
+                           name + "."));
+    }
+    v = ++st.NVARS;
+    const auto at = static_cast<std::size_t>(v);
+    DATASET.VARNAME[at] = name;
+    std::string caps = name;
+    for (char& ch : caps) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    st.CAPSNAME[at] = caps;
+    s.M12NAME = name;
   }
-  const int v = ++st.NVARS;
-  const auto at = static_cast<std::size_t>(v);
-  DATASET.VARNAME[at] = M12_NAME;
-  DATASET.BIG_VARNAME[at] = M12_NAME;
-  std::string caps = M12_NAME;
-  for (char& ch : caps) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  st.CAPSNAME[at] = caps;
-  DATASET.BIG_CAPSNAME[at] = caps;
   for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = DATAOPTS.MISSVAL;
   for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
   return v;

@@ -24,6 +24,9 @@ struct PeckCommandState {
   GroupFlags DOGROUP{};
   GroupList GPSTACK{};
   int NGPDO = 0;
+  // The variable model 12 made for the data set in the store and fills
+  // again at its next run (by name; empty when none).
+  std::string M12NAME;
   void reset() { *this = PeckCommandState{}; }
 };
 extern PeckCommandState PECK_STATE;

@@ -29,7 +29,7 @@ const MessageText NUMBERED[] = {
     {121, "Too long; keep at 8 chars or less."},
     {122, "File name too long; keep at 20 chars or less."},
     {131, "Some numbers were too big to be printed.Numbers of this magnitude were never anticipated."},
-    {132, "Too high; max must be <99."},
+    {132, "Too high; max must be 99 or less."},
     {133, "Too large a spread of values for current implementation; ask for different version."},
     {134, "Some variables were not dichotomies."},
     {135, "More than the maximum KEBO handles; reduced."},

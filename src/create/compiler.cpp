@@ -1,15 +1,19 @@
 #include "create/compiler.h"
 
+#include <algorithm>
+
 #include "console/messages.h"
 #include "console/names.h"
 #include "create/compile_word.h"
 #include "create/create_internal.h"
 #include "create/findname.h"
 #include "create/program_text.h"
+#include "data/dyadstore.h"
 #include "kebo_limits.h"
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -18,6 +22,17 @@ namespace {
 constexpr int NOT_RECOGNIZED = 110;
 constexpr int BAD_CONSTANT = 111;
 constexpr int BASE_IN_PLAIN_MODE = 112;
+
+// The place (from 1) among the first N upper-case names of CAPSNAME of the
+// name NAME, case and trailing blanks aside; 0 when none has it.
+int name_in(const std::string& NAME, std::span<const std::string> CAPSNAME, int N) {
+  const std::string caps = upper(trimmed(NAME));
+  const int n = std::min<int>(N, static_cast<int>(CAPSNAME.size()));
+  for (int i = 0; i < n; ++i) {
+    if (trimmed(CAPSNAME[static_cast<std::size_t>(i)]) == caps) return i + 1;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -41,6 +56,13 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
   IERR = false;
   PROG = std::string(PROGLEN, ' ');
   VNAME = create_detail::ask_name("Variable Name: ");
+  // A variable's name is unique in the store, case aside: a name another
+  // variable has is refused and asked again.
+  for (int taken = MENUMODE ? 0 : name_in(VNAME, CAPSNAME, NVARS); taken != 0;
+       taken = name_in(VNAME, CAPSNAME, NVARS)) {
+    con().both(free_form(name_taken_line(VNAME, taken, "the new variable")));
+    VNAME = create_detail::ask_name("Variable Name: ");
+  }
   con().both(free_form("Begin instructions; terminate with END"));
   std::string used;  // the program so far, without its trailing blanks
   for (;;) {

@@ -188,8 +188,14 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
       const std::string answer = trimmed(con().read_text(NAMELEN));
       con().log(free_form(" > " + answer));
       name = answer.empty() ? defname : answer;
-      if (is_one_word(name)) break;
-      con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+      if (!is_one_word(name)) {
+        con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+        continue;
+      }
+      // The proposed name too is refused when another variable has it.
+      const int taken = variable_named(name, st.NVARS - 1);
+      if (taken == 0) break;
+      con().both(free_form(name_taken_line(name, taken, "the new variable")));
     }
     const auto v = static_cast<std::size_t>(st.NVARS);
     DATASET.VARNAME[v] = name;

@@ -29,6 +29,11 @@ void cut_record(int record) {
   if (record >= 1) con().both(free_form("The data file ends inside record " + std::to_string(record) + "."));
 }
 
+// The line after error 173 that names the group numbers a data file may use.
+void group_range(int last) {
+  con().both(free_form("Group numbers run from 1 to " + std::to_string(last) + "; the load stops before this record."));
+}
+
 // The "Too many for this version" line.
 void too_many(int MAXREC) {
   con().log_then_screen(edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC));
@@ -40,10 +45,12 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES) {
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD) {
   const bool silent_ids = IDPROB;
   IDPROB = false;
   NLINES = 0;
+  UnreadValues unread;
+  if (UNREAD) *UNREAD = unread;
 
   // Self-pair values belong to the file they were read from: none are kept
   // from an earlier file or from the settings.
@@ -135,6 +142,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // At most MAXVAR variables.
   if (NVARS > MAXVAR) {
+    unread.file_vars = NVARS;
+    if (UNREAD) *UNREAD = unread;
     con().both(edit("(1X,'Request exceeds maximum possible for this version of ',I3,' IVs')", MAXVAR));
     con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVAR));
     NVARS = MAXVAR;
@@ -162,7 +171,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       ISTAT = READ_END_OF_FILE;
       return;
     case ParseEnd::FirstGroup:
-      IERR = true;
+      ERRMESS(173, IERR);
+      group_range(MAXGRP);
       ISTAT = READ_FIRST_GROUP;
       return;
     default:
@@ -228,6 +238,12 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // How it ended.
   end_marks();
+  if (unread.file_vars == 0 && r.lines >= 1 && r.longer_records == r.lines) {
+    unread.longer_records = true;
+    if (UNREAD) *UNREAD = unread;
+    con().both(free_form("Every record holds more than " + std::to_string(NVARS) + " values; only the first " +
+                         std::to_string(NVARS) + " of each were read."));
+  }
   switch (r.end) {
     case ParseEnd::EndOfFile:
       cut_record(r.cut_record);
@@ -249,6 +265,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     case ParseEnd::GroupRange:
       ERRMESS(173, IERR);
       con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.stored + 1, r.bad_group));
+      group_range(LASTGROUP);
+      ISTAT = READ_GROUP_RANGE;
       break;
     case ParseEnd::AllRead:
       con().screen(free_form());

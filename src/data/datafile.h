@@ -28,7 +28,14 @@ constexpr int READ_NO_VARIABLES = 1;  // no variables were asked for
 constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
 constexpr int READ_ERROR = 3;         // an item could not be read
 constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
+constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
 constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP
+
+// What a load left unread of its file's values, which a save would lose.
+struct UnreadValues {
+  int file_vars = 0;            // the file's variables, when more than were read; 0 otherwise
+  bool longer_records = false;  // every record read held more values than were read
+};
 
 // GETDATA: reads the data file DATANAME into the store, asking how many
 // record lines and (without a count line) how many variables to read.
@@ -59,7 +66,7 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 //   IERR (in/out): set by a failure (statuses 1, 3, 9 and a group number
 //     outside 1..99); cleared when reading of a file without a names line
 //     begins; otherwise left as it was.
-//   NGROUPS (out): changes of group number met.
+//   NGROUPS (out): the groups held (a group number out of range is not).
 //   DIAGPRESERVED (out): cleared first, set at the first self-pair record.
 //   DIAGS (out): DIAGS(p, v), self-pair values by identifier 1..MAXID and
 //     variable 1..MAXVAR: cleared first, then filled from the self-pair
@@ -68,12 +75,23 @@ constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1
 //     identifier whose self-pair record was read.
 //   GROUPIN (in/out, by group number): set for every group met.
 //   ISTAT (in/out): the end status above; left as it was when the asked-for
-//     count was read to the end of the file or a group number was out of range.
+//     count was read to the end of the file.
 //   HIGHGP, LOWGP (out): highest and lowest group number met.
 //   IDPROB (in/out): in, true to keep the identifier warnings 40 and 41
 //     silent; out, true when a record had an identifier outside 1..MAXREC or
 //     a group below 1.
-//   NLINES (out): the records read, self-pair records included.
+//   NLINES (out): the records read, self-pair records included (a record
+//     whose group number is out of range is not read).
+//   UNREAD (out, when given): what the file holds that was not read: the
+//     file's variable count when it is above MAXVAR (only the first MAXVAR
+//     are read, as the lines "Request exceeds maximum ..." say), and whether
+//     every record read held more values than NVARS (the line "Every record
+//     holds more than n values; only the first n of each were read." says so
+//     when the file is read).
+// A group number outside the range (the first record's against 1..MAXGRP,
+// every other's against 1..LASTGROUP) stops the load with error 173 and the
+// line "Group numbers run from 1 to 99; the load stops before this record."
+// (screen and log), with status 9 for the first record and 5 otherwise.
 // A file that ends inside a record (after some of its items) says so with
 // "The data file ends inside record n." (screen and log; n counted as NLINES
 // counts); the records before it are read as usual.
@@ -90,6 +108,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES);
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr);
 
 }  // namespace kebo

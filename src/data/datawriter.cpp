@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/messages.h"
 #include "console/questions.h"
@@ -58,6 +59,9 @@ std::string data_value_field(double v, double MISSVAL) {
   if (!std::isfinite(v)) v = MISSVAL;
   if (!std::isfinite(v)) v = 0.0;  // a missing code that is not finite cannot be written at all
   std::string fixed = format_F(v, VALUE_WIDTH, VALUE_DECIMALS);
+  // A negative value that rounds to zero is written as zero, without a sign,
+  // so that the text read back saves to the same text.
+  if (fixed.find_first_of("123456789*") == std::string::npos) return format_F(0.0, VALUE_WIDTH, VALUE_DECIMALS);
   if (fixed[0] == ' ') return fixed;
   for (int digits = EXPONENT_DIGITS; digits >= 0; --digits) {
     char buf[40];
@@ -161,15 +165,29 @@ bool save_data_set(bool DIAGOUT) {
   if (ierr) return false;
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;  // the file now holds what the store holds
+  DATASET.FILEVARS = 0;
+  DATASET.LONGRECORDS = 0;
   DATASET.NVARREAD = DYADSTOR.NVARS;
   if (lines >= 1) DATASET.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
   return true;
 }
 
 bool partial_save_confirmed() {
-  if (!DATASET.PARTLOAD) return true;
-  con().both(free_form("Only " + std::to_string(DATASET.LINESREAD) +
-                       " records of the file were read; saving replaces the file with them. Save anyway?"));
+  const DataSet& ds = DATASET;
+  // What of the file was not read, each in a line; the last one asks.
+  std::vector<std::string> unread;
+  if (ds.PARTLOAD) unread.push_back("Only " + std::to_string(ds.LINESREAD) + " records of the file were read");
+  if (ds.FILEVARS > 0) {
+    unread.push_back("Only " + std::to_string(ds.NVARREAD) + " of the file's " + std::to_string(ds.FILEVARS) +
+                     " variables were read");
+  }
+  if (ds.LONGRECORDS > 0) {
+    unread.push_back("Only the first " + std::to_string(ds.LONGRECORDS) +
+                     " values of each record of the file were read");
+  }
+  if (unread.empty()) return true;
+  for (std::size_t k = 0; k + 1 < unread.size(); ++k) con().both(free_form(unread[k] + "."));
+  con().both(free_form(unread.back() + "; saving replaces the file with them. Save anyway?"));
   con().screen(free_form("(default=no)"));
   return ASK(/*DEFAULT=*/false);
 }

@@ -70,11 +70,14 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
 // whether the save succeeded.
 bool save_data_set(bool DIAGOUT);
 
-// Whether a store read only in part from its file (DATASET.PARTLOAD) may be
-// written over it: true at once for a store read whole; otherwise "Only N
-// records of the file were read; saving replaces the file with them. Save
-// anyway?" (screen and log, N the record lines read), "(default=no)" on the
-// screen, and only y or Y gives true.
+// Whether a store read only in part from its file may be written over it:
+// true at once for a store that read every value of its file; otherwise one
+// line for each part left unread (screen and log), the last one ending
+// "; saving replaces the file with them. Save anyway?": "Only N records of
+// the file were read" (DATASET.PARTLOAD, N the record lines read), "Only N of
+// the file's M variables were read" (DATASET.FILEVARS), "Only the first N
+// values of each record of the file were read" (DATASET.LONGRECORDS); then
+// "(default=no)" on the screen, and only y or Y gives true.
 bool partial_save_confirmed();
 
 // The SAVE command: for a store read in part, partial_save_confirmed first

@@ -1,5 +1,7 @@
 #include "data/dyadstore.h"
 
+#include "platform/text_tokens.h"
+
 namespace kebo {
 
 DyadStor DYADSTOR;
@@ -36,6 +38,8 @@ void DataSet::reset() {
   NRECREAD = MAXDYADS;
   PARTLOAD = false;
   LINESREAD = 0;
+  FILEVARS = 0;
+  LONGRECORDS = 0;
   EGOFIX.assign(MAXDYADS + 1, 0);
   ALTERFIX.assign(MAXDYADS + 1, 0);
   REVLIST.assign(MAXDYADS + 1, 0);
@@ -43,6 +47,20 @@ void DataSet::reset() {
   GPLOOKUP.fill(0);
   GPPTR.fill(0);
   HAVENODENAMES = false;
+}
+
+int variable_named(const std::string& NAME, int UPTO) {
+  const std::string caps = upper(trimmed(NAME));
+  if (caps.empty()) return 0;
+  for (int v = 1; v <= UPTO && v <= MAXVARS; ++v) {
+    if (trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(v)]) == caps) return v;
+  }
+  return 0;
+}
+
+std::string name_taken_line(const std::string& NAME, int V, const std::string& WHAT) {
+  return "The name " + NAME + " is that of variable " + std::to_string(V) + " already; type another name for " + WHAT +
+         ".";
 }
 
 }  // namespace kebo

@@ -54,9 +54,13 @@ extern DataOpts DATAOPTS;
 
 // The main program's storage that belongs to the data set.
 struct DataSet {
+  // The names of the variables: VARNAME here and DYADSTOR.CAPSNAME are the
+  // only ones every command reads and changes. BIG_VARNAME and BIG_CAPSNAME
+  // are the data-file reader's output (names as read, up to 60 characters),
+  // from which the load takes the store's names; nothing reads them later.
   std::array<std::string, MAXVARS + 1> VARNAME;       // names as entered (8)
-  std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as read (60)
-  std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as read (60)
+  std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as the reader read them (60)
+  std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as the reader read them (60)
   std::vector<double> diags;                          // DIAGS, person identifier by variable
   std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
@@ -79,6 +83,12 @@ struct DataSet {
   // is the number of record lines it read, self-pair lines included.
   bool PARTLOAD = false;
   int LINESREAD = 0;
+  // Values of the file the load left unread, which a save would lose: the
+  // file's variable count when it holds more variables than the store reads
+  // (0: every variable was read), and the values read of each record when
+  // every record held more (0: none held more).
+  int FILEVARS = 0;
+  int LONGRECORDS = 0;
   // Consecutive case numbers of each record's ego and alter, over the whole
   // store, and the record holding each record's reverse pair (0: none); set
   // by the data check, indexed by record from 1.
@@ -103,5 +113,15 @@ struct DataSet {
   void reset();
 };
 extern DataSet DATASET;
+
+// Every name in the store is unique, case aside. The variable among 1..UPTO
+// whose upper-case name (DYADSTOR.CAPSNAME, trailing blanks aside) is NAME
+// upper-cased and trimmed; 0 when none has it.
+int variable_named(const std::string& NAME, int UPTO);
+
+// The line that refuses a name variable V already has, asking for another
+// one for WHAT ("the imported variable", "the new variable"):
+// "The name NAME is that of variable V already; type another name for WHAT."
+std::string name_taken_line(const std::string& NAME, int V, const std::string& WHAT);
 
 }  // namespace kebo

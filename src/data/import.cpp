@@ -93,8 +93,7 @@ int name_taken(const std::string& caps, bool append, const std::vector<std::stri
 // without blanks).
 void make_name_unique(std::string& name, bool append, const std::vector<std::string>& imported) {
   for (int v = name_taken(upper(name), append, imported); v != 0; v = name_taken(upper(name), append, imported)) {
-    con().both(free_form("The name " + name + " is that of variable " + std::to_string(v) +
-                         " already; type another name for the imported variable."));
+    con().both(free_form(name_taken_line(name, v, "the imported variable")));
     for (;;) {
       con().screen_open(" > ");
       name = trimmed(con().read_text(NAMELEN));
@@ -352,8 +351,6 @@ void commit(const Staging& s, bool missing_asked, double missval) {
       st.VARS(v, d) = d < static_cast<int>(var.values.size()) ? var.values[at(d)] : miss;
     }
     ds.VARNAME[at(v)] = var.name;
-    ds.BIG_VARNAME[at(v)] = var.name;
-    ds.BIG_CAPSNAME[at(v)] = upper(var.name);
     st.CAPSNAME[at(v)] = upper(var.name);
     for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, v) = miss;
     if (!var.diagpreserved) continue;
@@ -369,6 +366,8 @@ void commit(const Staging& s, bool missing_asked, double missval) {
   }
   ds.PARTLOAD = false;
   ds.LINESREAD = 0;
+  ds.FILEVARS = 0;
+  ds.LONGRECORDS = 0;
   if (st.NDYADS >= 1) {
     DATAOPTS.HIGHGP = *std::max_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);
     DATAOPTS.LOWGP = *std::min_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);

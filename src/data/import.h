@@ -25,7 +25,7 @@ namespace kebo {
 constexpr int IMPORT_LINE_WIDTH = 2500;
 constexpr int IMPORT_VALUE_WIDTH = 9;
 // Highest group number an import accepts.
-constexpr int IMPORT_MAXGROUP = 99;
+constexpr int IMPORT_MAXGROUP = LASTGROUP;
 
 // The values of one matrix line; false when a value cannot be read (a TAB,
 // a point or a letter in it, or more than 9 characters), which is error 186.

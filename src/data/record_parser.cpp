@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr int HEADER_FIELDS = 3;        // group, ego and alter headers of the names line
-constexpr int LAST_GROUP = 99;          // highest group number a record may carry
 constexpr int PROGRESS_EVERY = 50;      // records per pair of progress marks
 constexpr int PROGRESS_SLASH = 2;       // k mod 50 giving "/"
 constexpr int PROGRESS_BACKSLASH = 27;  // k mod 50 giving "\"
@@ -38,9 +37,11 @@ Record record_of(FreeFormatReader::Item item, bool begun) {
 
 // Reads one record into place p: group, ego, alter, then NVARS values. The
 // items are stored as they are read, so a record that fails shows how far it
-// got. The rest of the record's last line is passed over.
-Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EGO, int* ALTER,
-                   MatrixView<double> VARS) {
+// got. The rest of the record's last line is passed over; LONGER (out) tells
+// whether it held another item.
+Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
+                   bool& LONGER) {
+  LONGER = false;
   COMID[p] = 0;
   EGO[p] = 0;
   ALTER[p] = 0;
@@ -60,6 +61,7 @@ Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EG
     if (!x) return Record::Unreadable;
     VARS(v, p) = *x;
   }
+  LONGER = file.line_has_more();
   file.end_record();
   return Record::Read;
 }
@@ -137,7 +139,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   const int MAXREC = request.MAXREC;
 
   // The layout: a first record that cannot be read is the names line.
-  Record first = read_record(file_, 1, NVARS, out.COMID, out.EGO, out.ALTER, out.VARS);
+  bool longer = false;
+  Record first = read_record(file_, 1, NVARS, out.COMID, out.EGO, out.ALTER, out.VARS, longer);
   if (first == Record::End || first == Record::Cut) {
     r.end = ParseEnd::Empty;
     if (first == Record::Cut) r.cut_record = 1;
@@ -213,7 +216,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     int* alter = full ? spare_ids[2] : out.ALTER;
     MatrixView<double> values =
         full ? MatrixView<double>(spare_values.data(), request.MAXVAR, request.MAXVAR, 1) : out.VARS;
-    Record rec = read_record(file_, p, NVARS, comid, ego, alter, values);
+    Record rec = read_record(file_, p, NVARS, comid, ego, alter, values, longer);
     if (full) {
       // The place after the store shows the record's identifiers.
       out.COMID[MAXREC + 1] = comid[1];
@@ -238,6 +241,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       return r;
     }
     r.lines = k;
+    if (longer) ++r.longer_records;
 
     const bool too_high = ego[p] > MAXREC || alter[p] > MAXREC;
     const bool too_low = ego[p] < 1 || alter[p] < 1 || comid[p] < 1;
@@ -267,8 +271,12 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       group_met = true;
       ++r.groups;
       current_group = comid[p];
-      if (current_group < 1 || current_group > LAST_GROUP) {
+      if (current_group < 1 || current_group > LASTGROUP) {
+        // The record is not held, nor its group.
         r.end = ParseEnd::GroupRange;
+        r.lines = k - 1;
+        if (longer) --r.longer_records;
+        --r.groups;
         r.bad_group = current_group;
         r.stored = stored;
         return r;

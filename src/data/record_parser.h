@@ -84,6 +84,7 @@ struct ParsedRecords {
   int line_number = 0;      // the line read last (for a line too long)
   int bad_group = 0;        // GroupRange: the group number met
   int cut_record = 0;       // Empty, EndOfFile: the record the file ended inside (counted as lines), or 0
+  int longer_records = 0;   // records read whose last line holds items after their last value
 };
 
 // The parser over one stream.

@@ -120,6 +120,14 @@ FreeFormatReader::Item FreeFormatReader::next(std::string& item, bool first, boo
   return Item::Read;
 }
 
+bool FreeFormatReader::line_has_more() const {
+  if (!have_line_) return false;
+  for (std::size_t i = pos_; i < line_.size(); ++i) {
+    if (!separates(line_[i]) && line_[i] != '\r') return true;
+  }
+  return false;
+}
+
 bool FreeFormatReader::more_items() {
   std::string item;
   return next(item) != Item::End;

@@ -75,6 +75,9 @@ class FreeFormatReader {
   // The rest of the current line is skipped: the next item starts a line.
   void end_record() { have_line_ = false; }
 
+  // Whether the rest of the current line holds another item.
+  bool line_has_more() const;
+
   // Whether any item follows.
   bool more_items();
 

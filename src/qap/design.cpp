@@ -31,6 +31,16 @@ void ADDFIXED(double* X, int LDX, int MAXCOL, int& NGP, GroupList& GPSTACK, int 
 
 namespace {
 
+// The columns a model's design holds beside its coefficients: the response of
+// the models whose fitter reads it from the design, and the negative
+// binomial's distribution constant when it is not 1.
+int added_columns(const DesignInput& IN) {
+  int n = 0;
+  if (IN.DVMODEL && IN.MODEL != MODEL_OLS && IN.MODEL != MODEL_NEGBIN && IN.MODEL != MODEL_POISSON_ALT) ++n;
+  if (IN.MODEL == MODEL_NEGBIN_DIST && IN.DISTPARM != 1.0) ++n;
+  return n;
+}
+
 // The positions of the special columns while a design is built (0: none).
 struct Layout {
   int nivcol = 0;
@@ -165,12 +175,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
   OUT.NIVCOL = lay.nivcol;
 
   // The columns the whole layout needs, for the column-limit check.
-  auto needed = [&](int ncol_now) {
-    int n = ncol_now;
-    if (IN.DVMODEL && IN.MODEL != MODEL_OLS && IN.MODEL != MODEL_NEGBIN && IN.MODEL != MODEL_POISSON_ALT) ++n;
-    if (IN.MODEL == MODEL_NEGBIN_DIST && IN.DISTPARM != 1.0) ++n;
-    return n;
-  };
+  auto needed = [&](int ncol_now) { return ncol_now + added_columns(IN); };
 
   // 3. Empty-group report and fixed-effect dummies.
   if (first) {
@@ -196,7 +201,12 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
     }
   };
   if (needed(lay.ncol) > OUT.MAXCOL || REPORT.rows_needed > 0) {
-    if (needed(lay.ncol) > OUT.MAXCOL) REPORT.columns_needed = needed(lay.ncol);
+    if (needed(lay.ncol) > OUT.MAXCOL) {
+      // Counted in coefficients: the response and distribution columns
+      // share the room with them.
+      REPORT.columns_needed = lay.ncol;
+      REPORT.columns_held = OUT.MAXCOL - (needed(lay.ncol) - lay.ncol);
+    }
     IERR = true;
     OUT.NCOL = std::min(needed(lay.ncol), OUT.MAXCOL);
     OUT.NCOLBUILT = OUT.NCOL;
@@ -360,7 +370,9 @@ void compress_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT,
   if (OUT.NOBS == 0) return;
   const int m = OUT.NCOLBUILT;
   if (m >= OUT.MAXCOL) {
-    REPORT.columns_needed = m + 1;
+    // The frequency column takes one more place beside the coefficients'.
+    REPORT.columns_needed = m - added_columns(IN);
+    REPORT.columns_held = OUT.MAXCOL - added_columns(IN) - 1;
     IERR = true;
     return;
   }

@@ -116,7 +116,12 @@ struct DesignReport {
   std::array<int, MAXGROUPS + 1> dropped_groups{};
   bool repair_failed = false;     // error 169
   bool alloc_failed = false;      // the rank test's copy could not be allocated ("compile data")
-  int columns_needed = 0;         // more than OUT.MAXCOL: the column-limit line
+  // The column-limit line: the coefficients (independent-variable columns,
+  // the constant and fixed effects included) the model needs, and the most
+  // the design can hold beside its response, distribution and frequency
+  // columns (OUT.MAXCOL less those); 0 when the design fits.
+  int columns_needed = 0;
+  int columns_held = 0;
   int rows_needed = 0;            // more rows than OUT.LDX: the extra rows are not stored
   bool no_rows = false;           // no record qualified
   bool flagged_variance = false;  // a chosen variable without variance was flagged (first build)

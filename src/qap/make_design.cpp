@@ -65,7 +65,7 @@ void build_and_report(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT
   if (rep.columns_needed > 0) {
     con().log_then_screen(
         edit_line("(1X,'Number of IVs in model ',I3,' exceeds maximum',' possible in this version=',I3)",
-                  rep.columns_needed, OUT.MAXCOL));
+                  rep.columns_needed, rep.columns_held));
   }
 }
 

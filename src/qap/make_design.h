@@ -40,8 +40,10 @@ namespace kebo {
 // - ALLERR with the tag "compile data" when the rank test's copy cannot be had;
 // - with DEBUG, the log dumps "X matrix:" and "Y matrix:" (REALMATDUMP), and
 //   after compression "Reduced Matrix Form:" (MATDUMP);
-// - "Number of IVs in model nnn exceeds maximum possible in this version=100"
-//   (log, screen) when the design needs more than 100 columns.
+// - "Number of IVs in model nnn exceeds maximum possible in this version=mmm"
+//   (log, screen) when the design needs more than its 100 columns: nnn the
+//   coefficients the model needs, mmm the most it can hold (100 less the
+//   response, distribution and frequency columns the model adds).
 void DMAKEXY(DesignWork& WORK, DesignInput IN, DesignOutput& OUT, int& WTVAR, int& OFFVAR, int& NGPDO,
              GroupList& GPSTACK, VarFlags& IVFLAG, bool DEBUG, bool& IERR);
 

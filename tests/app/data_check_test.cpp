@@ -85,13 +85,17 @@ class DataCheck : public ::testing::Test {
 
 TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {
   add_group(1, {11, 12, 13});
+  // The store's names stay as its loader left them, whatever long names an
+  // earlier read left behind.
+  DATASET.VARNAME[1] = "like";
+  DYADSTOR.CAPSNAME[1] = "LIKE";
   DATASET.BIG_VARNAME[1] = "averylongname";
   DATASET.BIG_CAPSNAME[1] = "AVERYLON";
   ScriptConsole script;
   EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" KEBO read     6 dyads from  1 groups."}));
-  EXPECT_EQ(DATASET.VARNAME[1], "averylon");
-  EXPECT_EQ(DYADSTOR.CAPSNAME[1], "AVERYLON");
+  EXPECT_EQ(DATASET.VARNAME[1], "like");
+  EXPECT_EQ(DYADSTOR.CAPSNAME[1], "LIKE");
   EXPECT_TRUE(DATASET.GROUPIN[1]);
   EXPECT_EQ(DYADSTOR.COMTOT[1], 3);
   // Records (11,12) (11,13) (12,11) (12,13) (13,11) (13,12).
@@ -372,11 +376,8 @@ TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
        READ_ERROR,
        Next::MainMenu,
        {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
-      {false,
-       false,
-       READ_FIRST_GROUP,
-       Next::MainMenu,
-       {" ERROR #183: File reading error", " recnum, group, ego, alter", " 1 0 1 2", " Surprised by End of File"}},
+      // The reader refused the group number with its range: nothing more.
+      {false, false, READ_FIRST_GROUP, Next::MainMenu, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.istat);

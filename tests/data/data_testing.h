@@ -23,6 +23,7 @@ struct ReadOutcome {
   int istat = 0;
   bool idprob = false;
   int lines = 0;
+  UnreadValues unread;
 };
 
 class DataFolder : public ::testing::Test {
@@ -49,7 +50,8 @@ class DataFolder : public ::testing::Test {
     return s.str();
   }
   // The main program's reader call on `name`, with the warnings about
-  // identifiers kept silent as the main program keeps them; `maxrec` stands
+  // identifiers kept silent as the main program keeps them and the group
+  // numbers it allows; `maxrec` stands
   // in for the store's capacity of records.
   static ReadOutcome get_data(const std::string& name, bool known = false, int maxrec = MAXDYADS) {
     DyadStor& st = DYADSTOR;
@@ -57,11 +59,11 @@ class DataFolder : public ::testing::Test {
     ReadOutcome r;
     r.idprob = true;
     ds.DATANAME = name;
-    GETDATA(maxrec, MAXVARS, MAXGROUPS, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+    GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
             st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
             ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
             MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
-            DATAOPTS.LOWGP, r.idprob, r.lines);
+            DATAOPTS.LOWGP, r.idprob, r.lines, &r.unread);
     return r;
   }
 

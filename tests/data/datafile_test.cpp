@@ -205,6 +205,41 @@ TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {
   EXPECT_TRUE(has_line(script.log_lines(), " Request exceeds maximum possible for this version of 100 IVs"));
   EXPECT_TRUE(has_line(script.log_lines(), " The first 100 will be read in and others ignored"));
   EXPECT_TRUE(has_line(script.log_lines(), " Reading 100 variables."));
+  EXPECT_EQ(r.unread.file_vars, 101);      // the save must ask first
+  EXPECT_FALSE(r.unread.longer_records);  // said once, as variables past the limit
+}
+
+TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
+  // Only when every record read holds more values than the count is it said;
+  // the values read are the first of each record either way.
+  struct Case {
+    const char* what;
+    const char* records;  // a file without a count line, read with 2 variables
+    bool longer;
+  };
+  const Case cases[] = {
+      {"every record longer", "1 1 2 5 6 7\n1 2 1 8 9 10\n", true},
+      {"every record longer, one by a comma and blanks", "1 1 2 5 6 7\n1 2 1 8 9 , 10  \n", true},
+      {"one record exact", "1 1 2 5 6 7\n1 2 1 8 9\n", false},
+      {"exact, trailing blanks and a comma", "1 1 2 5 6 ,  \n1 2 1 8 9\t\n", false},
+      {"a record over two lines", "1 1 2 5\n6\n1 2 1 8 9\n", false},
+  };
+  const std::string said = " Every record holds more than 2 values; only the first 2 of each were read.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    write("long.dat", c.records);
+    ScriptConsole script("\n2\n");
+    ReadOutcome r = get_data("long.dat");
+    EXPECT_FALSE(r.ierr);
+    ASSERT_EQ(DYADSTOR.NDYADS, 2);
+    EXPECT_EQ(DYADSTOR.VARS(2, 1), 6.0);
+    EXPECT_EQ(DYADSTOR.VARS(1, 2), 8.0);
+    EXPECT_EQ(r.unread.longer_records, c.longer);
+    EXPECT_EQ(r.unread.file_vars, 0);
+    EXPECT_EQ(has_line(script.log_lines(), said), c.longer);
+    EXPECT_EQ(has_line(script.screen_lines(), said), c.longer);
+  }
 }
 
 TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
@@ -237,16 +272,22 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     int istat;
     int ndyads;
     const char* screen;  // a line expected on the screen ("" for none)
+    int ngroups;         // the groups held
+    int lines;           // the record lines read
   };
+  // Group numbers run 1..99, the first record's as every other's: a record
+  // of another number stops the load before it, with the range.
   const Case cases[] = {
-      // With a names line every group number is tested against 1..99.
-      {true, "1 1 2 5\n0 1 2 5\n", true, 0, 1, " Error was at line #    2 and data read was      0"},
-      {true, "100 1 2 5\n", true, 0, 0, " Error was at line #    1 and data read was    100"},
-      // Without one, the first record's group is tested against 1..100 only.
-      {false, "100 1 2 5\n100 2 1 6\n", false, READ_END_OF_FILE, 2, ""},
-      {false, "0 1 2 5\n", true, READ_FIRST_GROUP, 0, ""},
-      {false, "1 1 2 5\n100 2 1 6\n", true, 0, 1, " Error was at line #    2 and data read was    100"},
+      {true, "1 1 2 5\n0 1 2 5\n", true, READ_GROUP_RANGE, 1, " Error was at line #    2 and data read was      0", 1,
+       1},
+      {true, "100 1 2 5\n", true, READ_GROUP_RANGE, 0, " Error was at line #    1 and data read was    100", 0, 0},
+      {false, "99 1 2 5\n99 2 1 6\n", false, READ_END_OF_FILE, 2, "", 1, 2},
+      {false, "100 1 2 5\n100 2 1 6\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
+      {false, "0 1 2 5\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
+      {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", true, READ_GROUP_RANGE, 2,
+       " Error was at line #    3 and data read was    100", 1, 2},
   };
+  const std::string range = " Group numbers run from 1 to 99; the load stops before this record.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
     reset_stores();
@@ -258,6 +299,12 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     EXPECT_EQ(DYADSTOR.NDYADS, c.ndyads);
     if (c.screen[0] != '\0') {
       EXPECT_TRUE(has_line(script.screen_lines(), c.screen));
+    }
+    EXPECT_EQ(has_line(script.log_lines(), range), c.ierr);
+    EXPECT_EQ(has_line(script.screen_lines(), range), c.ierr);
+    if (!c.ierr || c.istat == READ_GROUP_RANGE) {
+      EXPECT_EQ(DYADSTOR.NGROUPS, c.ngroups);
+      EXPECT_EQ(r.lines, c.lines);
     }
   }
 }

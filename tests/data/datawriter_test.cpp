@@ -68,6 +68,12 @@ TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
       {1e100, " 1.0000000E+100"},
       {nan, "    -99.0000000"},  // not finite: the missing code
       {-inf, "    -99.0000000"},
+      // Negative values that round to zero at seven decimals: no sign, as 0.
+      {-1e-9, "      0.0000000"},
+      {-15e-183, "      0.0000000"},
+      {-4.9999e-8, "      0.0000000"},
+      {-0.0, "      0.0000000"},
+      {-5.1e-8, "     -0.0000001"},  // rounds away from zero: keeps its sign
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -245,7 +245,7 @@ TEST_F(Import, HighestGroupNumberIsCheckedAndAskedAgain) {
   bool ierr = false;
   EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
   EXPECT_TRUE(ierr);  // error 132 was shown
-  EXPECT_TRUE(has(script.log_lines(), numbered_line(132, "Too high; max must be <99.")));
+  EXPECT_TRUE(has(script.log_lines(), numbered_line(132, "Too high; max must be 99 or less.")));
   EXPECT_NE(script.screen_text().find(" Input error....an integer is needed.\n"), std::string::npos);
   EXPECT_EQ(DYADSTOR.NDYADS, 2);
   EXPECT_EQ(DYADSTOR.NGROUPS, 1);

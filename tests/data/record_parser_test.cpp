@@ -125,7 +125,8 @@ TEST(RecordParser, HowAParseEnds) {
        1,
        2,
        {ParseEvent::ID_TOO_HIGH, ParseEvent::DIAGONALS, ParseEvent::SLASH}},
-      {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 2, {ParseEvent::SLASH}},
+      // The record of a group out of range is not read, nor its group held.
+      {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 1, {ParseEvent::SLASH}},
       // After a names line the first record's group is checked like any
       // other, -99 included.
       {"a first group of -99 after names",
@@ -134,7 +135,7 @@ TEST(RecordParser, HowAParseEnds) {
        100,
        ParseEnd::GroupRange,
        0,
-       1,
+       0,
        {ParseEvent::ID_TOO_LOW}},
       {"identifiers below 1 and above the store",
        "1 0 2 3 4\n1 2 99 3 4\n",

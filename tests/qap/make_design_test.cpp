@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "data/dyadstore.h"
@@ -111,6 +112,52 @@ TEST(MakeDesign, ColumnLimitLine) {
   EXPECT_TRUE(f.run(true));
   EXPECT_EQ(sc.log_lines(), (Lines{" Number of IVs in model 101 exceeds maximum possible in this version=100"}));
   EXPECT_EQ(sc.screen_lines(), sc.log_lines());
+}
+
+TEST(MakeDesign, ColumnLimitLineCountsCoefficients) {
+  // The design's 100 columns hold the coefficients (the constant included)
+  // and the columns a model adds: the response of the likelihood models, the
+  // distribution constant of the negative binomial, the frequency column of a
+  // compressed design. The line names the coefficients needed and the most
+  // that fit, worked out by hand from those counts.
+  struct Case {
+    const char* what;
+    int model;
+    double distparm;
+    bool compress;
+    int ivs;           // independent variables chosen, besides the constant
+    const char* line;  // the column-limit line, or "" when the design fits
+  };
+  const Case cases[] = {
+      {"logit, 98 IVs: 99 coefficients and the response", MODEL_LOGIT, 1.0, false, 98, ""},
+      {"logit, 99 IVs: 100 coefficients", MODEL_LOGIT, 1.0, false, 99,
+       " Number of IVs in model 100 exceeds maximum possible in this version= 99"},
+      {"negative binomial with its constant, 98 IVs", MODEL_NEGBIN_DIST, 2.0, false, 98,
+       " Number of IVs in model  99 exceeds maximum possible in this version= 98"},
+      {"negative binomial with its constant, 97 IVs", MODEL_NEGBIN_DIST, 2.0, false, 97, ""},
+      {"logit compressed, 98 IVs", MODEL_LOGIT, 1.0, true, 98,
+       " Number of IVs in model  99 exceeds maximum possible in this version= 98"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptConsole sc;
+    MessagesFixture f;
+    f.ivdo = VarFlags{};
+    for (int v = 2; v <= c.ivs + 1; ++v) f.ivdo[v] = true;
+    f.in.NVARS = MAXVARS;
+    f.in.CONSTANT = true;
+    f.in.DVMODEL = true;
+    f.in.MODEL = c.model;
+    f.in.DISTPARM = c.distparm;
+    f.in.COMPRESSDATA = c.compress;
+    f.run(true);
+    const std::string limit = " Number of IVs in model ";
+    std::string found;
+    for (const std::string& line : sc.log_lines()) {
+      if (line.starts_with(limit)) found = line;
+    }
+    EXPECT_EQ(found, c.line);
+  }
 }
 
 TEST(MakeDesign, LibraryBuilderMessages) {

@@ -258,6 +258,52 @@ TEST(Peck, ModelTwelveLeavesItsVariableAndOffersNoSave) {
   EXPECT_NE(quiet.log().find(" Session ended relatively normally"), std::string::npos);
 }
 
+TEST(Peck, ModelTwelveRefillsItsOwnVariableAndTakesAFreeName) {
+  // The file's fifth variable is named M12Aparm: model 12 leaves it alone and
+  // takes M12Apar2, which a second run fills again.
+  std::string data = fixture();
+  data.replace(data.find(" NEG\n"), 5, " M12Aparm\n");
+  Session s;
+  s.files = {{"peck.dat", data}};
+  const std::string opening = "RANK\nn\nn\ny\n1\n12\n\n\n";
+  s.input = "peck.dat\n\nPECK\n" + opening + "PECK\n" + opening + "LIST\nVIEW\nM12APAR2\n\n\n\nSAVE\n\nEXIT\n\n";  // VIEW waits after each page
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string took = " M12Aparm is the name of another variable; the statuses of model 12 go into M12Apar2.";
+  const std::string again = " The statuses of model 12 replace those in M12Apar2.";
+  EXPECT_TRUE(has_blocks(r.log(), {{took}, {again}}));
+  EXPECT_NE(r.screen.find(took + "\n"), std::string::npos);
+  EXPECT_NE(r.screen.find(again + "\n"), std::string::npos);
+  EXPECT_NE(r.screen.find(">RANK\nTEAM\nONE\nGAP\nM12APARM\nM12APAR2\n  \n"), std::string::npos);  // LIST
+  const std::string& saved = r.files["peck.dat"];
+  EXPECT_TRUE(saved.starts_with("$NVAR:  6\nGroup    Ego      Alter    RANK     TEAM     ONE      GAP      M12Aparm "
+                                "M12Apar2  \n"));
+  // The file's own M12Aparm keeps its values (NEG: -1 on record (101, 102), 1 elsewhere).
+  const std::vector<double> own = saved_column(saved, 5);
+  ASSERT_EQ(own.size(), 30u);
+  for (std::size_t k = 0; k < own.size(); ++k) EXPECT_EQ(own[k], k == 0 ? -1.0 : 1.0) << k;
+  // R: peck_models.R, model 0 without each ego; record (I, J) holds J's status.
+  const double without[6][5] = {
+      {1.010768, 1.182988, -0.243256, -0.086412, -1.864088}, {1.010768, 1.182988, -0.086412, -0.243256, -1.864088},
+      {1.503094, 0.764062, -0.166207, -0.434991, -1.665958}, {0.780212, 0.305907, 0.586911, -0.426660, -1.246369},
+      {0.530082, 0.229489, 0.661841, -0.278664, -1.142749},  {0.867994, 0.388965, 0.473122, -0.600522, -1.129559}};
+  const std::vector<double> m12 = saved_column(saved, 6);
+  ASSERT_EQ(m12.size(), 30u);
+  for (int e = 0; e < 6; ++e)
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(m12[static_cast<std::size_t>(e * 5 + k)], without[e][k], 5e-5) << e << k;
+  // VIEW by the new name shows the new values: record (101, 102) first.
+  const std::size_t table = r.log().find(" Grp  Ego  Alter");
+  ASSERT_NE(table, std::string::npos);
+  const std::size_t head_end = r.log().find('\n', table);
+  EXPECT_NE(r.log().substr(table, head_end - table).find("M12Apar2"), std::string::npos);
+  std::istringstream row(r.log().substr(head_end + 1));
+  double g = 0, ego = 0, alter = 0, value = 0;
+  row >> g >> ego >> alter >> value;
+  EXPECT_EQ(ego, 101);
+  EXPECT_EQ(alter, 102);
+  EXPECT_NEAR(value, without[0][0], 5e-5);
+}
+
 TEST(Peck, SimplexWithOneRestart) {
   // Not unusual, no partition, the simplex; restart once.
   SessionResult r = peck(network_one(0) + "\n\n\nS\ny\nn\n");
