@@ -22,6 +22,7 @@ struct MainState {
   bool HASTAIL = false;                         // the line had such a rest
   bool HINT = true;                             // the main menu still shows "Enter HELP for a list of commands."
   bool AT_COMMAND_PROMPT = false;               // the dialogue waits at the main-menu prompt
+  bool SETTINGS_READ = false;                   // the settings file was read once in this run
   int DSPMODE = 0;         // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
   bool DEBUGFIX = false;   // "Debug non-consecutive fixing & reverse routines?"
   bool DEBUGEXEC = false;  // "Debug execute stack routine?", shared by CREATE and the structural steps

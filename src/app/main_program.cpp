@@ -57,7 +57,8 @@ Next restart() {
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
-  SettingsRead settings = read_settings_file();
+  SettingsRead settings = read_settings_file(/*FIRST=*/!MAIN.SETTINGS_READ);
+  MAIN.SETTINGS_READ = true;
   MAIN.BYNAME = MAINOPTS.BYNAME;
   if (settings == SettingsRead::Missing) return Next::Question;
 
@@ -138,7 +139,8 @@ Next read_data_file() {
 
 // EXIT's offer to save changed data, which NEW makes as well. A store read
 // only in part is written over its file only after partial_save_confirmed.
-// False when a save was tried and failed.
+// Self-pair values the store holds are saved with it. False when a save was
+// tried and failed.
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
   con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
@@ -149,7 +151,7 @@ bool offer_save() {
     con().log(free_form(" Changes erased...."));
     return true;
   }
-  return save_data_set(MAIN.DIAGOUT);
+  return save_data_set(MAIN.DIAGOUT || store_holds_self_values());
 }
 
 // The closing steps of EXIT after its confirmation: the save offer, the

@@ -20,7 +20,8 @@ namespace {
 
 // The names file's free format: blanks, TABs and commas between items, and
 // quoted names.
-constexpr FreeFormat NAMES_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/false, /*max_line=*/0};
+constexpr FreeFormat NAMES_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/false,
+                                  /*max_line=*/NAMES_LINE_LIMIT};
 
 void clear_table() {
   for (std::string& name : DATASET.nodes) name.clear();
@@ -30,8 +31,9 @@ void clear_table() {
 
 }  // namespace
 
-bool read_node_table(std::istream& in) {
+bool read_node_table(std::istream& in, int* BAD_LINE) {
   clear_table();
+  if (BAD_LINE != nullptr) *BAD_LINE = 0;
   FreeFormatReader items(in, NAMES_FORMAT);
   int row = 0, place = 0, previous = 0;
   for (;;) {
@@ -39,7 +41,10 @@ bool read_node_table(std::istream& in) {
     for (int i = 0; i < 3; ++i) {
       FreeFormatReader::Item r = items.next(item[i]);
       if (r == FreeFormatReader::Item::End) return true;
-      if (r != FreeFormatReader::Item::Read) return false;
+      if (r != FreeFormatReader::Item::Read) {
+        if (BAD_LINE != nullptr && items.met_too_long()) *BAD_LINE = items.line_number();
+        return false;
+      }
     }
     items.end_record();
     std::optional<int> group = read_I_field(item[0]);
@@ -83,7 +88,14 @@ void READ_NODE_NAMES(const std::string& ROOT) {
     ERRMESS(177, ierr);
     return;
   }
-  if (!read_node_table(in)) ERRMESS(177, ierr);
+  int bad_line = 0;
+  if (!read_node_table(in, &bad_line)) {
+    if (bad_line > 0) {
+      con().both(free_form("Line " + std::to_string(bad_line) + " of " + *found + " is longer than " +
+                           std::to_string(NAMES_LINE_LIMIT) + " characters; it cannot be read."));
+    }
+    ERRMESS(177, ierr);
+  }
 }
 
 }  // namespace kebo

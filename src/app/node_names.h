@@ -10,26 +10,34 @@
 // changes from one line to the next.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
 namespace kebo {
 
+// The longest line of a names file read: three items, the name at most 12
+// characters, and room for blanks an editor may leave.
+inline constexpr std::size_t NAMES_LINE_LIMIT = 500;
+
 // Fills DATASET's node table (NODES, GPLOOKUP, GPPTR) from `in`, after
 // clearing it. Lines of a group outside 1..100, runs of lines beyond the
 // table's 100 rows and names beyond a group's 120 places are passed over.
 // Returns false when a line could not be read (a group number or identifier
-// that is not an integer, a quote that does not close); the names read
-// before it stay. Prints nothing.
-bool read_node_table(std::istream& in);
+// that is not an integer, a quote that does not close, a line longer than
+// NAMES_LINE_LIMIT, whose number then goes to BAD_LINE, out, when given; 0
+// otherwise); the names read before it stay. Lines are read through the
+// bounded line reader. Prints nothing.
+bool read_node_table(std::istream& in, int* BAD_LINE = nullptr);
 
 // Reads the node names file of the data file whose root is ROOT: ROOT with
 // ".NAM", or, when no such file exists, the part of ROOT before the first
 // point of its file-name part with ".NAM" (so "study.v2" finds "study.NAM").
 // HAVENODENAMES is set when the file exists; then "Loading names file...."
 // (screen and log) and the table is read; a file that cannot be opened or a
-// line that cannot be read gives error 177 ("File not found."). Without the
-// file nothing is shown and the table is cleared.
+// line that cannot be read gives error 177 ("File not found."), a line too
+// long first "Line N of <file> is longer than 500 characters; it cannot be
+// read." Without the file nothing is shown and the table is cleared.
 void READ_NODE_NAMES(const std::string& ROOT);
 
 }  // namespace kebo

@@ -29,6 +29,16 @@ constexpr int NO_DEPENDENT = -99;  // the chooser's index of no dependent variab
 constexpr int LABEL_ANSWER_WIDTH = MENU_RECORD;
 constexpr int CHOICE_ROOM = MAXVARS > MAXMENU ? MAXVARS : MAXMENU;  // names a combination chooses among
 
+// Whether a file is empty or its last byte is a line end.
+bool ends_with_line_end(const std::string& name) {
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
+  if (!in) return true;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return true;
+  in.seekg(size - 1);
+  return in.get() == '\n';
+}
+
 void say_full(const std::string& name) {
   con().both(free_form("The menu file " + name + " already holds " + std::to_string(MAXMENU) +
                        " records, the most it can; nothing is added."));
@@ -181,7 +191,10 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
 bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH,
                            std::string& FAILED) {
   auto move = [](const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; };
-  if (!move(A, SCRATCH)) {
+  // A file under the scratch name may be the only copy of a menu (a swap
+  // cut off after its first rename): it is never replaced.
+  bool failed_test = false;
+  if (name_in_use(SCRATCH, &failed_test) || failed_test || !move(A, SCRATCH)) {
     FAILED = A;
     return false;
   }
@@ -208,6 +221,9 @@ void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OP
   }
   UNIT.open(name, std::ios::out | std::ios::app);
   OPENED = UNIT.is_open();
+  // A last line without its line end (a file saved by an editor) is ended
+  // first, so that the record appended starts a line of its own.
+  if (OPENED && !ends_with_line_end(name)) UNIT << '\n';
 }
 
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO) {

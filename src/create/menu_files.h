@@ -81,12 +81,15 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
 // SCRATCH, B to A, SCRATCH to B), so no content is copied and none can be
 // cut. Either all three are done, or those done are undone and both files
 // are as they were: false then, with FAILED (out) the name that could not be
-// renamed. A file named SCRATCH is replaced and no longer there afterwards.
+// renamed. A name SCRATCH already in use is never replaced (it may hold the
+// only copy of a file): the first rename is then not made, and FAILED is A.
 bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH, std::string& FAILED);
 
 // Opens menu file NAME (as found) for appending one record, refusing a file
-// that already holds MAXMENU records (with a line saying so). OPENED (out)
-// tells whether UNIT is open; FULL (out) whether the file was full.
+// that already holds MAXMENU records (with a line saying so). A last line
+// without its line end is ended, so that the record starts a line of its
+// own. OPENED (out) tells whether UNIT is open; FULL (out) whether the file
+// was full.
 void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OPENED, bool& FULL);
 
 }  // namespace kebo

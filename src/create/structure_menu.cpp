@@ -1,10 +1,12 @@
 #include "create/structure_menu.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <fstream>
+#include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/choose_var.h"
 #include "console/choose_words.h"
@@ -86,16 +88,41 @@ bool read_menu(MenuTables& T, bool quiet) {
   return !ierr;
 }
 
-// An exact copy of a file; false when FROM cannot be read or TO not written
-// whole (checked after closing it).
-bool copy_exact(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
+// The lines of a menu file, read whole through the bounded line reader;
+// false when it cannot be opened or read, or a line is longer than
+// MENU_LINE_LIMIT.
+bool menu_lines(const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
+  std::ifstream in(name, std::ios::binary);
   if (!in) return false;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
-  out.close();
-  return !out.fail() && !in.bad();
+  std::string line;
+  for (;;) {
+    const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
+    if (got == LineRead::End) return !in.bad();
+    if (got == LineRead::TooLong) return false;
+    lines.push_back(line);
+  }
+}
+
+// Copies the bytes of file `from` to `out`, chunk by chunk, so that a write
+// that fails part way shows in `out`'s state (an insertion of the whole
+// stream buffer would not say so); a file that cannot be read whole sets
+// `out`'s badbit as well.
+void copy_bytes(const std::string& from, std::ostream& out) {
+  std::ifstream in(from, std::ios::binary);
+  std::array<char, 8192> chunk{};
+  while (in && out) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    out.write(chunk.data(), in.gcount());
+  }
+  if (!in.eof() || in.bad()) out.setstate(std::ios::badbit);
+}
+
+// A failed write of a menu file: error 181 and the file's name.
+void not_written(const std::string& name) {
+  bool ierr = false;
+  ERRMESS(CANNOT_SAVE, ierr);
+  con().both(free_form(name));
 }
 
 void defaults(CommandState& C, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) {
@@ -208,7 +235,10 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
   }
 }
 
-// S. False when the command must end (the backup could not be read).
+// S. The menu file is rewritten whole without the chosen effects, and the
+// old file becomes the backup (write_whole_file): either both change or
+// neither does, and a failure is error 181 with the menu file's name. The
+// question offers no remembered answer: Enter deletes nothing.
 bool delete_effects(StructureModule& S, CommandState& C) {
   bool ierr = false;
   if (!read_menu(S.MENU, C.MENUQUIET)) {
@@ -218,53 +248,34 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   con().both(free_form("Enter the structures to delete:"));
   S.MENUDO.fill(false);
   std::array<bool, MAXMENU + 1> rev{};
-  bool all = false;
+  bool all = false, no_previous = false;
   int npick = 0;
-  CHOOSEWORDS(std::span<bool>(S.MENUDO.data() + 1, MAXMENU), S.MENU.NMENU, effect_names(S.MENU), ierr, 0, C.EFFPREV,
+  CHOOSEWORDS(std::span<bool>(S.MENUDO.data() + 1, MAXMENU), S.MENU.NMENU, effect_names(S.MENU), ierr, 0, no_previous,
               std::span<bool>(rev.data() + 1, MAXMENU), MAXMENU, /*MODE=*/4, all, PAGELEN_SETTING, npick, SEPARATORS,
               /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/true);
   if (ierr || npick == 0) return true;
 
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
-  if (!copy_exact(menu, backup)) {
+  std::vector<std::string> lines;
+  if (!menu_lines(menu, lines)) {
     con().both(free_form(NO_MENU_FILE));
     return true;
   }
-  // The new menu is written apart and replaces the file only when complete.
-  std::ifstream in(backup);
-  const std::string fresh = menu + ".new";
-  std::ofstream out(fresh, std::ios::trunc);
-  if (!in || !out) {
-    con().both(free_form(NO_MENU_FILE));
-    return true;
-  }
-  std::string line;
-  bool too_long = false;
-  for (int i = 1;; ++i) {
-    const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
-    if (got == LineRead::End) break;
-    if (got == LineRead::TooLong) {
-      too_long = true;
-      break;
-    }
-    if (i <= S.MENU.NMENU) {
-      if (S.MENUDO[static_cast<std::size_t>(i)]) continue;
-      out << trimmed(line) << '\n';
-    } else {
-      out << line << '\n';
-    }
-  }
-  const bool read_failed = in.bad() || too_long;
-  out.close();
-  if (read_failed || !out) {
-    std::remove(fresh.c_str());
-    con().both(free_form("The backup could not be read in full; the menu file is left as it was."));
-    return false;
-  }
-  if (std::rename(fresh.c_str(), menu.c_str()) != 0) {
-    std::remove(fresh.c_str());
-    con().both(free_form(NO_MENU_FILE));
+  const WholeWrite done = write_whole_file(
+      menu,
+      [&](std::ostream& out) {
+        for (std::size_t i = 1; i <= lines.size(); ++i) {
+          if (static_cast<int>(i) > S.MENU.NMENU) {
+            out << lines[i - 1] << '\n';
+          } else if (!S.MENUDO[i]) {
+            out << trimmed(lines[i - 1]) << '\n';
+          }
+        }
+      },
+      backup);
+  if (done != WholeWrite::Done) {
+    not_written(menu);
     return true;
   }
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
@@ -273,7 +284,9 @@ bool delete_effects(StructureModule& S, CommandState& C) {
 
 // R: the effects menu file and its backup change places by renames, so that
 // a failure leaves both as they were; without a menu file, it becomes a copy
-// of the backup, written whole under the scratch name first.
+// of the backup, written whole. The scratch name of the swap is never
+// written over: a file under it (left by a swap that was cut off) may hold
+// the only copy of a menu.
 void restore_menu() {
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
@@ -288,15 +301,11 @@ void restore_menu() {
   if (file_exists(menu)) {
     done = swap_files_by_renames(menu, backup, scratch, failed);
   } else {
-    done = copy_exact(backup, scratch) && std::rename(scratch.c_str(), menu.c_str()) == 0;
-    if (!done) {
-      if (file_exists(scratch)) std::remove(scratch.c_str());
-      failed = menu;
-    }
+    done = write_whole_file(menu, [&](std::ostream& out) { copy_bytes(backup, out); }) == WholeWrite::Done;
+    failed = menu;
   }
   if (!done) {
-    ERRMESS(CANNOT_SAVE, ierr);
-    con().both(free_form(failed));
+    not_written(failed);
     return;
   }
   con().screen(free_form("Old Menu File Restored"));

@@ -149,8 +149,13 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
       existing ? backup : std::string());
   if (done != WholeWrite::Done) {
     ERRMESS(181, IERR);
-    con().both(free_form(existing ? "Not saved: " + name + " and " + backup + " are as they were."
-                                  : "Not saved: " + name + " was not made."));
+    std::string said = "Not saved: " + name + " was not made.";
+    if (done == WholeWrite::BackupOnly) {
+      said = "Not saved: " + name + " is as it was; " + backup + " is now a copy of it.";
+    } else if (existing) {
+      said = "Not saved: " + name + " and " + backup + " are as they were.";
+    }
+    con().both(free_form(said));
     return;
   }
   NLINES = lines;
@@ -192,8 +197,17 @@ bool partial_save_confirmed() {
   return ASK(/*DEFAULT=*/false);
 }
 
+bool store_holds_self_values() {
+  if (!DATASET.DIAGPRESERVED) return false;
+  for (int p = 1; p <= MAXID; ++p)
+    if (DATASET.DIAGREAD[static_cast<std::size_t>(p)]) return true;
+  return false;
+}
+
 void SAVE_COMMAND(bool& DIAGOUT) {
   if (!partial_save_confirmed()) return;
+  // Enter keeps the self-pair values the store holds.
+  if (store_holds_self_values()) DIAGOUT = true;
   const std::string question[] = {"Add diagonals to file?"};
   CHGDFLT(question, 1, DIAGOUT);
   save_data_set(DIAGOUT);

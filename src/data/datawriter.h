@@ -48,16 +48,20 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
 // DIAGREAD, NLINES): writes the store to the data file DATANAME (its full
 // name) with write_data_file, through write_whole_file: the text goes to a
-// temporary file in the same folder, and only once it was written whole does
-// the old file become its backup (backup_name: its root with ".BAK", or the
-// whole name with ".BAK" added when its extension is BAK) and the new one take
-// its name, both by rename, so that the backup is the old file as it was. A
-// file that does not exist yet (imported data saved the first time) is
-// written without a backup. IERR (out) is set, with error 181, when the name
-// is empty or the text cannot be written whole or renamed; the data file and
-// its backup are then as they were, and "Not saved: <name> and <backup> are
-// as they were." ("Not saved: <name> was not made." for a new file) follows
-// the error on the screen and in the log. IERR is clear otherwise, and the
+// temporary file in the same folder, and only once it was written whole (and
+// flushed to disk) does the old file become its backup (backup_name: its root
+// with ".BAK", or the whole name with ".BAK" added when its extension is BAK),
+// by a hard link or a copy, and the new one take its name by one rename, so
+// that the name always holds a whole file and the backup is the old file as
+// it was. A data file that is a symbolic link is saved through to the file it
+// points at. A file that does not exist yet (imported data saved the first
+// time) is written without a backup. IERR (out) is set, with error 181, when
+// the name is empty or the text cannot be written whole or renamed; the data
+// file and its backup are then as they were, and "Not saved: <name> and
+// <backup> are as they were." ("Not saved: <name> was not made." for a new
+// file) follows the error on the screen and in the log; when only the last
+// rename failed, the line is "Not saved: <name> is as it was; <backup> is now
+// a copy of it." IERR is clear otherwise, and the
 // log gets "Changed file saved; old given .bak extension." ("New data file
 // saved." for a new file). NLINES (out): the record lines written, on
 // success.
@@ -80,10 +84,15 @@ bool save_data_set(bool DIAGOUT);
 // "(default=no)" on the screen, and only y or Y gives true.
 bool partial_save_confirmed();
 
+// Whether the store holds self-pair values (DIAGPRESERVED, and some person's
+// self-pair record read or imported), which a save without self-pair records
+// would lose.
+bool store_holds_self_values();
+
 // The SAVE command: for a store read in part, partial_save_confirmed first
 // (declined: nothing is written); then asks "Add diagonals to file?"
-// (DIAGOUT, in/out, the default and the answer, kept for the run) and saves
-// the data set.
+// (DIAGOUT, in/out, the default and the answer, kept for the run; the default
+// is yes when the store holds self-pair values) and saves the data set.
 void SAVE_COMMAND(bool& DIAGOUT);
 
 }  // namespace kebo

@@ -1,7 +1,6 @@
 #include "data/file_guard.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "data/dyadstore.h"
@@ -13,8 +12,6 @@
 namespace kebo {
 
 namespace {
-
-constexpr std::string_view COUNT_TAG = "$NVAR:";
 
 // Two names of one file: the same file when both exist, else the same path.
 bool same_file(const std::string& a, const std::string& b) {
@@ -41,16 +38,6 @@ bool protected_name(const std::string& name) {
 
 bool has_folder_part(std::string_view word) {
   return word.find_first_of("/\\") != std::string_view::npos || word.find("..") != std::string_view::npos;
-}
-
-bool holds_data_set(const std::string& name) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) return false;
-  std::ifstream in(name, std::ios::binary);
-  char head[COUNT_TAG.size()] = {};
-  in.read(head, static_cast<std::streamsize>(COUNT_TAG.size()));
-  return in.gcount() == static_cast<std::streamsize>(COUNT_TAG.size()) &&
-         std::string_view(head, COUNT_TAG.size()) == COUNT_TAG;
 }
 
 }  // namespace kebo

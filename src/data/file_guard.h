@@ -1,7 +1,6 @@
 // The guards every command that makes files goes through before it writes
-// one: the files of the data in use are never written over, a word typed for
-// a file made in the current folder is a plain name, and a file that holds a
-// dyadic data set is not replaced by a result.
+// one: the files of the data in use are never written over, and a word typed
+// for a file made in the current folder is a plain name.
 #pragma once
 
 #include <string>
@@ -19,9 +18,5 @@ bool protected_name(const std::string& name);
 
 // Whether a typed file-name word holds a folder part: '/', '\' or "..".
 bool has_folder_part(std::string_view word);
-
-// Whether the file `name` exists and its first line begins with "$NVAR:",
-// the count line of a dyadic data file. Prints nothing.
-bool holds_data_set(const std::string& name);
 
 }  // namespace kebo

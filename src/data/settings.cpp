@@ -143,7 +143,8 @@ std::vector<Value> record2() {
 }
 
 // The settings file's free format: quoted texts, and a slash ends an item.
-constexpr FreeFormat SETTINGS_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/true, /*max_line=*/0};
+constexpr FreeFormat SETTINGS_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/true,
+                                     /*max_line=*/SETTINGS_LINE_LIMIT};
 
 bool read_value(FreeFormatReader& tokens, const Value& v) {
   std::string token;
@@ -232,7 +233,8 @@ void write_record(std::ostream& out, const std::vector<Value>& values) {
 
 }  // namespace
 
-SettingsRead read_settings(std::istream& in) {
+SettingsRead read_settings(std::istream& in, int* BAD_LINE) {
+  if (BAD_LINE != nullptr) *BAD_LINE = 0;
   FreeFormatReader tokens(in, SETTINGS_FORMAT);
   SettingsRead result = SettingsRead::Complete;
   for (const Value& v : record1()) {
@@ -250,6 +252,7 @@ SettingsRead read_settings(std::istream& in) {
       }
     }
   }
+  if (BAD_LINE != nullptr && tokens.met_too_long()) *BAD_LINE = tokens.line_number();
   if (MAINOPTS.NCRIT < 0) MAINOPTS.NCRIT = 0;
   if (MAINOPTS.NCRIT > CRITVALS_COUNT) MAINOPTS.NCRIT = CRITVALS_COUNT;
   return result;
@@ -260,28 +263,34 @@ void write_settings(std::ostream& out) {
   write_record(out, record2());
 }
 
-SettingsRead read_settings_file() {
+SettingsRead read_settings_file(bool FIRST) {
   bool ierr = false;
   if (!file_exists(SETTINGS_FILE)) {
     ERRMESS(73, ierr);
     return SettingsRead::Missing;
   }
   std::ifstream in(SETTINGS_FILE);
-  SettingsRead result = read_settings(in);
+  int bad_line = 0;
+  SettingsRead result = read_settings(in, &bad_line);
   if (result == SettingsRead::Partial) {
+    if (bad_line > 0) {
+      con().both(free_form("Line " + std::to_string(bad_line) + " of " + SETTINGS_FILE + " is longer than " +
+                           std::to_string(SETTINGS_LINE_LIMIT) + " characters; it cannot be read."));
+    }
     ERRMESS(72, ierr);
-    con().both(free_form("Check for settings that have reverted to 0."));
+    con().both(free_form(FIRST ? "Check for settings that have reverted to their defaults."
+                               : "Check for settings that were not read; they keep the values they had."));
   }
   return result;
 }
 
 void SAVESETS() {
-  std::ofstream out(SETTINGS_FILE, std::ios::out | std::ios::trunc);
-  if (out) write_settings(out);
-  out.flush();
-  if (!out) {
+  // Written whole under a temporary name first, so that a full disk or a
+  // second program reading it never meets a cut or empty file.
+  if (write_whole_file(SETTINGS_FILE, write_settings) != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
+    con().both(free_form(SETTINGS_FILE));
   }
 }
 

@@ -7,11 +7,17 @@
 // Reals are written with 17 significant digits, so each reads back the same.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 
 namespace kebo {
 
 inline constexpr const char* SETTINGS_FILE = "KEBO.STS";
+
+// The longest line of the settings file read: the written lines are at most
+// 162 characters (the quoted data-file name), and a file edited by hand has
+// room to spare.
+inline constexpr std::size_t SETTINGS_LINE_LIMIT = 1000;
 
 enum class SettingsRead {
   Missing,   // no settings file
@@ -25,19 +31,28 @@ enum class SettingsRead {
 // NVARREAD), kept apart from the store's own counts: they are what the reader
 // offers when the file of item 1 is loaded, and a run that reads no file
 // writes them back unchanged. A critical-value count outside 0 to 20 is
-// limited to that range. Prints nothing.
-SettingsRead read_settings(std::istream& in);
+// limited to that range. Lines are read through the bounded line reader: a
+// line longer than SETTINGS_LINE_LIMIT stops the reading (Partial), and its
+// number goes to BAD_LINE (out, when given; 0 otherwise). Prints nothing.
+SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr);
 
 // Writes every item, in the order and forms read_settings reads them.
 void write_settings(std::ostream& out);
 
 // The start-up's reading of the settings file in the current folder: warning
-// 73 when it is missing; warning 72 and "Check for settings that have
-// reverted to 0." when it could not be read whole.
-SettingsRead read_settings_file();
+// 73 when it is missing; when it could not be read whole, the line that was
+// too long (if one was: "Line N of KEBO.STS is longer than 1000 characters;
+// it cannot be read."), then warning 72 and a line on the items not read,
+// which keep the values they had: at the first read of a run (FIRST) those
+// are the built-in ones, "Check for settings that have reverted to their
+// defaults."; at a later read the run's own, "Check for settings that were
+// not read; they keep the values they had."
+SettingsRead read_settings_file(bool FIRST = true);
 
-// SAVESETS: rewrites the settings file from the current settings. When the
-// file cannot be written, error 181 is shown and the run goes on.
+// SAVESETS: rewrites the settings file from the current settings, whole
+// (write_whole_file: a failed write leaves the previous file as it was).
+// When the file cannot be written, error 181 and the file's name are shown
+// and the run goes on.
 void SAVESETS();
 
 }  // namespace kebo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -173,15 +173,24 @@ bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTA
 }
 
 // A file MAKE must not replace: a file of the data in use (refused by
-// protected_name), or one that holds a dyadic data set (its first line is a
-// count line), which is error 181 with its name. Either way the other files
-// and groups follow.
-bool refused(const std::string& name) {
-  if (protected_name(name)) return true;
-  if (!holds_data_set(name)) return false;
+// protected_name), or any other name in use that MAKE did not make in this
+// run (a matrix file the data were imported from, a data file with or
+// without its count line, a folder), which is error 181 with its name. A
+// file whose name differs only in letter case counts as the same file, as
+// for every name the user types. Either way the other files and groups
+// follow.
+bool refused(const MakeMemory& M, const std::string& name) {
+  std::string held;
+  if (name_in_use(name)) {
+    held = name;
+  } else if (std::optional<std::string> found = find_file(name)) {
+    held = *found;
+  }
+  if (protected_name(held.empty() ? name : held)) return true;
+  if (held.empty() || M.MADE.count(held) > 0) return false;
   bool e = false;
   ERRMESS(CANNOT_WRITE, e);
-  con().both(free_form(name));
+  con().both(free_form(held));
   return true;
 }
 
@@ -190,19 +199,18 @@ std::string padded45(std::string name) {
   return name;
 }
 
-// Writes one raw or DL file; false when refused or it could not be written.
+// Writes one raw or DL file whole; false when refused or it could not be
+// written (the file then as it was).
 template <class Writer>
-bool write_file(const std::string& name, const char* note_word, Writer&& write) {
-  if (refused(name)) return false;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  if (out) write(out);
-  out.close();
-  if (!out) {
+bool write_file(MakeMemory& M, const std::string& name, const char* note_word, Writer&& write) {
+  if (refused(M, name)) return false;
+  if (write_whole_file(name, [&](std::ostream& out) { write(out); }) != WholeWrite::Done) {
     bool e = false;
     ERRMESS(CANNOT_WRITE, e);
     con().both(free_form(name));
     return false;
   }
+  M.MADE.insert(name);
   con().log(free_form(std::string(note_word) + padded45(name)));
   return true;
 }
@@ -343,10 +351,10 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     const int miss = static_cast<int>(DATAOPTS.MISSVAL);
     int missing = 0;
     if (M.DORAW)
-      write_file(names.raw, "Finished making file ",
+      write_file(M, names.raw, "Finished making file ",
                  [&](std::ostream& out) { missing = write_net_rows(out, outmat.data(), LD, N, w, miss); });
     if (M.DODL)
-      write_file(names.dl, "Finished making file ", [&](std::ostream& out) {
+      write_file(M, names.dl, "Finished making file ", [&](std::ostream& out) {
         write_dl_header(out, N, labels);
         missing = write_net_rows(out, outmat.data(), LD, N, w, miss);
       });
@@ -361,7 +369,7 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
 
     if (M.DOKP || M.DOPIC) {
       ps.FILENAME = names.kp;
-      ps.DOKP = M.DOKP && !refused(names.kp);
+      ps.DOKP = M.DOKP && !refused(M, names.kp);
       ps.DOPIC = M.DOPIC;
       ps.ISCHOICE = O.ISCHOICE;
       ps.XMISS = DATAOPTS.MISSVAL;
@@ -383,6 +391,7 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
       ps.TITLE = names.title;
       ps.SAVEBMP = SAVEBMP;
       PlacementOutcome out = GRFPRC(outmat.data(), LD, N, labels, N, ps, M.POSMAT.data(), DISTANCE);
+      if (ps.DOKP && !out.file_failed) M.MADE.insert(names.kp);
       if (!out.file_failed && ps.DOKP && out.stars > 0) {
         con().both(free_form("Group " + std::to_string(g) + ": " + std::to_string(out.stars) +
                              " cell(s) outside 0 to 9 written as * in " + names.kp));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "data/dyadstore.h"
@@ -22,6 +23,7 @@ struct MakeMemory {
   int MAXITER = 300;                  // the spring embedder's iteration limit, for the run
   std::string LASTCOM;                // the last object command parsed
   std::array<int, 2 * 120> POSMAT{};  // the last network's positions
+  std::set<std::string> MADE;         // the raw, DL and KrackPlot files made in this run
   void reset() { *this = MakeMemory{}; }
 };
 extern MakeMemory MAKEMEM;
@@ -35,8 +37,12 @@ void SETTRANDEF(double& A, double& B, double& C);
 // MAKE on the main-menu line: HASTAIL is switched off when they do not parse.
 // The files go to the current folder: a file-name word holding '/', '\' or
 // ".." is refused and asked again. A file of the data in use
-// (protected_name) is never written; a file whose first line is a data
-// file's count line ("$NVAR:") is not replaced (error 181 and its name).
+// (protected_name) is never written; any other name already in use is
+// replaced only when MAKE made that file in this run (MEM.MADE), and
+// otherwise refused with error 181 and its name, so that the matrix files
+// the data were imported from and other data files stay as they are. The
+// raw and DL files are written whole (write_whole_file): a failed write is
+// error 181 with the name and leaves the file as it was.
 void SPITFILE(MakeMemory& MEM, MainOpts& OPTS, bool BYNAME, double VERSION, const DataSet& NODETABLE, bool& HASTAIL,
               const std::string& COMTAIL);
 

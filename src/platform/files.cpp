@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,32 +80,85 @@ bool delete_file(const std::string& name) {
   return fs::remove(name, ec) && !ec;
 }
 
-WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
-                            const std::string& backup) {
-  // A file that may not be written (made read-only) is not replaced by a
-  // rename either.
-  std::error_code ec;
-  const fs::file_status old = fs::status(name, ec);
-  const bool replacing = !ec && fs::is_regular_file(old);
-  if (replacing && access(name.c_str(), W_OK) != 0) return WholeWrite::NotWritten;
-  // A fresh temporary file beside the target, so that the renames stay in
-  // one folder (and one file system).
+namespace {
+
+// A name not in use beside `name`: `name`, a point and six characters. The
+// file that reserved it is removed again when `keep` is false (a hard link
+// is then made under it).
+std::optional<std::string> fresh_name(const std::string& name, bool keep) {
   std::string temp = name + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return WholeWrite::NotWritten;
+  if (fd < 0) return std::nullopt;
   close(fd);
+  if (!keep) unlink(temp.c_str());
+  return temp;
+}
+
+// Flushes a written file to disk.
+bool flushed_to_disk(const std::string& name) {
+  const int fd = open(name.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// The old file `from` under the new name `to`: a hard link, or a copy where
+// the file system allows no link (another device, a file system without
+// links).
+bool link_or_copy(const fs::path& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  std::error_code ec;
+  if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+    fs::remove(to, ec);
+    return false;
+  }
+  return flushed_to_disk(to);
+}
+
+}  // namespace
+
+WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
+                            const std::string& backup) {
+  std::error_code ec;
+  // A symbolic link is written through: the file it points at is replaced,
+  // and the link stays.
+  fs::path target = name;
+  if (fs::is_symlink(fs::symlink_status(name, ec))) {
+    fs::path resolved = fs::weakly_canonical(name, ec);
+    if (!ec) target = resolved;
+  }
+  // A file that may not be written (made read-only) is not replaced by a
+  // rename either.
+  const fs::file_status old = fs::status(target, ec);
+  const bool replacing = !ec && fs::is_regular_file(old);
+  if (replacing && access(target.c_str(), W_OK) != 0) return WholeWrite::NotWritten;
+  // A fresh temporary file beside the target, so that the rename stays in
+  // one folder (and one file system).
+  const std::optional<std::string> made = fresh_name(target.string(), /*keep=*/true);
+  if (!made) return WholeWrite::NotWritten;
+  const std::string temp = *made;
+  std::string backup_temp;
   auto given_up = [&](WholeWrite why) {
     std::error_code ignored;
     fs::remove(temp, ignored);
+    if (!backup_temp.empty()) fs::remove(backup_temp, ignored);
     return why;
   };
   {
     std::ofstream out(temp, std::ios::out | std::ios::trunc);
     if (!out.is_open()) return given_up(WholeWrite::NotWritten);
-    write(out);
+    try {
+      write(out);
+    } catch (...) {
+      out.close();
+      given_up(WholeWrite::NotWritten);
+      throw;
+    }
     out.close();
     if (out.fail()) return given_up(WholeWrite::NotWritten);
   }
+  if (!flushed_to_disk(temp)) return given_up(WholeWrite::NotWritten);
   // The permissions of the file replaced, or those a new file gets.
   if (replacing) {
     fs::permissions(temp, old.permissions(), ec);
@@ -113,19 +167,22 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
     umask(mask);
     fs::permissions(temp, static_cast<fs::perms>(0666 & ~mask), ec);
   }
-  const bool rotate = !backup.empty() && replacing;
-  if (rotate) {
-    fs::rename(name, backup, ec);
+  // The backup first: the old file stays where it is, under both names.
+  if (!backup.empty() && replacing) {
+    const std::optional<std::string> reserved = fresh_name(backup, /*keep=*/false);
+    if (!reserved) return given_up(WholeWrite::NotRenamed);
+    if (!link_or_copy(target, *reserved)) return given_up(WholeWrite::NotRenamed);
+    backup_temp = *reserved;
+    fs::rename(backup_temp, backup, ec);
     if (ec) return given_up(WholeWrite::NotRenamed);
+    backup_temp.clear();
+    // One rename puts the new file in place of the old.
+    fs::rename(temp, target, ec);
+    if (ec) return given_up(WholeWrite::BackupOnly);
+    return WholeWrite::Done;
   }
-  fs::rename(temp, name, ec);
-  if (ec) {
-    if (rotate) {
-      std::error_code back;
-      fs::rename(backup, name, back);
-    }
-    return given_up(WholeWrite::NotRenamed);
-  }
+  fs::rename(temp, target, ec);
+  if (ec) return given_up(WholeWrite::NotRenamed);
   return WholeWrite::Done;
 }
 

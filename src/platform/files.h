@@ -29,23 +29,28 @@ bool delete_file(const std::string& name);
 
 // How write_whole_file went.
 enum class WholeWrite {
-  Done,        // the new text has the name; the file that had it is the backup (when one was asked for)
+  Done,        // the new text has the name; the old file is the backup (when one was asked for)
   NotWritten,  // the text could not be written whole: every file is as it was
-  NotRenamed,  // written whole, but the files could not be renamed: every file is as it was
+  NotRenamed,  // written whole, but the backup could not be made or the new file not take the name: every file is
+               // as it was
+  BackupOnly,  // the backup was made (a copy of the old file, in place of any older backup), but the new file
+               // could not take the name: the file is as it was
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut
-// short: `write` writes the whole text to a temporary file in the same folder
-// as `name` (the data file's name followed by a point and six characters),
-// which takes `name` by rename only when its stream is still good after it
-// was closed. When `backup` is not empty, a file that has `name` becomes
-// `backup` first, by rename, in place of any older file of that name;
-// otherwise it is replaced. The new file gets the permissions of the file it
-// replaces; a file that may not be written (read-only) is not replaced
-// (NotWritten). On a failure the temporary file is removed and `name` and
-// `backup` are left as they were; only when the second rename fails after the
-// first succeeded (which takes a folder changing under the run) is the old
-// file renamed back to `name` and an older backup lost.
+// short and its name always holds a whole file: `write` writes the whole text
+// to a temporary file in the same folder as the file (the file's name
+// followed by a point and six characters), which is flushed to disk (fsync)
+// and takes the name by one rename only when its stream is still good after
+// it was closed. When `backup` is not empty, the file that has the name is
+// first made the backup: a hard link to it (a copy where the file system has
+// none) under a temporary name takes `backup` by rename, in place of any
+// older file of that name; otherwise the file is replaced. A name that is a
+// symbolic link is written through to the file it points at, and stays a
+// link. The new file gets the permissions of the file it replaces; a file
+// that may not be written (read-only) is not replaced (NotWritten). On a
+// failure every temporary file is removed, also when `write` throws (the
+// exception goes on).
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {});
 

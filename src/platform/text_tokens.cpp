@@ -61,6 +61,7 @@ FreeFormatReader::Item FreeFormatReader::take_line(std::string& line) {
       return Item::End;
     case LineRead::TooLong:
       ++line_number_;
+      too_long_ = true;
       return Item::TooLong;
     case LineRead::Line:
       break;
@@ -138,6 +139,7 @@ void FreeFormatReader::rewind() {
   in_.seekg(0);
   have_line_ = false;
   line_number_ = 0;
+  too_long_ = false;
 }
 
 }  // namespace kebo

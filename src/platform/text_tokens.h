@@ -87,6 +87,10 @@ class FreeFormatReader {
   // The number of the line read last (from 1).
   int line_number() const { return line_number_; }
 
+  // Whether reading stopped at a line longer than the format's max_line
+  // (the line line_number()).
+  bool met_too_long() const { return too_long_; }
+
  private:
   Item take_line(std::string& line);
   bool separates(char c) const;
@@ -97,6 +101,7 @@ class FreeFormatReader {
   std::size_t pos_ = 0;
   bool have_line_ = false;
   int line_number_ = 0;
+  bool too_long_ = false;
 };
 
 }  // namespace kebo

@@ -122,5 +122,32 @@ TEST_F(NodeNames, AnUnreadableFileGivesError177) {
   EXPECT_EQ(log[1].substr(0, 28), " ERROR #177: File not found.");
 }
 
+TEST_F(NodeNames, ALineTooLongIsNamedAndStopsTheReading) {
+  // Line 2 runs past 500 characters; a file without any line end (a device)
+  // stops at its first line in the same way, however long it would run.
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"a long second line", "1 1 Ann\n1 2 " + std::string(600, 'B') + "\n1 3 Cy\n",
+       " Line 2 of study.NAM is longer than 500 characters; it cannot be read."},
+      {"no line end at all", std::string(1 << 20, ' '),
+       " Line 1 of study.NAM is longer than 500 characters; it cannot be read."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("study.NAM", std::ios::trunc) << c.text;
+    ScriptConsole script;
+    READ_NODE_NAMES("study");
+    std::vector<std::string> log = script.log_lines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], c.named);
+    EXPECT_EQ(log[2].substr(0, 28), " ERROR #177: File not found.");
+  }
+  EXPECT_EQ(DATASET.NODES(1, 1), "");  // nothing read before the first line
+}
+
 }  // namespace
 }  // namespace kebo

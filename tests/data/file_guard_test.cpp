@@ -37,7 +37,7 @@ TEST_F(FileGuard, TheFilesOfTheDataInUseAreRefusedWithOneLine) {
   }
 }
 
-TEST_F(FileGuard, FolderPartsAndDataSets) {
+TEST_F(FileGuard, FolderParts) {
   for (const char* word : {"../study", "nodir/W", "/tmp/kab", "a\\b", "..", "a..b"}) {
     SCOPED_TRACE(word);
     EXPECT_TRUE(has_folder_part(word));
@@ -45,16 +45,6 @@ TEST_F(FileGuard, FolderPartsAndDataSets) {
   for (const char* word : {"study", "S_LES", ".x", "a.b", ""}) {
     SCOPED_TRACE(word);
     EXPECT_FALSE(has_folder_part(word));
-  }
-  write("data.dat", "$NVAR:  1\n1 1 2 3\n");
-  write("short.dat", "$NVA");
-  write("raw.dat", "0 1\n1 0\n");
-  write("late.dat", " $NVAR:  1\n");
-  std::filesystem::create_directory("folder.dat");
-  EXPECT_TRUE(holds_data_set("data.dat"));
-  for (const char* name : {"short.dat", "raw.dat", "late.dat", "folder.dat", "none.dat"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(holds_data_set(name));
   }
 }
 

@@ -237,7 +237,8 @@ TEST_F(SettingsFile, UnreadableFileIsWarning72) {
   EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
   std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
   warning.resize(95, ' ');
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{warning, " Check for settings that have reverted to 0."}));
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{warning, " Check for settings that have reverted to their defaults."}));
   EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
 }
 
@@ -251,6 +252,43 @@ TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {
   EXPECT_EQ(DATASET.DATANAME, "study.DAT");
   EXPECT_EQ(MAINOPTS.NFIXPERM, 99);
   EXPECT_EQ(script.screen_text(), "");
+}
+
+TEST_F(SettingsFile, ALineTooLongIsNamedAndTheRestKeepsItsValues) {
+  // Items 1 to 3 on the first line, then a line of 2000 characters.
+  std::ofstream(SETTINGS_FILE) << "x.DAT T 12\n" << std::string(2000, '1') << "\n";
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
+  warning.resize(95, ' ');
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" Line 2 of KEBO.STS is longer than 1000 characters; it cannot be read.", warning,
+                                      " Check for settings that have reverted to their defaults."}));
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
+}
+
+TEST_F(SettingsFile, ALaterReadSaysTheItemsNotReadKeepTheirValues) {
+  MAINOPTS.PERMTOL = 0.25;  // changed during the run, before the file is read again
+  std::ofstream(SETTINGS_FILE) << "x.DAT T 12 nonsense\n";
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(/*FIRST=*/false), SettingsRead::Partial);
+  EXPECT_EQ(script.log_lines().back(), " Check for settings that were not read; they keep the values they had.");
+  EXPECT_EQ(MAINOPTS.PERMTOL, 0.25);
+}
+
+TEST_F(SettingsFile, ARewriteReplacesTheFileWholeAndLeavesNoOtherFile) {
+  std::ofstream(SETTINGS_FILE) << "old\n";
+  MAINOPTS.NFIXPERM = 77;
+  SAVESETS();
+  std::ifstream in(SETTINGS_FILE);
+  std::ostringstream written;
+  written << in.rdbuf();
+  std::ostringstream expected;
+  write_settings(expected);
+  EXPECT_EQ(written.str(), expected.str());
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

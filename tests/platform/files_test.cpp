@@ -1,12 +1,14 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -164,6 +166,51 @@ TEST_F(FilesTest, AFailedWholeWriteLeavesEveryFileAsItWas) {
   }
   // A folder that does not exist: no temporary file can be made.
   EXPECT_EQ(write_whole_file(path("none/data.dat"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotWritten);
+}
+
+TEST_F(FilesTest, ASymbolicLinkIsSavedThroughToItsTargetAndStaysALink) {
+  fs::create_directory(path("real"));
+  std::ofstream(path("real/data.dat")) << "old\n";
+  fs::create_symlink(fs::path("real") / "data.dat", path("data.dat"));
+  EXPECT_EQ(write_whole_file(
+                path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+            WholeWrite::Done);
+  EXPECT_TRUE(fs::is_symlink(path("data.dat")));
+  EXPECT_EQ(text_of(path("real/data.dat")), "new\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old\n");
+  EXPECT_FALSE(fs::is_symlink(path("data.BAK")));
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "real"}));
+  EXPECT_EQ(names_in(path("real")), (std::vector<std::string>{"data.dat"}));
+}
+
+TEST_F(FilesTest, AWriterThatThrowsLeavesNoTemporaryFile) {
+  std::ofstream(path("data.dat")) << "old\n";
+  std::ofstream(path("data.BAK")) << "older\n";
+  auto throwing = [](std::ostream& out) {
+    out << "half";
+    throw std::runtime_error("no room");
+  };
+  EXPECT_THROW(write_whole_file(path("data.dat"), throwing, path("data.BAK")), std::runtime_error);
+  EXPECT_EQ(text_of(path("data.dat")), "old\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "older\n");
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+}
+
+TEST_F(FilesTest, TheBackupIsTheOldFileItselfMadeBeforeTheNewFileTakesTheName) {
+  // The backup is a hard link to the old file: the same file, not a copy.
+  std::ofstream(path("data.dat")) << "old\n";
+  const auto old_id = fs::hard_link_count(path("data.dat"));
+  struct stat before {};
+  ASSERT_EQ(stat(path("data.dat").c_str(), &before), 0);
+  EXPECT_EQ(write_whole_file(
+                path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+            WholeWrite::Done);
+  struct stat backup {};
+  ASSERT_EQ(stat(path("data.BAK").c_str(), &backup), 0);
+  EXPECT_EQ(backup.st_ino, before.st_ino);
+  EXPECT_EQ(old_id, 1u);
+  EXPECT_EQ(fs::hard_link_count(path("data.BAK")), 1u);  // the old name now holds the new file
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
 }
 
 // With a stand-in installed no shell runs: the line goes to it, and its

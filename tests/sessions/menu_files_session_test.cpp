@@ -4,6 +4,7 @@
 // Every file is checked byte for byte afterwards.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,10 +36,19 @@ TEST(MenuFilesSession, RestoreSwapsTheFilesWholeOrLeavesThemAsTheyWere) {
     bool restored;
   };
   const std::vector<Case> cases = {
-      // The two change places; the scratch name left by an earlier run is used and gone.
-      {"swap",
+      // The two change places.
+      {"swap", {{"kebo.mnu", MENU}, {"KEBOMNU.BAK", BACKUP}}, {{"kebo.mnu", BACKUP}, {"KEBOMNU.BAK", MENU}}, true},
+      // A file under the scratch name (left by a swap that was cut off) may
+      // be the only copy of a menu: it is not written over, nothing moves.
+      {"scratch file left over",
        {{"kebo.mnu", MENU}, {"KEBOMNU.BAK", BACKUP}, {"KEBO9.SCR", "left over\n"}},
-       {{"kebo.mnu", BACKUP}, {"KEBOMNU.BAK", MENU}},
+       {{"kebo.mnu", MENU}, {"KEBOMNU.BAK", BACKUP}, {"KEBO9.SCR", "left over\n"}},
+       false},
+      // A swap cut off after its first rename left the menu under the
+      // scratch name: the backup becomes the menu, the scratch file stays.
+      {"cut off after the first rename",
+       {{"KEBOMNU.BAK", BACKUP}, {"KEBO9.SCR", MENU}},
+       {{"kebo.mnu", BACKUP}, {"KEBOMNU.BAK", BACKUP}, {"KEBO9.SCR", MENU}},
        true},
       // The scratch name is taken by a folder: nothing can be moved, nothing is.
       {"scratch name taken",
@@ -98,6 +108,88 @@ TEST(MenuFilesSession, ALineTooLongAndAFullFileAreReportedAndLeftAlone) {
   EXPECT_EQ(r.files["kebo.mnu"], bad_menu);
   EXPECT_EQ(r.files["comb.mnu"], full);
   EXPECT_EQ(r.files.count("KEBOMNU.BAK"), 0U);
+}
+
+// A menu of 100 effects E1 to E100, each a full-length record (a program of
+// 240 characters), 29,400 bytes; the listing S shows is short.
+std::string menu_of_100(int without = 0) {
+  std::string menu;
+  for (int k = 1; k <= 100; ++k)
+    if (k != without) menu += record("E" + std::to_string(k), "Effect " + std::to_string(k), "$$T!" + std::string(236, 'T'));
+  return menu;
+}
+
+TEST(MenuFilesSession, SubtractAndRestoreUnderAFileSizeLimitChangeBothFilesOrNeither) {
+  // RLIMIT_FSIZE (SIGXFSZ ignored) stands for a full disk: below the new
+  // menu's size (29,106 bytes) its write fails at some point, above the
+  // log's and the settings file's.
+  const std::string menu = menu_of_100(), shortened = menu_of_100(50);
+  const std::string older = record("OLD", "An older backup", "$$T!");
+  const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;  // besides net.dat
+    const char* typed;                          // within STRUCTURE
+    std::uint64_t limit;                        // 0: none
+    std::map<std::string, std::string> after;   // besides net.dat, KEBO.STS and the log
+    bool failed;                                // error 181 with kebo.mnu
+  };
+  const std::map<std::string, std::string> both = {{"kebo.mnu", menu}, {"KEBOMNU.BAK", older}};
+  const std::map<std::string, std::string> backup_only = {{"KEBOMNU.BAK", menu}};
+  std::vector<Case> cases;
+  for (std::uint64_t limit : {8000u, 16000u, 24000u, 29000u})
+    cases.push_back({"S cut", both, "S\nE50\n", limit, both, true});
+  cases.push_back({"S with room", both, "S\nE50\n", 0, {{"kebo.mnu", shortened}, {"KEBOMNU.BAK", menu}}, false});
+  // R swaps by renames, which need no room.
+  cases.push_back({"R swap", both, "R\n", 8000, {{"kebo.mnu", older}, {"KEBOMNU.BAK", menu}}, false});
+  for (std::uint64_t limit : {8000u, 24000u})
+    cases.push_back({"R without a menu, cut", backup_only, "R\n", limit, backup_only, true});
+  cases.push_back({"R without a menu, room", backup_only, "R\n", 0, {{"kebo.mnu", menu}, {"KEBOMNU.BAK", menu}}, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.limit));
+    Session s;
+    s.files = c.files;
+    s.files["net.dat"] = NET;
+    s.input = "net.dat\n\nSTRUCTUR\n" + std::string(c.typed) + "X\nEXIT\n\n";
+    s.file_size_limit = c.limit;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    std::map<std::string, std::string> after = r.files;
+    EXPECT_EQ(after["net.dat"], NET);
+    after.erase("net.dat");
+    after.erase("KEBO.STS");
+    after.erase(r.log_name);
+    EXPECT_EQ(after, c.after);  // byte for byte, and no temporary file left
+    if (c.failed) {
+      EXPECT_TRUE(has_blocks(r.log(), {{e181, " kebo.mnu", " *** STRUCTURE MENU ***"}})) << r.log();
+      EXPECT_EQ(r.log().find("Old menu file changed"), std::string::npos);
+      EXPECT_EQ(r.log().find("Restored"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.log().find("ERROR"), std::string::npos) << r.log();
+    }
+  }
+}
+
+TEST(MenuFilesSession, ARecordAppendedToAMenuWithoutAFinalLineEndStartsALine) {
+  // Both menus' last lines lack their line end, as an editor may leave them.
+  const std::string effects = record("RECIP", "Reciprocated tie", "$$T!") + record("TWOPATH", "Two-paths", "$$D*!");
+  const std::string unended = effects.substr(0, effects.size() - 1);
+  const std::string comb = "AB      Two variables                                %A,B";
+  Session s;
+  s.files = {{"net.dat", NET}, {"kebo.mnu", unended}, {"comb.mnu", comb}};
+  s.input =
+      "net.dat\n\n"
+      "STRUCTUR\nC\nRT\nRECIP TWOPATH\nBoth\nX\n"  // a combination of effects for kebo.mnu
+      "CREATE\ny\nring\nA B\nRing\n"              // a combination of variables for comb.mnu
+      "EXIT\n\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // The old lines as they were, each record on a line of its own.
+  EXPECT_EQ(r.files["kebo.mnu"], effects + padded("RT", 8) + padded("Both", 45) + padded("%RECIP,TWOPATH", 255) + "\n")
+      << r.log();
+  // CREATE's combination program has its '%' and ',' blanked out.
+  EXPECT_EQ(r.files["comb.mnu"], comb + "\n" + padded("ring", 8) + padded("Ring", 45) + padded(" A B", 255) + "\n")
+      << r.log();
 }
 
 }  // namespace

@@ -389,6 +389,20 @@ TEST(StructureCommand, SubtractAndRestoreTheMenuFile) {
   }
 }
 
+TEST(StructureCommand, EnterAtTheDeleteQuestionAfterAModelDeletesNothing) {
+  // M chose RECIP (its fit fails); S answered with Enter takes no
+  // remembered answer: the menu file stays and no backup is made.
+  SessionResult r = run_session(structure_session("M\n\nSAMESEX\n\nRECIP\nS\n\nX\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["kebo.mnu"], MENU);
+  EXPECT_EQ(r.files.count("KEBOMNU.BAK"), 0u);
+  EXPECT_TRUE(has_blocks(r.log(), {{" The fit failed (some estimates are infinite); no results."},
+                                   {" Enter the structures to delete:"},
+                                   {" *** STRUCTURE MENU ***"}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("Old menu file changed"), std::string::npos);
+}
+
 TEST(StructureCommand, QapBuildsTheEffectsForOneAnalysis) {
   // QAP with structural effects enabled: least squares of FRIEND on SAMESEX
   // and the effects of RT, observed data only, then LIST.

@@ -1,0 +1,183 @@
+// What a user's files hold after each way of saving and writing: self-pair
+// records survive every save, MAKE leaves files it did not make alone, and
+// the settings file is replaced whole. Every file is checked on disk.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+// Two groups (persons 1-3 and 4-5) with self-pair records, two variables.
+const std::string SELF =
+    "$NVAR:  2\n"
+    "Group Ego Alter like trust\n"
+    "1 1 1 9 91\n1 1 2 1 12\n1 1 3 0 13\n"
+    "1 2 1 1 21\n1 2 2 9 92\n1 2 3 0 23\n"
+    "1 3 1 1 31\n1 3 2 0 32\n1 3 3 9 93\n"
+    "2 4 4 8 84\n2 4 5 1 45\n"
+    "2 5 4 0 54\n2 5 5 8 85\n";
+
+// SELF after DROP of like, as SAVE writes it (I2,1X,I5,1X,I5,1X,F15.7,1X),
+// worked out by hand: every self-pair record keeps its trust value.
+const std::string SELF_DROPPED =
+    "$NVAR:  1\n"
+    "Group    Ego      Alter    trust     \n"
+    " 1     1     1      91.0000000 \n"
+    " 1     1     2      12.0000000 \n"
+    " 1     1     3      13.0000000 \n"
+    " 1     2     1      21.0000000 \n"
+    " 1     2     2      92.0000000 \n"
+    " 1     2     3      23.0000000 \n"
+    " 1     3     1      31.0000000 \n"
+    " 1     3     2      32.0000000 \n"
+    " 1     3     3      93.0000000 \n"
+    " 2     4     4      84.0000000 \n"
+    " 2     4     5      45.0000000 \n"
+    " 2     5     4      54.0000000 \n"
+    " 2     5     5      85.0000000 \n";
+
+// A series of two matrices with their diagonals.
+const std::map<std::string, std::string> NET_SERIES = {
+    {"net1.dat", "7 10 20\n30 8 40\n50 60 9\n"},
+    {"net2.dat", "5 1\n2 6\n"},
+};
+
+// The series imported with its diagonals kept, as SAVE writes it (by hand:
+// group 2's persons follow group 1's).
+const std::string NET_SAVED =
+    "$NVAR:  1\n"
+    "Group    Ego      Alter    net       \n"
+    " 1     1     1       7.0000000 \n"
+    " 1     1     2      10.0000000 \n"
+    " 1     1     3      20.0000000 \n"
+    " 1     2     1      30.0000000 \n"
+    " 1     2     2       8.0000000 \n"
+    " 1     2     3      40.0000000 \n"
+    " 1     3     1      50.0000000 \n"
+    " 1     3     2      60.0000000 \n"
+    " 1     3     3       9.0000000 \n"
+    " 2     4     4       5.0000000 \n"
+    " 2     4     5       1.0000000 \n"
+    " 2     5     4       2.0000000 \n"
+    " 2     5     5       6.0000000 \n";
+
+TEST(DataKept, EverySaveKeepsTheSelfPairRecordsTheStoreHolds) {
+  // Each save path without a word about diagonals: EXIT's offer, NEW's offer
+  // and SAVE answered with Enter.
+  const std::string drop = "self.dat\n\nDROP\nlike\n";
+  const std::string import = "$NONE\nIMPORT\nout\ny\nnet\n2\n\ny\n";  // series, diagonals present and kept
+  struct Case {
+    const char* what;
+    std::string typed;
+    const char* file;
+    const std::string& saved;
+  };
+  const std::vector<Case> cases = {
+      {"DROP, EXIT's offer", drop + "EXIT\n\n\n", "self.dat", SELF_DROPPED},
+      {"DROP, NEW's offer", drop + "NEW\n\n$NONE\nEXIT\n\n", "self.dat", SELF_DROPPED},
+      {"DROP, SAVE with Enter", drop + "SAVE\n\nEXIT\n\n", "self.dat", SELF_DROPPED},
+      {"IMPORT, EXIT's offer", import + "EXIT\n\n\n", "out.dat", NET_SAVED},
+      {"IMPORT, NEW's offer", import + "NEW\n\n$NONE\nEXIT\n\n", "out.dat", NET_SAVED},
+      {"IMPORT, SAVE with Enter", import + "SAVE\n\nEXIT\n\n", "out.dat", NET_SAVED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = NET_SERIES;
+    s.files["self.dat"] = SELF;
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files[c.file], c.saved) << r.log();
+    if (std::string(c.file) == "self.dat") {
+      EXPECT_EQ(r.files["self.BAK"], SELF);
+    }
+    EXPECT_EQ(r.files["net1.dat"], NET_SERIES.at("net1.dat"));
+  }
+}
+
+TEST(DataKept, SaveOffersYesForDiagonalsOnlyWhenTheStoreHoldsSelfValues) {
+  // The same question's default, shown on the screen: yes for a store with
+  // self-pair values, no (as before) for one without; n still drops them.
+  Session with;
+  with.files = {{"self.dat", SELF}};
+  with.input = "self.dat\n\nSAVE\nn\nEXIT\n\n";
+  SessionResult r = run_session(with);
+  const std::string question = padded("Add diagonals to file?", 80) + "\n";
+  EXPECT_NE(r.screen.find(question + " (default=yes)\n"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.files["self.dat"].find(" 1     1     1 "), std::string::npos);  // declined: no self-pair record
+
+  Session without;
+  without.files = {{"plain.dat", "$NVAR:  1\n1 1 2 5\n1 2 1 6\n"}};
+  without.input = "plain.dat\n\nSAVE\n\nEXIT\n\n";
+  SessionResult p = run_session(without);
+  EXPECT_NE(p.screen.find(question + " (default=no)\n"), std::string::npos) << p.screen;
+  EXPECT_EQ(p.files["plain.dat"], "$NVAR:  1\n 1     1     2       5.0000000 \n 1     2     1       6.0000000 \n");
+}
+
+// The count of `part` in `text`.
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
+  const std::string error = numbered_line(181, "Unable to save file; it may be in use.");
+  {
+    SCOPED_TRACE("MAKE RAW DL with the offered word after a series IMPORT");
+    // FRIEND1.dat and FRIEND2.dat were imported; MAKE's word is FRIEND.
+    Session s;
+    s.files = {{"FRIEND1.dat", "7 10 20\n30 8 40\n50 60 9\n"}, {"FRIEND2.dat", "5 1\n2 6\n"}};
+    s.input = "$NONE\nIMPORT\nout\ny\nFRIEND\n2\n\n\nMAKE RAW DL\nn\n\nFRIEND\n\nEXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files["FRIEND1.dat"], s.files["FRIEND1.dat"]);
+    EXPECT_EQ(r.files["FRIEND2.dat"], s.files["FRIEND2.dat"]);
+    EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use FRIEND."},
+                                     {error, " FRIEND1.dat"},
+                                     {" Finished making file " + padded("FRIEND1.dl", 45)},
+                                     {error, " FRIEND2.dat"},
+                                     {" Finished making file " + padded("FRIEND2.dl", 45)}}))
+        << r.log();
+    EXPECT_TRUE(r.files["FRIEND1.dl"].starts_with(" dl n= 3\n"));
+    EXPECT_TRUE(r.files["FRIEND2.dl"].starts_with(" dl n= 2\n"));
+  }
+  {
+    SCOPED_TRACE("a data file without a count line, and one differing in letter case");
+    // fix.dat is in use; SALES3.dat holds another study's records without
+    // "$NVAR:", sales12.dl is one more file of the user's. MAKE runs twice:
+    // the files it made the first time (SALES12.dat, SALES3.dl) it replaces
+    // the second time.
+    const std::string other = "3 1 2 4\n3 2 1 5\n";
+    const std::string theirs = "my own notes\n";
+    Session s;
+    s.files = {{"fix.dat",
+                "$NVAR:  1\nGroup Ego Alter SALES\n3 1 2 1\n3 1 3 0\n3 2 1 0\n3 2 3 1\n3 3 1 0\n3 3 2 0\n"
+                "12 4 5 1\n12 5 4 0\n"},
+               {"SALES3.dat", other},
+               {"sales12.dl", theirs}};
+    const std::string make = "MAKE RAW DL\nn\n\nSALES\n\n";
+    s.input = "fix.dat\n\n" + make + make + "EXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files["SALES3.dat"], other);
+    EXPECT_EQ(r.files["sales12.dl"], theirs);
+    EXPECT_EQ(r.files.count("SALES12.dl"), 0u);
+    EXPECT_EQ(r.files["SALES12.dat"], "0 1 \n0 0 \n");  // by hand: 4->5 is 1, 5->4 is 0
+    const std::vector<std::string> raw3 = {error, " SALES3.dat"}, dl12 = {error, " sales12.dl"};
+    const std::vector<std::string> made_dl3 = {" Finished making file " + padded("SALES3.dl", 45)};
+    const std::vector<std::string> made_raw12 = {" Finished making file " + padded("SALES12.dat", 45)};
+    EXPECT_TRUE(has_blocks(r.log(), {raw3, made_dl3, made_raw12, dl12, raw3, made_dl3, made_raw12, dl12})) << r.log();
+    EXPECT_EQ(count_of(r.log(), error), 4);
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
