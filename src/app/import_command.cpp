@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/data_check.h"
 #include "app/qap_analysis.h"
 #include "app/qap_command.h"
@@ -35,6 +36,7 @@ void import_command() {
   if (end == ImportEnd::Unchanged) return;
 
   DataSet& ds = DATASET;
+  block_after_import(end == ImportEnd::Appended, name == ds.DATANAME);
   ds.DATANAME = name;
   ds.OUTSHORT = shortname;
   MAIN.DATACHECKED = false;

@@ -94,6 +94,7 @@ TEST(Doperm, ConstrainedListingShowsBlocks) {
   p.in.VARS = p.s.VARS.data();
   p.in.CONSTRAIN = true;
   p.in.BLOCKVAR = 2;
+  p.in.NVARS = 2;
   bool writeperm = false;
   bool ierr = false;
   seed_runtime_random(12345);

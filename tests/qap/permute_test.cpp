@@ -100,6 +100,7 @@ TEST(Permute, LaterGroupSortAndConstrainedWorkedByHand) {
   c.in.FASTPERM = true;
   c.in.CONSTRAIN = true;
   c.in.BLOCKVAR = 2;
+  c.in.NVARS = 2;
   c.s.var(2, 7) = 0.0;
   c.s.var(2, 10) = 1.0;
   c.s.var(2, 13) = 0.7;  // truncated to 0
