@@ -166,5 +166,70 @@ TEST(CarriedState, ThePermutationConstraintFollowsItsVariable) {
   }
 }
 
+// A run over blocks.dat without settings: the file is named at the question.
+SessionResult plain_run(const std::string& typed) {
+  Session s;
+  s.files = {{"blocks.dat", BLOCKS}};
+  s.input = "blocks.dat\n\n" + typed;
+  return run_session(s);
+}
+
+std::string question(const std::string& role) { return " " + padded("Select a " + role + " variable to use.", 42); }
+const std::string EMPTY_ANSWER = "  > " + std::string(17, ' ');
+
+TEST(CarriedState, EnterAtDropDropsNothingAfterACommandChoseAVariable) {
+  struct Case {
+    const char* what;
+    std::string typed;  // a command that chooses Y by name
+  };
+  const std::vector<Case> cases = {
+      {"DESCRIBE", "DESCRIBE\nM\nY\nX\n"},
+      // Not split, model 0, defaults and the fit's questions kept (Y is not
+      // a ranking, so nothing is fitted).
+      {"PECK", "PECK\nY\n\n0\n\n\n\n"},
+      {"MAKE", "MAKE RAW\nn\nY\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionResult r = plain_run(c.typed + "DROP\n\nSAVE\n\nLIST\nEXIT\n\n");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    // No offer, no drop, and a line that says so.
+    EXPECT_TRUE(has_blocks(r.log(), {{question("unneeded"), EMPTY_ANSWER, " No variable dropped."}}));
+    EXPECT_EQ(r.log().find(" Dropped "), std::string::npos);
+    EXPECT_NE(r.screen.find(">EXTRA\nBLOCK\nY\nX\n"), std::string::npos);  // LIST: the store
+    const std::string& saved = r.files["blocks.dat"];
+    EXPECT_EQ(saved.substr(0, 10), "$NVAR:  4\n");
+    EXPECT_NE(saved.find("\nGroup    Ego      Alter    EXTRA    BLOCK    Y        X   "), std::string::npos);
+  }
+}
+
+TEST(CarriedState, ADroppedNameIsNotOfferedAndEnterAsksAgainSilently) {
+  // DESCRIBE remembers Y; DROP takes it; the next DESCRIBE offers nothing,
+  // Enter asks again without a no-match line, and X is described.
+  SessionResult r = plain_run("DESCRIBE\nM\nY\nX\nDROP\nY\nDESCRIBE\nM\n\nX\nX\nEXIT\n\nn\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{question("unneeded"), "  > " + padded("Y", 17), " Dropped Y; 3 variables remain."},
+                                   {question(""), EMPTY_ANSWER, question(""), "  > " + padded("X", 17)}}));
+  EXPECT_EQ(r.log().find("No match found"), std::string::npos);
+  const std::size_t drop = r.log().find(" Dropped Y;");
+  EXPECT_EQ(r.log().find("Press <CR> to re-use", drop), std::string::npos);
+}
+
+TEST(CarriedState, ThePivotalQuestionDoesNotOfferTheDependentVariable) {
+  // The defaults: "Do some Double Semi-Partiallying?" yes, "Do DSP for only
+  // one variable at a time?" no, the rest kept. Then OLS of Y on X and EXTRA:
+  // the pivotal question shares its remembered answer with the dependent
+  // variable's, but Y cannot be pivotal, so Enter asks again; X is taken.
+  const std::string dsp_on = "D\n" + std::string(15, '\n') + "y\nn\n" + std::string(18, '\n');
+  SessionResult r = plain_run("QAP\n" + dsp_on + "R\nN\nY\nX EXTRA\n\nX\n\nX\nEXIT\n\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{question("dependent"), "  > " + padded("Y", 17)},
+                                   {question("pivotal"), EMPTY_ANSWER, question("pivotal"), "  > " + padded("X", 17)}}));
+  const std::size_t pivotal = r.log().find(question("pivotal"));
+  ASSERT_NE(pivotal, std::string::npos);
+  EXPECT_EQ(r.log().find("Press <CR> to re-use", pivotal), std::string::npos);
+  EXPECT_EQ(r.log().find("Variable must be among selected IVs."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kebo::testing
