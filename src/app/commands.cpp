@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/create_command.h"
 #include "app/describe_command.h"
 #include "app/enter_command.h"
@@ -30,7 +31,11 @@ CommandEntry command(std::string_view word, bool without_data, void (*run)()) {
           }};
 }
 
-void save_command() { SAVE_COMMAND(MAIN.DIAGOUT); }
+// A store that counts as unchanged after SAVE is what its file holds.
+void save_command() {
+  SAVE_COMMAND(MAIN.DIAGOUT);
+  if (!DATASET.DATACHANGED) block_after_save();
+}
 
 const CommandEntry TABLE[] = {
     {"MAKE", false,

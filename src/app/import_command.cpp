@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/data_check.h"
 #include "app/peck_command.h"
 #include "app/qap_analysis.h"
@@ -36,6 +37,7 @@ void import_command() {
   if (end == ImportEnd::Unchanged) return;
 
   DataSet& ds = DATASET;
+  block_after_import(end == ImportEnd::Appended, name == ds.DATANAME);
   ds.DATANAME = name;
   ds.OUTSHORT = shortname;
   MAIN.DATACHECKED = false;

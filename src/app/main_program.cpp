@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/data_check.h"
 #include "app/keywords.h"
 #include "app/peck_command.h"
@@ -113,6 +114,9 @@ Next read_data_file() {
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
   st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
+  // What the settings say of their file, for the constraint's variable.
+  const bool settings_file = MAIN.KNOWN;
+  const int settings_nvars = ds.NVARREAD;
   GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
@@ -134,7 +138,9 @@ Next read_data_file() {
   ds.LINESREAD = lines;
   ds.FILEVARS = unread.file_vars;
   ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
-  return check_data(ierr, istat);
+  const Next next = check_data(ierr, istat);
+  if (next != Next::Question) block_after_load(settings_file, settings_nvars);
+  return next;
 }
 
 // EXIT's offer to save changed data, which NEW makes as well. A store read
@@ -151,7 +157,9 @@ bool offer_save() {
     con().log(free_form(" Changes erased...."));
     return true;
   }
-  return save_data_set(MAIN.DIAGOUT || store_holds_self_values());
+  if (!save_data_set(MAIN.DIAGOUT || store_holds_self_values())) return false;
+  block_after_save();
+  return true;
 }
 
 // The closing steps of EXIT after its confirmation: the save offer, the
@@ -178,6 +186,7 @@ void start_up() {
   QAPCOMMAND.reset();
   SCREEN.reset();
   DIALOGUE_MEMORY.reset();
+  BLOCK.reset();
   LOADCOM();
 
   cursor_on();
@@ -222,6 +231,7 @@ bool exit_command() {
 
 bool new_command() {
   if (!offer_save()) return false;
+  clear_block_constraint("NEW gave up the data set.");
   forget_data_set();
   return true;
 }
@@ -230,6 +240,7 @@ void forget_data_set() {
   MAIN.DATACHECKED = false;
   MAIN.KNOWN = false;
   MAINOPTS.CONSTRAIN = false;
+  BLOCK.reset();
   DATASET.GROUPIN.fill(false);
   DATASET.ERRGP.fill(false);
   MAIN.FIXTHISGP.fill(false);

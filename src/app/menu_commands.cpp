@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/commands.h"
 #include "app/qap_state.h"
 #include "console/choose_var.h"
@@ -20,17 +21,6 @@ namespace kebo {
 namespace {
 
 constexpr int DOS_LINE_WIDTH = 45;  // characters of a line typed for the shell
-
-// Variable numbers remembered across commands follow a dropped variable k:
-// those above k move down by one, and one equal to k is forgotten.
-void renumber_after_drop(int k) {
-  if (MAINOPTS.BLOCKVAR == k) {
-    MAINOPTS.BLOCKVAR = 0;
-    MAINOPTS.CONSTRAIN = false;
-  } else if (MAINOPTS.BLOCKVAR > k) {
-    --MAINOPTS.BLOCKVAR;
-  }
-}
 
 }  // namespace
 
@@ -75,14 +65,20 @@ void list_variables() {
   LISTVARS(names, DYADSTOR.NVARS, MODOPTS.PAGELEN);
 }
 
-// DROP: removes one variable, its names and its self-pair values.
+// DROP: removes one variable, its names and its self-pair values. A deleting
+// command takes no remembered answer: Enter drops nothing.
 void drop_variable() {
   const int nvars = DYADSTOR.NVARS;
   std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(nvars));
   int k = 0;
   bool ierr = false, logged = false;
-  CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false);
-  if (ierr || k < 1 || k > nvars) return;
+  CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false,
+            Choose1Offer{.REMEMBER = false, .EMPTY_LEAVES = true});
+  if (ierr || k < 1 || k > nvars) {
+    con().both(free_form("No variable dropped."));
+    return;
+  }
+  const std::string dropped = trimmed(DYADSTOR.CAPSNAME[k]);
   DELETERCREAL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, DYADSTOR.NVARS, DYADSTOR.NDYADS, k, 1, /*BYROW=*/true);
   for (int v = k; v < nvars; ++v) {
     DYADSTOR.CAPSNAME[v] = DYADSTOR.CAPSNAME[v + 1];
@@ -92,9 +88,11 @@ void drop_variable() {
   DATASET.VARNAME[nvars].clear();
   int persons = MAXID, columns = nvars;
   DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
-  renumber_after_drop(k);
   renumber_qap_after_drop(k);
   DATASET.DATACHANGED = true;
+  const int left = DYADSTOR.NVARS;
+  con().both(free_form("Dropped " + dropped + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));
+  block_after_drop(dropped);
 }
 
 }  // namespace kebo

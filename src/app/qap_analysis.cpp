@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/qap_dsp.h"
 #include "app/qap_model_fit.h"
 #include "app/qap_results.h"
@@ -101,6 +102,11 @@ struct Analysis {
   std::array<double, MAXCOEF> PRANGE{};
   int NUNDER = 0;
   bool writeperm = false;
+  // The constraint within blocks, as it stood when the analysis began: the
+  // block variable's number in `vars` and its name for the results.
+  bool constrain = false;
+  int blockvar = 0;
+  std::string blockname;
 
   // Double semi-partialling.
   bool dsp = false;
@@ -178,6 +184,9 @@ void take_inputs(Analysis& A, const QapChoice& C) {
   A.fixed_rows = false;
   A.response_col = 0;
   A.have_design = false;
+  A.constrain = MAINOPTS.CONSTRAIN;
+  A.blockvar = A.constrain ? block_variable() : 0;
+  A.blockname = BLOCK.NAME;
 }
 
 DesignOutput design_arrays(Analysis& A) {
@@ -256,8 +265,9 @@ bool relabel(Analysis& A, const double* WORKCOL, int NPERM) {
   pin.DOGROUP = &A.dogroup;
   pin.FASTPERM = MAINOPTS.FASTPERM;
   pin.DVMODEL = WORKCOL != nullptr;
-  pin.CONSTRAIN = MAINOPTS.CONSTRAIN;
-  pin.BLOCKVAR = MAINOPTS.BLOCKVAR;
+  pin.CONSTRAIN = A.constrain;
+  pin.BLOCKVAR = A.blockvar;
+  pin.NVARS = A.NVARS;
   pin.VARS = A.vars.data();
   bool ierr = false;
   DOPERM(A.pwork, pin, A.Y2PERM.data(), QAP.DEBUGPERM, QAP.LISTDYADS, A.writeperm, NPERM, A.PERMKEY.data(), ierr);
@@ -384,6 +394,7 @@ AnalysisEnd association_analysis(Analysis& A) {
       [&A](int bin, int j, int nperm) { return association_step(A, bin, permutation_number(false, bin, j, nperm)); });
   if (run.failed) return AnalysisEnd::ANALYSIS_MENU;
   results_opening(MAINOPTS.BEEP);
+  block_results_line(A.constrain, A.blockname);
   std::vector<double> pvals(static_cast<std::size_t>(std::max(A.NCOEF, 1)), NEVER_COUNTED);
   pair_pvalues(A.counts, A.NCOEF, pvals);
   print_association(A, true, pvals.data());
@@ -758,6 +769,7 @@ AnalysisEnd dv_analysis(Analysis& A) {
 
   if (run_dv_permutations(A).failed) return AnalysisEnd::ANALYSIS_MENU;
   results_opening(MAINOPTS.BEEP);
+  block_results_line(A.constrain, A.blockname);
   double pval = 0.0;
   DUMPRESULTS(result_block(A, /*QAPMODE=*/true), pval);
   if (MAINOPTS.CONFIDENCE) print_differences(A);
@@ -778,8 +790,10 @@ MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C) {
   std::span<double> B;
   if (have) B = std::span<double>(A->B.data(), static_cast<std::size_t>(A->NCOEF));
   PValueCounts spare;
-  return monte_carlo(MC, C.DVMODEL, have, B, have ? A->counts : spare,
-                     [A](PValueCounts&) { return run_dv_permutations(*A); });
+  const MonteCarloExit exit = monte_carlo(MC, C.DVMODEL, have, B, have ? A->counts : spare,
+                                          [A](PValueCounts&) { return run_dv_permutations(*A); });
+  if (have && exit == MonteCarloExit::MAIN_MENU) block_results_line(A->constrain, A->blockname);
+  return exit;
 }
 
 QapShortcuts& qap_shortcuts() { return SHORTCUTS; }

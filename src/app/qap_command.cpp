@@ -73,11 +73,12 @@ void choose_groups() {
 enum class Slot { FIRST, SECOND };
 
 // One variable by name for ROLE among variables 1..N (all of the store's by
-// default). False when the user left the choice.
-bool choose_one(std::string_view role, int& v, bool& logged, Slot slot, int N = -1) {
+// default). VALID (entry I at [I-1]), when given, marks the variables whose
+// remembered name may be offered. False when the user left the choice.
+bool choose_one(std::string_view role, int& v, bool& logged, Slot slot, int N = -1, std::span<const bool> VALID = {}) {
   if (N < 0) N = DYADSTOR.NVARS;
   bool ierr = false;
-  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/slot == Slot::SECOND);
+  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/slot == Slot::SECOND, Choose1Offer{.VALID = VALID});
   return !ierr;
 }
 
@@ -331,7 +332,10 @@ Go dependent_model(QapChoice& C) {
     if (MAIN.DSPMODE == 1) {
       for (;;) {
         bool logged = false;
-        if (!choose_one("pivotal", C.PIVOTVAR, logged, Slot::SECOND)) return Go::MAIN_MENU;
+        // Only a chosen independent variable can be pivotal: the dependent
+        // variable remembered in the same slot is not offered.
+        const std::span<const bool> ivs(QAP.IVDO.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
+        if (!choose_one("pivotal", C.PIVOTVAR, logged, Slot::SECOND, -1, ivs)) return Go::MAIN_MENU;
         if (QAP.IVDO[static_cast<std::size_t>(C.PIVOTVAR)]) break;
         message(VARIABLE_INPUT_ERROR);
         con().both(free_form("Variable must be among selected IVs."));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/qap_state.h"
 #include "console/choose_var.h"
 #include "console/messages.h"
@@ -164,12 +165,17 @@ void qap_defaults_dialogue() {
   if (m.CONSTRAIN) {
     const int nvars = DYADSTOR.NVARS;
     std::span<const std::string> names(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(nvars));
-    int choice = m.BLOCKVAR;
+    int choice = 0;
     bool ierr = false;
     bool logged = false;
     CHOOSE1VO(names, choice, ierr, nvars, "constraint", logged, /*SLOT2=*/false);
-    // EXIT leaves the block variable as it was.
-    if (!ierr) m.BLOCKVAR = choice;
+    // The block variable is kept by name. EXIT leaves it as it was; with
+    // none, the constraint cannot apply.
+    if (!ierr) {
+      choose_block_variable(choice);
+    } else if (block_variable() == 0) {
+      clear_block_constraint("no block variable was chosen.");
+    }
   }
 
   yes_no({"For correlation routine, listwise as opposed to pairwise deletion?"}, m.LISTWISE);
@@ -190,11 +196,9 @@ void qap_defaults_dialogue() {
   debug_section();
   stopping_rule();
 
-  if (m.CONSTRAIN) {
-    m.FASTPERM = true;
-  } else {
-    yes_no({"Use faster (but less random) permutation method?"}, m.FASTPERM);
-  }
+  // Constrained permutations always use the faster method; the setting keeps
+  // the user's own answer for the permutations without the constraint.
+  if (!m.CONSTRAIN) yes_no({"Use faster (but less random) permutation method?"}, m.FASTPERM);
   yes_no({"Print dot for each permutation done?"}, m.PERMDOT);
   yes_no({"Beep when analysis is complete?"}, m.BEEP);
   yes_no({"Give current path in prompt?"}, m.PATHPROMPT);

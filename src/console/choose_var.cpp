@@ -20,10 +20,24 @@ constexpr const char* LOG_PREFIX = "$LN(";
 constexpr int LOG_PREFIX_LEN = 4;
 constexpr int SHIFTED_WIDTH = 12;  // characters 5 to 16 of the answer move to 1 to 12
 
+// The remembered CHOICE (upper case) can answer the question: it is one of
+// the first N NAMES (compared as GETNAME compares them) and OFFER allows it.
+bool can_offer(const std::string& CHOICE, std::span<const std::string> NAMES, int N, const Choose1Offer& OFFER) {
+  const std::string wanted = padded(CHOICE, CHOOSE1V_NAME_WIDTH);
+  for (int i = 0; i < N; ++i) {
+    std::string entry = padded(NAMES[static_cast<std::size_t>(i)], NAME_WIDTH);
+    UPCASE(entry, entry, CHOOSE1V_NAME_WIDTH);
+    if (padded(entry, CHOOSE1V_NAME_WIDTH) != wanted) continue;
+    const auto k = static_cast<std::size_t>(i);
+    return OFFER.VALID.empty() || (k < OFFER.VALID.size() && OFFER.VALID[k]);
+  }
+  return false;
+}
+
 }  // namespace
 
 void CHOOSE1VO(std::span<const std::string> NAMES, int& ICHOICE, bool& IERR, int N, std::string_view LABEL,
-               bool& LOGGED, bool SLOT2) {
+               bool& LOGGED, bool SLOT2, const Choose1Offer& OFFER) {
   const int n = std::max(0, std::min(N, static_cast<int>(NAMES.size())));
   std::vector<std::string> copies;
   copies.reserve(static_cast<std::size_t>(n));
@@ -32,11 +46,11 @@ void CHOOSE1VO(std::span<const std::string> NAMES, int& ICHOICE, bool& IERR, int
     copies.push_back(padded(name, std::max(0, TRUELEN(name, CHOOSE1V_NAME_WIDTH))));
     copies.back().resize(NAME_WIDTH, ' ');
   }
-  CHOOSE1V(copies, ICHOICE, IERR, n, LABEL, LOGGED, SLOT2);
+  CHOOSE1V(copies, ICHOICE, IERR, n, LABEL, LOGGED, SLOT2, OFFER);
 }
 
 void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std::string_view LABEL, bool& LOGGED,
-              bool SLOT2) {
+              bool SLOT2, const Choose1Offer& OFFER) {
   DialogueMemory& mem = DIALOGUE_MEMORY;
   std::string& slot = mem.variable_slot[SLOT2 ? 1 : 0];
   IERR = false;
@@ -47,9 +61,12 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
   for (;;) {
     LOGGED = false;
     con().both(free_form(prompt));
-    std::string choice = padded(slot, NAME_WIDTH);
+    std::string choice = OFFER.REMEMBER ? padded(slot, NAME_WIDTH) : std::string(NAME_WIDTH, ' ');
     FIXSTRING(choice, CHOOSE1V_NAME_WIDTH);
-    const bool offered = TRUELEN(choice, CHOOSE1V_NAME_WIDTH) > 0 && !starts_with(choice, "EXIT");
+    // A remembered name that is no longer in the store, or cannot answer
+    // this question, is not offered: Enter would only fail on it.
+    const bool offered = TRUELEN(choice, CHOOSE1V_NAME_WIDTH) > 0 && !starts_with(choice, "EXIT") &&
+                         can_offer(choice, std::span<const std::string>(NAMES.data(), NAMES.size()), N, OFFER);
     if (offered) {
       con().both(free_form("Press <CR> to re-use the following (or enter new):"));
       con().both(free_form(choice));
@@ -68,14 +85,21 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
       choice = padded(answer, NAME_WIDTH);
     } else if (offered) {
       LOGGED = mem.variable_logged;
+    } else if (OFFER.EMPTY_LEAVES) {
+      IERR = true;
+      return;
+    } else {
+      continue;  // nothing to re-use: the question again, without a no-match line
     }
 
     bool retry = true;
     GETNAME(choice, NAMES, IERR, ICHOICE, N, /*ABBREV=*/false, /*MAXSIG=*/CHOOSE1V_NAME_WIDTH,
             /*MAXLEN=*/CHOOSE1V_NAME_WIDTH, /*BLANKOK=*/false, retry);
     if (!IERR) {
-      mem.variable_logged = LOGGED;
-      slot = choice;
+      if (OFFER.REMEMBER) {
+        mem.variable_logged = LOGGED;
+        slot = choice;
+      }
       return;
     }
     if (!retry) return;  // EXIT

@@ -1,5 +1,6 @@
 #include "network/fake.h"
 
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <string>
@@ -59,9 +60,12 @@ bool yes_no(const char* question, bool flag) {
   return flag;
 }
 
-// A count asked until it lies in 1..most.
+// A count asked until it lies in 1..most. A refused answer does not become
+// the current value: the question offers the count it offered before, so
+// that Enter takes a count that can be used.
 int ask_count(const char* question, int offered, int most, const char* too_many) {
-  int value = offered;
+  const int kept = std::clamp(offered, 1, most);
+  int value = kept;
   for (;;) {
     CHANGEINTDEF(question, value);
     if (value > most) {
@@ -71,6 +75,7 @@ int ask_count(const char* question, int offered, int most, const char* too_many)
     } else {
       return value;
     }
+    value = kept;
   }
 }
 

@@ -34,7 +34,8 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
     return WORK.GPSAVE[person - f + 1];
   };
   int previous = 0;
-  for (int d0 = 1; listings && d0 <= IN.NDYADS; ++d0) {
+  const bool drawn = ok || rep.failure != PermFailure::block_variable_outside;
+  for (int d0 = 1; listings && drawn && d0 <= IN.NDYADS; ++d0) {
     const int g = IN.COMID[d0];
     if (g == previous) continue;
     previous = g;
@@ -48,7 +49,7 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
       con().log(free_form("Permutation pattern "));
       for (int p = f; p <= f + n - 1; ++p) {
         const int q = WORK.PERMLIST[p];
-        if (IN.CONSTRAIN && IN.FASTPERM) {
+        if (IN.CONSTRAIN) {
           con().log(edit_line("(1X,'Person #',I4,' from gp ',I2,'--> Person #',I4,' from gp ',I2)", p, block(first, p),
                               q, block(first, q)));
         } else {
@@ -104,6 +105,10 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
     case PermFailure::group_too_large:
       con().both(edit_line("(1X,'Group #',I3,' has ',I5,' persons; at most ',I3,' can be permuted by this method.')",
                            rep.g, rep.n, MAXGPSIZE));
+      break;
+    case PermFailure::block_variable_outside:
+      con().both(edit_line("(1X,'Block variable ',I4,' of the constraint is not among the ',I3,' variables in the store.')",
+                           rep.key, rep.n));
       break;
     case PermFailure::none:
       break;

@@ -19,7 +19,10 @@ namespace kebo {
 // - LISTDYADS: per record, " Dyad dddd (  e  a)-->( pe pa) or Dyad kkkk".
 // IERR (out) is cleared on entry and set, after the diagnostic lines and
 // error 139 ("Unhandled permutation error; fit aborted."), when the kernel
-// fails; the outputs then hold the records mapped so far.
+// fails; the outputs then hold the records mapped so far. A block variable
+// outside the store is refused before anything is drawn, with " Block
+// variable bbbb of the constraint is not among the nnn variables in the
+// store." (screen and log) before error 139.
 void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, bool LISTDYADS, bool& WRITEPERM, int NPERM,
             int* PERMKEY, bool& IERR);
 

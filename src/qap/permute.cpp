@@ -14,7 +14,7 @@ namespace {
 bool draw_group(PermWork& WORK, const PermInput& IN, int first, int f, int n) {
   std::vector<int>& image = WORK.PERMLIST;
   const int l = f + n - 1;
-  if (!IN.FASTPERM) {
+  if (!IN.FASTPERM && !IN.CONSTRAIN) {
     for (int k = f; k <= l; ++k) image[k] = PERM_EMPTY;
     for (int p = f; p <= l; ++p) {
       int moving = p;
@@ -66,6 +66,12 @@ bool draw_group(PermWork& WORK, const PermInput& IN, int first, int f, int n) {
 
 bool draw_permutation(PermWork& WORK, const PermInput& IN, int* PERMKEY, double* DVPERM, PermReport& REPORT) {
   REPORT = PermReport{};
+  if (IN.CONSTRAIN && (IN.BLOCKVAR < 1 || IN.BLOCKVAR > IN.NVARS || IN.NVARS > MAXVARS)) {
+    REPORT.failure = PermFailure::block_variable_outside;
+    REPORT.key = IN.BLOCKVAR;
+    REPORT.n = IN.NVARS;
+    return false;
+  }
   (void)runtime_uniform();
   int previous = 0;
   for (int d0 = 1; d0 <= IN.NDYADS; ++d0) {

@@ -37,7 +37,14 @@ struct PermWork {
 };
 
 // What went wrong, for the messages of error 139.
-enum class PermFailure { none, negative_record, record_above_limit, key_above_limit, group_too_large };
+enum class PermFailure {
+  none,
+  negative_record,
+  record_above_limit,
+  key_above_limit,
+  group_too_large,
+  block_variable_outside
+};
 
 struct PermReport {
   PermFailure failure = PermFailure::none;
@@ -58,8 +65,9 @@ struct PermInput {
   const GroupFlags* DOGROUP = nullptr;
   bool FASTPERM = false;         // sort method instead of bumping
   bool DVMODEL = true;           // fill DVPERM
-  bool CONSTRAIN = false;        // within blocks (sort method only)
+  bool CONSTRAIN = false;        // within blocks (always by the sort method)
   int BLOCKVAR = 0;              // variable whose value (truncated) is a person's block
+  int NVARS = 0;                 // variables in VARS: BLOCKVAR must be one of 1..NVARS
   const double* VARS = nullptr;  // the store's values, leading dimension MAXVARS
 };
 
@@ -72,8 +80,8 @@ struct PermInput {
 //   person k is the person in slot k (n or more deviates);
 // - sort (FASTPERM on): keys u for indices 1..n, REALSORT2 by key; the person
 //   of index k goes to the person whose key ranks k-th (n deviates);
-// - constrained (FASTPERM and CONSTRAIN): keys drawn and sorted as for the
-//   sort method; block code of person i = trunc(VARS(BLOCKVAR, first +
+// - constrained (CONSTRAIN, whatever FASTPERM says): keys drawn and sorted
+//   as for the sort method; block code of person i = trunc(VARS(BLOCKVAR, first +
 //   (i-1)(n-1))); in the order of the sorted positions' persons i = 1..n, the
 //   position j holding i gets the lowest-numbered person of j's block not yet
 //   taken (taken persons are marked apart from the codes, so any code, 0
@@ -82,7 +90,9 @@ struct PermInput {
 // image of alter), and with DVMODEL DVPERM(d) = DV(PERMKEY(d)). Records of
 // other groups keep what PERMKEY and DVPERM held.
 // Returns false at the first failure (REPORT says which and where; PERMKEY and
-// DVPERM then hold the records mapped so far): a permuted record below 1 (or
+// DVPERM then hold the records mapped so far): with CONSTRAIN a BLOCKVAR
+// outside 1..NVARS (before any deviate is drawn; REPORT.key holds BLOCKVAR,
+// REPORT.n NVARS), a permuted record below 1 (or
 // a record whose persons lie outside its group's range), with DVMODEL a record
 // or permuted record above 15000, or a group of more than 120 persons for the
 // sort methods.

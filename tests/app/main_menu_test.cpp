@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
@@ -69,6 +71,7 @@ class MenuWithData : public ::testing::Test {
     MAIN.reset();
     QAP.reset();
     DIALOGUE_MEMORY.reset();
+    BLOCK.reset();
     DYADSTOR.NVARS = 3;
     DYADSTOR.NDYADS = 2;
     const char* names[] = {"AGE", "SEX", "INCOME"};
@@ -84,6 +87,7 @@ class MenuWithData : public ::testing::Test {
     DYADSTOR.reset();
     DATASET.reset();
     MAIN.reset();
+    BLOCK.reset();
   }
 };
 
@@ -119,7 +123,11 @@ TEST_F(MenuWithData, ABlankLineIsNotACommand) {
 }
 
 TEST_F(MenuWithData, DropRemovesAVariableWithItsNamesAndSelfPairValues) {
+  // INCOME constrains the permutations; the file on disk holds the three.
+  MAINOPTS.CONSTRAIN = true;
   MAINOPTS.BLOCKVAR = 3;
+  BLOCK.NAME = "INCOME";
+  BLOCK.DISKNAMES = {"AGE", "SEX", "INCOME"};
   ScriptConsole script("DROP\nsex\n");
   EXPECT_THROW(main_menu(), InputEnded);
   EXPECT_NE(script.screen_text().find("Select a unneeded variable to use."), std::string::npos);
@@ -132,18 +140,41 @@ TEST_F(MenuWithData, DropRemovesAVariableWithItsNamesAndSelfPairValues) {
   EXPECT_EQ(DYADSTOR.VARS(2, 2), 32.0);
   EXPECT_EQ(DATASET.DIAGS(1, 2), 300.0);
   EXPECT_TRUE(DATASET.DATACHANGED);
-  EXPECT_EQ(MAINOPTS.BLOCKVAR, 2);  // the block variable follows its variable
+  EXPECT_NE(script.log_text().find("\n Dropped SEX; 2 variables remain.\n"), std::string::npos);
+  EXPECT_NE(script.screen_text().find(" Dropped SEX; 2 variables remain.\n"), std::string::npos);
+  // The constraint follows its variable by name; the number saved stays the
+  // file's until the file is saved.
+  EXPECT_TRUE(MAINOPTS.CONSTRAIN);
+  EXPECT_EQ(block_variable(), 2);
+  EXPECT_EQ(MAINOPTS.BLOCKVAR, 3);
 }
 
 TEST_F(MenuWithData, DroppingTheBlockVariableTurnsConstrainedPermutationsOff) {
-  MAINOPTS.BLOCKVAR = 3;
   MAINOPTS.CONSTRAIN = true;
+  MAINOPTS.BLOCKVAR = 3;
+  BLOCK.NAME = "INCOME";
   ScriptConsole script("DROP\nINCOME\n");
   EXPECT_THROW(main_menu(), InputEnded);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 21.0);  // nothing moved
-  EXPECT_EQ(MAINOPTS.BLOCKVAR, 0);
+  EXPECT_EQ(block_variable(), 0);
   EXPECT_FALSE(MAINOPTS.CONSTRAIN);
+  EXPECT_NE(script.log_text().find(" Dropped INCOME; 2 variables remain.\n"
+                                   " Permutations are no longer constrained within blocks: its block variable INCOME "
+                                   "was dropped.\n"),
+            std::string::npos);
+}
+
+TEST_F(MenuWithData, DropOffersNoRememberedAnswerAndEnterDropsNothing) {
+  // DESCRIBE (or any single-variable question) chose SEX last.
+  DIALOGUE_MEMORY.variable_slot[0] = testing::padded("SEX", 60);
+  ScriptConsole script("DROP\n\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_EQ(DYADSTOR.NVARS, 3);
+  EXPECT_FALSE(DATASET.DATACHANGED);
+  EXPECT_EQ(script.log_text().find("Press <CR> to re-use"), std::string::npos);
+  EXPECT_NE(script.log_text().find("\n No variable dropped.\n"), std::string::npos);
+  EXPECT_EQ(DIALOGUE_MEMORY.variable_slot[0], testing::padded("SEX", 60));  // DROP remembers nothing
 }
 
 TEST_F(MenuWithData, AbandonedDropChangesNothing) {

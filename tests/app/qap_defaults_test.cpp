@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/block_constraint.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "data/dyadstore.h"
@@ -37,6 +38,7 @@ class QapDefaults : public ::testing::Test {
     MAIN.reset();
     QAP.reset();
     DIALOGUE_MEMORY.reset();
+    BLOCK.reset();
     DYADSTOR.NVARS = 3;
     const char* names[] = {"AGE", "SEX", "INCOME"};
     for (int v = 1; v <= 3; ++v) DYADSTOR.CAPSNAME[v] = names[v - 1];
@@ -49,6 +51,7 @@ class QapDefaults : public ::testing::Test {
     DATAOPTS.reset();
     MAIN.reset();
     QAP.reset();
+    BLOCK.reset();
   }
   testing::TempFolder folder{"qapdefaults"};
 };
@@ -137,21 +140,37 @@ TEST_F(QapDefaults, FixedCountMustBePositive) {
   }
 }
 
-TEST_F(QapDefaults, ConstraintVariableIsChosenAndFastPermutationForced) {
+TEST_F(QapDefaults, ConstraintVariableIsChosenByNameAndTheFasterMethodIsNotSaved) {
+  // The data file on disk holds SEX and INCOME only (AGE was created since).
+  BLOCK.DISKNAMES = {"SEX", "INCOME"};
   // Autodrop on with the same parameterization off: "Print fixed group
   // parameters?" is not asked.
   const std::string middle = blanks(5) + "\ny\nn\n" + "y\nINCOME\n" + blanks(6) + "\n" + "\n\n";
-  ScriptConsole script(COMMON + middle + blanks(4));
-  qap_defaults_dialogue();
-  EXPECT_TRUE(DATAOPTS.AUTODROP);
-  EXPECT_FALSE(DATAOPTS.SAMEPAR);
-  EXPECT_TRUE(MAINOPTS.CONSTRAIN);
-  EXPECT_EQ(MAINOPTS.BLOCKVAR, 3);
-  EXPECT_TRUE(MAINOPTS.FASTPERM);
-  const std::string shown = script.screen_text();
-  EXPECT_EQ(shown.find("Print fixed group parameters?"), std::string::npos);
-  EXPECT_EQ(shown.find("Use faster (but less random) permutation method?"), std::string::npos);
-  EXPECT_NE(shown.find("Select a constraint variable to use."), std::string::npos);
+  {
+    ScriptConsole script(COMMON + middle + blanks(4));
+    qap_defaults_dialogue();
+    EXPECT_TRUE(DATAOPTS.AUTODROP);
+    EXPECT_FALSE(DATAOPTS.SAMEPAR);
+    EXPECT_TRUE(MAINOPTS.CONSTRAIN);
+    EXPECT_EQ(BLOCK.NAME, "INCOME");
+    EXPECT_EQ(block_variable(), 3);    // in the store
+    EXPECT_EQ(MAINOPTS.BLOCKVAR, 2);   // in the file, as the settings keep it
+    EXPECT_FALSE(MAINOPTS.FASTPERM);   // the user's own answer stays (the constraint sorts anyway)
+    const std::string shown = script.screen_text();
+    EXPECT_EQ(shown.find("Print fixed group parameters?"), std::string::npos);
+    EXPECT_EQ(shown.find("Use faster (but less random) permutation method?"), std::string::npos);
+    EXPECT_NE(shown.find("Select a constraint variable to use."), std::string::npos);
+  }
+  {
+    // The constraint switched off: the faster method is asked again, offered
+    // as the user left it, and stays off on Enter.
+    const std::string off = blanks(5) + "\n\n\n" + "n\n" + blanks(6) + "\n" + "\n\n";
+    ScriptConsole script(COMMON + off + blanks(5));
+    qap_defaults_dialogue();
+    EXPECT_FALSE(MAINOPTS.CONSTRAIN);
+    EXPECT_FALSE(MAINOPTS.FASTPERM);
+    EXPECT_NE(script.screen_text().find("Use faster (but less random) permutation method?"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -72,13 +72,14 @@ TEST_F(ChooseVar, ChoicesAreRememberedPerSlotWithOneSharedLoggedFlag) {
     EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, OFFER, " " + padded("INCOME", 60), " (logged form)", " ", " > "}));
   }
   {
-    // Nothing remembered in the second slot: an empty answer matches nothing.
+    // Nothing remembered in the second slot: an empty answer asks again,
+    // without a no-match line.
     ScriptConsole script("\nsex\n");
     Choice c = choose(/*slot2=*/true);
     EXPECT_EQ(c.ichoice, 2);
     EXPECT_FALSE(c.logged);
-    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, " ", " > " + no_match(""), TRY_AGAIN, PROMPT, " ", " > "}));
-    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, echo(""), no_match(""), PROMPT, echo("sex")}));
+    EXPECT_EQ(script.screen_lines(), (Lines{PROMPT, " ", " > " + PROMPT, " ", " > "}));
+    EXPECT_EQ(script.log_lines(), (Lines{PROMPT, echo(""), PROMPT, echo("sex")}));
   }
   {
     // The first slot still offers INCOME, but the shared flag now says unlogged.
@@ -109,6 +110,58 @@ TEST_F(ChooseVar, LongWordsAndListingsArePrintedOnEveryAttempt) {
   EXPECT_EQ(script.screen_lines(),
             (Lines{PROMPT, " ", " > " + no_match("XYZ"), TRY_AGAIN, PROMPT, " ", " > " + ERROR_163, TRY_AGAIN, PROMPT,
                    " ", " > AGE", "SEX", "INCOME", " ", PROMPT, " ", " > "}));
+}
+
+TEST_F(ChooseVar, ARememberedNameThatCannotAnswerIsNotOffered) {
+  struct Case {
+    const char* what;
+    std::string remembered;
+    Choose1Offer offer;
+    bool offered;
+  };
+  const bool only_income[] = {false, false, true};
+  const std::vector<Case> cases = {
+      {"in the list", "SEX", {}, true},
+      {"dropped since (not in the list)", "EGOPAID", {}, false},
+      {"an effect name, not a variable", "TRANSIT", {}, false},
+      {"in the list but not valid here", "SEX", {.VALID = only_income}, false},
+      {"valid here", "INCOME", {.VALID = only_income}, true},
+      {"a deleting command remembers nothing", "SEX", {.REMEMBER = false}, false},
+  };
+  const std::vector<std::string> names = {"AGE", "SEX", "INCOME"};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DIALOGUE_MEMORY.variable_slot[0] = padded(k.remembered, 60);
+    // Enter, then a name: Enter takes the offer, or asks again in silence.
+    ScriptConsole script("\nage\n");
+    Choice c;
+    CHOOSE1VO(names, c.ichoice, c.ierr, 3, "dependent", c.logged, false, k.offer);
+    EXPECT_FALSE(c.ierr);
+    const std::string log = script.log_text();
+    EXPECT_EQ(log.find("No match found"), std::string::npos);
+    if (k.offered) {
+      EXPECT_EQ(script.log_lines(), (Lines{PROMPT, OFFER, " " + padded(k.remembered, 60), echo("")}));
+      EXPECT_EQ(c.ichoice, k.remembered == "SEX" ? 2 : 3);
+    } else {
+      EXPECT_EQ(script.log_lines(), (Lines{PROMPT, echo(""), PROMPT, echo("age")}));
+      EXPECT_EQ(c.ichoice, 1);
+    }
+    // Only a chooser that remembers replaces the remembered name.
+    const bool replaced = k.offer.REMEMBER;
+    EXPECT_EQ(DIALOGUE_MEMORY.variable_slot[0],
+              padded(replaced ? (k.offered ? k.remembered : std::string("AGE")) : k.remembered, 60));
+  }
+}
+
+TEST_F(ChooseVar, AnEmptyAnswerCanLeaveWhenNothingIsOffered) {
+  DIALOGUE_MEMORY.variable_slot[0] = padded("SEX", 60);
+  ScriptConsole script("\n");
+  const std::vector<std::string> names = {"AGE", "SEX", "INCOME"};
+  Choice c;
+  CHOOSE1VO(names, c.ichoice, c.ierr, 3, "unneeded", c.logged, false, {.REMEMBER = false, .EMPTY_LEAVES = true});
+  EXPECT_TRUE(c.ierr);
+  EXPECT_EQ(c.ichoice, 77);  // as the caller set it
+  EXPECT_EQ(script.log_lines(), (Lines{" " + padded("Select a unneeded variable to use.", 42), echo("")}));
 }
 
 TEST_F(ChooseVar, TheRoleIsTheFirstWordOfTheLabel) {

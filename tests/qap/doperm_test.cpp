@@ -94,6 +94,7 @@ TEST(Doperm, ConstrainedListingShowsBlocks) {
   p.in.VARS = p.s.VARS.data();
   p.in.CONSTRAIN = true;
   p.in.BLOCKVAR = 2;
+  p.in.NVARS = 2;
   bool writeperm = false;
   bool ierr = false;
   seed_runtime_random(12345);
@@ -138,6 +139,24 @@ TEST(Doperm, BrokenLayoutReportsError139) {
   ASSERT_GE(log.size(), 5u);
   EXPECT_EQ(log[3], " Permutation List for this Group:");
   EXPECT_EQ(log[4], " Person #    1 maps to #    2");
+}
+
+TEST(Doperm, ABlockVariableOutsideTheStoreIsRefusedWithError139) {
+  ScriptConsole sc;
+  PermCall p;
+  p.in.VARS = p.s.VARS.data();
+  p.in.CONSTRAIN = true;
+  p.in.BLOCKVAR = 3;  // the store holds two variables
+  p.in.NVARS = 2;
+  bool writeperm = false;
+  bool ierr = false;
+  DOPERM(p.work, p.in, p.dvperm.data(), /*DEBUG=*/true, /*LISTDYADS=*/true, writeperm, 1, p.permkey.data(), ierr);
+  EXPECT_TRUE(ierr);
+  const std::string refusal = " Block variable    3 of the constraint is not among the   2 variables in the store.";
+  const std::string error = testing::trimmed(testing::numbered_line(139, "Unhandled permutation error; fit aborted."));
+  EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()), (Lines{refusal, error}));
+  EXPECT_EQ(testing::trimmed_lines(sc.log_lines()), (Lines{refusal, error}));  // no pattern of a permutation not drawn
+  EXPECT_EQ(p.permkey, std::vector<int>(7, -1));
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST(Permute, LaterGroupSortAndConstrainedWorkedByHand) {
   c.in.FASTPERM = true;
   c.in.CONSTRAIN = true;
   c.in.BLOCKVAR = 2;
+  c.in.NVARS = 2;
   c.s.var(2, 7) = 0.0;
   c.s.var(2, 10) = 1.0;
   c.s.var(2, 13) = 0.7;  // truncated to 0
@@ -167,6 +168,49 @@ TEST(Permute, BrokenLayoutFails) {
   EXPECT_EQ(f.rep.d, 4);
   EXPECT_NE(f.permkey[3], -1);
   EXPECT_EQ(f.permkey[4], -1);
+}
+
+TEST(Permute, ABlockVariableOutsideTheStoreIsRefusedBeforeAnyDraw) {
+  const std::pair<int, int> outside[] = {{0, 2}, {3, 2}, {-1, 5}, {2, 0}};  // (BLOCKVAR, NVARS)
+  for (auto [blockvar, nvars] : outside) {
+    SCOPED_TRACE(blockvar);
+    PermFixture f({{1, 3}});
+    f.in.CONSTRAIN = true;
+    f.in.BLOCKVAR = blockvar;
+    f.in.NVARS = nvars;
+    seed_runtime_random(SEED);
+    EXPECT_FALSE(draw_permutation(f.work, f.in, f.permkey.data(), f.dvperm.data(), f.rep));
+    EXPECT_EQ(f.rep.failure, PermFailure::block_variable_outside);
+    EXPECT_EQ(f.keys(1, 6), std::vector<int>(6, -1));
+    EXPECT_NEAR(runtime_uniform(), 0.2775f, 1e-4);  // the first deviate of the seed: nothing drawn
+  }
+}
+
+TEST(Permute, ConstrainedPermutationsKeepBlocksWhateverTheFasterSwitch) {
+  // Blocks 0 0 1 1 1 over five persons: every image stays in its block, and
+  // the 2 x 6 orderings within the blocks come about equally often.
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast);
+    PermFixture f({{1, 5}});
+    f.in.FASTPERM = fast;
+    f.in.CONSTRAIN = true;
+    f.in.BLOCKVAR = 1;
+    f.in.NVARS = 1;
+    const double block[] = {0, 0, 1, 1, 1};
+    for (int i = 1; i <= 5; ++i) f.s.var(1, 1 + (i - 1) * 4) = block[i - 1];
+    std::map<std::vector<int>, int> seen;
+    seed_runtime_random(SEED);
+    for (int t = 0; t < 6000; ++t) {
+      ASSERT_TRUE(draw_permutation(f.work, f.in, f.permkey.data(), f.dvperm.data(), f.rep));
+      std::vector<int> image(f.work.PERMLIST.begin() + 1, f.work.PERMLIST.begin() + 6);
+      for (int i = 1; i <= 5; ++i) ASSERT_EQ(block[image[i - 1] - 1], block[i - 1]);
+      ++seen[image];
+    }
+    ASSERT_EQ(seen.size(), 12u);
+    double chi = 0.0;  // 11 degrees of freedom: below 40 has P about 4e-5 under uniformity
+    for (auto& [image, count] : seen) chi += (count - 500.0) * (count - 500.0) / 500.0;
+    EXPECT_LT(chi, 40.0);
+  }
 }
 
 TEST(Permute, FileNames) {

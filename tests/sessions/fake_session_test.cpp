@@ -73,18 +73,18 @@ TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
                             typed("1000"),
                             " Current version can only handle 999.",
                             "Current number of nodes:",
-                            "Press <CR> to keep current value of 1000...",
+                            "Press <CR> to keep current value of 100...",
                             typed("0"),
                             " At least 1 is needed.",
                             "Current number of nodes:",
-                            "Press <CR> to keep current value of 0...",
+                            "Press <CR> to keep current value of 100...",
                             typed("7"),
                             "Current number of dimensions:",
                             "Press <CR> to keep current value of 2...",
                             typed("6"),
                             " Current version can only handle 5.",
                             "Current number of dimensions:",
-                            "Press <CR> to keep current value of 6...",
+                            "Press <CR> to keep current value of 2...",
                             typed("3"),
                             "Current number of iterations:",
                             "Press <CR> to keep current value of 5...",
@@ -92,6 +92,24 @@ TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
                            {"Current number of nodes:", "Press <CR> to keep current value of 7...", typed(""),
                             "Current number of dimensions:", "Press <CR> to keep current value of 3...", typed(""),
                             "Current number of iterations:", "Press <CR> to keep current value of 5...", typed("0")}}));
+}
+
+TEST(Fake, EnterAfterARefusedCountTakesTheCountOfferedBefore) {
+  // The refused 5000 is not offered: Enter takes the 100 offered first, once.
+  SessionResult r = without_data("FAKE\n5000\n\n\n0\n" + answers("", ""));
+  EXPECT_EQ(r.status, 0);
+  const std::string INPUT_PAD(80, ' ');
+  auto typed = [&](const std::string& a) { return "  ? " + (a + INPUT_PAD).substr(0, 80); };
+  EXPECT_TRUE(has_blocks(r.log(), {{"Current number of nodes:", "Press <CR> to keep current value of 100...",
+                                    typed("5000"), " Current version can only handle 999.", "Current number of nodes:",
+                                    "Press <CR> to keep current value of 100...", typed(""),
+                                    "Current number of dimensions:"}}));
+  const std::string refusal = " Current version can only handle 999.";
+  const std::size_t first = r.log().find(refusal);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.log().find(refusal, first + 1), std::string::npos);  // asked once more, not in a loop
+  ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
+  EXPECT_NE(r.files.at(PAJEK_NAME).find("*Vertices    100"), std::string::npos);
 }
 
 }  // namespace
