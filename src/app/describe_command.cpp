@@ -34,6 +34,13 @@ std::string fixed_or_dot(double v, int w, int d, bool missing = false) {
   return format_F(v, w, d);
 }
 
+// The same for a value that ends its line: one too wide for the field is
+// written in full.
+std::string widened_or_dot(double v, int w, int d, bool missing) {
+  if (missing || !std::isfinite(v)) return format_A(".", w);
+  return format_F_widened(v, w, d);
+}
+
 void frequency_table(const FrequencyReport& r) {
   Console& c = con();
   c.log_then_screen(free_form("                     Frequency Table"));
@@ -91,9 +98,9 @@ void chain_group(std::ofstream& file, int g, const ChainReport& rep) {
     ERRMESS(DIVIDE_BY_ZERO, ierr);
   }
   file << free_form(g, rep.n, rep.longest, rep.mean, rep.median, rep.mode) << '\n';
-  c.log_then_screen(edit_line("(1X,'For group ',I2,' with ',I3,' members, max=',I3,'; mean=',A6,'; median=',A3)", g,
-                              rep.n, rep.longest, fixed_or_dot(rep.mean, 6, 2, no_chains),
-                              fixed_or_dot(rep.median, 3, 0, no_chains)));
+  const std::string median = widened_or_dot(rep.median, 3, 0, no_chains);
+  c.log_then_screen(edit_line("(1X,'For group ',I2,' with ',I3,' members, max=',I3,'; mean=',A6,'; median=',A)", g,
+                              rep.n, rep.longest, fixed_or_dot(rep.mean, 6, 2, no_chains), median));
 }
 
 }  // namespace

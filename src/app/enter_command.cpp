@@ -175,22 +175,23 @@ void SETORSHOW(const std::string& TAIL, bool HASTAIL, bool SHOW, int PAGELEN, st
     for (std::size_t k = 0; k < N; ++k) {
       if (!pick[k]) continue;
       const Named& e = table[k];
-      if (SHOW) {
-        if (e.integer != nullptr) {
-          con().log_then_screen(edit("(1X,'Current default for ',A20,I10)", padded(e.SSCOM, SSCOM_WIDTH), *e.integer));
-        } else {
-          con().log_then_screen(edit("(1X,'Current default for ',A20,F20.18)", padded(e.SSCOM, SSCOM_WIDTH), *e.real));
-        }
-        continue;
+      // CHECK shows the value; SET shows it too before asking for a new one.
+      if (e.integer != nullptr) {
+        con().log_then_screen(edit("(1X,'Current default for ',A20,I10)", padded(e.SSCOM, SSCOM_WIDTH), *e.integer));
+      } else {
+        con().log_then_screen(edit("(1X,'Current default for ',A20,F20.18)", padded(e.SSCOM, SSCOM_WIDTH), *e.real));
       }
+      if (SHOW) continue;
       con().both(free_form(std::string("New value of ") + e.SSCOM));
       con().screen_open(" ? ");
       const std::string answer = con().read_text(QUESTION_WIDTH);
       con().log(free_form(" ? ", trimmed(answer)));
+      // Both settings are a count and a tolerance of the simplex: only a
+      // positive value is sound.
       if (e.integer != nullptr) {
-        READINT(*e.integer, answer);
+        READPOSINT(*e.integer, answer);
       } else {
-        READREAL(*e.real, answer);
+        READPOSREAL(*e.real, answer);
       }
     }
   }

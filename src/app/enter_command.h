@@ -39,9 +39,11 @@ bool apply_keywords(const KeywordLine& LINE);
 void ENTER(const std::string& TAIL, bool HASTAIL);
 
 // SETORSHOW(TAIL, HASTAIL, SHOW, PAGELEN, DIVCHAR, NDIV): CHECK (SHOW true)
-// shows, SET (SHOW false) asks for, the named settings DS_ITER and DS_TOL
-// that the line (the tail, or a line read after "]") names; a line naming
-// none gives error 110. SET then rewrites the settings file in any case.
+// shows, SET (SHOW false) shows and then asks for, the named settings
+// DS_ITER and DS_TOL that the line (the tail, or a line read after "]")
+// names; a line naming none gives error 110. SET keeps a setting whose new
+// value is not positive, with " The number must be positive; the current
+// value is kept.", and then rewrites the settings file in any case.
 void SETORSHOW(const std::string& TAIL, bool HASTAIL, bool SHOW, int PAGELEN, std::string_view DIVCHAR, int NDIV);
 
 // The main menu's handlers: the rest of the command line is MAIN.COMTAIL.

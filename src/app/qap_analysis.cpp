@@ -23,6 +23,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 #include "qap/assoc_pairs.h"
 #include "qap/corr_input.h"
 #include "qap/corr_pairs.h"
@@ -438,6 +439,16 @@ ResultBlock result_block(const Analysis& A, bool QAPMODE) {
   return R;
 }
 
+// Under double semi-partialling the permutation replaces only the pivotal
+// column: the other coefficients' counts compare estimates that test nothing
+// about them, so the table says which p-value is a test.
+void dsp_note(int PIVOTVAR) {
+  const std::string which = DATASET.HAVENAMES ? trimmed(DATASET.VARNAME[static_cast<std::size_t>(PIVOTVAR)])
+                                              : "number " + std::to_string(PIVOTVAR);
+  con().both(free_form("Double semi-partialling: only the p-value of the pivotal variable, " + which +
+                       ", is a permutation test."));
+}
+
 // Builds the design of the current DV into the analysis's arrays with the
 // silent kernels. False when it cannot be fitted (or, without DROP_VAR,
 // lacks the observed design's columns).
@@ -772,6 +783,7 @@ AnalysisEnd dv_analysis(Analysis& A) {
   block_results_line(A.constrain, A.blockname);
   double pval = 0.0;
   DUMPRESULTS(result_block(A, /*QAPMODE=*/true), pval);
+  if (A.dsp) dsp_note(A.choice.PIVOTVAR);
   if (MAINOPTS.CONFIDENCE) print_differences(A);
   return AnalysisEnd::ANALYSIS_MENU;
 }

@@ -57,8 +57,13 @@ MonteCarloExit monte_carlo(MonteCarloState& MC, bool DVMODEL, bool HAVE_DESIGN, 
   // permutation run end their line first (screen only), as in the results.
   con().screen("");
   con().both(free_form("*** MONTE CARLO RESULTS ***"));
+  if (trials == 0) {
+    // A proportion of no trials would be a number that was never measured.
+    con().log_then_screen(free_form("No trial was run, so there is no proportion to report."));
+    return MonteCarloExit::MAIN_MENU;
+  }
   for (int k = 1; k <= MC.MCNIV; ++k) {
-    const double share = trials > 0 ? static_cast<double>(MC.PCOUNT[static_cast<std::size_t>(k)]) / trials : 0.0;
+    const double share = static_cast<double>(MC.PCOUNT[static_cast<std::size_t>(k)]) / trials;
     con().log_then_screen(edit("(1X,'Proportion p<.05 was ',F8.6,' of ',I9,' trials.')", share, trials));
   }
   return MonteCarloExit::MAIN_MENU;

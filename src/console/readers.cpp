@@ -73,6 +73,24 @@ void readints_fail(bool& IERR, std::string_view message) {
 
 }  // namespace
 
+namespace {
+
+// The real an answer holds. Without a point it is read as a 4-byte integer
+// field (so 1E3 is unreadable); with one, the typed point fixes the decimals.
+std::optional<double> real_answer(std::string_view answer) {
+  const std::size_t point = answer.find('.');
+  if (point == std::string_view::npos) {
+    std::optional<int> i = read_I_field(answer);
+    if (i) return static_cast<double>(*i);
+    return std::nullopt;
+  }
+  return read_F_field(answer, static_cast<int>(point) + 1);
+}
+
+void refuse_not_positive() { con().both(free_form("The number must be positive; the current value is kept.")); }
+
+}  // namespace
+
 void READINT(int& IVAL, std::string_view BUFFER) {
   std::string_view answer = used_answer(BUFFER);
   if (answer.empty()) return;
@@ -87,19 +105,37 @@ void READINT(int& IVAL, std::string_view BUFFER) {
 void READREAL(double& RVAL, std::string_view BUFFER) {
   std::string_view answer = used_answer(BUFFER);
   if (answer.empty()) return;
-  std::size_t point = answer.find('.');
-  std::optional<double> v;
-  if (point == std::string_view::npos) {
-    std::optional<int> i = read_I_field(answer);
-    if (i) v = static_cast<double>(*i);
-  } else {
-    // The field's decimals are the point's position; the typed point overrides them.
-    v = read_F_field(answer, static_cast<int>(point) + 1);
-  }
+  std::optional<double> v = real_answer(answer);
   if (v) {
     RVAL = *v;
   } else {
     con().screen(free_form("INPUT ERROR:  value unchanged."));
+  }
+}
+
+void READPOSINT(int& IVAL, std::string_view BUFFER) {
+  std::string_view answer = used_answer(BUFFER);
+  if (answer.empty()) return;
+  std::optional<int> v = read_I_field(answer);
+  if (!v) {
+    con().screen(free_form("ERROR: Value unchanged."));
+  } else if (*v <= 0) {
+    refuse_not_positive();
+  } else {
+    IVAL = *v;
+  }
+}
+
+void READPOSREAL(double& RVAL, std::string_view BUFFER) {
+  std::string_view answer = used_answer(BUFFER);
+  if (answer.empty()) return;
+  std::optional<double> v = real_answer(answer);
+  if (!v) {
+    con().screen(free_form("INPUT ERROR:  value unchanged."));
+  } else if (!(*v > 0.0)) {
+    refuse_not_positive();
+  } else {
+    RVAL = *v;
   }
 }
 

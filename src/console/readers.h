@@ -31,6 +31,14 @@ void READINT(int& IVAL, std::string_view BUFFER);
 // screen only.
 void READREAL(double& RVAL, std::string_view BUFFER);
 
+// READPOSINT(IVAL, BUFFER) and READPOSREAL(RVAL, BUFFER): READINT and
+// READREAL for a count or a tolerance, which must be positive. A value read
+// that is zero or below is refused with " The number must be positive; the
+// current value is kept." (screen and log) and the setting keeps its value;
+// an empty or unreadable answer behaves as in READINT and READREAL.
+void READPOSINT(int& IVAL, std::string_view BUFFER);
+void READPOSREAL(double& RVAL, std::string_view BUFFER);
+
 // READREALS(VALUES, MAXN, N): asks for a line of real values separated by
 // blanks and reads it. The last line read completely is remembered for the
 // run (DIALOGUE_MEMORY) and offered at the next call: an empty reply re-uses

@@ -62,7 +62,7 @@ class AmoebaHooks : public SimplexHooks {
   void uphill(int iter, double lowest, double previous) override {
     con().screen(free_form("Going uphill"));
     con().log(free_form("going uphill"));
-    con().log(edit(UPHILL_LAYOUT, iter, lowest, previous));
+    con().log(edit_widened(UPHILL_LAYOUT, iter, lowest, previous));
   }
   void overflow() override { con().log(free_form("Psum(j)>80...about to overflow...")); }
   void final_pass() override {
@@ -81,7 +81,7 @@ class AmoebaHooks : public SimplexHooks {
 }  // namespace
 
 bool simplex_keep_going_dialogue(int ITER, double LOWEST, double PREVIOUS) {
-  const EditOutput line = edit(DOWNHILL_LAYOUT, ITER, LOWEST, PREVIOUS);
+  const EditOutput line = edit_widened(DOWNHILL_LAYOUT, ITER, LOWEST, PREVIOUS);
   con().screen(free_form("Still Going Downhill!"));
   con().screen(line);
   con().screen(free_form("Keep going?"));

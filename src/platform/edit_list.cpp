@@ -153,17 +153,19 @@ struct Run {
   bool stopped = false;
   bool open = false;
   bool used_value = false;
+  Overflow how = Overflow::STARS;
 };
 
 [[noreturn]] void wrong_kind(char code) {
   throw std::invalid_argument(std::string("edit list: value of the wrong kind for ") + code);
 }
 
-std::string format_value(const Node& n, const EditValue& v) {
+std::string format_value(const Node& n, const EditValue& v, Overflow how) {
+  const bool result = how != Overflow::STARS;
   switch (n.code) {
     case 'I':
       if (!v.is_integer()) wrong_kind('I');
-      return format_I(v.integer(), n.w, n.m);
+      return result ? format_I_result(v.integer(), n.w, n.m) : format_I(v.integer(), n.w, n.m);
     case 'F':
     case 'E': {
       double x;
@@ -174,6 +176,8 @@ std::string format_value(const Node& n, const EditValue& v) {
       } else {
         wrong_kind(n.code);
       }
+      if (how == Overflow::WIDEN && n.code == 'F') return format_F_widened(x, n.w, n.d);
+      if (result) return n.code == 'F' ? format_F_result(x, n.w, n.d) : format_E_result(x, n.w, n.d);
       return n.code == 'F' ? format_F(x, n.w, n.d) : format_E(x, n.w, n.d);
     }
     case 'A':
@@ -211,7 +215,7 @@ void run_nodes(const std::vector<Node>& nodes, std::size_t from, Run& r) {
           if (r.next >= r.values.size()) {
             r.stopped = true;
           } else {
-            r.cur += format_value(n, r.values[r.next++]);
+            r.cur += format_value(n, r.values[r.next++], r.how);
             r.used_value = true;
           }
         }
@@ -303,7 +307,39 @@ std::string format_A(std::string_view s, int w) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + std::string(s);
 }
 
-EditOutput edit(std::string_view list, std::span<const EditValue> values) {
+std::string format_I_result(long long v, int w, int m) {
+  const std::string s = format_I(v, w, m);
+  return w > 0 && s == stars(w) ? format_I(v, 0, m) : s;
+}
+
+std::string format_F_result(double v, int w, int d) {
+  const std::string s = format_F(v, w, d);
+  if (w <= 0 || s != stars(w) || !std::isfinite(v)) return s;
+  // The most significant digits that the E form holds in w columns.
+  for (int digits = w; digits >= 2; --digits) {
+    const std::string e = format_E(v, w, digits);
+    if (e != stars(w)) return e;
+  }
+  const std::string fixed = format_F(v, 0, d);
+  const std::string e = format_E(v, 0, 2);
+  return fixed.size() <= e.size() ? fixed : e;
+}
+
+std::string format_F_widened(double v, int w, int d) {
+  const std::string s = format_F(v, w, d);
+  if (w <= 0 || s != stars(w) || !std::isfinite(v)) return s;
+  const std::string fixed = format_F(v, 0, d);
+  if (static_cast<int>(fixed.size()) <= w + WIDEN_LIMIT) return fixed;
+  return format_F_result(v, w, d);
+}
+
+std::string format_E_result(double v, int w, int d) {
+  const std::string s = format_E(v, w, d);
+  if (w <= 0 || s != stars(w) || !std::isfinite(v)) return s;
+  return format_E(v, 0, d);
+}
+
+EditOutput edit(std::string_view list, std::span<const EditValue> values, Overflow how) {
   std::vector<Node> nodes = Parser(list).parse_all();
   // Reversion starts at the group that opens last at the top level.
   std::size_t revert = 0;
@@ -312,6 +348,7 @@ EditOutput edit(std::string_view list, std::span<const EditValue> values) {
   }
   Run r;
   r.values = values;
+  r.how = how;
   run_nodes(nodes, 0, r);
   while (!r.stopped && r.next < values.size()) {
     if (!r.used_value) break;  // nothing in the list takes a value

@@ -15,7 +15,8 @@
 //   :       stops here when no value is left
 //   $       (at the end) leaves the last line open
 //   n(...)  the group repeated n times; nIw, nFw.d, nAw repeat one item
-// A value that does not fit its field prints as w asterisks. Output stops at
+// A value that does not fit its field prints as w asterisks (but see
+// edit_result below, for the program's results). Output stops at
 // the first item that needs a value when no value is left; when values remain
 // at the end of the list, a new line begins and the list is used again from
 // the group that opens last at its top level (from its start when it has no
@@ -69,7 +70,14 @@ struct EditOutput {
   bool open = false;
 };
 
-EditOutput edit(std::string_view list, std::span<const EditValue> values);
+// What becomes of a value too wide for its field.
+enum class Overflow {
+  STARS,   // w asterisks, as edit lists do
+  RESULT,  // a result in a column of a table: E notation in the same width (format_F_result)
+  WIDEN,   // a result standing alone in its line: the field widened (format_F_widened)
+};
+
+EditOutput edit(std::string_view list, std::span<const EditValue> values, Overflow how = Overflow::STARS);
 inline EditOutput edit(std::string_view list, const std::vector<EditValue>& values) {
   return edit(list, std::span<const EditValue>(values));
 }
@@ -97,11 +105,59 @@ std::string edit_line(std::string_view list, const Ts&... values) {
   return s;
 }
 
+// An edit list for results: a value that fits its field prints exactly as
+// edit() prints it; one that does not is never hidden behind asterisks (Iw,
+// Fw.d and Ew.d as format_I_result, format_F_result and format_E_result).
+template <class... Ts>
+EditOutput edit_result(std::string_view list, const Ts&... values) {
+  if constexpr (sizeof...(Ts) == 0) {
+    return edit(list, std::span<const EditValue>{}, Overflow::RESULT);
+  } else {
+    const EditValue vals[] = {EditValue(values)...};
+    return edit(list, std::span<const EditValue>(vals), Overflow::RESULT);
+  }
+}
+inline EditOutput edit_result(std::string_view list, const std::vector<EditValue>& values) {
+  return edit(list, std::span<const EditValue>(values), Overflow::RESULT);
+}
+
+// An edit list for a line whose results stand alone, with no column after
+// them to keep in place: as edit_result, but a real too wide for Fw.d keeps
+// its decimals in a field widened just enough (format_F_widened).
+template <class... Ts>
+EditOutput edit_widened(std::string_view list, const Ts&... values) {
+  if constexpr (sizeof...(Ts) == 0) {
+    return edit(list, std::span<const EditValue>{}, Overflow::WIDEN);
+  } else {
+    const EditValue vals[] = {EditValue(values)...};
+    return edit(list, std::span<const EditValue>(vals), Overflow::WIDEN);
+  }
+}
+
 // Single fields, as the edit list writes them.
 std::string format_I(long long v, int w, int m = 0);
 std::string format_F(double v, int w, int d);
 std::string format_E(double v, int w, int d);
 std::string format_A(std::string_view s, int w);
+
+// Single result fields: as format_I, format_F and format_E when the value
+// fits. A wider integer prints in full (the field widened just enough). A
+// finite real too wide for Fw.d prints in E notation in the same w columns
+// with as many significant digits as fit, when at least two fit; otherwise
+// in the shorter of its fixed form and its two-digit E form, the field
+// widened just enough (a probability of 1 in F6.5 is "1.00000"). An Ew.d
+// field too narrow for its value is widened just enough.
+std::string format_I_result(long long v, int w, int m = 0);
+std::string format_F_result(double v, int w, int d);
+std::string format_E_result(double v, int w, int d);
+
+// A lone result in Fw.d: as format_F when the value fits; a wider finite
+// value keeps its fixed form in a field widened just enough when that takes
+// at most WIDEN_LIMIT more columns (a likelihood of -1234.56789 in F10.5),
+// and is written as format_F_result writes it when the fixed form would be
+// longer still (1E21 in F12.6 is ".1000000E+22").
+constexpr int WIDEN_LIMIT = 6;
+std::string format_F_widened(double v, int w, int d);
 
 // A number in free form: an integer in its own width; a real with at most
 // seven significant digits (the %.7G form).

@@ -88,14 +88,14 @@ void AMDEF(double& DS_TOL, int& DS_ITER, bool& FOLLOW, bool& SIMPTRC) {
   con().both(edit("(1X,'Tolerance for root-finding & ML algorithms: ',F14.13)", DS_TOL));
   std::string answer = ask_answer();
   con().log(free_form(" ? ", answer));
-  READREAL(DS_TOL, answer);
+  READPOSREAL(DS_TOL, answer);
 
   const EditOutput iterations = edit("(1X,'Maximum iterations for Simplex algorithm: ',I9)", DS_ITER);
   con().screen(iterations);
   answer = ask_answer();
   con().log(iterations);
   con().log(free_form(" ? ", answer));
-  READINT(DS_ITER, answer);
+  READPOSINT(DS_ITER, answer);
 
   yes_no("Print beginning and ending simplex?", FOLLOW);
   yes_no("Print out simplex every 20 iterations?", SIMPTRC);

@@ -18,7 +18,8 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
             double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS);
 
 // AMDEF(DS_TOL, DS_ITER, FOLLOW, SIMPTRC): the tolerance and evaluation limit
-// of the simplex minimiser and its two print switches.
+// of the simplex minimiser and its two print switches. Both numbers must be
+// positive: another value read is refused and the current one kept.
 void AMDEF(double& DS_TOL, int& DS_ITER, bool& FOLLOW, bool& SIMPTRC);
 
 }  // namespace kebo

@@ -588,7 +588,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
     D.PARAM = D.full;
     c.screen(" ");
     for (int k = 1; k <= NFREE; ++k) {
-      c.screen(edit("(1X,'Parameter #',I2,':',5X,F7.3)", k, D.PARAM[static_cast<std::size_t>(k - 1)]));
+      c.screen(edit_result("(1X,'Parameter #',I2,':',5X,F7.3)", k, D.PARAM[static_cast<std::size_t>(k - 1)]));
     }
     if (!wentback) {
       D.SAVEPARAM = D.PARAM;

@@ -37,9 +37,9 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
     for (int j = 1; j <= N; ++j)
       if (i != j && pc.matrix(i, j) == missing) ++M;
   if (M > 0) {
-    c.log(edit("(1X,'There were ',I3,' missing observations.')", M));
+    c.log(edit_widened("(1X,'There were ',I3,' missing observations.')", M));
     MISSPCT = 100.0 * M / (static_cast<double>(N) * (N - 1));
-    c.log(edit("(1X,'which is ',F4.1,'% of total.')", MISSPCT));
+    c.log(edit_widened("(1X,'which is ',F4.1,'% of total.')", MISSPCT));
   }
   SpaceParams& prm = W.prm;
   PARAMUNFOLD2(prm, IN.PARAM);
@@ -47,13 +47,13 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   auto id = [&](int i) { return PECKOPTS.USEIDNUM ? IN.PECKEGO[i - 1] : i; };
   c.log(free_form("Person parameters:"));
   c.log(free_form("Expansiveness (alpha) Parameters:"));
-  for (int i = 1; i <= N; ++i) c.log(edit("(1X,I4,':  ',F8.4)", id(i), prm.alpha(i)));
+  for (int i = 1; i <= N; ++i) c.log(edit_result("(1X,I4,':  ',F8.4)", id(i), prm.alpha(i)));
   std::vector<double> normed(static_cast<std::size_t>(N), 0.0);
   double mnorm = 0.0;
   if (!pc.GSLPFLG) {
     c.log(free_form("Vertical Position Parameters:  Single-normed:"));
     NORMEM(prm.A.data(), N, mnorm, /*DOUBLE=*/false);
-    for (int i = 1; i <= N; ++i) c.log(edit("(1X,I4,':  ',F8.4)", id(i), prm.a(i)));
+    for (int i = 1; i <= N; ++i) c.log(edit_result("(1X,I4,':  ',F8.4)", id(i), prm.a(i)));
     for (int i = 1; i <= N; ++i) normed[static_cast<std::size_t>(i - 1)] = prm.a(i);
     mnorm = -1.0;
     NORMEM(normed.data(), N, mnorm, /*DOUBLE=*/true);
@@ -64,10 +64,10 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   c.log(std::string(width, '-'));
   for (int d = 1; d <= pc.NDIM; ++d) NORMEM(&prm.b(1, d), N, mnorm, /*DOUBLE=*/false);
   for (int i = 1; i <= N; ++i) {
-    std::string line = edit_line("(1X,I4,':  ')", id(i));
+    std::string line = edit_result("(1X,I4,':  ')", id(i)).lines.front();
     for (int d = 1; d <= pc.NDIM; ++d) {
       line += ' ';
-      line += format_F(prm.b(i, d), 8, 4);
+      line += format_F_result(prm.b(i, d), 8, 4);
     }
     c.log(line);
     if (IN.IND != nullptr) {
@@ -83,7 +83,7 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   }
   c.log(" ");
   c.log(free_form("Other parameters:"));
-  c.log(edit("(1X,'Association Parameter:  ',F8.4)", PFIX));
+  c.log(edit_widened("(1X,'Association Parameter:  ',F8.4)", PFIX));
   c.log(" ");
   if (PECKOPTS.PRTPRED) {
     c.log(free_form("Predicted probabilities."));
@@ -108,8 +108,8 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
       if (!tie && !miss) ++U;
       if (PECKOPTS.PRTPRED) {
         const double pr = W.predprob(i, j);
-        c.log("   " + format_I(i, 2) + "    " + format_I(j, 2) + "    " + format_F(pr, 6, 4) + (tie ? "*" : " ") +
-              "    " + format_F(1.0 - pr, 6, 4) + " " + note(miss));
+        c.log("   " + format_I_result(i, 2) + "    " + format_I_result(j, 2) + "    " + format_F_result(pr, 6, 4) +
+              (tie ? "*" : " ") + "    " + format_F_result(1.0 - pr, 6, 4) + " " + note(miss));
       }
     }
   }
@@ -120,7 +120,7 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   if (p0 == 0.0) p0 = NULL_FLOOR;
   if (q0 == 0.0) q0 = NULL_FLOOR;
   const double L0 = static_cast<double>(T) * std::log(p0) + static_cast<double>(U) * std::log(q0);
-  c.log(edit("(1X,'Likelihood of Null Model: ',F10.5)", L0));
+  c.log(edit_widened("(1X,'Likelihood of Null Model: ',F10.5)", L0));
 }
 
 }  // namespace kebo

@@ -65,7 +65,7 @@ void simplex_road(bool ASK, FitRecord& R, PeckFitWork& W) {
     R.ITER = pass.ITER;
     con().screen("");
     for (int i = 1; i <= pc.NFREE; ++i) {
-      con().screen(edit("(1X,'Parameter #',I2,':',5X,F7.3)", i, PARAM[i - 1]));
+      con().screen(edit_result("(1X,'Parameter #',I2,':',5X,F7.3)", i, PARAM[i - 1]));
     }
     con().screen(edit("(1X,'Log-likelihood: ',F10.4)", pass.VALUE));
     if (R.IERR) {

@@ -45,7 +45,7 @@ bool probability(int df, double chi, bool& IERR, double& p) {
   GAMMP(static_cast<double>(df), chi, IERR, lower);
   if (IERR) return false;
   p = 1.0 - lower;
-  con().log(edit("(1X,'Probability of Likelihood Chi-Sq: ',F6.5)", p));
+  con().log(edit_widened("(1X,'Probability of Likelihood Chi-Sq: ',F6.5)", p));
   return true;
 }
 
@@ -66,7 +66,7 @@ void covariance_listing(const std::vector<double>& V, int n) {
       v.clear();
       v.emplace_back(i);
       for (int j = j1; j <= j2; ++j) v.emplace_back(V[at(i, j, n)]);
-      c.log(edit("(1X,I2,2X,6(F10.4,1X))", v));
+      c.log(edit_result("(1X,I2,2X,6(F10.4,1X))", v));
     }
     if (j2 < n) {
       c.log(std::string(21, ' ') + std::string(4, ' '));
@@ -87,7 +87,7 @@ void se_heading(const char* title, bool free) {
 
 void se_line(int i, double var) {
   if (usable(var))
-    con().log(edit("(1X,9X,I2,17X,F11.4)", i, std::sqrt(var)));
+    con().log(edit_result("(1X,9X,I2,17X,F11.4)", i, std::sqrt(var)));
   else
     con().log(free_form("ERROR--a variance was less than zero!"));
 }
@@ -270,28 +270,28 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
       rank = nz;
     }
     sum.RANK = rank;
-    c.log(edit("(1X,'Rank of matrix: ',I2)", rank));
+    c.log(edit_widened("(1X,'Rank of matrix: ',I2)", rank));
 
     s = fit_statistics(o.NOBS, P, null_parameters(o.MODEL), rank, PECKOPTS.ADJDF, o.LLNULL, o.FRET);
-    c.log(edit("(1X,'Chi-square difference with null model: ',F10.5,' at ',I3,' degrees of freedom.')", s.X2NULL,
+    c.log(edit_widened("(1X,'Chi-square difference with null model: ',F10.5,' at ',I3,' degrees of freedom.')", s.X2NULL,
                s.DFNULL));
     if (!(s.X2NULL < 0.0))
       have_pnull = probability(s.DFNULL, s.X2NULL, IERR, pnull);
     else
       c.log(free_form("PROBLEM with model--L-squared less than zero."));
-    c.log(edit("(1X,'Chi-square difference with saturated model: ',F10.5,' at ',I3,' degrees of freedom.')", s.X2SAT,
+    c.log(edit_widened("(1X,'Chi-square difference with saturated model: ',F10.5,' at ',I3,' degrees of freedom.')", s.X2SAT,
                s.DFSAT));
     have_psat = probability(s.DFSAT, s.X2SAT, IERR, psat);
-    c.log(edit("(1X,'Chi-square difference of null with saturated model: ',F10.5,' at ',I3,' degrees of freedom.')",
+    c.log(edit_widened("(1X,'Chi-square difference of null with saturated model: ',F10.5,' at ',I3,' degrees of freedom.')",
                s.X2NS, s.DFNS));
     have_pns = probability(s.DFNS, s.X2NS, IERR, pns);
 
     c.log("   ");
-    c.log_then_screen(" Null Model:  Raftery's BIC: " + format_F(s.BICNULL, 10, 2));
+    c.log_then_screen(" Null Model:  Raftery's BIC: " + format_F_widened(s.BICNULL, 10, 2));
     c.log("   ");
-    c.both(" Tested Model:  Raftery's BIC: " + format_F(s.BICTEST, 10, 2));
+    c.both(" Tested Model:  Raftery's BIC: " + format_F_widened(s.BICTEST, 10, 2));
     if (std::isfinite(s.PSEUDOR2))
-      c.log(edit("(1X,'Pseduo-r-sq: % of deviations from null ','explained by main: ',F6.5)", s.PSEUDOR2));
+      c.log(edit_widened("(1X,'Pseduo-r-sq: % of deviations from null ','explained by main: ',F6.5)", s.PSEUDOR2));
     else  // the null model fits perfectly: nothing to explain
       c.log(" Pseduo-r-sq: % of deviations from null explained by main:      . undefined");
     c.log(free_form("Note, this all assuming identifiability..."));

@@ -22,15 +22,15 @@ std::string idx(int i, const TablesPrintInput& in) { return std::to_string(in.US
 // (1X,I4,':  ',F8.4) with the person's position or id.
 void person_line(int i, double value, const TablesPrintInput& in) {
   const long long who = in.USEIDNUM ? in.PECKEGO[i - 1] : i;
-  con().log(edit("(1X,I" + std::to_string(width_of(who, 4)) + ",':  ',F8.4)", who, value));
+  con().log(edit_result("(1X,I" + std::to_string(width_of(who, 4)) + ",':  ',F8.4)", who, value));
 }
 
 void record(const TablesPrintInput& in, const std::vector<EditValue>& fields) {
   if (in.IND != nullptr) *in.IND << free_form(std::span<const EditValue>(fields)) << '\n';
 }
 
-void slope_line(double m) { con().log(edit("(1X,'slope m:  ',F8.4)", m)); }
-void b_line(double b) { con().log(edit("(1X,'constant b:  ',F8.4)", b)); }
+void slope_line(double m) { con().log(edit_widened("(1X,'slope m:  ',F8.4)", m)); }
+void b_line(double b) { con().log(edit_widened("(1X,'constant b:  ',F8.4)", b)); }
 
 // The edit descriptor of an integer field of width w.
 std::string int_field(int w) {
@@ -63,7 +63,7 @@ void persons(const StatusTables& T, const TablesPrintInput& in) {
   head(T.model == 4 ? "Correlation of Within Group and Between Group Scores"
                     : "Correlation of Observed and True Score:");
   if (T.corr_defined) {
-    con().log(edit("(1X,'Correlation: ',F5.4,'          R-sq: ',F5.4)", T.corr, T.corr * T.corr));
+    con().log(edit_widened("(1X,'Correlation: ',F5.4,'          R-sq: ',F5.4)", T.corr, T.corr * T.corr));
   } else {
     con().log(edit("(1X,'Correlation: ',A5,'          R-sq: ',A5,A)", ".", ".", " undefined"));
   }
@@ -73,7 +73,7 @@ void group_slopes(const StatusTables& T, const TablesPrintInput& in) {
   if (T.model != 6) return;
   for (int g = 1; g <= PECKCOM.NUMGP; ++g) {
     head("Differential slope parameters (last group fixed)");
-    con().log(edit("(1X,'Group #'," + group_field(g) + ",':  Multiplicative Slope Parameter:',F8.4)", g,
+    con().log(edit_widened("(1X,'Group #'," + group_field(g) + ",':  Multiplicative Slope Parameter:',F8.4)", g,
                    in.P->GPM[static_cast<std::size_t>(g - 1)]));
   }
 }
@@ -118,7 +118,7 @@ void b_and_c(const StatusTables& T, const TablesPrintInput& in) {
     case 8:
       head("Group b parameters.");
       for (int g = 1; g <= G; ++g) {
-        con().log(edit("(1X,'Propensity to equality for group '," + group_field(g) + ",': ',F10.4)", g,
+        con().log(edit_widened("(1X,'Propensity to equality for group '," + group_field(g) + ",': ',F10.4)", g,
                        P.GPB[static_cast<std::size_t>(g - 1)]));
       }
       break;
@@ -127,7 +127,7 @@ void b_and_c(const StatusTables& T, const TablesPrintInput& in) {
       con().log(free_form());
       head("Group     B to other groups      B within own group");
       for (int g = 1; g <= G; ++g) {
-        con().log(edit("(3X," + group_field(g) + ",12X,F8.4,17X,F8.4)", g, P.GPB[static_cast<std::size_t>(g - 1)],
+        con().log(edit_result("(3X," + group_field(g) + ",12X,F8.4,17X,F8.4)", g, P.GPB[static_cast<std::size_t>(g - 1)],
                        P.WINGPB[static_cast<std::size_t>(g - 1)]));
       }
       break;
@@ -135,11 +135,11 @@ void b_and_c(const StatusTables& T, const TablesPrintInput& in) {
       b_line(P.BINT);
       break;
   }
-  if (T.model == 1) con().log(edit("(1X,'constant c:  ',F8.4)", P.CASYM));
+  if (T.model == 1) con().log(edit_widened("(1X,'constant c:  ',F8.4)", P.CASYM));
   if (T.model == 8) {
     head("Group c parameters.");
     for (int g = 1; g <= G; ++g) {
-      con().log(edit("(1X,'C parameter for group '," + group_field(g) + ",': ',F10.4)", g,
+      con().log(edit_widened("(1X,'C parameter for group '," + group_field(g) + ",': ',F10.4)", g,
                      P.GPC[static_cast<std::size_t>(g - 1)]));
     }
   }
@@ -149,12 +149,12 @@ void group_means(const StatusTables& T, const TablesPrintInput& in) {
   if (!in.GROUPS) return;
   head("GROUP MEAN Un-normed STATUSES");
   for (const GroupMean& m : T.means) {
-    con().log(edit("(1X,'Mean status for group '," + group_field(m.g) + ",': ',F8.5)", m.g, m.single));
+    con().log(edit_widened("(1X,'Mean status for group '," + group_field(m.g) + ",': ',F8.5)", m.g, m.single));
   }
   if (T.model == 4 || T.model == 6) return;
   head("GROUP MEAN Normed STATUSES");
   for (const GroupMean& m : T.means) {
-    con().log(edit("(1X,'Mean status for group '," + group_field(m.g) + ",': ',F8.5)", m.g, m.normed));
+    con().log(edit_widened("(1X,'Mean status for group '," + group_field(m.g) + ",': ',F8.5)", m.g, m.normed));
   }
 }
 
@@ -169,13 +169,13 @@ void probabilities(const StatusTables& T, const TablesPrintInput& in) {
     const std::string m1(1, r.mark1), m2(1, r.mark2), m3(1, r.mark3);
     if (r.comparable) {
       const std::string f = int_field(pos);
-      con().log(edit("(3X," + f + ",4X," + f + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", r.i, r.j, r.p1, m1, r.p2, m2,
+      con().log(edit_result("(3X," + f + ",4X," + f + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", r.i, r.j, r.p1, m1, r.p2, m2,
                      r.p3, m3, r.note));
     } else {
       const std::string a = idx(r.i, in), b = idx(r.j, in);
       const std::string fa = int_field(std::max<int>(4, static_cast<int>(a.size())));
       const std::string fb = int_field(std::max<int>(4, static_cast<int>(b.size())));
-      con().log(edit("(1X," + fa + ",2X," + fb + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", std::stoll(a), std::stoll(b),
+      con().log(edit_result("(1X," + fa + ",2X," + fb + ",4X,F6.4,A1,4X,F6.4,A1,4X,F6.4,A1,A)", std::stoll(a), std::stoll(b),
                      r.p1, m1, r.p2, m2, r.p3, m3, r.note));
     }
   }
@@ -191,8 +191,8 @@ void print_status_tables(const StatusTables& T, const TablesPrintInput& in) {
   group_means(T, in);
   probabilities(T, in);
   con().log(free_form());
-  con().log(edit("(1X,'Likelihood of Null Model: ',F10.5)", T.LLNULL));
-  if (in.TRIAL) con().log(edit("(1X,'Likelihood Chi-Sq of Cooked Model: ',F10.5)", -2.0 * T.cooked));
+  con().log(edit_widened("(1X,'Likelihood of Null Model: ',F10.5)", T.LLNULL));
+  if (in.TRIAL) con().log(edit_widened("(1X,'Likelihood Chi-Sq of Cooked Model: ',F10.5)", -2.0 * T.cooked));
 }
 
 }  // namespace kebo

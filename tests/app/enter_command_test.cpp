@@ -283,5 +283,55 @@ TEST_F(Enter, SetAsksAndAlwaysRewritesTheSettings) {
   }
 }
 
+TEST_F(Enter, SetShowsTheValueAndRefusesOneThatIsNotPositive) {
+  // Each named setting with a zero, a negative, a positive, an empty and an
+  // unreadable answer. The count and the tolerance of the simplex are sound
+  // only above zero: anything else read is refused and the value kept.
+  const std::string REFUSED = " The number must be positive; the current value is kept.";
+  struct Case {
+    const char* tail;
+    const char* typed;
+    int iter;    // DS_ITER afterwards (starts at 3000)
+    double tol;  // DS_TOL afterwards (starts at 0.25)
+    bool refused;
+  };
+  const Case cases[] = {
+      {"DS_ITER", "-5\n", 3000, 0.25, true},     {"DS_ITER", "0\n", 3000, 0.25, true},
+      {"DS_ITER", "1\n", 1, 0.25, false},        {"DS_ITER", "\n", 3000, 0.25, false},
+      {"DS_ITER", "lots\n", 3000, 0.25, false},  {"DS_TOL", "-0.5\n", 3000, 0.25, true},
+      {"DS_TOL", "0\n", 3000, 0.25, true},       {"DS_TOL", "0.0\n", 3000, 0.25, true},
+      {"DS_TOL", "1.5E-9\n", 3000, 1.5E-9, false}, {"DS_TOL", "\n", 3000, 0.25, false},
+      {"DS_I DS_T", "0\n0.01\n", 3000, 0.01, true},  // the second is taken, the first refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tail) + " " + c.typed);
+    reset_all_options();
+    SIMPOPTS.DS_ITER = 3000;
+    SIMPOPTS.DS_TOL = 0.25;
+    ScriptConsole script(c.typed);
+    SETORSHOW(c.tail, true, /*SHOW=*/false, 25, " ", 1);
+    EXPECT_EQ(SIMPOPTS.DS_ITER, c.iter);
+    EXPECT_DOUBLE_EQ(SIMPOPTS.DS_TOL, c.tol);
+    const Lines log = script.log_lines();
+    EXPECT_EQ(contains(log, REFUSED), c.refused);
+    std::string screen;
+    for (const std::string& l : script.screen_lines()) screen += l + "\n";
+    EXPECT_EQ(screen.find(REFUSED) != std::string::npos, c.refused);
+    // The current value (the CHECK line) comes before the question.
+    const bool iter = std::string(c.tail).starts_with("DS_I");
+    const std::string current = iter ? " Current default for DS_ITER                   3000"
+                                     : " Current default for DS_TOL              0.250000000000000000";
+    const std::string asked = iter ? " New value of DS_ITER" : " New value of DS_TOL";
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[1], current);
+    EXPECT_EQ(log[2], asked);
+    // What was kept or taken reaches the settings file.
+    std::ifstream in(SETTINGS_FILE);
+    reset_all_options();
+    read_settings(in);
+    EXPECT_EQ(SIMPOPTS.DS_ITER, c.iter);
+  }
+}
+
 }  // namespace
 }  // namespace kebo

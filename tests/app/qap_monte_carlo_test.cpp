@@ -99,5 +99,36 @@ TEST(MonteCarlo, TooManyVariablesKeptAndAFailedTrialEndsTheTrials) {
   EXPECT_NE(script.screen_text().find("must lie from 0 to 100"), std::string::npos);
 }
 
+TEST(MonteCarlo, NoTrialRunGivesNoProportion) {
+  // No trial at all: 0 simulations typed, an unreadable answer that keeps
+  // the first 0, a negative count, and one whose first trial fails. The
+  // report says so and prints no proportion.
+  const char* NONE = " No trial was run, so there is no proportion to report.";
+  struct Case {
+    const char* typed;
+    bool first_fails;
+  };
+  const Case cases[] = {{"2\n0\n\n\n", false}, {"2\nmany\n\n\n", false}, {"2\n-3\n\n\n", false}, {"2\n5\n\n\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    MonteCarloState mc;
+    PValueCounts counts;
+    std::vector<double> b(3, 1.0);
+    int trial = 0;
+    const MonteCarloExit exit = monte_carlo(mc, true, true, b, counts, [&](PValueCounts&) {
+      ++trial;
+      return RunResult{c.first_fails, 100};
+    });
+    EXPECT_EQ(exit, MonteCarloExit::MAIN_MENU);
+    EXPECT_EQ(trial, c.first_fails ? 1 : 0);
+    const Lines log = script.log_lines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), (Lines{" *** MONTE CARLO RESULTS ***", NONE}));
+    EXPECT_EQ(script.screen_text().find("Proportion"), std::string::npos);
+    EXPECT_NE(script.screen_text().find(NONE), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kebo

@@ -285,13 +285,13 @@ TEST_F(Simplex, LimitDialogueGoesOnThenFindsNoImprovement) {
   EXPECT_EQ(script.screen_lines(),
             (std::vector<std::string>{
                 ". Still Going Downhill!",
-                " At iteration       20 the lowest value is     0.000000 as opposed to before, ************",
+                " At iteration       20 the lowest value is     0.000000 as opposed to before, .1000000E+22",
                 " Keep going?", " ? . Going uphill"}));
   EXPECT_EQ(
       script.log_lines(),
       (std::vector<std::string>{
           " Still Going Downhill!",
-          " At iteration       20 the lowest value is     0.000000 as opposed to before, ************", " Keep going?",
+          " At iteration       20 the lowest value is     0.000000 as opposed to before, .1000000E+22", " Keep going?",
           " ? y going uphill", " At iteration       40 the lowest value is     0.000000 above previous     0.000000",
           " Final Simplex:"}));
 }
@@ -455,7 +455,7 @@ TEST_F(Simplex, ShrinkStopsAboveEightyWhenAsked) {
     EXPECT_EQ(t.row(3), (std::vector<double>{10.0, 200.0}));
     EXPECT_EQ(t.y, (std::vector<double>{0.0, 5.0, 1.0}));  // (10, 200) is a known point
     EXPECT_EQ(script.screen_lines()[1],
-              " At iteration        4 the lowest value is     0.000000 as opposed to before, ************");
+              " At iteration        4 the lowest value is     0.000000 as opposed to before, .1000000E+22");
   }
 }
 

@@ -166,5 +166,37 @@ TEST(SimplexDefaults, QuestionsAndAnswers) {
   }
 }
 
+TEST(SimplexDefaults, ACountOrToleranceThatIsNotPositiveIsRefused) {
+  // Answers for the tolerance and the evaluation limit; a value read that is
+  // zero or below keeps the current one with the defaults' refusal line.
+  const std::string REFUSED = " The number must be positive; the current value is kept.";
+  struct Case {
+    const char* typed;
+    double tol;  // starts at 0.001
+    int iter;    // starts at 3000
+    int refusals;
+  };
+  const Case cases[] = {
+      {"0\n-5\n\n\n", 0.001, 3000, 2},
+      {"-1.0E-6\n0\n\n\n", 0.001, 3000, 2},
+      {"0.5E-6\n-1\n\n\n", 0.5E-6, 3000, 1},
+      {"0.0\n200\n\n\n", 0.001, 200, 1},
+      {"1.0E-8\n1\n\n\n", 1.0E-8, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    double tol = 0.001;
+    int iter = 3000;
+    bool follow = false;
+    bool trace = false;
+    AMDEF(tol, iter, follow, trace);
+    EXPECT_DOUBLE_EQ(tol, c.tol);
+    EXPECT_EQ(iter, c.iter);
+    const Lines log = trimmed_lines(script.log_lines());
+    EXPECT_EQ(std::count(log.begin(), log.end(), REFUSED), c.refusals);
+  }
+}
+
 }  // namespace
 }  // namespace kebo

@@ -328,5 +328,26 @@ TEST(DescribeChains, ChosenGroupsOnlyAndTheFileIsClosedWhenTheLastGroupIsNotChos
       has_blocks(r.log(), {{" For group  8 with   3 members, max=  1; mean=     .; median=  ."}, MENU, {"  > X"}}));
 }
 
+TEST(DescribeChains, AMedianOfOneHundredOrMorePrintsInFull) {
+  // One group of 120 persons tied in a line 1 -> 2 -> ... -> 120: the only
+  // maximal chain runs from person 1 to person 120, 119 steps (by hand), so
+  // the longest, mean, median and mode are all 119. The median's field of
+  // three columns is widened by one for "119.".
+  std::ostringstream data;
+  data << "$NVAR:  1\nGroup Ego Alter X\n";
+  for (int i = 1; i <= 120; ++i)
+    for (int j = 1; j <= 120; ++j)
+      if (i != j) data << "1 " << i << ' ' << j << ' ' << (j == i + 1 ? 1 : 0) << '\n';
+  Session s;
+  s.files = {{"line.dat", data.str()}};
+  s.input = "line.dat\n\nDESCRIBE\nC\n\nX\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string summary = " For group  1 with 120 members, max=119; mean=119.00; median=119.";
+  EXPECT_TRUE(has_blocks(r.log(), {{" Chains for group   1:  total number of links: 119"}, {summary}}));
+  EXPECT_NE(r.screen.find(summary), std::string::npos);
+  EXPECT_TRUE(has_blocks(chain_file(r), {{" 1 120 119 119 119 119"}}));
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -98,6 +98,8 @@ TEST(EnterSession, CheckShowsAndSetChangesTheSimplexSettings) {
       "CHECK DS_ITER\n"
       "SET DS_ITER\n500\n"
       "CHECK DS_ITER\n"
+      "SET DS_ITER\n-5\n"  // refused: 500 kept
+      "CHECK DS_ITER\n"
       "SET\n\n"     // nothing said: error 110, the file still rewritten
       "CHECK DS\n"  // too short to split: the prompt, then DS
       "DS\n";
@@ -106,7 +108,12 @@ TEST(EnterSession, CheckShowsAndSetChangesTheSimplexSettings) {
   // 1E-11 held in single precision is 9.99999996E-12: 18 decimals by hand.
   EXPECT_TRUE(has_blocks(r.log(), {{"  > DS_TOL", " Current default for DS_TOL              0.000000000010000000"},
                                    {"  > DS_ITER", " Current default for DS_ITER                   3000"},
-                                   {"  > DS_ITER", " New value of DS_ITER", "  ? 500"},
+                                   {"  > DS_ITER", " Current default for DS_ITER                   3000",
+                                    " New value of DS_ITER", "  ? 500"},
+                                   {"  > DS_ITER", " Current default for DS_ITER                    500"},
+                                   {"  > DS_ITER", " Current default for DS_ITER                    500",
+                                    " New value of DS_ITER", "  ? -5",
+                                    " The number must be positive; the current value is kept."},
                                    {"  > DS_ITER", " Current default for DS_ITER                    500"},
                                    {" You must say something!", E110, "  ", " *** MAIN MENU ***"},
                                    {"  > DS", E110, " No match found for " + padded("DS", 45), E110}}));

@@ -68,7 +68,8 @@ TEST(MainMenu, RefusalsReturnToThePromptWithoutTheBanner) {
   // The banner shows at the start and after SET, not after the refusals.
   EXPECT_TRUE(has_blocks(r.log(), {MENU_TOP,
                                    {typed("qap"), E113, " Enter HELP for a list of commands."},
-                                   {typed("set"), "  > DS_TOL", " New value of DS_TOL"},
+                                   {typed("set"), "  > DS_TOL", " Current default for DS_TOL              0.000000000010000000",
+                                    " New value of DS_TOL"},
                                    MENU_TOP,
                                    {typed("EXIT")}}));
   EXPECT_EQ(r.log().find(" Enter HELP", r.log().find(typed("set"))), std::string::npos);  // hint gone

@@ -330,5 +330,45 @@ TEST(PeckResults, MonteCarloLinesOfPowerAreBounded) {
   EXPECT_EQ(rec[0][7], 2.0);
 }
 
+TEST(PeckResults, ResultsTooWideForTheirFieldsKeepTheirValues) {
+  // Five persons in a strict order: model 0 fits every pair, the statuses
+  // run off and the saturated model's chi-square is 0.
+  const std::vector<std::vector<int>> order = {
+      {M, 1, 1, 1, 1}, {3, M, 1, 1, 1}, {3, 3, M, 1, 1}, {3, 3, 3, M, 1}, {3, 3, 3, 3, M}};
+  SessionResult r = peck(data(order), MODEL_ZERO);
+  const std::string log = r.log();
+  // By hand: the null model gives each of the 20 pairs 1/2, 20 log(1/2) =
+  // -13.86294 (it fits F10.5: as before); a chi-square of 0 has the upper
+  // tail 1, which F6.5 cannot hold: "1.00000" in a field widened by one; the
+  // pseudo-r-square is 27.72589 / 27.72589 = 1, the same.
+  EXPECT_TRUE(has_blocks(log, {{" Likelihood of Null Model:  -13.86294"},
+                               {" Chi-square difference with saturated model:    0.00000 at  35 degrees of freedom.",
+                                " Probability of Likelihood Chi-Sq: 1.00000"},
+                               {" Pseduo-r-sq: % of deviations from null explained by main: 1.00000"}}));
+  // The variances (the listing's diagonal, F10.4) are past 1E9: each is
+  // written in E notation in its ten columns, and is the square of the
+  // standard error printed below it to the digits shown.
+  std::vector<double> variances;
+  std::size_t at = log.find("(Upper triangle=covariance");
+  ASSERT_NE(at, std::string::npos);
+  at = log.find("\n  1  ", at) + 1;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    ASSERT_GE(line.size(), 5 + static_cast<std::size_t>(i) * 11) << line;
+    const std::string cell = line.substr(5 + static_cast<std::size_t>(i - 1) * 11, 10);
+    EXPECT_EQ(cell.size(), 10u);
+    EXPECT_NE(cell.find("E+"), std::string::npos) << "[" << line << "]";
+    variances.push_back(std::strtod(cell.c_str(), nullptr));
+    at = log.find('\n', at) + 1;
+  }
+  const std::vector<double> se = standard_errors(log, "Unnormed Parameters:", 5);
+  ASSERT_EQ(se.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(variances[k], se[k] * se[k], se[k] * se[k] * 1e-4) << i;
+  }
+  EXPECT_EQ(log.find("***** "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kebo::testing

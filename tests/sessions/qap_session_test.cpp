@@ -255,6 +255,13 @@ TEST(Qap, EachModelsEstimatesAndPValuesAgreeWithR) {
       EXPECT_TRUE(p_within(field(block, k.label, kappa ? "p-value=" : "  p-value=", 7), k.p, n));
     }
     EXPECT_EQ(field(block, " Valid N:", "", 5), c.valid_n);
+    // Under double semi-partialling one line under the table (screen and
+    // log) says that only the pivotal variable's p-value is a test.
+    const std::string note =
+        " Double semi-partialling: only the p-value of the pivotal variable, EXPO, is a permutation test.";
+    const bool dsp = std::string(c.what).find("double semi-partialling") != std::string::npos;
+    EXPECT_EQ(std::find(block.begin(), block.end(), note) != block.end(), dsp);
+    EXPECT_EQ(r.screen.find(note) != std::string::npos, dsp);
     if (!std::isnan(c.loglik)) {
       EXPECT_TRUE(estimate_within(field(block, " Final Likelihood:", "", 20), c.loglik, 1e-4));
     }

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "status/peck_fit.h"
+#include "status/peck_tables_print.h"
 #include "status/stores.h"
 #include "status_testing.h"
 #include "support/numeric.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
@@ -167,6 +172,45 @@ TEST_F(PeckTables, ModelFourCentresWithinEachGroup) {
   ASSERT_EQ(T.within.size(), 2u);
   EXPECT_TRUE(near(T.within[0].slope, std::sqrt(2.0)));  // by hand: |(1, -1)|
   EXPECT_TRUE(near(PECKRES.MGP[1], std::sqrt(0.5)));     // |(-0.5, 0.5)|
+}
+
+TEST(StatusTablesPrint, WideResultsKeepTheirValuesAndFittingOnesPrintAsBefore) {
+  // Model 0 at 100 persons with a few results too wide for their fields.
+  PECKCOM.reset();
+  StatusTables T;
+  T.model = 0;
+  T.N = 100;
+  T.single.assign(100, 0.125);
+  T.normed.assign(100, -0.5);
+  T.single[0] = 12345.6789;  // F8.4 holds ".123E+05", three significant digits
+  T.single[1] = -0.75;       // fits
+  T.slope = -1234.5;         // alone in its line: F8.4 widened by two
+  T.corr_defined = true;
+  T.corr = -1.0;             // F5.4 widened by two for the sign and the unit
+  T.LLNULL = -12345.67891;   // F10.5 widened by two
+  T.rows.push_back({100, 99, 0.25, 0.5, 0.25, ' ', '*', ' ', "", true});
+  StatusParams P;
+  P.BINT = 0.5;
+  std::vector<int> ego(100);
+  TablesPrintInput in;
+  in.P = &P;
+  in.PECKEGO = ego.data();
+  in.PRTPRED = true;
+  ScriptConsole script;
+  print_status_tables(T, in);
+  const Lines log = script.log_lines();
+  auto has = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+  EXPECT_TRUE(has("    1:  .123E+05"));
+  EXPECT_TRUE(has("    2:   -0.7500"));
+  EXPECT_TRUE(has("  100:    0.1250"));
+  EXPECT_TRUE(has("  100:   -0.5000"));
+  EXPECT_TRUE(has(" slope m:  -1234.5000"));
+  EXPECT_TRUE(has(" constant b:    0.5000"));
+  EXPECT_TRUE(has(" Correlation: -1.0000          R-sq: 1.0000"));
+  EXPECT_TRUE(has("   100     99    0.2500     0.5000*    0.2500 "));
+  EXPECT_TRUE(has(" Likelihood of Null Model: -12345.67891"));
+  for (const std::string& l : log) EXPECT_EQ(l.find("**"), std::string::npos) << l;
+  PECKCOM.reset();
 }
 
 }  // namespace
