@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -1221,6 +1222,23 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
     fit.configure(MODEL, MAXIT, EPS > EPS_FLOOR ? EPS : EPS_FLOOR, NEF, INFIN == 0, WORK != nullptr && WORK->lean);
     const bool keep = WORK != nullptr && WORK->same_design &&
                       fit.same_key(X, NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF, INDEF);
+    // The design of row i as the fit keeps it: the effects (into row i of
+    // `effects`, NOBS x NEF), frequency, auxiliary value and offset; false
+    // when one of them is missing.
+    auto design_row = [&](int i, double* effects, double& f, double& aux, double& off) {
+      bool present = true;
+      auto take = [&](double v) {
+        present = present && std::isfinite(v);
+        return v;
+      };
+      for (int e = 1; e <= NEF; ++e)
+        effects[static_cast<size_t>(e - 1) * NOBS + static_cast<size_t>(i - 1)] = take(x(i, effect_col(e)));
+      f = IFRQ > 0 ? take(x(i, IFRQ)) : 1.0;
+      off = IFIX > 0 ? take(x(i, IFIX)) : 0.0;
+      const double par = has_par ? take(x(i, IPAR)) : 1.0;
+      aux = MODEL == POISSON ? std::log(par) : par;
+      return present;
+    };
     if (!keep) {
       // The design: every column the fit reads but the response, and which
       // rows lack a value there.
@@ -1233,24 +1251,29 @@ GlmStatus glm_fit(int NOBS, int NCOL, const double* X, int LDX, int MODEL, int I
       fit.off_all.resize(NOBS);
       fit.design_missing.resize(NOBS);
       for (int i = 1; i <= NOBS; ++i) {
-        bool present = true;
-        auto take = [&](double v) {
-          present = present && std::isfinite(v);
-          return v;
-        };
-        for (int e = 1; e <= NEF; ++e)
-          fit.x_all[static_cast<size_t>(e - 1) * NOBS + (i - 1)] = take(x(i, effect_col(e)));
-        const double f = IFRQ > 0 ? take(x(i, IFRQ)) : 1.0;
-        const double off = IFIX > 0 ? take(x(i, IFIX)) : 0.0;
-        const double par = has_par ? take(x(i, IPAR)) : 1.0;
-        fit.f_all[i - 1] = f;
-        fit.off_all[i - 1] = off;
-        fit.aux_all[i - 1] = MODEL == POISSON ? std::log(par) : par;
+        const bool present = design_row(i, fit.x_all.data(), fit.f_all[i - 1], fit.aux_all[i - 1], fit.off_all[i - 1]);
         fit.design_missing[i - 1] = present ? 0 : 1;
       }
       fit.set_key(X, NOBS, NCOL, LDX, MODEL, IRT, IFRQ, IFIX, IPAR, NEF, INDEF);
       fit.design_ready = true;
     }
+#ifndef NDEBUG
+    else {
+      // The caller's promise of the same design, checked in full: every value
+      // kept is the one X holds now, to the bit.
+      std::vector<double> effects(static_cast<size_t>(NOBS) * NEF);
+      auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+      bool held = true;
+      for (int i = 1; i <= NOBS && held; ++i) {
+        double f = 0.0, aux = 0.0, off = 0.0;
+        const bool present = design_row(i, effects.data(), f, aux, off);
+        held = same(f, fit.f_all[i - 1]) && same(aux, fit.aux_all[i - 1]) && same(off, fit.off_all[i - 1]) &&
+               (present ? 0 : 1) == fit.design_missing[i - 1];
+      }
+      for (size_t k = 0; k < effects.size() && held; ++k) held = same(effects[k], fit.x_all[k]);
+      assert(held && "GlmWork::same_design was set for a design that changed");
+    }
+#endif
     // The response, and the rows left out for a value that is missing.
     fit.y_all.resize(NOBS);
     fit.state.resize(NOBS);

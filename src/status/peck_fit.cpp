@@ -90,9 +90,15 @@ SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, dou
     cell(NFREE, NFREE) = PARAM[NFREE - 1];
     values[NFREE - 1] = funk(&PARAM[0], 0, 0);
   }
+  // The simplex ends without an error when told to stop at its limit: the answer is kept.
+  const SimplexKeepGoing keep = [&KEEP_GOING, &out](int iter, double lowest, double previous) {
+    const bool go_on = KEEP_GOING(iter, lowest, previous);
+    if (!go_on) out.STOPPED = true;
+    return go_on;
+  };
   AMOEBA(table, values, SIMPLEX_LD, NFREE, NFREE, DS_TOL, funk, out.ITER, out.IERR, DS_ITER, /*FUNKARG2=*/0,
          /*FUNKARG3=*/0, PECKWORK.PARAMV.data(), /*HOLDLAST=*/HOLD_B, /*QUIET=*/true, /*OVERFLOWCHK=*/true,
-         /*POSONLY=*/false, KEEP_GOING);
+         /*POSONLY=*/false, keep);
   for (int k = 1; k <= NFREE; ++k) PARAM[k - 1] = cell(1, k);
   out.VALUE = values[0];
   return out;

@@ -83,9 +83,10 @@ void pack_typed(StatusParams& P, double* PARAM);
 double simplex_objective(const double* PARAM, PeckFitWork& W);
 
 struct SimplexPass {
-  int ITER = 0;        // counted evaluations
-  bool IERR = false;   // the simplex failed or stopped at its limit going uphill
-  double VALUE = 0.0;  // the objective at the best vertex (STARTLLS(1))
+  int ITER = 0;          // counted evaluations
+  bool IERR = false;     // the simplex failed or stopped at its limit going uphill
+  bool STOPPED = false;  // at the evaluation limit the answer was to stop: the tolerance was not met
+  double VALUE = 0.0;    // the objective at the best vertex (STARTLLS(1))
 };
 
 // One simplex pass from PARAM(1..NFREE) (in/out: the best vertex on return):
@@ -93,8 +94,8 @@ struct SimplexPass {
 // (HOLD_B) the vertex that would perturb b keeps it, then the minimisation
 // with tolerance DS_TOL and at most DS_ITER evaluations, the last coordinate
 // held under HOLD_B, the overflow check on, no positivity. KEEP_GOING answers
-// the question at the evaluation limit. STARTLLS of PECKWORK gets the vertex
-// values.
+// the question at the evaluation limit (an answer to stop sets STOPPED).
+// STARTLLS of PECKWORK gets the vertex values.
 SimplexPass simplex_pass(double* PARAM, int NFREE, bool HOLD_B, int DS_ITER, double DS_TOL,
                          const SimplexKeepGoing& KEEP_GOING, PeckFitWork& W);
 

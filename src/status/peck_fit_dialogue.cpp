@@ -10,6 +10,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "status/conjugate_dialogue.h"
+#include "status/fit_end.h"
 #include "status/fold_dialogue.h"
 #include "status/gradient.h"
 #include "status/peck_state.h"
@@ -62,6 +63,7 @@ void simplex_road(bool ASK, FitRecord& R, PeckFitWork& W) {
     SIMPFLAGS.POSCLAMP = false;
     const SimplexPass pass = simplex_pass(PARAM, pc.NFREE, pc.BFIXFLG, SIMPOPTS.DS_ITER, SIMPOPTS.DS_TOL, keep, W);
     R.IERR = pass.IERR;
+    R.SHORT = pass.IERR || pass.STOPPED;
     R.ITER = pass.ITER;
     con().screen("");
     for (int i = 1; i <= pc.NFREE; ++i) {
@@ -94,11 +96,20 @@ void outcome_lines(const FitRecord& R) {
       con().log(free_form("Handled overflow"));
     }
   }
-  if (!R.IERR) {
+  if (!R.IERR && !R.SHORT) {
     con().log(free_form("Converged at iteration: ", R.ITER));
   } else {
     con().log(free_form("Stopped, at iteration ", R.ITER));
+    con().both(free_form(FIT_SHORT));
   }
+}
+
+// What the gradient at the end and the data say of the estimates.
+void end_lines(const FitRecord& R, const FitEnd& E) {
+  if (E.STATUSES_RUN_OFF) con().both(free_form(FIT_STATUSES_RUN_OFF));
+  if (E.B_NO_EQUAL) con().both(free_form(FIT_B_NO_EQUAL));
+  if (E.B_ALL_EQUAL) con().both(free_form(FIT_B_ALL_EQUAL));
+  if (E.GRADIENT_FAR && !R.IERR && !R.SHORT) con().both(free_form(FIT_GRADIENT_FAR));
 }
 
 // One number typed after `prompt`; an empty or unreadable answer keeps VALUE.
@@ -143,10 +154,12 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
     con().end_screen_line();  // the row of progress marks
     // An overflow without handling stops the minimiser short of a minimum.
     if (pc.OVERFLOW && !pc.HANDLOVF) R.IERR = true;
+    R.SHORT = R.IERR;
   }
   outcome_lines(R);
 
   DFUNC(PARAM, PECKWORK.GRAD.data(), nullptr, W.odds());
+  end_lines(R, fit_end(PECKWORK.GRAD.data(), pc.NFREE));
   if (!hold_rows(W, pc.NPERS, pc.NFREE)) {
     ALLERR(ALLOC_FAILED, R.IERR, "dfunc2");
     return;

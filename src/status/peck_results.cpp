@@ -18,36 +18,12 @@ std::size_t at(int i, int j, int ld) {
 }  // namespace
 
 void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
-                int LD3, int NCOL, ThreeRows& OUT) {
-  const int pairs = NOBS / 2;
-  OUT.CLEAN = false;
-  OUT.NOBS3 = 3 * pairs;
-  OUT.NCOL = NCOL;
-  OUT.PROB3.assign(static_cast<std::size_t>(OUT.NOBS3), 0.0);
-  OUT.DERIHOLD.assign(static_cast<std::size_t>(OUT.NOBS3) * static_cast<std::size_t>(NCOL), 0.0);
-  const int L = OUT.NOBS3;
-  for (int p = 1; p <= pairs; ++p) {
-    const double p1 = PROB[2 * p - 2];
-    const double p2 = PROB[2 * p - 1];
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 3)] = p1;
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 2)] = p2;
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 1)] = THIRD != nullptr ? THIRD[p - 1] : 1.0 - p1 - p2;
-    for (int j = 1; j <= NCOL; ++j) {
-      const double d1 = DERIV2[at(2 * p - 1, j, LD)];
-      const double d2 = DERIV2[at(2 * p, j, LD)];
-      OUT.DERIHOLD[at(3 * p - 2, j, L)] = d1;
-      OUT.DERIHOLD[at(3 * p - 1, j, L)] = d2;
-      OUT.DERIHOLD[at(3 * p, j, L)] = THIRD != nullptr ? DERIV3[at(p, j, LD3)] : -d1 - d2;
-    }
-  }
-}
-
-void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
-                int LD3, int NCOL, const RowPattern& PATTERN, ThreeRows& OUT) {
+                int LD3, int NCOL, const RowPattern* PATTERN, ThreeRows& OUT) {
   const int pairs = NOBS / 2;
   const int L = 3 * pairs;
   const std::size_t size = static_cast<std::size_t>(L) * static_cast<std::size_t>(NCOL);
-  if (OUT.CLEAN) {
+  if (PATTERN != nullptr && OUT.CLEAN) {
+    // Only the entries the last fill by a pattern wrote are cleared.
     for (int p = 1; p <= OUT.PAIRS; ++p) {
       const int* cols = OUT.COLS.data() + static_cast<std::size_t>(p - 1) * ROW_TERMS;
       for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t)
@@ -63,29 +39,42 @@ void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, cons
   }
   OUT.CLEAN = false;
   OUT.PROB3.resize(static_cast<std::size_t>(L));
-  OUT.COLS.resize(static_cast<std::size_t>(pairs) * ROW_TERMS);
+  if (PATTERN != nullptr) OUT.COLS.resize(static_cast<std::size_t>(pairs) * ROW_TERMS);
   OUT.NOBS3 = L;
   OUT.NCOL = NCOL;
   for (int p = 1; p <= pairs; ++p) {
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 3)] = PROB[2 * p - 2];
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 2)] = PROB[2 * p - 1];
-    OUT.PROB3[static_cast<std::size_t>(3 * p - 1)] = THIRD[p - 1];
-    const int* cols = PATTERN.pair(p);
+    const double p1 = PROB[2 * p - 2];
+    const double p2 = PROB[2 * p - 1];
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 3)] = p1;
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 2)] = p2;
+    OUT.PROB3[static_cast<std::size_t>(3 * p - 1)] = THIRD != nullptr ? THIRD[p - 1] : 1.0 - p1 - p2;
+    auto copy = [&](int j) {
+      const double d1 = DERIV2[at(2 * p - 1, j, LD)];
+      const double d2 = DERIV2[at(2 * p, j, LD)];
+      OUT.DERIHOLD[at(3 * p - 2, j, L)] = d1;
+      OUT.DERIHOLD[at(3 * p - 1, j, L)] = d2;
+      OUT.DERIHOLD[at(3 * p, j, L)] = THIRD != nullptr ? DERIV3[at(p, j, LD3)] : -d1 - d2;
+    };
+    if (PATTERN == nullptr) {
+      for (int j = 1; j <= NCOL; ++j) copy(j);
+      continue;
+    }
+    const int* cols = PATTERN->pair(p);
     int* kept = OUT.COLS.data() + static_cast<std::size_t>(p - 1) * ROW_TERMS;
     int m = 0;
     for (int t = 0; t < ROW_TERMS && cols[t] > 0; ++t) {
       const int j = cols[t];
       if (j > NCOL) continue;
       kept[m++] = j;
-      OUT.DERIHOLD[at(3 * p - 2, j, L)] = DERIV2[at(2 * p - 1, j, LD)];
-      OUT.DERIHOLD[at(3 * p - 1, j, L)] = DERIV2[at(2 * p, j, LD)];
-      OUT.DERIHOLD[at(3 * p, j, L)] = DERIV3[at(p, j, LD3)];
+      copy(j);
     }
     std::fill(kept + m, kept + ROW_TERMS, 0);
   }
-  OUT.PAIRS = pairs;
-  OUT.LDH = L;
-  OUT.CLEAN = true;
+  if (PATTERN != nullptr) {
+    OUT.PAIRS = pairs;
+    OUT.LDH = L;
+    OUT.CLEAN = true;
+  }
 }
 
 namespace {

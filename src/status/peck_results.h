@@ -28,21 +28,18 @@ struct ThreeRows {
   bool CLEAN = false;
 };
 
-// three_rows(NOBS, PROB, DERIV2, LD, THIRD, DERIV3, LD3, NCOL, OUT)
-// PROB, DERIV2 (LD x NCOL): the two rows per pair of the probability rows;
-// THIRD, DERIV3 (LD3 x NCOL): the third outcome of each pair. When THIRD is
-// null the third row is 1 - p1 - p2 and minus the sum of the two derivative
-// rows. Throws std::bad_alloc when the room cannot be had.
+// three_rows(NOBS, PROB, DERIV2, LD, THIRD, DERIV3, LD3, NCOL, PATTERN, OUT)
+// The three rows of each of the NOBS/2 pairs, one matrix: PROB, DERIV2 (LD x
+// NCOL) the two rows per pair of the probability rows; THIRD, DERIV3 (LD3 x
+// NCOL) the third outcome of each pair. When THIRD is null the third row is
+// 1 - p1 - p2 and minus the sum of the two derivative rows. PATTERN null: every
+// entry of OUT is written. PATTERN the entries DFUNC2 wrote into DERIV2 and
+// DERIV3 (clean): only those entries are copied into DERIHOLD, after clearing
+// the ones OUT's last fill by a pattern wrote (the whole of DERIHOLD when OUT
+// is not clean), and OUT records them (CLEAN). Both give the same rows.
+// Throws std::bad_alloc when the room cannot be had.
 void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
-                int LD3, int NCOL, ThreeRows& OUT);
-
-// three_rows with THIRD given and PATTERN the entries DFUNC2 wrote into
-// DERIV2 and DERIV3 (clean): the same OUT, made by copying only those entries
-// into DERIHOLD after clearing the ones OUT's last fill by a pattern wrote
-// (the whole of DERIHOLD when OUT is not clean). Throws std::bad_alloc when
-// the room cannot be had.
-void three_rows(int NOBS, const double* PROB, const double* DERIV2, int LD, const double* THIRD, const double* DERIV3,
-                int LD3, int NCOL, const RowPattern& PATTERN, ThreeRows& OUT);
+                int LD3, int NCOL, const RowPattern* PATTERN, ThreeRows& OUT);
 
 // pattern_rank(DERIV2, LD, NOBS, PATTERN, COLS, RANK): the rank gram_rank
 // gives the columns COLS (in order) of rows 1..NOBS of DERIV2, whose nonzero

@@ -221,10 +221,8 @@ PeckResultsSummary PECKRESULTS(const PeckFitOutcome& o, bool& IERR) {
                         status_shortcuts().ROWS_IN_PLACE && !PECKOPTS.PRTDERIV && !SIMPFLAGS.SETRACE;
   if (!IERR && !in_place) {
     try {
-      if (pattern != nullptr && o.PROB3 != nullptr && status_shortcuts().KEEP_TABLES)
-        three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, *pattern, T);
-      else
-        three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, T);
+      const bool by_pattern = pattern != nullptr && o.PROB3 != nullptr && status_shortcuts().KEEP_TABLES;
+      three_rows(o.NOBS, o.PROB, o.DERIV2, o.LD, o.PROB3, o.DERIV3, o.LD3, NFREE, by_pattern ? pattern : nullptr, T);
     } catch (const std::bad_alloc&) {
       ALLERR(NO_MEMORY, IERR, "gram-schmidt");
     }

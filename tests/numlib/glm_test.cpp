@@ -1205,5 +1205,52 @@ TEST(Glm, AKeptDesignIsReadAnewWhenTheArgumentsChange) {
   EXPECT_EQ(rb.ll, fb.ll);
 }
 
+TEST(Glm, AKeptDesignThatChangedInPlaceIsCaughtInADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check of a kept design runs in debug builds";
+#else
+  // The same array, extent and columns: only the values tell the caller's
+  // promise broken. A covariate's value changed, or made missing: each is
+  // caught.
+  Data d;
+  const int n = 30;
+  d.effects.assign(2, std::vector<double>(n, 1.0));
+  for (int i = 0; i < n; ++i) {
+    d.effects[1][i] = (i % 10) / 3.0 - 1.5;
+    d.y.push_back((i * 7) % 5 < 2 ? 1.0 : 0.0);
+  }
+  const Design a = design(d, false, false, false);
+  const std::vector<int> nvef(2, 1);
+  const std::vector<int> indef = {1, 2};
+  auto on_work = [&](GlmWork& work, const Design& g, bool same) {
+    Result r = outputs(g, {});
+    work.same_design = same;
+    r.status = glm_fit(g.nobs, g.ncol, g.x.data(), g.ldx, LOGIT, g.irt, 0, 0, 0, 1, 30, 1e-10, 2, nvef.data(),
+                       indef.data(), 0, r.ncoef, r.coef.data(), LDCOEF, r.ll, r.cov.data(), 2, r.xmean.data(),
+                       r.cases.data(), r.ldcase, r.gr.data(), r.iadd.data(), r.nrmiss, MISS, r.report, &work);
+    return r;
+  };
+  for (const double changed : {0.25, NaN}) {
+    SCOPED_TRACE(changed);
+    EXPECT_DEATH(
+        {
+          GlmWork work;
+          Design g = a;
+          on_work(work, g, false);
+          g.at(7, 2) = changed;
+          on_work(work, g, true);
+        },
+        "same_design");
+  }
+  // The response alone changed: the promise holds and nothing is caught.
+  GlmWork work;
+  Design g = a;
+  on_work(work, g, false);
+  g.at(7, g.irt) = 1.0 - g.at(7, g.irt);
+  const Result kept = on_work(work, g, true);
+  EXPECT_EQ(kept.coef, fit(g, LOGIT).coef);
+#endif
+}
+
 }  // namespace
 }  // namespace kebo

@@ -269,6 +269,15 @@ TEST(Rank, TheRankFromInnerProductsIsGramSchmidtsOrNone) {
     c.push_back(near_span(base, {0.5, 0.5, -0.5, 0.5}, t_at * std::sqrt(f)));
     cases.push_back({"share at the tolerance", c, false, 0});
   }
+  for (double f : {1.0 - 3e-9, 1.0 + 3e-9}) {
+    // A share 1.8e-14 from the tolerance: far outside the rounding of the
+    // products (about 6e-16 here) but inside that of gram_rank's passes over
+    // 60 rows (16 * 60 * 6 * 1.1e-16 = 6.4e-13), which the decision must
+    // also clear: too close to call.
+    Columns c = base;
+    c.push_back(near_span(base, {0.5, 0.5, -0.5, 0.5}, t_at * std::sqrt(f)));
+    cases.push_back({"share within gram_rank's rounding of the tolerance", c, false, 0});
+  }
   {
     // Sparse columns, as the derivative rows of pairs: rows 2k+1, 2k+2 hold
     // +v in column k and -v in column k-1 (cyclically), so the six columns

@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dyadstore.h"
@@ -492,6 +494,88 @@ TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {
     }
     EXPECT_NE(r.log().find(" Likelihood of Null Model:"), std::string::npos);
     EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
+  }
+}
+
+// Five persons 501..505 in one team: 501 won every comparison, 505 lost every
+// one, 502..504 drew or split theirs (502 = 503, 503 above 504, 504 above 502).
+std::string run_off_fixture() {
+  const std::vector<std::vector<int>> net = {
+      {M, 1, 1, 1, 1}, {3, M, 2, 3, 1}, {3, 2, M, 1, 1}, {3, 1, 3, M, 1}, {3, 3, 3, 3, M}};
+  std::ostringstream out;
+  out << "$NVAR:  2\nGroup Ego Alter RANK TEAM\n";
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (i != j) out << "1 " << 501 + i << ' ' << 501 + j << ' ' << net[i][j] << " 1\n";
+  return out.str();
+}
+
+TEST(Peck, ConvergedOnlyWhereTheMinimisersTestHeld) {
+  const std::string stopped = " The fit stopped before the minimum; the estimates are not reliable.";
+  const std::string far = " The gradient at the end of the fit is far from zero; the estimates are not reliable.";
+  const std::string run_off =
+      " Some statuses are not finite: some persons won, or lost, every comparison with the rest.";
+  const std::string no_equal = " A b parameter is not finite: none of its pairs was equal.";
+  struct Case {
+    const char* name;
+    bool run_off_data;               // run_off_fixture() in place of the usual networks
+    std::function<void()> settings;  // null: the defaults
+    std::string typed;
+    bool converged;  // "Converged at iteration: " (else "Stopped, at iteration ")
+    bool stop_line, far_line, run_off_line, no_equal_line;
+    double optimum;  // R's minimum of the objective (0: none exists)
+    double above;    // the final likelihood at least this far above it
+  };
+  // R: peck_models.R, model 0 on network 1: the minimum 23.076263.
+  const double net1 = 23.076263;
+  const Case cases[] = {
+      {"simplex", false, nullptr, network_one(0) + "\n\n\nS\nn\n", true, false, false, false, false, net1, 0.0},
+      {"conjugate gradients", false, nullptr, network_one(0) + "\n\n\nC\n", true, false, false, false, false, net1,
+       0.0},
+      // 40 evaluations, then "Keep going?" answered no.
+      {"simplex stopped at its limit", false, [] { SIMPOPTS.DS_ITER = 40; }, network_one(0) + "\n\n\nS\nn\nn\n", false,
+       true, false, false, false, net1, 0.1},
+      {"conjugate gradients at their limit", false, [] { PECKOPTS.CGMAXIT = 2; }, network_one(0) + "\n\n\nC\n", false,
+       true, false, false, false, net1, 1e-3},
+      // A tolerance of 5% of the values: met far from the minimum.
+      {"simplex with a loose tolerance", false, [] { SIMPOPTS.DS_TOL = 0.05; }, network_one(0) + "\n\n\nS\nn\n", true,
+       false, true, false, false, net1, 0.1},
+      // No minimum exists (R: the objective keeps falling as 501's status
+      // grows; BFGS runs it to 30): 501's status rises without bound, 505's
+      // falls. Under the partial order 502 and 503, the only equal pair, are
+      // not comparable: no counted pair is equal and b runs off too. The
+      // conjugate gradients stop at an overflow; the simplex meets its test.
+      {"model 5, one person won and one lost every comparison", true, nullptr,
+       "RANK\nn\n5\n" + std::string(19, '\n') + "C\n", false, true, false, true, true, 0.0, 0.0},
+      {"model 0 by the simplex on the same network", true, nullptr, "RANK\nn\n0\n\n\n\nS\nn\n", true, false, false,
+       true, false, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.files = {{"peck.dat", c.run_off_data ? run_off_fixture() : fixture()}};
+    if (c.settings) s.files["KEBO.STS"] = settings_file(c.settings);
+    s.input = (c.settings ? "n\n" : "") + std::string("peck.dat\n\nPECK\n") + c.typed + "EXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_EQ(log.find(" Converged at iteration: ") != std::string::npos, c.converged);
+    EXPECT_EQ(log.find(" Stopped, at iteration ") != std::string::npos, !c.converged);
+    for (const auto& [line, want] :
+         {std::pair{stopped, c.stop_line}, {far, c.far_line}, {run_off, c.run_off_line}, {no_equal, c.no_equal_line}}) {
+      EXPECT_EQ(has_blocks(log, {{line}}), want) << line;
+      EXPECT_EQ(r.screen.find(line + "\n") != std::string::npos, want) << line;
+    }
+    if (c.optimum > 0.0) {
+      std::size_t pos = 0;
+      const double final = number_after(log, pos, " Final likelihood:");
+      if (c.above == 0.0)
+        EXPECT_NEAR(final, c.optimum, 2e-5);
+      else
+        EXPECT_GT(final, c.optimum + c.above);
+    }
+    // The results are printed as before.
+    EXPECT_NE(log.find(" Likelihood of Null Model:"), std::string::npos);
   }
 }
 

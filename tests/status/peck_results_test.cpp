@@ -36,13 +36,13 @@ TEST(PeckResults, ThirdRowsComeFromTheOddsOrFromTheOtherTwo) {
   const double PROB[] = {0.5, 0.3};
   const double D2[] = {1, 3, 2, 4};  // 2 x 2
   ThreeRows T;
-  three_rows(2, PROB, D2, 2, nullptr, nullptr, 0, 2, T);
+  three_rows(2, PROB, D2, 2, nullptr, nullptr, 0, 2, nullptr, T);
   ASSERT_EQ(T.NOBS3, 3);
   EXPECT_NEAR(T.PROB3[2], 0.2, 1e-15);
   EXPECT_EQ(T.DERIHOLD, (std::vector<double>{1, 3, -4, 2, 4, -6}));
   const double THIRD[] = {0.25};
   const double D3[] = {-9, -8};
-  three_rows(2, PROB, D2, 2, THIRD, D3, 1, 2, T);
+  three_rows(2, PROB, D2, 2, THIRD, D3, 1, 2, nullptr, T);
   EXPECT_EQ(T.PROB3, (std::vector<double>{0.5, 0.3, 0.25}));
   EXPECT_EQ(T.DERIHOLD, (std::vector<double>{1, 3, -9, 2, 4, -8}));
 }
@@ -197,11 +197,11 @@ TEST(PeckResults, KeptTablesHoldWhatFreshOnesHold) {
         EXPECT_TRUE(same_bits(K.PROB3, F.PROB3));
         EXPECT_TRUE(same_bits(prob, fresh_prob));
 
-        three_rows(nobs, prob.data(), K.DERIV2.data(), K.LD, K.PROB3.data(), K.DERIV3.data(), K.LD3, nfree, K.PATTERN,
+        three_rows(nobs, prob.data(), K.DERIV2.data(), K.LD, K.PROB3.data(), K.DERIV3.data(), K.LD3, nfree, &K.PATTERN,
                    three);
         ThreeRows dense;
         three_rows(nobs, fresh_prob.data(), F.DERIV2.data(), F.LD, F.PROB3.data(), F.DERIV3.data(), F.LD3, nfree,
-                   dense);
+                   nullptr, dense);
         EXPECT_EQ(three.NOBS3, dense.NOBS3);
         EXPECT_TRUE(same_bits(three.PROB3, dense.PROB3));
         EXPECT_TRUE(same_bits(three.DERIHOLD, dense.DERIHOLD));

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fit/simplex.h"
@@ -269,6 +271,117 @@ TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
   EXPECT_GE(under, 8u);
   EXPECT_TRUE(has(log_on, " Stopped due to overflow, probably some perfect fit\n"));
   EXPECT_TRUE(has(log_on, " Handled overflow\n"));
+}
+
+TEST_F(PeckRun, EachTableShortcutAloneAndARankThatFallsBackMatchThePlainRun) {
+  // One command over two generated networks of 12 persons in three groups
+  // (the second without any cell of person 5, whose status column is then
+  // all zeros), models 0 and 8, with the results step and its file, the
+  // command's tables kept across the fits. Every fit on the first network has
+  // one entry of its derivative rows made tiny (1e-150), so the rank cannot be
+  // taken from the inner products and the Gram-Schmidt passes run on the rows
+  // themselves, which they overwrite: the tables must then no longer be
+  // trusted by their pattern. Each shortcut alone, all of them, and all but
+  // one of the three shortcuts of the tables give every line, record and
+  // status of the plain run, to the bit.
+  const NetworkShape shapes[] = {{"12", 12, 11, 0.1, false, 0}, {"12, person 5 absent", 12, 13, 0.1, false, 5}};
+  std::vector<std::vector<std::vector<int>>> rows;
+  std::vector<std::vector<int>> groups;
+  for (const NetworkShape& s : shapes) {
+    load_generated(s);
+    rows.emplace_back();
+    groups.emplace_back();
+    for (int i = 1; i <= s.n; ++i) {
+      rows.back().emplace_back();
+      for (int j = 1; j <= s.n; ++j) rows.back().back().push_back(PECKCOM.matrix(i, j));
+      groups.back().push_back(PECKCOM.group(i));
+    }
+  }
+  struct Outcome {
+    std::string screen, log, records;
+    std::vector<double> statuses;
+    int fallbacks = 0;  // fits whose tables were marked untrusted after the results step
+  };
+  auto command = [&](const StatusShortcuts& shortcuts) {
+    reset_status_stores();
+    PECKOPTS.reset();
+    const ShortcutsScope scope(shortcuts);
+    ScriptConsole script(std::string(400, '\n'));
+    std::ostringstream records;
+    PeckRowTables tables;
+    call.TABLES = &tables;
+    call.GPRESULTS = true;
+    call.RESULTS = &records;
+    Outcome out;
+    bool tiny = false;
+    call.RESULTS_STEP = [&tiny, &out](const PeckFitOutcome& fit) {
+      if (tiny && fit.DERIV2 != nullptr) {
+        // The first nonzero entry of the first row.
+        for (int j = 1; j <= PECKCOM.NFREE; ++j) {
+          double& v = fit.DERIV2[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(fit.LD)];
+          if (v == 0.0) continue;
+          v = std::copysign(1e-150, v);
+          break;
+        }
+      }
+      const bool clean = fit.PATTERN != nullptr && fit.PATTERN->CLEAN;
+      bool ierr = false;
+      PECKRESULTS(fit, ierr);
+      if (tiny && clean && !fit.PATTERN->CLEAN) ++out.fallbacks;
+    };
+    for (int model : {0, 8}) {
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        network(rows[k], groups[k]);
+        call.EGOPOS = 0;
+        tiny = k == 0;
+        out.statuses.push_back(run(model));
+        out.statuses.insert(out.statuses.end(), aparam.begin(), aparam.begin() + call.N);
+      }
+    }
+    out.screen = script.screen_text();
+    out.log = script.log_text();
+    out.records = records.str();
+    return out;
+  };
+  const Outcome plain = command(StatusShortcuts::plain());
+  // The plain run fitted and tested both networks: a rank line per fit.
+  std::size_t ranks = 0;
+  for (std::size_t at = plain.log.find("Rank of matrix"); at != std::string::npos;
+       at = plain.log.find("Rank of matrix", at + 1))
+    ++ranks;
+  EXPECT_EQ(ranks, 4u);
+
+  std::vector<ShortcutSetting> settings = {{"all shortcuts", StatusShortcuts{}}};
+  const StatusShortcuts none = StatusShortcuts::plain();
+  const std::pair<const char*, bool StatusShortcuts::*> switches[] = {
+      {"kept tables", &StatusShortcuts::KEEP_TABLES},     {"sparse rank", &StatusShortcuts::SPARSE_RANK},
+      {"rows in place", &StatusShortcuts::ROWS_IN_PLACE}, {"reused evaluations", &StatusShortcuts::REUSE_EVALUATIONS},
+      {"mirrored odds", &StatusShortcuts::MIRRORED_ODDS}, {"layout gradient", &StatusShortcuts::LAYOUT_GRADIENT}};
+  for (const auto& [name, member] : switches) {
+    StatusShortcuts alone = none;
+    alone.*member = true;
+    settings.push_back({name, alone});
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    StatusShortcuts but = StatusShortcuts{};
+    but.*switches[k].second = false;
+    settings.push_back({switches[k].first, but});
+    settings.back().name = k == 0 ? "all but kept tables" : (k == 1 ? "all but sparse rank" : "all but rows in place");
+  }
+  for (const ShortcutSetting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    const Outcome on = command(setting.shortcuts);
+    EXPECT_EQ(on.screen, plain.screen);
+    EXPECT_EQ(on.log, plain.log);
+    EXPECT_EQ(on.records, plain.records);
+    ASSERT_EQ(on.statuses.size(), plain.statuses.size());
+    for (std::size_t k = 0; k < on.statuses.size(); ++k) EXPECT_TRUE(same_bits(on.statuses[k], plain.statuses[k])) << k;
+    // Where the rank is taken from the inner products over a pattern, both
+    // fits on the first network fell back to the passes over the rows.
+    if (setting.shortcuts.SPARSE_RANK) {
+      EXPECT_EQ(on.fallbacks, 2);
+    }
+  }
 }
 
 }  // namespace
