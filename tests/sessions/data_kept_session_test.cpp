@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
+#include "options.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -177,6 +179,36 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     EXPECT_TRUE(has_blocks(r.log(), {raw3, made_dl3, made_raw12, dl12, raw3, made_dl3, made_raw12, dl12})) << r.log();
     EXPECT_EQ(count_of(r.log(), error), 4);
   }
+}
+
+TEST(DataKept, ASettingsFileThatCannotBeRewrittenWholeStaysAsItWas) {
+  // A file-size limit below the settings file's size stands for a full
+  // disk at EXIT: the previous file stays whole, and no temporary file is
+  // left. (Written in place, it was cut at the limit.)
+  // As the program writes it, and as edited by hand (one more blank), so
+  // that a rewrite shows.
+  const std::string written = settings_file([] {
+    DATASET.DATANAME = "gone.dat";
+    MAINOPTS.NFIXPERM = 1234;
+  });
+  std::string before = written;
+  before.replace(before.find(" 1234 "), 6, "  1234 ");
+  ASSERT_GT(before.size(), 400u);
+  Session s;
+  s.files = {{"KEBO.STS", before}};
+  s.input = "n\n$NONE\nEXIT\n\n";  // decline the offered file, no data, EXIT
+  s.file_size_limit = 300;
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files["KEBO.STS"], before);
+  std::map<std::string, std::string> others = r.files;
+  others.erase("KEBO.STS");
+  others.erase(r.log_name);
+  EXPECT_TRUE(others.empty()) << others.begin()->first;
+  // With room, the rewrite holds the run's settings.
+  s.file_size_limit = 0;
+  SessionResult room = run_session(s);
+  EXPECT_EQ(room.files["KEBO.STS"], written);
 }
 
 }  // namespace
