@@ -132,7 +132,10 @@ TEST(CarriedState, ThePermutationConstraintFollowsItsVariable) {
       {"IMPORT replacing the data", BLOCKS, "", import_y_x + QAP_OLS + "EXIT\n\nn\n", REPLACED, false, P_FREE},
       // The first run drops EXTRA (BLOCK becomes variable 1 of the store) and
       // analyses; it leaves without saving, so the file keeps BLOCK second.
-      {"DROP, EXIT without saving, a new run", BLOCKS, "\n\nDROP\nEXTRA\n" + QAP_OLS + "EXIT\n\nn\n",
+      // Its Monte Carlo run (one estimate set to 0, two trials) says the
+      // constraint too.
+      {"DROP, EXIT without saving, a new run", BLOCKS,
+       "\n\nDROP\nEXTRA\nQAP\nR\n\nY\nX\n\nR\nM\n1\n2\n\n\nEXIT\n\nn\n",
        QAP_OLS + "EXIT\n\n", "", true, P_BLOCK},
       {"the file gained a column before the block variable", BLOCKS_GAINED, "", QAP_OLS + "EXIT\n\n", GAINED, false,
        P_FREE},
@@ -146,8 +149,9 @@ TEST(CarriedState, ThePermutationConstraintFollowsItsVariable) {
       s.input = c.earlier;
       SessionResult first = run_session(s);
       ASSERT_EQ(first.status, 0);
-      // The first run's analysis: constrained by BLOCK by name.
-      EXPECT_EQ(count(first.log(), BY_BLOCK), 1u);
+      // The first run's analysis and Monte Carlo run: constrained by BLOCK by name.
+      EXPECT_EQ(count(first.log(), BY_BLOCK), 2u);
+      EXPECT_TRUE(has_blocks(first.log(), {{" *** MONTE CARLO RESULTS ***"}, {BY_BLOCK}}));
       EXPECT_TRUE(p_within(x_pvalue(first.log()), P_BLOCK));
       EXPECT_EQ(first.files["blocks.dat"], c.data);  // not saved
       s.files["KEBO.STS"] = first.files["KEBO.STS"];
