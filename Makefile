@@ -1,10 +1,12 @@
-# `make run` builds an optimised kebo and starts it in the current folder;
+# `make run` builds an optimised kebo and starts it in DIR, the folder of the
+# data (by default this one, the checkout; a relative DIR is taken from here);
 # `make test` builds everything with AddressSanitizer and UBSan in its own
 # folder and runs every test; `make fuzz` builds the fuzz targets with clang
 # and runs each for FUZZ_SECONDS (see fuzz/run).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # WERROR=ON turns compiler warnings into errors (the CI builds use it).
 WERROR ?= OFF
+DIR ?= .
 
 .PHONY: run test build-release build-test bench fuzz clean
 
@@ -13,7 +15,7 @@ FUZZ_JOBS ?= 4
 FUZZ_TARGETS ?=
 
 run: build-release
-	./build/release/kebo
+	cd "$(DIR)" && "$(CURDIR)/build/release/kebo"
 
 build-release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKEBO_TESTS=OFF -DKEBO_BENCH=OFF -DKEBO_WERROR=$(WERROR)

@@ -31,14 +31,22 @@ std::string message_text(int n) {
   return slot(text);
 }
 
-void ERRMESS(int N, bool& IERR) {
+void ERRMESS(int N, bool& IERR) { ERRMESS(N, "", IERR); }
+
+void ERRMESS(int N, std::string_view NAME, bool& IERR) {
   ERRBEEP();
   const char* text =
       (N >= 40 && N <= 250) ? find_text(message_texts::NUMBERED, message_texts::NUMBERED_COUNT, N) : nullptr;
+  std::string shown = text ? text : MISCELLANEOUS;
+  if (!NAME.empty()) {
+    shown += " (";
+    shown += NAME;
+    shown += ')';
+  }
   if (N <= 99) {
-    con().both(edit("(1X,'WARNING #',I3,': ',A)", N, slot(text)));
+    con().both(edit("(1X,'WARNING #',I3,': ',A)", N, slot(shown.c_str())));
   } else {
-    con().both(edit("(1X,'ERROR #',I3,': ',A)", N, slot(text)));
+    con().both(edit("(1X,'ERROR #',I3,': ',A)", N, slot(shown.c_str())));
     IERR = true;
   }
 }

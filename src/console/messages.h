@@ -21,6 +21,10 @@ std::string message_text(int n);
 //   (1X,'ERROR #',I3,': ',A)   for N from 100 (IERR is set true).
 void ERRMESS(int N, bool& IERR);
 
+// ERRMESS(N, NAME, IERR): the same line with the name of the file concerned
+// after the text, e.g. "File not found. (kebo.mnu)"; an empty NAME adds nothing.
+void ERRMESS(int N, std::string_view NAME, bool& IERR);
+
 // ERRBEEP: the error buzz, ten pairs of 100 Hz and 80 Hz tones of 10 ms.
 void ERRBEEP();
 

@@ -152,7 +152,7 @@ void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, st
   std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
   name = trimmed(name);
   if (!file_exists(name)) {
-    ERRMESS(177, IERR);
+    ERRMESS(177, name, IERR);
     return;
   }
   UNIT.close();

@@ -44,7 +44,8 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
             bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
-// UNIT with `mode`. A missing file is error 177; a file that exists but cannot
+// UNIT with `mode`. A missing file is error 177, its line naming the file
+// ("File not found. (kebo.mnu)"); a file that exists but cannot
 // be opened is error 179. IERR is cleared first.
 void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode = std::ios::in);
 

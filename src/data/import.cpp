@@ -442,9 +442,16 @@ ImportEnd IMPORT(bool& IERR) {
     }
     int highgp = 0;
     if (s.series) {
-      con().both(free_form("What is the variable name at root of file names?"));
-      con().screen_open(" > ");
-      const std::string root = con().read_line();
+      // The root names the variable and the files, which are looked for in
+      // the current folder: a path is refused, not cut to a name.
+      std::string root;
+      for (;;) {
+        con().both(free_form("What is the variable name at root of file names?"));
+        con().screen_open(" > ");
+        root = con().read_line();
+        if (root.find('/') == std::string::npos) break;
+        con().both(free_form("The root cannot hold \"/\"; the files are looked for in the current folder."));
+      }
       IMPORT_MEMORY.ROOT = trimmed(root.substr(0, std::min<std::size_t>(root.size(), NAMELEN)));
       for (;;) {
         highgp = ask_integer("What is highest group number?");

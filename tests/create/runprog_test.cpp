@@ -112,7 +112,7 @@ TEST_F(RunprogPrints, AReferenceReadsKeboMnuFoundWithoutRegardToCase) {
   ScriptConsole again;
   execute("@EFF}!");
   EXPECT_TRUE(ierr);
-  EXPECT_EQ(again.screen_lines(), (Lines{numbered(" ERROR #177: File not found."), NOT_SAVED}));
+  EXPECT_EQ(again.screen_lines(), (Lines{numbered(" ERROR #177: File not found. (kebo.mnu)"), NOT_SAVED}));
 }
 
 }  // namespace

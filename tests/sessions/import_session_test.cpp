@@ -170,5 +170,26 @@ TEST(ImportSession, ANameAnotherVariableHasIsRefusedAndAskedAgain) {
   EXPECT_EQ(r.files["study.dat"], STUDY);
 }
 
+TEST(ImportSession, ARootHoldingASlashIsRefusedWithTheReasonAndAskedAgain) {
+  // A folder before the root, a whole path, and a slash after the eighth
+  // character (which the cut to 8 would have hidden) are each refused; the
+  // plain root then reads net1.dat of the current folder.
+  Session s;
+  s.files = {{"net1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
+  s.input = "$NONE\nIMPORT\nnew\ny\ndata/net\n/tmp/net\nnetwork1/\nnet\n1\n\n\nSAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string question = " What is the variable name at root of file names?";
+  const std::string refused = " The root cannot hold \"/\"; the files are looked for in the current folder.";
+  const std::vector<std::string> asked = {question, refused, question, refused, question, refused, question,
+                                          " What is highest group number?"};
+  EXPECT_TRUE(has_blocks(r.log(), {asked})) << r.log();
+  EXPECT_TRUE(has_blocks(r.screen, {{question, " > " + refused, question, " > " + refused}})) << r.screen;
+  // Six records of the variable named by the root.
+  EXPECT_EQ(r.files["new.dat"].substr(0, 10), "$NVAR:  1\n");
+  EXPECT_NE(r.files["new.dat"].find("Alter    net"), std::string::npos) << r.files["new.dat"];
+  EXPECT_NE(r.files["new.dat"].find(" 1     3     2       6.0000000"), std::string::npos) << r.files["new.dat"];
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -192,5 +192,22 @@ TEST(MenuFilesSession, ARecordAppendedToAMenuWithoutAFinalLineEndStartsALine) {
       << r.log();
 }
 
+TEST(MenuFilesSession, WithoutAnEffectsMenuTheErrorNamesTheFile) {
+  // A fresh folder: listing, fitting and combining all need kebo.mnu, and
+  // each says which file it did not find, in the one numbered line.
+  Session s;
+  s.files = {{"net.dat", NET}};
+  s.input = "net.dat\n\nSTRUCTUR\nL\nM\nC\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string not_found = numbered(" ERROR #177: File not found. (kebo.mnu)");
+  EXPECT_TRUE(has_blocks(r.log(), {{"  > L", not_found},
+                                   {"  > M", not_found},
+                                   {"  > C", " Remember: KEBO does not check syntax until run-time!", not_found}}))
+      << r.log();
+  EXPECT_NE(r.screen.find(" >  ERROR #177: File not found. (kebo.mnu)"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.files.count("kebo.mnu"), 0U);
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -261,7 +261,7 @@ TEST(QapDialogue, StructuralEffectsNeedTheEffectsFile) {
   // Without "kebo.mnu" the main menu returns.
   SessionResult r = run_session(qap_session("R\nN\nY\nX\n", [] { MAINOPTS.USESTRUCT = true; }));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{"  > X", numbered(" ERROR #177: File not found.")}, {MAIN_MENU}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{"  > X", numbered(" ERROR #177: File not found. (kebo.mnu)")}, {MAIN_MENU}}));
   EXPECT_EQ(r.log().find(FIXED_EFFECTS), std::string::npos);
 
   // With it, the effects are asked for; an empty answer after a variable
