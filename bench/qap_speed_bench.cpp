@@ -116,11 +116,12 @@ void load(int dataset) {
   st.NDYADS = MAXDYADS;
   st.NVARS = 0;
   ds.DATANAME = name;
-  GETDATA(MAXDYADS, MAXVARS, MAXGROUPS, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+  GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
           DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+  take_names_as_read();
   check_data(ierr, istat);
   std::filesystem::remove(name);
   if (st.NVARS != nvars || st.NDYADS != groups * persons * (persons - 1)) {

@@ -25,7 +25,7 @@ namespace {
 using namespace kebo;
 
 constexpr int MAXREC = 400;  // a small store, so that a full store is met too
-constexpr int MAXGRP = MAXGROUPS;
+constexpr int MAXGRP = LASTGROUP;  // as the program reads a data file
 
 // What one parse left in the store, copied out.
 struct Read {
@@ -84,9 +84,8 @@ Read parse(const std::string& text, int default_vars) {
     FUZZ_CHECK(r.groups >= 0);
     for (int d = 1; d <= r.stored; ++d) {
       const int g = st.COMID[static_cast<std::size_t>(d)];
-      // Without a names line the first record's group may be 100, and the
-      // records of that group follow it; every other group is 1 to 99.
-      FUZZ_CHECK(g >= 1 && g <= (r.names_line ? 99 : MAXGROUPS));
+      // Every group held is numbered 1 to 99, the first record's too.
+      FUZZ_CHECK(g >= 1 && g <= LASTGROUP);
       FUZZ_CHECK(ds.GROUPIN[static_cast<std::size_t>(g)]);
     }
     for (int v = 1; v <= nvars; ++v) {

@@ -1,6 +1,5 @@
 #include "app/main_program.h"
 
-#include <algorithm>
 #include <string>
 
 #include "app/app_internal.h"
@@ -125,13 +124,9 @@ Next read_data_file() {
   // Only a read that reached the end of the file tells its record lines, to
   // be offered as the count at the next start; a load that stopped early
   // holds part of its file, which a save must not put in its place unasked.
-  // The store's names are those the reader read (the first 8 characters);
-  // the long names are the reader's own and nothing else keeps them.
-  for (int v = 1; v <= st.NVARS; ++v) {
-    const auto at = static_cast<std::size_t>(v);
-    ds.VARNAME[at] = ds.BIG_VARNAME[at].substr(0, std::min<std::size_t>(ds.BIG_VARNAME[at].size(), NAMELEN));
-    st.CAPSNAME[at] = ds.BIG_CAPSNAME[at].substr(0, std::min<std::size_t>(ds.BIG_CAPSNAME[at].size(), NAMELEN));
-  }
+  // The store's names are those the reader read; nothing else keeps the
+  // long names.
+  take_names_as_read();
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;
   ds.PARTLOAD = !whole;

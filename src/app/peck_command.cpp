@@ -281,8 +281,8 @@ int make_m12_variable() {
     while (variable_named(m12_name(k), st.NVARS) != 0) ++k;
     const std::string name = m12_name(k);
     if (k > 1) {
-      con().both(free_form(std::string(M12_NAME) + " is the name of another variable; the statuses of model 12 go into " +
-                           name + "."));
+      con().both(free_form(std::string(M12_NAME) +
+                           " is the name of another variable; the statuses of model 12 go into " + name + "."));
     }
     v = ++st.NVARS;
     const auto at = static_cast<std::size_t>(v);

@@ -1,5 +1,7 @@
 #include "data/dyadstore.h"
 
+#include <algorithm>
+
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -47,6 +49,15 @@ void DataSet::reset() {
   GPLOOKUP.fill(0);
   GPPTR.fill(0);
   HAVENODENAMES = false;
+}
+
+void take_names_as_read() {
+  DataSet& ds = DATASET;
+  for (int v = 1; v <= DYADSTOR.NVARS && v <= MAXVARS; ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    ds.VARNAME[at] = ds.BIG_VARNAME[at].substr(0, std::min<std::size_t>(ds.BIG_VARNAME[at].size(), NAMELEN));
+    DYADSTOR.CAPSNAME[at] = ds.BIG_CAPSNAME[at].substr(0, std::min<std::size_t>(ds.BIG_CAPSNAME[at].size(), NAMELEN));
+  }
 }
 
 int variable_named(const std::string& NAME, int UPTO) {

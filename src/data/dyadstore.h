@@ -114,6 +114,12 @@ struct DataSet {
 };
 extern DataSet DATASET;
 
+// After the data-file reader: the store's names (DATASET.VARNAME and
+// DYADSTOR.CAPSNAME of variables 1..DYADSTOR.NVARS) become the first 8
+// characters of the names it read (BIG_VARNAME, BIG_CAPSNAME). The one place
+// a load takes names from the reader's output.
+void take_names_as_read();
+
 // Every name in the store is unique, case aside. The variable among 1..UPTO
 // whose upper-case name (DYADSTOR.CAPSNAME, trailing blanks aside) is NAME
 // upper-cased and trimmed; 0 when none has it.

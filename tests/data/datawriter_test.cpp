@@ -174,8 +174,9 @@ TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
 }
 
 TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
-  // Only a file without a names line may open with group 100; its records
-  // are written so that they still read back.
+  // No file brings a group 100 into the store (group numbers run 1 to 99),
+  // but the writer never cuts a number: one past its two columns takes its
+  // own width, and reading it back refuses it rather than take another group.
   fill_store({{100, 1, 2, {3.0}}, {100, 2, 1, {4.0}}}, {"Var001"});
   std::string text = written(false, false, false);
   EXPECT_EQ(ScriptConsole::split_lines(text)[1], "100     1     2       3.0000000 ");
@@ -183,10 +184,9 @@ TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
   reset_stores();
   ScriptConsole script("\n");
   ReadOutcome r = get_data("hundred.dat");
-  EXPECT_FALSE(r.ierr);
-  ASSERT_EQ(DYADSTOR.NDYADS, 2);
-  EXPECT_EQ(DYADSTOR.COMID[2], 100);
-  EXPECT_EQ(DYADSTOR.VARS(1, 2), 4.0);
+  EXPECT_TRUE(r.ierr);
+  EXPECT_EQ(r.istat, READ_FIRST_GROUP);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
 }
 
 TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {

@@ -30,7 +30,8 @@ std::string wide_file() {
 
 TEST(Limits, AFileOfMoreThan100VariablesIsWrittenBackOnlyAfterAQuestion) {
   const std::string wide = wide_file();
-  const std::string asked = " Only 100 of the file's 101 variables were read; saving replaces the file with them. Save anyway?";
+  const std::string asked =
+      " Only 100 of the file's 101 variables were read; saving replaces the file with them. Save anyway?";
   struct Case {
     const char* what;
     const char* typed;
@@ -39,10 +40,14 @@ TEST(Limits, AFileOfMoreThan100VariablesIsWrittenBackOnlyAfterAQuestion) {
   };
   const std::vector<Case> cases = {
       {"SAVE with Enter", "SAVE\n\nEXIT\n\n", {asked, "  ?  "}, false},
-      {"EXIT's offer after DROP", "DROP\nV5\nEXIT\n\n\n\n", {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."},
+      {"EXIT's offer after DROP",
+       "DROP\nV5\nEXIT\n\n\n\n",
+       {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."},
        false},
-      {"NEW's offer after DROP", "DROP\nV5\nNEW\n\n\n$NONE\nEXIT\n\n",
-       {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."}, false},
+      {"NEW's offer after DROP",
+       "DROP\nV5\nNEW\n\n\n$NONE\nEXIT\n\n",
+       {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."},
+       false},
       {"SAVE confirmed", "SAVE\ny\n\nEXIT\n\n", {asked, "  ? y"}, true},
   };
   for (const Case& c : cases) {
@@ -70,8 +75,7 @@ TEST(Limits, AFileOfMoreThan100VariablesIsWrittenBackOnlyAfterAQuestion) {
 
 TEST(Limits, AGroupNumberPast99IsRefusedWithTheRange) {
   // Groups 1, 2 and 100 of two persons each, with a names line.
-  const std::string data =
-      "$NVAR:  1\nGroup Ego Alter x\n1 1 2 5\n1 2 1 6\n2 3 4 7\n2 4 3 8\n100 5 6 9\n100 6 5 10\n";
+  const std::string data = "$NVAR:  1\nGroup Ego Alter x\n1 1 2 5\n1 2 1 6\n2 3 4 7\n2 4 3 8\n100 5 6 9\n100 6 5 10\n";
   Session s;
   s.files = {{"groups.dat", data}};
   s.input = "groups.dat\n\nSAVE\n\nEXIT\n\n";
@@ -107,8 +111,9 @@ TEST(Limits, RecordsLongerThanTheCountOfAFileWithoutOneAreSaid) {
   EXPECT_TRUE(has_blocks(r.log(), {{said}, {" KEBO read     2 dyads from  1 groups."}, {asked, "  ?  "}}));
   EXPECT_NE(r.screen.find(said + "\n"), std::string::npos);
   // The values read are the first three of each record, as before.
-  EXPECT_TRUE(has_blocks(r.log(), {{" Grp  Ego  Alter  Var001    Var002    Var003", "   1    1    2 1.0000000 2.0000000 3.0000000",
-                                    "   1    2    1 5.0000000 6.0000000 7.0000000"}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{" Grp  Ego  Alter  Var001    Var002    Var003", "   1    1    2 1.0000000 2.0000000 3.0000000",
+                 "   1    2    1 5.0000000 6.0000000 7.0000000"}}));
   EXPECT_EQ(r.files["plain.dat"], data);
 
   // A file whose records hold exactly the count says nothing.

@@ -118,16 +118,19 @@ TEST(NamesSession, EveryVariableKeepsItsNameAndValuesThroughAnAppendedImport) {
   };
   const std::vector<Case> cases = {
       // MUTUAL = A + B: 124, 126, 142, 146, 162, 164.
-      {"CREATE", "CREATE\n\nMUTUAL\n$A\n$B\n+\nEND\n\n\n",
+      {"CREATE",
+       "CREATE\n\nMUTUAL\n$A\n$B\n+\nEND\n\n\n",
        {"A", "B", "C", "D", "MUTUAL", "TIE"},
        {{"A", A}, {"B", B}, {"C", C}, {"D", D}, {"MUTUAL", {124, 126, 142, 146, 162, 164}}, {"TIE", TIE}}},
       // ARECIP(e, a) = A(a, e).
-      {"STRUCTURE W", "STRUCTUR\nW\nA\nRECIP\n\nX\n",
+      {"STRUCTURE W",
+       "STRUCTUR\nW\nA\nRECIP\n\nX\n",
        {"A", "B", "C", "D", "ARECIP", "TIE"},
        {{"A", A}, {"B", B}, {"C", C}, {"D", D}, {"ARECIP", {21, 31, 12, 32, 13, 23}}, {"TIE", TIE}}},
       {"DROP of a middle variable", "DROP\nB\n", {"A", "C", "D", "TIE"}, {{"A", A}, {"C", C}, {"D", D}, {"TIE", TIE}}},
       // NEWV = C + D: 524, 526, 542, 546, 562, 564.
-      {"DROP then CREATE", "DROP\nB\nCREATE\n\nNEWV\n$C\n$D\n+\nEND\n\n\n",
+      {"DROP then CREATE",
+       "DROP\nB\nCREATE\n\nNEWV\n$C\n$D\n+\nEND\n\n\n",
        {"A", "C", "D", "NEWV", "TIE"},
        {{"A", A}, {"C", C}, {"D", D}, {"NEWV", {524, 526, 542, 546, 562, 564}}, {"TIE", TIE}}},
   };
@@ -139,7 +142,8 @@ TEST(NamesSession, EveryVariableKeepsItsNameAndValuesThroughAnAppendedImport) {
     s.files = {{"base.dat", BASE}, {"tie1.dat", TIE1}, {"kebo.mnu", MENU}};
     s.input = "base.dat\n\n" + c.typed +
               "IMPORT\nout\nA\ny\ntie\n1\n\n\n"  // tie appended, diagonals not kept
-              "LIST\nVIEW\n" + all + "\nSAVE\nn\nEXIT\n\n";
+              "LIST\nVIEW\n" +
+              all + "\nSAVE\nn\nEXIT\n\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(last_list(r.screen, c.names), c.names);
@@ -192,17 +196,15 @@ TEST(NamesSession, CreateAndStructureWriteRefuseANameTheStoreHas) {
   const std::vector<std::string> names = {"A", "B", "C", "D", "NEWV", "ARECIP", "AREC2"};
   EXPECT_EQ(last_list(r.screen, names), names);
   // By hand from BASE: B = A + 100, NEWV = A + B, ARECIP and AREC2 A transposed.
-  const Columns values = {{"A", {12, 13, 21, 23, 31, 32}},
-                          {"B", {112, 113, 121, 123, 131, 132}},
-                          {"C", {212, 213, 221, 223, 231, 232}},
-                          {"D", {312, 313, 321, 323, 331, 332}},
-                          {"NEWV", {124, 126, 142, 146, 162, 164}},
-                          {"ARECIP", {21, 31, 12, 32, 13, 23}},
+  const Columns values = {{"A", {12, 13, 21, 23, 31, 32}},          {"B", {112, 113, 121, 123, 131, 132}},
+                          {"C", {212, 213, 221, 223, 231, 232}},    {"D", {312, 313, 321, 323, 331, 332}},
+                          {"NEWV", {124, 126, 142, 146, 162, 164}}, {"ARECIP", {21, 31, 12, 32, 13, 23}},
                           {"AREC2", {21, 31, 12, 32, 13, 23}}};
   EXPECT_EQ(view_table(r.log()), values);
   EXPECT_EQ(saved_table(r.files["base.dat"]), values);
-  EXPECT_TRUE(r.files["base.dat"].starts_with("$NVAR:  7\nGroup    Ego      Alter    A        B        C        D        "
-                                              "NEWV     ARECIP   AREC2     \n"));
+  EXPECT_TRUE(
+      r.files["base.dat"].starts_with("$NVAR:  7\nGroup    Ego      Alter    A        B        C        D        "
+                                      "NEWV     ARECIP   AREC2     \n"));
 }
 
 }  // namespace
