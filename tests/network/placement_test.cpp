@@ -158,10 +158,12 @@ TEST(Placement, SeparationLeavesNodesApartOrGivesUpInside) {
         EXPECT_GE(pos[2 * i + r], ok ? 5 : 0);
         EXPECT_LE(pos[2 * i + r], ok ? 95 : 100);
       }
-    if (ok)
+    if (ok) {
       for (int i = 0; i < n; ++i)
-        for (int j = 0; j < i; ++j)
+        for (int j = 0; j < i; ++j) {
           EXPECT_FALSE(std::abs(pos[2 * i] - pos[2 * j]) < 5 && std::abs(pos[2 * i + 1] - pos[2 * j + 1]) < 5);
+        }
+    }
   }
   // Thirty nodes on one point cannot be separated within 20 collisions.
   std::vector<int> heap(60, 50);

@@ -200,7 +200,9 @@ TEST(DataFiles, NewOffersToSaveChangedDataAsExitDoes) {
     EXPECT_EQ(count_of(r.log(), CHANGED), 1);
     EXPECT_EQ(r.files["short.dat"], c.file);
     EXPECT_EQ(r.files.count("short.BAK"), c.backup.empty() ? 0u : 1u);
-    if (!c.backup.empty()) EXPECT_EQ(r.files["short.BAK"], c.backup);
+    if (!c.backup.empty()) {
+      EXPECT_EQ(r.files["short.BAK"], c.backup);
+    }
     EXPECT_EQ(r.files["KEBO.STS"], settings_file([&] {
                 DATASET.DATANAME = "short.dat";
                 DATASET.NRECREAD = c.lines;
