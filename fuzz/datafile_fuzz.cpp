@@ -129,7 +129,11 @@ std::string save(const Read& read) {
 
 bool close(double read, double back, double missval) {
   if (!std::isfinite(read)) return back == missval;
-  return std::fabs(back - read) <= 5.1e-8 + 1e-7 * std::fabs(read);
+  // A negative value with a three-digit exponent keeps six decimals of its
+  // mantissa in the 14 characters of the exponent form ("-1.666667E+200");
+  // every other value keeps at least seven.
+  const double relative = std::fabs(read) >= 1e100 ? 5.1e-7 : 1e-7;
+  return std::fabs(back - read) <= 5.1e-8 + relative * std::fabs(read);
 }
 
 }  // namespace
