@@ -34,7 +34,7 @@ struct FamilyCase {
   double optim;  // optim's best -log-likelihood over 25 starts
   double null;   // the null model's -log-likelihood (one tie probability for every scored pair)
   // Whether the fit reaches optim's best within 0.5. Five of the twelve do not
-  // yet: they end 0.6 to 7.4 above it, in another valley.
+  // yet: they end 1.1 to 7.9 above it, in another valley.
   bool reached = true;
 };
 
