@@ -39,6 +39,7 @@ BfgsOutcome variable_metric(std::vector<double>& X, const std::function<double(c
       t[i] = s;
       gradproj += s * g[i];
     }
+    if (!std::isfinite(gradproj)) break;  // a gradient that is not finite points nowhere
     if (gradproj < 0.0) {
       double step = 1.0;
       bool accepted = false;

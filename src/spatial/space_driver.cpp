@@ -16,10 +16,10 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
+#include "spatial/space_strategy.h"
 #include "status/conjugate_dialogue.h"
 #include "status/person_scores.h"
 #include "status/stores.h"
@@ -38,42 +38,6 @@ constexpr double NO_PREVIOUS_BEST = 99999999.0;
 // The simplex's row extent and its vertex table's leading dimension.
 constexpr int SPACE_SIMPLEX_MAXPAR = 698;
 constexpr int SPACE_SIMPLEX_LD = 700;
-// Dichotomous data: the largest tie probability of a row at the start values
-// (so that no probability starts at its bound, where its derivative is 0).
-constexpr double START_PROB_CAP = 0.9;
-// A fit is near a minimum when moving no single parameter a little either
-// way lowers the value faster than this times max(1, |value|).
-constexpr double SPACE_GRAD_TOL = 1.0E-3;
-// The one-sided steps of the test for a minimum, relative to the parameter.
-constexpr double DESCENT_STEP = 1.0E-7;
-// The step of the smoothed gradient (that of optim's numerical gradient).
-constexpr double SMOOTH_STEP = 1.0E-3;
-// The relative gain below which the variable-metric steps stop.
-constexpr double SPACE_BFGS_RELTOL = 1.0E-12;
-// Runs of the variable-metric steps (each from a fresh metric), at most.
-constexpr int SPACE_BFGS_ROUNDS = 10;
-// Dichotomous data: the factors by which the extra starts spread the start
-// positions about person 1's, and the largest number of moving parameters for
-// which they are tried (each start costs a full variable-metric fit).
-constexpr std::array<double, 8> SPREAD_FACTORS = {-1.0, 0.5, 2.0, 4.0, -0.5, -2.0, 8.0, 64.0};
-constexpr int SPREAD_MAX_MOVING = 60;
-// The number of extra starts from evenly spread positions, and the prime bases
-// of their coordinates (vertical first).
-constexpr int SPREAD_HALTON_STARTS = 4;
-constexpr std::array<int, SPACE_MAXDIM + 1> HALTON_BASES = {2, 3, 5, 7, 11, 13};
-// p free: the powers of the extra starts that keep the start's positions.
-constexpr std::array<double, 2> SPREAD_POWERS = {1.0, 3.0};
-// Dichotomous data: rounds of the downhill simplex from the best end, at most
-// POLISH_ROUNDS, each with at most POLISH_EVALUATIONS evaluations per moving
-// parameter and the stopping tolerance POLISH_FTOL; each vertex of a starting
-// simplex moves one parameter by POLISH_SIZE times the largest parameter's
-// size. The rounds stop when one lowers the value by less than POLISH_GAIN
-// times max(1, |value|).
-constexpr int POLISH_ROUNDS = 10;
-constexpr int POLISH_EVALUATIONS = 100;
-constexpr double POLISH_FTOL = 1.0E-10;
-constexpr double POLISH_SIZE = 0.1;
-constexpr double POLISH_GAIN = 1.0E-6;
 // Dichotomous data, conjugate gradients: the value of a point whose vertical
 // positions overflow without handling, a wall the line searches stay behind.
 constexpr double OVERFLOW_WALL = 1.0E30;
@@ -111,154 +75,6 @@ double row_total(const PeckCom& pc, int i, double missval) {
     if (static_cast<double>(m) != missval) sum += m;
   }
   return sum;
-}
-
-// The scored cells of the dichotomous version: codes 0, 1 and 2, the
-// diagonal only when it is fitted.
-bool scored(const PeckCom& pc, int i, int j) {
-  if (i == j && pc.BFIXFLG) return false;
-  const int m = pc.matrix(i, j);
-  return m == 0 || m == 1 || m == 2;
-}
-
-// The tie probability of pair (i, j) over the expansiveness at the positions
-// of PRM: L(a(i) - a(j)) / (1 + (1 + S)^(1/p^2)), times DELTA on the diagonal.
-double pair_scale(const PeckCom& pc, const SpaceParams& prm, int i, int j) {
-  double B = 1.0;
-  if (!pc.GSLPFLG) {
-    const double d = prm.a(i) - prm.a(j);
-    B = d >= 0.0 ? 1.0 / (1.0 + std::exp(-d)) : std::exp(d) / (1.0 + std::exp(d));
-  }
-  double S = 0.0;
-  for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(prm.b(i, k) - prm.b(j, k)), prm.P);
-  double c = B / (1.0 + std::pow(1.0 + S, 1.0 / (prm.P * prm.P)));
-  if (i == j) c *= prm.delta(i);
-  return c;
-}
-
-// Dichotomous data: alpha(i) such that row i's probabilities at the start
-// positions add up to its ties (one alpha: all rows together), lowered where
-// a probability of the row would pass START_PROB_CAP. A row without ties
-// starts at 0 (the floor); a row without a scored cell keeps its row total.
-void dichotomous_alphas(SpaceParams& prm) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
-  std::vector<double> ties(static_cast<std::size_t>(N), 0.0), sum(ties), top(ties);
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    for (int j = 1; j <= N; ++j) {
-      if (!scored(pc, i, j)) continue;
-      const double c = pair_scale(pc, prm, i, j);
-      sum[at] += c;
-      top[at] = std::max(top[at], c);
-      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
-    }
-  }
-  auto capped = [](double alpha, double largest) {
-    return largest > 0.0 ? std::min(alpha, START_PROB_CAP / largest) : alpha;
-  };
-  if (pc.INDBFLG) {
-    double t = 0.0, c = 0.0, largest = 0.0;
-    for (int i = 1; i <= N; ++i) {
-      const auto at = static_cast<std::size_t>(i - 1);
-      t += ties[at];
-      c += sum[at];
-      largest = std::max(largest, top[at]);
-    }
-    if (c > 0.0) {
-      const double alpha = capped(t / c, largest);
-      for (int i = 1; i <= N; ++i) prm.alpha(i) = alpha;
-    }
-    return;
-  }
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    if (sum[at] > 0.0) prm.alpha(i) = capped(ties[at] / sum[at], top[at]);
-  }
-}
-
-// Dichotomous data: the null model inside the spatial one, all positions at
-// person 1's (so every pair has the same vertical and distance terms) and
-// alpha(i) giving row i its share of ties (one alpha: the share of all rows);
-// the diagonal parameter, when fitted, gives the diagonal its share.
-void null_model(SpaceParams& prm, double PFIX) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
-  for (int i = 1; i <= N; ++i) {
-    prm.a(i) = 1.0;
-    for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 1.0;
-    prm.delta(i) = 1.0;
-  }
-  prm.P = PFIX;
-  const double c0 = pair_scale(pc, prm, 1, 2);
-  double all_ties = 0.0, all_cells = 0.0;
-  std::vector<double> ties(static_cast<std::size_t>(N), 0.0), cells(ties);
-  double diag_ties = 0.0, diag_scale = 0.0;
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    for (int j = 1; j <= N; ++j) {
-      if (i == j || !scored(pc, i, j)) continue;
-      cells[at] += 1.0;
-      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
-    }
-    all_ties += ties[at];
-    all_cells += cells[at];
-  }
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    const double share = pc.INDBFLG ? (all_cells > 0.0 ? all_ties / all_cells : 0.0)
-                                    : (cells[at] > 0.0 ? ties[at] / cells[at] : 0.0);
-    prm.alpha(i) = share / c0;
-    if (scored(pc, i, i)) {
-      diag_scale += std::max(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT) * c0;
-      if (pc.matrix(i, i) == 1) diag_ties += 1.0;
-    }
-  }
-  if (!pc.BFIXFLG) {
-    const double delta = diag_scale > 0.0 ? diag_ties / diag_scale : 1.0;
-    for (int i = 1; i <= N; ++i) prm.delta(i) = delta;
-  }
-}
-
-// The steepest rate at which the objective falls when one moving parameter
-// alone moves a little either way from X (0 at a minimum, also where a
-// probability meets its bound and the derivative jumps).
-double steepest_descent_rate(Driver& D, const double* X) {
-  const int n = D.n_moving();
-  std::vector<double> y(X, X + n);
-  const double f0 = D.cg.spatial.SPACEFUNK(y.data());
-  double rate = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const auto at = static_cast<std::size_t>(k);
-    const double h = DESCENT_STEP * std::max(1.0, std::fabs(X[k]));
-    for (double step : {h, -h}) {
-      y[at] = X[k] + step;
-      rate = std::max(rate, (f0 - D.cg.spatial.SPACEFUNK(y.data())) / h);
-    }
-    y[at] = X[k];
-  }
-  return rate;
-}
-
-bool near_minimum(Driver& D, const double* X, double value) {
-  return steepest_descent_rate(D, X) <= SPACE_GRAD_TOL * std::max(1.0, std::fabs(value));
-}
-
-// The gradient by central differences of step SMOOTH_STEP: the slope over a
-// small stretch, which carries the line searches past the points where a
-// probability meets its bound.
-void smoothed_gradient(Driver& D, const double* X, double* G) {
-  const int n = D.n_moving();
-  std::vector<double> y(X, X + n);
-  for (int k = 0; k < n; ++k) {
-    const auto at = static_cast<std::size_t>(k);
-    y[at] = X[k] + SMOOTH_STEP;
-    const double up = D.cg.spatial.SPACEFUNK(y.data());
-    y[at] = X[k] - SMOOTH_STEP;
-    const double down = D.cg.spatial.SPACEFUNK(y.data());
-    y[at] = X[k];
-    G[k] = (up - down) / (2.0 * SMOOTH_STEP);
-  }
 }
 
 char read_answer(std::string_view log_text) {
@@ -312,218 +128,49 @@ void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
   con().screen("");  // ends the line of progress marks
 }
 
-// Dichotomous data: the conjugate gradients stop where a line search gains
-// nothing, which need not be a minimum: where a probability meets its bound
-// the derivative jumps and the gradient points nowhere useful, and where the
-// data fit perfectly the minimum lies far out along narrow valleys. From
-// D.moving the fit goes on by variable-metric (BFGS) steps on the smoothed
-// gradient; E.FRET and E.ITER take the result.
-void variable_metric_fit(Driver& D, FitEnd& E) {
-  const auto F = [&D](const double* x) {
+// Dichotomous data, after either minimiser (D.moving the end point, E.FRET
+// its value; the wall up): the strategy goes on from there (START: the
+// start values), and the driver logs what it did.
+void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
+  Console& c = con();
+  SpaceProblem P;
+  P.n = D.n_moving();
+  P.nfree = D.L.NFREE;
+  P.pvalue = D.pvalue;
+  P.fixp = D.fixp;
+  P.base = D.W.prm;
+  P.value = [&D](const double* x) {
     std::vector<double> y(x, x + D.n_moving());
     return D.cg.spatial.SPACEFUNK(y.data());
   };
-  const auto G = [&D](const double* x, double* g) { smoothed_gradient(D, x, g); };
-  for (int round = 1; round <= SPACE_BFGS_ROUNDS; ++round) {
-    std::vector<double> x(D.moving.begin(), D.moving.begin() + D.n_moving());
-    const BfgsOutcome out = variable_metric(x, F, G, SPACE_BFGS_RELTOL, 10000);
-    E.ITER += out.iterations;
-    const double before = E.FRET;
-    if (out.value < E.FRET) {
-      std::copy(x.begin(), x.end(), D.moving.begin());
-      E.FRET = out.value;
-    }
-    if (!(E.FRET < before - SPACE_BFGS_RELTOL * std::max(1.0, std::fabs(before)))) break;
-  }
-}
-
-// The radical inverse of INDEX in BASE: the Halton sequence's INDEX-th term, in [0, 1).
-double halton(int index, int base) {
-  double value = 0.0, scale = 1.0 / base;
-  for (; index > 0; index /= base, scale /= base) value += scale * (index % base);
-  return value;
-}
-
-// A variable-metric fit from `start`; its end replaces (D.moving, E.FRET)
-// when better, and E.ITER is its count.
-void fit_from_keep_better(Driver& D, FitEnd& E, const std::vector<double>& start) {
-  const std::vector<double> kept = D.moving;
-  FitEnd other = E;
-  D.moving = start;
-  other.FRET = D.cg.spatial.SPACEFUNK(D.moving.data());
-  variable_metric_fit(D, other);
-  E.ITER = other.ITER;
-  if (other.FRET < E.FRET) {
-    E.FRET = other.FRET;
-  } else {
-    D.moving = kept;
-  }
-}
-
-// One extra start: the alphas of PRM refitted, a variable-metric fit from
-// there, its end kept in (D.moving, E.FRET) when better.
-void spread_fit(Driver& D, FitEnd& E, SpaceParams& prm) {
-  dichotomous_alphas(prm);
-  std::vector<double> vec(D.PARAM.size(), 0.0);
-  PARAMFOLD2(prm, vec.data());
-  std::vector<double> start(D.moving.size());
-  D.reduce(vec.data(), start.data());
-  fit_from_keep_better(D, E, start);
-}
-
-// Dichotomous data: the likelihood has many valleys, and the one a fit ends in
-// depends on where it starts. Variable-metric fits go on from spread copies of
-// START (every vertical and horizontal position's distance from person 1's
-// times each of SPREAD_FACTORS, the alphas refitted to the rows' ties), from
-// evenly spread positions, other powers and reshaped dimensions; the best end
-// (D.moving, E.FRET) is kept. No draws: the same data give the same fit.
-void spread_starts(Driver& D, FitEnd& E, const std::vector<double>& START) {
-  const PeckCom& pc = PECKCOM;
-  D.expand(START.data());
-  SpaceParams base = D.W.prm;
-  PARAMUNFOLD2(base, D.full.data());
-  for (double factor : SPREAD_FACTORS) {
-    SpaceParams prm = base;
-    for (int i = 2; i <= pc.NPERS; ++i) {
-      if (!pc.GSLPFLG) prm.a(i) = base.a(1) + factor * (base.a(i) - base.a(1));
-      for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + factor * (base.b(i, k) - base.b(1, k));
-    }
-    spread_fit(D, E, prm);
-  }
-  // Positions spread evenly over [0, 2] by a low-discrepancy (Halton) sequence,
-  // one base per coordinate: shapes unlike the start's, with no draws.
-  for (int round = 0; round < SPREAD_HALTON_STARTS; ++round) {
-    SpaceParams prm = base;
-    for (int i = 2; i <= pc.NPERS; ++i) {
-      const int index = round * pc.NPERS + i;
-      if (!pc.GSLPFLG) prm.a(i) = 2.0 * halton(index, HALTON_BASES[0]);
-      for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 2.0 * halton(index, HALTON_BASES[static_cast<std::size_t>(k)]);
-    }
-    spread_fit(D, E, prm);
-  }
-  // p free: also the start's positions with other powers.
-  if (!D.fixp) {
-    for (double power : SPREAD_POWERS) {
-      SpaceParams prm = base;
-      prm.P = power;
-      spread_fit(D, E, prm);
-    }
-  }
-  // With two dimensions or more, also shapes other than the start's: one
-  // dimension at a time flattened, or stretched by the largest factor.
-  if (pc.NDIM < 2) return;
-  for (int d = 1; d <= pc.NDIM; ++d) {
-    for (double factor : {0.0, SPREAD_FACTORS.back()}) {
-      SpaceParams prm = base;
-      for (int i = 2; i <= pc.NPERS; ++i) prm.b(i, d) = base.b(1, d) + factor * (base.b(i, d) - base.b(1, d));
-      spread_fit(D, E, prm);
-    }
-  }
-}
-
-// Dichotomous data: the likelihood is not smooth. A probability held at its
-// bound is flat, and with p below 1 the distance term |d|^p has a cusp
-// wherever two persons share a coordinate, where minima often lie; gradient
-// steps stop at such edges short of the valley beyond them. From the best end
-// (D.moving, E.FRET), rounds of the downhill simplex step across them, each
-// from a fresh simplex of large steps (those of R's optim(method =
-// "Nelder-Mead")), its best vertex handed to variable-metric steps; the better
-// end is kept. No draws (the simplex's random contraction is seeded by its
-// count): the same data give the same fit. True when the rounds lowered the value.
-bool simplex_rounds(Driver& D, FitEnd& E) {
-  const int n = D.n_moving();
-  if (n < 1) return false;
-  const auto un = static_cast<std::size_t>(n);
-  const int ld = n + 1;
-  auto cell = [ld](int vertex, int k) {
-    return static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ld);
+  P.gradient = [&D](const double* x, double* g) {
+    std::vector<double> y(x, x + D.n_moving());
+    D.cg.spatial.SDFUNC(y.data(), g);
   };
-  std::vector<double> P(static_cast<std::size_t>(ld) * un), Y(static_cast<std::size_t>(ld)),
-      PARAMV(static_cast<std::size_t>(ld)), y(un);
-  const SimplexObjective funk = [&D, &y, n](const double* x, int, int) {
-    std::copy(x, x + n, y.begin());
-    return D.cg.spatial.SPACEFUNK(y.data());
+  P.expand = [&D](const double* x, double* packed) {
+    D.expand(x);
+    std::copy(D.full.begin(), D.full.end(), packed);
   };
-  SimplexHooks quiet;
-  const double first = E.FRET;
-  for (int round = 1; round <= POLISH_ROUNDS; ++round) {
-    double size = 0.0;
-    for (std::size_t k = 0; k < un; ++k) size = std::max(size, std::fabs(D.moving[k]));
-    size = POLISH_SIZE * (size > 0.0 ? size : 1.0);
-    for (int i = 1; i <= n + 1; ++i) {
-      for (int k = 1; k <= n; ++k) {
-        const double x = D.moving[static_cast<std::size_t>(k - 1)];
-        P[cell(i, k)] = i == k ? x + size : x;
-        PARAMV[static_cast<std::size_t>(k - 1)] = P[cell(i, k)];
-      }
-      Y[static_cast<std::size_t>(i - 1)] = funk(PARAMV.data(), 0, 0);
-    }
-    SimplexReport report;
-    nelder_mead(P.data(), Y.data(), ld, n, POLISH_FTOL, funk, POLISH_EVALUATIONS * n, 0, 0, PARAMV.data(),
-                /*HOLDLAST=*/false, /*OVERFLOWCHK=*/false, /*POSONLY=*/false, /*POSCLAMP=*/false, quiet, report);
-    int best = 1;
-    for (int i = 2; i <= n + 1; ++i)
-      if (Y[static_cast<std::size_t>(i - 1)] < Y[static_cast<std::size_t>(best - 1)]) best = i;
-    std::vector<double> start(D.moving.size());
-    for (int k = 1; k <= n; ++k) start[static_cast<std::size_t>(k - 1)] = P[cell(best, k)];
-    const double before = E.FRET;
-    fit_from_keep_better(D, E, start);
-    if (!(E.FRET < before - POLISH_GAIN * std::max(1.0, std::fabs(before)))) break;
-  }
-  return E.FRET < first;
-}
-
-// Dichotomous data, after either minimiser (D.moving the end point, E.FRET
-// its value; the wall up). After the conjugate gradients (AFTER_CG), an end
-// short of a minimum is handed to variable-metric steps, from there and from
-// the start values START, the better end kept. The null model is nested in
-// the spatial model, so a fit that ends above it goes on from the null
-// model's values. An end that is still short of a minimum is said so and
-// not taken as converged.
-void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
-  Console& c = con();
-  const bool handed = AFTER_CG && !near_minimum(D, D.moving.data(), E.FRET);
-  if (handed) {
-    variable_metric_fit(D, E);
-    fit_from_keep_better(D, E, START);
-  }
-  SpaceParams null_prm = D.W.prm;
-  null_model(null_prm, D.pvalue);
-  std::vector<double> null_vec(D.PARAM.size(), 0.0);
-  PARAMFOLD2(null_prm, null_vec.data());
-  std::vector<double> null_moving(D.moving.size(), 0.0);
-  D.reduce(null_vec.data(), null_moving.data());
-  const double null_value = D.cg.spatial.SPACEFUNK(null_moving.data());
-  const bool from_null = E.FRET > null_value;
-  if (from_null) {
-    D.moving = null_moving;
-    E.FRET = null_value;
-    variable_metric_fit(D, E);
-  }
-  const bool spread = D.n_moving() <= SPREAD_MAX_MOVING;
-  bool polished = false;
-  if (spread) {
-    spread_starts(D, E, START);
-    polished = simplex_rounds(D, E);
-  }
-  if (handed) {
+  P.reduce = [&D](const double* packed, double* x) { D.reduce(packed, x); };
+  std::vector<double> end(D.moving.begin(), D.moving.begin() + P.n), start(START.begin(), START.begin() + P.n);
+  const SpaceFitReport r = finish_dichotomous_fit(P, end, E.FRET, E.ITER, AFTER_CG, start);
+  std::copy(r.end.begin(), r.end.end(), D.moving.begin());
+  E.FRET = r.value;
+  E.ITER = r.iterations;
+  if (r.handed) {
     c.log(free_form("The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on "
                     "from there and from the start values."));
   }
-  if (from_null) {
+  if (r.from_null) {
     c.log(free_form("The fit ended above the null model; variable-metric (BFGS) steps went on from the null "
                     "model's values."));
   }
-  if (polished) {
+  if (r.polished) {
     c.log(free_form("Rounds of the downhill simplex went on from the best end, each followed by variable-metric "
                     "(BFGS) steps."));
   }
-  if (!near_minimum(D, D.moving.data(), E.FRET)) {
-    c.both(free_form("The fit ended short of a minimum; the estimates are not reliable."));
-    E.IERR = true;
-  } else if (handed || from_null) {
-    E.IERR = false;
-  }
+  E.IERR = !r.converged;
+  if (E.IERR) c.both(free_form("The fit ended short of a minimum; the estimates are not reliable."));
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
