@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "spatial/space_shortcuts.h"
 
 namespace kebo {
 
@@ -9,6 +12,11 @@ namespace {
 
 std::size_t nn(int i, int j, int N) {
   return static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(N);
+}
+
+// Entry (i, j, d) of an array of N * N entries per dimension.
+std::size_t nnd(int i, int j, int d, int N) {
+  return nn(i, j, N) + static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
 }
 
 // The expansiveness in effect for row i (before the floor).
@@ -19,11 +27,13 @@ double adjusted_alpha(const PeckCom& pc, const SpaceParams& prm, int i) {
 
 double alpha_floor(const PeckCom& pc) { return pc.ASYMFLG ? SPACE_ALPHA_FLOOR_DICHOT : SPACE_ALPHA_FLOOR_COUNT; }
 
-// The pair's probability before the bounds.
+// The pair's probability before the bounds. The 1/p-th power of the distance
+// term is read from the kept terms when they hold it.
 double raw_probability(const PeckCom& pc, const SpaceWork& W, int i, int j, double A) {
   const int N = pc.NPERS;
   const double B = pc.GSLPFLG ? 1.0 : W.BTP[nn(i, j, N)];
-  double pr = A * B / (1.0 + std::pow(W.BDIF[nn(i, j, N)], 1.0 / W.prm.P));
+  const double root = W.DIST.valid ? W.DIST.ROOT[nn(i, j, N)] : std::pow(W.BDIF[nn(i, j, N)], 1.0 / W.prm.P);
+  double pr = A * B / (1.0 + root);
   if (i == j && !pc.BFIXFLG) pr *= W.prm.delta(i);
   return pr;
 }
@@ -36,6 +46,96 @@ bool pair_counts(const PeckCom& pc, int i, int j) {
   return code != static_cast<int>(std::trunc(pc.PMISS));
 }
 
+// Whether the kept terms were computed from the horizontal positions and p of PRM.
+bool same_key(const SpaceDistances& D, const SpaceParams& PRM, int N, int NDIM) {
+  if (!D.valid || D.N != N || D.NDIM != NDIM || std::memcmp(&D.P, &PRM.P, sizeof(double)) != 0) return false;
+  for (int d = 1; d <= NDIM; ++d) {
+    const double* kept = D.KEYB.data() + static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(N);
+    if (std::memcmp(kept, &PRM.B[SpaceParams::bcell(1, d)], static_cast<std::size_t>(N) * sizeof(double)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The distance terms BDIF of every pair, with S, the powers of the
+// differences and BDIF^(1/p), computed once for each unordered pair (the
+// absolute differences, and so every term, are the same for both orders) by
+// the expressions of the plain road. With KEEP, terms kept from positions
+// and p equal to those of PRM are used again.
+void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
+  const PeckCom& pc = PECKCOM;
+  const int N = pc.NPERS;
+  const int NDIM = pc.NDIM;
+  SpaceDistances& D = W.DIST;
+  if (KEEP && same_key(D, PRM, N, NDIM)) return;
+  const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  D.valid = true;
+  D.gradient = false;
+  D.N = N;
+  D.NDIM = NDIM;
+  D.P = PRM.P;
+  D.KEYB.resize(static_cast<std::size_t>(N) * static_cast<std::size_t>(NDIM));
+  for (int d = 1; d <= NDIM; ++d) {
+    for (int i = 1; i <= N; ++i) D.KEYB[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(d - 1) * N] = PRM.b(i, d);
+  }
+  D.POWP.resize(cells * static_cast<std::size_t>(NDIM));
+  D.SUM.resize(cells);
+  D.ROOT.resize(cells);
+  const double p = PRM.P;
+  for (int i = 1; i <= N; ++i) {
+    for (int j = i; j <= N; ++j) {
+      double S = 0.0;
+      for (int k = 1; k <= NDIM; ++k) {
+        const double term = std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
+        D.POWP[nnd(i, j, k, N)] = term;
+        D.POWP[nnd(j, i, k, N)] = term;
+        S += term;
+      }
+      const double bdif = std::pow(1.0 + S, 1.0 / p);
+      const double root = std::pow(bdif, 1.0 / p);
+      const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
+      D.SUM[ij] = D.SUM[ji] = S;
+      W.BDIF[ij] = W.BDIF[ji] = bdif;
+      D.ROOT[ij] = D.ROOT[ji] = root;
+    }
+  }
+}
+
+// The gradient's pair terms of the kept distances, once for each unordered
+// pair, by the expressions of the plain road.
+void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
+  if (D.gradient) return;
+  const int N = D.N;
+  const int NDIM = D.NDIM;
+  const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  D.WEIGHT.resize(cells);
+  D.SCALE.resize(cells);
+  D.DP.resize(cells);
+  D.POWD.resize(cells * static_cast<std::size_t>(NDIM));
+  const double p = prm.P;
+  for (int i = 1; i <= N; ++i) {
+    for (int j = i; j <= N; ++j) {
+      const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
+      const double S = D.SUM[ij];
+      double T = 0.0;
+      for (int d = 1; d <= NDIM; ++d) {
+        const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
+        if (ad > 0.0) T += D.POWP[nnd(i, j, d, N)] * std::log(ad);
+        if (ad != 0.0) {
+          const double pd = std::pow(ad, p - 1.0);
+          D.POWD[nnd(i, j, d, N)] = pd;
+          D.POWD[nnd(j, i, d, N)] = pd;
+        }
+      }
+      D.WEIGHT[ij] = D.WEIGHT[ji] = std::pow(1.0 + S, 1.0 / (p * p));
+      D.SCALE[ij] = D.SCALE[ji] = p * (1.0 + S);
+      D.DP[ij] = D.DP[ji] = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
+    }
+  }
+  D.gradient = true;
+}
+
 }  // namespace
 
 bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
@@ -44,6 +144,15 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
   if (W.BTP.size() < cells) W.BTP.resize(cells);
   if (W.BDIF.size() < cells) W.BDIF.resize(cells);
+  const SpatialShortcuts& shortcuts = spatial_shortcuts();
+  // The horizontal positions never move here, so their terms can be formed
+  // ahead of the vertical pass.
+  const bool mirrored = shortcuts.MIRRORED_DISTANCES;
+  if (mirrored) {
+    mirrored_distances(PRM, W, shortcuts.KEEP_DISTANCES);
+  } else {
+    W.DIST.valid = false;
+  }
   const double p = PRM.P;
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= N; ++j) {
@@ -68,6 +177,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
         const double e = std::exp(d);
         W.BTP[nn(i, j, N)] = e / (e + 1.0);
       }
+      if (mirrored) continue;
       double S = 0.0;
       for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
       W.BDIF[nn(i, j, N)] = std::pow(1.0 + S, 1.0 / p);
@@ -112,6 +222,9 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
   PeckCom& pc = PECKCOM;
   PARAMUNFOLD2(W.prm, PARAM);
   SPACECHUNK(W.prm, W, /*COMPLETE=*/true);
+  const bool kept = W.DIST.valid;
+  if (kept) mirrored_gradient_terms(W.prm, W.DIST);
+  const SpaceDistances& K = W.DIST;
   const SpaceLayout L = space_layout(pc);
   std::fill(GRAD, GRAD + L.NFREE, 0.0);
   const int N = pc.NPERS;
@@ -138,24 +251,37 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
         if (i >= 2) GRAD[L.a_at(i)] += v;
         if (j >= 2) GRAD[L.a_at(j)] -= v;
       }
-      double S = 0.0, T = 0.0;
-      for (int d = 1; d <= L.NDIM; ++d) {
-        const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
-        S += std::pow(ad, p);
-        if (ad > 0.0) T += std::pow(ad, p) * std::log(ad);
+      // The weight w = (1 + S)^(1/p^2), the scale p (1 + S) and the bracket of
+      // the derivative by p, kept or computed here.
+      double w, scale, dp;
+      if (kept) {
+        const std::size_t ij = nn(i, j, N);
+        w = K.WEIGHT[ij];
+        scale = K.SCALE[ij];
+        dp = K.DP[ij];
+      } else {
+        double S = 0.0, T = 0.0;
+        for (int d = 1; d <= L.NDIM; ++d) {
+          const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
+          S += std::pow(ad, p);
+          if (ad > 0.0) T += std::pow(ad, p) * std::log(ad);
+        }
+        w = std::pow(1.0 + S, 1.0 / (p * p));
+        scale = p * (1.0 + S);
+        dp = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
       }
-      const double w = std::pow(1.0 + S, 1.0 / (p * p));
       const double D = 1.0 + w;
       for (int d = 1; d <= L.NDIM; ++d) {
         const double delta = prm.b(i, d) - prm.b(j, d);
         if (delta == 0.0) continue;
         const double sign = delta > 0.0 ? 1.0 : -1.0;
-        const double v = -(pr / D) * w * std::pow(std::fabs(delta), p - 1.0) * sign / (p * (1.0 + S));
+        const double power = kept ? K.POWD[nnd(i, j, d, N)] : std::pow(std::fabs(delta), p - 1.0);
+        const double v = -(pr / D) * w * power * sign / scale;
         if (i >= 2) GRAD[L.b_at(i, d)] += g * v;
         if (j >= 2) GRAD[L.b_at(j, d)] -= g * v;
       }
       if (pc.ASYMFLG && !floored) GRAD[L.alpha_at(i)] += g * pr / alpha;
-      GRAD[L.p] += g * (-(pr / D) * w * (T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p)));
+      GRAD[L.p] += g * (-(pr / D) * w * dp);
       if (i == j && L.delta >= 0) GRAD[L.delta] += g * pr / prm.delta(i);
     }
   }

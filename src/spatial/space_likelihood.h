@@ -26,9 +26,31 @@ inline constexpr double SPACE_PROB_BOUND = static_cast<double>(1.0E-9f);
 inline constexpr double SPACE_ALPHA_FLOOR_DICHOT = static_cast<double>(0.001f);
 inline constexpr double SPACE_ALPHA_FLOOR_COUNT = 1.0;
 
+// The horizontal distance terms of every pair as the shortcuts keep them
+// (spatial/space_shortcuts.h): each array (N, N), leading dimension N, holds
+// the same value at (i, j) and (j, i); the per-dimension arrays have N * N
+// entries for each dimension in turn. With S(i,j) and the sum
+// T(i,j) = sum over the dimensions of |b(i,d) - b(j,d)|^p log |b(i,d) - b(j,d)|
+// (differences 0 left out).
+struct SpaceDistances {
+  bool valid = false;                // the terms below belong to the positions and p of the key
+  int N = 0, NDIM = 0;               // the key: the counts,
+  double P = 0.0;                    // p,
+  std::vector<double> KEYB;          // and b(i, d), i = 1..N for d = 1, then d = 2, ...
+  std::vector<double> POWP;          // |b(i,d) - b(j,d)|^p, per dimension
+  std::vector<double> SUM;           // S(i,j)
+  std::vector<double> ROOT;          // BDIF(i,j)^(1/p)
+  bool gradient = false;             // whether the gradient's terms below are filled
+  std::vector<double> WEIGHT;        // (1 + S)^(1/p^2)
+  std::vector<double> SCALE;         // p (1 + S)
+  std::vector<double> DP;            // T / (p^2 (1 + S)) - 2 log(1 + S) / p^3
+  std::vector<double> POWD;          // |b(i,d) - b(j,d)|^(p-1) where the difference is not 0, per dimension
+};
+
 struct SpaceWork {
   SpaceParams prm;                                 // the unpacked vector of the last evaluation
   std::vector<double> BTP, BDIF;                   // (N, N), leading dimension N
+  SpaceDistances DIST;                             // the shortcuts' pair terms
   std::array<double, NETDIM * NETDIM> PREDPROB{};  // tie probability of each pair at the last complete evaluation
   double& predprob(int i, int j) { return PREDPROB[PeckCom::cell(i, j)]; }
   double predprob(int i, int j) const { return PREDPROB[PeckCom::cell(i, j)]; }
