@@ -11,6 +11,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "spatial/space_driver.h"
+#include "spatial/space_shortcuts.h"
 #include "status/stores.h"
 
 namespace {
@@ -40,7 +41,8 @@ std::vector<int> make_network(int N) {
   return m;
 }
 
-void BM_SpatialDichotomousFit(benchmark::State& state) {
+// The fit of the arguments' case, once per iteration.
+void run_fits(benchmark::State& state) {
   const int N = static_cast<int>(state.range(0));
   const std::vector<int> matrix = make_network(N);
   std::vector<int> ego(static_cast<std::size_t>(NETDIM));
@@ -66,7 +68,24 @@ void BM_SpatialDichotomousFit(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(value);
 }
+
+void BM_SpatialDichotomousFit(benchmark::State& state) {
+  spatial_shortcuts() = SpatialShortcuts{};
+  run_fits(state);
+}
 BENCHMARK(BM_SpatialDichotomousFit)
+    ->Args({40, 14, 2, 0})
+    ->Args({40, 15, 1, 1})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+// The same fits on the plain road (every spatial shortcut off).
+void BM_SpatialDichotomousFitPlain(benchmark::State& state) {
+  spatial_shortcuts() = SpatialShortcuts::plain();
+  run_fits(state);
+  spatial_shortcuts() = SpatialShortcuts{};
+}
+BENCHMARK(BM_SpatialDichotomousFitPlain)
     ->Args({40, 14, 2, 0})
     ->Args({40, 15, 1, 1})
     ->Unit(benchmark::kSecond)

@@ -89,13 +89,12 @@ void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
       for (int k = 1; k <= NDIM; ++k) {
         const double term = std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
         D.POWP[nnd(i, j, k, N)] = term;
-        D.POWP[nnd(j, i, k, N)] = term;
         S += term;
       }
       const double bdif = std::pow(1.0 + S, 1.0 / p);
       const double root = std::pow(bdif, 1.0 / p);
       const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
-      D.SUM[ij] = D.SUM[ji] = S;
+      D.SUM[ij] = S;
       W.BDIF[ij] = W.BDIF[ji] = bdif;
       D.ROOT[ij] = D.ROOT[ji] = root;
     }

@@ -28,8 +28,9 @@ inline constexpr double SPACE_ALPHA_FLOOR_COUNT = 1.0;
 
 // The horizontal distance terms of every pair as the shortcuts keep them
 // (spatial/space_shortcuts.h): each array (N, N), leading dimension N, holds
-// the same value at (i, j) and (j, i); the per-dimension arrays have N * N
-// entries for each dimension in turn. With S(i,j) and the sum
+// the same value at (i, j) and (j, i), except POWP and SUM, kept at i <= j
+// alone; the per-dimension arrays have N * N entries for each dimension in
+// turn. With S(i,j) and the sum
 // T(i,j) = sum over the dimensions of |b(i,d) - b(j,d)|^p log |b(i,d) - b(j,d)|
 // (differences 0 left out).
 struct SpaceDistances {
@@ -37,8 +38,8 @@ struct SpaceDistances {
   int N = 0, NDIM = 0;               // the key: the counts,
   double P = 0.0;                    // p,
   std::vector<double> KEYB;          // and b(i, d), i = 1..N for d = 1, then d = 2, ...
-  std::vector<double> POWP;          // |b(i,d) - b(j,d)|^p, per dimension
-  std::vector<double> SUM;           // S(i,j)
+  std::vector<double> POWP;          // |b(i,d) - b(j,d)|^p, per dimension (i <= j)
+  std::vector<double> SUM;           // S(i,j) (i <= j)
   std::vector<double> ROOT;          // BDIF(i,j)^(1/p)
   bool gradient = false;             // whether the gradient's terms below are filled
   std::vector<double> WEIGHT;        // (1 + S)^(1/p^2)
@@ -62,7 +63,9 @@ struct SpaceWork {
 // while an evaluation is in progress (INFUNK) with HANDLOVF the position of
 // larger magnitude is moved so that the pair's difference is exactly 70 (later
 // pairs see the moved value); with INFUNK and no handling the pass stops at
-// once unless COMPLETE is set. Returns false when it stopped early.
+// once unless COMPLETE is set. Returns false when it stopped early. With the
+// shortcuts on (spatial/space_shortcuts.h) the distance terms of every pair
+// are formed, or taken from W.DIST, before the vertical pass.
 bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE);
 
 // SPACEFUNK(PARAM, W): minus the log-likelihood at the packed vector

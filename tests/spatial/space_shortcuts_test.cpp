@@ -333,7 +333,7 @@ TEST(SpatialShortcuts, WholeFitsPrintTheSameTextWithTheShortcutsOnAndOff) {
        true, true, false, "C\n"},
       {"15 persons, item 15, 2 dims, p fixed, conjugate gradients", read_network("fam15fix", 2), 15, 15, 2, true,
        true, true, false, "C\n"},
-      {"8 persons, counts, item 14, 1 dim, diagonal fitted, overflow handled, simplex", count_network(8), 8, 14, 1,
+      {"8 persons, counts, item 14, 1 dim, diagonal fitted, overflow handling on, simplex", count_network(8), 8, 14, 1,
        false, false, false, true, "S\n"},
   };
   for (const FitCase& f : fits) {
