@@ -165,6 +165,10 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("The fit ended above the null model; variable-metric (BFGS) steps went on from the null "
                     "model's values."));
   }
+  if (r.moved) {
+    c.log(free_form("Persons moved one at a time to other persons' places lowered the value; variable-metric "
+                    "(BFGS) steps went on from there."));
+  }
   if (r.polished) {
     c.log(free_form("Rounds of the downhill simplex went on from the best end, each followed by variable-metric "
                     "(BFGS) steps."));

@@ -53,8 +53,10 @@ struct SpaceFitReport {
   int iterations = 0;       // the minimisers' iterations, all together
   bool handed = false;      // the minimiser's end was short of a minimum and BFGS went on
   bool from_null = false;   // the fit ended above the null model and went on from there
+  bool moved = false;       // single-person moves lowered the value
   bool polished = false;    // the simplex rounds lowered the value
-  double slope = 0.0;       // the largest |gradient entry| at the end
+  bool edged = false;       // steps across the edges at the end lowered the value
+  double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
   bool converged = false;   // slope <= SPACE_GRADIENT_BOUND
 };
 
@@ -65,8 +67,16 @@ struct SpaceFitReport {
 // ties starts at 0 (the floor); a row without a scored cell keeps its value.
 void dichotomous_alphas(SpaceParams& PRM);
 
-// The largest |entry| of the analytic gradient at X.
-double largest_slope(const SpaceProblem& P, const double* X);
+// The largest slope at X along one parameter in which the value falls: the
+// entries of the analytic gradient, except that an entry above
+// SPACE_GRADIENT_BOUND is taken from one-sided differences each way (the
+// steeper fall, 0 when the value rises both ways). At the likelihood's edges
+// (a probability held at its bound, an alpha at its floor, p below 1 where two
+// persons share a coordinate) the value has a kink, and the gradient on one
+// side is not the slope towards the other: a minimum at a kink has no fall
+// although its gradient entry is large. At a smooth point both ways give the
+// gradient entry. Infinite when a fall is not finite.
+double descent_slope(const SpaceProblem& P, const double* X);
 
 // finish_dichotomous_fit(P, END, VALUE, ITERATIONS, AFTER_CG, START): from
 // the minimiser's end END (objective VALUE, ITERATIONS so far):
@@ -75,9 +85,13 @@ double largest_slope(const SpaceProblem& P, const double* X);
 // - an end above the null model (nested in this one) goes on from the null
 //   model's values;
 // - BFGS fits from extra starts (spread copies of START, evenly spread
-//   positions, other powers when p is free, reshaped dimensions), then rounds
-//   of the downhill simplex from the best end, each followed by BFGS;
-// - the end is a minimum when the gradient test holds there.
+//   positions, other powers when p is free, reshaped dimensions, starts drawn
+//   at random with a fixed seed, as many as the size allows);
+// - single-person moves: each person tried at the other persons' places, the
+//   best places handed to BFGS;
+// - rounds of the downhill simplex from the best end, each followed by BFGS;
+// - steps along single parameters across the edges (see edge_steps);
+// - the end is a minimum when descent_slope there is at most the bound.
 // Every BFGS fit runs to optim's rule and goes on, from a fresh metric, while
 // the gradient test fails and a run still gains.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,

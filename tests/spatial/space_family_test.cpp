@@ -1,12 +1,13 @@
-// Dichotomous spatial fits on a family of generated networks of 6 to 40
+// Dichotomous spatial fits on two families of generated networks of 6 to 40
 // persons (items 14 and 15, one and two dimensions, p fixed and free, a few
 // cells missing), each fitted as a batch run fits it (conjugate gradients,
-// then the hand-over, extra starts and simplex rounds): the final value is
-// within 0.5 of the best of R's optim over 25 starts, never above the null
+// then the hand-over, extra starts, single-person moves, simplex rounds and
+// steps across the edges): the final value is within 0.5 of the best of R's
+// optim over 25 starts (family A) or 20 (family B), never above the null
 // model, and each fit ends either converged or said to have ended short.
 // R draws the networks from the model and gives the reference values:
 // tests/sessions/reference/spatial_dichotomous_family.R, which writes the
-// data files tests/sessions/data/fam*.dat read here.
+// data files tests/sessions/data/fam*.dat and famb*.dat read here.
 //
 // The fits of 30 and 40 persons take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -31,10 +32,10 @@ struct FamilyCase {
   const char* file;  // tests/sessions/data/<file>.dat
   int group, N, item, ndim;
   bool fixp;
-  double optim;  // optim's best -log-likelihood over 25 starts
+  double optim;  // optim's best -log-likelihood over 25 (family A) or 20 (family B) starts
   double null;   // the null model's -log-likelihood (one tie probability for every scored pair)
-  // Whether the fit reaches optim's best within 0.5. Five of the twelve do not
-  // yet: they end 1.1 to 7.9 above it, in another valley.
+  // Whether the fit reaches optim's best within 0.5. One of the twenty-four
+  // does not: it ends 1.1 above it, in another valley.
   bool reached = true;
 };
 
@@ -112,21 +113,33 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   EXPECT_EQ(count_of(log, " Stopped, at iteration"), short_of);
 }
 
-// R: Rscript spatial_dichotomous_family.R (cases 1 to 12 in this order).
+// R: Rscript spatial_dichotomous_family.R A, and B (cases 1 to 12 of each in this order).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
-    ::testing::Values(FamilyCase{"N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
-                      FamilyCase{"N20_item14_2dims_pfixed", "fam14fix", 2, 20, 14, 2, true, 128.5211, 241.31885, false},
-                      FamilyCase{"N30_item14_1dim_pfixed", "fam14fix", 3, 30, 14, 1, true, 295.0889, 568.79539},
-                      FamilyCase{"N10_item14_2dims_pfree", "fam14free", 1, 10, 14, 2, false, 20.7142, 60.14236},
-                      FamilyCase{"N15_item14_1dim_pfree", "fam14free", 2, 15, 14, 1, false, 50.6009, 126.89802, false},
-                      FamilyCase{"N40_item14_2dims_pfree", "fam14free", 3, 40, 14, 2, false, 647.1383, 960.71890},
-                      FamilyCase{"N10_item15_1dim_pfixed", "fam15fix", 1, 10, 15, 1, true, 33.4458, 55.18611, false},
-                      FamilyCase{"N15_item15_2dims_pfixed", "fam15fix", 2, 15, 15, 2, true, 103.2068, 138.47660},
-                      FamilyCase{"N40_item15_1dim_pfixed", "fam15fix", 3, 40, 15, 1, true, 842.4437, 977.94145, false},
-                      FamilyCase{"N6_item15_2dims_pfree", "fam15free", 1, 6, 15, 2, false, 7.9026, 17.39746},
-                      FamilyCase{"N20_item15_1dim_pfree", "fam15free", 2, 20, 15, 1, false, 186.5867, 246.77720},
-                      FamilyCase{"N30_item15_2dims_pfree", "fam15free", 3, 30, 15, 2, false, 427.8058, 530.08082, false}),
+    ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
+                      FamilyCase{"A_N20_item14_2dims_pfixed", "fam14fix", 2, 20, 14, 2, true, 128.5211, 241.31885},
+                      FamilyCase{"A_N30_item14_1dim_pfixed", "fam14fix", 3, 30, 14, 1, true, 295.0889, 568.79539},
+                      FamilyCase{"A_N10_item14_2dims_pfree", "fam14free", 1, 10, 14, 2, false, 20.7142, 60.14236},
+                      FamilyCase{"A_N15_item14_1dim_pfree", "fam14free", 2, 15, 14, 1, false, 50.6009, 126.89802},
+                      FamilyCase{"A_N40_item14_2dims_pfree", "fam14free", 3, 40, 14, 2, false, 647.1383, 960.71890},
+                      FamilyCase{"A_N10_item15_1dim_pfixed", "fam15fix", 1, 10, 15, 1, true, 33.4458, 55.18611},
+                      FamilyCase{"A_N15_item15_2dims_pfixed", "fam15fix", 2, 15, 15, 2, true, 103.2068, 138.47660},
+                      FamilyCase{"A_N40_item15_1dim_pfixed", "fam15fix", 3, 40, 15, 1, true, 842.4437, 977.94145},
+                      FamilyCase{"A_N6_item15_2dims_pfree", "fam15free", 1, 6, 15, 2, false, 7.9026, 17.39746},
+                      FamilyCase{"A_N20_item15_1dim_pfree", "fam15free", 2, 20, 15, 1, false, 186.5867, 246.77720},
+                      FamilyCase{"A_N30_item15_2dims_pfree", "fam15free", 3, 30, 15, 2, false, 427.8058, 530.08082},
+                      FamilyCase{"B_N8_item14_1dim_pfixed", "famb14fix", 1, 8, 14, 1, true, 22.1070, 38.49420},
+                      FamilyCase{"B_N25_item14_2dims_pfixed", "famb14fix", 2, 25, 14, 2, true, 215.7875, 388.75545, false},
+                      FamilyCase{"B_N35_item14_1dim_pfixed", "famb14fix", 3, 35, 14, 1, true, 467.6119, 759.11793},
+                      FamilyCase{"B_N12_item14_2dims_pfree", "famb14free", 1, 12, 14, 2, false, 18.5526, 76.04864},
+                      FamilyCase{"B_N20_item14_1dim_pfree", "famb14free", 2, 20, 14, 1, false, 133.6258, 235.27852},
+                      FamilyCase{"B_N40_item14_2dims_pfree", "famb14free", 3, 40, 14, 2, false, 587.7679, 951.76865},
+                      FamilyCase{"B_N15_item15_1dim_pfixed", "famb15fix", 1, 15, 15, 1, true, 91.4428, 128.80796},
+                      FamilyCase{"B_N10_item15_2dims_pfixed", "famb15fix", 2, 10, 15, 2, true, 30.7891, 54.13371},
+                      FamilyCase{"B_N30_item15_1dim_pfixed", "famb15fix", 3, 30, 15, 1, true, 470.8701, 561.97185},
+                      FamilyCase{"B_N8_item15_2dims_pfree", "famb15free", 1, 8, 15, 2, false, 13.0168, 30.34375},
+                      FamilyCase{"B_N25_item15_1dim_pfree", "famb15free", 2, 25, 15, 1, false, 302.8336, 372.56140},
+                      FamilyCase{"B_N40_item15_2dims_pfree", "famb15free", 3, 40, 15, 2, false, 783.4279, 952.29942}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The dichotomous fits' strategy: on a family of generated networks (both
 // items, one and two dimensions, p fixed and free, missing cells) an end
-// called converged has a gradient near zero by central differences of the
-// objective (independent of the analytic gradient the test uses), the report
-// gives the objective at its own end, and the end is never above the start
-// nor the null model.
+// called converged is a minimum along every parameter by one-sided
+// differences of the objective (independent of the analytic gradient), and
+// BFGS from it gains next to nothing; the report gives the objective at its
+// own end, and the end is never above the start nor the null model. The
+// test of a minimum itself is checked on functions worked by hand.
 #include "spatial/space_strategy.h"
+#include "spatial/space_bfgs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -60,6 +63,7 @@ void setup(const Net& c) {
 TEST(SpaceStrategy, ConvergedOnlyWhereTheSlopeIsNearZero) {
   const std::vector<Net> nets = {{6, 1, false, true, 1u},  {8, 2, true, false, 2u}, {10, 1, true, true, 3u},
                                  {10, 2, false, true, 4u}, {12, 1, false, false, 5u}, {14, 1, true, true, 6u}};
+  int converged = 0;
   for (const Net& c : nets) {
     SCOPED_TRACE("N " + std::to_string(c.N) + (c.horiz ? " item 15 " : " item 14 ") + std::to_string(c.ndim) +
                  (c.fixp ? " dims, p fixed" : " dims, p free"));
@@ -123,18 +127,70 @@ TEST(SpaceStrategy, ConvergedOnlyWhereTheSlopeIsNearZero) {
         }
     const double q = ties / cells;
     EXPECT_LE(r.value, -(ties * std::log(q) + (cells - ties) * std::log(1 - q)) + 1e-9);
-    // An end called converged: the slope by central differences is small too.
+    // An end called converged: along every parameter, at one of the steps
+    // 1e-6, 1e-5 and 1e-4 times max(1, |x|), the value falls each way by at
+    // most twice the bound per unit step (at a kink of the likelihood the
+    // smallest step may still see the slope on its own side).
     if (!r.converged) continue;
+    ++converged;
     const double f0 = P.value(x.data());
     for (std::size_t k = 0; k < x.size(); ++k) {
-      const double h = 1e-6 * std::max(1.0, std::fabs(x[k]));
       const double keep = x[k];
-      x[k] = keep + h;
-      const double up = P.value(x.data());
-      x[k] = keep - h;
-      const double down = P.value(x.data());
-      x[k] = keep;
-      EXPECT_LE(std::fabs(up - down) / (2 * h), 2 * SPACE_GRADIENT_BOUND) << "entry " << k << " at " << f0;
+      for (double way : {1.0, -1.0}) {
+        double least = 1e300;
+        for (double step : {1e-6, 1e-5, 1e-4}) {
+          const double h = step * std::max(1.0, std::fabs(keep));
+          x[k] = keep + way * h;
+          least = std::min(least, (f0 - P.value(x.data())) / h);
+        }
+        x[k] = keep;
+        EXPECT_LE(least, 2 * SPACE_GRADIENT_BOUND) << "entry " << k << (way > 0 ? " up" : " down") << " at " << f0;
+      }
+    }
+    // BFGS from there, to optim's rule, gains next to nothing.
+    const BfgsOutcome more = variable_metric(x, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
+    EXPECT_GE(more.value, f0 - 1e-3);
+  }
+  // Most of these fits end at a minimum.
+  EXPECT_GE(converged, 3);
+}
+
+// The test of a minimum on functions of one parameter worked by hand: the
+// slope of a smooth function; at a kink (|x - 1| at 1, where the analytic
+// gradient is taken as +1) no fall although the gradient is large; beside
+// the kink, the slope towards it.
+TEST(SpaceStrategy, DescentSlopeSeesFallsNotKinks) {
+  struct Case {
+    const char* name;
+    std::function<double(double)> f, g;
+    double x, slope;
+    bool at_least = false;  // the slope is a lower bound
+  };
+  const std::vector<Case> cases = {
+      {"smooth (x - 2)^2 at 0: slope 4", [](double x) { return (x - 2) * (x - 2); },
+       [](double x) { return 2 * (x - 2); }, 0.0, 4.0},
+      {"smooth at its minimum", [](double x) { return (x - 2) * (x - 2); }, [](double x) { return 2 * (x - 2); }, 2.0,
+       0.0},
+      {"a small slope passes as none", [](double x) { return 0.0005 * x; }, [](double) { return 0.0005; }, 3.0, 0.0},
+      {"kink of |x - 1| + 0.3 x at 1: no fall", [](double x) { return std::fabs(x - 1) + 0.3 * x; },
+       [](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }, 1.0, 0.0},
+      {"beside the kink, at 0.9: falls 0.7 towards it", [](double x) { return std::fabs(x - 1) + 0.3 * x; },
+       [](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }, 0.9, 0.7},
+      // A fall of 4 within the largest step, 1e-4: at least 4 / 1e-4 per unit step.
+      {"a jump down at 1 seen from 1 - 1e-9: falls steeply", [](double x) { return x < 1 ? 5.0 - x : 0.0; },
+       [](double) { return -1.0; }, 1.0 - 1e-9, 4.0e4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpaceProblem P;
+    P.n = 1;
+    P.value = [&c](const double* x) { return c.f(x[0]); };
+    P.gradient = [&c](const double* x, double* g) { g[0] = c.g(x[0]); };
+    const double slope = descent_slope(P, &c.x);
+    if (c.at_least) {
+      EXPECT_GE(slope, c.slope);
+    } else {
+      EXPECT_NEAR(slope, c.slope, 1e-4);
     }
   }
 }

@@ -1,23 +1,34 @@
-# Reference values for the family of generated dichotomous networks of
-# tests/sessions/spatial_session_test.cpp (SpatialFamily): twelve networks of
-# 6 to 40 persons drawn from the spatial influence model itself, a few cells
-# missing (code -99), written as four data files (one per item and p setting)
-# into tests/sessions/data/; then minus the log-likelihood (dichotomous
-# version, diagonal excluded, one alpha per row) minimised by optim from 25
-# starts each (the generating values and 24 random ones), BFGS then
-# Nelder-Mead then BFGS, all with the analytic gradient below; the best end
-# is kept. Also the null model (one tie probability for every scored pair).
-# Run once: Rscript spatial_dichotomous_family.R (all) or with the case
-# numbers to run (e.g. 1 5 9), from this folder.
+# Reference values for the families of generated dichotomous networks of
+# tests/spatial/space_family_test.cpp (SpatialFamily): two families of twelve
+# networks each, of 6 to 40 persons, drawn from the spatial influence model
+# itself, a few cells missing (code -99), each family written as four data
+# files (one per item and p setting) into tests/sessions/data/; then minus
+# the log-likelihood (dichotomous version, diagonal excluded, one alpha per
+# row) minimised by optim from 25 starts (family A) or 20 (family B) each
+# (the generating values and random ones), BFGS then Nelder-Mead then BFGS,
+# all with the analytic gradient below; the best end is kept. Also the null
+# model (one tie probability for every scored pair).
+# Run once: Rscript spatial_dichotomous_family.R A (or B) for a whole
+# family, or with the case numbers to run (e.g. A 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 
+args <- commandArgs(trailingOnly = TRUE)
+family <- if (length(args) > 0) args[1] else "A"
+# Each family: its sizes, the seeds of its draws and of optim's random
+# starts, the number of starts, and the prefix of its data files.
+fam <- list(
+  A = list(N = c(6, 20, 30, 10, 15, 40, 10, 15, 40, 6, 20, 30), draw = 4100, starts = 5200, nstarts = 25,
+           prefix = "fam"),
+  B = list(N = c(8, 25, 35, 12, 20, 40, 15, 10, 30, 8, 25, 40), draw = 4700, starts = 5700, nstarts = 20,
+           prefix = "famb"))[[family]]
+
 # The cases: data file, group, persons, item, dimensions, p (NA: free, start 2).
 cases <- data.frame(
-  file  = c("fam14fix", "fam14fix", "fam14fix", "fam14free", "fam14free", "fam14free",
-            "fam15fix", "fam15fix", "fam15fix", "fam15free", "fam15free", "fam15free"),
+  file  = paste0(fam$prefix, c("14fix", "14fix", "14fix", "14free", "14free", "14free",
+                               "15fix", "15fix", "15fix", "15free", "15free", "15free")),
   group = c(1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3),
-  N     = c(6, 20, 30, 10, 15, 40, 10, 15, 40, 6, 20, 30),
+  N     = fam$N,
   item  = c(14, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15, 15),
   ndim  = c(1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2),
   pfix  = c(2, 2, 2, NA, NA, NA, 2, 2, 2, NA, NA, NA),
@@ -113,7 +124,7 @@ nullmodel <- function(M) {
 # off-diagonal cells missing.
 draw <- function(k) {
   cs <- cases[k, ]
-  set.seed(4100 + k)
+  set.seed(fam$draw + k)
   N <- cs$N; horiz <- cs$item == 15
   a <- c(1, 1 + rnorm(N - 1, 0, 1.2))
   b <- matrix(1, N, cs$ndim)
@@ -143,15 +154,14 @@ for (f in unique(cases$file)) {
   writeLines(lines, file.path("..", "data", paste0(f, ".dat")))
 }
 
-args <- as.integer(commandArgs(trailingOnly = TRUE))
-todo <- if (length(args) > 0) args else seq_len(nrow(cases))
+todo <- if (length(args) > 1) as.integer(args[-1]) else seq_len(nrow(cases))
 for (k in todo) {
   cs <- cases[k, ]; M <- nets[[k]]$M; N <- nrow(M); horiz <- cs$item == 15
   f <- function(x) negll(x, M, horiz, cs$ndim, cs$pfix)
   gr <- function(x) gradll(x, M, horiz, cs$ndim, cs$pfix)
-  set.seed(5200 + k)
+  set.seed(fam$starts + k)
   best <- Inf
-  for (start in 0:24) {
+  for (start in seq_len(fam$nstarts) - 1) {
     par <- if (start == 0) nets[[k]]$truth else
       c(if (!horiz) 1 + rnorm(N - 1), 1 + rnorm(cs$ndim * (N - 1)), runif(N, 0.5, 2.5),
         if (is.na(cs$pfix)) runif(1, 1.2, 3))
@@ -160,7 +170,7 @@ for (k in todo) {
     fit <- optim(fit$par, f, gr, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
     best <- min(best, fit$value)
   }
-  cat(sprintf("case %2d: %s group %d, N = %d, item %d, %d dim, p %s: best of 25 starts %.4f, null model %.5f\n",
+  cat(sprintf("case %2d: %s group %d, N = %d, item %d, %d dim, p %s: best of %d starts %.4f, null model %.5f\n",
               k, cs$file, cs$group, N, cs$item, cs$ndim, if (is.na(cs$pfix)) "free" else "fixed at 2",
-              best, nullmodel(M)))
+              fam$nstarts, best, nullmodel(M)))
 }
