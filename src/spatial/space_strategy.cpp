@@ -81,6 +81,17 @@ constexpr double MOVE_FTOL = 1.0E-8;
 constexpr int MOVE_EVALUATIONS = 200;
 constexpr int MOVE_STARTS = 3;
 constexpr double RUNNER_GAP = 1.0E-3;
+// Large fits: (pairs x moving parameters) above LARGE_WORK (a fit of 40
+// persons in one dimension and up). They run shorter last stages, so that
+// they stay within about half a minute: the single-person moves from
+// LARGE_MOVE_STARTS ends in at most LARGE_MOVE_ROUNDS passes,
+// LARGE_POLISH_ROUNDS simplex rounds, and at most LARGE_EDGE_RUNS BFGS runs
+// after each round of steps across the edges (DESCENT_RUNS otherwise).
+constexpr double LARGE_WORK = 1.0E5;
+constexpr int LARGE_MOVE_STARTS = 2;
+constexpr int LARGE_MOVE_ROUNDS = 10;
+constexpr int LARGE_POLISH_ROUNDS = 5;
+constexpr int LARGE_EDGE_RUNS = 3;
 // The steps of the one-sided differences that test a parameter whose
 // gradient entry is above the bound: EDGE_STEPS steps from EDGE_STEP times
 // max(1, |x|), each EDGE_STEP_GROWTH times the one before (up to 1e-4).
@@ -471,12 +482,12 @@ double person_terms(const SpaceParams& prm, int I) {
 // terms alone; the best end is kept where the whole objective is lower by
 // DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
 // they gain MOVE_GAIN. True when the moves lowered the value.
-bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER) {
+bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
   const PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
   const bool own_alpha = !pc.INDBFLG;
   const double first = FX;
-  for (int round = 1; round <= MOVE_ROUNDS; ++round) {
+  for (int round = 1; round <= ROUNDS; ++round) {
     const double before = FX;
     SpaceParams prm = params_of(P, X);
     double spread = 0.0;
@@ -571,7 +582,7 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
 // lowers the value. Then the lowest of descent_slope's trial points is taken
 // where it lowers the value, and BFGS goes on; at most EDGE_ROUNDS rounds,
 // while a round gains. True when the value was lowered.
-bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER) {
+bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS) {
   const PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
   const double first = FX;
@@ -617,7 +628,7 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
       FX = probe.best;
     }
     if (!(FX < before)) break;
-    descend(P, X, FX, ITER, DESCENT_RUNS);
+    descend(P, X, FX, ITER, RUNS);
   }
   return FX < first;
 }
@@ -629,12 +640,12 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
 // large steps (those of R's optim(method = "Nelder-Mead")), its best vertex
 // handed to BFGS; the better end is kept. The simplex's random contraction
 // is seeded by its count. True when the rounds lowered the value.
-bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER) {
+bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
   const int n = P.n;
   if (n < 1) return false;
   const SimplexObjective funk = [&P](const double* x, int, int) { return P.value(x); };
   const double first = FX;
-  for (int round = 1; round <= POLISH_ROUNDS; ++round) {
+  for (int round = 1; round <= ROUNDS; ++round) {
     double size = 0.0;
     for (double x : X) size = std::max(size, std::fabs(x));
     const std::vector<double> steps(X.size(), POLISH_SIZE * (size > 0.0 ? size : 1.0));
@@ -716,23 +727,27 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   random_starts(P, r.end, r.value, r.iterations, runners);
   // The best extra start goes on as far as the hand-over does.
   if (r.value < before_spread) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
+  const double work = static_cast<double>(PECKCOM.NPERS) * PECKCOM.NPERS * std::max(P.n, 1);
+  const bool large = work > LARGE_WORK;
+  const int move_rounds = large ? LARGE_MOVE_ROUNDS : MOVE_ROUNDS;
   const double before_moves = r.value;
-  person_moves(P, r.end, r.value, r.iterations);
+  person_moves(P, r.end, r.value, r.iterations, move_rounds);
   // The runners-up in other valleys go on as far, and move persons too.
-  for (std::size_t k = 1; k < runners.ends().size(); ++k) {
+  const std::size_t move_starts = static_cast<std::size_t>(large ? LARGE_MOVE_STARTS : MOVE_STARTS);
+  for (std::size_t k = 1; k < std::min(runners.ends().size(), move_starts); ++k) {
     std::vector<double> y = runners.ends()[k].second;
     double fy = runners.ends()[k].first;
     descend(P, y, fy, r.iterations, DESCENT_RUNS);
-    person_moves(P, y, fy, r.iterations);
+    person_moves(P, y, fy, r.iterations, move_rounds);
     if (fy < r.value) {
       r.end = y;
       r.value = fy;
     }
   }
   r.moved = r.value < before_moves;
-  r.polished = simplex_rounds(P, r.end, r.value, r.iterations);
+  r.polished = simplex_rounds(P, r.end, r.value, r.iterations, large ? LARGE_POLISH_ROUNDS : POLISH_ROUNDS);
   if (r.polished) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
-  r.edged = edge_steps(P, r.end, r.value, r.iterations);
+  r.edged = edge_steps(P, r.end, r.value, r.iterations, large ? LARGE_EDGE_RUNS : DESCENT_RUNS);
   r.slope = descent_slope(P, r.end.data());
   r.converged = r.slope <= SPACE_GRADIENT_BOUND;
   return r;

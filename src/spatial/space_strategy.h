@@ -87,8 +87,11 @@ double descent_slope(const SpaceProblem& P, const double* X);
 // - BFGS fits from extra starts (spread copies of START, evenly spread
 //   positions, other powers when p is free, reshaped dimensions, starts drawn
 //   at random with a fixed seed, as many as the size allows);
-// - single-person moves: each person tried at the other persons' places, the
-//   best places handed to BFGS;
+// - single-person moves from the best end and from the next best ends of the
+//   extra starts in other valleys (two; one for large fits): each person
+//   tried at, mirrored through and half-way to the other persons' places,
+//   the best places refined on the person's own terms, kept where the value
+//   falls, BFGS after each pass;
 // - rounds of the downhill simplex from the best end, each followed by BFGS;
 // - steps along single parameters across the edges (see edge_steps);
 // - the end is a minimum when descent_slope there is at most the bound.
