@@ -1,11 +1,13 @@
 // How a dichotomous spatial fit goes on after its minimiser: the hand-over to
 // variable-metric (BFGS) steps on the analytic gradient, the nested null
-// model, the extra starts and the rounds of the downhill simplex, and the
-// test of a minimum (the gradient near zero). The likelihood of dichotomous
+// model, the extra starts, the single-person moves, the rounds of the
+// downhill simplex, the steps across the edges, and the test of a minimum
+// (no parameter along which the value falls). The likelihood of dichotomous
 // data has many valleys and edges (a probability held at its bound, and with
 // p below 1 the cusps of |d|^p), so where a fit ends depends on where it
 // starts; these steps look further, and say whether the end is a minimum.
-// There are no random draws: the same data give the same fit.
+// Draws come from a generator of our own with a fixed seed: the same data
+// give the same fit.
 //
 // Nothing here prints; the driver prints from the report. The model's
 // switches and the network are those of PECKCOM (status/stores.h).
