@@ -1,13 +1,13 @@
-// Dichotomous spatial fits on two families of generated networks of 6 to 40
+// Dichotomous spatial fits on three families of generated networks of 6 to 40
 // persons (items 14 and 15, one and two dimensions, p fixed and free, a few
 // cells missing), each fitted as a batch run fits it (conjugate gradients,
 // then the hand-over, extra starts, single-person moves, simplex rounds and
 // steps across the edges): the final value is within 0.5 of the best of R's
-// optim over 25 starts (family A) or 20 (family B), never above the null
+// optim over 25 starts (family A) or 20 (families B and C), never above the null
 // model, and each fit ends either converged or said to have ended short.
 // R draws the networks from the model and gives the reference values:
 // tests/sessions/reference/spatial_dichotomous_family.R, which writes the
-// data files tests/sessions/data/fam*.dat and famb*.dat read here.
+// data files tests/sessions/data/fam*.dat, famb*.dat and famc*.dat read here.
 //
 // The fits of 30 and 40 persons take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -32,10 +32,10 @@ struct FamilyCase {
   const char* file;  // tests/sessions/data/<file>.dat
   int group, N, item, ndim;
   bool fixp;
-  double optim;  // optim's best -log-likelihood over 25 (family A) or 20 (family B) starts
+  double optim;  // optim's best -log-likelihood over 25 (family A) or 20 (families B, C) starts
   double null;   // the null model's -log-likelihood (one tie probability for every scored pair)
-  // Whether the fit reaches optim's best within 0.5. One of the twenty-four
-  // does not: it ends 1.1 above it, in another valley.
+  // Whether the fit reaches optim's best within 0.5. Two of the thirty-six
+  // do not: they end 1.1 and 1.2 above it, in another valley.
   bool reached = true;
 };
 
@@ -113,7 +113,7 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   EXPECT_EQ(count_of(log, " Stopped, at iteration"), short_of);
 }
 
-// R: Rscript spatial_dichotomous_family.R A, and B (cases 1 to 12 of each in this order).
+// R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -139,7 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"B_N30_item15_1dim_pfixed", "famb15fix", 3, 30, 15, 1, true, 470.8701, 561.97185},
                       FamilyCase{"B_N8_item15_2dims_pfree", "famb15free", 1, 8, 15, 2, false, 13.0168, 30.34375},
                       FamilyCase{"B_N25_item15_1dim_pfree", "famb15free", 2, 25, 15, 1, false, 302.8336, 372.56140},
-                      FamilyCase{"B_N40_item15_2dims_pfree", "famb15free", 3, 40, 15, 2, false, 783.4279, 952.29942}),
+                      FamilyCase{"B_N40_item15_2dims_pfree", "famb15free", 3, 40, 15, 2, false, 783.4279, 952.29942},
+                      FamilyCase{"C_N12_item14_1dim_pfixed", "famc14fix", 1, 12, 14, 1, true, 31.2623, 86.93930},
+                      FamilyCase{"C_N30_item14_2dims_pfixed", "famc14fix", 2, 30, 14, 2, true, 369.3860, 551.88798, false},
+                      FamilyCase{"C_N18_item14_1dim_pfixed", "famc14fix", 3, 18, 14, 1, true, 106.8442, 194.67809},
+                      FamilyCase{"C_N25_item14_2dims_pfree", "famc14free", 1, 25, 14, 2, false, 206.8334, 377.23480},
+                      FamilyCase{"C_N9_item14_1dim_pfree", "famc14free", 2, 9, 14, 1, false, 15.6763, 46.94659},
+                      FamilyCase{"C_N35_item14_2dims_pfree", "famc14free", 3, 35, 14, 2, false, 450.3919, 719.75054},
+                      FamilyCase{"C_N22_item15_1dim_pfixed", "famc15fix", 1, 22, 15, 1, true, 241.8217, 301.01597},
+                      FamilyCase{"C_N28_item15_2dims_pfixed", "famc15fix", 2, 28, 15, 2, true, 397.7067, 484.04747},
+                      FamilyCase{"C_N12_item15_1dim_pfixed", "famc15fix", 3, 12, 15, 1, true, 62.4293, 85.15824},
+                      FamilyCase{"C_N16_item15_2dims_pfree", "famc15free", 1, 16, 15, 2, false, 89.5119, 149.87283},
+                      FamilyCase{"C_N35_item15_1dim_pfree", "famc15free", 2, 35, 15, 1, false, 652.6948, 756.15050},
+                      FamilyCase{"C_N20_item15_2dims_pfree", "famc15free", 3, 20, 15, 2, false, 155.6145, 227.76499}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

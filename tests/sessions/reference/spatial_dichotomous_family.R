@@ -1,14 +1,14 @@
 # Reference values for the families of generated dichotomous networks of
-# tests/spatial/space_family_test.cpp (SpatialFamily): two families of twelve
-# networks each, of 6 to 40 persons, drawn from the spatial influence model
+# tests/spatial/space_family_test.cpp (SpatialFamily): three families of
+# twelve networks each, of 6 to 40 persons, drawn from the spatial influence model
 # itself, a few cells missing (code -99), each family written as four data
 # files (one per item and p setting) into tests/sessions/data/; then minus
 # the log-likelihood (dichotomous version, diagonal excluded, one alpha per
-# row) minimised by optim from 25 starts (family A) or 20 (family B) each
+# row) minimised by optim from 25 starts (family A) or 20 (families B, C) each
 # (the generating values and random ones), BFGS then Nelder-Mead then BFGS,
 # all with the analytic gradient below; the best end is kept. Also the null
 # model (one tie probability for every scored pair).
-# Run once: Rscript spatial_dichotomous_family.R A (or B) for a whole
+# Run once: Rscript spatial_dichotomous_family.R A (B, C) for a whole
 # family, or with the case numbers to run (e.g. A 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -21,7 +21,9 @@ fam <- list(
   A = list(N = c(6, 20, 30, 10, 15, 40, 10, 15, 40, 6, 20, 30), draw = 4100, starts = 5200, nstarts = 25,
            prefix = "fam"),
   B = list(N = c(8, 25, 35, 12, 20, 40, 15, 10, 30, 8, 25, 40), draw = 4700, starts = 5700, nstarts = 20,
-           prefix = "famb"))[[family]]
+           prefix = "famb"),
+  C = list(N = c(12, 30, 18, 25, 9, 35, 22, 28, 12, 16, 35, 20), draw = 5300, starts = 6300, nstarts = 20,
+           prefix = "famc"))[[family]]
 
 # The cases: data file, group, persons, item, dimensions, p (NA: free, start 2).
 cases <- data.frame(
