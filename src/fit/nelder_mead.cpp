@@ -23,6 +23,7 @@ constexpr double CLAMPED = 1.0E-100;                  // a clamped non-positive 
 constexpr double BIG = static_cast<double>(1.0E21f);  // "no value yet" for the lowest values
 constexpr double OVERFLOW_BOUND = 80.0;               // largest shrunk coordinate under OVERFLOWCHK
 constexpr int CHECKPOINT_EVERY = 20;                  // counted evaluations between checkpoints
+constexpr int STUCK_PAST_LIMIT = 100 * CHECKPOINT_EVERY;  // a count this far past the limit checks anyway
 constexpr int DOT_EVERY = 10;                         // a shrink shows progress at multiples of this
 
 // The row of the lowest value among Y(1..mpts), the last of equal lowest.
@@ -203,7 +204,14 @@ SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, 
         return finish(SimplexStatus::CONVERGED);
       }
       nfunk += 2;
-      if (nfunk % CHECKPOINT_EVERY == 0) {
+      // Checkpoints fall on multiples of CHECKPOINT_EVERY. A count that steps
+      // by 2 from an odd value (after a trial between the best and the second
+      // worst or not a number, or a shrink of an odd number of vertices) and
+      // never turns even again (every trial expanding, as on a flat
+      // objective) never meets one. Once the count is STUCK_PAST_LIMIT past
+      // the limit, the checkpoint comes anyway, so that the limit always ends
+      // the run; a run that meets a multiple before then is as it was.
+      if (nfunk % CHECKPOINT_EVERY == 0 || nfunk >= ITMAX + STUCK_PAST_LIMIT) {
         lowest = checkpoint();
         if (nfunk > ITMAX && !at_limit()) return report.status;
       }

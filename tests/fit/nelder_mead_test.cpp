@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/console.h"
@@ -98,6 +99,30 @@ TEST(NelderMead, StatusesOnTheReport) {
   }
   EXPECT_EQ(script.screen_text(), "");  // the kernel shows nothing itself
   EXPECT_EQ(script.log_text(), "");
+}
+
+// A count that turns odd (here a first trial that is not a number) and then
+// steps by 2 (every later trial expands on a flat objective) skips every
+// multiple of the checkpoint interval; the limit still ends the run, by the
+// hand count: 2 per step, 1 back for the NaN, so the count is odd from then
+// on and the first check at or past 10 + 2000 (100 checkpoint intervals) is
+// 2011.
+TEST(NelderMead, TheLimitEndsARunWhoseCountSkipsTheCheckpoints) {
+  ScriptConsole script;
+  int calls = 0;
+  const SimplexObjective nan_then_flat = [&calls](const double*, int, int) {
+    if (++calls > 100000) throw std::runtime_error("the simplex did not stop");
+    return calls == 1 ? std::nan("") : 0.0;
+  };
+  std::vector<double> p = {0, 1, 0, 0, 0, 1};
+  std::vector<double> y = {0, 0, 0};
+  double paramv[3];
+  SimplexHooks silent;
+  SimplexReport report;
+  EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-6, nan_then_flat, 10, 0, 0, paramv, false, false, false, false,
+                        silent, report),
+            SimplexStatus::STOPPED);
+  EXPECT_EQ(report.iterations, 2011);
 }
 
 TEST(NelderMead, DefaultHooksStopAtTheLimitWithoutAsking) {
