@@ -237,6 +237,12 @@ EdgeProbe probe_edges(const SpaceProblem& P, const double* X) {
   return probe;
 }
 
+// The size of a fit as the extra starts and the large-fit limits reckon it:
+// pairs times moving parameters.
+double fit_work(const SpaceProblem& P) {
+  return static_cast<double>(PECKCOM.NPERS) * PECKCOM.NPERS * std::max(P.n, 1);
+}
+
 // BFGS runs from X (objective FX; both in/out, the better end kept): the
 // first to optim's rule; while the gradient test fails, more from a fresh
 // metric, as long as a run gains at least DESCENT_GAIN, at most RUNS: after a
@@ -384,7 +390,7 @@ class Draws {
 // kept in (X, FX).
 void random_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, Runners& runners) {
   const PeckCom& pc = PECKCOM;
-  const double work = static_cast<double>(pc.NPERS) * pc.NPERS * std::max(P.n, 1);
+  const double work = fit_work(P);
   const int starts = static_cast<int>(std::clamp(RANDOM_WORK / work, static_cast<double>(RANDOM_FEWEST),
                                                  static_cast<double>(RANDOM_MOST)));
   Draws draws(RANDOM_SEED);
@@ -400,21 +406,36 @@ void random_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, in
   }
 }
 
-// Row I's start alpha at the positions of PRM, as dichotomous_alphas gives
-// it; its present value when the row has no scored cell.
-double row_alpha(const SpaceParams& prm, int I) {
-  const PeckCom& pc = PECKCOM;
+// A row's scored cells at the positions of PRM: its ties, the sum and the
+// largest of its tie probabilities over the expansiveness.
+struct RowShare {
   double ties = 0.0, sum = 0.0, top = 0.0;
+};
+
+RowShare row_share(const SpaceParams& prm, int I) {
+  const PeckCom& pc = PECKCOM;
+  RowShare r;
   for (int j = 1; j <= pc.NPERS; ++j) {
     if (!scored(pc, I, j)) continue;
     const double c = pair_scale(pc, prm, I, j);
-    sum += c;
-    top = std::max(top, c);
-    if (pc.matrix(I, j) == 1) ties += 1.0;
+    r.sum += c;
+    r.top = std::max(r.top, c);
+    if (pc.matrix(I, j) == 1) r.ties += 1.0;
   }
-  if (!(sum > 0.0)) return prm.alpha(I);
+  return r;
+}
+
+// The alpha giving TIES over SUM, lowered where the largest probability TOP would pass the cap.
+double capped_alpha(double ties, double sum, double top) {
   const double alpha = ties / sum;
   return top > 0.0 ? std::min(alpha, START_PROB_CAP / top) : alpha;
+}
+
+// Row I's start alpha at the positions of PRM, as dichotomous_alphas gives
+// it; its present value when the row has no scored cell.
+double row_alpha(const SpaceParams& prm, int I) {
+  const RowShare r = row_share(prm, I);
+  return r.sum > 0.0 ? capped_alpha(r.ties, r.sum, r.top) : prm.alpha(I);
 }
 
 // The downhill simplex from X, its starting simplex moving one parameter
@@ -663,38 +684,22 @@ bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, i
 void dichotomous_alphas(SpaceParams& prm) {
   const PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
-  std::vector<double> ties(static_cast<std::size_t>(N), 0.0), sum(ties), top(ties);
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    for (int j = 1; j <= N; ++j) {
-      if (!scored(pc, i, j)) continue;
-      const double c = pair_scale(pc, prm, i, j);
-      sum[at] += c;
-      top[at] = std::max(top[at], c);
-      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
-    }
-  }
-  auto capped = [](double alpha, double largest) {
-    return largest > 0.0 ? std::min(alpha, START_PROB_CAP / largest) : alpha;
-  };
   if (pc.INDBFLG) {
     double t = 0.0, c = 0.0, largest = 0.0;
     for (int i = 1; i <= N; ++i) {
-      const auto at = static_cast<std::size_t>(i - 1);
-      t += ties[at];
-      c += sum[at];
-      largest = std::max(largest, top[at]);
+      const RowShare r = row_share(prm, i);
+      t += r.ties;
+      c += r.sum;
+      largest = std::max(largest, r.top);
     }
     if (c > 0.0) {
-      const double alpha = capped(t / c, largest);
+      const double alpha = capped_alpha(t, c, largest);
       for (int i = 1; i <= N; ++i) prm.alpha(i) = alpha;
     }
     return;
   }
-  for (int i = 1; i <= N; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    if (sum[at] > 0.0) prm.alpha(i) = capped(ties[at] / sum[at], top[at]);
-  }
+  // The positions do not depend on the alphas, so each row's new alpha can be set at once.
+  for (int i = 1; i <= N; ++i) prm.alpha(i) = row_alpha(prm, i);
 }
 
 double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
@@ -727,7 +732,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   random_starts(P, r.end, r.value, r.iterations, runners);
   // The best extra start goes on as far as the hand-over does.
   if (r.value < before_spread) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
-  const double work = static_cast<double>(PECKCOM.NPERS) * PECKCOM.NPERS * std::max(P.n, 1);
+  const double work = fit_work(P);
   const bool large = work > LARGE_WORK;
   const int move_rounds = large ? LARGE_MOVE_ROUNDS : MOVE_ROUNDS;
   const double before_moves = r.value;
