@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/console.h"
+#include "platform/edit_list.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -31,6 +33,7 @@ void DataSet::reset() {
   ERRGP.fill(false);
   DATANAME.clear();
   OUTSHORT.clear();
+  ONDISKNAME.clear();
   HAVENAMES = false;
   NODATA = false;
   DIAGPRESERVED = false;
@@ -53,11 +56,108 @@ void DataSet::reset() {
 
 void take_names_as_read() {
   DataSet& ds = DATASET;
-  for (int v = 1; v <= DYADSTOR.NVARS && v <= MAXVARS; ++v) {
-    const auto at = static_cast<std::size_t>(v);
-    ds.VARNAME[at] = ds.BIG_VARNAME[at].substr(0, std::min<std::size_t>(ds.BIG_VARNAME[at].size(), NAMELEN));
-    DYADSTOR.CAPSNAME[at] = ds.BIG_CAPSNAME[at].substr(0, std::min<std::size_t>(ds.BIG_CAPSNAME[at].size(), NAMELEN));
+  const int n = std::min(DYADSTOR.NVARS, MAXVARS);
+  for (const NameChange& change : unique_names(ds.BIG_VARNAME.data(), n, ds.VARNAME.data())) {
+    con().both(free_form(name_change_line(change)));
   }
+  for (int v = 1; v <= n; ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    DYADSTOR.CAPSNAME[at] = upper(ds.VARNAME[at]);
+  }
+}
+
+std::string numbered_name(const std::string& BASE, int K) {
+  if (K <= 1) return BASE;
+  const std::string digits = std::to_string(K);
+  const std::size_t room = static_cast<std::size_t>(NAMELEN) - std::min<std::size_t>(digits.size(), NAMELEN);
+  return BASE.substr(0, std::min(BASE.size(), room)) + digits;
+}
+
+std::string free_name(const std::string& BASE, int FIRST, const std::function<bool(const std::string&)>& TAKEN) {
+  int k = FIRST;
+  while (TAKEN(numbered_name(BASE, k))) ++k;
+  return numbered_name(BASE, k);
+}
+
+std::string name_fault(const std::string& NAME) {
+  if (NAME.find(',') != std::string::npos) return "holds a comma, so no list of names can choose it";
+  if (NAME.starts_with("$")) return "starts with $, so CREATE cannot use it";
+  return {};
+}
+
+std::string name_fault_line(const std::string& NAME, const std::string& FAULT, const std::string& WHAT) {
+  return "The name " + NAME + " " + FAULT + "; type another name for " + WHAT + ".";
+}
+
+std::vector<NameChange> unique_names(const std::string* READ, int N, std::string* NAMES) {
+  std::vector<std::string> cut(static_cast<std::size_t>(std::max(N, 0)) + 1), caps(cut.size());
+  for (int v = 1; v <= N; ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    cut[at] = READ[at].substr(0, std::min<std::size_t>(READ[at].size(), NAMELEN));
+    caps[at] = upper(cut[at]);
+  }
+  std::vector<NameChange> changes;
+  for (int v = 1; v <= N; ++v) {
+    const auto at = static_cast<std::size_t>(v);
+    // Taken: an earlier variable's name as given, or a later one's own cut name.
+    auto taken = [&](const std::string& name) {
+      const std::string c = upper(name);
+      for (int w = 1; w <= N; ++w) {
+        if (w != v && caps[static_cast<std::size_t>(w)] == c) return true;
+      }
+      return false;
+    };
+    NameChange change;
+    change.V = v;
+    change.READ = READ[at];
+    change.CUT = caps[at];
+    change.FAULT = name_fault(cut[at]);
+    std::string name = cut[at];
+    if (!change.FAULT.empty()) {
+      change.WHY = NameChange::Why::Fault;
+      if (name.starts_with("$")) name[0] = '_';
+      std::replace(name.begin(), name.end(), ',', '_');
+      name = free_name(name, 1, taken);
+    } else {
+      for (int w = 1; w < v && change.OTHER == 0; ++w) {
+        if (caps[static_cast<std::size_t>(w)] == caps[at]) change.OTHER = w;
+      }
+      if (change.OTHER == 0) {
+        NAMES[at] = name;
+        continue;
+      }
+      const std::string& other = NAMES[static_cast<std::size_t>(change.OTHER)];
+      change.WHY = READ[at].size() > static_cast<std::size_t>(NAMELEN) ? NameChange::Why::Cut
+                   : other == name                                   ? NameChange::Why::Same
+                                                                     : NameChange::Why::Case;
+      name = free_name(name, 2, taken);
+    }
+    NAMES[at] = name;
+    caps[at] = upper(name);
+    change.NAME = caps[at];
+    changes.push_back(change);
+  }
+  return changes;
+}
+
+std::string name_change_line(const NameChange& CHANGE) {
+  std::string line = "Variable " + std::to_string(CHANGE.V) + "'s name " + CHANGE.READ;
+  const std::string other = "the name of variable " + std::to_string(CHANGE.OTHER);
+  switch (CHANGE.WHY) {
+    case NameChange::Why::Cut:
+      line += " is cut to " + CHANGE.CUT + ", " + other;
+      break;
+    case NameChange::Why::Case:
+      line += " is, case aside, " + CHANGE.CUT + ", " + other;
+      break;
+    case NameChange::Why::Same:
+      line += " is " + other;
+      break;
+    case NameChange::Why::Fault:
+      line += " " + CHANGE.FAULT;
+      break;
+  }
+  return line + "; it is called " + CHANGE.NAME + ".";
 }
 
 int variable_named(const std::string& NAME, int UPTO) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct DataSet {
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
   std::string DATANAME;                               // the data file's name (saved)
   std::string OUTSHORT;                               // its root: the name without its extension
+  // The last data-file name that was a file on disk (read from the settings,
+  // loaded or saved): the settings file names it while DATANAME is a name
+  // not yet written (an IMPORT's save name).
+  std::string ONDISKNAME;
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
@@ -116,9 +121,63 @@ extern DataSet DATASET;
 
 // After the data-file reader: the store's names (DATASET.VARNAME and
 // DYADSTOR.CAPSNAME of variables 1..DYADSTOR.NVARS) become the first 8
-// characters of the names it read (BIG_VARNAME, BIG_CAPSNAME). The one place
-// a load takes names from the reader's output.
+// characters of the names it read (BIG_VARNAME), made unique by
+// unique_names; each variable renamed gets its line (name_change_line) on
+// the screen and in the log. The one place a load takes names from the
+// reader's output.
 void take_names_as_read();
+
+// The K-th name made from BASE: BASE itself for K of 1 or less; otherwise
+// BASE cut so that K's digits fit in 8 characters, then the digits
+// (M12Aparm, M12Apar2, ..., M12Apa10; FRIENDSH, FRIENDS2).
+std::string numbered_name(const std::string& BASE, int K);
+
+// The first of numbered_name(BASE, K), K = FIRST, FIRST + 1, ..., that TAKEN
+// does not hold.
+std::string free_name(const std::string& BASE, int FIRST, const std::function<bool(const std::string&)>& TAKEN);
+
+// What keeps a name from being a variable's name although it is free: a
+// comma (a list of names splits at it, so no list could choose it) or a
+// leading "$" (CREATE reads "$" as the start of a variable it loads). The
+// words that say so ("holds a comma, so no list of names can choose it",
+// "starts with $, so CREATE cannot use it"), or empty when it has neither.
+std::string name_fault(const std::string& NAME);
+
+// The line that refuses a name with a fault, asking for another one for
+// WHAT: "The name NAME " FAULT "; type another name for " WHAT ".".
+std::string name_fault_line(const std::string& NAME, const std::string& FAULT, const std::string& WHAT);
+
+// One variable a load renamed.
+struct NameChange {
+  enum class Why {
+    Cut,    // its first 8 characters are the name of an earlier variable (case aside)
+    Case,   // its name is that of an earlier variable but for letter case
+    Same,   // its name is that of an earlier variable
+    Fault,  // its name has a name_fault; FAULT says which
+  };
+  int V = 0;           // the variable (from 1)
+  Why WHY = Why::Same;
+  std::string READ;    // the name as read
+  std::string CUT;     // its first 8 characters
+  int OTHER = 0;       // the earlier variable whose name it met (Cut, Case, Same)
+  std::string FAULT;   // name_fault's words (Fault)
+  std::string NAME;    // the name it is given
+};
+
+// Makes the names READ (1..N, element 0 unused; as read, up to 60
+// characters) the store's names NAMES (out, 1..N): each keeps its first 8
+// characters unless those are an earlier variable's name (case aside) or
+// have a name_fault; such a variable gets the first free of its cut name's
+// numbered names from 2 (a comma or leading "$" turned into "_" first, and
+// then the cut name itself when it is free), free meaning that no earlier
+// variable's name and no later variable's own cut name is the same, case
+// aside. Returns the renamed variables in order. Prints nothing.
+std::vector<NameChange> unique_names(const std::string* READ, int N, std::string* NAMES);
+
+// The line of a renamed variable, for example "Variable 5's name
+// friendship2 is cut to FRIENDSH, the name of variable 4; it is called
+// FRIENDS2." (free-form, so with one leading blank when printed).
+std::string name_change_line(const NameChange& CHANGE);
 
 // Every name in the store is unique, case aside. The variable among 1..UPTO
 // whose upper-case name (DYADSTOR.CAPSNAME, trailing blanks aside) is NAME

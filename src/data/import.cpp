@@ -88,12 +88,16 @@ int name_taken(const std::string& caps, bool append, const std::vector<std::stri
   return 0;
 }
 
-// A name another variable has already cannot be chosen by name afterwards:
-// it is refused and another asked, until one is free (1 to 8 characters
-// without blanks).
+// A name another variable has already cannot be chosen by name afterwards,
+// nor one with a name_fault (a comma, a leading "$"): it is refused and
+// another asked, until one is free (1 to 8 characters without blanks).
 void make_name_unique(std::string& name, bool append, const std::vector<std::string>& imported) {
-  for (int v = name_taken(upper(name), append, imported); v != 0; v = name_taken(upper(name), append, imported)) {
-    con().both(free_form(name_taken_line(name, v, "the imported variable")));
+  const std::string what = "the imported variable";
+  for (;;) {
+    const std::string fault = name_fault(name);
+    const int v = fault.empty() ? name_taken(upper(name), append, imported) : 0;
+    if (fault.empty() && v == 0) return;
+    con().both(free_form(fault.empty() ? name_taken_line(name, v, what) : name_fault_line(name, fault, what)));
     for (;;) {
       con().screen_open(" > ");
       name = trimmed(con().read_text(NAMELEN));

@@ -67,8 +67,8 @@ enum class ImportEnd {
 // by one (else 171 and 179); records it does not reach get the missing
 // value. A series of which not one file is found changes nothing either
 // (said on screen and log). A variable whose name another variable has
-// (the store's, when appending, or one imported before) gets another name
-// asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
+// (the store's, when appending, or one imported before), or that holds a
+// comma or starts with "$" (name_fault), gets another name asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
 // (blanks turned into "_"), the self-pair values, HIGHGP and LOWGP; a
 // replacement also clears ERRGP and the store's records before. Self values
 // are kept only for a variable whose diagonals are preserved: DIAGREAD marks
