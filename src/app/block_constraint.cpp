@@ -78,15 +78,11 @@ void block_after_save() {
   if (!BLOCK.NAME.empty()) MAINOPTS.BLOCKVAR = block_variable();
 }
 
-void block_after_import(bool APPENDED, bool SAME_FILE) {
+void block_after_import(bool APPENDED) {
   if (!APPENDED) {
     clear_block_constraint("the data set was replaced.");
     BLOCK.DISKNAMES.clear();
-    return;
   }
-  if (SAME_FILE) return;
-  BLOCK.DISKNAMES.clear();
-  if (!BLOCK.NAME.empty()) MAINOPTS.BLOCKVAR = 0;
 }
 
 void block_after_drop(const std::string& NAME) {

@@ -46,11 +46,11 @@ void block_after_load(bool SETTINGS_FILE, int SETTINGS_NVARS);
 void block_after_save();
 
 // IMPORT gave the store a new data file name: its variables appended to the
-// old data (APPENDED; SAME_FILE when the name is the old one) or in place of
-// them. Replacing data switches the constraint off with its line; a file not
-// yet written under that name holds no variable, so BLOCKVAR becomes 0 until
-// it is saved.
-void block_after_import(bool APPENDED, bool SAME_FILE);
+// old data (APPENDED) or in place of them. Replacing data switches the
+// constraint off with its line. After an append the names of the file on
+// disk and BLOCKVAR stay those of the old file: the new name is not a file
+// until it is saved, and until then the settings file names the old one.
+void block_after_import(bool APPENDED);
 
 // Variable K (its name NAME) was dropped from the store: when it was the
 // block variable, the constraint is switched off with its line. The saved

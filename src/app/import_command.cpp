@@ -37,7 +37,7 @@ void import_command() {
   if (end == ImportEnd::Unchanged) return;
 
   DataSet& ds = DATASET;
-  block_after_import(end == ImportEnd::Appended, name == ds.DATANAME);
+  block_after_import(end == ImportEnd::Appended);
   ds.DATANAME = name;
   ds.OUTSHORT = shortname;
   MAIN.DATACHECKED = false;
@@ -46,8 +46,12 @@ void import_command() {
   forget_qap_choice();
   forget_qap_command();
   forget_qap_design();
-  // Model 12's variable of the data replaced is gone with them.
-  if (end != ImportEnd::Appended) PECK_STATE.M12NAME.clear();
+  // Model 12's variable and SAVE's answer on self records belonged to the
+  // data replaced.
+  if (end != ImportEnd::Appended) {
+    forget_m12_variable();
+    MAIN.DIAGOUT = false;
+  }
   ds.HAVENAMES = true;
   ds.NODATA = false;
 

@@ -127,6 +127,7 @@ Next read_data_file() {
   // The store's names are those the reader read; nothing else keeps the
   // long names.
   take_names_as_read();
+  ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;
   ds.PARTLOAD = !whole;
@@ -152,7 +153,9 @@ bool offer_save() {
     con().log(free_form(" Changes erased...."));
     return true;
   }
-  if (!save_data_set(MAIN.DIAGOUT || store_holds_self_values())) return false;
+  // Self records are written only for self values the store holds: SAVE's
+  // answer to "Add diagonals to file?" is not taken for this offer.
+  if (!save_data_set(store_holds_self_values())) return false;
   block_after_save();
   return true;
 }
@@ -251,7 +254,9 @@ void forget_data_set() {
   DATASET.LINESREAD = 0;
   DATASET.FILEVARS = 0;
   DATASET.LONGRECORDS = 0;
-  PECK_STATE.M12NAME.clear();
+  forget_m12_variable();
+  // SAVE's "Add diagonals to file?" answered for this data set, not the next.
+  MAIN.DIAGOUT = false;
   forget_qap_choice();
   forget_qap_command();
   forget_qap_design();

@@ -5,6 +5,7 @@
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
 #include "app/commands.h"
+#include "app/peck_command.h"
 #include "app/qap_state.h"
 #include "console/choose_var.h"
 #include "console/names.h"
@@ -89,6 +90,7 @@ void drop_variable() {
   int persons = MAXID, columns = nvars;
   DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
   renumber_qap_after_drop(k);
+  peck_after_drop(k);
   DATASET.DATACHANGED = true;
   const int left = DYADSTOR.NVARS;
   con().both(free_form("Dropped " + dropped + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));

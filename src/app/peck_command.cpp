@@ -1,7 +1,6 @@
 #include "app/peck_command.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/text_tokens.h"
 #include "qap/check_dv.h"
 #include "qap/defaults.h"
 #include "qap/group_choice.h"
@@ -254,47 +254,64 @@ std::unique_ptr<std::ofstream> open_result(const std::string& name) {
   return f;
 }
 
-// The name of model 12's k-th variable: M12Aparm, then M12Apar2, M12Apar3,
-// ..., M12Apa10, ... (8 characters at most).
-std::string m12_name(int k) {
-  if (k <= 1) return M12_NAME;
-  const std::string digits = std::to_string(k);
-  return std::string(M12_NAME).substr(0, static_cast<std::size_t>(NAMELEN) - digits.size()) + digits;
-}
-
-// The variable of model 12's statuses, missing everywhere: the one an earlier
-// model 12 of this data set filled, when it is still in the store, or else a
-// new one under the first of model 12's names that no variable has (a line
-// says which, when it is not M12Aparm); 0 when the store is full.
-int make_m12_variable() {
+// The variable of model 12's statuses: the one an earlier model 12 made in
+// this data set, when it is still in the store (REUSED set; its values stay
+// until a group's records are refilled), or else a new one, missing
+// everywhere, under the first of model 12's names (M12Aparm, M12Apar2, ...)
+// that no variable has (a line says which, when it is not M12Aparm); 0 when
+// the store is full.
+int m12_variable(bool& REUSED) {
   DyadStor& st = DYADSTOR;
   PeckCommandState& s = PECK_STATE;
-  int v = s.M12NAME.empty() ? 0 : variable_named(s.M12NAME, st.NVARS);
-  if (v != 0) {
-    con().both(free_form("The statuses of model 12 replace those in " + s.M12NAME + "."));
-  } else {
-    if (st.NVARS >= MAXVARS) {
-      con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
-      return 0;
-    }
-    int k = 1;
-    while (variable_named(m12_name(k), st.NVARS) != 0) ++k;
-    const std::string name = m12_name(k);
-    if (k > 1) {
-      con().both(free_form(std::string(M12_NAME) +
-                           " is the name of another variable; the statuses of model 12 go into " + name + "."));
-    }
-    v = ++st.NVARS;
-    const auto at = static_cast<std::size_t>(v);
-    DATASET.VARNAME[at] = name;
-    std::string caps = name;
-    for (char& ch : caps) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    st.CAPSNAME[at] = caps;
-    s.M12NAME = name;
+  REUSED = false;
+  const bool kept = s.M12VAR >= 1 && s.M12VAR <= st.NVARS &&
+                    trimmed(st.CAPSNAME[static_cast<std::size_t>(s.M12VAR)]) == upper(s.M12NAME);
+  if (kept) {
+    REUSED = true;
+    return s.M12VAR;
   }
+  s.M12VAR = 0;
+  if (st.NVARS >= MAXVARS) {
+    con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
+    return 0;
+  }
+  const std::string name =
+      free_name(M12_NAME, 1, [&st](const std::string& n) { return variable_named(n, st.NVARS) != 0; });
+  if (name != M12_NAME) {
+    con().both(free_form(std::string(M12_NAME) + " is the name of another variable; the statuses of model 12 go into " +
+                         name + "."));
+  }
+  const int v = ++st.NVARS;
+  const auto at = static_cast<std::size_t>(v);
+  DATASET.VARNAME[at] = name;
+  st.CAPSNAME[at] = upper(name);
+  s.M12NAME = name;
+  s.M12VAR = v;
   for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = DATAOPTS.MISSVAL;
   for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
   return v;
+}
+
+// "1", "1 and 2", "1, 2 and 5".
+std::string and_list(const std::vector<int>& numbers) {
+  std::string text;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[k]);
+  }
+  return text;
+}
+
+// The line after a model 12 that refilled its variable: which groups' records
+// it replaced (the others keep theirs).
+void m12_replaced_line(const std::vector<int>& groups) {
+  const std::string name = PECK_STATE.M12NAME;
+  if (groups.empty()) {
+    con().both(free_form("No group's statuses in " + name + " were replaced."));
+    return;
+  }
+  con().both(free_form("The statuses of model 12 replace those of group" + std::string(groups.size() > 1 ? "s " : " ") +
+                       and_list(groups) + " in " + name + "."));
 }
 
 std::string trimmed_name(const std::string& caps) {
@@ -364,8 +381,10 @@ void peck_command() {
   if (spatial) spatial_options(s, quasi, fixp);
 
   int m12 = 0;
+  bool m12_reused = false;
+  std::vector<int> m12_groups;  // the groups whose records model 12 refilled
   if (model == 12) {
-    m12 = make_m12_variable();
+    m12 = m12_variable(m12_reused);
     if (m12 == 0) return;
   }
 
@@ -476,6 +495,12 @@ void peck_command() {
       unusual = false;
       continue;
     }
+    // This group's records take this run's statuses; a fit that fails leaves
+    // its records missing.
+    for (int r = range.FIRSTDY; r <= range.FIRSTDY + N * (N - 1) - 1 && r <= st.NDYADS; ++r) {
+      if (r >= 1) st.VARS(m12, r) = DATAOPTS.MISSVAL;
+    }
+    m12_groups.push_back(igroup);
     for (int I = 1; I <= N; ++I) {
       call.UNUSUAL = unusual;
       call.EGOPOS = I;
@@ -491,6 +516,22 @@ void peck_command() {
       }
     }
   }
+  if (m12_reused) m12_replaced_line(m12_groups);
+}
+
+void peck_after_drop(int K) {
+  PeckCommandState& s = PECK_STATE;
+  if (s.M12VAR == K) {
+    s.M12VAR = 0;
+    s.M12NAME.clear();
+  } else if (s.M12VAR > K) {
+    --s.M12VAR;
+  }
+}
+
+void forget_m12_variable() {
+  PECK_STATE.M12VAR = 0;
+  PECK_STATE.M12NAME.clear();
 }
 
 }  // namespace kebo

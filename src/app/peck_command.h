@@ -24,8 +24,11 @@ struct PeckCommandState {
   GroupFlags DOGROUP{};
   GroupList GPSTACK{};
   int NGPDO = 0;
-  // The variable model 12 made for the data set in the store and fills
-  // again at its next run (by name; empty when none).
+  // The variable model 12 made in the data set in the store, which its next
+  // run fills again: its place (0: none) and its name, which it must still
+  // have. DROP moves the place along and forgets it with the variable; a
+  // user's variable of that name is never model 12's.
+  int M12VAR = 0;
   std::string M12NAME;
   void reset() { *this = PeckCommandState{}; }
 };
@@ -44,6 +47,13 @@ constexpr const char* M12_NAME = "M12Aparm";
 // of the data in use is refused by protected_name, and the fit goes on
 // without it.
 void peck_command();
+
+// Variable K (from 1) was dropped from the store: model 12's variable is
+// forgotten when it was K and moves down one place when it came after K.
+void peck_after_drop(int K);
+
+// The data set was given up or replaced: no variable is model 12's.
+void forget_m12_variable();
 
 // The result files' names for the main variable's upper-case name: the name
 // without trailing blanks, made safe for a file name, then "-Results.Dat"

@@ -168,6 +168,7 @@ bool save_data_set(bool DIAGOUT) {
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines);
   if (ierr) return false;
+  DATASET.ONDISKNAME = DATASET.DATANAME;
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;  // the file now holds what the store holds
   DATASET.FILEVARS = 0;

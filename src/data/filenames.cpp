@@ -116,6 +116,10 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
         con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
         continue;
       }
+    } else if (const std::string problem = log_mode ? std::string() : folder_problem(name); !problem.empty()) {
+      // A name to be written later is refused now, not at the write.
+      con().both(free_form("Cannot write " + name + ": " + problem + "; please choose another name."));
+      continue;
     } else if (log_mode) {
       if (exists) {
         con().screen(free_form("File already exists....Append current to old?"));

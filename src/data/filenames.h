@@ -32,6 +32,10 @@ std::string backup_name(std::string_view name);
 //  - an answer beginning with "EXIT" sets IERR and returns at once; one
 //    beginning with "$NONE" sets NONE and returns;
 //  - MUSTEXIST: the file must exist, or the prompt is repeated;
+//  - otherwise (but for EXT "LOG") a name in a folder that does not exist or
+//    cannot be written is refused with a line saying why ("Cannot write
+//    NAME: the folder F does not exist; please choose another name.") and
+//    the prompt is repeated;
 //  - an existing file is refused unless OVERWRITE or APPEND is set; when it
 //    may be replaced (and EXT is not BAK) it is first copied to its root with
 //    ".BAK" (IERR is set when that copy fails);

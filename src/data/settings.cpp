@@ -41,10 +41,14 @@ Value integer(int& i) { return {Kind::Integer, &i, &i}; }
 Value real(double& d) { return {Kind::Real, &d, &d}; }
 
 // The values of record 1 (items 1-96, item 23 being 20 reals) and record 2.
-std::vector<Value> record1() {
+// Item 1 is read into DATANAME and written from NAME_WRITTEN (DATANAME
+// when null).
+std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
   MainOpts& m = MAINOPTS;
+  Value name = text(DATASET.DATANAME);
+  if (NAME_WRITTEN != nullptr) name.write_from = NAME_WRITTEN;
   std::vector<Value> v = {
-      text(DATASET.DATANAME),                              // 1
+      name,                                                // 1
       logical(m.VARPERM),        integer(m.NFIXPERM),      // 2, 3
       real(m.PERMTOL),           real(DATAOPTS.MISSVAL),   // 4, 5
       logical(m.SYMMETRIC),      logical(m.DROP_VAR),      // 6, 7
@@ -258,9 +262,18 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE) {
   return result;
 }
 
-void write_settings(std::ostream& out) {
-  write_record(out, record1());
+void write_settings(std::ostream& out) { write_settings(out, DATASET.DATANAME); }
+
+void write_settings(std::ostream& out, const std::string& DATANAME) {
+  write_record(out, record1(&DATANAME));
   write_record(out, record2());
+}
+
+std::string settings_data_name() {
+  DataSet& ds = DATASET;
+  const std::string name = trimmed(ds.DATANAME);
+  if (!name.empty() && file_exists(name)) ds.ONDISKNAME = ds.DATANAME;
+  return ds.ONDISKNAME;
 }
 
 SettingsRead read_settings_file(bool FIRST) {
@@ -272,6 +285,7 @@ SettingsRead read_settings_file(bool FIRST) {
   std::ifstream in(SETTINGS_FILE);
   int bad_line = 0;
   SettingsRead result = read_settings(in, &bad_line);
+  DATASET.ONDISKNAME = DATASET.DATANAME;
   if (result == SettingsRead::Partial) {
     if (bad_line > 0) {
       con().both(free_form("Line " + std::to_string(bad_line) + " of " + SETTINGS_FILE + " is longer than " +
@@ -287,7 +301,8 @@ SettingsRead read_settings_file(bool FIRST) {
 void SAVESETS() {
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
-  if (write_whole_file(SETTINGS_FILE, write_settings) != WholeWrite::Done) {
+  const std::string name = settings_data_name();
+  if (write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); }) != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
     con().both(free_form(SETTINGS_FILE));

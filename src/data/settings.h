@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <string>
 
 namespace kebo {
 
@@ -36,8 +37,16 @@ enum class SettingsRead {
 // number goes to BAD_LINE (out, when given; 0 otherwise). Prints nothing.
 SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr);
 
-// Writes every item, in the order and forms read_settings reads them.
+// Writes every item, in the order and forms read_settings reads them; item
+// 1 is DATANAME (DATASET.DATANAME in the first form).
 void write_settings(std::ostream& out);
+void write_settings(std::ostream& out, const std::string& DATANAME);
+
+// The data file the settings file names: DATASET.DATANAME when a file of
+// that name exists (which DATASET.ONDISKNAME then becomes), otherwise
+// DATASET.ONDISKNAME, the last one that did; so a name not yet written (an
+// IMPORT's save name) is never offered at the next start.
+std::string settings_data_name();
 
 // The start-up's reading of the settings file in the current folder: warning
 // 73 when it is missing; when it could not be read whole, the line that was
@@ -49,8 +58,9 @@ void write_settings(std::ostream& out);
 // not read; they keep the values they had."
 SettingsRead read_settings_file(bool FIRST = true);
 
-// SAVESETS: rewrites the settings file from the current settings, whole
-// (write_whole_file: a failed write leaves the previous file as it was).
+// SAVESETS: rewrites the settings file from the current settings (item 1
+// being settings_data_name()), whole (write_whole_file: a failed write
+// leaves the previous file as it was).
 // When the file cannot be written, error 181 and the file's name are shown
 // and the run goes on.
 void SAVESETS();

@@ -57,6 +57,17 @@ bool name_in_use(const std::string& name, bool* failed) {
   return fs::exists(st);
 }
 
+std::string folder_problem(const std::string& name) {
+  const fs::path folder = fs::path(name).parent_path();
+  const std::string shown = folder.empty() ? "." : folder.string();
+  std::error_code ec;
+  const fs::file_status st = fs::status(folder.empty() ? fs::path(".") : folder, ec);
+  if (!fs::exists(st)) return "the folder " + shown + " does not exist";
+  if (!fs::is_directory(st)) return shown + " is not a folder";
+  if (access(shown.c_str(), W_OK | X_OK) != 0) return "the folder " + shown + " cannot be written";
+  return {};
+}
+
 std::optional<std::string> find_file(const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (file_exists(name)) return name;

@@ -19,6 +19,11 @@ bool file_exists(const std::string& name, bool* failed = nullptr);
 // itself fails, `failed` is set and false returned.
 bool name_in_use(const std::string& name, bool* failed = nullptr);
 
+// Why no file of that name can be made: "the folder F does not exist", "F
+// is not a folder" or "the folder F cannot be written" (F the name's folder
+// part, "." for the current folder); empty when one can.
+std::string folder_problem(const std::string& name);
+
 // The name under which a typed file name is found: the name itself when a
 // file of that exact name exists, otherwise the one file in the same folder
 // whose name differs only in letter case; nothing when neither exists.

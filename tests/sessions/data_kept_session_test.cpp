@@ -123,6 +123,66 @@ TEST(DataKept, SaveOffersYesForDiagonalsOnlyWhenTheStoreHoldsSelfValues) {
   EXPECT_EQ(p.files["plain.dat"], "$NVAR:  1\n 1     1     2       5.0000000 \n 1     2     1       6.0000000 \n");
 }
 
+TEST(DataKept, TheDiagonalAnswerBelongsToItsDataSet) {
+  // SAVE with Enter on a file with self records (the answer yes), then
+  // another data set without self values: none of its saves writes self
+  // records, nor does SAVE's question offer yes for it.
+  const std::string plain = "$NVAR:  2\nGroup Ego Alter a b\n1 1 2 5 50\n1 2 1 6 60\n";
+  // plain after DROP of b, as SAVE writes it (by hand).
+  const std::string plain_dropped =
+      "$NVAR:  1\nGroup    Ego      Alter    a         \n 1     1     2       5.0000000 \n 1     2     1       6.0000000 \n";
+  // The series without its diagonals kept, as SAVE writes it (by hand).
+  const std::string net_plain =
+      "$NVAR:  1\n"
+      "Group    Ego      Alter    net       \n"
+      " 1     1     2      10.0000000 \n"
+      " 1     1     3      20.0000000 \n"
+      " 1     2     1      30.0000000 \n"
+      " 1     2     3      40.0000000 \n"
+      " 1     3     1      50.0000000 \n"
+      " 1     3     2      60.0000000 \n"
+      " 2     4     5       1.0000000 \n"
+      " 2     5     4       2.0000000 \n";
+  const std::string first = "self.dat\n\nSAVE\n\n";
+  const std::string next = "NEW\nplain.dat\n\nDROP\nb\n";
+  struct Case {
+    const char* what;
+    std::string typed;
+    const char* file;
+    const std::string& saved;
+  };
+  const std::vector<Case> cases = {
+      {"NEW, EXIT's offer", first + next + "EXIT\n\n\n", "plain.dat", plain_dropped},
+      {"NEW, NEW's offer", first + next + "NEW\n\n$NONE\nEXIT\n\n", "plain.dat", plain_dropped},
+      {"NEW, SAVE with Enter", first + next + "SAVE\n\nEXIT\n\n", "plain.dat", plain_dropped},
+      // Replaced by the series, diagonals present and not kept.
+      {"IMPORT replacing, EXIT's offer", first + "IMPORT\nout\nR\ny\ny\nnet\n2\n\nn\nEXIT\n\n\n", "out.dat",
+       net_plain},
+      {"IMPORT replacing, SAVE with Enter", first + "IMPORT\nout\nR\ny\ny\nnet\n2\n\nn\nSAVE\n\nEXIT\n\n",
+       "out.dat", net_plain},
+  };
+  const std::string question = padded("Add diagonals to file?", 80) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = NET_SERIES;
+    s.files["self.dat"] = SELF;
+    s.files["plain.dat"] = plain;
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files[c.file], c.saved) << r.log();
+    // The first SAVE kept self.dat's self records.
+    EXPECT_NE(r.files["self.dat"].find("\n 1     1     1       9.0000000     91.0000000 \n"), std::string::npos);
+    // The first SAVE offered yes; a second SAVE offers no.
+    const std::size_t yes = r.screen.find(question + " (default=yes)\n");
+    EXPECT_NE(yes, std::string::npos);
+    if (c.typed.find("SAVE", c.typed.find("SAVE") + 1) != std::string::npos) {
+      EXPECT_NE(r.screen.find(question + " (default=no)\n", yes), std::string::npos) << r.screen;
+    }
+  }
+}
+
 // The count of `part` in `text`.
 int count_of(const std::string& text, const std::string& part) {
   int n = 0;

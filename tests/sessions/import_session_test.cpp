@@ -2,13 +2,19 @@
 // no file and a cancelled import leave the data, its name and every setting as
 // they were; self values are saved only for the variables that kept them;
 // matrix lines are read to 2500 characters and a longer one is named; a name
-// another variable has is refused. Every file is checked byte for byte.
+// another variable has, or that holds a comma or starts with "$", is refused;
+// a save name that cannot be written is refused when typed, and the settings
+// file names only a data file that is on disk. Every file is checked byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "data/dyadstore.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -189,6 +195,92 @@ TEST(ImportSession, ARootHoldingASlashIsRefusedWithTheReasonAndAskedAgain) {
   EXPECT_EQ(r.files["new.dat"].substr(0, 10), "$NVAR:  1\n");
   EXPECT_NE(r.files["new.dat"].find("Alter    net"), std::string::npos) << r.files["new.dat"];
   EXPECT_NE(r.files["new.dat"].find(" 1     3     2       6.0000000"), std::string::npos) << r.files["new.dat"];
+}
+
+TEST(ImportSession, ANameWithACommaOrALeadingDollarIsRefusedAndAskedAgain) {
+  // The series root "tie,x" names the variable; then "$tie" is typed.
+  Session s;
+  s.files = {{"study.dat", STUDY}, {"tie,x1.dat", "0 10 20\n30 0 40\n50 60 0\n"}};
+  s.input = "study.dat\n\nIMPORT\nout\nA\ny\ntie,x\n1\n\n\n$tie\ntie\nSAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" The name tie,x holds a comma, so no list of names can choose it; type another "
+                                    "name for the imported variable.",
+                                    "  > $tie",
+                                    " The name $tie starts with $, so CREATE cannot use it; type another name for the "
+                                    "imported variable.",
+                                    "  > tie"}}))
+      << r.log();
+  EXPECT_NE(r.files["out.dat"].find("\nGroup    Ego      Alter    like     trust    tie       \n"), std::string::npos)
+      << r.files["out.dat"];
+}
+
+TEST(ImportSession, ASaveNameThatCannotBeWrittenIsRefusedWithTheReasonAndAskedAgain) {
+  // A folder that does not exist, and a folder part that is a file; then a
+  // name in the current folder.
+  Session s;
+  s.files = {{"study.dat", STUDY}, {"tie1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
+  s.input = "study.dat\n\nIMPORT\nnosuchdir/out.dat\nstudy.dat/out\nout\nA\ny\ntie\n1\n\n\nSAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> refused = {
+      "  > nosuchdir/out.dat",
+      " Cannot write nosuchdir/out.dat: the folder nosuchdir does not exist; please choose another name.",
+      "  > study.dat/out",
+      " Cannot write study.dat/out.dat: study.dat is not a folder; please choose another name.", "  > out"};
+  EXPECT_TRUE(has_blocks(r.log(), {refused})) << r.log();
+  EXPECT_NE(r.screen.find(refused[1] + "\n"), std::string::npos);
+  EXPECT_NE(r.files["out.dat"].find("Alter    like     trust    tie"), std::string::npos);
+  EXPECT_EQ(r.files["study.dat"], STUDY);
+  // The settings name the file saved.
+  EXPECT_TRUE(r.files["KEBO.STS"].starts_with("out.dat ")) << r.files["KEBO.STS"];
+
+  // A folder the run may not write (checked only where permissions hold:
+  // not for root).
+  if (geteuid() != 0) {
+    Session ro;
+    ro.files = {{"study.dat", STUDY}};
+    ro.folders = {"locked"};
+    // The session makes the folder; DOS makes it read-only.
+    ro.input = "study.dat\n\nDOS\nchmod 555 locked\nEXIT\nIMPORT\nlocked/out\nEXIT\nEXIT\n\n";
+    SessionResult l = run_session(ro);
+    EXPECT_NE(l.log().find(" Cannot write locked/out.dat: the folder locked cannot be written; please choose another "
+                           "name."),
+              std::string::npos)
+        << l.log();
+  }
+}
+
+TEST(ImportSession, TheSettingsNameTheLastDataFileOnDisk) {
+  // An IMPORT under a new name that is not saved: the settings keep naming
+  // the file read, which the next run offers (and loads); once saved, the
+  // new file.
+  struct Case {
+    const char* what;
+    std::string typed;
+    const char* named;  // the data file the settings name
+  };
+  const std::vector<Case> cases = {
+      {"appended, not saved", "IMPORT\nout\nA\ny\ntie\n1\n\n\nEXIT\n\nn\n", "study.dat"},
+      {"replacing, not saved", "IMPORT\nout\nR\ny\ny\ntie\n1\n\n\nEXIT\n\nn\n", "study.dat"},
+      {"appended and saved", "IMPORT\nout\nA\ny\ntie\n1\n\n\nSAVE\n\nEXIT\n\n", "out.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"study.dat", STUDY}, {"tie1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
+    s.input = "study.dat\n\n" + c.typed;
+    SessionResult r = run_session(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(r.files["KEBO.STS"].starts_with(std::string(c.named) + " ")) << r.files["KEBO.STS"];
+    Session again;
+    again.files = files_of(r);
+    again.input = "\n\nEXIT\n\n";
+    SessionResult next = run_session(again);
+    EXPECT_NE(next.screen.find(" Load data file " + std::string(c.named) + "?\n"), std::string::npos) << next.screen;
+    EXPECT_EQ(next.screen.find("That data file cannot be found"), std::string::npos);
+    EXPECT_NE(next.log().find(" KEBO read     6 dyads from  1 groups."), std::string::npos) << next.log();
+  }
 }
 
 }  // namespace

@@ -219,15 +219,15 @@ TEST(Peck, PartialOrderFitsOnlyComparablePairs) {
   EXPECT_EQ(r.screen.find("Partion matrix first?"), std::string::npos);
 }
 
-// The values of variable `column` (1 = RANK) of group 1's records in the saved data file.
-std::vector<double> saved_column(const std::string& file, int column) {
+// The values of variable `column` (1 = RANK) of the group's records in the saved data file.
+std::vector<double> saved_column(const std::string& file, int column, int group = 1) {
   std::vector<double> v;
   std::istringstream in(file);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream f(line);
     int g = 0, ego = 0, alter = 0;
-    if (!(f >> g >> ego >> alter) || g != 1) continue;
+    if (!(f >> g >> ego >> alter) || g != group) continue;
     double x = 0;
     for (int k = 1; k <= column; ++k) f >> x;
     v.push_back(x);
@@ -272,7 +272,7 @@ TEST(Peck, ModelTwelveRefillsItsOwnVariableAndTakesAFreeName) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   const std::string took = " M12Aparm is the name of another variable; the statuses of model 12 go into M12Apar2.";
-  const std::string again = " The statuses of model 12 replace those in M12Apar2.";
+  const std::string again = " The statuses of model 12 replace those of group 1 in M12Apar2.";
   EXPECT_TRUE(has_blocks(r.log(), {{took}, {again}}));
   EXPECT_NE(r.screen.find(took + "\n"), std::string::npos);
   EXPECT_NE(r.screen.find(again + "\n"), std::string::npos);
@@ -304,6 +304,72 @@ TEST(Peck, ModelTwelveRefillsItsOwnVariableAndTakesAFreeName) {
   EXPECT_EQ(ego, 101);
   EXPECT_EQ(alter, 102);
   EXPECT_NEAR(value, without[0][0], 5e-5);
+}
+
+// R: peck_models.R, model 0 on network 1 without each ego; record (I, J)
+// holds J's status.
+constexpr double WITHOUT[6][5] = {
+    {1.010768, 1.182988, -0.243256, -0.086412, -1.864088}, {1.010768, 1.182988, -0.086412, -0.243256, -1.864088},
+    {1.503094, 0.764062, -0.166207, -0.434991, -1.665958}, {0.780212, 0.305907, 0.586911, -0.426660, -1.246369},
+    {0.530082, 0.229489, 0.661841, -0.278664, -1.142749},  {0.867994, 0.388965, 0.473122, -0.600522, -1.129559}};
+
+void expect_network_one_statuses(const std::vector<double>& m12) {
+  ASSERT_EQ(m12.size(), 30u);
+  for (int e = 0; e < 6; ++e)
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(m12[static_cast<std::size_t>(e * 5 + k)], WITHOUT[e][k], 5e-5) << e << k;
+}
+
+// Model 12 in a batch run over the one group chosen.
+std::string model_twelve_on(int group) { return "RANK\nn\nn\ny\n" + std::to_string(group) + "\n12\n\n\n"; }
+
+TEST(Peck, ModelTwelveNeverWritesAUsersVariableOfItsName) {
+  // Model 12's M12Aparm is dropped and the user makes a copy of TEAM under
+  // that name: the next model 12 leaves it alone and makes M12Apar2.
+  Session s;
+  s.files = {{"peck.dat", fixture()}};
+  s.input = "peck.dat\n\nPECK\n" + model_twelve_on(1) + "DROP\nM12Aparm\nCREATE\n\nM12Aparm\n$TEAM\nEND\n\n\nPECK\n" +
+            model_twelve_on(1) + "SAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string took = " M12Aparm is the name of another variable; the statuses of model 12 go into M12Apar2.";
+  EXPECT_TRUE(has_blocks(r.log(), {{took}}));
+  EXPECT_EQ(r.log().find("The statuses of model 12 replace"), std::string::npos);
+  const std::string& saved = r.files["peck.dat"];
+  EXPECT_TRUE(saved.starts_with("$NVAR:  7\nGroup    Ego      Alter    RANK     TEAM     ONE      GAP      NEG      "
+                                "M12Aparm M12Apar2  \n"))
+      << saved;
+  // The user's M12Aparm is TEAM: each ego's team on his records (fixture()).
+  for (int g = 1; g <= 2; ++g) {
+    const std::vector<int>& team = g == 1 ? TEAM1 : TEAM2;
+    std::vector<double> want;
+    for (int t : team) want.insert(want.end(), team.size() - 1, t);
+    EXPECT_EQ(saved_column(saved, 6, g), want) << g;
+  }
+  expect_network_one_statuses(saved_column(saved, 7));
+}
+
+TEST(Peck, ModelTwelveOnAnotherGroupReplacesOnlyThatGroupsStatuses) {
+  // Network 1, then (after DROP of a variable before M12Aparm, which moves it
+  // one place on) network 2 into the same variable: network 1's statuses stay.
+  Session s;
+  s.files = {{"peck.dat", fixture()}};
+  s.input = "peck.dat\n\nPECK\n" + model_twelve_on(1) + "DROP\nGAP\nPECK\n" + model_twelve_on(2) +
+            "SAVE\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string replaced = " The statuses of model 12 replace those of group 2 in M12Aparm.";
+  EXPECT_TRUE(has_blocks(r.log(), {{" Analysis of network number  2"}, {replaced}}));
+  EXPECT_NE(r.screen.find(replaced + "\n"), std::string::npos);
+  EXPECT_EQ(r.log().find("M12Apar2"), std::string::npos);
+  const std::string& saved = r.files["peck.dat"];
+  EXPECT_TRUE(
+      saved.starts_with("$NVAR:  5\nGroup    Ego      Alter    RANK     TEAM     ONE      NEG      M12Aparm  \n"))
+      << saved;
+  expect_network_one_statuses(saved_column(saved, 5, 1));
+  // Network 2's 56 records hold statuses now (none missing).
+  const std::vector<double> second = saved_column(saved, 5, 2);
+  ASSERT_EQ(second.size(), 56u);
+  for (std::size_t k = 0; k < second.size(); ++k) EXPECT_NE(second[k], M) << k;
 }
 
 TEST(Peck, SimplexWithOneRestart) {
