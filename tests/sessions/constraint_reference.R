@@ -1,5 +1,6 @@
 # Reference numbers for the constrained-permutation session tests
-# (qap_constraint_session_test.cpp).
+# (carried_state_session_test.cpp, and names_session_test.cpp for a block
+# variable renamed at load).
 #
 #   Rscript tests/sessions/constraint_reference.R
 #
@@ -63,3 +64,24 @@ cat(sprintf("p within EXTRA (%d perms): %.6f\n", length(within(extra)), pval(Y, 
 cat(sprintf("p within NEW (%d perms): %.6f\n", length(within(added)), pval(Y, X, within(added))))
 cat(sprintf("p within X's first values (%s; %d perms): %.6f\n", paste(xblock, collapse = " "),
             length(within(xblock)), pval(Y, X, within(xblock))))
+
+# names_session_test.cpp: another group of six, whose header names
+# BLOCKVAR1 ({1,3,5} {2,4,6}) and BLOCKVAR2 ({1,2,3} {4,5,6}); the load
+# renames the second BLOCKVA2.
+block1 <- c(1, 2, 1, 2, 1, 2)
+block2 <- c(1, 1, 1, 2, 2, 2)
+set.seed(2)
+same2 <- outer(block2, block2, "==")
+X <- matrix(sample(0:3, 36, TRUE), 6) + 2 * same2; diag(X) <- 0
+Y <- matrix(sample(0:200, 36, TRUE), 6) + 150 * same2; diag(Y) <- 0
+
+cat("records: group ego alter BLOCKVAR1 BLOCKVAR2 Y X\n")
+for (r in seq_len(nrow(recs))) {
+  i <- recs$ego[r]; j <- recs$alter[r]
+  cat(1, i, j, block1[i], block2[i], Y[i, j], X[i, j], "\n")
+}
+for (b in list(list("all", all_perms), list("BLOCKVAR1", within(block1)), list("BLOCKVAR2", within(block2)))) {
+  p <- pval(Y, X, b[[2]])
+  cat(sprintf("p %s (%d perms): %.6f = %d/%d\n", b[[1]], length(b[[2]]), p, round(p * length(b[[2]])),
+              length(b[[2]])))
+}

@@ -333,7 +333,7 @@ TEST(NamesSession, NamesThatMeetAtLoadAreMadeUniqueWithALineEach) {
   }
 }
 
-// names_reference.R's data: BLOCKVAR1 (blocks {1,3,5} {2,4,6}), BLOCKVAR2
+// constraint_reference.R's data: BLOCKVAR1 (blocks {1,3,5} {2,4,6}), BLOCKVAR2
 // (blocks {1,2,3} {4,5,6}), Y and X of the 30 records of one group of six.
 const std::string BLOCKS =
     "$NVAR:  4\n"
@@ -345,7 +345,7 @@ const std::string BLOCKS =
     "1 5 1 1 2 118 3\n1 5 2 1 2 129 0\n1 5 3 1 2 40 1\n1 5 4 1 2 243 4\n1 5 6 1 2 255 5\n"
     "1 6 1 2 2 199 3\n1 6 2 2 2 118 0\n1 6 3 2 2 44 3\n1 6 4 2 2 186 5\n1 6 5 2 2 193 5\n";
 
-// X's one-tailed p-value, exact (names_reference.R, every permutation
+// X's one-tailed p-value, exact (constraint_reference.R, every permutation
 // enumerated): 30/36 within BLOCKVAR2's blocks; within BLOCKVAR1's 4/36, and
 // 71/720 without a constraint, so a test constrained by the wrong variable or
 // by none is far off.
