@@ -9,6 +9,7 @@
 #include "console/choose_var.h"
 #include "console/messages.h"
 #include "data/logfile.h"
+#include "data/result_file.h"
 #include "describe/chains.h"
 #include "describe/frequencies.h"
 #include "describe/moments.h"
@@ -81,7 +82,7 @@ void moments(const FrequencyReport& r, double missval) {
 }
 
 // One group's chain lengths, printed from the kernel's report.
-void chain_group(std::ofstream& file, int g, const ChainReport& rep) {
+void chain_group(std::ostream& file, int g, const ChainReport& rep) {
   Console& c = con();
   c.log(edit_line("(1X,'Chains for group ',I3,': ')", g) + free_form("total number of links:", rep.links));
   if (rep.status == ChainStatus::NO_TIES) {
@@ -108,11 +109,14 @@ void chain_group(std::ofstream& file, int g, const ChainReport& rep) {
 bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const GroupFlags& DOGROUP, int IVAR,
                       std::string& FILENAME) {
   Console& c = con();
-  std::ofstream file;
-  if (!OPENNONLOG("KEBODESC", "DAT", file, FILENAME, /*OPENIT=*/true, /*UNIQUE=*/true)) {
+  std::ofstream unused;
+  if (!OPENNONLOG("KEBODESC", "DAT", unused, FILENAME, /*OPENIT=*/false, /*UNIQUE=*/true)) {
     FILENAME.clear();
     return false;
   }
+  // The records are gathered and written whole when the run ends.
+  ResultFile file(FILENAME, "Chain lengths");
+  auto finish = [&] { file.finish(count_of(file.lines(), "group", "groups")); };
   ChainWork work;
   ChainReport rep;
   GroupRange range;
@@ -130,7 +134,7 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
     c.log(free_form(" "));
     if (npers <= 0) {
       c.log_then_screen(edit_line("(1X,'No valid persons in group ',I3,'; Output suppressed.')", igroup));
-      file.close();
+      finish();
       return true;
     }
     if (ierr) continue;  // a group larger than the matrices: LOADMAT has said so
@@ -138,9 +142,9 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
     // The kernel reads its own copy of the ties: XMAT is its work matrix.
     const std::vector<double> ties = work.XMAT;
     chain_counts(ties.data(), CHAIN_LD, npers, OPTS.MISSVAL, work, rep);
-    chain_group(file, igroup, rep);
+    chain_group(file.out(), igroup, rep);
   }
-  file.close();
+  finish();
   return false;
 }
 

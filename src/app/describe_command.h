@@ -34,12 +34,13 @@ void DESCRIPT(const GroupFlags& GROUPIN, bool BYNAME);
 
 // The chain-length run of variable IVAR over the groups set in DOGROUP (by
 // group number) of STORE, loaded with OPTS (cells equal to OPTS.MISSVAL
-// become 0; the diagonal takes no part). Opens the time-stamped "KEBODESC"
+// become 0; the diagonal takes no part). Names the time-stamped "KEBODESC"
 // .DAT file, writes per group the log's counts per length, the summary line
 // (log and screen) and the file record (g, n, longest, mean, median, mode),
-// and closes the file. FILENAME (out): the file's name ("" when it could not
-// be opened, and nothing is run). Returns true when a group without persons
-// ends the DESCRIBE command.
+// and at the end writes the file whole, named in a line (or error 181 and its
+// name). FILENAME (out): the file's name ("" when no free name could be made,
+// and nothing is run). Returns true when a group without persons ends the
+// DESCRIBE command.
 bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const GroupFlags& DOGROUP, int IVAR,
                       std::string& FILENAME);
 

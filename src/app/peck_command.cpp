@@ -16,6 +16,8 @@
 #include "console/text.h"
 #include "data/dyadstore.h"
 #include "data/file_guard.h"
+#include "data/filenames.h"
+#include "data/result_file.h"
 #include "data/loader.h"
 #include "data/settings.h"
 #include "kebo_limits.h"
@@ -242,18 +244,6 @@ void horizontal_dimensions(PeckCommandState& s) {
   }
 }
 
-// Opens a result file; a file of the data in use is refused (protected_name)
-// and one that cannot be opened is reported, and either is left out.
-std::unique_ptr<std::ofstream> open_result(const std::string& name) {
-  if (protected_name(name)) return nullptr;
-  auto f = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc);
-  if (!f->is_open()) {
-    con().both(free_form("The file " + name + " cannot be opened; the command goes on without it."));
-    return nullptr;
-  }
-  return f;
-}
-
 // The variable of model 12's statuses: the one an earlier model 12 made in
 // this data set, when it is still in the store (REUSED set; its values stay
 // until a group's records are refilled), or else a new one, missing
@@ -389,9 +379,19 @@ void peck_command() {
   }
 
   const std::string caps = st.CAPSNAME[static_cast<std::size_t>(dvvar)];
-  std::unique_ptr<std::ofstream> results, scores;
-  if (s.GPRESULTS) results = open_result(peck_results_name(caps));
-  if (PECKOPTS.INDSCORE) scores = open_result(peck_scores_name(caps));
+  // The result files gather their records and are written whole when the
+  // command ends; a file that gets no record is not written, so an earlier
+  // run's file of that name stays. The group results file replaced keeps the
+  // earlier one as its backup. A file of the data in use is refused at once
+  // (protected_name), and the fits go on without it.
+  std::unique_ptr<ResultFile> results, scores;
+  const std::string results_name = peck_results_name(caps), scores_name = peck_scores_name(caps);
+  if (s.GPRESULTS && !protected_name(results_name))
+    results = std::make_unique<ResultFile>(results_name, "Group results", backup_name(results_name));
+  if (PECKOPTS.INDSCORE && !protected_name(scores_name))
+    scores = std::make_unique<ResultFile>(scores_name, "Individual scores");
+  std::ostream* results_out = results ? &results->out() : nullptr;
+  std::ostream* scores_out = scores ? &scores->out() : nullptr;
 
   int igroup = 0, curego = 0, saveptr = 1, ncount = 0, iptr = 1, prevego = 0;
   bool loopend = false, endstore = false;
@@ -443,7 +443,7 @@ void peck_command() {
       }
       HierarchyCells cells;
       hierarchy_cells(categories, dv, range.FIRSTDY, N, cells);
-      HIERARCH(s.HIERPRINT, igroup, cells, s.GPRESULTS ? results.get() : nullptr);
+      HIERARCH(s.HIERPRINT, igroup, cells, results_out);
       continue;
     }
     if (spatial) {
@@ -461,7 +461,7 @@ void peck_command() {
       sc.QUASI = quasi;
       sc.DICHOT = binary;
       sc.FIXP = fixp;
-      sc.IND = scores.get();
+      sc.IND = scores_out;
       double misspct = fracmiss * 100.0;
       SPACE1(sc, s.PFIX, misspct);
       unusual = false;
@@ -474,15 +474,15 @@ void peck_command() {
     call.N = N;
     call.MODEL = model;
     call.NETNUM = igroup;
-    call.GPRESULTS = s.GPRESULTS && results != nullptr;
+    call.GPRESULTS = results != nullptr;
     call.HANDLE = MODOPTS.HANDLE;
     call.BATCH = batch;
     call.MISSVAL = DATAOPTS.MISSVAL;
     call.GPKNOWN = s.GPKNOWN && groupvar > 0;
     call.PECKEGO = peckego.data();
     call.MISSPCT = fracmiss * 100.0;
-    call.IND = scores.get();
-    call.RESULTS = results.get();
+    call.IND = scores_out;
+    call.RESULTS = results_out;
     call.DERIVROWS = s.LONGFORM;
     call.TABLES = status_shortcuts().KEEP_TABLES ? &tables : nullptr;
     call.RESULTS_STEP = [](const PeckFitOutcome& fit) {
@@ -517,6 +517,8 @@ void peck_command() {
     }
   }
   if (m12_reused) m12_replaced_line(m12_groups);
+  for (ResultFile* f : {results.get(), scores.get()})
+    if (f != nullptr) f->finish(count_of(f->lines(), "record", "records"), /*keep_when_empty=*/true);
 }
 
 void peck_after_drop(int K) {

@@ -13,9 +13,10 @@ std::string write_model_format(int NCOL);
 // Writes rows 1..NOBS of X (leading dimension LDX, columns 1..NCOL, the
 // response in column 1) in write_model_format(NCOL) to the time-stamped
 // file named after the dependent variable DVNAME (made safe for a file
-// name) with the extension "dat"; a file of that name is rewritten. FILENAME
-// (out) receives the name. False when the file could not be opened (the
-// opener has reported it).
+// name) with the extension "dat"; a file of that name is rewritten. The file
+// is written whole and named in a line, or error 181 and its name say it was
+// not (write_result_file). FILENAME (out) receives the name. False when the
+// file was not written.
 bool write_model_file(std::string_view DVNAME, const double* X, int LDX, int NOBS, int NCOL, std::string& FILENAME);
 
 }  // namespace kebo

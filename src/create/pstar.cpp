@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "console/messages.h"
 #include "data/dyadstore.h"
 #include "data/logfile.h"
+#include "data/result_file.h"
 #include "fit/coef_table.h"
 #include "fit/logistic.h"
 #include "fit/simplex.h"
@@ -200,7 +202,10 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
   const int constcol = constant ? OUT.NIVCOL + 1 : 0;
   const int firstfe = DATAOPTS.FIXEFF && M.NGPDO > 1 ? ncoefcol - (M.NGPDO - 1) + 1 : 0;
 
-  std::ofstream unit23;
+  // The per-group results file: its records are gathered and written whole
+  // when the fits end, however they end.
+  std::unique_ptr<ResultFile> unit23;
+  int groups_written = 0;
   const bool resfile = split && GLMOPTS.RESFILE;
   if (resfile) {
     std::vector<std::string> names = {"Group", "Line"};
@@ -208,9 +213,17 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     if (altlog) names.emplace_back("Constant");
     names.emplace_back("-2LL");
     std::string fname;
+    std::ofstream unused;
     const std::string word = safe_file_part(trimmed(DATASET.VARNAME[static_cast<std::size_t>(M.DVVAR)]));
-    if (OPENNONLOG(word, "col", unit23, fname, /*OPENIT=*/true, /*UNIQUE=*/true)) write_pstar_header(unit23, names);
+    if (OPENNONLOG(word, "col", unused, fname, /*OPENIT=*/false, /*UNIQUE=*/true)) {
+      unit23 = std::make_unique<ResultFile>(fname, "Results per group");
+      write_pstar_header(unit23->out(), names);
+    }
   }
+  auto ended = [&](PstarEnd end) {
+    if (unit23) unit23->finish(count_of(groups_written, "group", "groups"));
+    return end;
+  };
 
   const int last = split ? DATAOPTS.HIGHGP : 1;
   for (int g = 1; g <= last; ++g) {
@@ -223,7 +236,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
       int nout = 0;
       bool ierr = false;
       SLICEMAT(W.XFULL.data(), D.X.data(), MAXDYADS, PSTAR_LDX, OUT.NOBS, ncoefcol, W.GPLIST.data(), g, nout, ierr);
-      if (ierr) return PstarEnd::STRUCTURE;
+      if (ierr) return ended(PstarEnd::STRUCTURE);
       SLICEMAT(W.YFULL.data(), D.Y.data(), MAXDYADS, PSTAR_LDX, OUT.NOBS, 1, W.GPLIST.data(), g, nout, ierr);
       D.NOBS = nout;
       if (altlog) con().both(free_form("Note: Choice parameter will be listed as constant."));
@@ -252,7 +265,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     DOSTART(MAINOPTS.STARTMETHOD, D.X.data(), D.Y.data(), PSTAR_LDX, MAXCOEF, D.NOBS, nkeep + 1, W.BSTART.data() + 1,
             M.DEBUGMAT, ierr, W.GLMINIT, W.COEF.data(), W.BSAVE.data(), altlog, /*FIRSTFIT=*/true,
             /*NBFLAG1=*/false, /*NBFLAG2=*/false, INVOPTS.WARN);
-    if (ierr) return PstarEnd::ENDED;
+    if (ierr) return ended(PstarEnd::ENDED);
     std::array<int, MAXCOEF + 2> nvef{}, indef{};
     int nef = 0, ncol = nkeep + 1, ncolsave = 0;
     SETNEFS(nef, ncol, 0, 0, nvef.data(), indef.data(), 0, false, ncolsave);
@@ -405,7 +418,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     double pval = 0.0;
     DUMPRESULTS(R, pval);
 
-    if (resfile && unit23.is_open()) {
+    if (unit23) {
       const int filecols = ncoefcol + (altlog ? 1 : 0);
       std::array<bool, MAXCOEF + 1> gone{};
       std::vector<std::array<double, 4>> values(static_cast<std::size_t>(filecols));
@@ -418,12 +431,12 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
         for (int c = 1; c <= 4; ++c)
           values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(c - 1)] = coef(W, k, c);
       }
-      write_pstar_group(unit23, g, filecols, gone, values, loglik, D.NOBS, nef, ncoefest, missval);
-      unit23.flush();
+      write_pstar_group(unit23->out(), g, filecols, gone, values, loglik, D.NOBS, nef, ncoefest, missval);
+      ++groups_written;
     }
     MENUSHOWN = true;
   }
-  return PstarEnd::DONE;
+  return ended(PstarEnd::DONE);
 }
 
 }  // namespace kebo

@@ -159,7 +159,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
-  con().log(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved."));
+  con().both(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved."));
 }
 
 bool save_data_set(bool DIAGOUT) {

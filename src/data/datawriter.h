@@ -61,9 +61,9 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // <backup> are as they were." ("Not saved: <name> was not made." for a new
 // file) follows the error on the screen and in the log; when only the last
 // rename failed, the line is "Not saved: <name> is as it was; <backup> is now
-// a copy of it." IERR is clear otherwise, and the
-// log gets "Changed file saved; old given .bak extension." ("New data file
-// saved." for a new file). NLINES (out): the record lines written, on
+// a copy of it." IERR is clear otherwise, and the screen and the log get
+// "Changed file saved; old given .bak extension." ("New data file saved."
+// for a new file). NLINES (out): the record lines written, on
 // success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);

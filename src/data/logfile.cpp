@@ -74,7 +74,7 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR) {
     return;
   }
   IERR = false;
-  con().attach_log(std::move(file));
+  con().attach_log(std::move(file), name);
   TwelveHour h = twelve_hour(now.hour);
   con().log(free_form(" Logfile for ", padded(PROGWORD, 4), " program."));
   con().log(edit("(1X,'DATE :  ',A3,1X,I2.2,', 20',I2.2)", month_name(now.month), now.day, now.year % 100));

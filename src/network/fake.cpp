@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "data/logfile.h"
+#include "data/result_file.h"
 #include "kebo_limits.h"
 #include "matrix/printers.h"
 #include "matrix/storage.h"
@@ -114,11 +115,16 @@ void log_dump(const Simulation& sim, int cycle) {
 }
 
 void write_pajek_file(const Simulation& sim) {
-  std::ofstream unit;
+  std::ofstream unused;
   std::string name;
-  if (!OPENNONLOG("fake    ", "net", unit, name, /*OPENIT=*/true, /*UNIQUE=*/true)) return;
-  write_pajek(unit, sim.MATRIX.data(), sim.N, sim.N);
-  unit.close();
+  if (!OPENNONLOG("fake    ", "net", unused, name, /*OPENIT=*/false, /*UNIQUE=*/true)) return;
+  long long edges = 0;
+  for (int i = 1; i <= sim.N; ++i)
+    for (int j = i + 1; j <= sim.N; ++j)
+      if (sim.tie(i, j) == 1) ++edges;
+  write_result_file(
+      name, [&](std::ostream& out) { write_pajek(out, sim.MATRIX.data(), sim.N, sim.N); }, "Network",
+      count_of(sim.N, "vertex", "vertices") + ", " + count_of(edges, "edge", "edges"));
 }
 
 }  // namespace

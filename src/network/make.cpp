@@ -13,6 +13,7 @@
 #include "console/text.h"
 #include "data/file_guard.h"
 #include "data/loader.h"
+#include "data/result_file.h"
 #include "fit/simplex.h"
 #include "kebo_limits.h"
 #include "matrix/printers.h"
@@ -194,24 +195,14 @@ bool refused(const MakeMemory& M, const std::string& name) {
   return true;
 }
 
-std::string padded45(std::string name) {
-  if (name.size() < 45) name.resize(45, ' ');
-  return name;
-}
-
-// Writes one raw or DL file whole; false when refused or it could not be
-// written (the file then as it was).
+// Writes one raw or DL file whole, named in a line; false when refused or it
+// could not be written (error 181 and its name; the file then as it was).
 template <class Writer>
-bool write_file(MakeMemory& M, const std::string& name, const char* note_word, Writer&& write) {
+bool write_file(MakeMemory& M, const std::string& name, std::string_view what, std::string_view count,
+                Writer&& write) {
   if (refused(M, name)) return false;
-  if (write_whole_file(name, [&](std::ostream& out) { write(out); }) != WholeWrite::Done) {
-    bool e = false;
-    ERRMESS(CANNOT_WRITE, e);
-    con().both(free_form(name));
-    return false;
-  }
+  if (!write_result_file(name, [&](std::ostream& out) { write(out); }, what, count)) return false;
   M.MADE.insert(name);
-  con().log(free_form(std::string(note_word) + padded45(name)));
   return true;
 }
 
@@ -351,10 +342,10 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     const int miss = static_cast<int>(DATAOPTS.MISSVAL);
     int missing = 0;
     if (M.DORAW)
-      write_file(M, names.raw, "Finished making file ",
+      write_file(M, names.raw, "Raw matrix", count_of(N, "row", "rows"),
                  [&](std::ostream& out) { missing = write_net_rows(out, outmat.data(), LD, N, w, miss); });
     if (M.DODL)
-      write_file(M, names.dl, "Finished making file ", [&](std::ostream& out) {
+      write_file(M, names.dl, "DL file", count_of(N, "person", "persons"), [&](std::ostream& out) {
         write_dl_header(out, N, labels);
         missing = write_net_rows(out, outmat.data(), LD, N, w, miss);
       });

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "console/messages.h"
+#include "data/result_file.h"
 #include "describe/mds.h"
 #include "matrix/printers.h"
 #include "matrix/reduce.h"
@@ -273,20 +274,12 @@ PlacementOutcome GRFPRC(const int* MATRIX, int LD, int NCOL, const std::vector<s
   if (!ok) con().log(free_form("Unable to position nodes nicely."));
 
   if (S.DOKP) {
-    std::ofstream file(S.FILENAME, std::ios::binary | std::ios::trunc);
-    if (file) outcome.stars = write_krackplot(file, POSMAT, N, NAMES, MATRIX, LD, NCOL);
-    file.close();
-    if (!file) {
-      // Said at once, before any picture and its wait.
-      outcome.file_failed = true;
-      bool e = false;
-      ERRMESS(181, e);
-      con().both(free_form(S.FILENAME));
-    } else {
-      std::string name = S.FILENAME;
-      if (name.size() < 45) name.resize(45, ' ');
-      con().log(free_form("Finished making ", name));
-    }
+    // Written whole and named, or error 181 and its name: said at once,
+    // before any picture and its wait.
+    outcome.file_failed = !write_result_file(
+        S.FILENAME,
+        [&](std::ostream& file) { outcome.stars = write_krackplot(file, POSMAT, N, NAMES, MATRIX, LD, NCOL); },
+        "KrackPlot file", count_of(N, "node", "nodes"));
   }
 
   if (S.DOPIC) {

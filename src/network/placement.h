@@ -102,8 +102,9 @@ struct PlacementOutcome {
 // the picture (DOPIC). POSMAT (2 x N) is the input on the BYVARS road and the
 // output always. DISTANCE becomes true on the spring road. Notes go to the
 // log: "Placement routine failed, using circular placement", "Unable to
-// position nodes nicely.", " Finished making " and the file name, and with
-// DEBUGPOS the listings. A KrackPlot file that cannot be written is error 181
+// position nodes nicely." and with DEBUGPOS the listings. The KrackPlot file
+// is written whole and named on the screen and in the log ("KrackPlot file
+// written to <name> (<N> nodes)."); one that cannot be written is error 181
 // followed by its name (screen and log), at once, before the picture.
 PlacementOutcome GRFPRC(const int* MATRIX, int LD, int NCOL, const std::vector<std::string>& NAMES, int N,
                         const PlacementSettings& S, int* POSMAT, bool& DISTANCE);

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <fstream>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -19,19 +20,35 @@ Console::Console(std::istream& in, std::ostream& screen, bool terminal)
 
 Console::~Console() { flush(); }
 
-void Console::attach_log(std::unique_ptr<std::ostream> log) {
+void Console::attach_log(std::unique_ptr<std::ostream> log, std::string name) {
   close_log();
   owned_log_ = std::move(log);
   log_ = owned_log_.get();
+  log_name_ = std::move(name);
+  log_failed_ = false;
 }
 
 void Console::attach_log(std::ostream& log) {
   close_log();
   log_ = &log;
+  log_name_.clear();
+  log_failed_ = false;
+}
+
+void Console::check_log() {
+  if (log_ == nullptr || log_failed_ || !log_->fail()) return;
+  log_failed_ = true;
+  const std::string name = log_name_.empty() ? std::string() : log_name_ + " ";
+  screen(" The log file " + name + "could not be written from here on.");
 }
 
 void Console::close_log() {
-  if (log_) log_->flush();
+  if (log_) {
+    log_->flush();
+    // A file's last bytes reach it when it is closed.
+    if (auto* file = dynamic_cast<std::ofstream*>(log_)) file->close();
+    check_log();
+  }
   log_ = nullptr;
   owned_log_.reset();
 }
@@ -51,11 +68,15 @@ void Console::end_screen_line() {
 }
 
 void Console::log(std::string_view line) {
-  if (log_) *log_ << line << '\n';
+  if (!log_) return;
+  *log_ << line << '\n';
+  check_log();
 }
 
 void Console::log_open(std::string_view text) {
-  if (log_) *log_ << text;
+  if (!log_) return;
+  *log_ << text;
+  check_log();
 }
 
 void Console::both(std::string_view line) {
@@ -129,7 +150,10 @@ void Console::play(std::span<const Tone> tones) {
 
 void Console::flush() {
   screen_.flush();
-  if (log_) log_->flush();
+  if (log_) {
+    log_->flush();
+    check_log();
+  }
 }
 
 Console& con() {

@@ -37,10 +37,14 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // The log. Until one is attached, log output is dropped.
-  void attach_log(std::unique_ptr<std::ostream> log);  // the console owns it
-  void attach_log(std::ostream& log);                  // the caller owns it
+  // The log. Until one is attached, log output is dropped. The log is checked
+  // after every write and when it is closed: the first time a write fails,
+  // one screen line says " The log file <name> could not be written from
+  // here on." and the dialogue goes on.
+  void attach_log(std::unique_ptr<std::ostream> log, std::string name = {});  // the console owns it
+  void attach_log(std::ostream& log);                                         // the caller owns it
   void close_log();
+  bool log_failed() const { return log_failed_; }
   bool has_log() const { return log_ != nullptr; }
 
   // Whole lines (a line end is added) and open lines (none is added).
@@ -86,6 +90,9 @@ class Console {
   std::ostream& screen_;
   std::ostream* log_ = nullptr;
   std::unique_ptr<std::ostream> owned_log_;
+  std::string log_name_;
+  bool log_failed_ = false;  // a write to the log failed, and the screen said so
+  void check_log();
   bool terminal_;
   bool screen_line_open_ = false;  // the last screen output left its line unfinished
   long tones_played_ = 0;

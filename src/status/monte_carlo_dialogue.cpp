@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "console/messages.h"
 #include "data/file_guard.h"
 #include "lines/partopts.h"
 #include "lines/rebuild.h"
@@ -21,7 +20,6 @@ namespace kebo {
 
 namespace {
 
-constexpr int MONTE_FILE_ERROR = 176;
 constexpr const char* MONTE_FILE = "MONTE.SAV";
 constexpr double UNSET = -1.0;
 
@@ -72,15 +70,10 @@ void matrix_rows(const std::vector<int>& cells, int n, bool log_first) {
 void monte_dialogue(MonteRun& RUN) {
   Console& c = con();
   MonteSettings& s = RUN.SET;
-  // A file of the data in use is refused (protected_name); the run goes on
-  // without the file.
+  // A file of the data in use is refused at once (protected_name); the run
+  // goes on without the file.
   RUN.FILE.reset();
-  if (!protected_name(MONTE_FILE)) RUN.FILE = std::make_unique<std::ofstream>(MONTE_FILE, std::ios::trunc);
-  if (RUN.FILE && !*RUN.FILE) {
-    RUN.FILE.reset();
-    bool ierr = false;
-    ERRMESS(MONTE_FILE_ERROR, ierr);
-  }
+  if (!protected_name(MONTE_FILE)) RUN.FILE = std::make_unique<ResultFile>(MONTE_FILE, "Monte Carlo results");
   s.L = ask_lines(s.L, MONTE_MAX_LINES);
   c.log(free_form("Monte Carlo:", s.L, " lines of power."));
   for (;;) {
@@ -139,7 +132,6 @@ bool monte_next(MonteRun& RUN, double* PARAM) {
   const bool verbose = PARTOPTS.PTVERBOS;
   ++st.D;
   if (st.D > s.K) {
-    RUN.FILE.reset();
     c.screen("");
     const int evaluated = s.K - st.F;
     if (evaluated <= 0) {
@@ -149,6 +141,8 @@ bool monte_next(MonteRun& RUN, double* PARAM) {
       c.both(edit("(1X,'And ',F6.2,'% of the comparability matrices were',' reproduced exactly.')",
                   st.E * 100.0 / evaluated));
     }
+    if (RUN.FILE) RUN.FILE->finish(count_of(RUN.FILE->lines(), "data set", "data sets"), /*keep_when_empty=*/true);
+    RUN.FILE.reset();
     return false;
   }
   if (!verbose) {
@@ -214,7 +208,7 @@ void monte_record(MonteRun& RUN, const MonteScore& SCORE, const PeckResultsSumma
       f.insert(f.end(), 4, miss);
     }
   }
-  *RUN.FILE << free_form(std::span<const EditValue>(f)) << '\n';
+  RUN.FILE->out() << free_form(std::span<const EditValue>(f)) << '\n';
 }
 
 }  // namespace kebo

@@ -3,8 +3,9 @@
 // each partitioning, the records of "MONTE.SAV" and the closing summary.
 #pragma once
 
-#include <fstream>
 #include <memory>
+
+#include "data/result_file.h"
 
 #include "status/monte_carlo.h"
 #include "status/peck_results_print.h"
@@ -16,19 +17,22 @@ struct MonteRun {
   MonteSettings SET;
   MonteState STATE;
   double S_ASKED = 1.0;                 // S as typed (field 3 of the records)
-  std::unique_ptr<std::ofstream> FILE;  // "MONTE.SAV", or null when refused or it could not be opened
+  std::unique_ptr<ResultFile> FILE;  // "MONTE.SAV": its records, written whole when the run ends
 };
 
-// The dialogue after Y to "Monte Carlo Simulation?": opens "MONTE.SAV"
-// (refused by protected_name when it is a file of the data in use; error 176
-// when it cannot be opened; the run goes on without it either way), asks the lines of power (1 to
+// The dialogue after Y to "Monte Carlo Simulation?": starts the records of
+// "MONTE.SAV" (written whole after the last data set; refused at once by
+// protected_name when it is a file of the data in use, and the run goes on
+// without it), asks the lines of power (1 to
 // MONTE_MAX_LINES and at most the people), the people (at most 100), S, b,
 // the data sets, the cut-off x (T = 1 - x), the partitioning options
 // (GETBINFO) and whether and how to fit (METHODCH of PECKRUN).
 void monte_dialogue(MonteRun& RUN);
 
-// The start of a data set: counts it; after the last one closes the file,
-// writes the summary to the screen and the log and returns false. Otherwise
+// The start of a data set: counts it; after the last one writes the summary
+// to the screen and the log, then "MONTE.SAV" (named in a line, or error 181
+// and its name; a run without a record leaves an earlier file as it was), and
+// returns false. Otherwise
 // draws the set into PECKCOM (NPERS, MATRIX, PORDFLG; LASTGP holds the true
 // line codes), sets MSLOPE of PECKRUN to 1.0 and returns true. PARAM (out,
 // NPERS) receives the true statuses of unit length.

@@ -201,8 +201,10 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
   EXPECT_FALSE(ierr);
   EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
   EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
-  EXPECT_EQ(script.screen_text(), "");
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Changed file saved; old given .bak extension."}));
+  // The success line, on the screen and in the log.
+  const std::vector<std::string> saved = {" Changed file saved; old given .bak extension."};
+  EXPECT_EQ(script.screen_lines(), saved);
+  EXPECT_EQ(script.log_lines(), saved);
 }
 
 TEST_F(DataWriter, AFailedBackupStopsTheSave) {
@@ -240,6 +242,7 @@ TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(read("new.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
   EXPECT_FALSE(std::filesystem::exists("new.BAK"));
+  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" New data file saved."}));
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" New data file saved."}));
 }
 

@@ -234,7 +234,10 @@ TEST(Placement, GrfprcRankingWritesTheFile) {
   std::stringstream text;
   text << f.rdbuf();
   EXPECT_EQ(text.str(), " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
-  EXPECT_EQ(console.log_lines(), (std::vector<std::string>{" Finished making SALES3.kp" + std::string(36, ' ')}));
+  // Named once written, on the screen and in the log.
+  const std::vector<std::string> named = {" KrackPlot file written to SALES3.kp (3 nodes)."};
+  EXPECT_EQ(console.log_lines(), named);
+  EXPECT_EQ(console.screen_lines(), named);
 }
 
 TEST(Placement, GrfprcTwoNodesFallBackToTheCircle) {

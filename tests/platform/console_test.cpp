@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
 namespace kebo {
 namespace {
 
@@ -83,6 +89,67 @@ TEST(Console, LogOutputIsDroppedUntilALogIsAttached) {
   c.log("closed");
   EXPECT_EQ(screen.str(), "before\nafter\n");
   EXPECT_EQ(log.str(), "after\n");
+}
+
+// A log that takes `room` characters and fails on every one after them, as a
+// file on a full disk does.
+class FullDisk : public std::streambuf {
+ public:
+  explicit FullDisk(int room) : room_(room) {}
+  std::string text;
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    if (room_ <= 0) return traits_type::eof();
+    --room_;
+    text += traits_type::to_char_type(ch);
+    return ch;
+  }
+
+ private:
+  int room_;
+};
+
+TEST(Console, AFailedLogWriteIsSaidOnceOnTheScreenAndTheSessionGoesOn) {
+  // Writes of 4 + 6 + 5 characters: "one\n", "two\n" (both), "three" (an
+  // open line), then "four\n".
+  const std::string said = " The log file KEBO x.log could not be written from here on.";
+  struct Case {
+    int room;
+    std::vector<std::string> screen;
+    std::string log;
+  };
+  const std::vector<Case> cases = {
+      {0, {"one", said, "two", "four"}, ""},
+      {2, {"one", said, "two", "four"}, "on"},
+      {4, {"one", "two", said, "four"}, "one\n"},  // fails with the second line's first character
+      {9, {"one", "two", said, "four"}, "one\ntwo\nt"},
+      {13, {"one", "two", "four", said}, "one\ntwo\nthree"},  // fails with the last line's
+      {100, {"one", "two", "four"}, "one\ntwo\nthreefour\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    std::istringstream in;
+    std::ostringstream screen;
+    Console con_(in, screen, false);
+    auto buf = std::make_unique<FullDisk>(c.room);
+    FullDisk* disk = buf.get();
+    auto log = std::make_unique<std::ostream>(disk);
+    con_.attach_log(std::move(log), "KEBO x.log");
+    con_.both("one");
+    con_.both("two");
+    con_.log_open("three");
+    con_.both("four");
+    con_.flush();
+    EXPECT_EQ(con_.log_failed(), c.room < 18);
+    con_.close_log();
+    std::vector<std::string> lines;
+    std::istringstream s(screen.str());
+    for (std::string l; std::getline(s, l);) lines.push_back(l);
+    EXPECT_EQ(lines, c.screen);
+    EXPECT_EQ(disk->text, c.log);
+  }
 }
 
 TEST(Console, ScopedConsoleRestoresThePreviousOne) {

@@ -204,9 +204,9 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     EXPECT_EQ(r.files["FRIEND2.dat"], s.files["FRIEND2.dat"]);
     EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use FRIEND."},
                                      {error, " FRIEND1.dat"},
-                                     {" Finished making file " + padded("FRIEND1.dl", 45)},
+                                     {" DL file written to FRIEND1.dl (3 persons)."},
                                      {error, " FRIEND2.dat"},
-                                     {" Finished making file " + padded("FRIEND2.dl", 45)}}))
+                                     {" DL file written to FRIEND2.dl (2 persons)."}}))
         << r.log();
     EXPECT_TRUE(r.files["FRIEND1.dl"].starts_with(" dl n= 3\n"));
     EXPECT_TRUE(r.files["FRIEND2.dl"].starts_with(" dl n= 2\n"));
@@ -234,9 +234,14 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     EXPECT_EQ(r.files.count("SALES12.dl"), 0u);
     EXPECT_EQ(r.files["SALES12.dat"], "0 1 \n0 0 \n");  // by hand: 4->5 is 1, 5->4 is 0
     const std::vector<std::string> raw3 = {error, " SALES3.dat"}, dl12 = {error, " sales12.dl"};
-    const std::vector<std::string> made_dl3 = {" Finished making file " + padded("SALES3.dl", 45)};
-    const std::vector<std::string> made_raw12 = {" Finished making file " + padded("SALES12.dat", 45)};
-    EXPECT_TRUE(has_blocks(r.log(), {raw3, made_dl3, made_raw12, dl12, raw3, made_dl3, made_raw12, dl12})) << r.log();
+    const std::vector<std::string> made_dl3 = {" DL file written to SALES3.dl (3 persons)."};
+    const std::vector<std::string> made_raw12 = {" Raw matrix written to SALES12.dat (2 rows)."};
+    // The second MAKE replaces the files the first one made, and says so.
+    const std::string again = ", replacing the earlier file of that name.";
+    const std::vector<std::string> remade_dl3 = {" DL file written to SALES3.dl (3 persons)" + again};
+    const std::vector<std::string> remade_raw12 = {" Raw matrix written to SALES12.dat (2 rows)" + again};
+    EXPECT_TRUE(has_blocks(r.log(), {raw3, made_dl3, made_raw12, dl12, raw3, remade_dl3, remade_raw12, dl12}))
+        << r.log();
     EXPECT_EQ(count_of(r.log(), error), 4);
   }
 }

@@ -76,13 +76,13 @@ TEST(MakeCommand, RawDlAndKrackPlotFilesFromTheMenuLine) {
             "  29    5 P8          \n"
             "0100*\n00100\n0001*\n10000\n00000\n");
   const std::string log = r.log();
-  EXPECT_TRUE(has_blocks(log, {{" Finished making file " + padded("SALES3.dat", 45)},
-                               {" Finished making file " + padded("SALES3.dl", 45)},
-                               {" Finished making " + padded("SALES3.kp", 45)},
-                               {" Finished making file " + padded("SALES12.dat", 45)},
-                               {" Finished making file " + padded("SALES12.dl", 45)},
+  EXPECT_TRUE(has_blocks(log, {{" Raw matrix written to SALES3.dat (3 rows)."},
+                               {" DL file written to SALES3.dl (3 persons)."},
+                               {" KrackPlot file written to SALES3.kp (3 nodes)."},
+                               {" Raw matrix written to SALES12.dat (5 rows)."},
+                               {" DL file written to SALES12.dl (5 persons)."},
                                {" Group 12: 1 missing cell(s) written as -99."},
-                               {" Finished making " + padded("SALES12.kp", 45)},
+                               {" KrackPlot file written to SALES12.kp (5 nodes)."},
                                {" Group 12: 2 cell(s) outside 0 to 9 written as * in SALES12.kp"}}))
       << log;
   // The changed setting reaches the settings file at EXIT.
@@ -715,7 +715,7 @@ TEST(MakeCommand, FileNameWords) {
   const std::vector<std::string> asked = {" Choose a mneumonic (8 char or less) for the file names",
                                           " Or press <CR> to use S*LES.", " "};
   EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use S*LES."},
-                                   {" Finished making file " + padded("S_LES3.dat", 45)},
+                                   {" Raw matrix written to S_LES3.dat (3 rows)."},
                                    {" > nodir/W", refusal},
                                    asked,
                                    {" > ../W", refusal},
@@ -725,8 +725,8 @@ TEST(MakeCommand, FileNameWords) {
                                    {" > W"},
                                    {error, " W3.dat"},
                                    {error, " W3.kp"},
-                                   {" Finished making file " + padded("W12.dat", 45)},
-                                   {" Finished making " + padded("W12.kp", 45)},
+                                   {" Raw matrix written to W12.dat (5 rows)."},
+                                   {" KrackPlot file written to W12.kp (5 nodes)."},
                                    {" *** MAIN MENU ***"}}))
       << r.log();
   // On the screen each refusal follows the prompt.
@@ -735,8 +735,7 @@ TEST(MakeCommand, FileNameWords) {
        at = r.screen.find(refusal + "\n", at + 1))
     ++shown;
   EXPECT_EQ(shown, 3);
-  EXPECT_EQ(r.log().find("Finished making file W3"), std::string::npos);
-  EXPECT_EQ(r.log().find("Finished making W3"), std::string::npos);
+  EXPECT_EQ(r.log().find("written to W3"), std::string::npos);
   for (const auto& [name, bytes] : r.files) EXPECT_FALSE(name.starts_with("nodir")) << name;
 }
 
@@ -775,7 +774,7 @@ TEST(MakeCommand, SpringPlacement) {
   EXPECT_EQ(log.find("Placement routine failed"), std::string::npos) << log;
   EXPECT_EQ(log.find("Unable to position nodes nicely."), std::string::npos) << log;
   EXPECT_TRUE(has_blocks(
-      log, {{" Finished making " + padded("SALES3.kp", 45)}, {" Finished making " + padded("SALES12.kp", 45)}}))
+      log, {{" KrackPlot file written to SALES3.kp (3 nodes)."}, {" KrackPlot file written to SALES12.kp (5 nodes)."}}))
       << log;
   // The circle road (the fallback) would put group 3 at x = 100 cos(6.28 i/3)
   // = -49, -49, 99 and y = 100 sin = 86, -86, 0, stretched (5, 95), (5, 5),

@@ -534,9 +534,9 @@ TEST(Peck, ScoresOfTheWithinBetweenModelComeGroupByGroup) {
   EXPECT_EQ(ids, (std::vector<int>{101, 102, 105, 103, 104, 106}));
   EXPECT_EQ(teams, (std::vector<int>{1, 1, 1, 2, 2, 2}));
 
-  // The group slope model writes no records.
+  // The group slope model writes no records, and so no file.
   SessionResult slopes = peck("RANK\ny\nTEAM\nn\nn\ny\n6\ny\n" + DEFAULTS + "\n");
-  EXPECT_EQ(slopes.files["RANK.Ind"], "");
+  EXPECT_EQ(slopes.files.count("RANK.Ind"), 0u);
 }
 
 TEST(Peck, APerfectFitOverflowsWithAndWithoutHandling) {

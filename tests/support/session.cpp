@@ -57,7 +57,6 @@ SessionResult run_session(const Session& session) {
   if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a session folder");
   fs::path dir = templ;
   fs::path input = dir.parent_path() / (dir.filename().string() + ".in");
-  fs::path output = dir.parent_path() / (dir.filename().string() + ".out");
   write_file(input, session.input);
   for (const std::string& folder : session.folders) fs::create_directory(dir / folder);
   for (const auto& [name, text] : session.files) {
@@ -66,14 +65,19 @@ SessionResult run_session(const Session& session) {
   }
 
   std::string exe = KEBO_EXE;  // the kebo that this build made
+  // The screen comes through a pipe, so that a limit on the size of the
+  // files the run writes leaves it whole.
+  int screen[2];
+  if (pipe(screen) != 0) throw std::runtime_error("cannot make a pipe for the screen");
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(input.c_str(), O_RDONLY);
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (in < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
+    dup2(screen[1], 1);
+    dup2(screen[1], 2);
+    close(screen[0]);
+    close(screen[1]);
     setenv("SOURCE_DATE_EPOCH", session.epoch.c_str(), 1);
     setenv("TZ", "UTC", 1);
     setenv("LC_ALL", "C", 1);
@@ -87,9 +91,17 @@ SessionResult run_session(const Session& session) {
     _exit(127);
   }
   SessionResult result;
+  close(screen[1]);
+  fcntl(screen[0], F_SETFL, fcntl(screen[0], F_GETFL) | O_NONBLOCK);
+  auto take_screen = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(screen[0], buffer, sizeof buffer)) > 0;)
+      result.screen.append(buffer, static_cast<std::size_t>(n));
+  };
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TIMEOUT_SECONDS);
   for (;;) {
+    take_screen();
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
@@ -100,7 +112,8 @@ SessionResult run_session(const Session& session) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.screen = read_file(output);
+  take_screen();
+  close(screen[0]);
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
     result.files[name] = read_file(e.path());
@@ -111,7 +124,6 @@ SessionResult run_session(const Session& session) {
   }
   fs::remove_all(dir);
   fs::remove(input);
-  fs::remove(output);
   return result;
 }
 

@@ -24,7 +24,7 @@ struct Session {
   std::vector<std::string> folders{};         // folders made in the folder first
   // A limit on the size of every file the run writes (RLIMIT_FSIZE, with
   // SIGXFSZ ignored, so that a write past it fails as on a full disk); 0 for
-  // none.
+  // none. The screen, read through a pipe, is not limited.
   std::uint64_t file_size_limit = 0;
 };
 
