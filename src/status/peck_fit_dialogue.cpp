@@ -86,18 +86,15 @@ void outcome_lines(const FitRecord& R) {
   const PeckCom& pc = PECKCOM;
   con().log(edit("(1X,'Final likelihood: ',F12.5)", R.FRET));
   // A handled overflow is told even when the last evaluation did not need
-  // the shrink: OVERFLOW tells of that evaluation only. An overflow that was
-  // not handled is the stop only where the conjugate gradients stopped on
-  // it; the simplex takes no overflowing point, so the last of its trial
-  // points overflowing is no reason of its end.
-  if (!pc.HANDLOVF) {
-    if (pc.OVERFLOW && !R.SIMPLEX) {
+  // the shrink: OVERFLOW tells of that evaluation only.
+  if (pc.OVERFLOW || (pc.HANDLOVF && pc.OVFNOTED)) {
+    if (!pc.HANDLOVF) {
       con().screen(free_form("Stopped due to overflow"));
       con().log(free_form("Stopped due to overflow, probably some perfect fit"));
+    } else {
+      con().screen(free_form("Handled overflow."));
+      con().log(free_form("Handled overflow"));
     }
-  } else if (pc.OVERFLOW || pc.OVFNOTED) {
-    con().screen(free_form("Handled overflow."));
-    con().log(free_form("Handled overflow"));
   }
   if (!R.IERR && !R.SHORT) {
     con().log(free_form("Converged at iteration: ", R.ITER));
@@ -150,7 +147,6 @@ void fit_ordinary(StatusParams& P, PeckFitWork& W, bool ASK, bool QUIET_WAIT, bo
   const bool simplex = simplex_chosen(ASK);
   R.IERR = false;
   if (simplex) {
-    R.SIMPLEX = true;
     simplex_road(ASK, R, W);
   } else {
     con().log(free_form("Using Conjugate Gradient Technique...."));

@@ -26,7 +26,6 @@ struct FitRecord {
                        // simplex told to stop at its limit, the conjugate gradients' limit or overflow)
   int NOBS = 0;        // probability rows made
   bool ROWS = false;   // the probability rows were made (room was had)
-  bool SIMPLEX = false;  // the simplex road was taken
 };
 
 // The ordinary road for the model switches now set. P (in/out): the named

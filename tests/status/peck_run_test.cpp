@@ -165,35 +165,6 @@ TEST_F(PeckRun, OneSidedOutcomesOverflowWithAndWithoutHandling) {
   EXPECT_TRUE(has(sc.log_text(), " Handled overflow\n"));
 }
 
-TEST_F(PeckRun, TheSimplexTellsNoOverflowStopForTrialPointsThatOverflowed) {
-  // Networks that run off toward a perfect fit, by the simplex without
-  // overflow handling: overflowing trial points are never taken, so the
-  // simplex never stops on one, and its end is told by one reason.
-  const std::vector<std::vector<std::vector<int>>> nets = {
-      {{MISS, 1, 2}, {3, MISS, 2}, {2, 2, MISS}},
-      {{MISS, 1, 1, 1}, {3, MISS, 2, 1}, {3, 2, MISS, 1}, {3, 3, 3, MISS}},
-      {{MISS, 1, 1, 1, 1}, {3, MISS, 1, 1, 1}, {3, 3, MISS, 1, 1}, {3, 3, 3, MISS, 1}, {3, 3, 3, 3, MISS}},
-      {{MISS, 1, 2, 1}, {3, MISS, 1, 2}, {2, 3, MISS, 1}, {3, 2, 3, MISS}},
-  };
-  PECKRUN.METHODCH = 'S';
-  call.HANDLE = false;
-  for (std::size_t k = 0; k < nets.size(); ++k) {
-    SCOPED_TRACE(k);
-    for (int model : {0, 1}) {
-      SCOPED_TRACE(model);
-      sc.clear_output();
-      network(nets[k]);
-      run(model);
-      const std::string log = sc.log_text();
-      EXPECT_FALSE(has(log, " Stopped due to overflow"));
-      EXPECT_FALSE(has(sc.screen_text(), " Stopped due to overflow"));
-      const bool converged = has(log, " Converged at iteration: ");
-      EXPECT_NE(converged, has(log, " Stopped, at iteration "));
-    }
-  }
-  PECKRUN.METHODCH = ' ';
-}
-
 TEST_F(PeckRun, ShortcutsLeaveEveryLineAsThePlainRunGivesIt) {
   // A command's run of every model over two generated networks in three
   // groups (12 persons with a tenth of the cells missing, 9 in two separate
