@@ -238,6 +238,7 @@ void horizontal_dimensions(PeckCommandState& s) {
     if (value > SPATIAL_MAX_DIM) {
       value = SPATIAL_MAX_DIM;
       ERRMESS(REDUCED, ierr);
+      con().both(free_form("Number of horizontal dimensions reduced to", SPATIAL_MAX_DIM));
     }
     s.NDIM = value;
     return;

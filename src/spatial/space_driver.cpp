@@ -113,17 +113,44 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   if (pc.ASYMFLG) dichotomous_alphas(prm);
 }
 
+// The line that follows "Stopped, at iteration" where the end is not a minimum.
+constexpr const char* FIT_NOT_RELIABLE = "The fit ended short of a minimum; the estimates are not reliable.";
+
+// How a fit ended. One stop is told by one reason: the minimiser's own line
+// as it stopped ("Maximum iterations exceeded.", the "Keep going?" answer,
+// "ERROR with routine") or the overflow line, then "Stopped, at iteration"
+// and NOT_RELIABLE. The simplex never stops on an overflowing point (such a
+// point is never an improvement); its bound on the coordinates is an error
+// of the routine.
 struct FitEnd {
   double FRET = 0.0;
   int ITER = 0;
-  bool IERR = false;
+  bool IERR = false;          // the end is not a minimum: "Stopped, at iteration"
+  bool USER_ENDED = false;    // "Keep going?" no, or "Restore previous values and end?" yes: nothing goes on
+  bool OVERFLOW_END = false;  // the conjugate gradients stopped on an overflow that was not handled
+  std::string NOT_RELIABLE;   // the line after "Stopped, at iteration" (none when empty)
+};
+
+// Dichotomous data: the conjugate gradients hand over to the strategy at
+// their iteration limit, so the limit is not where the fit ends and is not
+// told as its stop; the strategy's log line tells the hand-over.
+class HandOverCgEvents : public ConsoleCgEvents {
+ public:
+  using ConsoleCgEvents::ConsoleCgEvents;
+  void iteration_limit() override {}
 };
 
 // One run of the conjugate gradients from D.moving; the iterations add up in E.ITER.
 void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
   int iter = 0;
-  PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, iter, E.FRET, E.IERR, PECKOPTS.CGMAXIT, SIMPOPTS.DS_TOL,
-              D.cg, C.BATCH);
+  if (PECKCOM.ASYMFLG) {
+    HandOverCgEvents events(C.BATCH);
+    conjugate_gradients(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, iter, E.FRET, E.IERR, PECKOPTS.CGMAXIT,
+                        SIMPOPTS.DS_TOL, D.cg, events);
+  } else {
+    PECK_FRPRMN(D.moving.data(), D.n_moving(), SPACE_CG_FTOL, iter, E.FRET, E.IERR, PECKOPTS.CGMAXIT,
+                SIMPOPTS.DS_TOL, D.cg, C.BATCH);
+  }
   E.ITER += iter;
   con().screen("");  // ends the line of progress marks
 }
@@ -174,7 +201,7 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
                     "(BFGS) steps."));
   }
   E.IERR = !r.converged;
-  if (E.IERR) c.both(free_form("The fit ended short of a minimum; the estimates are not reliable."));
+  E.NOT_RELIABLE = E.IERR ? FIT_NOT_RELIABLE : "";
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
@@ -187,7 +214,13 @@ void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   if (dichot) {
     dichotomous_end(D, E, /*AFTER_CG=*/true, start);
     D.wall = false;
-    if (D.overflow_seen) PECKCOM.OVERFLOW = true;
+  } else {
+    // Count data: the conjugate gradients stop at an overflow that is not handled.
+    if (PECKCOM.OVERFLOW && !PECKCOM.HANDLOVF) {
+      E.IERR = true;
+      E.OVERFLOW_END = true;
+    }
+    E.NOT_RELIABLE = E.IERR ? FIT_NOT_RELIABLE : "";
   }
   D.expand(D.moving.data());
   D.PARAM = D.full;
@@ -208,9 +241,17 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
     if (pc.OVERFLOW && !pc.HANDLOVF) return std::numeric_limits<double>::infinity();
     return v;
   };
-  const SimplexKeepGoing keep = C.BATCH ? SimplexKeepGoing(simplex_stop_at_limit) : simplex_keep_going_dialogue;
+  // A run told to stop at its limit ends without an error, short of the tolerance: the answer is kept.
+  bool told_stop = false;
+  const SimplexKeepGoing ask = C.BATCH ? SimplexKeepGoing(simplex_stop_at_limit) : simplex_keep_going_dialogue;
+  const SimplexKeepGoing keep = [&ask, &told_stop](int iter, double lowest, double previous) {
+    const bool go_on = ask(iter, lowest, previous);
+    if (!go_on) told_stop = true;
+    return go_on;
+  };
   double previous = NO_PREVIOUS_BEST;
   bool wentback = false;
+  bool saved_short = false;  // the run whose values SAVEPARAM keeps ended short of the tolerance
   auto cell = [&D](int vertex, int k) {
     return D.simplex.cells[static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * SPACE_SIMPLEX_LD];
   };
@@ -221,6 +262,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   } keep_trace;
   for (;;) {
     E.IERR = false;
+    told_stop = false;
     SIMPFLAGS.SIMPDBG = true;
     SIMPFLAGS.POSCLAMP = false;
     D.reduce(D.PARAM.data(), D.moving.data());
@@ -230,6 +272,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
            SIMPOPTS.DS_ITER, /*FUNKARG2=*/0, /*FUNKARG3=*/0, D.PARAMV.data(), /*HOLDLAST=*/false, /*QUIET=*/true,
            /*OVERFLOWCHK=*/true, /*POSONLY=*/false, keep);
     const double best = D.STARTLLS[0];
+    const bool run_short = E.IERR || told_stop;
     if (previous < best) {
       wentback = true;
       c.both(free_form("Actually, we we're better off before!"));
@@ -244,6 +287,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
     if (!wentback) {
       D.SAVEPARAM = D.PARAM;
       previous = best;
+      saved_short = run_short;
     }
     c.screen(edit("(1X,'Log-likelihood: ',F10.4)", best));
     if (E.IERR) {
@@ -255,6 +299,8 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
       if (E.IERR) {
         D.PARAM = D.SAVEPARAM;
         E.FRET = previous;
+        E.USER_ENDED = true;
+        E.NOT_RELIABLE = saved_short ? FIT_NOT_RELIABLE : "";
         return;
       }
     }
@@ -264,8 +310,47 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
       if (ch == 'y' || ch == 'Y') continue;
     }
     E.FRET = best;
+    E.IERR = run_short;
+    E.USER_ENDED = told_stop && !C.BATCH;
+    E.NOT_RELIABLE = run_short ? FIT_NOT_RELIABLE : "";
     return;
   }
+}
+
+// The fit's end: its value, the overflow (told as the stop only where the
+// minimiser stopped on it; a handled one is told as handled), then
+// "Converged" or "Stopped" with the line saying the estimates are not reliable.
+void fit_end_lines(const FitEnd& E) {
+  Console& c = con();
+  const PeckCom& pc = PECKCOM;
+  c.log(edit("(1X,'Final likelihood: ',F12.5)", E.FRET));
+  if (E.OVERFLOW_END) {
+    c.screen(free_form("Stopped due to overflow"));
+    c.log(free_form("Stopped due to overflow, probably some perfect fit"));
+  } else if (pc.OVERFLOW && pc.HANDLOVF) {
+    c.screen(free_form("Handled overflow."));
+    c.log(free_form("Handled overflow"));
+  }
+  if (E.IERR) {
+    c.log(free_form("Stopped, at iteration ", E.ITER));
+    if (!E.NOT_RELIABLE.empty()) c.both(free_form(E.NOT_RELIABLE));
+  } else {
+    c.log(free_form("Converged at iteration: ", E.ITER));
+  }
+}
+
+// True when some pair i != j of the N persons holds a scored cell: for
+// dichotomous data a code 0, 1 or 2, for counts any value but the missing
+// code (truncated to an integer, as the likelihood compares it).
+bool some_pair_scored(const PeckCom& pc, int N, double missval) {
+  const int missing = static_cast<int>(std::trunc(missval));
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (i == j) continue;
+      const int m = pc.matrix(i, j);
+      if (pc.ASYMFLG ? (m == 0 || m == 1 || m == 2) : m != missing) return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -295,6 +380,11 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
   }
   for (int j = 1; j <= NETDIM; ++j)
     for (int i = 1; i <= NETDIM; ++i) pc.matrix(i, j) = C.INMATRIX[PeckCom::cell(i, j)];
+  if (!some_pair_scored(pc, N, C.MISSVAL)) {
+    c.both(free_form("Network", C.NETNUM, "has no scored pair (every pair is missing); it is not fitted."));
+    pc.SPATIAL = false;
+    return;
+  }
   // Row totals of the count version leave out the missing-coded cells, as the alpha start values do.
   for (int i = 1; i <= N; ++i) pc.ROWTOT[static_cast<std::size_t>(i - 1)] = row_total(pc, i, C.MISSVAL);
 
@@ -347,7 +437,8 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     FitEnd E;
     if (method == 'S' || method == 's') {
       simplex_fit(C, d, E);
-      if (pc.ASYMFLG) {
+      // A simplex the user stopped (or ended with the restored values) ends there.
+      if (pc.ASYMFLG && !E.USER_ENDED) {
         d.wall = true;
         d.reduce(d.PARAM.data(), d.moving.data());
         const std::vector<double> simplex_end = d.moving;
@@ -356,25 +447,18 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
         d.expand(d.moving.data());
         d.PARAM = d.full;
       }
-      if (d.overflow_seen) pc.OVERFLOW = true;
     } else {
       conjugate_fit(C, d, E);
     }
-    c.log(edit("(1X,'Final likelihood: ',F12.5)", E.FRET));
-    if (pc.OVERFLOW) {
-      if (pc.HANDLOVF) {
-        c.screen(free_form("Handled overflow."));
-        c.log(free_form("Handled overflow"));
-      } else {
-        c.screen(free_form("Stopped due to overflow"));
-        c.log(free_form("Stopped due to overflow, probably some perfect fit"));
-      }
+    // Overflows met on the way: a handled one is told. One not handled that
+    // did not stop the fit belonged to trial points only; the end is sound,
+    // and the report's evaluation there must not take it for an overflow.
+    if (pc.HANDLOVF) {
+      if (d.overflow_seen) pc.OVERFLOW = true;
+    } else if (!E.OVERFLOW_END) {
+      pc.OVERFLOW = false;
     }
-    if (E.IERR) {
-      c.log(free_form("Stopped, at iteration ", E.ITER));
-    } else {
-      c.log(free_form("Converged at iteration: ", E.ITER));
-    }
+    fit_end_lines(E);
     SpaceReportIn in;
     in.PARAM = d.PARAM.data();
     in.NETNUM = C.NETNUM;

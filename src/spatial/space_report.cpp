@@ -1,5 +1,6 @@
 #include "spatial/space_report.h"
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -23,6 +24,21 @@ std::string note(bool missing) {
   std::string n = missing ? "--Missing" : "        ";
   n.resize(20, ' ');
   return n;
+}
+
+// One individual-scores record: one blank, then the three integers and the
+// values, each set off by one blank. A value is written in the shortest form
+// that reads back as the same double, so the file holds the fitted values
+// exactly (persons far out keep the places that set their distances).
+std::string score_record(int NETNUM, int i, int id, const std::vector<double>& values) {
+  std::string r = " " + std::to_string(NETNUM) + " " + std::to_string(i) + " " + std::to_string(id);
+  for (const double v : values) {
+    char buf[64];
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, v);
+    r += ' ';
+    r.append(buf, end.ptr);
+  }
+  return r;
 }
 
 }  // namespace
@@ -71,14 +87,13 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
     }
     c.log(line);
     if (IN.IND != nullptr) {
-      std::vector<EditValue> f = {EditValue(IN.NETNUM), EditValue(i), EditValue(IN.PECKEGO[i - 1]),
-                                  EditValue(prm.alpha(i))};
+      std::vector<double> f = {prm.alpha(i)};
       if (!pc.GSLPFLG) {
-        f.emplace_back(prm.a(i));
-        f.emplace_back(normed[static_cast<std::size_t>(i - 1)]);
+        f.push_back(prm.a(i));
+        f.push_back(normed[static_cast<std::size_t>(i - 1)]);
       }
-      for (int d = 1; d <= pc.NDIM; ++d) f.emplace_back(prm.b(i, d));
-      *IN.IND << free_form(std::span<const EditValue>(f)) << '\n';
+      for (int d = 1; d <= pc.NDIM; ++d) f.push_back(prm.b(i, d));
+      *IN.IND << score_record(IN.NETNUM, i, IN.PECKEGO[i - 1], f) << '\n';
     }
   }
   c.log(" ");

@@ -453,7 +453,8 @@ TEST(Peck, DialogueRefusals) {
   EXPECT_TRUE(has_blocks(spatial.log(), {{numbered_line(101, "This must be a postive number.")},
                                          {" Well, that's pretty silly, but, whatever."},
                                          {numbered_line(101, "This must be a postive number.")},
-                                         {numbered_line(135, "More than the maximum KEBO handles; reduced.")},
+                                         {numbered_line(135, "More than the maximum KEBO handles; reduced."),
+                                          " Number of horizontal dimensions reduced to 5"},
                                          {" Analysis of network number  1"}}));
 }
 

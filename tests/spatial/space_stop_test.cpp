@@ -1,0 +1,456 @@
+// How a spatial fit tells its end: one stop, one reason. The count simplex
+// stopped at its limit and the dichotomous simplex answered "Keep going?"
+// no say "Stopped" with the line that the estimates are not reliable (and
+// the dichotomous strategy does not go on after the user's no); the
+// iteration limit of the conjugate gradients is told once, and not at all
+// where the dichotomous strategy goes on after it; "Stopped due to overflow"
+// only where the minimiser stopped on an overflow; a network without a
+// scored pair is not fitted; and the individual-scores records hold the
+// fitted values exactly, so that the likelihood computed from the file
+// (independently, from the model's formula) is the one the fit printed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "platform/console.h"
+#include "spatial/space_driver.h"
+#include "spatial/space_likelihood.h"
+#include "spatial/space_params.h"
+#include "spatial/space_report.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+namespace {
+
+constexpr int MISS = -99;
+constexpr const char* NOT_RELIABLE = " The fit ended short of a minimum; the estimates are not reliable.";
+constexpr const char* OVERFLOW_STOP = " Stopped due to overflow, probably some perfect fit";
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<double> values_after(const std::string& text, const std::string& label) {
+  std::vector<double> v;
+  for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+    v.push_back(std::strtod(text.c_str() + at + label.size(), nullptr));
+  return v;
+}
+
+// A linear congruential generator, so the networks need no library draws.
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : state_(seed) {}
+  double uniform() {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<double>((state_ >> 8) & 0xFFFFFF) / 16777216.0;
+  }
+
+ private:
+  unsigned state_;
+};
+
+using Matrix = std::vector<int>;  // 100 x 100, column-major, ego row
+
+int& cell(Matrix& m, int i, int j) {
+  return m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * NETDIM];
+}
+
+Matrix empty_matrix() { return Matrix(static_cast<std::size_t>(NETDIM) * NETDIM, 0); }
+
+// Counts falling off with the distance of the persons' numbers; every 11th cell missing.
+Matrix counts(int N, unsigned seed) {
+  Matrix m = empty_matrix();
+  Draw d(seed);
+  int k = 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      cell(m, i, j) = ++k % 11 == 0 ? MISS : static_cast<int>(d.uniform() * 5.0 / (1.0 + std::abs(i - j) / 2.0));
+  return m;
+}
+
+// Counts only from a lower to a higher number: every vertical gap gains by growing, without end.
+Matrix acyclic_counts(int N) {
+  Matrix m = empty_matrix();
+  for (int i = 1; i <= N; ++i)
+    for (int j = i + 1; j <= N; ++j) cell(m, i, j) = 1 + (i + j) % 3;
+  return m;
+}
+
+// Ties with probability `share`; with `sender` person 1 sends every tie and receives none.
+Matrix ties(int N, unsigned seed, double share, bool sender) {
+  Matrix m = empty_matrix();
+  Draw d(seed);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (i == j) continue;
+      cell(m, i, j) = d.uniform() < share ? 1 : 0;
+      if (sender && i == 1) cell(m, i, j) = 1;
+      if (sender && j == 1) cell(m, i, j) = 0;
+    }
+  return m;
+}
+
+struct Fit {
+  std::string screen, log, ind;
+};
+
+struct StopCase {
+  const char* name;
+  Matrix matrix;
+  int N, item, ndim;
+  bool dichot, handle, batch;
+  int ds_iter, cg_maxit;
+  const char* answers;
+};
+
+Fit fit(const StopCase& c) {
+  reset_all_options();
+  PECKCOM.reset();
+  SIMPOPTS.DS_ITER = c.ds_iter;
+  PECKOPTS.CGMAXIT = c.cg_maxit;
+  PECKOPTS.INDSCORE = true;
+  PECKOPTS.PRTPRED = true;
+  std::vector<int> ego(static_cast<std::size_t>(NETDIM));
+  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 301 + i;
+  std::ostringstream ind;
+  SpaceCall call;
+  call.INMATRIX = c.matrix.data();
+  call.N = c.N;
+  call.MODEL = c.item;
+  call.NETNUM = 1;
+  call.BATCH = c.batch;
+  call.HANDLE = c.handle;
+  call.MISSVAL = MISS;
+  call.PECKEGO = ego.data();
+  call.NDIM = c.ndim;
+  call.QUASI = true;
+  call.DICHOT = c.dichot;
+  call.FIXP = true;
+  call.IND = &ind;
+  ScriptConsole sc(c.answers);
+  double pfix = 2.0, misspct = 0.0;
+  SPACE1(call, pfix, misspct);
+  Fit f{sc.screen_text(), sc.log_text(), ind.str()};
+  PECKCOM.reset();
+  reset_all_options();
+  return f;
+}
+
+// What every fit's end lines obey: "Final likelihood" once; "Converged" or
+// "Stopped" once; the not-reliable line (screen and log) exactly with
+// "Stopped"; at most one reason line of the minimiser; an overflow stop never
+// next to "Converged".
+void expect_one_reason(const Fit& f) {
+  EXPECT_EQ(count_of(f.log, " Final likelihood: "), 1);
+  const int converged = count_of(f.log, " Converged at iteration: ");
+  const int stopped = count_of(f.log, " Stopped, at iteration ");
+  EXPECT_EQ(converged + stopped, 1);
+  EXPECT_EQ(count_of(f.log, NOT_RELIABLE), stopped);
+  EXPECT_EQ(count_of(f.screen, NOT_RELIABLE), stopped);
+  const int reasons = count_of(f.log, " Maximum iterations exceeded") + count_of(f.log, OVERFLOW_STOP) +
+                      count_of(f.log, " ERROR with simplex routine");
+  EXPECT_LE(reasons, 1);
+  if (converged == 1) {
+    EXPECT_EQ(count_of(f.log, OVERFLOW_STOP), 0);
+  }
+}
+
+TEST(SpatialStop, EachStopPathTellsOneReason) {
+  // Non-batch answers: the method, then (simplex) the answer at the limit and
+  // "Restart algorithm?", then "Fit same group again?".
+  const std::vector<StopCase> cases = {
+      {"counts, 6 persons, item 14, simplex stopped at 40", counts(6, 11u), 6, 14, 1, false, false, false, 40, 400,
+       "S\nn\n\n\n"},
+      {"counts, 9 persons, item 15, 2 dims, simplex stopped at 60", counts(9, 12u), 9, 15, 2, false, false, false, 60,
+       400, "S\nN\n\n\n"},
+      {"counts, 12 persons, item 14, 2 dims, simplex stopped at 20", counts(12, 13u), 12, 14, 2, false, false, false,
+       20, 400, "S\nn\n\n\n"},
+      {"dichotomous, 7 persons, item 14, simplex stopped at 40", ties(7, 21u, 0.4, false), 7, 14, 1, true, false,
+       false, 40, 400, "S\nn\n\n\n"},
+      {"dichotomous, 10 persons, item 15, 2 dims, simplex stopped at 60", ties(10, 22u, 0.5, false), 10, 15, 2, true,
+       false, false, 60, 400, "S\nn\n\n\n"},
+      {"counts, 8 persons, item 14, conjugate gradients stopped at 2", counts(8, 14u), 8, 14, 1, false, false, true,
+       3000, 2, "C\n"},
+      {"counts, 10 persons, item 15, conjugate gradients stopped at 3", counts(10, 15u), 10, 15, 2, false, false, true,
+       3000, 3, "C\n"},
+      {"dichotomous, 8 persons, item 14, one sender, conjugate gradients to 2", ties(8, 23u, 0.4, true), 8, 14, 1,
+       true, false, true, 3000, 2, "C\n"},
+      {"dichotomous, 8 persons, item 14, one sender, conjugate gradients", ties(8, 24u, 0.5, true), 8, 14, 1, true,
+       false, true, 3000, 400, "C\n"},
+      {"dichotomous, 9 persons, item 14, one sender, simplex (batch)", ties(9, 25u, 0.3, true), 9, 14, 1, true, false,
+       true, 3000, 400, "S\n"},
+      {"counts, one way only, conjugate gradients, overflow not handled", acyclic_counts(7), 7, 14, 1, false, false,
+       true, 3000, 400, "C\n"},
+      {"counts, one way only, conjugate gradients, overflow handled", acyclic_counts(7), 7, 14, 1, false, true, true,
+       3000, 400, "C\n"},
+      {"counts, one way only, simplex (batch), overflow not handled", acyclic_counts(6), 6, 14, 1, false, false, true,
+       3000, 400, "S\n"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fit f = fit(c);
+    expect_one_reason(f);
+    const std::string name = c.name;
+    const bool simplex_stopped = name.find("simplex stopped") != std::string::npos;
+    const bool cg_limit = name.find("conjugate gradients stopped") != std::string::npos;
+    if (simplex_stopped) {
+      // The user stopped the simplex at its limit: the tolerance was not met.
+      EXPECT_EQ(count_of(f.log, " Keep going?"), 1);
+      EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+      // Nothing goes on after the user's no: the end is the simplex's best vertex.
+      EXPECT_EQ(f.log.find("variable-metric"), std::string::npos);
+      const std::vector<double> run = values_after(f.screen, " Log-likelihood: ");
+      const std::vector<double> end = values_after(f.log, " Final likelihood: ");
+      ASSERT_EQ(run.size(), 1u);
+      ASSERT_EQ(end.size(), 1u);
+      EXPECT_NEAR(end[0], run[0], 0.5e-4);  // F12.5 against F10.4
+    }
+    if (cg_limit) {
+      // Count data: the minimiser's limit is the end, told once.
+      EXPECT_EQ(count_of(f.log, " Maximum iterations exceeded"), 1);
+      EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+    }
+    if (c.dichot && !simplex_stopped) {
+      // The strategy goes on after the conjugate gradients' limit, so the limit is not the stop,
+      // and its walls against overflowing points are no stop either.
+      EXPECT_EQ(count_of(f.log, " Maximum iterations exceeded"), 0);
+      EXPECT_EQ(count_of(f.screen, " Maximum iterations exceeded."), 0);
+      EXPECT_EQ(count_of(f.log, OVERFLOW_STOP), 0);
+      EXPECT_EQ(count_of(f.screen, " Stopped due to overflow"), 0);
+    }
+  }
+}
+
+TEST(SpatialStop, OverflowingTrialPointsAreNoStop) {
+  // Person 1 sends every tie and receives none: its vertical position runs
+  // off from the others, and the searches meet points more than 70 apart
+  // (with handling on, the fit tells it handled them). Without handling such
+  // points are walls the search stays behind; the fit does not end on them,
+  // so no overflow stop is told, whichever way it ends.
+  for (unsigned seed : {51u, 52u, 53u}) {
+    for (const char* method : {"C\n", "S\n"}) {
+      SCOPED_TRACE(std::to_string(seed) + " " + method);
+      StopCase c{"", ties(7, seed, 0.4, true), 7, 14, 1, true, true, true, 3000, 400, method};
+      const Fit handled = fit(c);
+      EXPECT_EQ(count_of(handled.log, " Handled overflow"), 1);
+      EXPECT_EQ(count_of(handled.log, OVERFLOW_STOP), 0);
+      c.handle = false;
+      const Fit walls = fit(c);
+      expect_one_reason(walls);
+      EXPECT_EQ(count_of(walls.log, OVERFLOW_STOP), 0);
+      EXPECT_EQ(count_of(walls.screen, " Stopped due to overflow"), 0);
+      EXPECT_EQ(count_of(walls.log, " Handled overflow"), 0);
+    }
+  }
+}
+
+TEST(SpatialStop, ANetworkWithoutAScoredPairIsNotFitted) {
+  struct Row {
+    const char* name;
+    bool dichot;
+    int code;  // every off-diagonal cell
+  };
+  for (const Row& r : {Row{"dichotomous, all missing", true, MISS}, Row{"dichotomous, all coded 7", true, 7},
+                       Row{"counts, all missing", false, MISS}}) {
+    SCOPED_TRACE(r.name);
+    for (int N : {2, 5}) {
+      Matrix m = empty_matrix();
+      for (int i = 1; i <= N; ++i)
+        for (int j = 1; j <= N; ++j) cell(m, i, j) = i == j ? 1 : r.code;
+      const Fit f = fit({"", m, N, 14, 1, r.dichot, false, true, 3000, 400, "C\n"});
+      EXPECT_EQ(count_of(f.log, " Network 1 has no scored pair (every pair is missing); it is not fitted."), 1);
+      EXPECT_EQ(count_of(f.screen, " Network 1 has no scored pair (every pair is missing); it is not fitted."), 1);
+      EXPECT_EQ(f.log.find("Final likelihood"), std::string::npos);
+      EXPECT_EQ(f.log.find("Converged"), std::string::npos);
+      EXPECT_EQ(f.log.find("Null Model"), std::string::npos);
+      EXPECT_EQ(f.screen.find("Method to use"), std::string::npos);
+      EXPECT_TRUE(f.ind.empty());
+    }
+  }
+  // One scored pair is enough to fit.
+  Matrix m = empty_matrix();
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) cell(m, i, j) = i == j ? 0 : MISS;
+  cell(m, 2, 3) = 1;
+  const Fit f = fit({"", m, 4, 14, 1, true, false, true, 3000, 400, "C\n"});
+  EXPECT_EQ(f.log.find("no scored pair"), std::string::npos);
+  EXPECT_EQ(count_of(f.log, " Final likelihood: "), 1);
+}
+
+// Minus the log-likelihood of a dichotomous network with the diagonal left
+// out, from the persons' values, written out from the model's formula:
+// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
+// L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
+// within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
+// log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
+struct Persons {
+  std::vector<double> alpha, a;
+  std::vector<std::vector<double>> b;
+};
+
+double independent_pr(const Persons& P, std::size_t i, std::size_t j, double p, bool horizontal_only) {
+  const double lo = static_cast<double>(1e-9f);
+  const double floor = static_cast<double>(0.001f);
+  const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
+  double s = 1.0;
+  for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
+  const double alpha = P.alpha[i] > 0.0 ? P.alpha[i] : floor;
+  double pr = alpha * up / (1.0 + std::pow(s, 1.0 / (p * p)));
+  if (pr <= 0.0) pr = lo;
+  if (pr >= 1.0) pr = 1.0 - lo;
+  return pr;
+}
+
+double independent_minus_loglik(const Matrix& m, int N, const Persons& P, double p, bool horizontal_only) {
+  double sum = 0.0;
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      if (i == j) continue;
+      const int code = m[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * NETDIM];
+      if (code != 0 && code != 1 && code != 2) continue;
+      const double pr =
+          independent_pr(P, static_cast<std::size_t>(i), static_cast<std::size_t>(j), p, horizontal_only);
+      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
+    }
+  return sum;
+}
+
+// The persons of the individual-scores records: network, position, id,
+// alpha, (item 14: vertical single- and double-normed), horizontal positions.
+Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
+  Persons P;
+  std::istringstream in(text);
+  for (int i = 1; i <= N; ++i) {
+    int net = 0, pos = 0, id = 0;
+    double alpha = 0.0, a = 0.0, normed = 0.0;
+    in >> net >> pos >> id >> alpha;
+    EXPECT_EQ(pos, i);
+    if (!horizontal_only) in >> a >> normed;
+    std::vector<double> b(static_cast<std::size_t>(ndim));
+    for (double& v : b) in >> v;
+    EXPECT_FALSE(in.fail()) << "record " << i;
+    P.alpha.push_back(alpha);
+    P.a.push_back(a);
+    P.b.push_back(b);
+  }
+  return P;
+}
+
+TEST(SpatialStop, ScoresFileReproducesTheLikelihoodOfPersonsFarOut) {
+  // A family of fitted vectors written by the report: both items, one to
+  // three dimensions, horizontal positions near 0 and in clusters near
+  // +-1e3, +-1e7 and +-1e9 a fraction of a unit apart (person 1 stays at 1,
+  // as the vector holds it). The likelihood from the file's values must be
+  // the one at the vector; written to seven significant digits, the clusters
+  // near 1e7 lose the places that set their distances.
+  int cases = 0;
+  for (int item : {14, 15})
+    for (int ndim = 1; ndim <= 3; ++ndim)
+      for (double far : {0.0, 1e3, 1e7, 1e9}) {
+        const int N = 6 + ndim + (item == 15 ? 2 : 0);
+        SCOPED_TRACE("item " + std::to_string(item) + ", " + std::to_string(ndim) + " dims, far " + std::to_string(far));
+        reset_all_options();
+        PECKOPTS.USEIDNUM = false;
+        PeckCom& pc = PECKCOM;
+        pc.reset();
+        pc.NPERS = N;
+        pc.NDIM = ndim;
+        pc.ASYMFLG = true;
+        pc.GSLPFLG = item == 15;
+        pc.BFIXFLG = true;
+        pc.PMISS = MISS;
+        const Matrix m = ties(N, 40u + static_cast<unsigned>(ndim * 7 + item), 0.45, false);
+        for (int i = 1; i <= N; ++i)
+          for (int j = 1; j <= N; ++j) pc.matrix(i, j) = m[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)];
+        Draw d(90u + static_cast<unsigned>(cases));
+        SpaceParams prm;
+        Persons truth;
+        for (int i = 1; i <= N; ++i) {
+          prm.alpha(i) = 0.2 + 0.7 * d.uniform();
+          prm.a(i) = i == 1 ? 1.0 : 1.0 + 6.0 * (d.uniform() - 0.5);
+          std::vector<double> b;
+          for (int k = 1; k <= ndim; ++k) {
+            const double side = i % 3 == 0 ? far : i % 3 == 1 ? -far : 0.0;
+            prm.b(i, k) = i == 1 ? 1.0 : side + 1.0 + 2.0 * (d.uniform() - 0.5);
+            b.push_back(prm.b(i, k));
+          }
+          truth.alpha.push_back(prm.alpha(i));
+          truth.a.push_back(prm.a(i));
+          truth.b.push_back(b);
+        }
+        prm.P = 2.0;
+        std::vector<double> param(static_cast<std::size_t>(space_layout(pc).NFREE));
+        PARAMFOLD2(prm, param.data());
+        std::vector<int> ego(static_cast<std::size_t>(N));
+        for (int i = 0; i < N; ++i) ego[static_cast<std::size_t>(i)] = 501 + i;
+        ScriptConsole script;
+        SpaceWork W;
+        // The program's own value at the vector, as a fit prints it.
+        const double printed = SPACEFUNK(param.data(), W);
+        std::ostringstream ind;
+        double pfix = 0.0, misspct = 0.0;
+        space_report({param.data(), 1, ego.data(), &ind}, W, pfix, misspct);
+        const Persons read = read_records(ind.str(), N, ndim, item == 15);
+        const double at_vector = independent_minus_loglik(m, N, truth, 2.0, item == 15);
+        const double from_file = independent_minus_loglik(m, N, read, 2.0, item == 15);
+        EXPECT_NEAR(at_vector, printed, 1e-9 * (1.0 + std::fabs(printed)));
+        EXPECT_NEAR(from_file, printed, 1e-9 * (1.0 + std::fabs(printed)));
+        // The alphas read back bit for bit.
+        for (int i = 0; i < N; ++i) EXPECT_EQ(read.alpha[static_cast<std::size_t>(i)], truth.alpha[static_cast<std::size_t>(i)]);
+        ++cases;
+        pc.reset();
+        reset_all_options();
+      }
+  EXPECT_EQ(cases, 24);
+}
+
+TEST(SpatialStop, AFitsScoresFileReproducesItsPrintedLikelihood) {
+  // Whole fits (batch, conjugate gradients): the likelihood from the file's
+  // values, by the formula above, is the printed "Final likelihood" to its
+  // five decimals, and the predicted probabilities are those of the values
+  // (the first network's vertical positions run off: trial points overflow).
+  struct Row {
+    const char* name;
+    Matrix m;
+    int N, item, ndim;
+  };
+  const std::vector<Row> rows = {{"8 persons, one sender, item 14, 1 dim", ties(8, 31u, 0.4, true), 8, 14, 1},
+                                 {"10 persons, item 15, 2 dims", ties(10, 32u, 0.35, false), 10, 15, 2},
+                                 {"9 persons, item 14, 2 dims", ties(9, 33u, 0.5, false), 9, 14, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const Fit f = fit({r.name, r.m, r.N, r.item, r.ndim, true, false, true, 3000, 400, "C\n"});
+    const std::vector<double> printed = values_after(f.log, " Final likelihood: ");
+    ASSERT_EQ(printed.size(), 1u);
+    const Persons read = read_records(f.ind, r.N, r.ndim, r.item == 15);
+    EXPECT_NEAR(independent_minus_loglik(r.m, r.N, read, 2.0, r.item == 15), printed[0], 0.6e-5);
+    // The table of predicted probabilities is that of the fitted values (F6.4 after i and j in I2).
+    std::istringstream log(f.log);
+    std::string line;
+    int pairs = 0;
+    while (std::getline(log, line)) {
+      if (line.size() < 21 || line.compare(0, 3, "   ") != 0 || line.compare(5, 4, "    ") != 0) continue;
+      const int i = std::atoi(line.substr(3, 2).c_str());
+      const int j = std::atoi(line.substr(9, 2).c_str());
+      if (i < 1 || j < 1) continue;
+      const double pr = std::strtod(line.substr(15, 6).c_str(), nullptr);
+      EXPECT_NEAR(pr, independent_pr(read, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1), 2.0,
+                                     r.item == 15),
+                  0.51e-4)
+          << line;
+      ++pairs;
+    }
+    EXPECT_EQ(pairs, r.N * (r.N - 1));
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
