@@ -71,6 +71,7 @@ SessionResult run_session(const Session& session) {
     int in = open(input.c_str(), O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (session.own_process_group && setpgid(0, 0) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
