@@ -170,7 +170,8 @@ void DESCRIPT(const GroupFlags& GROUPIN, bool BYNAME) {
     bool ierr = false;
     OUTERCHOOSE(store.NGROUPS, st.SOMEGPS, BYNAME, st.DOGROUP, GROUPIN, st.GPSTACK, st.NGPDO, ierr,
                 /*EMPTYALL=*/false);
-    if (ierr) continue;
+    if (st.NGPDO < 1) continue;  // the store has no usable group
+    ierr = false;
     int ichoice = 0;
     bool logged = false;
     CHOOSE1VO(std::span<const std::string>(store.CAPSNAME.data() + 1, static_cast<std::size_t>(store.NVARS)), ichoice,

@@ -10,6 +10,7 @@
 #include "console/names.h"
 #include "console/questions.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
@@ -89,8 +90,16 @@ Next main_menu() {
     std::string prompt = prompt_text();
     con().screen_open(prompt);
     MAIN.AT_COMMAND_PROMPT = true;
-    std::string raw = con().read_text(COMMAND_WIDTH);
+    const std::string typed = con().read_line();
     MAIN.AT_COMMAND_PROMPT = false;
+    // A longer line is refused whole: cut, it could name another command,
+    // or hand the shell another path.
+    if (trimmed_length(typed) > COMMAND_WIDTH) {
+      con().log(prompt + typed);
+      FITS_FIELD(typed, COMMAND_WIDTH, "A command line", /*LOGGED=*/true, "Nothing was run.");
+      continue;
+    }
+    std::string raw = padded(typed, COMMAND_WIDTH);
     con().log(prompt + raw);
 
     std::string incommand = padded(raw, NAME_WIDTH);

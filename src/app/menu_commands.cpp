@@ -9,6 +9,7 @@
 #include "app/qap_state.h"
 #include "console/choose_var.h"
 #include "console/names.h"
+#include "console/typed_fields.h"
 #include "data/dyadstore.h"
 #include "matrix/edit.h"
 #include "options.h"
@@ -54,10 +55,12 @@ void dos_dialogue() {
   con().screen(free_form("Until you type EXIT (all caps)."));
   for (;;) {
     con().screen_open(">");
-    std::string line = con().read_text(DOS_LINE_WIDTH);
+    const std::string line = con().read_line();
     if (trimmed(line) == "EXIT") return;
+    // A longer line is refused whole: cut, it could act on another path.
+    if (!FITS_FIELD(line, DOS_LINE_WIDTH, "A DOS line", /*LOGGED=*/false, "It was not run.")) continue;
     con().flush();
-    run_command(line);
+    run_command(padded(line, DOS_LINE_WIDTH));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "console/choose_var.h"
 #include "console/messages.h"
 #include "console/questions.h"
+#include "console/typed_fields.h"
 #include "console/readers.h"
 #include "console/text.h"
 #include "data/dyadstore.h"
@@ -83,10 +84,11 @@ std::span<const std::string> store_names() {
   return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
 }
 
-// One variable for `label`; false after EXIT.
-bool choose(int& var, std::string_view label, bool& logged, bool slot2) {
+// One variable for `label`; false after EXIT. VALID (entry I at [I-1]), when
+// given, marks the variables whose remembered name may be offered.
+bool choose(int& var, std::string_view label, bool& logged, bool slot2, std::span<const bool> VALID = {}) {
   bool ierr = false;
-  CHOOSE1VO(store_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2);
+  CHOOSE1VO(store_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2, Choose1Offer{.VALID = VALID});
   return !ierr;
 }
 
@@ -330,7 +332,13 @@ void peck_command() {
   bool logged = false, binary = false;
   double lo = 0, hi = 0;
   std::vector<double> dv;
-  if (!choose(dvvar, "main", logged, /*slot2=*/false)) return;
+  // The remembered name is offered only when the check below can pass it.
+  std::array<bool, MAXVARS> fits{};
+  for (int v = 1; v <= st.NVARS; ++v) {
+    fits[static_cast<std::size_t>(v - 1)] =
+        DV_FITS_MODEL(st.vars.data(), MAXVARS, MAXDYADS, v, DATAOPTS.MISSVAL, st.NDYADS, /*MODEL=*/0);
+  }
+  if (!choose(dvvar, "main", logged, /*slot2=*/false, std::span<const bool>(fits.data(), static_cast<std::size_t>(st.NVARS)))) return;
   if (!check_variable(dvvar, 0, logged, dv, binary, lo, hi)) return;
 
   int groupvar = 0;
@@ -345,6 +353,7 @@ void peck_command() {
   bool gerr = false;
   OUTERCHOOSE(st.NGROUPS, s.SOMEGPS, MAIN.BYNAME, s.DOGROUP, DATASET.GROUPIN, s.GPSTACK, s.NGPDO, gerr,
               /*EMPTYALL=*/false);
+  if (s.NGPDO < 1) return;  // the store has no usable group
   if (s.NGPDO >= 2) yes_no({"Write group level results to file?"}, s.GPRESULTS);
   Categories categories;
 
@@ -353,6 +362,7 @@ void peck_command() {
     c.screen_open(" ? ");
     const std::string answer = c.read_text(ANSWER_WIDTH);
     c.log(free_form(" ? ", answer));
+    if (is_exit_word(answer)) return;  // EXIT leaves the command; it is no model number
     READINT(model, answer);
     if (model < 0 || model > PECK_MENU_LAST) {
       bool ierr = false;

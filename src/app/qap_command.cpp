@@ -1,6 +1,8 @@
 #include "app/qap_command.h"
 
+#include <array>
 #include <fstream>
+#include <span>
 
 #include "app/app_internal.h"
 #include "app/qap_analysis.h"
@@ -308,10 +310,18 @@ Go association_model(QapChoice& C) {
 // Steps 5 to 15 for a model with a dependent variable.
 Go dependent_model(QapChoice& C) {
   DependentVariable D;
-  // Step 5.
+  // Step 5. A remembered name is offered only when the model can take it,
+  // so that Enter never meets the same refusal again.
+  std::array<bool, MAXVARS> fits{};
+  for (int v = 1; v <= DYADSTOR.NVARS; ++v) {
+    fits[static_cast<std::size_t>(v - 1)] = DV_FITS_MODEL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, v, DATAOPTS.MISSVAL,
+                                                          DYADSTOR.NDYADS, C.MODEL);
+  }
+  const std::span<const bool> offerable(fits.data(), static_cast<std::size_t>(DYADSTOR.NVARS));
   for (;;) {
-    if (!choose_one("dependent", D.DVVAR, D.LOGGED, Slot::SECOND)) return Go::MAIN_MENU;
+    if (!choose_one("dependent", D.DVVAR, D.LOGGED, Slot::SECOND, -1, offerable)) return Go::MAIN_MENU;
     if (check_dv(D.DVVAR, C.MODEL, D.LOGGED, D.observed)) break;
+    fits[static_cast<std::size_t>(D.DVVAR - 1)] = false;  // a refused name is not offered again
   }
   C.DVVAR = D.DVVAR;
   C.LOGGED = D.LOGGED;

@@ -4,6 +4,7 @@
 
 #include "console/messages.h"
 #include "console/names.h"
+#include "console/typed_fields.h"
 #include "create/compile_word.h"
 #include "create/create_internal.h"
 #include "create/findname.h"
@@ -38,12 +39,13 @@ int name_in(const std::string& NAME, std::span<const std::string> CAPSNAME, int 
 
 namespace create_detail {
 
-std::string ask_name(std::string_view prompt) {
+std::optional<std::string> ask_name(std::string_view prompt) {
   for (;;) {
     con().screen_open(prompt);
     const std::string answer = padded(con().read_line(), NAMELEN);
     con().log(free_form(std::string(prompt) + answer));
     const std::string name = trimmed(answer);
+    if (is_exit_word(name)) return std::nullopt;
     if (is_one_word(name)) return name;
     con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
   }
@@ -55,21 +57,29 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
             std::string& VNAME) {
   IERR = false;
   PROG = std::string(PROGLEN, ' ');
-  VNAME = create_detail::ask_name("Variable Name: ");
   // A variable's name is unique in the store, case aside: a name another
-  // variable has is refused and asked again.
-  for (int taken = MENUMODE ? 0 : name_in(VNAME, CAPSNAME, NVARS); taken != 0;
-       taken = name_in(VNAME, CAPSNAME, NVARS)) {
+  // variable has is refused and asked again. EXIT leaves: nothing is made.
+  for (;;) {
+    const std::optional<std::string> name = create_detail::ask_name("Variable Name: ");
+    if (!name) {
+      IERR = true;
+      return;
+    }
+    VNAME = *name;
+    const int taken = MENUMODE ? 0 : name_in(VNAME, CAPSNAME, NVARS);
+    if (taken == 0) break;
     con().both(free_form(name_taken_line(VNAME, taken, "the new variable")));
-    VNAME = create_detail::ask_name("Variable Name: ");
   }
   con().both(free_form("Begin instructions; terminate with END"));
   std::string used;  // the program so far, without its trailing blanks
   for (;;) {
     IERR = false;
     con().screen_open(" >> ");
-    const std::string line = con().read_text(CREATE_LINE_WIDTH);
-    con().log(free_form(">> " + trimmed(line)));
+    const std::string typed = con().read_line();
+    con().log(free_form(">> " + trimmed(typed)));
+    // A longer line is refused, not cut: cut, it would be another word.
+    if (!FITS_FIELD(typed, CREATE_LINE_WIDTH, "A line of the program", /*LOGGED=*/true, "It was not taken.")) continue;
+    const std::string line = padded(typed, CREATE_LINE_WIDTH);
     const CompiledWord w = compile_word(upper(line), MENUMODE);
     std::string token;
     switch (w.kind) {

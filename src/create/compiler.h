@@ -12,7 +12,7 @@ namespace kebo {
 // (VNAME out: the name as typed, without trailing blanks, at most 8
 // characters; an empty name or one holding a blank is asked again, and out of
 // MENUMODE so is a name one of CAPSNAME[0..NVARS-1] has, case aside, after a
-// line saying so), then the
+// line saying so; the word EXIT there returns at once with IERR true), then the
 // words after "Begin instructions; terminate with END", each line at " >> ".
 // Each word's token is appended to PROG (out, 255 characters, blank at the
 // start); END appends "!" and returns with IERR false; EXIT (also EXIT or X

@@ -2,6 +2,7 @@
 // trimming, upper-casing and char_at come from platform/text_tokens.h).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ namespace kebo::create_detail {
 // the answer's first 8 characters into the log; the name is the first 8
 // characters without trailing blanks. An empty name, or one holding a blank,
 // is refused and asked again: a data file's names line splits at blanks.
-std::string ask_name(std::string_view prompt);
+// The word EXIT (case aside) leaves: no name, and nothing is made.
+std::optional<std::string> ask_name(std::string_view prompt);
 
 }  // namespace kebo::create_detail

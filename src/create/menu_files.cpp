@@ -148,7 +148,12 @@ void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG)
 }
 
 void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG) {
-  VNAME = create_detail::ask_name("Combination Name: ");
+  const std::optional<std::string> name = create_detail::ask_name("Combination Name: ");
+  if (!name) {
+    IERR = true;  // EXIT: nothing is made
+    return;
+  }
+  VNAME = *name;
   const int n = std::min<int>(N, static_cast<int>(CAPSNAME.size()));
   for (;;) {
     bool ierr = false, haveprev = false, allpicked = false;

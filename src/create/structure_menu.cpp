@@ -13,6 +13,7 @@
 #include "console/match_words.h"
 #include "console/messages.h"
 #include "console/questions.h"
+#include "console/typed_fields.h"
 #include "create/menu_files.h"
 #include "create/program_text.h"
 #include "create/runprog.h"
@@ -214,6 +215,14 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
       con().screen_open(" > ");
       const std::string answer = trimmed(con().read_text(NAMELEN));
       con().log(free_form(" > " + answer));
+      if (is_exit_word(answer)) {
+        // EXIT leaves: the variable just computed is not kept.
+        DATASET.VARNAME[static_cast<std::size_t>(st.NVARS)].clear();
+        st.CAPSNAME[static_cast<std::size_t>(st.NVARS)].clear();
+        --st.NVARS;
+        con().both(free_form("No variable was made."));
+        return true;
+      }
       name = answer.empty() ? defname : answer;
       if (!is_one_word(name)) {
         con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
@@ -328,7 +337,8 @@ bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, b
   PstarModel& M = S.MODEL;
   ierr = false;
   OUTERCHOOSE(st.NGROUPS, S.SOMEGPS, BYNAME, M.DOGROUP, DATASET.GROUPIN, M.GPSTACK, M.NGPDO, ierr, /*EMPTYALL=*/false);
-  if (ierr) return true;
+  if (M.NGPDO < 1) return true;  // the store has no usable group
+  ierr = false;
   bool logged = false;
   CHOOSE1VO(store_names(), M.DVVAR, ierr, st.NVARS, "dependent", logged, /*SLOT2=*/false);
   if (ierr) return true;

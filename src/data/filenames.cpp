@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/messages.h"
+#include "console/typed_fields.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
@@ -66,12 +67,14 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
   bool take_given = NOPROMPT;
   for (;;) {
     std::string answer;
+    bool asked = false;  // the answer was typed
     if (take_given) {
       answer = trimmed(cut(FILENAME, FILENAME_WIDTH));
       take_given = false;
     } else {
       con().screen_open(" > ");
-      answer = trimmed(con().read_text(static_cast<int>(FILENAME_WIDTH)));
+      asked = true;
+      answer = trimmed(con().read_line());
       con().log(free_form(" > ", answer));
       if (answer.rfind("EXIT", 0) == 0) {
         IERR = true;
@@ -99,9 +102,17 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
     bool has_point = root.size() != answer.size();
     std::string name;
     if (REPLACEEXT || !has_point) {
-      name = cut(root + "." + std::string(EXT), FILENAME_WIDTH);
+      name = root + "." + std::string(EXT);
     } else {
       name = answer;
+    }
+    // A typed name is never cut to the field: cut, it would name another
+    // file. A given name (NOPROMPT) is cut as before.
+    if (!asked) {
+      name = cut(name, FILENAME_WIDTH);
+    } else if (!FITS_FIELD(name, static_cast<int>(FILENAME_WIDTH), "A file name (with its extension)",
+                           /*LOGGED=*/true, "Use a shorter path.")) {
+      continue;
     }
     std::optional<std::string> found = find_file(name);
     if (found && *found != name) {

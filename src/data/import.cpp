@@ -11,6 +11,7 @@
 
 #include "console/messages.h"
 #include "console/questions.h"
+#include "console/typed_fields.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
 #include "platform/console.h"
@@ -452,11 +453,15 @@ ImportEnd IMPORT(bool& IERR) {
       for (;;) {
         con().both(free_form("What is the variable name at root of file names?"));
         con().screen_open(" > ");
-        root = con().read_line();
-        if (root.find('/') == std::string::npos) break;
-        con().both(free_form("The root cannot hold \"/\"; the files are looked for in the current folder."));
+        root = trimmed(con().read_line());
+        if (root.find('/') != std::string::npos) {
+          con().both(free_form("The root cannot hold \"/\"; the files are looked for in the current folder."));
+          continue;
+        }
+        // A longer root is refused, not cut: cut, it would name other files.
+        if (FITS_FIELD(root, NAMELEN, "The root", /*LOGGED=*/true)) break;
       }
-      IMPORT_MEMORY.ROOT = trimmed(root.substr(0, std::min<std::size_t>(root.size(), NAMELEN)));
+      IMPORT_MEMORY.ROOT = root;
       for (;;) {
         highgp = ask_integer("What is highest group number?");
         if (highgp <= IMPORT_MAXGROUP) break;

@@ -11,6 +11,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "data/file_guard.h"
 #include "data/loader.h"
 #include "data/result_file.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr int LD = 120;
 constexpr int NOT_RECOGNIZED = 110;  // "Command not recognized."
 constexpr int CANNOT_WRITE = 181;
+constexpr int MNEMONIC_WIDTH = 8;  // characters of the file names' mnemonic
 constexpr int LISTING_LIMIT = 60;  // persons from which a listing is left out
 
 const std::string OBJECTS[] = {"RAW", "DL", "KP", "PIC", "LOG", "SCREEN", "LAST"};
@@ -273,7 +275,7 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
   int ngpdo = 0;
   bool some = false, gerr = false;
   OUTERCHOOSE(DYADSTOR.NGROUPS, some, BYNAME, dogroup, DATASET.GROUPIN, stack, ngpdo, gerr, false);
-  if (gerr) return;  // EXIT at the group choice: nothing is made
+  if (ngpdo < 1) return;  // the store has no usable group: nothing is made
 
   int ivar = 0;
   if (!choose_variable(ivar, "primary", true)) return;
@@ -286,10 +288,10 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     con().both(free_form("Or press <CR> to use " + vname + "."));
     con().both(free_form());
     con().screen_open(" > ");
-    word = con().read_line();
-    if (word.size() > 8) word.resize(8);
+    word = trimmed(con().read_line());
     con().log(" > " + word);
-    word = trimmed(word);
+    // A longer word is refused, not cut: the files would be named otherwise.
+    if (!FITS_FIELD(word, MNEMONIC_WIDTH, "A mnemonic", /*LOGGED=*/true)) continue;
     if (!has_folder_part(word)) break;
     note("The files are made in the current folder; the name may not hold /, \\ or ..");
   }

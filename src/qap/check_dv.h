@@ -28,4 +28,10 @@ inline constexpr double DV_LOG_FLOOR = -18.42068099975586;
 void CHECKDV(const double* VARS, int LDV, int NREC, double* DV, int DVVAR, double MISSVAL, int NDYADS, int MODEL,
              bool LOGGED, bool& IERR, bool& BINARY, double& DVMIN, double& DVMAX);
 
+// DV_FITS_MODEL(VARS, LDV, NREC, DVVAR, MISSVAL, NDYADS, MODEL): whether
+// CHECKDV would accept variable DVVAR for MODEL (its error flag left clear),
+// found without a word: a question offers a remembered dependent variable
+// only when it can answer it.
+bool DV_FITS_MODEL(const double* VARS, int LDV, int NREC, int DVVAR, double MISSVAL, int NDYADS, int MODEL);
+
 }  // namespace kebo

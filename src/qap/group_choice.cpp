@@ -11,6 +11,10 @@
 
 namespace kebo {
 
+namespace {
+constexpr int GROUP_ENTRY_ERROR = 192;  // "Group entry error."
+}  // namespace
+
 void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
                bool EMPTYALL) {
   IERR = false;
@@ -52,8 +56,10 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
       if (BYNAME) {
         CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL);
         if (IERR) {
-          ERRMESS(192, IERR);
-          return;
+          // EXIT in the list: the question again, so that the choice never
+          // ends without a group; no there chooses every group.
+          ERRMESS(GROUP_ENTRY_ERROR, IERR);
+          continue;
         }
       } else {
         con().screen(free_form("For each group, <CR> means exclude, Y include."));
@@ -67,8 +73,8 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
             DOGROUP[g] = true;
             GPSTACK[++NGPDO] = g;
           } else if (c == 'x' || c == 'X') {
-            IERR = true;
-            return;
+            IERR = true;  // the groups chosen so far stay chosen
+            break;
           } else if (c == 'd' || c == 'D') {
             break;
           }

@@ -14,14 +14,17 @@ namespace kebo {
 //   when no group is usable).
 // - Otherwise "Do only some groups?" (CHGDFLT, SOMEGPS in/out the default).
 //   No: every usable group, ascending. Yes with BYNAME: CHOOSEGPS, the numbers
-//   typed on one line in the order typed; EXIT there shows error 192 and
-//   leaves the dialogue with IERR set. Yes without BYNAME: "For each group,
-//   <CR> means exclude, Y include." (screen) and per usable group " Include
-//   Group gg in analysis?" answered y (include), d (done), x (IERR set, leave
-//   the dialogue) or anything else (exclude).
+//   typed on one line in the order typed; EXIT there shows error 192 and asks
+//   "Do only some groups?" again (IERR stays set; a later typed list clears
+//   it). Yes without BYNAME: "For each group, <CR> means exclude, Y
+//   include." (screen) and per usable group " Include Group gg in analysis?"
+//   answered y (include), d (done), x (IERR set, the questions end with the
+//   groups chosen so far) or anything else (exclude).
 // - No group chosen: "No valid groups selected for analysis." and the question
 //   again; when no group of the store is usable the dialogue is left instead,
 //   with IERR set, since no answer could choose one.
+// So the choice ends with NGPDO >= 1 unless the store has no usable group:
+// callers go on whenever NGPDO >= 1, whatever IERR says.
 // IERR (in/out) is never cleared here. Entries of GPSTACK beyond NGPDO keep
 // what they held.
 void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,

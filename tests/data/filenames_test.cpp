@@ -109,6 +109,39 @@ TEST_F(Extend, DataFileMustExistAndGetsItsExtension) {
   EXPECT_EQ(r.shortname, "a.b");
 }
 
+// A name typed for a file of N characters (its extension included), in a
+// folder path long enough to reach the limit: up to 45 characters it is
+// taken whole; a longer one is refused with a line giving the limit and
+// asked again, never cut to another name.
+TEST_F(Extend, ANameLongerThanTheFieldIsRefusedNotCut) {
+  const std::string folder = "deep/" + std::string(30, 'd') + "/";
+  fs::create_directories(folder);
+  for (std::size_t n = 40; n <= 52; ++n) {
+    for (const bool typed_extension : {true, false}) {
+      SCOPED_TRACE(std::to_string(n) + (typed_extension ? " with its extension typed" : " with .DAT added"));
+      const std::string name = folder + std::string(n - folder.size() - 4, 's') + ".DAT";
+      ASSERT_EQ(name.size(), n);
+      std::ofstream(name) << "1 1 2 5\n";
+      // The cut name is a file too: a cut would find it.
+      std::ofstream(name.substr(0, 45)) << "1 1 2 5\n";
+      const std::string typed = typed_extension ? name : name.substr(0, n - 4);
+      ScriptConsole script(typed + "\nEXIT\n");
+      Result r = ask_data_file();
+      if (n <= 45) {
+        EXPECT_FALSE(r.ierr);
+        EXPECT_EQ(r.filename, name);
+      } else {
+        EXPECT_TRUE(r.ierr);  // the refusal asked again; EXIT then left
+        EXPECT_EQ(r.filename, "");
+        EXPECT_EQ(script.log_lines()[1], " A file name (with its extension) may have at most 45 characters; this one has " +
+                                             std::to_string(n) + ". Use a shorter path.");
+      }
+      fs::remove(name);
+      fs::remove(name.substr(0, 45));
+    }
+  }
+}
+
 TEST_F(Extend, AFileFoundWithoutRegardToCaseIsTheNameKept) {
   std::ofstream("Study.dat") << "1 1 2 5\n";
   ScriptConsole script("STUDY.DAT\n");
@@ -182,13 +215,17 @@ TEST_F(Extend, BackupNameWithoutAQuestion) {
   EXPECT_EQ(script.screen_text(), "");
 }
 
-TEST_F(Extend, LongNamesAreCutToFortyFiveCharacters) {
+TEST_F(Extend, ANameLongerThanTheFieldWithItsExtensionAddedIsRefused) {
+  // 43 characters and ".dat" make 47: refused, not cut to "nnn...n.d";
+  // 41 and ".dat" make 45 and are taken whole.
   std::string typed(43, 'n');
-  ScriptConsole script(typed + "\n");
+  ScriptConsole script(typed + "\n" + typed.substr(2) + "\n");
   std::string filename, shortname;
   bool ierr = false, append = false, none = false;
   EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, false, false);
-  EXPECT_EQ(filename, typed + ".d");
+  EXPECT_EQ(filename, typed.substr(2) + ".dat");
+  EXPECT_EQ(script.log_lines()[1],
+            " A file name (with its extension) may have at most 45 characters; this one has 47. Use a shorter path.");
 }
 
 TEST_F(Extend, LogModeDefaultsAndAppendQuestion) {

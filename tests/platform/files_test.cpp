@@ -1,10 +1,12 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +92,42 @@ TEST(Files, NamesBuiltFromDataKeepOnlySafeCharacters) {
 TEST(Files, RunsACommandLineAndReportsItsStatus) {
   EXPECT_EQ(run_command("exit 3"), 3);
   EXPECT_EQ(run_command("true"), 0);
+}
+
+volatile std::sig_atomic_t interrupts = 0;
+void count_interrupt(int) { interrupts = interrupts + 1; }
+
+// A Ctrl-C at the terminal reaches the whole process group. The shell here
+// interrupts its parent (this program) and then itself: the program, which
+// ignores the interrupt while the shell runs, goes on untouched, and the
+// shell, under the default handling, ends at once.
+TEST_F(FilesTest, AnInterruptWhileTheShellRunsEndsTheShellOnly) {
+  struct sigaction counting{}, before{};
+  counting.sa_handler = count_interrupt;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGINT, &counting, &before), 0);
+  interrupts = 0;
+  EXPECT_EQ(run_command("kill -INT $PPID; kill -INT $$; touch " + path("not_reached")), -1);
+  EXPECT_FALSE(fs::exists(path("not_reached")));
+  EXPECT_EQ(interrupts, 0);
+  // The program's own handling is back once the shell has ended.
+  struct sigaction after{};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, &count_interrupt);
+  raise(SIGINT);
+  EXPECT_EQ(interrupts, 1);
+  // A quit likewise; and a signal the program ignored stays ignored in the
+  // shell, as system() leaves it.
+  struct sigaction ignoring{}, quit_before{};
+  ignoring.sa_handler = SIG_IGN;
+  sigemptyset(&ignoring.sa_mask);
+  ASSERT_EQ(sigaction(SIGQUIT, &ignoring, &quit_before), 0);
+  EXPECT_EQ(run_command("kill -QUIT $PPID; kill -QUIT $$; touch " + path("reached")), 0);
+  EXPECT_TRUE(fs::exists(path("reached")));
+  sigaction(SIGQUIT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_IGN);
+  sigaction(SIGQUIT, &quit_before, nullptr);
+  sigaction(SIGINT, &before, nullptr);
 }
 
 std::string text_of(const std::string& name) {

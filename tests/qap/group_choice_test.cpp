@@ -43,9 +43,13 @@ TEST(GroupChoice, Outcomes) {
       {"one group: no question", 1, {4}, false, "", {4}, false},
       {"all groups", 3, {2, 5, 7}, false, "n\n", {2, 5, 7}, false},
       {"per group, y y then done", 4, {3, 5, 7, 9}, false, "y\ny\n\ny\nd\n", {3, 7}, false},
-      {"per group, x leaves", 4, {3, 5, 7, 9}, false, "y\ny\nx\n", {3}, true},
+      {"per group, x ends the questions, the groups chosen stay", 4, {3, 5, 7, 9}, false, "y\ny\nx\n", {3}, true},
+      {"per group, x with none chosen: asked again", 4, {3, 5}, false, "y\nx\nn\n", {3, 5}, true},
       {"typed list with a range", 5, {3, 7, 10, 12}, true, "y\n7 3 10-12\n", {7, 3, 10, 12}, false},
-      {"EXIT leaves", 5, {3, 7}, true, "y\nEXIT\n", {}, true},
+      // EXIT in the typed list: error 192 and the question again; no there
+      // chooses every group, a later typed list clears the error.
+      {"EXIT, then no: every group", 5, {3, 7}, true, "y\nEXIT\nn\n", {3, 7}, true},
+      {"EXIT twice, then a typed list", 5, {3, 7, 9}, true, "y\nEXIT\n\nEXIT\ny\n9 3\n", {9, 3}, false},
       {"nothing chosen, asked again", 2, {3, 7}, false, "y\n\n\ny\n\ny\n", {7}, false},
       {"no usable group leaves", 2, {}, false, "n\n", {}, true},
   };
@@ -63,6 +67,20 @@ TEST(GroupChoice, Outcomes) {
       }
     }
   }
+}
+
+TEST(GroupChoice, ExitInTheTypedListShowsError192AndAsksAgain) {
+  ScriptConsole sc("y\nEXIT\nn\n");
+  Choice ch({2, 4, 6});
+  OUTERCHOOSE(3, ch.somegps, true, ch.dogroup, ch.groupin, ch.gpstack, ch.ngpdo, ch.ierr, false);
+  const std::vector<std::string> log = sc.log_lines();
+  // The typed list is not echoed when it is EXIT; error 192 follows it.
+  const auto exit_at = std::find(log.begin(), log.end(), " ignore end of line (don't press <CR> until all done).");
+  ASSERT_NE(exit_at, log.end());
+  const auto error_at = std::find(exit_at + 1, log.end(), " ERROR #192: Group entry error." + std::string(62, ' '));
+  ASSERT_NE(error_at, log.end());
+  EXPECT_NE(std::find(error_at, log.end(), "Do only some groups?" + std::string(60, ' ')), log.end());
+  EXPECT_EQ(ch.list(), (std::vector<int>{2, 4, 6}));
 }
 
 TEST(GroupChoice, PerGroupDialogueLines) {

@@ -163,6 +163,49 @@ TEST(CreateCommand, UnknownNamesAreAskedAgainAndFailedRunsStoreNothing) {
   EXPECT_EQ(r.files["fix.dat"], FIXTURE);
 }
 
+TEST(CreateCommand, ExitAtTheNameQuestionLeavesAndMakesNothing) {
+  // EXIT (any letter case) at "Variable Name:" or "Combination Name:", also
+  // after a name refused as taken, leaves CREATE: no program is asked, no
+  // variable or combination is made. A name that only begins with EXIT is a
+  // name like any other.
+  struct Case {
+    const char* typed;
+    const char* name_line;  // the log's line of the answer
+  };
+  const Case cases[] = {
+      {"\nEXIT\n", " Variable Name: EXIT    "},
+      {"\nexit\n", " Variable Name: exit    "},
+      {"\nX\n Exit \n", " Variable Name:  Exit   "},
+      {"y\nEXIT\n", " Combination Name: EXIT    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SessionResult r = run_session(fixture_session("CREATE\n" + std::string(c.typed) + "LIST\nEXIT\n\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{c.name_line, "  ", " *** MAIN MENU ***"}})) << r.log();
+    EXPECT_EQ(r.log().find(" Begin instructions; terminate with END"), std::string::npos);
+    EXPECT_EQ(r.files.count("comb.mnu"), 0u);
+    EXPECT_NE(r.screen.find(">X\nY\nAGE\n  \n"), std::string::npos);  // LIST: the three variables only
+    EXPECT_EQ(r.files["fix.dat"], FIXTURE);
+  }
+  SessionResult r = run_session(fixture_session("CREATE\n\nEXITRATE\n$X\nEND\n\n\nLIST\nEXIT\n\n"));
+  EXPECT_NE(r.screen.find(">X\nY\nAGE\nEXITRATE\n  \n"), std::string::npos) << r.screen;
+}
+
+TEST(CreateCommand, AProgramLineLongerThanItsFieldIsRefusedNotCut) {
+  // A line of the program holds 20 characters: a longer constant is refused
+  // whole (cut, it would be another number), and the next line goes on.
+  SessionResult r = run_session(
+      fixture_session("CREATE\n\nkon\nK1.0000000000000000009\nK2\nEND\n\n\nSAVE\n\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" >> K1.0000000000000000009",
+                                    " A line of the program may have at most 20 characters; this one has 22. It was "
+                                    "not taken.",
+                                    " >> K2", " >> END"}}))
+      << r.log();
+  EXPECT_TRUE(same_values(saved_column(r.files["fix.dat"], 4), std::vector<double>(18, 2.0)));
+}
+
 TEST(CreateCommand, AReferenceToACombinationSaysItCannotBeWritten) {
   Session s = fixture_session("CREATE\n\nbad\n@BOTH\nEND\n\n\nEXIT\n\n");
   s.files["kebo.mnu"] = MENU + padded("BOTH", 8) + padded("EFF twice", 45) + "%EFF,EFF\n";

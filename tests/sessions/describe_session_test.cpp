@@ -94,14 +94,22 @@ TEST(Describe, LettersAndWordsChooseTheRunAndOthersAreRefused) {
   }
 }
 
-TEST(Describe, LeavingTheGroupOrVariableQuestionReturnsToTheMenu) {
-  // EXIT at the typed group list, then EXIT at the variable question.
-  SessionResult r = run_session(worked_session("F\ny\nEXIT\nF\nn\nEXIT\n"));
+TEST(Describe, ExitAtTheGroupListAsksAgainAndExitAtTheVariableLeaves) {
+  // EXIT at the typed group list: error 192 and "Do only some groups?"
+  // again; no chooses every group; then EXIT at the variable question
+  // returns to the menu.
+  SessionResult r = run_session(worked_session("F\ny\nEXIT\nn\nEXIT\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.log().find("Frequency Table"), std::string::npos);
   // The second question offers the first answer (yes).
   EXPECT_TRUE(has_blocks(r.screen, {{" (default=no)"}, {" (default=yes)"}}));
-  EXPECT_TRUE(has_blocks(r.log(), {MENU, {"  > F"}, MENU, {"  > F"}, MENU, {"  > X"}}));
+  EXPECT_TRUE(has_blocks(r.log(), {MENU,
+                                   {"  > F"},
+                                   {" ignore end of line (don't press <CR> until all done).", numbered_line(192, "Group entry error."), padded("Do only some groups?", 80)},
+                                   {padded(" Select a  variable to use.", 43)},
+                                   MENU,
+                                   {"  > X"}}))
+      << r.log();
 }
 
 TEST(Describe, NoValidValueShowsCountsAndOneValueNoSpread) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -97,6 +98,75 @@ TEST(MainMenu, DosDialogueEndsOnlyWithExitInCapitals) {
   EXPECT_TRUE(has_blocks(
       r.screen, {{"> All typing will be passed on to a DOS interpreter,", " Until you type EXIT (all caps)."}}));
   EXPECT_TRUE(has_blocks(r.log(), {{typed("DOS")}, MENU_TOP, {typed("EXIT")}}));
+}
+
+// "touch NAME" lines of LENGTH characters, NAME unique to the length.
+std::string touch_line(std::size_t length) {
+  const std::string tag = "f" + std::to_string(length);
+  return "touch " + std::string(length - 6 - tag.size(), 'x') + tag;
+}
+std::string touched(std::size_t length) { return touch_line(length).substr(6); }
+
+TEST(MainMenu, DosLinesLongerThanTheFieldAreRefusedWholeAndNothingRuns) {
+  // Lines of 40 to 50 characters; one of them the shape a user meets: a
+  // 48-character name, then "&& echo made" (cut, it would make a file of
+  // another name and never echo).
+  std::string lines;
+  for (std::size_t n = 40; n <= 50; ++n) lines += touch_line(n) + "\n";
+  const std::string long_name = std::string(48, 'n');
+  lines += "touch " + long_name + " && echo made > made.txt\n";
+  SessionResult r = without_data("DOS\n" + lines + "EXIT\n");
+  EXPECT_EQ(r.status, 0);
+  for (std::size_t n = 40; n <= 50; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(r.files.count(touched(n)), n <= 45 ? 1U : 0U);
+    const std::string refusal = " A DOS line may have at most 45 characters; this one has " + std::to_string(n) +
+                                ". It was not run.";
+    EXPECT_EQ(r.screen.find(refusal) != std::string::npos, n > 45);
+  }
+  EXPECT_EQ(r.files.count("made.txt"), 0U);
+  for (const auto& [name, text] : r.files) EXPECT_EQ(name.find("nnnnnnnnnn"), std::string::npos) << name;
+  // Nothing of the DOS dialogue goes to the log.
+  EXPECT_EQ(r.log().find("may have at most"), std::string::npos);
+}
+
+TEST(MainMenu, CommandLinesLongerThanTheFieldAreRefusedWhole) {
+  // With "Assume unrecognized command is DOS?" on, a line that begins with a
+  // blank goes to the shell: up to 45 characters whole, a longer one not at
+  // all. A longer command line is refused in the same way.
+  Session s;
+  s.files["fix.dat"] = "$NVAR:  1\nGroup Ego Alter Y\n1 1 2 1\n1 1 3 0\n1 2 1 1\n1 2 3 0\n1 3 1 1\n1 3 2 0\n";
+  s.files["KEBO.STS"] = settings_file([] {
+    MAINOPTS.PATHPROMPT = false;
+    MAINOPTS.ASSUMEDOS = true;
+    DATASET.DATANAME = "fix.dat";
+  });
+  const std::string list_line = "LIST" + std::string(42, ' ') + "x";  // 47 characters
+  s.input = "\n\n " + touch_line(44) + "\n " + touch_line(45) + "\n " + touch_line(46) + "\n" + list_line + "\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.count(touched(44)), 1U);  // 45 characters with the blank
+  EXPECT_EQ(r.files.count(touched(45)), 0U);
+  EXPECT_EQ(r.files.count(touched(46)), 0U);
+  const std::string E = " A command line may have at most 45 characters; this one has ";
+  EXPECT_TRUE(has_blocks(r.log(), {{"> " + touch_line(45), E + "46. Nothing was run."},
+                                   {"> " + touch_line(46), E + "47. Nothing was run."},
+                                   {">" + list_line, E + "47. Nothing was run."}}));
+}
+
+TEST(MainMenu, AnInterruptDuringADosCommandEndsTheCommandOnly) {
+  // A Ctrl-C reaches the terminal's whole process group: here the shell
+  // sends it to its own group, which is kebo's. The shell ends; kebo goes
+  // on with the next line and ends normally.
+  Session s;
+  s.own_process_group = true;
+  s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
+  s.input = "n\n$NONE\nDOS\nkill -INT 0; touch not_reached\ntouch after\nEXIT\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.count("not_reached"), 0U);
+  EXPECT_EQ(r.files.count("after"), 1U);
+  EXPECT_TRUE(has_blocks(r.log(), {{typed("DOS")}, MENU_TOP, {typed("EXIT"), " Session ended relatively normally"}}));
 }
 
 TEST(MainMenu, EndOfInputAtThePromptEndsWithStatusZero) {

@@ -674,10 +674,11 @@ TEST(MakeCommand, ChangedSettingsAreSavedAtExitAndReadBack) {
 }
 
 TEST(MakeCommand, LeavingTheChoicesMakesNothing) {
-  // EXIT at the group choice, at the variable choice and at the X-axis
-  // choice each end MAKE; the main menu follows and no file is made.
+  // EXIT at the variable choice and at the X-axis choice each end MAKE
+  // (EXIT at the group list asks again, and no there chooses every group);
+  // the main menu follows and no file is made.
   const char* cases[] = {
-      "MAKE RAW KP\nn\ny\nEXIT\n",
+      "MAKE RAW KP\nn\ny\nEXIT\nn\nEXIT\n",
       "MAKE RAW KP\nn\n\nEXIT\n",
       "MAKE RAW KP\ny\n\ny\nn\nEXIT\n",
   };

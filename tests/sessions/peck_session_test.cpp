@@ -458,6 +458,42 @@ TEST(Peck, DialogueRefusals) {
                                          {" Analysis of network number  1"}}));
 }
 
+TEST(Peck, ExitLeavesTheMenuAndTheGroupListAsksAgain) {
+  // EXIT (any case) at the PECK MENU leaves the command: no model runs.
+  for (const char* word : {"EXIT", "exit"}) {
+    SCOPED_TRACE(word);
+    SessionResult r = peck("RANK\nn\nn\nn\ny\n" + std::string(word) + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{padded("  ? " + std::string(word), 49), "  ", " *** MAIN MENU ***"}})) << r.log();
+    EXPECT_EQ(r.log().find("Value unchanged"), std::string::npos);
+    EXPECT_EQ(r.screen.find("Value unchanged"), std::string::npos);
+    EXPECT_EQ(r.log().find(" Analysis of network"), std::string::npos);
+  }
+  // EXIT at the typed group list: error 192 and the group question again;
+  // no chooses both groups, so the results-file question follows.
+  SessionResult r = peck("RANK\nn\nn\ny\nEXIT\nn\ny\nEXIT\n");
+  EXPECT_TRUE(has_blocks(r.log(), {{" ignore end of line (don't press <CR> until all done).", numbered_line(192, "Group entry error."), padded("Do only some groups?", 80)},
+                                   {padded("Write group level results to file?", 80)},
+                                   {" *** PECK MENU ***"}}))
+      << r.log();
+}
+
+TEST(Peck, ARememberedMainVariableIsOfferedOnlyWhenItCanBeTaken) {
+  // NEG is refused (negative values); the next PECK does not offer it, so
+  // Enter cannot meet the refusal again. RANK, taken, is offered next time.
+  SessionResult r = peck("NEG\nPECK\nRANK\nn\nn\nn\ny\nEXIT\nPECK\n\nn\nn\nn\ny\nEXIT\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string select = padded(" Select a main variable to use.", 43);
+  const std::string reuse = " Press <CR> to re-use the following (or enter new):";
+  EXPECT_TRUE(has_blocks(r.log(), {{select, "  > " + padded("NEG", 17)},
+                                   {numbered_line(168, "This variable has impermissable negative values given the "
+                                                       "current model.")},
+                                   {select, "  > " + padded("RANK", 17)},
+                                   {select, reuse, " " + padded("RANK", 60), "  > " + padded("", 17)}}))
+      << r.log();
+  EXPECT_EQ(r.log().find(reuse + "\n NEG"), std::string::npos);
+}
+
 // The answers of the defaults dialogue: the common (11) and simplex (4)
 // defaults kept, then conjugate iterations, echo, hierarchy print, individual
 // scores (yes), ids, degrees of freedom, standard-error trace, Bradley-Terry

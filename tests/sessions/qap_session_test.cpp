@@ -374,6 +374,60 @@ TEST(Qap, MonteCarloProportionsAgreeWithR) {
         " Proportion p<.05 was 1.000000 of        40 trials."}}));
 }
 
+// A run of the fixture with the group question and everything after it typed.
+SessionResult typed_run(const std::string& typed) {
+  Session s;
+  s.files = {{"qap_groups.dat", fixture("qap_groups.dat")}, {"KEBO.STS", settings_file([] { MAINOPTS.BEEP = false; })}};
+  s.input = "n\nqap_groups.dat\n\nQAP\n" + typed + "X\nEXIT\n\n\n";
+  return run_session(s);
+}
+
+TEST(Qap, ExitAtTheGroupListAsksAgainAndNoFitsEveryGroup) {
+  // EXIT at the typed group list, at the start and after G: error 192 and
+  // "Do only some groups?" again; no chooses all three groups, and least
+  // squares of COUNT on X1 is R's on all of them. R: coef(lm(COUNT ~ X1))
+  // over the 112 records with COUNT and X1 present (-99 missing) gives
+  // 1.498380676 and 2.548037970.
+  const std::string fit = "R\nN\nCOUNT\nX1\n\n";
+  SessionResult r = typed_run("y\nEXIT\nn\n" + fit + "G\ny\nEXIT\nn\n" + fit);
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> again = {" ignore end of line (don't press <CR> until all done).", numbered_line(192, "Group entry error."),
+                                          padded("Do only some groups?", 80)};
+  EXPECT_TRUE(has_blocks(r.log(), {again, {"  *** REGRESSION PARAMETERS ***"}, {" > G"}, again,
+                                   {"  *** REGRESSION PARAMETERS ***"}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("ERROR #142"), std::string::npos);
+  EXPECT_EQ(r.log().find("ERROR #143"), std::string::npos);
+  const std::string log = r.log();
+  const std::size_t second = log.rfind("  *** REGRESSION PARAMETERS ***");
+  for (const std::string& part : {log.substr(0, second), log.substr(second)}) {
+    const Lines block = after_last(part, "  *** REGRESSION PARAMETERS ***");
+    EXPECT_TRUE(estimate_within(field(block, " X1       ", " coefficient=", 12), 1.498380676, EXACT));
+    EXPECT_TRUE(estimate_within(field(block, " constant", " coefficient=", 12), 2.548037970, EXACT));
+    EXPECT_EQ(field(block, " Valid N:", "", 5), 112);
+  }
+}
+
+TEST(Qap, ADependentVariableTheModelRefusesIsNotOffered) {
+  // After least squares of COUNT, the logit's dependent-variable question
+  // does not offer COUNT (a count, not 0/1): Enter cannot loop on error 167.
+  // COUNT typed there is refused, and the question comes again without an
+  // offer; TIE is taken, and the next logit offers it.
+  const std::string select = " " + padded("Select a dependent variable to use.", 42);
+  const std::string reuse = " Press <CR> to re-use the following (or enter new):";
+  auto chosen = [](const std::string& name) { return "  > " + padded(name, 17); };
+  SessionResult r = typed_run("n\nR\nN\nCOUNT\nX1\n\nL\nN\nCOUNT\nTIE\nX1\n\nn\nn\nL\nN\n\nX1\n\nn\nn\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{select, chosen("COUNT")},
+                                   {" > L"},
+                                   {select, chosen("COUNT"),
+                                    numbered_line(167, "This variable has too many values for the current model."),
+                                    select, chosen("TIE")},
+                                   {" > L"},
+                                   {select, reuse, " " + padded("TIE", 60), chosen("")}}))
+      << r.log();
+}
+
 TEST(Qap, AFixedClockRepeatsARunExactly) {
   // Two runs of the logit model under the variable rule make the same
   // permutations: the same p-values after the same number of permutations.

@@ -344,6 +344,33 @@ TEST(StructureCommand, AFailedFitLeavesTheStoreAndWWritesAnEffect) {
   EXPECT_EQ(saved_column(saved, 3), recip);
 }
 
+TEST(StructureCommand, ExitAtTheNameOfAWrittenEffectMakesNothing) {
+  // W: EXIT at the name question leaves W with nothing made (the variable
+  // computed is not kept); a second W taking the proposed name then makes
+  // the third variable, FRIRECIP, and no variable is named EXIT.
+  const std::string typed = "W\nFRIEND\nRECIP\nEXIT\nW\nFRIEND\nRECIP\n\nX\nLIST\nEXIT\n\n\n";
+  SessionResult r = run_session(structure_session(typed));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Press <CR> to accept <FRIRECIP> as variable name,", " Otherwise, enter new name",
+                                    "  ", "  > EXIT", " No variable was made.", " *** STRUCTURE MENU ***"},
+                                   {" Press <CR> to accept <FRIRECIP> as variable name,"}}))
+      << r.log();
+  EXPECT_TRUE(has_blocks(r.screen, {{"SAMESEX", "FRIRECIP", "  "}}));
+  EXPECT_TRUE(r.files["net.dat"].starts_with("$NVAR:  3\nGroup    Ego      Alter    FRIEND   SAMESEX  FRIRECIP"));
+}
+
+TEST(StructureCommand, ExitAtTheGroupListAsksAgain) {
+  // M: EXIT at the typed group list gives error 192 and the group question
+  // again; no chooses every group and the model input goes on.
+  SessionResult r = run_session(structure_session("M\ny\nEXIT\nn\nEXIT\nX\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{" Begin input of model...."},
+                                   {" ignore end of line (don't press <CR> until all done).", numbered_line(192, "Group entry error."), padded("Do only some groups?", 80)},
+                                   {padded(" Select a dependent variable to use.", 43)},
+                                   {" *** STRUCTURE MENU ***"}}))
+      << r.log();
+}
+
 TEST(StructureCommand, MessagesNameTheEffectThatFailed) {
   // BAD loads a variable the data do not have; W is asked for the combination RT.
   Session s = structure_session("M\n\nFRIEND\nSAMESEX\nRECIP BAD TWOPATH\nW\nFRIEND\nRT\nX\nEXIT\n\n");

@@ -73,6 +73,7 @@ SessionResult run_session(const Session& session) {
   if (pid == 0) {
     int in = open(input.c_str(), O_RDONLY);
     if (in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    if (session.own_process_group && setpgid(0, 0) != 0) _exit(127);
     dup2(in, 0);
     dup2(screen[1], 1);
     dup2(screen[1], 2);

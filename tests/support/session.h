@@ -26,6 +26,10 @@ struct Session {
   // SIGXFSZ ignored, so that a write past it fails as on a full disk); 0 for
   // none. The screen, read through a pipe, is not limited.
   std::uint64_t file_size_limit = 0;
+  // Runs kebo in a process group of its own, as a shell's job is, so that a
+  // signal sent to its group (a Ctrl-C at the terminal) reaches kebo and
+  // what it started, never the tests.
+  bool own_process_group = false;
 };
 
 struct SessionResult {
