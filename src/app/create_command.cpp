@@ -1,6 +1,5 @@
 #include "app/create_command.h"
 
-#include <fstream>
 #include <span>
 #include <string>
 
@@ -67,15 +66,14 @@ bool make_combination() {
   BLANKOUT(prog, PROGLEN, '%');
   BLANKOUT(prog, PROGLEN, ',');
   const std::string file = menu_file_name(COMBINATIONS_MENU);
-  std::ofstream out;
-  bool opened = false, full = false;
-  open_menu_for_append(file, out, opened, full);
-  if (full) return true;
-  if (!opened) {
+  std::string old;
+  bool full = false;
+  if (!menu_bytes_for_append(file, old, full)) {
+    if (full) return true;
     ERRMESS(MENU_NOT_FOUND, ierr);
     return false;
   }
-  ADDMENU(out, name, prog);
+  append_menu_record(file, old, name, prog);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "data/datafile.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "kebo_limits.h"
 #include "matrix/edit.h"
@@ -336,6 +337,7 @@ Next check_data(bool IERR, int ISTAT) {
     MAIN.NETDATA = false;
   }
   con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
+  say_leftover_temporaries(ds.DATANAME);
 
   // The double-semi-partialling answers.
   set_dsp_answers();

@@ -1,8 +1,10 @@
 #include "create/menu_files.h"
 
 #include <cstdio>
+#include <exception>
 #include <istream>
 #include <optional>
+#include <sstream>
 
 #include "console/choose_words.h"
 #include "console/match_words.h"
@@ -23,20 +25,16 @@ namespace {
 constexpr int LABEL_TOO_LONG = 120;  // "Too long; keep at 45 chars or less."
 constexpr int NO_NAME_CHOSEN = 161;  // "You must enter at least one effect or independent variable."
 constexpr int SAVE_FAILED = 195;     // "Some sort of file error occurred saving program."
+constexpr int CANNOT_SAVE = 181;     // "Unable to save file; it may be in use."
 constexpr int LISTING_HEAD_BLANKS = 37;
 constexpr int LISTING_NAME_WIDTH = 10;
 constexpr int NO_DEPENDENT = -99;  // the chooser's index of no dependent variable
 constexpr int LABEL_ANSWER_WIDTH = MENU_RECORD;
 constexpr int CHOICE_ROOM = MAXVARS > MAXMENU ? MAXVARS : MAXMENU;  // names a combination chooses among
 
-// Whether a file is empty or its last byte is a line end.
-bool ends_with_line_end(const std::string& name) {
-  std::ifstream in(name, std::ios::binary | std::ios::ate);
-  if (!in) return true;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return true;
-  in.seekg(size - 1);
-  return in.get() == '\n';
+void say_line_too_long(const std::string& name, int line) {
+  con().both(free_form("Line " + std::to_string(line) + " of " + name + " is longer than " +
+                       std::to_string(MENU_LINE_LIMIT) + " characters; it cannot be read."));
 }
 
 void say_full(const std::string& name) {
@@ -85,18 +83,6 @@ bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_
   return true;
 }
 
-int menu_record_count(const std::string& name) {
-  std::ifstream in(name);
-  if (!in) return 0;
-  int count = 0;
-  std::string line;
-  for (LineRead got = LineRead::Line; count < MAXMENU && got == LineRead::Line;) {
-    got = read_bounded_line(in, line, MENU_LINE_LIMIT);
-    if (got != LineRead::End) ++count;
-  }
-  return count;
-}
-
 void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME) {
   IERR = false;
   IUNIT.clear();
@@ -104,10 +90,7 @@ void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const st
   bool ignored = false;
   int bad_line = 0;
   if (!read_menu_records(IUNIT, T, ignored, &bad_line)) {
-    if (bad_line > 0) {
-      con().both(free_form("Line " + std::to_string(bad_line) + " of " + NAME + " is longer than " +
-                           std::to_string(MENU_LINE_LIMIT) + " characters; it cannot be read."));
-    }
+    if (bad_line > 0) say_line_too_long(NAME, bad_line);
     IERR = true;
     IUNIT.close();
     return;
@@ -115,6 +98,17 @@ void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const st
   if (ignored) {
     con().both(free_form("Only the first " + std::to_string(MAXMENU) +
                          " records of the menu file are read; the later ones are ignored."));
+  }
+  // A record starts in column 1 with its name: a line that starts with a
+  // blank or a TAB (a record copied with an indent) has no name there.
+  for (int i = 1; i <= T.NMENU; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const char first = T.PNAME[k][0];
+    const bool blank = trimmed(T.PNAME[k] + T.PLABEL[k] + T.PPROG[k]).empty();
+    if ((first == ' ' || first == '\t') && !blank) {
+      con().both(free_form("Line " + std::to_string(i) + " of " + NAME +
+                           " does not start in column 1, where a record's name begins; it cannot be used."));
+    }
   }
   if (!QUIET) {
     con().both(std::string(LISTING_HEAD_BLANKS, ' ') + "Effects in Memory");
@@ -193,42 +187,128 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
   }
 }
 
-bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH,
-                           std::string& FAILED) {
-  auto move = [](const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; };
+SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH) {
+  SwapEnd end;
+  end.a_at = A;
+  end.b_at = B;
   // A file under the scratch name may be the only copy of a menu (a swap
   // cut off after its first rename): it is never replaced.
   bool failed_test = false;
-  if (name_in_use(SCRATCH, &failed_test) || failed_test || !move(A, SCRATCH)) {
-    FAILED = A;
-    return false;
+  if (name_in_use(SCRATCH, &failed_test) || failed_test || !rename_file(A, SCRATCH)) {
+    end.failed = A;
+    return end;
   }
-  if (!move(B, A)) {
-    move(SCRATCH, A);
-    FAILED = B;
-    return false;
+  end.a_at = SCRATCH;
+  if (!rename_file(B, A)) {
+    end.failed = B;
+    if (rename_file(SCRATCH, A)) end.a_at = A;
+    return end;
   }
-  if (!move(SCRATCH, B)) {
-    move(A, B);
-    move(SCRATCH, A);
-    FAILED = SCRATCH;
-    return false;
+  end.b_at = A;
+  if (!rename_file(SCRATCH, B)) {
+    end.failed = SCRATCH;
+    // Each undoing rename only once the one before it was done: the scratch
+    // file never goes over A while A still holds B's file.
+    if (!rename_file(A, B)) return end;
+    end.b_at = B;
+    if (rename_file(SCRATCH, A)) end.a_at = A;
+    return end;
   }
-  return true;
+  end.done = true;
+  end.a_at = B;
+  end.b_at = A;
+  return end;
 }
 
-void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OPENED, bool& FULL) {
-  OPENED = false;
-  FULL = menu_record_count(name) >= MAXMENU;
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES) {
+  bytes.clear();
+  LINES = 0;
+  bool failed_test = false;
+  if (!name_in_use(name, &failed_test) && !failed_test) return MenuBytes::Missing;
+  std::ifstream in(name, std::ios::binary);
+  std::streambuf* buf = in.rdbuf();
+  if (!in.is_open() || buf == nullptr) return MenuBytes::Unreadable;
+  std::size_t at = 0;  // characters of the current line so far
+  // A line is too long when it is, its carriage return before the line end not counted.
+  auto too_long = [&] { return at - (at > 0 && bytes.back() == '\r' ? 1 : 0) > MENU_LINE_LIMIT; };
+  for (;;) {
+    int c = 0;
+    try {
+      c = buf->sbumpc();
+    } catch (const std::exception&) {  // a folder opened as a file
+      return MenuBytes::Unreadable;
+    }
+    if (c == std::char_traits<char>::eof()) break;
+    if (at == 0 && LINES == MAXMENU) return MenuBytes::TooMany;
+    if (c == '\n') {
+      if (too_long()) {
+        ++LINES;
+        return MenuBytes::LineTooLong;
+      }
+      bytes += '\n';
+      ++LINES;
+      at = 0;
+      continue;
+    }
+    bytes += static_cast<char>(c);
+    if (++at > MENU_LINE_LIMIT + 1) {  // too long even with a carriage return
+      ++LINES;
+      return MenuBytes::LineTooLong;
+    }
+  }
+  if (at > 0) {
+    ++LINES;
+    if (too_long()) return MenuBytes::LineTooLong;
+  }
+  return MenuBytes::Read;
+}
+
+bool menu_bytes(const std::string& name, std::string& bytes) {
+  int lines = 0;
+  switch (read_menu_bytes(name, bytes, lines)) {
+    case MenuBytes::Read:
+      return true;
+    case MenuBytes::LineTooLong:
+      say_line_too_long(name, lines);
+      return false;
+    case MenuBytes::TooMany:
+      con().both(free_form("The menu file " + name + " holds more than " + std::to_string(MAXMENU) +
+                           " records, more than are read; it is not used."));
+      return false;
+    case MenuBytes::Missing:
+    case MenuBytes::Unreadable:
+      break;
+  }
+  bool ierr = false;
+  ERRMESS(CANNOT_SAVE, ierr);
+  con().both(free_form(name));
+  return false;
+}
+
+bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL) {
+  int lines = 0;
+  const MenuBytes got = read_menu_bytes(name, OLD, lines);
+  FULL = got == MenuBytes::TooMany || (got == MenuBytes::Read && lines >= MAXMENU);
   if (FULL) {
     say_full(name);
-    return;
+    return false;
   }
-  UNIT.open(name, std::ios::out | std::ios::app);
-  OPENED = UNIT.is_open();
-  // A last line without its line end (a file saved by an editor) is ended
-  // first, so that the record appended starts a line of its own.
-  if (OPENED && !ends_with_line_end(name)) UNIT << '\n';
+  if (got == MenuBytes::LineTooLong) say_line_too_long(name, lines);
+  return got == MenuBytes::Read || got == MenuBytes::Missing;
+}
+
+bool append_menu_record(const std::string& name, const std::string& OLD, std::string_view VNAME,
+                        std::string_view PROG) {
+  std::ostringstream record;
+  ADDMENU(record, VNAME, PROG);
+  const bool ended = OLD.empty() || OLD.back() == '\n';
+  const WholeWrite done =
+      write_whole_file(name, [&](std::ostream& out) { out << OLD << (ended ? "" : "\n") << record.str(); });
+  if (done == WholeWrite::Done) return true;
+  bool ierr = false;
+  ERRMESS(SAVE_FAILED, ierr);
+  con().both(free_form("Not added: " + name + " is as it was."));
+  return false;
 }
 
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO) {
@@ -250,18 +330,14 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
     CREATE(NVARS, IERR, prog, /*MENUMODE=*/true, CAPSNAME, name);
     if (IERR) return;
   }
-  std::ofstream out;
-  bool opened = false, full = false;
-  open_menu_for_append(file, out, opened, full);
-  if (full) {
+  std::string old;
+  bool full = false;
+  if (!menu_bytes_for_append(file, old, full)) {
+    if (!full) ERRMESS(SAVE_FAILED, IERR);
     IERR = true;
     return;
   }
-  if (!opened) {
-    ERRMESS(SAVE_FAILED, IERR);
-    return;
-  }
-  ADDMENU(out, name, prog);
+  if (!append_menu_record(file, old, name, prog)) IERR = true;
 }
 
 }  // namespace kebo

@@ -41,11 +41,6 @@ std::string menu_record(std::string_view name, std::string_view label, std::stri
 // number (from 1) then goes to BAD_LINE (out, when given; 0 otherwise).
 bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_LINE = nullptr);
 
-// The number of records (lines) of a menu file, counted up to MAXMENU (a
-// fuller file gives MAXMENU) and up to a line longer than MENU_LINE_LIMIT
-// (which counts); 0 when it does not exist.
-int menu_record_count(const std::string& name);
-
 // MENUIN(T, IUNIT, IERR, QUIET, NAME): reads the menu file NAME open on IUNIT
 // (from its start) into T and closes IUNIT. IERR (out) is set when a line
 // cannot be read; a line longer than MENU_LINE_LIMIT is named with its
@@ -57,8 +52,8 @@ void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const st
 
 // ADDMENU(IUNIT, VNAME, PROG): asks "Descriptive Label (45 characters or
 // less)?" (a longer answer is error 120 and the question again; an empty one
-// is a blank label) and appends the record of VNAME, the label and PROG to
-// IUNIT (open for appending). A failed write is error 195.
+// is a blank label) and writes the record of VNAME, the label and PROG, and a
+// line end, to IUNIT. A failed write is error 195.
 void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG);
 
 // GETCOMB(VNAME, N, CAPSNAME, IERR, PROG): asks "Combination Name: " (VNAME
@@ -77,19 +72,59 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
 // (the user left, a file failed, or the file already holds MAXMENU records).
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO);
 
-// Swaps the files A and B through the name SCRATCH by three renames (A to
-// SCRATCH, B to A, SCRATCH to B), so no content is copied and none can be
-// cut. Either all three are done, or those done are undone and both files
-// are as they were: false then, with FAILED (out) the name that could not be
-// renamed. A name SCRATCH already in use is never replaced (it may hold the
-// only copy of a file): the first rename is then not made, and FAILED is A.
-bool swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH, std::string& FAILED);
+// Where a swap of two files left them.
+struct SwapEnd {
+  bool done = false;   // the two changed places
+  std::string failed;  // when not done: the name that could not be renamed
+  std::string a_at;    // where A's file is now (A when as it was)
+  std::string b_at;    // where B's file is now (B when as it was)
+};
 
-// Opens menu file NAME (as found) for appending one record, refusing a file
-// that already holds MAXMENU records (with a line saying so). A last line
-// without its line end is ended, so that the record starts a line of its
-// own. OPENED (out) tells whether UNIT is open; FULL (out) whether the file
-// was full.
-void open_menu_for_append(const std::string& name, std::ofstream& UNIT, bool& OPENED, bool& FULL);
+// Swaps the files A and B through the name SCRATCH by three renames (A to
+// SCRATCH, B to A, SCRATCH to B; rename_file), so no content is copied and
+// none can be cut. Either all three are done, or those done are undone and
+// both files are as they were. When a rename of the undoing fails too, the
+// undoing stops there, so that no rename goes over a file that holds the
+// other menu; a_at and b_at then say where each file is. A name SCRATCH
+// already in use is never replaced (it may hold the only copy of a file):
+// the first rename is then not made, and FAILED is A.
+SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH);
+
+// What reading a menu file whole as bytes met.
+enum class MenuBytes {
+  Read,         // the whole file, within the bounds of the menu reader
+  Missing,      // no file of that name: no bytes
+  Unreadable,   // it cannot be opened or read
+  LineTooLong,  // a line longer than MENU_LINE_LIMIT (its number in LINES)
+  TooMany,      // more than MAXMENU lines
+};
+
+// Reads menu file NAME whole, byte for byte, within the bounds of the menu
+// reader (read_menu_records): at most MAXMENU lines, none longer than
+// MENU_LINE_LIMIT, so that no file (a huge one, a device without end) is
+// read further. LINES (out): the lines read (a last one without its line
+// end counts), or the number of the line too long.
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES);
+
+// The bytes of menu file NAME (read_menu_bytes), or false with a line saying
+// why not: the line too long (as MENUIN names it), more records than are
+// read, or error 181 with the name when it cannot be read.
+bool menu_bytes(const std::string& name, std::string& bytes);
+
+// Adds one record to menu file NAME (as found) whose bytes are OLD: asks the
+// label (ADDMENU), then writes the old bytes (a last line without its line
+// end ended, so that the record starts a line of its own) and the record
+// whole under a temporary name that then takes the file's name
+// (write_whole_file), so the file holds either its old bytes or them and the
+// whole record. A failed write is error 195 and "Not added: <name> is as it
+// was."; false then.
+bool append_menu_record(const std::string& name, const std::string& OLD, std::string_view VNAME,
+                        std::string_view PROG);
+
+// The bytes of menu file NAME before a record is appended (read_menu_bytes;
+// none when it does not exist). False when it cannot take one: FULL (out)
+// when it already holds MAXMENU records (with a line saying so), otherwise
+// it could not be read whole (a line too long is named as MENUIN names it).
+bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL);
 
 }  // namespace kebo

@@ -105,20 +105,6 @@ bool menu_lines(const std::string& name, std::vector<std::string>& lines) {
   }
 }
 
-// Copies the bytes of file `from` to `out`, chunk by chunk, so that a write
-// that fails part way shows in `out`'s state (an insertion of the whole
-// stream buffer would not say so); a file that cannot be read whole sets
-// `out`'s badbit as well.
-void copy_bytes(const std::string& from, std::ostream& out) {
-  std::ifstream in(from, std::ios::binary);
-  std::array<char, 8192> chunk{};
-  while (in && out) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.write(chunk.data(), in.gcount());
-  }
-  if (!in.eof() || in.bad()) out.setstate(std::ios::badbit);
-}
-
 // A failed write of a menu file: error 181 and the file's name.
 void not_written(const std::string& name) {
   bool ierr = false;
@@ -262,7 +248,10 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   CHOOSEWORDS(std::span<bool>(S.MENUDO.data() + 1, MAXMENU), S.MENU.NMENU, effect_names(S.MENU), ierr, 0, no_previous,
               std::span<bool>(rev.data() + 1, MAXMENU), MAXMENU, /*MODE=*/4, all, PAGELEN_SETTING, npick, SEPARATORS,
               /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/true);
-  if (ierr || npick == 0) return true;
+  if (ierr || npick == 0) {
+    con().both(free_form("Nothing deleted."));
+    return true;
+  }
 
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
@@ -285,17 +274,24 @@ bool delete_effects(StructureModule& S, CommandState& C) {
       backup);
   if (done != WholeWrite::Done) {
     not_written(menu);
+    // The old menu was already made the backup: the older backup is gone.
+    if (done == WholeWrite::BackupOnly) con().both(free_form(menu + " is as it was; " + backup + " is now a copy of it."));
     return true;
   }
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
+  std::string deleted;
+  for (int i = 1; i <= S.MENU.NMENU; ++i)
+    if (S.MENUDO[static_cast<std::size_t>(i)]) deleted += (deleted.empty() ? "" : ", ") + trimmed(S.MENU.PNAME[static_cast<std::size_t>(i)]);
+  con().both(free_form("Deleted " + deleted + " from " + menu + "; R brings " + (npick == 1 ? "it" : "them") + " back."));
   return true;
 }
 
 // R: the effects menu file and its backup change places by renames, so that
-// a failure leaves both as they were; without a menu file, it becomes a copy
-// of the backup, written whole. The scratch name of the swap is never
-// written over: a file under it (left by a swap that was cut off) may hold
-// the only copy of a menu.
+// a failure leaves both as they were (or, when a roll-back rename fails too,
+// says where each menu is); without a menu file, it becomes a copy of the
+// backup, written whole, when the backup is a menu the menu reader takes.
+// The scratch name of the swap is never written over: a file under it (left
+// by a swap that was cut off) may hold the only copy of a menu.
 void restore_menu() {
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
@@ -305,17 +301,27 @@ void restore_menu() {
     ERRMESS(NO_BACKUP, ierr);
     return;
   }
-  std::string failed;
-  bool done = false;
   if (file_exists(menu)) {
-    done = swap_files_by_renames(menu, backup, scratch, failed);
+    const SwapEnd end = swap_files_by_renames(menu, backup, scratch);
+    if (!end.done) {
+      not_written(end.failed);
+      if (end.a_at != menu || end.b_at != backup) {
+        auto where = [](const std::string& was, const std::string& now) {
+          return now == was ? was + " is as it was" : "the menu that was " + was + " is now " + now;
+        };
+        std::string said = where(menu, end.a_at) + "; " + where(backup, end.b_at) + ".";
+        said[0] = upper_char(said[0]);
+        con().both(free_form(said));
+      }
+      return;
+    }
   } else {
-    done = write_whole_file(menu, [&](std::ostream& out) { copy_bytes(backup, out); }) == WholeWrite::Done;
-    failed = menu;
-  }
-  if (!done) {
-    not_written(failed);
-    return;
+    std::string bytes;
+    if (!menu_bytes(backup, bytes)) return;
+    if (write_whole_file(menu, [&](std::ostream& out) { out << bytes; }) != WholeWrite::Done) {
+      not_written(menu);
+      return;
+    }
   }
   con().screen(free_form("Old Menu File Restored"));
   con().log(free_form("Old Menu File Restored; Previous is KEBOMNU.BAK"));

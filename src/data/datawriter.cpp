@@ -150,7 +150,9 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   if (done != WholeWrite::Done) {
     ERRMESS(181, IERR);
     std::string said = "Not saved: " + name + " was not made.";
-    if (done == WholeWrite::BackupOnly) {
+    if (done == WholeWrite::NotAFile) {
+      said = "Not saved: " + name + " is not a regular file, nor a link to one; it is as it was.";
+    } else if (done == WholeWrite::BackupOnly) {
       said = "Not saved: " + name + " is as it was; " + backup + " is now a copy of it.";
     } else if (existing) {
       said = "Not saved: " + name + " and " + backup + " are as they were.";
@@ -160,6 +162,15 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   }
   NLINES = lines;
   con().both(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved."));
+}
+
+void say_leftover_temporaries(const std::string& DATANAME) {
+  const std::string name = trimmed(DATANAME);
+  if (name.empty()) return;
+  std::string listed;
+  for (const std::string& n : {name, backup_name(name)})
+    for (const std::string& left : leftover_temporaries(n)) listed += " " + left;
+  if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
 }
 
 bool save_data_set(bool DIAGOUT) {

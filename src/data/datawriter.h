@@ -61,12 +61,22 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // <backup> are as they were." ("Not saved: <name> was not made." for a new
 // file) follows the error on the screen and in the log; when only the last
 // rename failed, the line is "Not saved: <name> is as it was; <backup> is now
-// a copy of it." IERR is clear otherwise, and the screen and the log get
-// "Changed file saved; old given .bak extension." ("New data file saved."
-// for a new file). NLINES (out): the record lines written, on
+// a copy of it."; when the name is no regular file (a device, a FIFO, a
+// folder, or a link to one or to nothing), "Not saved: <name> is not a
+// regular file, nor a link to one; it is as it was." IERR is clear
+// otherwise, and the screen and the log get "Changed file saved; old given
+// .bak extension." ("New data file saved." for a new file). NLINES (out):
+// the record lines written, on
 // success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
+
+// The temporary files a save of DATANAME or of its backup that did not
+// finish (a killed run) left beside them, named in one line on the screen
+// and in the log: "Files left by a save that did not finish (remove them
+// when not needed): study.dat.a1B2c3". Nothing is removed: they may hold the
+// only copy of something. Nothing is said when there are none.
+void say_leftover_temporaries(const std::string& DATANAME);
 
 // Saves the data set to its file with SAVEFILE; on success the data count as
 // unchanged, the store as the whole file, and the variable count and record

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/messages.h"
@@ -301,8 +303,15 @@ SettingsRead read_settings_file(bool FIRST) {
 void SAVESETS() {
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
+  // A settings file that is (or links to) a device such as /dev/null keeps
+  // no settings: nothing is written to it, and nothing is said.
   const std::string name = settings_data_name();
-  if (write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); }) != WholeWrite::Done) {
+  const WholeWrite done = write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); });
+  std::error_code ec;
+  if (done == WholeWrite::NotAFile && std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
+    return;
+  }
+  if (done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
     con().both(free_form(SETTINGS_FILE));

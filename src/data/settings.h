@@ -62,7 +62,10 @@ SettingsRead read_settings_file(bool FIRST = true);
 // being settings_data_name()), whole (write_whole_file: a failed write
 // leaves the previous file as it was).
 // When the file cannot be written, error 181 and the file's name are shown
-// and the run goes on.
+// and the run goes on. A settings file that is, or links to, a device (a
+// link to /dev/null: keep no settings) is not written, and nothing is said;
+// any other name that is no regular file (a FIFO, a folder, a link to
+// nothing) is never replaced, with error 181 and its name.
 void SAVESETS();
 
 }  // namespace kebo

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -130,20 +132,80 @@ bool link_or_copy(const fs::path& from, const std::string& to) {
 
 }  // namespace
 
+namespace {
+Renamer renamer = nullptr;
+
+// Flushes the folder that holds `name`, so that a name given by rename lasts
+// (a file system that cannot flush a folder is left as it is).
+void flush_folder_of(const std::string& name) {
+  const fs::path folder = fs::path(name).parent_path();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// Renames `from` to `to`. When both named one file, rename leaves both names
+// in place: the name `from` is then removed, as the rename would have done.
+bool rename_away(const std::string& from, const std::string& to) {
+  if (!rename_file(from, to)) return false;
+  struct stat left {};
+  if (lstat(from.c_str(), &left) == 0) unlink(from.c_str());
+  return true;
+}
+
+// The new file `temp` takes the owner, group and mode of the file `old`
+// describes: the owner and group where the running user may give them (a
+// user may give a file only a group of its own), the group alone otherwise.
+// The mode comes last, as a change of owner may clear its set-id bits.
+void take_owner_and_mode(const std::string& temp, const struct stat& old) {
+  if (chown(temp.c_str(), old.st_uid, old.st_gid) != 0 &&
+      chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither may be given: the new file keeps the running user's own.
+  }
+  chmod(temp.c_str(), old.st_mode & 07777);
+}
+
+}  // namespace
+
+Renamer set_renamer(Renamer r) {
+  Renamer previous = renamer;
+  renamer = r;
+  return previous;
+}
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return (renamer != nullptr ? renamer(from.c_str(), to.c_str()) : std::rename(from.c_str(), to.c_str())) == 0;
+}
+
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup) {
   std::error_code ec;
-  // A symbolic link is written through: the file it points at is replaced,
-  // and the link stays.
+  // What the name holds: a regular file (replaced), nothing (made), or a
+  // symbolic link to a regular file (written through: the file it points at
+  // is replaced, and the link stays). A device, a FIFO or a folder, and a
+  // link to one or to nothing, are never replaced.
   fs::path target = name;
-  if (fs::is_symlink(fs::symlink_status(name, ec))) {
-    fs::path resolved = fs::weakly_canonical(name, ec);
-    if (!ec) target = resolved;
+  struct stat old {};
+  bool replacing = false;
+  struct stat seen {};
+  if (lstat(name.c_str(), &seen) == 0) {
+    if (S_ISLNK(seen.st_mode)) {
+      if (stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return WholeWrite::NotAFile;
+      fs::path resolved = fs::canonical(name, ec);
+      if (ec) return WholeWrite::NotAFile;
+      target = resolved;
+    } else if (S_ISREG(seen.st_mode)) {
+      old = seen;
+    } else {
+      return WholeWrite::NotAFile;
+    }
+    replacing = true;
+  } else if (errno != ENOENT) {
+    return WholeWrite::NotWritten;
   }
   // A file that may not be written (made read-only) is not replaced by a
   // rename either.
-  const fs::file_status old = fs::status(target, ec);
-  const bool replacing = !ec && fs::is_regular_file(old);
   if (replacing && access(target.c_str(), W_OK) != 0) return WholeWrite::NotWritten;
   // A fresh temporary file beside the target, so that the rename stays in
   // one folder (and one file system).
@@ -170,32 +232,52 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
     out.close();
     if (out.fail()) return given_up(WholeWrite::NotWritten);
   }
-  if (!flushed_to_disk(temp)) return given_up(WholeWrite::NotWritten);
-  // The permissions of the file replaced, or those a new file gets.
+  // The owner, group and mode of the file replaced, or the mode a new file gets.
   if (replacing) {
-    fs::permissions(temp, old.permissions(), ec);
+    take_owner_and_mode(temp, old);
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     fs::permissions(temp, static_cast<fs::perms>(0666 & ~mask), ec);
   }
+  if (!flushed_to_disk(temp)) return given_up(WholeWrite::NotWritten);
   // The backup first: the old file stays where it is, under both names.
   if (!backup.empty() && replacing) {
     const std::optional<std::string> reserved = fresh_name(backup, /*keep=*/false);
     if (!reserved) return given_up(WholeWrite::NotRenamed);
     if (!link_or_copy(target, *reserved)) return given_up(WholeWrite::NotRenamed);
     backup_temp = *reserved;
-    fs::rename(backup_temp, backup, ec);
-    if (ec) return given_up(WholeWrite::NotRenamed);
+    if (!rename_away(backup_temp, backup)) return given_up(WholeWrite::NotRenamed);
     backup_temp.clear();
+    flush_folder_of(backup);
     // One rename puts the new file in place of the old.
-    fs::rename(temp, target, ec);
-    if (ec) return given_up(WholeWrite::BackupOnly);
+    if (!rename_away(temp, target.string())) return given_up(WholeWrite::BackupOnly);
+    flush_folder_of(target.string());
     return WholeWrite::Done;
   }
-  fs::rename(temp, target, ec);
-  if (ec) return given_up(WholeWrite::NotRenamed);
+  if (!rename_away(temp, target.string())) return given_up(WholeWrite::NotRenamed);
+  flush_folder_of(target.string());
   return WholeWrite::Done;
+}
+
+std::vector<std::string> leftover_temporaries(const std::string& name) {
+  std::vector<std::string> found;
+  const fs::path p(name);
+  const fs::path folder = p.parent_path();
+  const std::string stem = p.filename().string() + ".";
+  constexpr std::size_t TEMP_SUFFIX = 6;  // mkstemp's six characters
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return found;
+  for (const fs::directory_entry& e : it) {
+    const std::string leaf = e.path().filename().string();
+    if (leaf.size() != stem.size() + TEMP_SUFFIX || !leaf.starts_with(stem)) continue;
+    const bool letters = std::all_of(leaf.begin() + static_cast<std::ptrdiff_t>(stem.size()), leaf.end(),
+                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    if (letters) found.push_back(folder.empty() ? leaf : (folder / leaf).string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::string current_directory() {

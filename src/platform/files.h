@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kebo {
 
@@ -40,6 +41,8 @@ enum class WholeWrite {
                // as it was
   BackupOnly,  // the backup was made (a copy of the old file, in place of any older backup), but the new file
                // could not take the name: the file is as it was
+  NotAFile,    // the name is, or leads by a symbolic link to, no regular file (a device, a FIFO, a folder), or is a
+               // link that leads nowhere: nothing was written, nothing made beside it
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut
@@ -51,13 +54,34 @@ enum class WholeWrite {
 // first made the backup: a hard link to it (a copy where the file system has
 // none) under a temporary name takes `backup` by rename, in place of any
 // older file of that name; otherwise the file is replaced. A name that is a
-// symbolic link is written through to the file it points at, and stays a
-// link. The new file gets the permissions of the file it replaces; a file
-// that may not be written (read-only) is not replaced (NotWritten). On a
-// failure every temporary file is removed, also when `write` throws (the
-// exception goes on).
+// symbolic link to a regular file is written through to that file, and stays
+// a link; a name that is or leads to anything else, or a link that leads
+// nowhere, is never replaced (NotAFile). The new file gets the owner, group
+// and mode of the file it replaces, as far as the running user may set them;
+// a file that may not be written (read-only) is not replaced (NotWritten).
+// A temporary name still in use after its rename (the file it was renamed
+// over was the same file: a data file that is its own backup) is removed.
+// After the renames the folder is flushed as well, so that the new name
+// lasts. On a failure every temporary file is removed, also when `write`
+// throws (the exception goes on).
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {});
+
+// The names beside `name` that a whole write of it cut off (a killed run)
+// may have left: `name`, a point and six letters or digits, each with the
+// folder part of `name`, sorted. Nothing is removed.
+std::vector<std::string> leftover_temporaries(const std::string& name);
+
+// Renames a file as rename(2) does, through the stand-in below when one is
+// installed; true when done. write_whole_file and the menu swaps rename only
+// through it.
+bool rename_file(const std::string& from, const std::string& to);
+
+// A stand-in for rename(2) (0 when done, as it returns): tests install one to
+// make one chosen rename fail. Returns the previous stand-in; nullptr puts
+// the system's rename back.
+using Renamer = int (*)(const char* from, const char* to);
+Renamer set_renamer(Renamer renamer);
 
 // The current directory.
 std::string current_directory();

@@ -2,8 +2,13 @@
 #include "create/menu_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "console/dialogue_memory.h"
@@ -11,6 +16,7 @@
 #include "create/program_text.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -228,13 +234,149 @@ TEST_F(MenuFiles, AFullFileTakesNoFurtherRecord) {
     for (int k = 1; k <= MAXMENU; ++k) out << "C" << k << "\n";
   }
   ScriptConsole script;
-  std::ofstream unit;
-  bool opened = true, full = false;
-  open_menu_for_append(menu_file_name(COMBINATIONS_MENU), unit, opened, full);
+  std::string old;
+  bool full = false;
+  EXPECT_FALSE(menu_bytes_for_append(menu_file_name(COMBINATIONS_MENU), old, full));
   EXPECT_TRUE(full);
-  EXPECT_FALSE(opened);
   EXPECT_EQ(script.screen_lines(),
             (Lines{" The menu file comb.mnu already holds 100 records, the most it can; nothing is added."}));
+}
+
+TEST_F(MenuFiles, ARecordNotInColumnOneIsNamedByItsLine) {
+  // The starter menu copied with the indent of a README block: each line
+  // that starts with a blank or a TAB is named; a blank line is a record of
+  // its own and is not.
+  const std::string good = menu_record("RECIP", "Reciprocated tie", "$$T!");
+  std::ofstream("kebo.mnu") << good << "\n    TWOPATH Two-paths\n\n   \n\tRT x\n";
+  std::fstream unit("kebo.mnu");
+  MenuTables t;
+  bool ierr = true;
+  ScriptConsole script;
+  MENUIN(t, unit, ierr, /*QUIET=*/true, "kebo.mnu");
+  EXPECT_FALSE(ierr);
+  EXPECT_EQ(t.NMENU, 5);
+  const std::string tail = " does not start in column 1, where a record's name begins; it cannot be used.";
+  EXPECT_EQ(script.log_lines(), (Lines{" Line 2 of kebo.mnu" + tail, " Line 5 of kebo.mnu" + tail}));
+  EXPECT_EQ(script.screen_lines(), script.log_lines());
+}
+
+TEST_F(MenuFiles, AMenuIsReadAsBytesOnlyWithinTheReadersBounds) {
+  const std::string line(MENU_LINE_LIMIT, 'a');
+  std::string hundred;
+  for (int k = 1; k <= MAXMENU; ++k) hundred += "E" + std::to_string(k) + "\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    MenuBytes got;
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", MenuBytes::Read, 0},
+      {"one record, no line end", "RECIP", MenuBytes::Read, 1},
+      {"carriage returns kept", "A\r\nB\r\n", MenuBytes::Read, 2},
+      {"a line at the bound, with a carriage return", line + "\r\nB", MenuBytes::Read, 2},
+      {"a last line at the bound", "A\n" + line, MenuBytes::Read, 2},
+      {"one past the bound", "A\n" + line + "a\nB\n", MenuBytes::LineTooLong, 2},
+      {"one past the bound at the end", "A\n" + line + "a", MenuBytes::LineTooLong, 2},
+      {"no line end at all", std::string(100000, 'x'), MenuBytes::LineTooLong, 1},
+      {"100 records", hundred, MenuBytes::Read, MAXMENU},
+      {"100 records, then a blank line", hundred + "\n", MenuBytes::TooMany, MAXMENU},
+      {"101 records", hundred + "X", MenuBytes::TooMany, MAXMENU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("m.mnu", std::ios::binary) << c.text;
+    std::string bytes = "stale";
+    int lines = -1;
+    EXPECT_EQ(read_menu_bytes("m.mnu", bytes, lines), c.got);
+    EXPECT_EQ(lines, c.lines);
+    if (c.got == MenuBytes::Read) {
+      EXPECT_EQ(bytes, c.text);
+    }
+    // The menu reader takes what this takes and refuses a line it refuses.
+    std::istringstream in(c.text);
+    MenuTables t;
+    bool ignored = false;
+    EXPECT_EQ(read_menu_records(in, t, ignored), c.got != MenuBytes::LineTooLong);
+  }
+  std::string bytes;
+  int lines = -1;
+  EXPECT_EQ(read_menu_bytes("none.mnu", bytes, lines), MenuBytes::Missing);
+  EXPECT_TRUE(bytes.empty());
+}
+
+// The renames the swap makes, in order from 1, and the set of them that fail.
+int swap_renames = 0;
+std::set<int> failing_renames;
+int failing_renamer(const char* from, const char* to) {
+  if (failing_renames.contains(++swap_renames)) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+TEST_F(MenuFiles, ASwapWhoseUndoingFailsStopsAndSaysWhereEachFileIs) {
+  // Renames: 1 A to S, 2 B to A, 3 S to B; undoing: B to A failed: S to A;
+  // S to B failed: A to B, then S to A. No rename may go over a file that
+  // holds the other menu.
+  struct Case {
+    std::set<int> failing;
+    bool done;
+    const char* failed;
+    const char* a_at;  // where A's text is afterwards
+    const char* b_at;
+  };
+  const Case cases[] = {
+      {{}, true, "", "B", "A"},
+      {{1}, false, "A", "A", "B"},
+      {{2}, false, "B", "A", "B"},
+      {{2, 3}, false, "B", "S", "B"},
+      {{3}, false, "S", "A", "B"},
+      {{3, 4}, false, "S", "S", "A"},
+      {{3, 5}, false, "S", "S", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.failing));
+    for (const char* n : {"A", "B", "S"}) std::filesystem::remove(n);
+    std::ofstream("A") << "menu A\n";
+    std::ofstream("B") << "menu B\n";
+    swap_renames = 0;
+    failing_renames = c.failing;
+    set_renamer(failing_renamer);
+    const SwapEnd end = swap_files_by_renames("A", "B", "S");
+    set_renamer(nullptr);
+    EXPECT_EQ(end.done, c.done);
+    EXPECT_EQ(end.failed, c.failed);
+    EXPECT_EQ(end.a_at, c.a_at);
+    EXPECT_EQ(end.b_at, c.b_at);
+    EXPECT_EQ(read_file(c.a_at), "menu A\n");
+    EXPECT_EQ(read_file(c.b_at), "menu B\n");
+  }
+}
+
+TEST_F(MenuFiles, AnAppendedRecordIsWrittenWholeWithTheOldBytes) {
+  // Old bytes with and without a final line end (and a carriage return an
+  // editor left) come back as they were, the record on a line of its own.
+  const std::string record = menu_record("RT", "Both", "%A,B") + "\n";
+  for (const std::string& old : {std::string(), std::string("AB      x\r\n"), std::string("AB      x")}) {
+    SCOPED_TRACE(old);
+    std::ofstream("comb.mnu", std::ios::binary) << old;
+    ScriptConsole script("Both\n");
+    std::string bytes;
+    bool full = true;
+    ASSERT_TRUE(menu_bytes_for_append("comb.mnu", bytes, full));
+    EXPECT_FALSE(full);
+    EXPECT_TRUE(append_menu_record("comb.mnu", bytes, "RT", "%A,B"));
+    EXPECT_EQ(read_file("comb.mnu"), old + (old.empty() || old.back() == '\n' ? "" : "\n") + record);
+  }
+  // A menu file that is a FIFO is not replaced: error 195 and the name.
+  std::filesystem::remove("comb.mnu");
+  ASSERT_EQ(mkfifo("comb.mnu", 0600), 0);
+  ScriptConsole script("Both\n");
+  EXPECT_FALSE(append_menu_record("comb.mnu", "", "RT", "%A,B"));
+  EXPECT_EQ(script.log_lines().back(), " Not added: comb.mnu is as it was.");
+  EXPECT_TRUE(std::filesystem::is_fifo("comb.mnu"));
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "data/datawriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -12,6 +15,8 @@
 
 #include "data/data_testing.h"
 #include "platform/console.h"
+#include "platform/files.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
@@ -228,6 +233,57 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
     }
   }
+}
+
+// Fails the rename that gives the new file the data file's name, the last
+// one of a save; every other rename is made.
+int fail_rename_to_data(const char* from, const char* to) {
+  if (std::string(to) == "study.dat") {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+TEST_F(DataWriter, WhenOnlyTheLastRenameFailsTheSaveSaysTheBackupIsACopy) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  write("study.dat", "the user's data\n");
+  write("study.BAK", "an older version\n");
+  ScriptConsole script;
+  bool ierr = false;
+  int lines = -1;
+  set_renamer(fail_rename_to_data);
+  SAVEFILE(ierr, false, "study.dat", DATASET.VARNAME.data(), false, false,
+           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  set_renamer(nullptr);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(lines, -1);
+  EXPECT_EQ(read("study.dat"), "the user's data\n");
+  EXPECT_EQ(read("study.BAK"), "the user's data\n");  // the older version is gone
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{numbered(" ERROR #181: Unable to save file; it may be in use."),
+                                      " Not saved: study.dat is as it was; study.BAK is now a copy of it."}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(DataWriter, ANameThatIsNoRegularFileIsNotSaved) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  std::filesystem::create_symlink("nowhere/study.dat", "gone.dat");
+  for (const char* name : {"pipe.dat", "gone.dat"}) {
+    SCOPED_TRACE(name);
+    ScriptConsole script;
+    bool ierr = false;
+    int lines = -1;
+    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
+             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+    EXPECT_TRUE(ierr);
+    EXPECT_EQ(script.log_lines().at(1),
+              " Not saved: " + std::string(name) + " is not a regular file, nor a link to one; it is as it was.");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.dat"));
+  EXPECT_TRUE(std::filesystem::is_symlink("gone.dat"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {

@@ -1,16 +1,22 @@
 #include "data/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
 #include "support/temp_folder.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
@@ -289,6 +295,51 @@ TEST_F(SettingsFile, ARewriteReplacesTheFileWholeAndLeavesNoOtherFile) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsFile, ALinkToADeviceKeepsNoSettingsAndAnyOtherNonFileIsNotReplaced) {
+  // KEBO.STS a link to a character device (a copy of /dev/null made here
+  // when the test runs as root; otherwise /dev/null itself, which a user
+  // cannot replace): nothing is written and nothing said, the device stays.
+  // A link to a FIFO, a FIFO and a link to nothing: error 181 and the name;
+  // each stays what it was and nothing is made beside it.
+  std::string device = "/dev/null";
+  if (geteuid() == 0 && mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) device = "null";
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    bool said;
+  };
+  const Case cases[] = {
+      {"a link to a device", [&] { fs::create_symlink(device, SETTINGS_FILE); }, false},
+      {"a link to a FIFO", [] { fs::create_symlink("pipe", SETTINGS_FILE); }, true},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo(SETTINGS_FILE, 0600), 0); }, true},
+      {"a link to nothing", [] { fs::create_symlink("gone/KEBO.STS", SETTINGS_FILE); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(SETTINGS_FILE);
+    c.make();
+    const fs::file_type kind = fs::symlink_status(SETTINGS_FILE).type();
+    std::vector<std::string> before;
+    for (const auto& e : fs::directory_iterator(".")) before.push_back(e.path().filename().string());
+    ScriptConsole script;
+    SAVESETS();
+    EXPECT_EQ(fs::symlink_status(SETTINGS_FILE).type(), kind);
+    std::vector<std::string> after;
+    for (const auto& e : fs::directory_iterator(".")) after.push_back(e.path().filename().string());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_TRUE(fs::is_fifo("pipe"));
+    if (c.said) {
+      EXPECT_EQ(script.log_lines(),
+                (std::vector<std::string>{testing::numbered(" ERROR #181: Unable to save file; it may be in use."), " KEBO.STS"}));
+    } else {
+      EXPECT_TRUE(script.log_lines().empty());
+      EXPECT_TRUE(script.screen_lines().empty());
+    }
+  }
 }
 
 }  // namespace

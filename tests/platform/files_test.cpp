@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -191,7 +193,7 @@ TEST_F(FilesTest, AFailedWholeWriteLeavesEveryFileAsItWas) {
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "held.BAK"}));
   }
   // A name that a folder holds cannot take the new file; nothing is left.
-  EXPECT_EQ(write_whole_file(path("held.BAK"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotRenamed);
+  EXPECT_EQ(write_whole_file(path("held.BAK"), [](std::ostream& out) { out << "x\n"; }), WholeWrite::NotAFile);
   EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat", "held.BAK"}));
   // A read-only file is not replaced (a test run as root may write anything).
   if (geteuid() != 0) {
@@ -249,6 +251,152 @@ TEST_F(FilesTest, TheBackupIsTheOldFileItselfMadeBeforeTheNewFileTakesTheName) {
   EXPECT_EQ(old_id, 1u);
   EXPECT_EQ(fs::hard_link_count(path("data.BAK")), 1u);  // the old name now holds the new file
   EXPECT_EQ(text_of(path("data.dat")), "new\n");
+}
+
+// The kind of file a name holds, its link not followed.
+char kind_of(const std::string& name) {
+  struct stat st {};
+  if (lstat(name.c_str(), &st) != 0) return '-';
+  if (S_ISLNK(st.st_mode)) return 'l';
+  if (S_ISFIFO(st.st_mode)) return 'p';
+  if (S_ISCHR(st.st_mode)) return 'c';
+  if (S_ISDIR(st.st_mode)) return 'd';
+  return S_ISREG(st.st_mode) ? 'f' : '?';
+}
+
+TEST_F(FilesTest, OnlyARegularFileIsReplacedAndALinkToAnythingElseIsLeftAlone) {
+  // A FIFO, a folder, a character device (a copy of /dev/null made here when
+  // the test runs as root; otherwise /dev/null itself, which a user cannot
+  // replace), links to each, a link that leads nowhere and a loop of links:
+  // nothing is written, nothing is made beside them, each stays what it was.
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+  fs::create_directory(path("folder"));
+  std::string device = "/dev/null";
+  if (geteuid() == 0 && mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) device = path("null");
+  fs::create_symlink(path("pipe"), path("to_pipe"));
+  fs::create_symlink(path("folder"), path("to_folder"));
+  fs::create_symlink(device, path("to_device"));
+  fs::create_symlink(path("gone/data.dat"), path("dangling"));
+  fs::create_symlink(path("dangling_here"), path("nowhere"));  // a target beside it that does not exist
+  fs::create_symlink(path("loop_b"), path("loop_a"));
+  fs::create_symlink(path("loop_a"), path("loop_b"));
+  const std::vector<std::string> before = names_in(folder_.path());
+  for (const char* name :
+       {"pipe", "folder", "to_pipe", "to_folder", "to_device", "dangling", "nowhere", "loop_a"}) {
+    SCOPED_TRACE(name);
+    const char kind = kind_of(path(name));
+    EXPECT_EQ(write_whole_file(
+                  path(name), [](std::ostream& out) { out << "new\n"; }, path(std::string(name) + ".BAK")),
+              WholeWrite::NotAFile);
+    EXPECT_EQ(kind_of(path(name)), kind);
+    EXPECT_EQ(names_in(folder_.path()), before);
+  }
+  EXPECT_EQ(kind_of(device), 'c');
+  EXPECT_EQ(kind_of(path("pipe")), 'p');
+  EXPECT_TRUE(names_in(path("folder")).empty());
+  EXPECT_FALSE(fs::exists(path("gone")));
+}
+
+TEST_F(FilesTest, TheNewFileKeepsTheOwnerGroupAndModeOfTheOld) {
+  // Modes and (as root, who may give a file to anyone) owners that differ
+  // from the running user's; a user who may not give them keeps the mode.
+  struct Case {
+    mode_t mode;
+    uid_t uid;
+    gid_t gid;
+  };
+  const bool root = geteuid() == 0;
+  const Case cases[] = {{0640, 1234, 5678}, {0600, 4321, 0}, {0444 | 0200, 1, 1}, {0755, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::ofstream(path("data.dat")) << "old\n";
+    ASSERT_EQ(chmod(path("data.dat").c_str(), c.mode), 0);
+    if (root) {
+      ASSERT_EQ(chown(path("data.dat").c_str(), c.uid, c.gid), 0);
+    }
+    struct stat old {};
+    ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
+    EXPECT_EQ(write_whole_file(
+                  path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+              WholeWrite::Done);
+    struct stat now {};
+    ASSERT_EQ(stat(path("data.dat").c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, old.st_ino);  // a new file
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(now.st_gid, old.st_gid);
+    EXPECT_EQ(text_of(path("data.dat")), "new\n");
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+  }
+}
+
+// The renames write_whole_file makes, and which of them fails (0: none).
+int renames_made = 0;
+int failing_rename = 0;
+int counting_renamer(const char* from, const char* to) {
+  if (++renames_made == failing_rename) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+TEST_F(FilesTest, EachRenameThatFailsIsSaidForWhatItLeft) {
+  struct Case {
+    int failing;
+    WholeWrite result;
+    const char* data;    // afterwards
+    const char* backup;  // afterwards
+  };
+  const Case cases[] = {
+      {1, WholeWrite::NotRenamed, "old\n", "older\n"},  // the backup's rename
+      {2, WholeWrite::BackupOnly, "old\n", "old\n"},    // the new file's: the backup is made
+      {0, WholeWrite::Done, "new\n", "old\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    fs::remove(path("data.dat"));  // after BackupOnly the two names hold one file
+    fs::remove(path("data.BAK"));
+    std::ofstream(path("data.dat")) << "old\n";
+    std::ofstream(path("data.BAK")) << "older\n";
+    renames_made = 0;
+    failing_rename = c.failing;
+    EXPECT_EQ(set_renamer(counting_renamer), nullptr);
+    const WholeWrite got = write_whole_file(
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+    EXPECT_EQ(set_renamer(nullptr), counting_renamer);
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(renames_made, c.failing == 1 ? 1 : 2);
+    EXPECT_EQ(text_of(path("data.dat")), c.data);
+    EXPECT_EQ(text_of(path("data.BAK")), c.backup);
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+  }
+}
+
+TEST_F(FilesTest, ADataFileThatIsItsOwnBackupLeavesNoTemporaryName) {
+  // After a save whose last rename failed the two names hold one file: the
+  // rename of the backup's temporary name over it does nothing, and that
+  // name is removed.
+  std::ofstream(path("data.dat")) << "old\n";
+  ASSERT_EQ(link(path("data.dat").c_str(), path("data.BAK").c_str()), 0);
+  EXPECT_EQ(write_whole_file(
+                path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+            WholeWrite::Done);
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old\n");
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+}
+
+TEST_F(FilesTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
+  for (const char* leaf : {"data.dat", "data.dat.Ab12Cd", "data.dat.zzzzzz", "data.dat.Ab12C", "data.dat.Ab12Cde",
+                           "data.dat.Ab1_Cd", "xdata.dat.Ab12Cd", "data.BAK.Q9q9Q9"})
+    std::ofstream(path(leaf)) << "x\n";
+  EXPECT_EQ(leftover_temporaries(path("data.dat")),
+            (std::vector<std::string>{path("data.dat.Ab12Cd"), path("data.dat.zzzzzz")}));
+  EXPECT_EQ(leftover_temporaries(path("data.BAK")), (std::vector<std::string>{path("data.BAK.Q9q9Q9")}));
+  EXPECT_EQ(leftover_temporaries("data.dat"), (std::vector<std::string>{"data.dat.Ab12Cd", "data.dat.zzzzzz"}));
+  EXPECT_TRUE(leftover_temporaries(path("other.dat")).empty());
+  EXPECT_EQ(names_in(folder_.path()).size(), 8u);
 }
 
 // With a stand-in installed no shell runs: the line goes to it, and its

@@ -3,6 +3,7 @@
 // and a file cut short says so when it is read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -98,6 +99,33 @@ TEST(DataSafety, ASaveWithRoomReplacesTheFileAndKeepsTheOldOneWholeAsTheBackup) 
             " 1     1     2     -99.0000000 \n"
             " 1     1     3       3.0000000 \n");
   EXPECT_EQ(r.files.size(), 4u);  // the file, its backup, the settings and the log
+}
+
+TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
+  // A killed save leaves its temporary files beside the data file and its
+  // backup: the load names them in one line; they stay for the user to
+  // judge. A name that only looks alike (five characters, another stem) is
+  // not one.
+  const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+  const std::map<std::string, std::string> left = {
+      {"study.dat.Ab12Cd", "$NVAR:  1\n 1  "}, {"study.BAK.x9Y8z7", data}, {"study.dat.Ab12C", "x"}, {"other.dat.Ab12Cd", "x"}};
+  Session s;
+  s.files = left;
+  s.files["study.dat"] = data;
+  s.input = "study.dat\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string line =
+      " Files left by a save that did not finish (remove them when not needed): study.dat.Ab12Cd study.BAK.x9Y8z7";
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+  EXPECT_NE(r.screen.find(line + "\n"), std::string::npos);
+  for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
+
+  // Without them nothing is said.
+  Session clean;
+  clean.files = {{"study.dat", data}};
+  clean.input = s.input;
+  EXPECT_EQ(run_session(clean).log().find("Files left"), std::string::npos);
 }
 
 TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,153 @@ TEST(MenuFilesSession, ARecordAppendedToAMenuWithoutAFinalLineEndStartsALine) {
   // CREATE's combination program has its '%' and ',' blanked out.
   EXPECT_EQ(r.files["comb.mnu"], comb + "\n" + padded("ring", 8) + padded("Ring", 45) + padded(" A B", 255) + "\n")
       << r.log();
+}
+
+TEST(MenuFilesSession, AnAppendUnderAFileSizeLimitLeavesTheOldBytesOrThemAndOneWholeRecord) {
+  // kebo.mnu and comb.mnu of 40 records each (12,360 bytes, more than the
+  // log and the settings file take), with and without a final line end; a
+  // combination is added to each (a 309-byte record) under file-size limits
+  // from below the old size to past the new one (RLIMIT_FSIZE stands for a
+  // full disk). Each file afterwards is its old bytes, or them (a missing
+  // line end added) and the whole record: never a cut record.
+  std::string menu, comb;
+  for (int k = 10; k < 50; ++k) {
+    menu += record("E" + std::to_string(k), "Effect " + std::to_string(k), "$$T!");
+    comb += record("C" + std::to_string(k), "Effect " + std::to_string(k), "%A,B");
+  }
+  const std::string effect = padded("RT", 8) + padded("Both", 45) + padded("%E10,E11", 255) + "\n";
+  const std::string ring = padded("ring", 8) + padded("Ring", 45) + padded(" A B", 255) + "\n";
+  const std::string e195 = numbered_line(195, "Some sort of file error occurred saving program.");
+  const std::size_t old_size = menu.size();
+  ASSERT_EQ(old_size, comb.size());
+  for (bool ended : {true, false}) {
+    const std::string old_menu = ended ? menu : menu.substr(0, old_size - 1);
+    const std::string old_comb = ended ? comb : comb.substr(0, old_size - 1);
+    const std::string new_menu = menu + effect, new_comb = comb + ring;
+    std::vector<std::uint64_t> limits = {0};
+    for (std::uint64_t cut = old_size - 120; cut <= new_menu.size() + 1; cut += 37) limits.push_back(cut);
+    limits.push_back(new_menu.size() - 1);
+    limits.push_back(new_menu.size());
+    for (std::uint64_t limit : limits) {
+      SCOPED_TRACE(std::string(ended ? "ended" : "not ended") + " at " + std::to_string(limit));
+      Session s;
+      s.files = {{"net.dat", NET}, {"kebo.mnu", old_menu}, {"comb.mnu", old_comb}};
+      s.input =
+          "net.dat\n\n"
+          "STRUCTUR\nC\nRT\nE10 E11\nBoth\nX\n"  // a combination of effects for kebo.mnu
+          "CREATE\ny\nring\nA B\nRing\n\n"     // a combination of variables for comb.mnu
+          "EXIT\n\n\n";
+      s.file_size_limit = limit;
+      SessionResult r = run_session(s);
+      EXPECT_EQ(r.status, 0) << r.screen;
+      const bool room = limit == 0 || limit >= new_menu.size();
+      EXPECT_EQ(r.files["kebo.mnu"], room ? new_menu : old_menu);
+      EXPECT_EQ(r.files["comb.mnu"], room ? new_comb : old_comb);
+      EXPECT_EQ(r.files.size(), 5u);  // net.dat, the two menus, KEBO.STS and the log: no temporary file
+      if (!room) {
+        EXPECT_TRUE(has_blocks(r.log(), {{e195, " Not added: kebo.mnu is as it was."},
+                                         {e195, " Not added: comb.mnu is as it was."}}))
+            << r.log();
+      } else {
+        EXPECT_EQ(r.log().find("ERROR"), std::string::npos) << r.log();
+      }
+    }
+  }
+}
+
+TEST(MenuFilesSession, ARecordIndentedAsInAReadmeBlockIsNamedByItsLine) {
+  // The starter menu copied from an indented block: every line starts in
+  // column 5. Each is named when the menu is read; the file is not changed.
+  const std::string indented = "    RECIP   Reciprocated tie                             $$T!\n"
+                               "    TWOPATH Two-paths                                    $$D*!\n"
+                               "    RT      Reciprocity and two-paths                    %RECIP,TWOPATH\n";
+  Session s;
+  s.files = {{"net.dat", NET}, {"kebo.mnu", indented}};
+  s.input = "net.dat\n\nSTRUCTUR\nL\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string tail = " of kebo.mnu does not start in column 1, where a record's name begins; it cannot be used.";
+  EXPECT_TRUE(has_blocks(r.log(), {{"  > L", " Line 1" + tail, " Line 2" + tail, " Line 3" + tail}})) << r.log();
+  EXPECT_EQ(r.files["kebo.mnu"], indented);
+}
+
+TEST(MenuFilesSession, TheReadmesStarterMenuCopiedAsItStandsIsReadWhole) {
+  // The fenced block of the README, copied byte for byte from the raw file.
+  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/../../../README.md", std::ios::binary);
+  ASSERT_TRUE(in.is_open());
+  std::stringstream readme;
+  readme << in.rdbuf();
+  const std::string fence = "```text\nRECIP ";
+  const std::size_t from = readme.str().find(fence);
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t start = from + fence.size() - 6;
+  const std::string starter = readme.str().substr(start, readme.str().find("```", start) - start);
+  EXPECT_EQ(starter, record("RECIP", "Reciprocated tie", "$$T!") + record("TWOPATH", "Two-paths", "$$D*!") +
+                         record("RT", "Reciprocity and two-paths", "%RECIP,TWOPATH"));
+  Session s;
+  s.files = {{"net.dat", NET}, {"kebo.mnu", starter}};
+  s.input = "net.dat\n\nSTRUCTUR\nL\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(r.log(), {{"  > L", std::string(37, ' ') + "Effects in Memory",
+                                    "  NAME" + std::string(39, ' ') + "LABEL", "RECIP     Reciprocated tie",
+                                    "TWOPATH   Two-paths", "RT        Reciprocity and two-paths"}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("column 1"), std::string::npos);
+}
+
+TEST(MenuFilesSession, RestoreWithoutAMenuCopiesOnlyABackupTheMenuReaderTakes) {
+  // KEBOMNU.BAK with a line too long, or with more records than are read:
+  // refused with a line saying why; no kebo.mnu is made.
+  std::string many;
+  for (int k = 1; k <= 101; ++k) many += "E" + std::to_string(k) + "\n";
+  struct Case {
+    const char* what;
+    std::string backup;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"a line too long", MENU + std::string(5000, 'x'),
+       " Line 3 of KEBOMNU.BAK is longer than 500 characters; it cannot be read."},
+      {"101 records", many, " The menu file KEBOMNU.BAK holds more than 100 records, more than are read; it is not used."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"net.dat", NET}, {"KEBOMNU.BAK", c.backup}};
+    s.input = "net.dat\n\nSTRUCTUR\nR\nX\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{"  > R", c.said, " *** STRUCTURE MENU ***"}})) << r.log();
+    EXPECT_EQ(r.files.count("kebo.mnu"), 0u);
+    EXPECT_EQ(r.files["KEBOMNU.BAK"], c.backup);
+  }
+}
+
+TEST(MenuFilesSession, SubtractSaysWhatItDeletedAndNothingWhenNothingMatches) {
+  struct Case {
+    const char* typed;
+    std::string said;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"S\nTWOPATH\n", " Deleted TWOPATH from kebo.mnu; R brings it back.", true},
+      {"S\n\n", " Nothing deleted.", false},
+      {"S\nSAMESPON\n\n", " Nothing deleted.", false},  // a variable's name typed one question late, then Enter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    s.files = {{"net.dat", NET}, {"kebo.mnu", MENU}};
+    s.input = "net.dat\n\nSTRUCTUR\n" + std::string(c.typed) + "X\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{" Enter the structures to delete:"}, {c.said}, {" *** STRUCTURE MENU ***"}}))
+        << r.log();
+    EXPECT_NE(r.screen.find(c.said + "\n"), std::string::npos);
+    EXPECT_EQ(r.files["kebo.mnu"], c.changed ? BACKUP + "" : MENU);
+    EXPECT_EQ(r.files.count("KEBOMNU.BAK"), c.changed ? 1u : 0u);
+  }
 }
 
 TEST(MenuFilesSession, WithoutAnEffectsMenuTheErrorNamesTheFile) {

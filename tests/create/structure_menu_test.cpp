@@ -1,0 +1,170 @@
+// The STRUCTURE menu's S and R when a rename fails: what each says is on
+// disk, and that no menu is lost. The renames fail through the stand-in of
+// platform/files.
+#include "create/structure_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "console/dialogue_memory.h"
+#include "create/findname.h"
+#include "create/menu_files.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A record as a user's editor keeps it: the program without trailing blanks.
+std::string record(const std::string& name, const std::string& label, const std::string& prog) {
+  return padded(name, 8) + padded(label, 45) + prog + "\n";
+}
+const std::string MENU = record("RECIP", "Reciprocated tie", "$$T!") + record("TWOPATH", "Two-paths", "$$D*!");
+const std::string OLDER = record("OLD", "An older backup", "$$T!");
+
+// The renames made, in order from 1, and the one that fails (0: none); a
+// second one (0: none) for the undoing of a swap.
+int renames = 0;
+int failing = 0;
+int failing_too = 0;
+int renamer(const char* from, const char* to) {
+  ++renames;
+  if (renames == failing || renames == failing_too) {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+class StructureMenu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DYADSTOR.reset();
+    DATASET.reset();
+    reset_all_options();
+    DIALOGUE_MEMORY.reset();
+    FINDMEM.reset();
+    renames = 0;
+    failing = failing_too = 0;
+  }
+  void TearDown() override { set_renamer(nullptr); }
+  // Runs STRUCTURE with the letters and answers typed (X ends it); the log's lines.
+  static Lines run(const std::string& typed) {
+    ScriptConsole script(typed + "X\n");
+    auto module = std::make_unique<StructureModule>();
+    bool debugexec = false, debugmat = false, byname = true;
+    set_renamer(renamer);
+    DOPSTAR(*module, debugexec, debugmat, byname);
+    set_renamer(nullptr);
+    return script.log_lines();
+  }
+  static bool holds(const Lines& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  TempFolder folder{"structure"};
+};
+
+const std::string E181 = numbered_line(181, "Unable to save file; it may be in use.");
+
+TEST_F(StructureMenu, SubtractSaysWhatItDeletedOrThatTheBackupIsNowACopy) {
+  const std::string shortened = record("RECIP", "Reciprocated tie", "$$T!");
+  struct Case {
+    const char* what;
+    const char* typed;
+    int failing;      // the rename that fails: 1 the backup's, 2 the new menu's
+    std::string menu, backup;
+    Lines said;       // lines of the log, in order
+  };
+  const std::vector<Case> cases = {
+      {"deleted", "S\nTWOPATH\n", 0, shortened, MENU,
+       {" Old menu file changed to KEBOMNU.BAK", " Deleted TWOPATH from kebo.mnu; R brings it back."}},
+      {"two deleted", "S\nTWOPATH RECIP\n", 0, "", MENU,
+       {" Deleted RECIP, TWOPATH from kebo.mnu; R brings them back."}},
+      {"Enter", "S\n\n", 0, MENU, OLDER, {" Nothing deleted."}},
+      {"the backup's rename fails", "S\nTWOPATH\n", 1, MENU, OLDER, {E181, " kebo.mnu"}},
+      {"the new menu's rename fails", "S\nTWOPATH\n", 2, MENU, MENU,
+       {E181, " kebo.mnu", " kebo.mnu is as it was; KEBOMNU.BAK is now a copy of it."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("kebo.mnu") << MENU;
+    std::ofstream("KEBOMNU.BAK") << OLDER;
+    renames = 0;
+    failing = c.failing;
+    const Lines log = run(c.typed);
+    EXPECT_EQ(read_file("kebo.mnu"), c.menu);
+    EXPECT_EQ(read_file("KEBOMNU.BAK"), c.backup);
+    auto at = log.begin();
+    for (const std::string& line : c.said) {
+      at = std::find(at, log.end(), line);
+      EXPECT_NE(at, log.end()) << line;
+    }
+    EXPECT_EQ(holds(log, " Nothing deleted."), c.typed == std::string("S\n\n"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  }
+}
+
+TEST_F(StructureMenu, RestoreStopsWhenItsUndoingFailsAndSaysWhereEachMenuIs) {
+  // Renames: 1 kebo.mnu to KEBO9.SCR, 2 KEBOMNU.BAK to kebo.mnu, 3 KEBO9.SCR
+  // to KEBOMNU.BAK; undoing 3: 4 kebo.mnu to KEBOMNU.BAK, 5 KEBO9.SCR to
+  // kebo.mnu.
+  struct Case {
+    int failing, failing_too;
+    const char* failed;
+    const char* menu_at;    // where the menu of kebo.mnu is afterwards
+    const char* backup_at;  // where the menu of KEBOMNU.BAK is
+    std::string where;      // the line that says so ("" when both are as they were)
+  };
+  const Case cases[] = {
+      {3, 0, "KEBO9.SCR", "kebo.mnu", "KEBOMNU.BAK", ""},
+      {2, 3, "KEBOMNU.BAK", "KEBO9.SCR", "KEBOMNU.BAK",
+       " The menu that was kebo.mnu is now KEBO9.SCR; KEBOMNU.BAK is as it was."},
+      {3, 4, "KEBO9.SCR", "KEBO9.SCR", "kebo.mnu",
+       " The menu that was kebo.mnu is now KEBO9.SCR; the menu that was KEBOMNU.BAK is now kebo.mnu."},
+      {3, 5, "KEBO9.SCR", "KEBO9.SCR", "KEBOMNU.BAK",
+       " The menu that was kebo.mnu is now KEBO9.SCR; KEBOMNU.BAK is as it was."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.failing) + " " + std::to_string(c.failing_too));
+    for (const char* n : {"kebo.mnu", "KEBOMNU.BAK", "KEBO9.SCR"}) std::filesystem::remove(n);
+    std::ofstream("kebo.mnu") << MENU;
+    std::ofstream("KEBOMNU.BAK") << OLDER;
+    renames = 0;
+    failing = c.failing;
+    failing_too = c.failing_too;
+    const Lines log = run("R\n");
+    EXPECT_EQ(read_file(c.menu_at), MENU);
+    EXPECT_EQ(read_file(c.backup_at), OLDER);
+    const auto at = std::find(log.begin(), log.end(), E181);
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(*(at + 1), " " + std::string(c.failed));
+    if (c.where.empty()) {
+      EXPECT_EQ(*(at + 2), " *** STRUCTURE MENU ***");
+    } else {
+      EXPECT_EQ(*(at + 2), c.where);
+    }
+    EXPECT_FALSE(holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK"));
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
