@@ -1,8 +1,9 @@
 // The effects menu file "kebo.mnu" and the combinations menu file "comb.mnu":
 // records of 308 characters (name 1-8, label 9-53, program 54-308), one a
-// line, at most MAXMENU, only ever appended to here. Each file is one file
-// whatever the letter case of its name on disk, and is written under the
-// name found.
+// line, at most MAXMENU; a record is added here by writing the file whole
+// anew (its old bytes and the record), never by a write in place. Each file
+// is one file whatever the letter case of its name on disk, and is written
+// under the name found.
 #pragma once
 
 #include <cstddef>

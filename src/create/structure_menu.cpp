@@ -232,8 +232,10 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
 
 // S. The menu file is rewritten whole without the chosen effects, and the
 // old file becomes the backup (write_whole_file): either both change or
-// neither does, and a failure is error 181 with the menu file's name. The
-// question offers no remembered answer: Enter deletes nothing.
+// neither does, and a failure is error 181 with the menu file's name (when
+// only the last rename failed, a line says the backup is now a copy of the
+// menu). The question offers no remembered answer: Enter deletes nothing.
+// What was deleted, or that nothing was, is said in one line.
 bool delete_effects(StructureModule& S, CommandState& C) {
   bool ierr = false;
   if (!read_menu(S.MENU, C.MENUQUIET)) {

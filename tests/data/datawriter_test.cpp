@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/data_testing.h"
@@ -214,10 +215,20 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
 
 TEST_F(DataWriter, AFailedBackupStopsTheSave) {
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-  // An empty name, and a file whose backup cannot be written (a folder holds its name).
+  // An empty name, a file whose backup cannot be written (a folder holds its
+  // name), and names that are no regular file: a FIFO and a link to nothing.
   write("held.dat", "old\n");
   std::filesystem::create_directory("held.BAK");
-  for (const char* name : {"", "held.dat"}) {
+  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+  std::filesystem::create_symlink("nowhere/study.dat", "gone.dat");
+  const std::string not_a_file = " is not a regular file, nor a link to one; it is as it was.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"", ""},
+      {"held.dat", " Not saved: held.dat and held.BAK are as they were."},
+      {"pipe.dat", " Not saved: pipe.dat" + not_a_file},
+      {"gone.dat", " Not saved: gone.dat" + not_a_file},
+  };
+  for (const auto& [name, said] : cases) {
     SCOPED_TRACE(name);
     ScriptConsole script;
     bool ierr = false;
@@ -228,11 +239,13 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
     EXPECT_EQ(lines, -1);
     EXPECT_EQ(read("held.dat"), "old\n");  // nothing written without a backup
     EXPECT_EQ(script.screen_lines()[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
-    if (*name != '\0') {
-      EXPECT_EQ(script.log_lines().at(1), " Not saved: held.dat and held.BAK are as they were.");
-      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+    if (!said.empty()) {
+      EXPECT_EQ(script.log_lines().at(1), said);
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 4);
   }
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.dat"));
+  EXPECT_TRUE(std::filesystem::is_symlink("gone.dat"));
 }
 
 // Fails the rename that gives the new file the data file's name, the last
@@ -263,26 +276,6 @@ TEST_F(DataWriter, WhenOnlyTheLastRenameFailsTheSaveSaysTheBackupIsACopy) {
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{numbered(" ERROR #181: Unable to save file; it may be in use."),
                                       " Not saved: study.dat is as it was; study.BAK is now a copy of it."}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
-}
-
-TEST_F(DataWriter, ANameThatIsNoRegularFileIsNotSaved) {
-  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-  ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
-  std::filesystem::create_symlink("nowhere/study.dat", "gone.dat");
-  for (const char* name : {"pipe.dat", "gone.dat"}) {
-    SCOPED_TRACE(name);
-    ScriptConsole script;
-    bool ierr = false;
-    int lines = -1;
-    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
-             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
-    EXPECT_TRUE(ierr);
-    EXPECT_EQ(script.log_lines().at(1),
-              " Not saved: " + std::string(name) + " is not a regular file, nor a link to one; it is as it was.");
-  }
-  EXPECT_TRUE(std::filesystem::is_fifo("pipe.dat"));
-  EXPECT_TRUE(std::filesystem::is_symlink("gone.dat"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
