@@ -31,9 +31,14 @@ std::string note(bool missing) {
 // that reads back as the same double, so the file holds the fitted values
 // exactly (persons far out keep the places that set their distances).
 std::string score_record(int NETNUM, int i, int id, const std::vector<double>& values) {
-  std::string r = " " + std::to_string(NETNUM) + " " + std::to_string(i) + " " + std::to_string(id);
+  std::string r;
+  char buf[64];
+  for (const int k : {NETNUM, i, id}) {
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, k);
+    r += ' ';
+    r.append(buf, end.ptr);
+  }
   for (const double v : values) {
-    char buf[64];
     const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, v);
     r += ' ';
     r.append(buf, end.ptr);
