@@ -7,9 +7,10 @@
 namespace kebo {
 
 std::string field_too_long(std::string_view WHAT, int WIDTH, std::size_t LENGTH, std::string_view AFTER) {
-  std::string line = std::string(WHAT) + " may have at most " + std::to_string(WIDTH) + " characters; this one has " +
-                     std::to_string(LENGTH) + ".";
-  if (!AFTER.empty()) line += " " + std::string(AFTER);
+  std::string line(WHAT);
+  line.append(" may have at most ").append(std::to_string(WIDTH));
+  line.append(" characters; this one has ").append(std::to_string(LENGTH)).append(".");
+  if (!AFTER.empty()) line.append(" ").append(AFTER);
   return free_form(line);
 }
 
