@@ -21,5 +21,11 @@ constexpr int NAMELEN = 8;         // variable and effect names
 constexpr int LABELLEN = 45;       // effect labels
 constexpr int MAXCOEF = 100;       // coefficients of one model
 constexpr int MAXPAIRS = 4950;     // coefficient pairs of 100 correlated variables
+// The largest count of iterations, evaluations or permutations a question
+// takes. The counters of a run add a pass, a bin or a round of the simplex to
+// such a count in int arithmetic; this bound keeps every such sum far below
+// 2^31 - 1, a run of this many steps on a small problem ends in minutes, and
+// the count fits the 8 columns its question shows it in.
+constexpr int MAXRUNCOUNT = 10000000;
 
 }  // namespace kebo

@@ -28,6 +28,18 @@ std::span<const std::string> store_names() {
   return std::span<const std::string>(DYADSTOR.CAPSNAME.data() + 1, static_cast<std::size_t>(DYADSTOR.NVARS));
 }
 
+// Says what a program that stopped could not find. The base variable of
+// CREATE's programs is BASENAME, which names no variable: only an effect's $$
+// loads it.
+void say_not_found(const std::string& missing) {
+  if (missing == BASENAME) {
+    con().both(free_form("The program names $$ (the variable an effect is built on), which was not found:"));
+    con().both(free_form("CREATE has none, so @NAME works only for effects without $$."));
+  } else {
+    con().both(free_form("The program names " + missing + ", which was not found."));
+  }
+}
+
 // A new variable: the program dialogue, then its run over the usable groups.
 // False when the user left the dialogue.
 bool make_variable() {
@@ -47,7 +59,9 @@ bool make_variable() {
   st.CAPSNAME[static_cast<std::size_t>(v)] = caps;
   const std::string question[] = {"Debug execute stack routine?"};
   CHGDFLT(question, 1, MAIN.DEBUGEXEC);
-  EXECUTE(prog, ierr, BASENAME, DATASET.GROUPIN.data(), MAIN.DEBUGEXEC, MAINOPTS.ZEROMISS);
+  std::string missing;
+  EXECUTE(prog, ierr, BASENAME, DATASET.GROUPIN.data(), MAIN.DEBUGEXEC, MAINOPTS.ZEROMISS, &missing);
+  if (ierr && !missing.empty()) say_not_found(missing);
   if (!ierr) {
     // The new variable has no self-pair values of its own.
     for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;

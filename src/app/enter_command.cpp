@@ -187,11 +187,11 @@ void SETORSHOW(const std::string& TAIL, bool HASTAIL, bool SHOW, int PAGELEN, st
       const std::string answer = con().read_text(QUESTION_WIDTH);
       con().log(free_form(" ? ", trimmed(answer)));
       // Both settings are a count and a tolerance of the simplex: only a
-      // positive value is sound.
+      // positive value is sound, and a count no larger than a run honours.
       if (e.integer != nullptr) {
-        READPOSINT(*e.integer, answer);
+        READINT(*e.integer, answer, RUN_COUNT);
       } else {
-        READPOSREAL(*e.real, answer);
+        READREAL(*e.real, answer, POSITIVE);
       }
     }
   }

@@ -134,7 +134,7 @@ void defaults_dialogue(PeckCommandState& s) {
          MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS);
   MAIN.BYNAME = m.BYNAME && DATASET.HAVENAMES;
   AMDEF(SIMPOPTS.DS_TOL, SIMPOPTS.DS_ITER, SIMPOPTS.FOLLOW, SIMPOPTS.SIMPTRC);
-  CHANGEINTDEF("Maximum iterations for Conjugate algorithm?", p.CGMAXIT);
+  CHANGEINTDEF("Maximum iterations for Conjugate algorithm?", p.CGMAXIT, RUN_COUNT);
   yes_no({"Should KEBO echo the data to the logfile ?"}, p.ECHODATA);
   yes_no({"Should KEBO print complete information for hierarchy routine?"}, s.HIERPRINT);
   yes_no({"Should KEBO write individual scores to file?"}, p.INDSCORE);

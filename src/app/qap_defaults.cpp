@@ -35,17 +35,6 @@ char ask_char() {
   return c;
 }
 
-// A permutation count must be positive: another answer keeps the count.
-void positive_count(const char* question, int& COUNT) {
-  int answer = COUNT;
-  CHANGEINTDEF(question, answer);
-  if (answer > 0) {
-    COUNT = answer;
-  } else {
-    con().both(free_form("The number must be positive; the current value is kept."));
-  }
-}
-
 void debug_section() {
   con().screen(free_form("************** DEBUG SECTION ****************"));
   con().both(free_form("Do you want to change debug settings?"));
@@ -100,27 +89,30 @@ void stopping_rule() {
   if (c == 'F' || c == 'f') m.VARPERM = false;
   if (c == 'V' || c == 'v') m.VARPERM = true;
 
+  // Counts and the tolerance out of their range are refused and asked again.
   if (!m.VARPERM) {
-    con().both(edit("(1X,'Number of permutations currently: ',I10)", m.NFIXPERM));
-    const std::string answer = con().read_text(ANSWER_WIDTH);
-    con().log(free_form(answer));
-    int count = m.NFIXPERM;
-    READINT(count, answer);
-    if (count > 0) {
-      m.NFIXPERM = count;
-    } else {
-      con().both(free_form("The number must be positive; the current value is kept."));
-    }
+    ask_within(
+        [&] {
+          con().both(edit("(1X,'Number of permutations currently: ',I10)", m.NFIXPERM));
+          std::string answer = con().read_text(ANSWER_WIDTH);
+          con().log(free_form(answer));
+          return answer;
+        },
+        m.NFIXPERM, RUN_COUNT);
     return;
   }
-  con().both(edit("(1X,'Tolerance for p-values currently: ',F10.9)", m.PERMTOL));
-  con().screen_open(" ? ");
-  const std::string answer = con().read_text(ANSWER_WIDTH);
-  con().log(free_form(answer));
-  READREAL(m.PERMTOL, answer);
-  positive_count("Minimum number of permutations?", m.MINPERM);
+  ask_within(
+      [&] {
+        con().both(edit("(1X,'Tolerance for p-values currently: ',F10.9)", m.PERMTOL));
+        con().screen_open(" ? ");
+        std::string answer = con().read_text(ANSWER_WIDTH);
+        con().log(free_form(answer));
+        return answer;
+      },
+      m.PERMTOL, POSITIVE);
+  CHANGEINTDEF("Minimum number of permutations?", m.MINPERM, RUN_COUNT);
   if (m.MINPERM > 50) yes_no({"Wait for minimum number only if p-val=0?"}, m.WAITZERO);
-  positive_count("Absolute maximum number of permutations?", m.MAXPERM);
+  CHANGEINTDEF("Absolute maximum number of permutations?", m.MAXPERM, RUN_COUNT);
   yes_no({"Ignore intercept and fixed effect coefficients?"}, m.IGNCONST);
   yes_no({"Focus only on critical tests?"}, m.CRITFOCUS);
   if (m.CRITFOCUS) critical_values();

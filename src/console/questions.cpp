@@ -45,14 +45,40 @@ void ask_flag(bool& FLAG) {
 
 }  // namespace
 
-void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL) {
+namespace {
+
+// The question of CHANGEINTDEF with the current value; returns the answer.
+std::string int_question(std::string_view MESSAGE, int IVAL) {
   con().both(trimmed(padded(MESSAGE, QUESTION_WIDTH)));
   int w = digits_of(IVAL) + (IVAL < 0 ? 1 : 0);
   con().both(edit("('Press <CR> to keep current value of ',I" + std::to_string(w) + ",'...')", IVAL));
   con().screen_open(" ? ");
   std::string answer = con().read_text(QUESTION_WIDTH);
   con().log(free_form(" ? ", answer));
-  READINT(IVAL, answer);
+  return answer;
+}
+
+// The question of CHANGEREALDEF with the current value; returns the answer.
+std::string real_question(std::string_view MESSAGE, double RVAL) {
+  con().both(trimmed(padded(MESSAGE, QUESTION_WIDTH)));
+  double shown = 0.0;
+  int w = 0;
+  int d = 0;
+  realdef_layout(RVAL, shown, w, d);
+  con().log_then_screen(edit(
+      "('Press <CR> to keep current value of ',F" + std::to_string(w) + "." + std::to_string(d) + ",'...')", shown));
+  con().screen_open(" ? ");
+  std::string answer = con().read_text(QUESTION_WIDTH);
+  con().log(free_form(" ? ", answer));
+  return answer;
+}
+
+}  // namespace
+
+void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL) { READINT(IVAL, int_question(MESSAGE, IVAL)); }
+
+void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL, const NumberRange& RANGE) {
+  ask_within([&] { return int_question(MESSAGE, IVAL); }, IVAL, RANGE);
 }
 
 void realdef_layout(double RVAL, double& shown, int& W, int& D) {
@@ -76,18 +102,10 @@ void realdef_layout(double RVAL, double& shown, int& W, int& D) {
   W += D;
 }
 
-void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL) {
-  con().both(trimmed(padded(MESSAGE, QUESTION_WIDTH)));
-  double shown = 0.0;
-  int w = 0;
-  int d = 0;
-  realdef_layout(RVAL, shown, w, d);
-  con().log_then_screen(edit(
-      "('Press <CR> to keep current value of ',F" + std::to_string(w) + "." + std::to_string(d) + ",'...')", shown));
-  con().screen_open(" ? ");
-  std::string answer = con().read_text(QUESTION_WIDTH);
-  con().log(free_form(" ? ", answer));
-  READREAL(RVAL, answer);
+void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL) { READREAL(RVAL, real_question(MESSAGE, RVAL)); }
+
+void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL, const NumberRange& RANGE) {
+  ask_within([&] { return real_question(MESSAGE, RVAL); }, RVAL, RANGE);
 }
 
 bool ASK(bool DEFAULT) {

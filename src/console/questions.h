@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/readers.h"
+
 namespace kebo {
 
 // Width of a numeric answer and of a question line.
@@ -23,6 +25,10 @@ constexpr double REALDEF_SHOWN_LIMIT = 1.0E8;
 // " ? ", echoes the whole 80-character answer into the log and reads it with
 // READINT. IVAL (in/out) changes only when a number is read.
 void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL);
+// CHANGEINTDEF for a count that must lie in RANGE: an answer outside it is
+// refused with its line (READINT with a range, console/readers.h) and the
+// question asked again, with the value kept.
+void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL, const NumberRange& RANGE);
 
 // The width and decimals CHANGEREALDEF shows a value in (I/O-free): the value
 // is first limited to -1.0E8..1.0E8; W is the digits of its integer part (2
@@ -39,6 +45,9 @@ void realdef_layout(double RVAL, double& shown, int& W, int& D);
 // when a number is read: the limit applies to the value shown, never to the
 // caller's value.
 void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL);
+// CHANGEREALDEF for a value that must lie in RANGE, asked again as
+// CHANGEINTDEF with a range is.
+void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL, const NumberRange& RANGE);
 
 // ASK(DEFAULT): asks " ? " (the caller has written the question) and reads
 // the first character of the answer; echoes it into the log. With DEFAULT

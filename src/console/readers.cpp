@@ -1,8 +1,10 @@
 #include "console/readers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/console_internal.h"
@@ -87,55 +89,78 @@ std::optional<double> real_answer(std::string_view answer) {
   return read_F_field(answer, static_cast<int>(point) + 1);
 }
 
-void refuse_not_positive() { con().both(free_form("The number must be positive; the current value is kept.")); }
+// A bound as the refusal line writes it: a whole number in full, another in
+// free form.
+std::string bound_text(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1.0E15) return std::to_string(static_cast<long long>(v));
+  return trimmed(free_form(v));
+}
+
+constexpr NumberRange ANY_NUMBER{-HUGE_VAL, HUGE_VAL};
+
+bool within(const NumberRange& R, double v) { return (R.LO_OPEN ? v > R.LO : v >= R.LO) && v <= R.HI; }
+
+// The range readers: VALUE takes the number PARSE reads from the answer when
+// it lies in RANGE; an unreadable answer keeps it with the line UNREADABLE
+// (screen only), a number outside RANGE with its refusal line (screen and
+// log), and only the latter returns false.
+template <class T, class Parse>
+bool read_within(T& VALUE, std::string_view BUFFER, const NumberRange& RANGE, Parse PARSE, const char* UNREADABLE) {
+  std::string_view answer = used_answer(BUFFER);
+  if (answer.empty()) return true;
+  const std::optional<T> v = PARSE(answer);
+  if (!v) {
+    con().screen(free_form(UNREADABLE));
+    return true;
+  }
+  if (!within(RANGE, static_cast<double>(*v))) {
+    con().both(free_form(range_refusal(RANGE, static_cast<double>(*v), std::is_integral_v<T>)));
+    return false;
+  }
+  VALUE = *v;
+  return true;
+}
 
 }  // namespace
 
-void READINT(int& IVAL, std::string_view BUFFER) {
-  std::string_view answer = used_answer(BUFFER);
-  if (answer.empty()) return;
-  std::optional<int> v = read_I_field(answer);
-  if (v) {
-    IVAL = *v;
+std::string range_refusal(const NumberRange& RANGE, double VALUE, bool INTEGER) {
+  const bool below = RANGE.LO_OPEN ? !(VALUE > RANGE.LO) : VALUE < RANGE.LO;
+  // The range's low end is "positive" when it lets in exactly the positive
+  // values: above 0, or from 1 for a count.
+  const bool positive = RANGE.LO_OPEN ? RANGE.LO == 0.0 : (INTEGER && RANGE.LO == 1.0);
+  const bool bounded_above = std::isfinite(RANGE.HI);
+  std::string rule;
+  if (positive) {
+    rule = below ? "be positive" : "be at most " + bound_text(RANGE.HI);
+  } else if (bounded_above) {
+    rule = "lie between " + bound_text(RANGE.LO) + " and " + bound_text(RANGE.HI);
+  } else if (RANGE.LO == 0.0 && !RANGE.LO_OPEN) {
+    rule = "not be negative";
   } else {
-    con().screen(free_form("ERROR: Value unchanged."));
+    rule = (RANGE.LO_OPEN ? "be above " : "be at least ") + bound_text(RANGE.LO);
+  }
+  return "The number must " + rule + "; the current value is kept.";
+}
+
+bool READINT(int& IVAL, std::string_view BUFFER, const NumberRange& RANGE) {
+  return read_within(IVAL, BUFFER, RANGE, read_I_field, "ERROR: Value unchanged.");
+}
+
+bool READREAL(double& RVAL, std::string_view BUFFER, const NumberRange& RANGE) {
+  return read_within(RVAL, BUFFER, RANGE, real_answer, "INPUT ERROR:  value unchanged.");
+}
+
+void READINT(int& IVAL, std::string_view BUFFER) { READINT(IVAL, BUFFER, ANY_NUMBER); }
+
+void READREAL(double& RVAL, std::string_view BUFFER) { READREAL(RVAL, BUFFER, ANY_NUMBER); }
+
+void ask_within(const std::function<std::string()>& ASK, int& VALUE, const NumberRange& RANGE) {
+  while (!READINT(VALUE, ASK(), RANGE)) {
   }
 }
 
-void READREAL(double& RVAL, std::string_view BUFFER) {
-  std::string_view answer = used_answer(BUFFER);
-  if (answer.empty()) return;
-  std::optional<double> v = real_answer(answer);
-  if (v) {
-    RVAL = *v;
-  } else {
-    con().screen(free_form("INPUT ERROR:  value unchanged."));
-  }
-}
-
-void READPOSINT(int& IVAL, std::string_view BUFFER) {
-  std::string_view answer = used_answer(BUFFER);
-  if (answer.empty()) return;
-  std::optional<int> v = read_I_field(answer);
-  if (!v) {
-    con().screen(free_form("ERROR: Value unchanged."));
-  } else if (*v <= 0) {
-    refuse_not_positive();
-  } else {
-    IVAL = *v;
-  }
-}
-
-void READPOSREAL(double& RVAL, std::string_view BUFFER) {
-  std::string_view answer = used_answer(BUFFER);
-  if (answer.empty()) return;
-  std::optional<double> v = real_answer(answer);
-  if (!v) {
-    con().screen(free_form("INPUT ERROR:  value unchanged."));
-  } else if (!(*v > 0.0)) {
-    refuse_not_positive();
-  } else {
-    RVAL = *v;
+void ask_within(const std::function<std::string()>& ASK, double& VALUE, const NumberRange& RANGE) {
+  while (!READREAL(VALUE, ASK(), RANGE)) {
   }
 }
 

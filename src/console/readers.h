@@ -5,8 +5,13 @@
 // an exponent is written with E or D.
 #pragma once
 
+#include <cmath>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "kebo_limits.h"
 
 namespace kebo {
 
@@ -31,13 +36,44 @@ void READINT(int& IVAL, std::string_view BUFFER);
 // screen only.
 void READREAL(double& RVAL, std::string_view BUFFER);
 
-// READPOSINT(IVAL, BUFFER) and READPOSREAL(RVAL, BUFFER): READINT and
-// READREAL for a count or a tolerance, which must be positive. A value read
-// that is zero or below is refused with " The number must be positive; the
-// current value is kept." (screen and log) and the setting keeps its value;
-// an empty or unreadable answer behaves as in READINT and READREAL.
-void READPOSINT(int& IVAL, std::string_view BUFFER);
-void READPOSREAL(double& RVAL, std::string_view BUFFER);
+// The values a count or a real setting may take: LO..HI, LO itself left out
+// when LO_OPEN.
+struct NumberRange {
+  double LO;
+  double HI;
+  bool LO_OPEN = false;
+};
+
+// Counts of iterations, evaluations and permutations: 1 to MAXRUNCOUNT.
+inline constexpr NumberRange RUN_COUNT{1.0, MAXRUNCOUNT};
+// Tolerances: above 0.
+inline constexpr NumberRange POSITIVE{0.0, HUGE_VAL, true};
+// 0 or more.
+inline constexpr NumberRange NOT_NEGATIVE{0.0, HUGE_VAL};
+// Probabilities: 0 to 1.
+inline constexpr NumberRange PROBABILITY{0.0, 1.0};
+
+// The line that refuses VALUE outside RANGE (INTEGER: a count), without its
+// leading blank: "The number must be positive; the current value is kept."
+// for a count below 1 or a tolerance of 0 or below, "... must be at most
+// <HI>; ..." for a count above its limit, "... must lie between <LO> and
+// <HI>; ..." for a range bounded on both sides otherwise, and "... must not be
+// negative; ..." or "... must be at least <LO>; ..." below a range open above.
+std::string range_refusal(const NumberRange& RANGE, double VALUE, bool INTEGER);
+
+// READINT(IVAL, BUFFER, RANGE) and READREAL(RVAL, BUFFER, RANGE): READINT and
+// READREAL for a setting that must lie in RANGE. A value read outside it is
+// refused with its line of range_refusal (screen and log) and the setting
+// keeps its value; they return false just then, so that the caller can ask
+// again. An empty or unreadable answer behaves as in READINT and READREAL.
+bool READINT(int& IVAL, std::string_view BUFFER, const NumberRange& RANGE);
+bool READREAL(double& RVAL, std::string_view BUFFER, const NumberRange& RANGE);
+
+// ask_within(ASK, VALUE, RANGE): calls ASK, which shows a question and
+// returns the answer typed, and reads the answer as above, until it is not
+// refused: a value read outside RANGE says so and asks again.
+void ask_within(const std::function<std::string()>& ASK, int& VALUE, const NumberRange& RANGE);
+void ask_within(const std::function<std::string()>& ASK, double& VALUE, const NumberRange& RANGE);
 
 // READREALS(VALUES, MAXN, N): asks for a line of real values separated by
 // blanks and reads it. The last line read completely is remembered for the

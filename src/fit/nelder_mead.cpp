@@ -210,8 +210,10 @@ SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, 
       // never turns even again (every trial expanding, as on a flat
       // objective) never meets one. Once the count is STUCK_PAST_LIMIT past
       // the limit, the checkpoint comes anyway, so that the limit always ends
-      // the run; a run that meets a multiple before then is as it was.
-      if (nfunk % CHECKPOINT_EVERY == 0 || nfunk >= ITMAX + STUCK_PAST_LIMIT) {
+      // the run; a run that meets a multiple before then is as it was. The
+      // bound is formed in 64 bits: a limit near the largest int would wrap.
+      if (nfunk % CHECKPOINT_EVERY == 0 ||
+          static_cast<long long>(nfunk) >= static_cast<long long>(ITMAX) + STUCK_PAST_LIMIT) {
         lowest = checkpoint();
         if (nfunk > ITMAX && !at_limit()) return report.status;
       }

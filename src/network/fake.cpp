@@ -1,6 +1,7 @@
 #include "network/fake.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "console/messages.h"
 #include "console/questions.h"
+#include "console/readers.h"
 #include "data/logfile.h"
 #include "data/result_file.h"
 #include "kebo_limits.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr int FIRST_NODES = 100;
 constexpr int FIRST_DIMS = 2;
 constexpr int FIRST_CYCLES = 5;
+constexpr int MAXFAKECYCLES = 999;  // the log's " Iteration: " line numbers a cycle in 3 columns
 constexpr int POSMAT_COLUMNS = 999;
 constexpr int LEFT_STRIP = 20;
 constexpr int BOTTOM_STRIP = 20;
@@ -68,14 +71,9 @@ int ask_count(const char* question, int offered, int most, const char* too_many)
   const int kept = std::clamp(offered, 1, most);
   int value = kept;
   for (;;) {
-    CHANGEINTDEF(question, value);
-    if (value > most) {
-      con().both(free_form(too_many));
-    } else if (value < 1) {
-      con().both(free_form("At least 1 is needed."));
-    } else {
-      return value;
-    }
+    CHANGEINTDEF(question, value, NumberRange{1.0, HUGE_VAL});
+    if (value <= most) return value;
+    con().both(free_form(too_many));
     value = kept;
   }
 }
@@ -89,18 +87,22 @@ FakeAnswers ask_questions() {
   a.dims = ask_count("Current number of dimensions: ", c.NDIMS != 0 ? c.NDIMS : FIRST_DIMS, MAXFAKEDIMS,
                      "Current version can only handle 5.");
   c.NDIMS = a.dims;
+  // Every answer lies where the simulation can honour it: cycles that the
+  // log numbers in its three columns, a probability, exponents of a
+  // probability (b = basis + variability x a deviate of 0 or more), no more
+  // nodes moved than there are, and a pass limit that ends.
   a.cycles = c.NCYCLES != 0 ? c.NCYCLES : FIRST_CYCLES;
-  CHANGEINTDEF("Current number of iterations: ", a.cycles);
+  CHANGEINTDEF("Current number of iterations: ", a.cycles, NumberRange{0.0, MAXFAKECYCLES});
   c.NCYCLES = a.cycles;
-  CHANGEREALDEF("Current dissolution probability: ", a.dissolve);
-  CHANGEREALDEF("Current b-basis parameter: ", a.basis);
-  CHANGEREALDEF("Variability in b parameter: ", a.variability);
+  CHANGEREALDEF("Current dissolution probability: ", a.dissolve, PROBABILITY);
+  CHANGEREALDEF("Current b-basis parameter: ", a.basis, NOT_NEGATIVE);
+  CHANGEREALDEF("Variability in b parameter: ", a.variability, NOT_NEGATIVE);
   a.dump = yes_no("Print matrices to log file?", a.dump);
   a.pajek = yes_no("Write final matrix to pajek?", a.pajek);
   CHANGEREALDEF("Current a parameter: ", a.a_param);
   CHANGEREALDEF("Spring tension?", a.tension);
-  CHANGEINTDEF("Number of nodes to move at once?", a.nmove);
-  CHANGEINTDEF("Maximum number of iterations?", a.maxiter);
+  CHANGEINTDEF("Number of nodes to move at once?", a.nmove, NumberRange{0.0, static_cast<double>(a.nodes)});
+  CHANGEINTDEF("Maximum number of iterations?", a.maxiter, NumberRange{0.0, MAXRUNCOUNT});
   CHANGEREALDEF("Minimum move?", a.minmove);
   a.plotint = yes_no("Plot intermediate solutions?", a.plotint);
   if (a.plotint) CHANGEREALDEF("Slowing factor?", a.slowing);

@@ -23,6 +23,13 @@ std::string ask_answer() {
   return con().read_text(READER_ANSWER_WIDTH);
 }
 
+// ask_answer, with the answer copied into the log.
+std::string logged_answer() {
+  std::string answer = ask_answer();
+  con().log(free_form(answer));
+  return answer;
+}
+
 }  // namespace
 
 void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD, bool& HANDLE,
@@ -40,15 +47,20 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
   if (c == 'y' || c == 'Y') INFOPT = 0;
   if (c == 'n' || c == 'N') INFOPT = 1;
 
-  con().both(edit("(1X,'Convergence criterion for logit/probit currently: ',F10.8)", CONVTOL));
-  std::string answer = ask_answer();
-  con().log(free_form(answer));
-  READREAL(CONVTOL, answer);
-
-  con().both(edit("(1X,'Maximum iterations for logit/probit currently: ',I8)", MAXIT));
-  answer = ask_answer();
-  con().log(free_form(answer));
-  READINT(MAXIT, answer);
+  // The tolerance and the iteration limit of the fits: a value outside their
+  // range is refused and asked again.
+  ask_within(
+      [&] {
+        con().both(edit("(1X,'Convergence criterion for logit/probit currently: ',F10.8)", CONVTOL));
+        return logged_answer();
+      },
+      CONVTOL, POSITIVE);
+  ask_within(
+      [&] {
+        con().both(edit("(1X,'Maximum iterations for logit/probit currently: ',I8)", MAXIT));
+        return logged_answer();
+      },
+      MAXIT, RUN_COUNT);
 
   const char* current = "Start values not set.";
   switch (STARTMETHOD) {
@@ -72,9 +84,7 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
                         "(4) Results from last fit"};
   for (const char* line : menu) con().screen(free_form(line));
   for (const char* line : menu) con().log(free_form(line));
-  answer = ask_answer();
-  con().log(free_form(answer));
-  READINT(STARTMETHOD, answer);
+  READINT(STARTMETHOD, logged_answer());
 
   yes_no("Use alternative logistic routine for large data sets?", ALTLOG);
   yes_no("Use alternative poisson routine for large data sets?", ALTPOS);
@@ -85,17 +95,24 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
 }
 
 void AMDEF(double& DS_TOL, int& DS_ITER, bool& FOLLOW, bool& SIMPTRC) {
-  con().both(edit("(1X,'Tolerance for root-finding & ML algorithms: ',F14.13)", DS_TOL));
-  std::string answer = ask_answer();
-  con().log(free_form(" ? ", answer));
-  READPOSREAL(DS_TOL, answer);
-
-  const EditOutput iterations = edit("(1X,'Maximum iterations for Simplex algorithm: ',I9)", DS_ITER);
-  con().screen(iterations);
-  answer = ask_answer();
-  con().log(iterations);
-  con().log(free_form(" ? ", answer));
-  READPOSINT(DS_ITER, answer);
+  ask_within(
+      [&] {
+        con().both(edit("(1X,'Tolerance for root-finding & ML algorithms: ',F14.13)", DS_TOL));
+        const std::string answer = ask_answer();
+        con().log(free_form(" ? ", answer));
+        return answer;
+      },
+      DS_TOL, POSITIVE);
+  ask_within(
+      [&] {
+        const EditOutput iterations = edit("(1X,'Maximum iterations for Simplex algorithm: ',I9)", DS_ITER);
+        con().screen(iterations);
+        const std::string answer = ask_answer();
+        con().log(iterations);
+        con().log(free_form(" ? ", answer));
+        return answer;
+      },
+      DS_ITER, RUN_COUNT);
 
   yes_no("Print beginning and ending simplex?", FOLLOW);
   yes_no("Print out simplex every 20 iterations?", SIMPTRC);

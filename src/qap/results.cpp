@@ -25,10 +25,18 @@ double perm_p(const ResultBlock& R, int k) {
 
 std::string F(const ResultBlock& R, double v, int w, int d) { return field_F(v, w, d, R.MISSVAL); }
 
+// The p-value of the standard-error items, F5.4, which ends its line: a value
+// that rounds to 1 needs six columns ("1.0000"), so the field widens for it
+// where F5.4 would print asterisks; every other p-value prints as F5.4.
+std::string P(const ResultBlock& R, double p) {
+  if (!std::isfinite(p) || p == R.MISSVAL) return F(R, p, 5, 4);
+  return format_F_widened(p, 5, 4);
+}
+
 // The standard-error items: estimate, S.E., Z and p of coefficient k.
 std::string se_items(const ResultBlock& R, int k) {
   return edit_line("(' coefficient=',A,'. S.E.=',A,' Z=',A,' p=',A)", F(R, coef(R, k, 1), 12, 5),
-                   F(R, coef(R, k, 2), 12, 5), F(R, coef(R, k, 3), 8, 3), F(R, coef(R, k, 4), 5, 4));
+                   F(R, coef(R, k, 2), 12, 5), F(R, coef(R, k, 3), 8, 3), P(R, coef(R, k, 4)));
 }
 
 }  // namespace
@@ -110,7 +118,7 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
       shown = coef(R, k, 1);
       con().both(edit_line("(1X,'Distribution parameter (logged)=',A,'. S.E.=',A,' Z=',A,' p=',A)",
                            F(R, coef(R, k, 1), 12, 5), F(R, coef(R, k, 2), 12, 5), F(R, coef(R, k, 3), 8, 3),
-                           F(R, coef(R, k, 4), 5, 4)));
+                           P(R, coef(R, k, 4))));
     }
     const double unlogged = shown == R.MISSVAL ? std::nan("") : std::exp(shown);
     con().both(edit_line("(1X,'Distribution parameter (not logged)=',A)", F(R, unlogged, 12, 5)));
@@ -131,7 +139,7 @@ void DUMPRESULTS(const ResultBlock& R, double& PVAL) {
       } else {
         con().both(edit_line("(1X,'Effect for group ',I3,': ',A,'. S.E.=',A,' Z=',A,' p=',A)", g,
                              F(R, coef(R, k, 1), 12, 5), F(R, coef(R, k, 2), 12, 5), F(R, coef(R, k, 3), 8, 3),
-                             F(R, coef(R, k, 4), 5, 4)));
+                             P(R, coef(R, k, 4))));
       }
     }
     if (R.PRTFIX) {

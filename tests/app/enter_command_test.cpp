@@ -283,25 +283,35 @@ TEST_F(Enter, SetAsksAndAlwaysRewritesTheSettings) {
   }
 }
 
-TEST_F(Enter, SetShowsTheValueAndRefusesOneThatIsNotPositive) {
+TEST_F(Enter, SetShowsTheValueAndRefusesOneOutOfRange) {
   // Each named setting with a zero, a negative, a positive, an empty and an
-  // unreadable answer. The count and the tolerance of the simplex are sound
-  // only above zero: anything else read is refused and the value kept.
-  const std::string REFUSED = " The number must be positive; the current value is kept.";
+  // unreadable answer, and the count past its limit. The count and the
+  // tolerance of the simplex are sound only above zero, and the count only
+  // up to 10000000: anything else read is refused and the value kept.
+  const char* const POS = " The number must be positive; the current value is kept.";
+  const char* const MOST = " The number must be at most 10000000; the current value is kept.";
   struct Case {
     const char* tail;
     const char* typed;
-    int iter;    // DS_ITER afterwards (starts at 3000)
-    double tol;  // DS_TOL afterwards (starts at 0.25)
-    bool refused;
+    int iter;             // DS_ITER afterwards (starts at 3000)
+    double tol;           // DS_TOL afterwards (starts at 0.25)
+    const char* refusal;  // nullptr: none
   };
   const Case cases[] = {
-      {"DS_ITER", "-5\n", 3000, 0.25, true},     {"DS_ITER", "0\n", 3000, 0.25, true},
-      {"DS_ITER", "1\n", 1, 0.25, false},        {"DS_ITER", "\n", 3000, 0.25, false},
-      {"DS_ITER", "lots\n", 3000, 0.25, false},  {"DS_TOL", "-0.5\n", 3000, 0.25, true},
-      {"DS_TOL", "0\n", 3000, 0.25, true},       {"DS_TOL", "0.0\n", 3000, 0.25, true},
-      {"DS_TOL", "1.5E-9\n", 3000, 1.5E-9, false}, {"DS_TOL", "\n", 3000, 0.25, false},
-      {"DS_I DS_T", "0\n0.01\n", 3000, 0.01, true},  // the second is taken, the first refused
+      {"DS_ITER", "-5\n", 3000, 0.25, POS},
+      {"DS_ITER", "0\n", 3000, 0.25, POS},
+      {"DS_ITER", "1\n", 1, 0.25, nullptr},
+      {"DS_ITER", "10000000\n", 10000000, 0.25, nullptr},
+      {"DS_ITER", "10000001\n", 3000, 0.25, MOST},
+      {"DS_ITER", "2147483647\n", 3000, 0.25, MOST},
+      {"DS_ITER", "\n", 3000, 0.25, nullptr},
+      {"DS_ITER", "lots\n", 3000, 0.25, nullptr},
+      {"DS_TOL", "-0.5\n", 3000, 0.25, POS},
+      {"DS_TOL", "0\n", 3000, 0.25, POS},
+      {"DS_TOL", "0.0\n", 3000, 0.25, POS},
+      {"DS_TOL", "1.5E-9\n", 3000, 1.5E-9, nullptr},
+      {"DS_TOL", "\n", 3000, 0.25, nullptr},
+      {"DS_I DS_T", "0\n0.01\n", 3000, 0.01, POS},  // the second is taken, the first refused
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tail) + " " + c.typed);
@@ -313,10 +323,13 @@ TEST_F(Enter, SetShowsTheValueAndRefusesOneThatIsNotPositive) {
     EXPECT_EQ(SIMPOPTS.DS_ITER, c.iter);
     EXPECT_DOUBLE_EQ(SIMPOPTS.DS_TOL, c.tol);
     const Lines log = script.log_lines();
-    EXPECT_EQ(contains(log, REFUSED), c.refused);
     std::string screen;
     for (const std::string& l : script.screen_lines()) screen += l + "\n";
-    EXPECT_EQ(screen.find(REFUSED) != std::string::npos, c.refused);
+    for (const char* line : {POS, MOST}) {
+      const bool said = c.refusal != nullptr && std::string(line) == c.refusal;
+      EXPECT_EQ(contains(log, line), said) << line;
+      EXPECT_EQ(screen.find(line) != std::string::npos, said) << line;
+    }
     // The current value (the CHECK line) comes before the question.
     const bool iter = std::string(c.tail).starts_with("DS_I");
     const std::string current = iter ? " Current default for DS_ITER                   3000"

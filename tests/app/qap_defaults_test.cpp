@@ -104,39 +104,104 @@ TEST_F(QapDefaults, DoubleSemiPartiallingModeFollowsTheThreeAnswers) {
   }
 }
 
-TEST_F(QapDefaults, VariableRuleQuestionsCriticalValuesAndPositiveCounts) {
+TEST_F(QapDefaults, VariableRuleQuestionsCriticalValues) {
   MAINOPTS.VARPERM = true;
   // Up to the stopping rule: 5 + 3 + 1 + 2 + 4 kept answers and the debug one.
-  const std::string rule = "\n0.01\n50\n0\n\n\n0.1 0.05 0.01\n\n";
+  const std::string rule = "\n0.01\n50\n\n\n\n0.1 0.05 0.01\n\n";
   ScriptConsole script(COMMON + blanks(16) + rule + blanks(5));
   qap_defaults_dialogue();
   EXPECT_TRUE(MAINOPTS.VARPERM);
   EXPECT_DOUBLE_EQ(MAINOPTS.PERMTOL, 0.01);
   EXPECT_EQ(MAINOPTS.MINPERM, 50);
-  EXPECT_EQ(MAINOPTS.MAXPERM, 75000);  // 0 refused
+  EXPECT_EQ(MAINOPTS.MAXPERM, 75000);
   ASSERT_EQ(MAINOPTS.NCRIT, 3);
   EXPECT_DOUBLE_EQ(MAINOPTS.CRITVALS[0], 0.1);
   EXPECT_DOUBLE_EQ(MAINOPTS.CRITVALS[2], 0.01);
   const Lines log = script.log_lines();
   EXPECT_TRUE(has(log, " Tolerance for p-values currently: .005000000"));  // F10.9 of 0.005F = 0.0049999998882...
   EXPECT_TRUE(has(log, " .0500 .0100"));                                   // the stored critical values
-  EXPECT_TRUE(has(log, " The number must be positive; the current value is kept."));
   EXPECT_EQ(script.log_text().find("Wait for minimum number"), std::string::npos);  // MINPERM 50
 }
 
-TEST_F(QapDefaults, FixedCountMustBePositive) {
+// The lines of answers to one question, each followed by a line end.
+std::string answer_lines(const std::vector<std::string>& answers) {
+  std::string s;
+  for (const std::string& a : answers) s += a + "\n";
+  return s;
+}
+
+TEST_F(QapDefaults, VariableRuleCountsAndToleranceOutOfRangeAreAskedAgain) {
+  // The tolerance must be above 0; the minimum and the maximum from 1 to
+  // 10000000. Each question is asked until an answer is not refused.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 10000000; the current value is kept.";
   struct Case {
-    const char* answer;
-    int count;
+    const char* name;
+    std::vector<std::string> tol, min, max;
+    double permtol;
+    int minperm, maxperm;
+    int positive, most;
   };
-  const Case cases[] = {{"250", 250}, {"0", 3000}, {"-5", 3000}, {"", 3000}};
+  const double start_tol = static_cast<double>(0.005F);
+  const Case cases[] = {
+      {"zeros, then Enter", {"0", ""}, {"0", ""}, {"0", ""}, start_tol, 500, 75000, 3, 0},
+      {"negatives, then valid", {"-0.5", "0.0", "0.01"}, {"-5", "40"}, {"-1", "900"}, 0.01, 40, 900, 4, 0},
+      {"huge counts", {""}, {"10000001", "50"}, {"2147483647", "10000000"}, start_tol, 50, 10000000, 0, 2},
+      {"valid at once", {"0.2"}, {"1"}, {"1"}, 0.2, 1, 1, 0, 0},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.name);
+    reset_all_options();
+    MAINOPTS.VARPERM = true;
+    MAINOPTS.CRITFOCUS = false;
+    // The stopping rule's answers: F/V, the tolerance, the minimum (with the
+    // wait question only above 50), the maximum, then the last four yes/no
+    // questions of the rule (critical focus off) and the five after it.
+    std::string rule = "\n" + answer_lines(c.tol) + answer_lines(c.min);
+    if (c.minperm > 50) rule += "\n";
+    rule += answer_lines(c.max) + blanks(3) + blanks(5);
+    ScriptConsole script(COMMON + blanks(16) + rule);
+    qap_defaults_dialogue();
+    EXPECT_DOUBLE_EQ(MAINOPTS.PERMTOL, c.permtol);
+    EXPECT_EQ(MAINOPTS.MINPERM, c.minperm);
+    EXPECT_EQ(MAINOPTS.MAXPERM, c.maxperm);
+    EXPECT_FALSE(MAINOPTS.CRITFOCUS);  // the answers after the counts reach their own questions
+    const Lines log = trimmed_lines(script.log_lines());
+    EXPECT_EQ(std::count(log.begin(), log.end(), POS), c.positive);
+    EXPECT_EQ(std::count(log.begin(), log.end(), MOST), c.most);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Absolute maximum number of permutations?"),
+              static_cast<long>(c.max.size()));
+  }
+}
+
+TEST_F(QapDefaults, FixedCountOutOfRangeIsAskedAgain) {
+  struct Case {
+    std::vector<std::string> answers;
+    int count;
+    int refusals;
+  };
+  const Case cases[] = {{{"250"}, 250, 0},
+                        {{"0", ""}, 3000, 1},
+                        {{"-5", "0", "7"}, 7, 2},
+                        {{"10000001", "2147483647", ""}, 3000, 2},
+                        {{"10000000"}, 10000000, 0},
+                        {{""}, 3000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.front());
     MAINOPTS.NFIXPERM = 3000;
-    ScriptConsole script(COMMON + blanks(17) + c.answer + "\n" + blanks(5));
+    ScriptConsole script(COMMON + blanks(17) + answer_lines(c.answers) + blanks(5));
     qap_defaults_dialogue();
     EXPECT_FALSE(MAINOPTS.VARPERM);
     EXPECT_EQ(MAINOPTS.NFIXPERM, c.count);
+    const Lines log = trimmed_lines(script.log_lines());
+    const long asked = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.starts_with(" Number of permutations currently:");
+    });
+    EXPECT_EQ(asked, static_cast<long>(c.answers.size()));
+    const long refusals = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.starts_with(" The number must be") && l.ends_with("; the current value is kept.");
+    });
+    EXPECT_EQ(refusals, c.refusals);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,31 @@ TEST_F(Questions, ChangeIntDefReadsTheAnswer) {
     EXPECT_EQ(value, 3000);
     EXPECT_EQ(script.screen_lines().back(), " ?  ERROR: Value unchanged.");
     EXPECT_EQ(script.log_lines().size(), 3u);  // the refusal goes to the screen only
+  }
+}
+
+TEST_F(Questions, ChangeDefWithARangeAsksAgainAfterARefusal) {
+  // A refused answer keeps the value and asks the whole question again,
+  // showing the value kept; Enter then keeps it.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  {
+    ScriptConsole script("0\n-5\n\n");
+    int value = 300;
+    CHANGEINTDEF("Maximum iterations?", value, RUN_COUNT);
+    EXPECT_EQ(value, 300);
+    const Lines log = script.log_lines();
+    const Lines asked = {"Maximum iterations?", "Press <CR> to keep current value of 300..."};
+    EXPECT_EQ(log, (Lines{asked[0], asked[1], "  ? " + padded("0", 80), POS, asked[0], asked[1],
+                          "  ? " + padded("-5", 80), POS, asked[0], asked[1], "  ? " + padded("", 80)}));
+  }
+  {
+    ScriptConsole script("1.5\n0.25\n");
+    double value = 0.5;
+    CHANGEREALDEF("Probability?", value, PROBABILITY);
+    EXPECT_EQ(value, 0.25);
+    const Lines log = script.log_lines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Press <CR> to keep current value of 0.5..."), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), " The number must lie between 0 and 1; the current value is kept."), 1);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,88 @@ TEST_F(Readers, ReadRealNeedsAPointForDecimalsAndExponents) {
     EXPECT_EQ(script.screen_lines(), c.message ? Lines{" INPUT ERROR:  value unchanged."} : Lines{});
     EXPECT_EQ(script.log_text(), "");
   }
+}
+
+TEST_F(Readers, ReadWithinARangeRefusesAValueOutsideIt) {
+  // Each range with values below, inside and above it; the refusal line of
+  // each kind, by hand. An empty or unreadable answer keeps the value and is
+  // not a refusal. MAXRUNCOUNT is 10000000.
+  const NumberRange CYCLES{0.0, 999.0};
+  const NumberRange AT_LEAST_TWO{2.0, HUGE_VAL, false};
+  struct Case {
+    const char* what;
+    NumberRange range;
+    bool integer;
+    const char* answer;
+    double want;         // the value afterwards (starts at 5)
+    const char* refusal; // "" when the value is not refused
+  };
+  const char* const POS = " The number must be positive; the current value is kept.";
+  const Case cases[] = {
+      {"count 0", RUN_COUNT, true, "0", 5, POS},
+      {"count -5", RUN_COUNT, true, "-5", 5, POS},
+      {"count 1", RUN_COUNT, true, "1", 1, ""},
+      {"count at its limit", RUN_COUNT, true, "10000000", 10000000, ""},
+      {"count past its limit", RUN_COUNT, true, "10000001", 5,
+       " The number must be at most 10000000; the current value is kept."},
+      {"count of the largest int", RUN_COUNT, true, "2147483647", 5,
+       " The number must be at most 10000000; the current value is kept."},
+      {"count empty", RUN_COUNT, true, "", 5, ""},
+      {"count unreadable", RUN_COUNT, true, "many", 5, ""},
+      {"tolerance 0", POSITIVE, false, "0", 5, POS},
+      {"tolerance 0.0", POSITIVE, false, "0.0", 5, POS},
+      {"tolerance negative", POSITIVE, false, "-1.0E-6", 5, POS},
+      {"tolerance tiny", POSITIVE, false, "1.0E-300", 1.0E-300, ""},
+      {"tolerance huge", POSITIVE, false, "1.0E300", 1.0E300, ""},
+      {"probability -0.5", PROBABILITY, false, "-0.5", 5,
+       " The number must lie between 0 and 1; the current value is kept."},
+      {"probability 1.5", PROBABILITY, false, "1.5", 5,
+       " The number must lie between 0 and 1; the current value is kept."},
+      {"probability 0", PROBABILITY, false, "0", 0, ""},
+      {"probability 1", PROBABILITY, false, "1.0", 1, ""},
+      {"exponent -1", NOT_NEGATIVE, false, "-1.0", 5, " The number must not be negative; the current value is kept."},
+      {"exponent 0", NOT_NEGATIVE, false, "0", 0, ""},
+      {"cycles -1", CYCLES, true, "-1", 5, " The number must lie between 0 and 999; the current value is kept."},
+      {"cycles 1000", CYCLES, true, "1000", 5, " The number must lie between 0 and 999; the current value is kept."},
+      {"at least two, 1.5", AT_LEAST_TWO, false, "1.5", 5, " The number must be at least 2; the current value is kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptConsole script;
+    bool taken = false;
+    double got = 0.0;
+    if (c.integer) {
+      int value = 5;
+      taken = READINT(value, c.answer, c.range);
+      got = value;
+    } else {
+      double value = 5.0;
+      taken = READREAL(value, c.answer, c.range);
+      got = value;
+    }
+    EXPECT_EQ(got, c.want);
+    const bool refused = c.refusal[0] != '\0';
+    EXPECT_EQ(taken, !refused);
+    EXPECT_EQ(script.log_lines(), refused ? Lines{c.refusal} : Lines{});
+    if (refused) {
+      EXPECT_EQ(script.screen_lines(), Lines{c.refusal});
+    }
+  }
+}
+
+TEST_F(Readers, AskWithinAsksUntilTheAnswerIsNotRefused) {
+  // Two refused answers, then one taken; the question comes three times.
+  ScriptConsole script("0\n-5\n25\n");
+  int asked = 0;
+  int value = 3000;
+  ask_within(
+      [&] {
+        ++asked;
+        return con().read_text(READER_ANSWER_WIDTH);
+      },
+      value, RUN_COUNT);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(value, 25);
 }
 
 const char* const INPUT_ALL = " Input all values separated with blanks, no more than 18 digits.";

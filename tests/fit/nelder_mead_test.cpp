@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "kebo_limits.h"
 #include "platform/console.h"
 
 namespace kebo {
@@ -123,6 +124,48 @@ TEST(NelderMead, TheLimitEndsARunWhoseCountSkipsTheCheckpoints) {
                         silent, report),
             SimplexStatus::STOPPED);
   EXPECT_EQ(report.iterations, 2011);
+}
+
+// A limit near the largest int: the bound past which a run whose count skips
+// the checkpoints is checked anyway (the limit + 2000) must not wrap, or every
+// step checks (a progress dot each). Runs that converge long before any limit
+// check as often whatever the limit: the count of checkpoints is the same.
+TEST(NelderMead, ALimitNearTheLargestIntChecksAsOftenAsANormalOne) {
+  class Checkpoints : public SimplexHooks {
+   public:
+    void checkpoint(int) override { ++count; }
+    int count = 0;
+  };
+  const SimplexObjective bowl = [](const double* x, int, int) {
+    return 3.0 + (x[0] - 1) * (x[0] - 1) + 2.0 * (x[1] + 2) * (x[1] + 2) + 0.3 * (x[0] - 1) * (x[1] + 2);
+  };
+  // A start whose count steps through odd values too (a trial between the
+  // best and the second worst takes one back).
+  const std::vector<double> start = {0, 0.7, 0.1, 0, 0.2, -1.3};
+  auto run = [&](int itmax, SimplexReport& report) {
+    std::vector<double> p = start;
+    std::vector<double> y(3);
+    for (int i = 0; i < 3; ++i) {
+      const double v[2] = {p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(i + 3)]};
+      y[static_cast<std::size_t>(i)] = bowl(v, 0, 0);
+    }
+    double paramv[3];
+    Checkpoints hooks;
+    EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-10, bowl, itmax, 0, 0, paramv, false, false, false, false,
+                          hooks, report),
+              SimplexStatus::CONVERGED);
+    return hooks.count;
+  };
+  SimplexReport normal;
+  const int expected = run(3000, normal);
+  ASSERT_GT(expected, 0);
+  ASSERT_LT(normal.iterations, 3000);
+  for (int itmax : {2147483647, 2147483647 - 1999, 2147483647 - 2000, 2147483647 - 2001, MAXRUNCOUNT}) {
+    SCOPED_TRACE(itmax);
+    SimplexReport report;
+    EXPECT_EQ(run(itmax, report), expected);
+    EXPECT_EQ(report.iterations, normal.iterations);
+  }
 }
 
 TEST(NelderMead, DefaultHooksStopAtTheLimitWithoutAsking) {

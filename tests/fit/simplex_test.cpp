@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "kebo_limits.h"
 #include "options.h"
 #include "platform/console.h"
 #include "support/numeric.h"
@@ -315,6 +317,34 @@ TEST_F(Simplex, UserStopMovesTheBestVertexToRowOne) {
   EXPECT_EQ(t.row(3), (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(std::vector<double>(paramv, paramv + 2), t.row(3));  // the last vertex evaluated last
   EXPECT_EQ(script.log_lines().back(), " ? n");
+}
+
+TEST_F(Simplex, ProgressDotsDoNotDependOnAHugeEvaluationLimit) {
+  // A bowl in three parameters that converges within 3000 evaluations: the
+  // progress marks on the screen (one per checkpoint, and one per shrink at a
+  // multiple of ten) are the same with the limit at the largest int, where
+  // the limit + 2000 once wrapped and made every step a checkpoint.
+  const SimplexObjective bowl = [](const double* x, int, int) {
+    return (x[0] - 1) * (x[0] - 1) + 2 * (x[1] + 0.5) * (x[1] + 0.5) + 3 * (x[2] - 2) * (x[2] - 2) + 1;
+  };
+  auto dots = [&](int itmax, int& iter) {
+    ScriptConsole script;
+    const Run r = minimise({0.3, 0.2, 0.1}, bowl, 1e-12, itmax);
+    EXPECT_FALSE(r.ierr);
+    iter = r.iter;
+    const std::string screen = script.screen_text();
+    return std::count(screen.begin(), screen.end(), '.');
+  };
+  int normal_iter = 0;
+  const long normal = dots(3000, normal_iter);
+  ASSERT_GT(normal, 0);
+  ASSERT_LT(normal_iter, 3000);
+  for (int itmax : {2147483647, 2147483647 - 2000, MAXRUNCOUNT}) {
+    SCOPED_TRACE(itmax);
+    int iter = 0;
+    EXPECT_EQ(dots(itmax, iter), normal);
+    EXPECT_EQ(iter, normal_iter);
+  }
 }
 
 TEST_F(Simplex, ARefitLoopsCallbackStopsAtTheLimitWithoutAsking) {

@@ -119,6 +119,52 @@ TEST(CommonDefaults, AnswersChangeTheSettings) {
   }
 }
 
+TEST(CommonDefaults, ToleranceAndIterationLimitOutOfRangeAreRefusedAndAskedAgain) {
+  // The answers to the convergence criterion and the iteration limit, each
+  // question asked until an answer is not refused; then Enter for the rest.
+  // A tolerance must be above 0; a count from 1 to 10000000.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 10000000; the current value is kept.";
+  struct Case {
+    const char* name;
+    std::vector<std::string> tolerance, iterations;  // the answers given, in order
+    double convtol;
+    int maxit;
+    int positive, most;  // refusal lines of each kind
+  };
+  const double start_tol = static_cast<double>(0.001F);
+  const Case cases[] = {
+      {"zeros, then Enter", {"0", ""}, {"0", ""}, start_tol, 30, 2, 0},
+      {"negative and 0.0, then valid", {"-5", "0.0", "-1.0E-6", "1.0E-6"}, {"-5", "25"}, 1.0E-6, 25, 4, 0},
+      {"huge counts", {"0.0001"}, {"2147483647", "10000001", "10000000"}, 0.0001, 10000000, 0, 2},
+      {"valid at once", {"1.0E30"}, {"1"}, 1.0E30, 1, 0, 0},
+      {"unreadable answers keep the value", {"tiny"}, {"ten"}, start_tol, 30, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string input = "\n\n\n";  // missing value, names, infinite estimates
+    for (const std::string& a : k.tolerance) input += a + "\n";
+    for (const std::string& a : k.iterations) input += a + "\n";
+    input += "\n\n\n\n\n\n";  // start values and the five yes/no questions
+    ScriptConsole script(input);
+    Common c;
+    c.run();
+    EXPECT_DOUBLE_EQ(c.convtol, k.convtol);
+    EXPECT_EQ(c.maxit, k.maxit);
+    EXPECT_EQ(c.startmethod, 1);  // the answers after them reach their own questions
+    EXPECT_FALSE(c.resfile);
+    const Lines log = trimmed_lines(script.log_lines());
+    auto count = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    EXPECT_EQ(count(POS), k.positive);
+    EXPECT_EQ(count(MOST), k.most);
+    auto asked = [&](const std::string& start) {
+      return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_EQ(asked(" Convergence criterion for logit/probit currently:"), static_cast<long>(k.tolerance.size()));
+    EXPECT_EQ(asked(" Maximum iterations for logit/probit currently:"), static_cast<long>(k.iterations.size()));
+  }
+}
+
 TEST(CommonDefaults, StartMethodOutsideTheMenuIsShownAsNotSet) {
   ScriptConsole script("\n\n\n\n\n\n\n\n\n\n\n");
   Common c;
@@ -166,22 +212,24 @@ TEST(SimplexDefaults, QuestionsAndAnswers) {
   }
 }
 
-TEST(SimplexDefaults, ACountOrToleranceThatIsNotPositiveIsRefused) {
-  // Answers for the tolerance and the evaluation limit; a value read that is
-  // zero or below keeps the current one with the defaults' refusal line.
-  const std::string REFUSED = " The number must be positive; the current value is kept.";
+TEST(SimplexDefaults, ACountOrToleranceOutOfRangeIsRefusedAndAskedAgain) {
+  // Answers for the tolerance and the evaluation limit, each question asked
+  // until an answer is not refused; a value read that is zero or below, or a
+  // count above 10000000, keeps the current one with the refusal line.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 10000000; the current value is kept.";
   struct Case {
     const char* typed;
     double tol;  // starts at 0.001
     int iter;    // starts at 3000
-    int refusals;
+    int positive, most;
+    int tol_asked, iter_asked;
   };
   const Case cases[] = {
-      {"0\n-5\n\n\n", 0.001, 3000, 2},
-      {"-1.0E-6\n0\n\n\n", 0.001, 3000, 2},
-      {"0.5E-6\n-1\n\n\n", 0.5E-6, 3000, 1},
-      {"0.0\n200\n\n\n", 0.001, 200, 1},
-      {"1.0E-8\n1\n\n\n", 1.0E-8, 1, 0},
+      {"0\n-5\n\n\n\n\n", 0.001, 3000, 2, 0, 3, 1},
+      {"-1.0E-6\n0.0\n1.0E-8\n0\n-1\n200\n\n\n", 1.0E-8, 200, 4, 0, 3, 3},
+      {"0.5E-6\n2147483647\n10000001\n10000000\n\n\n", 0.5E-6, 10000000, 0, 2, 1, 3},
+      {"1.0E-8\n1\n\n\n", 1.0E-8, 1, 0, 0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -194,7 +242,13 @@ TEST(SimplexDefaults, ACountOrToleranceThatIsNotPositiveIsRefused) {
     EXPECT_DOUBLE_EQ(tol, c.tol);
     EXPECT_EQ(iter, c.iter);
     const Lines log = trimmed_lines(script.log_lines());
-    EXPECT_EQ(std::count(log.begin(), log.end(), REFUSED), c.refusals);
+    EXPECT_EQ(std::count(log.begin(), log.end(), POS), c.positive);
+    EXPECT_EQ(std::count(log.begin(), log.end(), MOST), c.most);
+    auto asked = [&](const std::string& start) {
+      return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_EQ(asked(" Tolerance for root-finding & ML algorithms:"), c.tol_asked);
+    EXPECT_EQ(asked(" Maximum iterations for Simplex algorithm:"), c.iter_asked);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -167,7 +168,7 @@ TEST(Results, NegativeBinomialOverdispersionNoteAndWarning) {
   // exp(-0.5) = 0.6065307; R: pchisq(7.5, 3, lower.tail = FALSE) = 0.05755845 (df = 6 - 2 - 1).
   EXPECT_EQ(testing::trimmed_lines(sc.screen_lines()),
             (Lines{"  *** REGRESSION PARAMETERS ***",
-                   " EXPO     (offset) coefficient=     0.20000. S.E.=     0.10000 Z=   2.000 p=*****",
+                   " EXPO     (offset) coefficient=     0.20000. S.E.=     0.10000 Z=   2.000 p=1.0000",
                    " constant coefficient=     0.50000. S.E.=     0.05000 Z=  10.000 p=.0123",
                    " Distribution parameter (logged)=    -0.50000. S.E.=     0.25000 Z=  -2.000 p=.0455",
                    " Distribution parameter (not logged)=     0.60653",
@@ -207,6 +208,51 @@ TEST(Results, PermutationOverdispersionPValueOfOneFitsItsField) {
                    " constant coefficient=     1.00000  p-value=0.00000",
                    " Kappa overdispersion parameter=    -0.25000.  p-value=1.00000",
                    " Distribution parameter (not logged)=     0.77880"}));
+}
+
+TEST(Results, AStandardErrorPValueOfOnePrintsAsANumber) {
+  // F5.4 holds every p-value below 0.99995 as before; one that rounds to 1
+  // (1.0000 needs six columns) widens its field, which ends the line, instead
+  // of printing asterisks. The fields by hand.
+  struct Case {
+    double p;
+    const char* shown;
+  };
+  const Case cases[] = {{0.0, ".0000"},     {0.0455, ".0455"}, {0.5, ".5000"},   {0.99994, ".9999"},
+                        {0.99995, "1.0000"}, {1.0, "1.0000"},   {-99.0, "    ."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    for (bool group : {false, true}) {
+      ScriptConsole sc;
+      ResultFixture f;
+      f.r.MISSVAL = -99.0;
+      f.r.NVARS = 1;
+      f.r.MODEL = 0;
+      f.r.NVALID = 4;
+      f.r.CONSTANT = false;
+      if (group) {
+        // A fixed-effects model printing its group effect, and the
+        // distribution parameter of the negative binomial model.
+        f.r.MODEL = 11;
+        f.r.FIXEFF = f.r.PRTFIX = true;
+        f.r.NGPDO = 2;
+        f.gpstack[1] = 3;
+        f.gpstack[2] = 5;
+        f.set_coef(1, 0.5, 0.25, 2.0, c.p);
+        f.set_coef(2, -0.5, 0.25, -2.0, c.p);
+      } else {
+        f.ivdo[1] = true;
+        f.set_coef(1, 0.5, 0.25, 2.0, c.p);
+      }
+      double pval = 0.0;
+      DUMPRESULTS(f.r, pval);
+      const Lines screen = sc.screen_lines();
+      const std::string tail = std::string(" p=") + c.shown;
+      const long ending =
+          std::count_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.ends_with(tail); });
+      EXPECT_EQ(ending, group ? 2 : 1);
+    }
+  }
 }
 
 TEST(Results, MissingEstimatesPrintAsPoints) {

@@ -156,7 +156,8 @@ TEST(CreateCommand, UnknownNamesAreAskedAgainAndFailedRunsStoreNothing) {
                                    {"  > x", " >> $X"},
                                    {" Overflow of stack--you may only have six matrices stacked.", NOT_SAVED, ANOTHER},
                                    {" >> @NOTHERE", " Note: existence of reference not checked until runtime."},
-                                   {not_found, NOT_SAVED, ANOTHER, "  ?  "}}));
+                                   {not_found, NOT_SAVED, " The program names NOTHERE, which was not found.", ANOTHER,
+                                    "  ?  "}}));
   // LIST shows the three variables only; EXIT asks no save.
   EXPECT_NE(r.screen.find(">X\nY\nAGE\n  \n"), std::string::npos);
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
@@ -204,6 +205,26 @@ TEST(CreateCommand, AProgramLineLongerThanItsFieldIsRefusedNotCut) {
                                     " >> K2", " >> END"}}))
       << r.log();
   EXPECT_TRUE(same_values(saved_column(r.files["fix.dat"], 4), std::vector<double>(18, 2.0)));
+}
+
+TEST(CreateCommand, AnEffectBuiltOnTheDependentVariableNamesWhatWasNotFound) {
+  // TWOPATH of the README's starter menu loads $$, which CREATE's programs
+  // do not have; RECIPY loads Y and works.
+  Session s = fixture_session("CREATE\n\nbad\n@TWOPATH\nEND\n\ny\n\ngood\n@RECIPY\nEND\n\n\nEXIT\n\n\n");
+  s.files["kebo.mnu"] = padded("TWOPATH", 8) + padded("Two-paths", 45) + "$$D*!\n" + padded("RECIPY", 8) +
+                        padded("Reciprocated Y", 45) + "$Y}T!\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string not_found = numbered(" ERROR #164: The variable name specified could not be found.");
+  EXPECT_TRUE(has_blocks(r.log(), {{" >> @TWOPATH", " Note: existence of reference not checked until runtime."},
+                                   {not_found, NOT_SAVED,
+                                    " The program names $$ (the variable an effect is built on), which was not found:",
+                                    " CREATE has none, so @NAME works only for effects without $$.", ANOTHER},
+                                   {" >> @RECIPY"}}));
+  // Only the first program failed.
+  const std::size_t first = r.log().find(NOT_SAVED);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(r.log().find(NOT_SAVED, first + 1), std::string::npos);
 }
 
 TEST(CreateCommand, AReferenceToACombinationSaysItCannotBeWritten) {

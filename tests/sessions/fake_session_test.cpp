@@ -75,7 +75,7 @@ TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
                             "Current number of nodes:",
                             "Press <CR> to keep current value of 100...",
                             typed("0"),
-                            " At least 1 is needed.",
+                            " The number must be positive; the current value is kept.",
                             "Current number of nodes:",
                             "Press <CR> to keep current value of 100...",
                             typed("7"),
@@ -92,6 +92,64 @@ TEST(Fake, RefusedCountsAreAskedAgainAndTheNextFakeOffersTheCounts) {
                            {"Current number of nodes:", "Press <CR> to keep current value of 7...", typed(""),
                             "Current number of dimensions:", "Press <CR> to keep current value of 3...", typed(""),
                             "Current number of iterations:", "Press <CR> to keep current value of 5...", typed("0")}}));
+}
+
+TEST(Fake, AnswersOutsideWhatTheSimulationHonoursAreRefusedAndAskedAgain) {
+  // Each question with answers outside its range, then one inside: cycles
+  // 0..999 (the log numbers them in three columns), a probability 0..1,
+  // exponents of 0 or more, nodes to move 0..the nodes, passes 0..10000000.
+  struct Row {
+    const char* question;
+    const char* shown;  // the value offered, kept through the refusals
+    std::vector<std::string> refused;
+    std::string taken;
+    const char* refusal;
+  };
+  const char* const CYCLES = " The number must lie between 0 and 999; the current value is kept.";
+  const std::vector<Row> rows = {
+      {"Current number of iterations:", "5", {"-1", "1000"}, "1", CYCLES},
+      {"Current dissolution probability:", "0.300000011920928955078125", {"-0.5", "1.5", "-0.0001"}, "1",
+       " The number must lie between 0 and 1; the current value is kept."},
+      {"Current b-basis parameter:", "10.", {"-1.0"}, "0", " The number must not be negative; the current value is kept."},
+      {"Variability in b parameter:", "0.", {"-0.5"}, "0.0", " The number must not be negative; the current value is kept."},
+      {"Number of nodes to move at once?", "1", {"4", "-1"}, "3",
+       " The number must lie between 0 and 3; the current value is kept."},
+      {"Maximum number of iterations?", "300", {"-1", "10000001", "2147483647"}, "5",
+       " The number must lie between 0 and 10000000; the current value is kept."},
+  };
+  // Three nodes in one dimension; the log dump off, the pajek file on, the a
+  // parameter and the tension kept, the minimum move kept, pictures off.
+  std::string typed_lines = "FAKE\n3\n1\n";
+  auto give = [&](const Row& row) {
+    for (const std::string& a : row.refused) typed_lines += a + "\n";
+    typed_lines += row.taken + "\n";
+  };
+  for (std::size_t k = 0; k < 4; ++k) give(rows[k]);
+  typed_lines += "n\ny\n\n\n";
+  give(rows[4]);
+  give(rows[5]);
+  typed_lines += "\nn\n\n";  // the minimum move, no pictures, then Enter at the one cycle's picture
+  SessionResult r = without_data(typed_lines);
+  EXPECT_EQ(r.status, 0);
+  const std::string INPUT_PAD(80, ' ');
+  auto typed = [&](const std::string& a) { return "  ? " + (a + INPUT_PAD).substr(0, 80); };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.question);
+    const std::string press = std::string("Press <CR> to keep current value of ") + row.shown + "...";
+    std::vector<std::string> block = {row.question, press};
+    for (const std::string& a : row.refused) {
+      block.push_back(typed(a));
+      block.push_back(row.refusal);
+      block.push_back(row.question);
+      block.push_back(press);
+    }
+    block.push_back(typed(row.taken));
+    EXPECT_TRUE(has_blocks(r.log(), {block}));
+  }
+  ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
+  // Probability 1 dissolves the pair, b = 0 pairs every free pair that can:
+  // nodes 1 and 2 (3 is odd like 1, and 2 is taken), by hand.
+  EXPECT_EQ(r.files.at(PAJEK_NAME), "*Network Simulation\n*Vertices      3\n*Edges\n         1    2   1\n");
 }
 
 TEST(Fake, EnterAfterARefusedCountTakesTheCountOfferedBefore) {

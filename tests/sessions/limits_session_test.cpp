@@ -18,13 +18,15 @@ const std::string CHANGED = " Data file has been changed; save new version?   (<
 
 // One group of two persons, 101 variables: variable v is v on record (1, 2)
 // and 1000 + v on record (2, 1).
+// (Each item is appended in two steps: GCC 12's -Wrestrict misreads a
+// literal + std::to_string inlined at -O2.)
 std::string wide_file() {
   std::string text = "$NVAR:101\nGroup Ego Alter";
-  for (int v = 1; v <= 101; ++v) text += " V" + std::to_string(v);
+  for (int v = 1; v <= 101; ++v) text.append(" V").append(std::to_string(v));
   text += "\n1 1 2";
-  for (int v = 1; v <= 101; ++v) text += " " + std::to_string(v);
+  for (int v = 1; v <= 101; ++v) text.append(" ").append(std::to_string(v));
   text += "\n1 2 1";
-  for (int v = 1; v <= 101; ++v) text += " " + std::to_string(1000 + v);
+  for (int v = 1; v <= 101; ++v) text.append(" ").append(std::to_string(1000 + v));
   return text + "\n";
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/dyadstore.h"
+#include "data/settings.h"
 #include "options.h"
 #include "support/numeric.h"
 #include "support/session.h"
@@ -526,6 +527,40 @@ TEST(Peck, DefaultsAreSavedAndScoresWrittenPerPerson) {
   EXPECT_NE(next.log().find(" Final likelihood:"), std::string::npos);
   EXPECT_EQ(next.log().find(" Predicted probabilities."), std::string::npos);
   EXPECT_EQ(next.files.count("RANK.Ind"), 0u);
+}
+
+TEST(Peck, DefaultsRefuseCountsAndTolerancesOutOfRangeAndAskAgain) {
+  // The common defaults: convergence criterion 0, then Enter; logit/probit
+  // iterations -5, then Enter. The simplex: tolerance 0.0, then Enter;
+  // evaluations 2147483647, then Enter. The conjugate gradients: 0, -5 and
+  // 10000001, then 250. The rest as in DEFAULTS.
+  const std::string common = "\n\n\n0\n\n-5\n\n" + std::string(6, '\n');
+  const std::string simplex = "0.0\n\n2147483647\n\n\n\n";
+  const std::string conjugate = "0\n-5\n10000001\n250\n";
+  SessionResult r = peck("RANK\ny\nTEAM\nn\nn\ny\n0\ny\n" + common + simplex + conjugate + DEFAULTS.substr(16) + "\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 10000000; the current value is kept.";
+  const std::string CG = "Maximum iterations for Conjugate algorithm?";
+  EXPECT_TRUE(has_blocks(r.log(), {{POS, " Convergence criterion for logit/probit currently: 0.00100000"},
+                                   {POS, " Maximum iterations for logit/probit currently:       30"},
+                                   {POS, " Tolerance for root-finding & ML algorithms: .0000000000100"},
+                                   {MOST, " Maximum iterations for Simplex algorithm:      3000"},
+                                   {CG, "Press <CR> to keep current value of 400...", "  ? " + padded("0", 80), POS,
+                                    CG, "Press <CR> to keep current value of 400...", "  ? " + padded("-5", 80), POS,
+                                    CG, "Press <CR> to keep current value of 400...",
+                                    "  ? " + padded("10000001", 80), MOST, CG,
+                                    "Press <CR> to keep current value of 400...", "  ? " + padded("250", 80)}}));
+  EXPECT_NE(r.log().find(" Final likelihood:"), std::string::npos);  // the fit follows
+  // The settings saved hold the values kept and the one taken.
+  std::istringstream in(r.files["KEBO.STS"]);
+  reset_all_options();
+  read_settings(in);
+  EXPECT_EQ(PECKOPTS.CGMAXIT, 250);
+  EXPECT_EQ(GLMOPTS.MAXIT, 30);
+  EXPECT_EQ(SIMPOPTS.DS_ITER, 3000);
+  EXPECT_EQ(GLMOPTS.CONVTOL, static_cast<double>(0.001F));
+  reset_all_options();
 }
 
 TEST(Peck, AResultFileNamedLikeTheDataInUseIsNotWritten) {
