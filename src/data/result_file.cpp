@@ -23,7 +23,8 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP) {
-  if (protected_name(NAME)) return false;
+  // Neither the file nor the backup it makes may be a file of the data in use.
+  if (protected_name(NAME) || (!BACKUP.empty() && protected_name(BACKUP))) return false;
   const bool replacing = file_exists(NAME);
   const WholeWrite done = write_whole_file(NAME, WRITE, BACKUP);
   if (done != WholeWrite::Done) {

@@ -18,8 +18,8 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 // Writes the file NAME whole (write_whole_file: under a temporary name first,
 // so that a failure leaves a file of that name as it was and no cut file
 // behind); WRITE writes its text. With BACKUP not empty, a file that NAME
-// replaces takes that name. A file of the data in use is refused
-// (protected_name says so). Written, one line on the screen and in the log
+// replaces takes that name. A name or backup that is a file of the data in
+// use is refused (protected_name says so). Written, one line on the screen and in the log
 // names it: "<WHAT> written to <NAME> (<COUNT>)." and, when it replaced a
 // file, says so (and where the earlier one went). Not written: error 181 and
 // the name. Returns whether the file was written.

@@ -46,7 +46,7 @@ TEST(WriteModelFile, OneLinePerRowResponseFirstAndRewrittenInTheSameMinute) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
   // Each write is named; the second replaces the first and says so.
-  const std::string named = " Design written to TIE_2     05-Mar-26--- 2-07 PM.dat";
+  const std::string named = " Design written to TIE_2    05-Mar-26--- 2-07 PM.dat";
   const std::vector<std::string> said = {named + " (3 rows).",
                                          named + " (1 row), replacing the earlier file of that name."};
   EXPECT_EQ(script.screen_lines(), said);

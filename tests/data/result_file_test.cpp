@@ -33,33 +33,39 @@ TEST_F(ResultFiles, WrittenWholeAndNamedOrRefusedWithTheName) {
     const char* what;
     std::map<std::string, std::string> before;  // "<folder>" makes a folder
     const char* backup;                         // "" for none
-    bool data_in_use;                           // out.dat is the data file in use
+    const char* data;                           // the data file in use ("" none)
     std::vector<std::string> said;              // screen and log alike
     std::map<std::string, std::string> after;
   };
   const std::string named = " Design written to out.dat (2 rows)";
   const std::vector<Case> cases = {
-      {"a new file", {}, "", false, {named + "."}, {{"out.dat", "a\nb\n"}}},
-      {"a new file, a backup named", {}, "out.BAK", false, {named + "."}, {{"out.dat", "a\nb\n"}}},
+      {"a new file", {}, "", "", {named + "."}, {{"out.dat", "a\nb\n"}}},
+      {"a new file, a backup named", {}, "out.BAK", "", {named + "."}, {{"out.dat", "a\nb\n"}}},
       {"an earlier file replaced",
        {{"out.dat", "old\n"}},
        "",
-       false,
+       "",
        {named + ", replacing the earlier file of that name."},
        {{"out.dat", "a\nb\n"}}},
       {"an earlier file kept as the backup",
        {{"out.dat", "old\n"}, {"out.BAK", "older\n"}},
        "out.BAK",
-       false,
+       "",
        {named + ", replacing the earlier file, which is now out.BAK."},
        {{"out.dat", "a\nb\n"}, {"out.BAK", "old\n"}}},
-      {"a folder of that name", {{"out.dat", "<folder>"}}, "", false, {E181, " out.dat"}, {{"out.dat", "<folder>"}}},
+      {"a folder of that name", {{"out.dat", "<folder>"}}, "", "", {E181, " out.dat"}, {{"out.dat", "<folder>"}}},
       {"the data file in use",
        {{"out.dat", "old\n"}},
        "out.BAK",
-       true,
+       "out.dat",
        {" out.dat is a file of the data in use; it is not written over."},
        {{"out.dat", "old\n"}}},
+      {"a backup that is the data file's",
+       {{"out.dat", "old\n"}, {"out.txt", "data\n"}, {"out.BAK", "data before\n"}},
+       "out.BAK",
+       "out.txt",
+       {" out.BAK is a file of the data in use; it is not written over."},
+       {{"out.dat", "old\n"}, {"out.txt", "data\n"}, {"out.BAK", "data before\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +76,7 @@ TEST_F(ResultFiles, WrittenWholeAndNamedOrRefusedWithTheName) {
       else
         write(name, text);
     }
-    DATASET.DATANAME = c.data_in_use ? "out.dat" : "";
+    DATASET.DATANAME = c.data;
     ScriptConsole script;
     const bool written = write_result_file(
         "out.dat", [](std::ostream& out) { out << "a\nb\n"; }, "Design", count_of(2, "row", "rows"), c.backup);
