@@ -129,9 +129,9 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R (family D, cases 1 to 12). Four of the 48 end more
+// Rscript spatial_dichotomous_shapes.R (family D, cases 1 to 12). Five of the 48 end more
 // than 0.5 above optim's best, in another valley (reached = false): A 20 persons (+1.96),
-// B 25 (+1.07), C 30 (+1.13), D 45 (+0.66).
+// B 25 (+1.07), C 30 (+1.13), D's 20-person near-chain (+1.65) and 45 persons (+0.66).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -173,6 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"D01_N16_item14_2dims_p2_clusters", "famd01", 1, 16, 14, 2, true, 44.3089, 159.82546, true, 2.0, true},
                       FamilyCase{"D02_N12_item15_1dim_p1_star", "famd02", 1, 12, 15, 1, true, 21.0562, 55.64424, true, 1.0, true},
                       FamilyCase{"D03_N15_item14_2dims_pfree_coreperiphery_diagonal", "famd03", 1, 15, 14, 2, false, 46.9489, 120.20935, true, 2.0, false},
+                      FamilyCase{"D04_N20_item15_1dim_p2_chain", "famd04", 1, 20, 15, 1, true, 54.4648, 137.34047, false, 2.0, true},
                       FamilyCase{"D05_N18_item14_3dims_p2_sparse", "famd05", 1, 18, 14, 3, true, 29.7328, 67.84104, true, 2.0, true},
                       FamilyCase{"D06_N10_item15_2dims_p08_dense", "famd06", 1, 10, 15, 2, true, 7.2078, 21.76118, true, 0.8, true},
                       FamilyCase{"D07_N22_item15_2dims_pfree_missing", "famd07", 1, 22, 15, 2, false, 106.2811, 191.61643, true, 2.0, true},
