@@ -38,33 +38,21 @@ constexpr double NO_PREVIOUS_BEST = 99999999.0;
 // The simplex's row extent and its vertex table's leading dimension.
 constexpr int SPACE_SIMPLEX_MAXPAR = 698;
 constexpr int SPACE_SIMPLEX_LD = 700;
-// Dichotomous data, conjugate gradients: the value of a point whose vertical
-// positions overflow without handling, a wall the line searches stay behind.
-constexpr double OVERFLOW_WALL = 1.0E30;
-
 // The work of one call: the likelihood's arrays, the minimisers' storage and
 // the vectors; p held fixed is left out of the vector the minimisers move.
+// (the glue between the moving vector and the likelihood: spatial/space_problem.h).
 struct Driver {
   SpaceWork W;
   CgWork cg;
   SimplexTable simplex;
-  std::vector<double> PARAM, SAVEPARAM, moving, full, grad_full, PARAMV, STARTLLS;
+  std::vector<double> PARAM, SAVEPARAM, moving, full, PARAMV, STARTLLS;
   SpaceLayout L;
   bool fixp = false;
-  double pvalue = 0.0;
-  bool overflow_seen = false;
-  bool wall = false;  // dichotomous conjugate gradients: an unhandled overflow is a wall
+  std::unique_ptr<SpaceGlue> glue;
 
-  int n_moving() const { return L.NFREE - (fixp ? 1 : 0); }
-  void expand(const double* x) {
-    int k = 0;
-    for (int t = 0; t < L.NFREE; ++t) full[static_cast<std::size_t>(t)] = (fixp && t == L.p) ? pvalue : x[k++];
-  }
-  void reduce(const double* f, double* x) const {
-    int k = 0;
-    for (int t = 0; t < L.NFREE; ++t)
-      if (!(fixp && t == L.p)) x[k++] = f[t];
-  }
+  int n_moving() const { return glue->n_moving(); }
+  void expand(const double* x) { glue->expand(x, full.data()); }
+  void reduce(const double* f, double* x) const { glue->reduce(f, x); }
 };
 
 // Row i's total over the cells that do not hold the missing code (the diagonal included).
@@ -110,7 +98,7 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   pc.INDBFLG = same;
   if (same) con().log(free_form("All rows have same mass; alpha is hence fixed."));
   prm.P = PFIX;
-  if (pc.ASYMFLG) dichotomous_alphas(prm);
+  if (pc.ASYMFLG) dichotomous_alphas(space_network(pc), prm);
 }
 
 // The line that follows "Stopped, at iteration" where the end is not a minimum.
@@ -160,25 +148,7 @@ void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
 // start values), and the driver logs what it did.
 void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
   Console& c = con();
-  SpaceProblem P;
-  P.n = D.n_moving();
-  P.nfree = D.L.NFREE;
-  P.pvalue = D.pvalue;
-  P.fixp = D.fixp;
-  P.base = D.W.prm;
-  P.value = [&D](const double* x) {
-    std::vector<double> y(x, x + D.n_moving());
-    return D.cg.spatial.SPACEFUNK(y.data());
-  };
-  P.gradient = [&D](const double* x, double* g) {
-    std::vector<double> y(x, x + D.n_moving());
-    D.cg.spatial.SDFUNC(y.data(), g);
-  };
-  P.expand = [&D](const double* x, double* packed) {
-    D.expand(x);
-    std::copy(D.full.begin(), D.full.end(), packed);
-  };
-  P.reduce = [&D](const double* packed, double* x) { D.reduce(packed, x); };
+  const SpaceProblem P = D.glue->problem(D.W.prm);
   std::vector<double> end(D.moving.begin(), D.moving.begin() + P.n), start(START.begin(), START.begin() + P.n);
   const SpaceFitReport r = finish_dichotomous_fit(P, end, E.FRET, E.ITER, AFTER_CG, start);
   std::copy(r.end.begin(), r.end.end(), D.moving.begin());
@@ -200,8 +170,19 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("Rounds of the downhill simplex went on from the best end, each followed by variable-metric "
                     "(BFGS) steps."));
   }
+  if (r.edged) {
+    c.log(free_form("Steps along single parameters, or groups of persons sharing a coordinate, across the "
+                    "likelihood's edges lowered the value; variable-metric (BFGS) steps went on from there."));
+  }
+  if (r.went_on) {
+    c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
+                    "went on from there."));
+  }
   E.IERR = !r.converged;
-  E.NOT_RELIABLE = E.IERR ? FIT_NOT_RELIABLE : "";
+  E.NOT_RELIABLE = !E.IERR ? ""
+                 : r.drifting ? "The fit ended short of a minimum: some persons drift ever further out; there is no "
+                                "finite minimum. The estimates are not reliable."
+                              : FIT_NOT_RELIABLE;
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
@@ -209,11 +190,11 @@ void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
   D.reduce(D.PARAM.data(), D.moving.data());
   const std::vector<double> start = D.moving;
   const bool dichot = PECKCOM.ASYMFLG;
-  D.wall = dichot;
+  D.glue->wall = dichot;
   conjugate_run(C, D, E);
   if (dichot) {
     dichotomous_end(D, E, /*AFTER_CG=*/true, start);
-    D.wall = false;
+    D.glue->wall = false;
   } else {
     // Count data: the conjugate gradients stop at an overflow that is not handled.
     if (PECKCOM.OVERFLOW && !PECKCOM.HANDLOVF) {
@@ -237,7 +218,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
     pc.OVERFLOW = false;
     D.expand(x);
     const double v = SPACEFUNK(D.full.data(), D.W);
-    if (pc.OVERFLOW) D.overflow_seen = true;
+    if (pc.OVERFLOW) D.glue->overflow_seen = true;
     if (pc.OVERFLOW && !pc.HANDLOVF) return std::numeric_limits<double>::infinity();
     return v;
   };
@@ -398,31 +379,15 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     D->PARAM.assign(nfree, 0.0);
     D->SAVEPARAM.assign(nfree, 0.0);
     D->full.assign(nfree, 0.0);
-    D->grad_full.assign(nfree, 0.0);
     D->moving.assign(nfree, 0.0);
     D->PARAMV.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
     D->STARTLLS.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
-    D->pvalue = PFIX;
-    D->overflow_seen = false;
+    D->glue = std::make_unique<SpaceGlue>(D->W, D->fixp, PFIX);
     Driver& d = *D;
     // With the wall up (dichotomous data, conjugate gradients) a point whose vertical positions
     // overflow without handling is worse than any other, and the line searches go on.
-    d.cg.spatial.SPACEFUNK = [&d, &pc](double* x) {
-      d.expand(x);
-      const double v = SPACEFUNK(d.full.data(), d.W);
-      if (d.wall && pc.OVERFLOW && !pc.HANDLOVF) {
-        pc.OVERFLOW = false;
-        d.overflow_seen = true;
-        return OVERFLOW_WALL;
-      }
-      return v;
-    };
-    d.cg.spatial.SDFUNC = [&d, &pc](double* x, double* g) {
-      d.expand(x);
-      SDFUNC(d.full.data(), d.grad_full.data(), d.W);
-      d.reduce(d.grad_full.data(), g);
-      if (d.wall && pc.OVERFLOW && !pc.HANDLOVF) pc.OVERFLOW = false;
-    };
+    d.cg.spatial.SPACEFUNK = [&d](double* x) { return d.glue->value(x); };
+    d.cg.spatial.SDFUNC = [&d](double* x, double* g) { d.glue->gradient(x, g); };
     if (PECKOPTS.ECHODATA) {
       c.log(free_form("DATA MATRIX:"));
       c.log(free_form());
@@ -439,11 +404,11 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
       simplex_fit(C, d, E);
       // A simplex the user stopped (or ended with the restored values) ends there.
       if (pc.ASYMFLG && !E.USER_ENDED) {
-        d.wall = true;
+        d.glue->wall = true;
         d.reduce(d.PARAM.data(), d.moving.data());
         const std::vector<double> simplex_end = d.moving;
         dichotomous_end(d, E, /*AFTER_CG=*/false, simplex_end);
-        d.wall = false;
+        d.glue->wall = false;
         d.expand(d.moving.data());
         d.PARAM = d.full;
       }
@@ -454,7 +419,7 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     // did not stop the fit belonged to trial points only; the end is sound,
     // and the report's evaluation there must not take it for an overflow.
     if (pc.HANDLOVF) {
-      if (d.overflow_seen) pc.OVERFLOW = true;
+      if (d.glue->overflow_seen) pc.OVERFLOW = true;
     } else if (!E.OVERFLOW_END) {
       pc.OVERFLOW = false;
     }

@@ -32,10 +32,8 @@ double alpha_floor(const PeckCom& pc) { return pc.ASYMFLG ? SPACE_ALPHA_FLOOR_DI
 double raw_probability(const PeckCom& pc, const SpaceWork& W, int i, int j, double A) {
   const int N = pc.NPERS;
   const double B = pc.GSLPFLG ? 1.0 : W.BTP[nn(i, j, N)];
-  const double root = W.DIST.valid ? W.DIST.ROOT[nn(i, j, N)] : std::pow(W.BDIF[nn(i, j, N)], 1.0 / W.prm.P);
-  double pr = A * B / (1.0 + root);
-  if (i == j && !pc.BFIXFLG) pr *= W.prm.delta(i);
-  return pr;
+  const double root = W.DIST.valid ? W.DIST.ROOT[nn(i, j, N)] : distance_root(W.BDIF[nn(i, j, N)], W.prm.P);
+  return pair_probability(A, B, root, i == j && !pc.BFIXFLG ? W.prm.delta(i) : 1.0);
 }
 
 // Whether the pair gives a term of the objective.
@@ -91,8 +89,8 @@ void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
         D.POWP[nnd(i, j, k, N)] = term;
         S += term;
       }
-      const double bdif = std::pow(1.0 + S, 1.0 / p);
-      const double root = std::pow(bdif, 1.0 / p);
+      const double bdif = distance_term(S, p);
+      const double root = distance_root(bdif, p);
       const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
       D.SUM[ij] = S;
       W.BDIF[ij] = W.BDIF[ji] = bdif;
@@ -137,6 +135,18 @@ void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
 
 }  // namespace
 
+double bounded_probability(double PR) {
+  if (PR <= 0.0) PR = SPACE_PROB_BOUND;
+  if (PR >= 1.0) PR = 1.0 - SPACE_PROB_BOUND;
+  return PR;
+}
+
+double dichotomous_term(int CODE, double PR) {
+  if (CODE == 1) return std::log(PR);
+  if (CODE == 0 || CODE == 2) return std::log(1.0 - PR);
+  return 0.0;
+}
+
 bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
@@ -173,13 +183,12 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
             return false;
           }
         }
-        const double e = std::exp(d);
-        W.BTP[nn(i, j, N)] = e / (e + 1.0);
+        W.BTP[nn(i, j, N)] = vertical_term(d);
       }
       if (mirrored) continue;
       double S = 0.0;
       for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-      W.BDIF[nn(i, j, N)] = std::pow(1.0 + S, 1.0 / p);
+      W.BDIF[nn(i, j, N)] = distance_term(S, p);
     }
   }
   return true;
@@ -195,19 +204,15 @@ double SPACEFUNK(const double* PARAM, SpaceWork& W) {
   const int missing = static_cast<int>(std::trunc(pc.PMISS));
   double sum = 0.0;
   for (int i = 1; i <= N; ++i) {
-    double A = adjusted_alpha(pc, W.prm, i);
-    if (!(A > 0.0) && !std::isnan(A)) A = alpha_floor(pc);
+    const double A = floored_alpha(adjusted_alpha(pc, W.prm, i), alpha_floor(pc));
     for (int j = 1; j <= N; ++j) {
-      double pr = raw_probability(pc, W, i, j, A);
-      if (pr <= 0.0) pr = SPACE_PROB_BOUND;
-      if (pr >= 1.0) pr = 1.0 - SPACE_PROB_BOUND;
+      const double pr = bounded_probability(raw_probability(pc, W, i, j, A));
       W.predprob(i, j) = pr;
       if (i == j && pc.BFIXFLG) continue;
       const int code = pc.matrix(i, j);
       double t = 0.0;
       if (pc.ASYMFLG) {
-        if (code == 1) t = std::log(pr);
-        if (code == 0 || code == 2) t = std::log(1.0 - pr);
+        t = dichotomous_term(code, pr);
       } else if (code != missing) {
         t = (code / pc.GRANDTOT) * std::log(pr);
       }

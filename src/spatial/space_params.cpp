@@ -22,8 +22,11 @@ SpaceLayout space_layout(const PeckCom& pc) {
   return L;
 }
 
-void PARAMFOLD2(const SpaceParams& PRM, double* OUT) {
-  const SpaceLayout L = space_layout(PECKCOM);
+void PARAMFOLD2(const SpaceParams& PRM, double* OUT) { fold_params(space_layout(PECKCOM), PRM, OUT); }
+
+void PARAMUNFOLD2(SpaceParams& PRM, const double* IN) { unfold_params(space_layout(PECKCOM), PRM, IN); }
+
+void fold_params(const SpaceLayout& L, const SpaceParams& PRM, double* OUT) {
   if (L.a0 >= 0) {
     for (int i = 2; i <= L.N; ++i) OUT[L.a_at(i)] = PRM.a(i);
   }
@@ -36,8 +39,7 @@ void PARAMFOLD2(const SpaceParams& PRM, double* OUT) {
   if (L.delta >= 0) OUT[L.delta] = PRM.delta(1);
 }
 
-void PARAMUNFOLD2(SpaceParams& PRM, const double* IN) {
-  const SpaceLayout L = space_layout(PECKCOM);
+void unfold_params(const SpaceLayout& L, SpaceParams& PRM, const double* IN) {
   if (L.a0 >= 0) {
     PRM.a(1) = 1.0;
     for (int i = 2; i <= L.N; ++i) PRM.a(i) = IN[L.a_at(i)];

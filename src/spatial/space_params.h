@@ -67,4 +67,8 @@ void PARAMFOLD2(const SpaceParams& PRM, double* OUT);
 // untouched when the diagonal is excluded).
 void PARAMUNFOLD2(SpaceParams& PRM, const double* IN);
 
+// The same, for the blocks of the layout L rather than those of PECKCOM.
+void fold_params(const SpaceLayout& L, const SpaceParams& PRM, double* OUT);
+void unfold_params(const SpaceLayout& L, SpaceParams& PRM, const double* IN);
+
 }  // namespace kebo

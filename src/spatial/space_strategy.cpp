@@ -26,6 +26,14 @@ constexpr double FINE_RELTOL = 1.0E-14;
 constexpr double DESCENT_GAIN = 1.0E-6;
 constexpr int DESCENT_RUNS = 10;
 constexpr int SPREAD_RUNS = 2;
+// The first road of a fit (first_road): its extra starts and simplex rounds
+// take FIRST_ROAD_RUNS BFGS runs each, and its runs stop where the analytic
+// gradient's largest entry is within the bound.
+constexpr int FIRST_ROAD_RUNS = 10;
+// The end stands where a BFGS run from it, to optim's rule, gains at most
+// SPACE_BFGS_GAIN; while a run gains more the fit goes on from the run's end,
+// in at most FINAL_ROUNDS rounds.
+constexpr int FINAL_ROUNDS = 10;
 // The factors by which the extra starts spread the start positions about
 // person 1's.
 constexpr std::array<double, 8> SPREAD_FACTORS = {-1.0, 0.5, 2.0, 4.0, -0.5, -2.0, 8.0, 64.0};
@@ -105,67 +113,71 @@ constexpr int EDGE_ROUNDS = 20;
 constexpr int EDGE_GROWTHS = 40;
 constexpr double CUSP_GAP = 1.0E-2;
 
-// The scored cells of the dichotomous version: codes 0, 1 and 2, the
-// diagonal only when it is fitted.
-bool scored(const PeckCom& pc, int i, int j) {
-  if (i == j && pc.BFIXFLG) return false;
-  const int m = pc.matrix(i, j);
-  return m == 0 || m == 1 || m == 2;
-}
+// The pieces of the tie probability of pair (i, j) at the positions of PRM:
+// the vertical term L(a(i) - a(j)) (by the form that cannot overflow), the
+// root (1 + S)^(1/p^2) of the distance term, and DELTA on the diagonal (1
+// elsewhere); pair_probability puts them together.
+struct PairPieces {
+  double B = 1.0, root = 0.0, diag = 1.0;
+};
 
-// The tie probability of pair (i, j) over the expansiveness at the positions
-// of PRM: L(a(i) - a(j)) / (1 + (1 + S)^(1/p^2)), times DELTA on the diagonal.
-double pair_scale(const PeckCom& pc, const SpaceParams& prm, int i, int j) {
-  double B = 1.0;
-  if (!pc.GSLPFLG) {
+PairPieces pair_pieces(const SpaceNetwork& net, const SpaceParams& prm, int i, int j) {
+  PairPieces q;
+  if (!net.GSLPFLG) {
     const double d = prm.a(i) - prm.a(j);
-    B = d >= 0.0 ? 1.0 / (1.0 + std::exp(-d)) : std::exp(d) / (1.0 + std::exp(d));
+    q.B = d >= 0.0 ? 1.0 / (1.0 + std::exp(-d)) : std::exp(d) / (1.0 + std::exp(d));
   }
   double S = 0.0;
-  for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(prm.b(i, k) - prm.b(j, k)), prm.P);
-  double c = B / (1.0 + std::pow(1.0 + S, 1.0 / (prm.P * prm.P)));
-  if (i == j) c *= prm.delta(i);
-  return c;
+  for (int k = 1; k <= net.NDIM; ++k) S += std::pow(std::fabs(prm.b(i, k) - prm.b(j, k)), prm.P);
+  q.root = std::pow(1.0 + S, 1.0 / (prm.P * prm.P));
+  if (i == j) q.diag = prm.delta(i);
+  return q;
+}
+
+// The tie probability of pair (i, j) over the expansiveness:
+// L(a(i) - a(j)) / (1 + (1 + S)^(1/p^2)), times DELTA on the diagonal.
+double pair_scale(const SpaceNetwork& net, const SpaceParams& prm, int i, int j) {
+  const PairPieces q = pair_pieces(net, prm, i, j);
+  return pair_probability(1.0, q.B, q.root, q.diag);
 }
 
 // The null model inside the spatial one: all positions at person 1's (so
 // every pair has the same vertical and distance terms) and alpha(i) giving
 // row i its share of ties (one alpha: the share of all rows); the diagonal
 // parameter, when fitted, gives the diagonal its share.
-void null_model(SpaceParams& prm, double PFIX) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
+void null_model(const SpaceNetwork& net, SpaceParams& prm, double PFIX) {
+  const int N = net.N;
   for (int i = 1; i <= N; ++i) {
     prm.a(i) = 1.0;
-    for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 1.0;
+    for (int k = 1; k <= net.NDIM; ++k) prm.b(i, k) = 1.0;
     prm.delta(i) = 1.0;
   }
   prm.P = PFIX;
-  const double c0 = pair_scale(pc, prm, 1, 2);
+  const double c0 = pair_scale(net, prm, 1, 2);
   double all_ties = 0.0, all_cells = 0.0;
   std::vector<double> ties(static_cast<std::size_t>(N), 0.0), cells(ties);
   double diag_ties = 0.0, diag_scale = 0.0;
   for (int i = 1; i <= N; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
     for (int j = 1; j <= N; ++j) {
-      if (i == j || !scored(pc, i, j)) continue;
+      if (i == j || !net.scored(i, j)) continue;
       cells[at] += 1.0;
-      if (pc.matrix(i, j) == 1) ties[at] += 1.0;
+      if (net.code(i, j) == 1) ties[at] += 1.0;
     }
     all_ties += ties[at];
     all_cells += cells[at];
   }
   for (int i = 1; i <= N; ++i) {
     const auto at = static_cast<std::size_t>(i - 1);
-    const double share = pc.INDBFLG ? (all_cells > 0.0 ? all_ties / all_cells : 0.0)
-                                    : (cells[at] > 0.0 ? ties[at] / cells[at] : 0.0);
+    const double share = net.INDBFLG ? (all_cells > 0.0 ? all_ties / all_cells : 0.0)
+                                     : (cells[at] > 0.0 ? ties[at] / cells[at] : 0.0);
     prm.alpha(i) = share / c0;
-    if (scored(pc, i, i)) {
+    if (net.scored(i, i)) {
       diag_scale += std::max(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT) * c0;
-      if (pc.matrix(i, i) == 1) diag_ties += 1.0;
+      if (net.code(i, i) == 1) diag_ties += 1.0;
     }
   }
-  if (!pc.BFIXFLG) {
+  if (!net.BFIXFLG) {
     const double delta = diag_scale > 0.0 ? diag_ties / diag_scale : 1.0;
     for (int i = 1; i <= N; ++i) prm.delta(i) = delta;
   }
@@ -174,7 +186,7 @@ void null_model(SpaceParams& prm, double PFIX) {
 // The moving vector of the person arrays PRM.
 std::vector<double> moving_of(const SpaceProblem& P, const SpaceParams& prm) {
   std::vector<double> packed(static_cast<std::size_t>(P.nfree), 0.0), x(static_cast<std::size_t>(P.n), 0.0);
-  PARAMFOLD2(prm, packed.data());
+  fold_params(P.layout, prm, packed.data());
   P.reduce(packed.data(), x.data());
   return x;
 }
@@ -184,49 +196,116 @@ SpaceParams params_of(const SpaceProblem& P, const std::vector<double>& X) {
   std::vector<double> packed(static_cast<std::size_t>(P.nfree), 0.0);
   P.expand(X.data(), packed.data());
   SpaceParams prm = P.base;
-  PARAMUNFOLD2(prm, packed.data());
+  unfold_params(P.layout, prm, packed.data());
   return prm;
 }
 
 // What the one-sided differences of descent_slope found at a point: the
-// largest fall per unit step, and the lowest value among the trial points
-// and where it lies (empty when no trial point was evaluated).
+// largest fall per unit step, and the lowest value among the trial points,
+// where it lies, and the move that led there (empty when no trial point was
+// evaluated).
 struct EdgeProbe {
   double fall = 0.0;
   double best = std::numeric_limits<double>::infinity();
   std::vector<double> at;
-  std::size_t along = 0;  // the parameter the best trial point moved
-  double step = 0.0;      // and by how much
+  std::vector<double> along;  // the direction of the best trial point's move
+  double step = 0.0;          // and how far along it
 };
 
-EdgeProbe probe_edges(const SpaceProblem& P, const double* X) {
+// A coordinate of person I (dimension D; 0: the vertical position) at the
+// moving vector X; person 1's are 1.0.
+double coordinate(const SpaceProblem& P, const double* X, int I, int D) {
+  if (I == 1) return 1.0;
+  return X[D == 0 ? P.layout.a_at(I) : P.layout.b_at(I, D)];
+}
+
+// The moves the test of a minimum tries, each a direction in the moving
+// vector: every parameter whose gradient entry is above the bound, every
+// coordinate equal to another person's whatever its gradient entry (with p at
+// most 1 the distance has a kink there, and the gradient leaves such a pair
+// out), and the move of each group of persons that share a coordinate,
+// together (the move of one of them alone may meet the kink where the move of
+// the group falls). A group holding person 1 moves by moving all the others
+// the other way.
+std::vector<std::vector<double>> probe_moves(const SpaceProblem& P, const double* X, const std::vector<double>& g,
+                                             bool SHARED) {
+  const auto n = static_cast<std::size_t>(P.n);
+  const SpaceLayout& L = P.layout;
+  const int N = L.N;
+  std::vector<std::vector<double>> moves;
+  std::vector<bool> taken(n, false);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(std::fabs(g[k]) <= SPACE_GRADIENT_BOUND)) taken[k] = true;
+  }
+  const int first_dim = L.a0 >= 0 ? 0 : 1;
+  for (int d = first_dim; SHARED && d <= L.NDIM; ++d) {
+    std::vector<bool> grouped(static_cast<std::size_t>(N + 1), false);
+    for (int i = 1; i <= N; ++i) {
+      if (grouped[static_cast<std::size_t>(i)]) continue;
+      const double here = coordinate(P, X, i, d);
+      std::vector<int> group = {i};
+      for (int j = i + 1; j <= N; ++j)
+        if (coordinate(P, X, j, d) == here) group.push_back(j);
+      if (group.size() < 2) continue;
+      for (int j : group) grouped[static_cast<std::size_t>(j)] = true;
+      for (int j : group)
+        if (j >= 2) taken[static_cast<std::size_t>(d == 0 ? L.a_at(j) : L.b_at(j, d))] = true;
+      // The vertical term has no kink: only the horizontal groups move together.
+      if (d == 0 || static_cast<int>(group.size()) == N) continue;
+      std::vector<double> move(n, 0.0);
+      const bool with_first = group.front() == 1;
+      for (int j = 2; j <= N; ++j) {
+        const bool member = std::find(group.begin(), group.end(), j) != group.end();
+        if (member != with_first) move[static_cast<std::size_t>(L.b_at(j, d))] = with_first ? -1.0 : 1.0;
+      }
+      moves.push_back(std::move(move));
+    }
+  }
+  std::vector<std::vector<double>> singles;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!taken[k]) continue;
+    std::vector<double> move(n, 0.0);
+    move[k] = 1.0;
+    singles.push_back(std::move(move));
+  }
+  singles.insert(singles.end(), std::make_move_iterator(moves.begin()), std::make_move_iterator(moves.end()));
+  return singles;
+}
+
+// The moves of probe_moves from X, judged by one-sided differences; with
+// SHARED false only the parameters whose gradient entry is above the bound
+// (the quick test by which BFGS descents decide to stop).
+EdgeProbe probe_edges(const SpaceProblem& P, const double* X, bool SHARED = true) {
   const auto n = static_cast<std::size_t>(P.n);
   EdgeProbe probe;
   std::vector<double> g(n, 0.0);
   P.gradient(X, g.data());
+  const std::vector<std::vector<double>> moves = probe_moves(P, X, g, SHARED);
+  if (moves.empty()) return probe;
+  const double f0 = P.value(X);
   std::vector<double> y(X, X + n);
-  double f0 = std::numeric_limits<double>::quiet_NaN();
-  for (std::size_t k = 0; k < n; ++k) {
-    if (std::fabs(g[k]) <= SPACE_GRADIENT_BOUND) continue;
-    if (std::isnan(f0)) f0 = P.value(X);
+  for (const std::vector<double>& v : moves) {
+    double size = 1.0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (v[k] != 0.0) size = std::max(size, std::fabs(X[k]));
     // The fall each way: the least, over the steps, of the fall per unit step.
     std::array<double, 2> fall = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    double h = EDGE_STEP * std::max(1.0, std::fabs(X[k]));
+    double h = EDGE_STEP * size;
     for (int m = 0; m < EDGE_STEPS; ++m, h *= EDGE_STEP_GROWTH) {
       for (std::size_t way = 0; way < 2; ++way) {
-        y[k] = way == 0 ? X[k] + h : X[k] - h;
+        const double step = way == 0 ? h : -h;
+        for (std::size_t k = 0; k < n; ++k) y[k] = v[k] != 0.0 ? X[k] + step * v[k] : X[k];
         const double f = P.value(y.data());
         if (f < probe.best) {
           probe.best = f;
           probe.at = y;
-          probe.along = k;
-          probe.step = y[k] - X[k];
+          probe.along = v;
+          probe.step = step;
         }
         // A value that is not finite (an overflow) is no fall.
         fall[way] = std::min(fall[way], std::isfinite(f) ? (f0 - f) / h : 0.0);
       }
     }
-    y[k] = X[k];
     const double most = std::max({0.0, fall[0], fall[1]});
     if (!std::isfinite(most)) {
       probe.fall = std::numeric_limits<double>::infinity();
@@ -237,18 +316,50 @@ EdgeProbe probe_edges(const SpaceProblem& P, const double* X) {
   return probe;
 }
 
+// The largest entry of the analytic gradient: the first road's test of a
+// minimum (infinite when an entry is not finite).
+double gradient_slope(const SpaceProblem& P, const double* X) {
+  std::vector<double> g(static_cast<std::size_t>(P.n), 0.0);
+  P.gradient(X, g.data());
+  double largest = 0.0;
+  for (double v : g) {
+    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
+    largest = std::max(largest, std::fabs(v));
+  }
+  return largest;
+}
+
+// How far the persons lie from person 1: the largest distance of a
+// coordinate from person 1's.
+double spread_of(const SpaceProblem& P, const std::vector<double>& X) {
+  const SpaceLayout& L = P.layout;
+  double most = 0.0;
+  for (int i = 2; i <= L.N; ++i) {
+    for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) most = std::max(most, std::fabs(coordinate(P, X.data(), i, d) - 1.0));
+  }
+  return most;
+}
+
+// How a BFGS descent decides that it stands at a minimum: the first road by
+// the analytic gradient's largest entry, the rest by the one-sided
+// differences along the parameters whose gradient entry is above the bound
+// (probe_edges without the shared coordinates; the whole test of a minimum
+// is for the end).
+enum class StopTest { GRADIENT, SLOPE };
+
 // The size of a fit as the extra starts and the large-fit limits reckon it:
 // pairs times moving parameters.
 double fit_work(const SpaceProblem& P) {
-  return static_cast<double>(PECKCOM.NPERS) * PECKCOM.NPERS * std::max(P.n, 1);
+  return static_cast<double>(P.net.N) * P.net.N * std::max(P.n, 1);
 }
 
 // BFGS runs from X (objective FX; both in/out, the better end kept): the
-// first to optim's rule; while the gradient test fails, more from a fresh
+// first to optim's rule; while the test STOP fails, more from a fresh
 // metric, as long as a run gains at least DESCENT_GAIN, at most RUNS: after a
 // run cut off at its iteration limit, by the same rule; after one that
 // stopped by its rule, by the finer rule, once. Adds the iterations to ITER.
-void descend(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS) {
+void descend(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS,
+             StopTest STOP = StopTest::SLOPE) {
   double reltol = SPACE_BFGS_RELTOL;
   for (int run = 1; run <= RUNS; ++run) {
     std::vector<double> y = X;
@@ -259,7 +370,9 @@ void descend(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITE
       X = y;
       FX = out.value;
     }
-    if (!(gain >= DESCENT_GAIN) || descent_slope(P, X.data()) <= SPACE_GRADIENT_BOUND) return;
+    const double slope =
+        STOP == StopTest::GRADIENT ? gradient_slope(P, X.data()) : probe_edges(P, X.data(), /*SHARED=*/false).fall;
+    if (!(gain >= DESCENT_GAIN) || slope <= SPACE_GRADIENT_BOUND) return;
     if (!out.limit) {
       if (reltol == FINE_RELTOL) return;
       reltol = FINE_RELTOL;
@@ -269,10 +382,10 @@ void descend(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITE
 
 // A BFGS fit from START; its end replaces (X, FX) when better.
 void fit_from_keep_better(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER,
-                          const std::vector<double>& START, int RUNS) {
+                          const std::vector<double>& START, int RUNS, StopTest STOP = StopTest::SLOPE) {
   std::vector<double> y = START;
   double fy = P.value(y.data());
-  descend(P, y, fy, ITER, RUNS);
+  descend(P, y, fy, ITER, RUNS, STOP);
   if (fy < FX) {
     X = y;
     FX = fy;
@@ -304,14 +417,21 @@ class Runners {
   std::vector<std::pair<double, std::vector<double>>> ends_;
 };
 
+// How the BFGS fits of a stage go: at most RUNS runs each, standing where
+// STOP holds.
+struct Road {
+  int runs = SPREAD_RUNS;
+  StopTest stop = StopTest::SLOPE;
+};
+
 // One extra start: the alphas of PRM refitted, a BFGS fit from there; its
 // end replaces (X, FX) when better and is offered to RUNNERS.
 void spread_fit(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, SpaceParams prm,
-                Runners& runners) {
-  dichotomous_alphas(prm);
+                Runners& runners, Road road = {}) {
+  dichotomous_alphas(P.net, prm);
   std::vector<double> y = moving_of(P, prm);
   double fy = P.value(y.data());
-  descend(P, y, fy, ITER, SPREAD_RUNS);
+  descend(P, y, fy, ITER, road.runs, road.stop);
   runners.offer(fy, y);
   if (fy < FX) {
     X = y;
@@ -324,33 +444,33 @@ void spread_fit(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
 // alphas refitted to the rows' ties), from evenly spread positions, other
 // powers and reshaped dimensions; the best end is kept in (X, FX).
 void spread_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER,
-                   const std::vector<double>& START, Runners& runners) {
-  const PeckCom& pc = PECKCOM;
+                   const std::vector<double>& START, Runners& runners, Road road) {
+  const SpaceNetwork& pc = P.net;
   const SpaceParams base = params_of(P, START);
   for (double factor : SPREAD_FACTORS) {
     SpaceParams prm = base;
-    for (int i = 2; i <= pc.NPERS; ++i) {
+    for (int i = 2; i <= pc.N; ++i) {
       if (!pc.GSLPFLG) prm.a(i) = base.a(1) + factor * (base.a(i) - base.a(1));
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + factor * (base.b(i, k) - base.b(1, k));
     }
-    spread_fit(P, X, FX, ITER, prm, runners);
+    spread_fit(P, X, FX, ITER, prm, runners, road);
   }
   // Positions spread evenly over [0, 2] by a low-discrepancy (Halton) sequence,
   // one base per coordinate: shapes unlike the start's, with no draws.
   for (int round = 0; round < SPREAD_HALTON_STARTS; ++round) {
     SpaceParams prm = base;
-    for (int i = 2; i <= pc.NPERS; ++i) {
-      const int index = round * pc.NPERS + i;
+    for (int i = 2; i <= pc.N; ++i) {
+      const int index = round * pc.N + i;
       if (!pc.GSLPFLG) prm.a(i) = 2.0 * halton(index, HALTON_BASES[0]);
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 2.0 * halton(index, HALTON_BASES[static_cast<std::size_t>(k)]);
     }
-    spread_fit(P, X, FX, ITER, prm, runners);
+    spread_fit(P, X, FX, ITER, prm, runners, road);
   }
   if (!P.fixp) {
     for (double power : SPREAD_POWERS) {
       SpaceParams prm = base;
       prm.P = power;
-      spread_fit(P, X, FX, ITER, prm, runners);
+      spread_fit(P, X, FX, ITER, prm, runners, road);
     }
   }
   // With two dimensions or more, also shapes other than the start's: one
@@ -359,8 +479,8 @@ void spread_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, in
   for (int d = 1; d <= pc.NDIM; ++d) {
     for (double factor : {0.0, SPREAD_FACTORS.back()}) {
       SpaceParams prm = base;
-      for (int i = 2; i <= pc.NPERS; ++i) prm.b(i, d) = base.b(1, d) + factor * (base.b(i, d) - base.b(1, d));
-      spread_fit(P, X, FX, ITER, prm, runners);
+      for (int i = 2; i <= pc.N; ++i) prm.b(i, d) = base.b(1, d) + factor * (base.b(i, d) - base.b(1, d));
+      spread_fit(P, X, FX, ITER, prm, runners, road);
     }
   }
 }
@@ -389,7 +509,7 @@ class Draws {
 // fitted to the rows' ties), as many as the size allows; the best end is
 // kept in (X, FX).
 void random_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, Runners& runners) {
-  const PeckCom& pc = PECKCOM;
+  const SpaceNetwork& pc = P.net;
   const double work = fit_work(P);
   const int starts = static_cast<int>(std::clamp(RANDOM_WORK / work, static_cast<double>(RANDOM_FEWEST),
                                                  static_cast<double>(RANDOM_MOST)));
@@ -397,7 +517,7 @@ void random_starts(const SpaceProblem& P, std::vector<double>& X, double& FX, in
   const SpaceParams base = params_of(P, X);
   for (int s = 0; s < starts; ++s) {
     SpaceParams prm = base;
-    for (int i = 2; i <= pc.NPERS; ++i) {
+    for (int i = 2; i <= pc.N; ++i) {
       if (!pc.GSLPFLG) prm.a(i) = base.a(1) + draws.normal();
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + draws.normal();
     }
@@ -412,15 +532,14 @@ struct RowShare {
   double ties = 0.0, sum = 0.0, top = 0.0;
 };
 
-RowShare row_share(const SpaceParams& prm, int I) {
-  const PeckCom& pc = PECKCOM;
+RowShare row_share(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
   RowShare r;
-  for (int j = 1; j <= pc.NPERS; ++j) {
-    if (!scored(pc, I, j)) continue;
+  for (int j = 1; j <= pc.N; ++j) {
+    if (!pc.scored(I, j)) continue;
     const double c = pair_scale(pc, prm, I, j);
     r.sum += c;
     r.top = std::max(r.top, c);
-    if (pc.matrix(I, j) == 1) r.ties += 1.0;
+    if (pc.code(I, j) == 1) r.ties += 1.0;
   }
   return r;
 }
@@ -433,8 +552,8 @@ double capped_alpha(double ties, double sum, double top) {
 
 // Row I's start alpha at the positions of PRM, as dichotomous_alphas gives
 // it; its present value when the row has no scored cell.
-double row_alpha(const SpaceParams& prm, int I) {
-  const RowShare r = row_share(prm, I);
+double row_alpha(const SpaceNetwork& net, const SpaceParams& prm, int I) {
+  const RowShare r = row_share(net, prm, I);
   return r.sum > 0.0 ? capped_alpha(r.ties, r.sum, r.top) : prm.alpha(I);
 }
 
@@ -477,16 +596,15 @@ std::pair<std::vector<double>, double> simplex_from(const SimplexObjective& funk
 // pair_scale gives it, times the row's alpha or its floor, kept within the
 // bounds). The other terms do not depend on person I's parameters, so a move
 // of person I changes the objective by the change of these.
-double person_terms(const SpaceParams& prm, int I) {
-  const PeckCom& pc = PECKCOM;
+double person_terms(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
   double sum = 0.0;
   auto term = [&](int i, int j) {
-    if (!scored(pc, i, j)) return;
-    const double A = prm.alpha(i) > 0.0 ? prm.alpha(i) : SPACE_ALPHA_FLOOR_DICHOT;
-    const double pr = std::clamp(A * pair_scale(pc, prm, i, j), SPACE_PROB_BOUND, 1.0 - SPACE_PROB_BOUND);
-    sum -= pc.matrix(i, j) == 1 ? std::log(pr) : std::log(1.0 - pr);
+    if (!pc.scored(i, j)) return;
+    const double A = floored_alpha(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT);
+    const double pr = bounded_probability(A * pair_scale(pc, prm, i, j));
+    sum -= dichotomous_term(pc.code(i, j), pr);
   };
-  for (int j = 1; j <= pc.NPERS; ++j) {
+  for (int j = 1; j <= pc.N; ++j) {
     term(I, j);
     if (j != I) term(j, I);
   }
@@ -504,8 +622,8 @@ double person_terms(const SpaceParams& prm, int I) {
 // DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
 // they gain MOVE_GAIN. True when the moves lowered the value.
 bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
+  const SpaceNetwork& pc = P.net;
+  const int N = pc.N;
   const bool own_alpha = !pc.INDBFLG;
   const double first = FX;
   for (int round = 1; round <= ROUNDS; ++round) {
@@ -538,7 +656,7 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
         if (own_alpha) v.push_back(from.alpha(i));
         return v;
       };
-      const double here = person_terms(prm, i);
+      const double here = person_terms(pc, prm, i);
       std::vector<std::pair<double, std::vector<double>>> places;
       // At person j's place (shape 0), mirrored through it (1), half-way to it (2).
       for (int j = 1; j <= N; ++j) {
@@ -551,8 +669,8 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
           if (!pc.GSLPFLG) trial.a(i) = place(prm.a(i), prm.a(j));
           for (int k = 1; k <= pc.NDIM; ++k) trial.b(i, k) = place(prm.b(i, k), prm.b(j, k));
           for (int refit = 0; refit <= (own_alpha ? 1 : 0); ++refit) {
-            if (refit == 1) trial.alpha(i) = row_alpha(trial, i);
-            const double f = person_terms(trial, i);
+            if (refit == 1) trial.alpha(i) = row_alpha(pc, trial, i);
+            const double f = person_terms(pc, trial, i);
             if (std::isfinite(f)) places.emplace_back(f, take(trial));
           }
         }
@@ -560,9 +678,9 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
       // Equal values keep the order of the places, so the choice does not depend on the sort.
       std::stable_sort(places.begin(), places.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
       SpaceParams work = prm;
-      const SimplexObjective local = [&work, &put, i](const double* v, int, int) {
+      const SimplexObjective local = [&pc, &work, &put, i](const double* v, int, int) {
         put(work, v);
-        return person_terms(work, i);
+        return person_terms(pc, work, i);
       };
       double best_terms = here;
       std::vector<double> best_own;
@@ -596,16 +714,66 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
   return FX < first;
 }
 
+// Gradient steps stop at the likelihood's edges (a probability held at its
+// bound is flat; with p below 1, |d|^p has a cusp wherever two persons share
+// a coordinate, where minima often lie). From the best end (X, FX), rounds
+// of the downhill simplex step across them, each from a fresh simplex of
+// large steps (those of R's optim(method = "Nelder-Mead")), its best vertex
+// handed to BFGS; the better end is kept. The simplex's random contraction
+// is seeded by its count. True when the rounds lowered the value.
+bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS, Road road) {
+  const int n = P.n;
+  if (n < 1) return false;
+  const SimplexObjective funk = [&P](const double* x, int, int) { return P.value(x); };
+  const double first = FX;
+  for (int round = 1; round <= ROUNDS; ++round) {
+    double size = 0.0;
+    for (double x : X) size = std::max(size, std::fabs(x));
+    const std::vector<double> steps(X.size(), POLISH_SIZE * (size > 0.0 ? size : 1.0));
+    const std::vector<double> start =
+        simplex_from(funk, X, steps, POLISH_FTOL, std::min(POLISH_EVALUATIONS * n, POLISH_MOST)).first;
+    const double before = FX;
+    fit_from_keep_better(P, X, FX, ITER, start, road.runs, road.stop);
+    if (!(FX < before - POLISH_GAIN * std::max(1.0, std::fabs(before)))) break;
+  }
+  return FX < first;
+}
+
+}  // namespace
+
+void dichotomous_alphas(const SpaceNetwork& pc, SpaceParams& prm) {
+  const int N = pc.N;
+  if (pc.INDBFLG) {
+    double t = 0.0, c = 0.0, largest = 0.0;
+    for (int i = 1; i <= N; ++i) {
+      const RowShare r = row_share(pc, prm, i);
+      t += r.ties;
+      c += r.sum;
+      largest = std::max(largest, r.top);
+    }
+    if (c > 0.0) {
+      const double alpha = capped_alpha(t, c, largest);
+      for (int i = 1; i <= N; ++i) prm.alpha(i) = alpha;
+    }
+    return;
+  }
+  // The positions do not depend on the alphas, so each row's new alpha can be set at once.
+  for (int i = 1; i <= N; ++i) prm.alpha(i) = row_alpha(pc, prm, i);
+}
+
+double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
+
 // At the likelihood's edges gradient steps stall, and the best move may be
 // along one parameter only. With p at most 1, |d|^p has a kink wherever two
 // persons share a coordinate, and minima often lie there: a coordinate
 // within CUSP_GAP (relative) of another person's is set to it where that
-// lowers the value. Then the lowest of descent_slope's trial points is taken
-// where it lowers the value, and BFGS goes on; at most EDGE_ROUNDS rounds,
-// while a round gains. True when the value was lowered.
+// lowers the value. Then the lowest of descent_slope's trial points (a
+// single parameter, or a group of persons sharing a coordinate, moved) is
+// taken where it lowers the value, and BFGS goes on; at most EDGE_ROUNDS
+// rounds, while a round gains. True when the value was lowered.
 bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
+  const SpaceNetwork& pc = P.net;
+  const int N = pc.N;
   const double first = FX;
   for (int round = 1; round <= EDGE_ROUNDS; ++round) {
     const double before = FX;
@@ -635,15 +803,16 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
     }
     EdgeProbe probe = probe_edges(P, X.data());
     if (probe.best < FX) {
-      // Along the best trial point's parameter, the step doubles while the value falls.
+      // Along the best trial point's move, the step doubles while the value falls.
       std::vector<double> y = probe.at;
       for (int grow = 0; grow < EDGE_GROWTHS; ++grow) {
         probe.step *= 2.0;
-        y[probe.along] = X[probe.along] + probe.step;
+        for (std::size_t k = 0; k < y.size(); ++k)
+          if (probe.along[k] != 0.0) y[k] = X[k] + probe.step * probe.along[k];
         const double f = P.value(y.data());
         if (!(f < probe.best)) break;
         probe.best = f;
-        probe.at[probe.along] = y[probe.along];
+        probe.at = y;
       }
       X = probe.at;
       FX = probe.best;
@@ -654,81 +823,68 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
   return FX < first;
 }
 
-// Gradient steps stop at the likelihood's edges (a probability held at its
-// bound is flat; with p below 1, |d|^p has a cusp wherever two persons share
-// a coordinate, where minima often lie). From the best end (X, FX), rounds
-// of the downhill simplex step across them, each from a fresh simplex of
-// large steps (those of R's optim(method = "Nelder-Mead")), its best vertex
-// handed to BFGS; the better end is kept. The simplex's random contraction
-// is seeded by its count. True when the rounds lowered the value.
-bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
-  const int n = P.n;
-  if (n < 1) return false;
-  const SimplexObjective funk = [&P](const double* x, int, int) { return P.value(x); };
-  const double first = FX;
-  for (int round = 1; round <= ROUNDS; ++round) {
-    double size = 0.0;
-    for (double x : X) size = std::max(size, std::fabs(x));
-    const std::vector<double> steps(X.size(), POLISH_SIZE * (size > 0.0 ? size : 1.0));
-    const std::vector<double> start =
-        simplex_from(funk, X, steps, POLISH_FTOL, std::min(POLISH_EVALUATIONS * n, POLISH_MOST)).first;
-    const double before = FX;
-    fit_from_keep_better(P, X, FX, ITER, start, SPREAD_RUNS);
-    if (!(FX < before - POLISH_GAIN * std::max(1.0, std::fabs(before)))) break;
-  }
-  return FX < first;
-}
 
-}  // namespace
+namespace {
 
-void dichotomous_alphas(SpaceParams& prm) {
-  const PeckCom& pc = PECKCOM;
-  const int N = pc.NPERS;
-  if (pc.INDBFLG) {
-    double t = 0.0, c = 0.0, largest = 0.0;
-    for (int i = 1; i <= N; ++i) {
-      const RowShare r = row_share(prm, i);
-      t += r.ties;
-      c += r.sum;
-      largest = std::max(largest, r.top);
-    }
-    if (c > 0.0) {
-      const double alpha = capped_alpha(t, c, largest);
-      for (int i = 1; i <= N; ++i) prm.alpha(i) = alpha;
-    }
-    return;
-  }
-  // The positions do not depend on the alphas, so each row's new alpha can be set at once.
-  for (int i = 1; i <= N; ++i) prm.alpha(i) = row_alpha(prm, i);
-}
-
-double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
-
-SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
-                                      int ITERATIONS, bool AFTER_CG, const std::vector<double>& START) {
-  SpaceFitReport r;
-  r.end = END;
-  r.value = VALUE;
-  r.iterations = ITERATIONS;
-  r.handed = AFTER_CG && !(descent_slope(P, END.data()) <= SPACE_GRADIENT_BOUND);
+// The start of either road: after the conjugate gradients (AFTER_CG) an end
+// that is not a minimum by the test STOP goes on by BFGS, and BFGS also runs
+// from START (the better end kept); an end above the null model goes on from
+// the null model's values.
+void hand_over(const SpaceProblem& P, SpaceFitReport& r, bool AFTER_CG, const std::vector<double>& START,
+               StopTest STOP) {
+  const double slope = STOP == StopTest::GRADIENT ? gradient_slope(P, r.end.data())
+                                                  : probe_edges(P, r.end.data(), /*SHARED=*/false).fall;
+  r.handed = AFTER_CG && !(slope <= SPACE_GRADIENT_BOUND);
   if (r.handed) {
-    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
-    fit_from_keep_better(P, r.end, r.value, r.iterations, START, DESCENT_RUNS);
+    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS, STOP);
+    fit_from_keep_better(P, r.end, r.value, r.iterations, START, DESCENT_RUNS, STOP);
   }
   SpaceParams null_prm = P.base;
-  null_model(null_prm, P.pvalue);
+  null_model(P.net, null_prm, P.pvalue);
   const std::vector<double> null_moving = moving_of(P, null_prm);
   const double null_value = P.value(null_moving.data());
   r.from_null = r.value > null_value;
   if (r.from_null) {
     r.end = null_moving;
     r.value = null_value;
-    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
+    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS, STOP);
   }
+}
+
+// The first road of a fit, the one it took before the random starts,
+// single-person moves and edge steps were added: the hand-over, BFGS fits
+// from the spread starts and rounds of the downhill simplex, every BFGS fit
+// standing where the analytic gradient's largest entry is within the bound.
+// Its end is kept among the candidates, so no fit ends above it.
+void first_road(const SpaceProblem& P, SpaceFitReport& r, bool AFTER_CG, const std::vector<double>& START) {
+  const Road road{FIRST_ROAD_RUNS, StopTest::GRADIENT};
+  hand_over(P, r, AFTER_CG, START, road.stop);
+  const double before_spread = r.value;
+  Runners runners;
+  spread_starts(P, r.end, r.value, r.iterations, START, runners, road);
+  // The best extra start goes on as far as the hand-over does.
+  if (r.value < before_spread) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS, road.stop);
+  r.polished = simplex_rounds(P, r.end, r.value, r.iterations, POLISH_ROUNDS, road);
+  if (r.polished) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS, road.stop);
+}
+
+}  // namespace
+
+SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
+                                      int ITERATIONS, bool AFTER_CG, const std::vector<double>& START) {
+  SpaceFitReport first;
+  first.end = END;
+  first.value = VALUE;
+  first_road(P, first, AFTER_CG, START);
+  SpaceFitReport r;
+  r.end = END;
+  r.value = VALUE;
+  r.iterations = ITERATIONS;
+  hand_over(P, r, AFTER_CG, START, StopTest::SLOPE);
   const double before_spread = r.value;
   Runners runners;
   runners.offer(r.value, r.end);
-  spread_starts(P, r.end, r.value, r.iterations, START, runners);
+  spread_starts(P, r.end, r.value, r.iterations, START, runners, Road{});
   random_starts(P, r.end, r.value, r.iterations, runners);
   // The best extra start goes on as far as the hand-over does.
   if (r.value < before_spread) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
@@ -750,11 +906,40 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
     }
   }
   r.moved = r.value < before_moves;
-  r.polished = simplex_rounds(P, r.end, r.value, r.iterations, large ? LARGE_POLISH_ROUNDS : POLISH_ROUNDS);
+  r.polished = simplex_rounds(P, r.end, r.value, r.iterations, large ? LARGE_POLISH_ROUNDS : POLISH_ROUNDS, Road{});
   if (r.polished) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
-  r.edged = edge_steps(P, r.end, r.value, r.iterations, large ? LARGE_EDGE_RUNS : DESCENT_RUNS);
+  // The lower of the two roads' ends goes on.
+  r.iterations += first.iterations;
+  r.handed = r.handed || first.handed;
+  r.from_null = r.from_null || first.from_null;
+  if (first.value < r.value) {
+    r.end = first.end;
+    r.value = first.value;
+    r.polished = first.polished;
+    r.moved = false;
+  }
+  // Steps across the edges, then a BFGS run from the end to optim's rule: the
+  // end stands only where that run gains at most SPACE_BFGS_GAIN; otherwise
+  // the fit goes on from the run's end. Persons that drift ever further out
+  // (no finite minimum) keep the runs gaining: the rounds end at FINAL_ROUNDS.
+  const double spread_before = spread_of(P, r.end);
+  const int edge_runs = large ? LARGE_EDGE_RUNS : DESCENT_RUNS;
+  for (int round = 1;; ++round) {
+    if (edge_steps(P, r.end, r.value, r.iterations, edge_runs)) r.edged = true;
+    std::vector<double> y = r.end;
+    const BfgsOutcome out = variable_metric(y, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
+    r.iterations += out.iterations;
+    r.bfgs_gain = r.value - out.value;
+    if (!(r.bfgs_gain > SPACE_BFGS_GAIN)) break;
+    r.end = y;
+    r.value = out.value;
+    r.went_on = true;
+    if (round == FINAL_ROUNDS) break;
+    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
+  }
   r.slope = descent_slope(P, r.end.data());
-  r.converged = r.slope <= SPACE_GRADIENT_BOUND;
+  r.converged = r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN);
+  r.drifting = !r.converged && r.went_on && spread_of(P, r.end) > spread_before;
   return r;
 }
 

@@ -9,14 +9,15 @@
 // Draws come from a generator of our own with a fixed seed: the same data
 // give the same fit.
 //
-// Nothing here prints; the driver prints from the report. The model's
-// switches and the network are those of PECKCOM (status/stores.h).
+// Nothing here prints; the driver prints from the report. The problem
+// (spatial/space_problem.h) is the strategy's only input: the network, the
+// model's switches, the layout and the objective.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "spatial/space_params.h"
+#include "spatial/space_problem.h"
 
 namespace kebo {
 
@@ -29,25 +30,9 @@ inline constexpr double SPACE_GRADIENT_BOUND = 1.0E-3;
 // or after MAXIT iterations.
 inline constexpr double SPACE_BFGS_RELTOL = 1.0E-8;
 inline constexpr int SPACE_BFGS_MAXIT = 100;
-
-// The minimisers' view of one dichotomous fit: the vector they move (p left
-// out when it is held fixed) and how it maps onto the packed vector.
-struct SpaceProblem {
-  int n = 0;          // moving parameters
-  int nfree = 0;      // entries of the packed vector
-  double pvalue = 0;  // the start value of p (its fixed value when held)
-  // The objective at a moving vector (an unhandled overflow gives a large value).
-  std::function<double(const double*)> value;
-  // The analytic gradient at a moving vector.
-  std::function<void(const double*, double*)> gradient;
-  // The packed vector from a moving one, and back.
-  std::function<void(const double* moving, double* packed)> expand;
-  std::function<void(const double* packed, double* moving)> reduce;
-  // The person arrays whose entries the vector does not hold (the vertical
-  // positions of the horizontal-only model, DELTA when not fitted).
-  SpaceParams base;
-  bool fixp = false;
-};
+// An end is a minimum only where a BFGS run from it, to that rule, lowers the
+// value by at most this.
+inline constexpr double SPACE_BFGS_GAIN = 1.0E-3;
 
 struct SpaceFitReport {
   std::vector<double> end;  // the best moving vector found
@@ -58,8 +43,11 @@ struct SpaceFitReport {
   bool moved = false;       // single-person moves lowered the value
   bool polished = false;    // the simplex rounds lowered the value
   bool edged = false;       // steps across the edges at the end lowered the value
+  bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
-  bool converged = false;   // slope <= SPACE_GRADIENT_BOUND
+  double bfgs_gain = 0.0;   // what the last BFGS run from the end gained
+  bool converged = false;   // slope and bfgs_gain within their bounds
+  bool drifting = false;    // not converged, and the last runs carried persons further out
 };
 
 // Dichotomous data, the start alphas: alpha(i) such that row i's
@@ -67,38 +55,61 @@ struct SpaceFitReport {
 // rows together), lowered where a probability of the row would pass 0.9 (so
 // that none starts at its bound, where its derivative is 0). A row without
 // ties starts at 0 (the floor); a row without a scored cell keeps its value.
-void dichotomous_alphas(SpaceParams& PRM);
+void dichotomous_alphas(const SpaceNetwork& NET, SpaceParams& PRM);
 
-// The largest slope at X along one parameter in which the value falls: the
-// entries of the analytic gradient, except that an entry above
-// SPACE_GRADIENT_BOUND is taken from one-sided differences each way (the
-// steeper fall, 0 when the value rises both ways). At the likelihood's edges
-// (a probability held at its bound, an alpha at its floor, p below 1 where two
-// persons share a coordinate) the value has a kink, and the gradient on one
-// side is not the slope towards the other: a minimum at a kink has no fall
-// although its gradient entry is large. At a smooth point both ways give the
-// gradient entry. Infinite when a fall is not finite.
+// The largest slope at X along which the value falls, over these moves:
+// - every parameter whose analytic gradient entry is above
+//   SPACE_GRADIENT_BOUND;
+// - every coordinate equal to another person's, whatever its gradient entry
+//   (with p at most 1 the distance has a kink there, where the gradient leaves
+//   the pair out: a kink maximum has a gradient entry of 0);
+// - the joint move of each group of persons that share a horizontal
+//   coordinate (one person alone may meet the kink where the group falls).
+// Each move is judged by one-sided differences of the objective each way, at
+// steps of 1e-7, 1e-6, 1e-5 and 1e-4 times max(1, |x|): it falls when the
+// value falls by more than the bound per unit step at every step; the slope
+// is the least such fall, the larger of the two ways. So on a steep
+// coordinate the test asks for no fall, not for a small gradient entry: at a
+// kink (a probability held at its bound, an alpha at its floor, two persons
+// sharing a coordinate with p at most 1) a minimum has a large gradient entry
+// and no fall. At a smooth point a single parameter's slope is its gradient
+// entry; gradient entries within the bound count as no fall. Infinite when a
+// fall is not finite.
 double descent_slope(const SpaceProblem& P, const double* X);
+
+// edge_steps(P, X, FX, ITER, RUNS): steps across the likelihood's edges from
+// X (value FX; both in/out; ITER gains the iterations): with p at most 1, a
+// horizontal coordinate within 1% of another person's is set to it where
+// that lowers the value; then the lowest trial point of descent_slope is
+// taken where it lowers the value, its step doubled while the value falls,
+// and BFGS goes on (at most RUNS runs); rounds repeat while they gain. True
+// when the value was lowered.
+bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS);
 
 // finish_dichotomous_fit(P, END, VALUE, ITERATIONS, AFTER_CG, START): from
 // the minimiser's end END (objective VALUE, ITERATIONS so far):
-// - after the conjugate gradients (AFTER_CG) an end that is not a minimum
-//   goes on by BFGS, and BFGS also runs from START; the better end is kept;
-// - an end above the null model (nested in this one) goes on from the null
-//   model's values;
-// - BFGS fits from extra starts (spread copies of START, evenly spread
-//   positions, other powers when p is free, reshaped dimensions, starts drawn
-//   at random with a fixed seed, as many as the size allows);
+// - the first road: after the conjugate gradients (AFTER_CG) an end where
+//   the analytic gradient's largest entry is above the bound goes on by BFGS,
+//   and BFGS also runs from START (the better end kept); an end above the
+//   null model (nested in this one) goes on from the null model's values;
+//   BFGS fits from spread copies of START, evenly spread positions, other
+//   powers when p is free and reshaped dimensions; rounds of the downhill
+//   simplex. Every later stage goes on from its end, so no fit ends above it;
+// - BFGS fits from starts drawn at random with a fixed seed, as many as the
+//   size allows;
 // - single-person moves from the best end and from the next best ends of the
 //   extra starts in other valleys (two; one for large fits): each person
 //   tried at, mirrored through and half-way to the other persons' places,
 //   the best places refined on the person's own terms, kept where the value
 //   falls, BFGS after each pass;
 // - rounds of the downhill simplex from the best end, each followed by BFGS;
-// - steps along single parameters across the edges (see edge_steps);
-// - the end is a minimum when descent_slope there is at most the bound.
-// Every BFGS fit runs to optim's rule and goes on, from a fresh metric, while
-// the gradient test fails and a run still gains.
+// - rounds of edge_steps, each followed by a BFGS run to optim's rule from
+//   the end: while that run gains more than SPACE_BFGS_GAIN the fit goes on
+//   from its end (at most ten rounds);
+// - the end is a minimum when descent_slope there is at most the bound and
+//   the last BFGS run from it gained at most SPACE_BFGS_GAIN. Where the runs
+//   were still gaining and carried persons further out, the report says they
+//   drift.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
 

@@ -347,7 +347,8 @@ TEST(Spatial, DichotomousFitsReachTheOptimumAndNeverEndAboveTheNullModel) {
     EXPECT_EQ(count_occurrences(log, " Rounds of the downhill simplex went on from the best end, each followed by "
                                      "variable-metric (BFGS) steps."),
               2);
-    EXPECT_EQ(count_occurrences(log, " The fit ended short of a minimum; the estimates are not reliable."),
+    // (the line may name the reason: " The fit ended short of a minimum: some persons drift ...")
+    EXPECT_EQ(count_occurrences(log, " The fit ended short of a minimum"),
               2 - count_occurrences(log, " Converged at iteration:"));
   }
 }

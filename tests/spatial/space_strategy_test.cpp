@@ -1,10 +1,13 @@
 // The dichotomous fits' strategy: on a family of generated networks (both
-// items, one and two dimensions, p fixed and free, missing cells) an end
-// called converged is a minimum along every parameter by one-sided
-// differences of the objective (independent of the analytic gradient), and
-// BFGS from it gains next to nothing; the report gives the objective at its
-// own end, and the end is never above the start nor the null model. The
-// test of a minimum itself is checked on functions worked by hand.
+// items, one and two dimensions, p fixed and free, missing cells), fitted
+// through the program's own glue (spatial/space_problem.h, overflow wall
+// included), an end called converged is a minimum along every parameter by
+// one-sided differences of the objective (independent of the analytic
+// gradient), and BFGS from it gains next to nothing; the report gives the
+// objective at its own end, and the end is never above the start nor the
+// null model. The test of a minimum itself, the fall-back to the null model
+// and the step onto a shared coordinate are checked on functions worked by
+// hand.
 #include "spatial/space_strategy.h"
 #include "spatial/space_bfgs.h"
 
@@ -18,6 +21,7 @@
 
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
+#include "spatial/space_problem.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -61,43 +65,22 @@ void setup(const Net& c) {
 }
 
 TEST(SpaceStrategy, ConvergedOnlyWhereTheSlopeIsNearZero) {
-  const std::vector<Net> nets = {{6, 1, false, true, 1u},  {8, 2, true, false, 2u}, {10, 1, true, true, 3u},
-                                 {10, 2, false, true, 4u}, {12, 1, false, false, 5u}, {14, 1, true, true, 6u}};
+  std::vector<Net> nets = {{6, 1, false, true, 1u},  {8, 2, true, false, 2u}, {10, 1, true, true, 3u},
+                           {10, 2, false, true, 4u}, {12, 1, false, false, 5u}, {14, 1, true, true, 6u}};
+  // Under the sanitizers the fits take minutes; there the three smallest.
+  int fewest_converged = 3;
+#ifdef KEBO_SANITIZED
+  nets.resize(3);
+  fewest_converged = 1;
+#endif
   int converged = 0;
   for (const Net& c : nets) {
     SCOPED_TRACE("N " + std::to_string(c.N) + (c.horiz ? " item 15 " : " item 14 ") + std::to_string(c.ndim) +
                  (c.fixp ? " dims, p fixed" : " dims, p free"));
     setup(c);
-    const SpaceLayout L = space_layout(PECKCOM);
     SpaceWork W;
-    SpaceProblem P;
-    P.nfree = L.NFREE;
-    P.n = L.NFREE - (c.fixp ? 1 : 0);
-    P.fixp = c.fixp;
-    P.pvalue = 2.0;
-    P.base = W.prm;
-    std::vector<double> full(static_cast<std::size_t>(L.NFREE)), grad(full);
-    P.expand = [&](const double* x, double* packed) {
-      for (int t = 0, k = 0; t < L.NFREE; ++t) packed[t] = (c.fixp && t == L.p) ? 2.0 : x[k++];
-    };
-    P.reduce = [&](const double* packed, double* x) {
-      for (int t = 0, k = 0; t < L.NFREE; ++t)
-        if (!(c.fixp && t == L.p)) x[k++] = packed[t];
-    };
-    // As the driver gives them: vertical positions more than 70 apart are a wall.
-    P.value = [&](const double* x) {
-      P.expand(x, full.data());
-      const double v = SPACEFUNK(full.data(), W);
-      if (!PECKCOM.OVERFLOW) return v;
-      PECKCOM.OVERFLOW = false;
-      return 1.0E30;
-    };
-    P.gradient = [&](const double* x, double* g) {
-      P.expand(x, full.data());
-      SDFUNC(full.data(), grad.data(), W);
-      P.reduce(grad.data(), g);
-      PECKCOM.OVERFLOW = false;
-    };
+    SpaceGlue glue(W, c.fixp, 2.0);
+    const SpaceProblem P = glue.problem(W.prm);
     // Start: positions spread by person number, alphas 0.8, p 2.
     SpaceParams prm;
     for (int i = 1; i <= c.N; ++i) {
@@ -108,7 +91,7 @@ TEST(SpaceStrategy, ConvergedOnlyWhereTheSlopeIsNearZero) {
     prm.a(1) = 1.0;
     for (int d = 1; d <= c.ndim; ++d) prm.b(1, d) = 1.0;
     prm.P = 2.0;
-    std::vector<double> packed(full.size()), start(static_cast<std::size_t>(P.n));
+    std::vector<double> packed(static_cast<std::size_t>(P.nfree)), start(static_cast<std::size_t>(P.n));
     PARAMFOLD2(prm, packed.data());
     P.reduce(packed.data(), start.data());
     const double start_value = P.value(start.data());
@@ -152,47 +135,176 @@ TEST(SpaceStrategy, ConvergedOnlyWhereTheSlopeIsNearZero) {
     EXPECT_GE(more.value, f0 - 1e-3);
   }
   // Most of these fits end at a minimum.
-  EXPECT_GE(converged, 3);
+  EXPECT_GE(converged, fewest_converged);
 }
 
-// The test of a minimum on functions of one parameter worked by hand: the
-// slope of a smooth function; at a kink (|x - 1| at 1, where the analytic
-// gradient is taken as +1) no fall although the gradient is large; beside
-// the kink, the slope towards it.
+// The layout of an item-15 fit of N persons in one dimension, diagonal
+// excluded, one alpha per row: the moving vector starts with b(2..N), so that
+// its first N - 1 entries are the persons' coordinates (person 1's is 1.0).
+SpaceLayout chain_layout(int N) {
+  PeckCom pc;
+  pc.NPERS = N;
+  pc.NDIM = 1;
+  pc.GSLPFLG = true;
+  pc.BFIXFLG = true;
+  return space_layout(pc);
+}
+
+// The test of a minimum on functions worked by hand: the slope of a smooth
+// function; at a kink (|x - 1| at 1, where the analytic gradient is taken as
+// +1) no fall although the gradient is large; beside the kink, the slope
+// towards it. The rows with persons (N > 1) take their parameters as the
+// coordinates b(2..N) of an item-15 fit in one dimension, person 1 at 1.0,
+// and their gradient leaves out a pair at distance 0, as the likelihood's
+// does: a kink maximum -|d|^p, where the gradient entry is 0, falls; and
+// f(x, y) = sqrt|x - y| + (x + y - 2)^2 at (0, 0), where a move of x or y
+// alone meets the cusp and rises, while the two together fall.
 TEST(SpaceStrategy, DescentSlopeSeesFallsNotKinks) {
+  using Fn = std::function<double(const double*)>;
+  using Gr = std::function<void(const double*, double*)>;
   struct Case {
     const char* name;
-    std::function<double(double)> f, g;
-    double x, slope;
+    Fn f;
+    Gr g;
+    std::vector<double> x;
+    double slope;
+    int persons = 1;        // 1: the parameters are no coordinates
     bool at_least = false;  // the slope is a lower bound
   };
+  auto one = [](double (*f)(double)) { return Fn([f](const double* x) { return f(x[0]); }); };
+  auto one_g = [](double (*g)(double)) { return Gr([g](const double* x, double* d) { d[0] = g(x[0]); }); };
   const std::vector<Case> cases = {
-      {"smooth (x - 2)^2 at 0: slope 4", [](double x) { return (x - 2) * (x - 2); },
-       [](double x) { return 2 * (x - 2); }, 0.0, 4.0},
-      {"smooth at its minimum", [](double x) { return (x - 2) * (x - 2); }, [](double x) { return 2 * (x - 2); }, 2.0,
-       0.0},
-      {"a small slope passes as none", [](double x) { return 0.0005 * x; }, [](double) { return 0.0005; }, 3.0, 0.0},
-      {"kink of |x - 1| + 0.3 x at 1: no fall", [](double x) { return std::fabs(x - 1) + 0.3 * x; },
-       [](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }, 1.0, 0.0},
-      {"beside the kink, at 0.9: falls 0.7 towards it", [](double x) { return std::fabs(x - 1) + 0.3 * x; },
-       [](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }, 0.9, 0.7},
+      {"smooth (x - 2)^2 at 0: slope 4", one([](double x) { return (x - 2) * (x - 2); }),
+       one_g([](double x) { return 2 * (x - 2); }), {0.0}, 4.0},
+      {"smooth at its minimum", one([](double x) { return (x - 2) * (x - 2); }),
+       one_g([](double x) { return 2 * (x - 2); }), {2.0}, 0.0},
+      {"a slope of 0.0005 passes as none", one([](double x) { return 0.0005 * x; }),
+       one_g([](double) { return 0.0005; }), {3.0}, 0.0},
+      // Above the bound of 0.001 a slope is a fall: 0.005 by hand.
+      {"a slope of 0.005 is a fall", one([](double x) { return 0.005 * x; }), one_g([](double) { return 0.005; }),
+       {3.0}, 0.005},
+      {"kink of |x - 1| + 0.3 x at 1: no fall", one([](double x) { return std::fabs(x - 1) + 0.3 * x; }),
+       one_g([](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }), {1.0}, 0.0},
+      {"beside the kink, at 0.9: falls 0.7 towards it", one([](double x) { return std::fabs(x - 1) + 0.3 * x; }),
+       one_g([](double x) { return (x >= 1 ? 1.0 : -1.0) + 0.3; }), {0.9}, 0.7},
       // A fall of 4 within the largest step, 1e-4: at least 4 / 1e-4 per unit step.
-      {"a jump down at 1 seen from 1 - 1e-9: falls steeply", [](double x) { return x < 1 ? 5.0 - x : 0.0; },
-       [](double) { return -1.0; }, 1.0 - 1e-9, 4.0e4, true},
+      {"a jump down at 1 seen from 1 - 1e-9: falls steeply", one([](double x) { return x < 1 ? 5.0 - x : 0.0; }),
+       one_g([](double) { return -1.0; }), {1.0 - 1e-9}, 4.0e4, 1, true},
+      // Person 2 on person 1's coordinate: -|d|^0.5 falls by h^0.5 at a step
+      // h, h^-0.5 per unit step, least at the largest step 1e-4: 100.
+      {"kink maximum -|d|^0.5, gradient entry 0: falls", [](const double* x) { return -std::sqrt(std::fabs(x[0] - 1)); },
+       [](const double* x, double* d) { d[0] = x[0] == 1.0 ? 0.0 : (x[0] > 1 ? -0.5 : 0.5) / std::sqrt(std::fabs(x[0] - 1)); },
+       {1.0}, 100.0, 2},
+      // Persons 2 and 3 share the coordinate 0: moved together by h the value
+      // is (2h - 2)^2, a fall of (8h - 4h^2) / h = 8 - 4h per unit step, least
+      // at h = 1e-4: 7.9996.
+      {"sqrt|x - y| + (x + y - 2)^2 at (0, 0): the pair falls together",
+       [](const double* x) { return std::sqrt(std::fabs(x[0] - x[1])) + (x[0] + x[1] - 2) * (x[0] + x[1] - 2); },
+       [](const double* x, double* d) {
+         const double smooth = 2 * (x[0] + x[1] - 2);
+         const double gap = x[0] - x[1];
+         const double cusp = gap == 0.0 ? 0.0 : (gap > 0 ? 0.5 : -0.5) / std::sqrt(std::fabs(gap));
+         d[0] = smooth + cusp;
+         d[1] = smooth - cusp;
+       },
+       {0.0, 0.0}, 7.9996, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SpaceProblem P;
-    P.n = 1;
-    P.value = [&c](const double* x) { return c.f(x[0]); };
-    P.gradient = [&c](const double* x, double* g) { g[0] = c.g(x[0]); };
-    const double slope = descent_slope(P, &c.x);
+    P.n = static_cast<int>(c.x.size());
+    P.layout = chain_layout(c.persons);
+    P.value = c.f;
+    P.gradient = c.g;
+    const double slope = descent_slope(P, c.x.data());
     if (c.at_least) {
       EXPECT_GE(slope, c.slope);
     } else {
       EXPECT_NEAR(slope, c.slope, 1e-4);
     }
   }
+}
+
+// A problem of three persons (item 15, one dimension, p held at PVALUE, one
+// alpha per row) whose objective F and gradient G are given: the moving
+// vector is b(2), b(3), alpha(1..3). Person 1 ties to 2, person 2 to 1 and
+// 3, person 3 to no one.
+SpaceProblem three_persons(double PVALUE, std::function<double(const double*)> F,
+                           std::function<void(const double*, double*)> G) {
+  SpaceProblem P;
+  P.net.N = 3;
+  P.net.NDIM = 1;
+  P.net.GSLPFLG = true;
+  P.net.BFIXFLG = true;
+  P.net.CODES = {0, 1, 0, 1, 0, 0, 0, 1, 0};  // column-major: MATRIX(i, j)
+  P.layout = chain_layout(3);
+  P.nfree = P.layout.NFREE;
+  P.n = P.nfree - 1;
+  P.fixp = true;
+  P.pvalue = PVALUE;
+  const SpaceLayout L = P.layout;
+  P.expand = [L, PVALUE](const double* x, double* packed) {
+    for (int t = 0, k = 0; t < L.NFREE; ++t) packed[t] = t == L.p ? PVALUE : x[k++];
+  };
+  P.reduce = [L](const double* packed, double* x) {
+    for (int t = 0, k = 0; t < L.NFREE; ++t)
+      if (t != L.p) x[k++] = packed[t];
+  };
+  P.value = std::move(F);
+  P.gradient = std::move(G);
+  return P;
+}
+
+// An end above the null model goes on from the null model's values. The
+// null model of three_persons by hand: every coordinate 1.0, so S = 0 and
+// each pair's probability over alpha is 1 / (1 + 1) = 0.5; alpha(i) = row i's
+// share of ties / 0.5: 1, 2 and 0. The objective is 0 there and 1 plus a
+// bowl about 5 elsewhere, so no other start reaches below 1.
+TEST(SpaceStrategy, AnEndAboveTheNullModelGoesOnFromIt) {
+  const std::vector<double> null = {1.0, 1.0, 1.0, 2.0, 0.0};
+  auto at_null = [null](const double* x) { return std::equal(null.begin(), null.end(), x); };
+  const SpaceProblem P = three_persons(
+      2.0,
+      [at_null](const double* x) {
+        if (at_null(x)) return 0.0;
+        double s = 1.0;
+        for (int k = 0; k < 5; ++k) s += 0.01 * (x[k] - 5) * (x[k] - 5);
+        return s;
+      },
+      [at_null](const double* x, double* g) {
+        for (int k = 0; k < 5; ++k) g[k] = at_null(x) ? 0.0 : 0.02 * (x[k] - 5);
+      });
+  const std::vector<double> start = {3.0, -2.0, 0.5, 0.5, 0.5};
+  const SpaceFitReport r = finish_dichotomous_fit(P, start, P.value(start.data()), 0, /*AFTER_CG=*/true, start);
+  EXPECT_TRUE(r.from_null);
+  EXPECT_EQ(r.value, 0.0);
+  EXPECT_EQ(r.end, null);
+}
+
+// With p at most 1 a coordinate within 1% of another person's is set to it
+// where that lowers the value: sqrt|x - y| + 0.01 (x + y)^2 from x = 0.3,
+// y = 0.301 falls by sqrt(0.001) = 0.032 when y is set to x; the steps and
+// BFGS after it move the pair together (equal gradient entries), so the two
+// stay equal. Steps along the slope alone would stop short of the cusp.
+TEST(SpaceStrategy, EdgeStepsSetAPersonOntoANearCoordinate) {
+  const SpaceProblem P = three_persons(
+      0.5,
+      [](const double* x) { return std::sqrt(std::fabs(x[0] - x[1])) + 0.01 * (x[0] + x[1]) * (x[0] + x[1]); },
+      [](const double* x, double* g) {
+        const double gap = x[0] - x[1];
+        const double cusp = gap == 0.0 ? 0.0 : (gap > 0 ? 0.5 : -0.5) / std::sqrt(std::fabs(gap));
+        g[0] = 0.02 * (x[0] + x[1]) + cusp;
+        g[1] = 0.02 * (x[0] + x[1]) - cusp;
+        g[2] = g[3] = g[4] = 0.0;
+      });
+  std::vector<double> x = {0.3, 0.301, 1.0, 1.0, 1.0};
+  double fx = P.value(x.data());
+  const double before = fx;
+  int iterations = 0;
+  EXPECT_TRUE(edge_steps(P, x, fx, iterations, 10));
+  EXPECT_EQ(x[0], x[1]);
+  EXPECT_LT(fx, before - 0.03);
+  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "spatial/space_problem.h"
+
+#include <algorithm>
+
+namespace kebo {
+
+SpaceNetwork space_network(const PeckCom& pc) {
+  SpaceNetwork net;
+  net.N = pc.NPERS;
+  net.NDIM = pc.NDIM;
+  net.GSLPFLG = pc.GSLPFLG;
+  net.BFIXFLG = pc.BFIXFLG;
+  net.INDBFLG = pc.INDBFLG;
+  net.CODES.resize(static_cast<std::size_t>(net.N) * static_cast<std::size_t>(net.N));
+  for (int j = 1; j <= net.N; ++j)
+    for (int i = 1; i <= net.N; ++i)
+      net.CODES[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(net.N)] =
+          pc.matrix(i, j);
+  return net;
+}
+
+SpaceGlue::SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE)
+    : W_(W), L_(space_layout(PECKCOM)), fixp_(FIXP), pvalue_(PVALUE) {
+  full_.assign(static_cast<std::size_t>(L_.NFREE), 0.0);
+  grad_full_ = full_;
+}
+
+void SpaceGlue::expand(const double* X, double* PACKED) const {
+  int k = 0;
+  for (int t = 0; t < L_.NFREE; ++t) PACKED[t] = (fixp_ && t == L_.p) ? pvalue_ : X[k++];
+}
+
+void SpaceGlue::reduce(const double* PACKED, double* X) const {
+  int k = 0;
+  for (int t = 0; t < L_.NFREE; ++t)
+    if (!(fixp_ && t == L_.p)) X[k++] = PACKED[t];
+}
+
+double SpaceGlue::value(const double* X) {
+  PeckCom& pc = PECKCOM;
+  expand(X, full_.data());
+  const double v = SPACEFUNK(full_.data(), W_);
+  if (wall && pc.OVERFLOW && !pc.HANDLOVF) {
+    pc.OVERFLOW = false;
+    overflow_seen = true;
+    return SPACE_OVERFLOW_WALL;
+  }
+  return v;
+}
+
+void SpaceGlue::gradient(const double* X, double* G) {
+  PeckCom& pc = PECKCOM;
+  expand(X, full_.data());
+  SDFUNC(full_.data(), grad_full_.data(), W_);
+  reduce(grad_full_.data(), G);
+  if (wall && pc.OVERFLOW && !pc.HANDLOVF) pc.OVERFLOW = false;
+}
+
+SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
+  wall = true;
+  SpaceProblem P;
+  P.net = space_network(PECKCOM);
+  P.layout = L_;
+  P.n = n_moving();
+  P.nfree = L_.NFREE;
+  P.pvalue = pvalue_;
+  P.fixp = fixp_;
+  P.base = BASE;
+  P.value = [this](const double* x) { return value(x); };
+  P.gradient = [this](const double* x, double* g) { gradient(x, g); };
+  P.expand = [this](const double* x, double* packed) { expand(x, packed); };
+  P.reduce = [this](const double* packed, double* x) { reduce(packed, x); };
+  return P;
+}
+
+}  // namespace kebo

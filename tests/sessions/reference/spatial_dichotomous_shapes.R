@@ -1,0 +1,207 @@
+# Reference values for family D of tests/spatial/space_family_test.cpp
+# (SpatialFamily): twelve dichotomous networks of 5 to 45 persons drawn in
+# shapes unlike the model's own draws (two dense clusters with few ties
+# between, a star, core and periphery with the diagonal fitted, a near-chain,
+# very sparse with isolates, very dense, many cells missing, mutual pairs),
+# items 14 and 15, 1 to 3 dimensions, p fixed at 0.8, 1 or 2, or free. The
+# networks are written into tests/sessions/data/famd*.dat (group, ego, alter,
+# TIE; a self record where the diagonal is scored); then minus the
+# log-likelihood (dichotomous version, one alpha per row, the diagonal
+# parameter where the diagonal is fitted) is minimised by optim from 20
+# starts (random ones, and one from the null model), BFGS then Nelder-Mead
+# then BFGS, with the analytic gradient below; the best end is kept. Also the
+# null model (one tie probability for every scored off-diagonal pair).
+# Run once: Rscript spatial_dichotomous_shapes.R (all twelve) or with the
+# case numbers to run (e.g. 1 5 9), from this folder.
+F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
+AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
+NSTARTS <- 20
+
+# The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
+cases <- data.frame(
+  shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
+            "missing", "mutual", "clusters", "star", "clusters", "chain"),
+  N     = c(16, 12, 15, 20, 18, 10, 22, 10, 14, 5, 45, 30),
+  item  = c(14, 15, 14, 15, 14, 15, 15, 15, 15, 14, 15, 14),
+  ndim  = c(2, 1, 2, 1, 3, 2, 2, 3, 1, 1, 1, 1),
+  p     = c(2, 1, NA, 2, 2, 0.8, NA, 2, 1, 0.8, 2, NA),
+  diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE)
+cases$file <- sprintf("famd%02d", seq_len(nrow(cases)))
+
+# The model's pieces at a parameter vector, in the packed order a(2..N)
+# (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
+# DELTA (diagonal fitted only).
+unpack <- function(par, N, horiz, ndim, pfix, diag) {
+  k <- 0
+  take <- function(n) { v <- par[(k + 1):(k + n)]; k <<- k + n; v }
+  a <- if (!horiz) c(1, take(N - 1)) else rep(0, N)
+  b <- matrix(1, N, ndim)
+  for (d in 1:ndim) b[2:N, d] <- take(N - 1)
+  alpha <- take(N)
+  p <- if (is.na(pfix)) take(1) else pfix
+  delta <- if (diag) take(1) else 1
+  list(a = a, b = b, alpha = alpha, p = p, delta = delta)
+}
+
+# Tie probability of every pair before the bounds: A L(a_i - a_j) / (1 + (1 + S)^(1/p^2)),
+# S the sum over dimensions of |b_i - b_j|^p, times DELTA on the diagonal.
+pieces <- function(m, N, ndim) {
+  p <- m$p
+  S <- matrix(0, N, N); absd <- list()
+  for (d in 1:ndim) {
+    absd[[d]] <- abs(outer(m$b[, d], m$b[, d], "-"))
+    S <- S + absd[[d]]^p
+  }
+  A <- ifelse(m$alpha > 0, m$alpha, AFLOOR)
+  B <- plogis(outer(m$a, m$a, "-"))
+  w <- (1 + S)^(1 / p^2)
+  pr <- A * B / (1 + w)
+  diag(pr) <- diag(pr) * m$delta
+  list(S = S, absd = absd, A = A, B = B, w = w, pr = pr)
+}
+
+scored <- function(M, diag) (M == 0 | M == 1 | M == 2) & (diag | row(M) != col(M))
+
+negll <- function(par, M, horiz, ndim, pfix, diag) {
+  N <- nrow(M)
+  m <- unpack(par, N, horiz, ndim, pfix, diag)
+  if (!is.finite(m$p) || m$p <= 0) return(1e10)
+  if (!horiz && max(m$a) - min(m$a) > 70) return(1e10)
+  pr <- pieces(m, N, ndim)$pr
+  if (any(!is.finite(pr))) return(1e10)
+  pr[pr <= 0] <- F9
+  pr[pr >= 1] <- 1 - F9
+  use <- scored(M, diag)
+  -sum(ifelse(M == 1, log(pr), log(1 - pr))[use])
+}
+
+# The gradient, worked out by hand: with g = d(-ll)/d pr = -y/pr + (1-y)/(1-pr),
+#   d pr/d a_i = pr (1 - B) = -d pr/d a_j,
+#   d pr/d b_id = -pr/(1+w) w/(p (1+S)) |b_id - b_jd|^(p-1) sign(b_id - b_jd) = -d pr/d b_jd
+#     (a pair at distance 0 contributes nothing),
+#   d pr/d alpha_i = pr / alpha_i (0 where the floor holds),
+#   d pr/d p = -pr/(1+w) w (T/(p^2 (1+S)) - 2 log(1+S)/p^3), T = sum |b_id - b_jd|^p log|b_id - b_jd|,
+#   d pr/d DELTA = pr / DELTA on the diagonal;
+# a pair whose probability passed a bound contributes nothing.
+gradll <- function(par, M, horiz, ndim, pfix, diag) {
+  N <- nrow(M)
+  m <- unpack(par, N, horiz, ndim, pfix, diag)
+  q <- pieces(m, N, ndim)
+  p <- m$p; pr <- q$pr
+  use <- scored(M, diag) & pr > 0 & pr < 1
+  g <- ifelse(M == 1, -1 / pr, 1 / (1 - pr))
+  g[!use] <- 0
+  out <- c()
+  if (!horiz) {
+    v <- g * pr * (1 - q$B)
+    out <- c(out, (rowSums(v) - colSums(v))[2:N])
+  }
+  common <- -pr / (1 + q$w) * q$w / (p * (1 + q$S))
+  Tsum <- matrix(0, N, N)
+  for (d in 1:ndim) {
+    delta <- outer(m$b[, d], m$b[, d], "-")
+    v <- g * common * ifelse(delta == 0, 0, abs(delta)^(p - 1) * sign(delta))
+    out <- c(out, (rowSums(v) - colSums(v))[2:N])
+    Tsum <- Tsum + ifelse(q$absd[[d]] > 0, q$absd[[d]]^p * log(q$absd[[d]]), 0)
+  }
+  ga <- rowSums(g * pr) / m$alpha
+  ga[!(m$alpha > 0)] <- 0
+  out <- c(out, ga)
+  if (is.na(pfix)) {
+    dp <- -pr / (1 + q$w) * q$w * (Tsum / (p^2 * (1 + q$S)) - 2 * log(1 + q$S) / p^3)
+    out <- c(out, sum(g * dp))
+  }
+  if (diag) out <- c(out, sum(diag(g) * diag(pr)) / m$delta)
+  out
+}
+
+nullmodel <- function(M) {
+  use <- (M == 0 | M == 1 | M == 2) & row(M) != col(M)
+  T <- sum(M[use] == 1); U <- sum(M[use] != 1)
+  -(T * log(T / (T + U)) + U * log(U / (T + U)))
+}
+
+# The null model as a start: every position at person 1's, alpha(i) row i's
+# share of ties over the pair term at distance 0.
+nullstart <- function(M, horiz, ndim, pfix, diag) {
+  N <- nrow(M)
+  use <- (M == 0 | M == 1 | M == 2) & row(M) != col(M)
+  c0 <- (if (horiz) 1 else 0.5) / 2
+  share <- rowSums((M == 1) & use) / pmax(rowSums(use), 1)
+  c(if (!horiz) rep(1, N - 1), rep(1, ndim * (N - 1)), share / c0, if (is.na(pfix)) 2, if (diag) 1)
+}
+
+# Network k of its shape (its own seed); missing cells coded -99.
+draw <- function(k) {
+  cs <- cases[k, ]
+  set.seed(8100 + k)
+  N <- cs$N
+  P <- matrix(0, N, N)
+  half <- ceiling(N / 2)
+  if (cs$shape == "clusters") {
+    g <- rep(1:2, c(half, N - half))
+    P <- ifelse(outer(g, g, "=="), 0.85, 0.04)
+  } else if (cs$shape == "star") {
+    P[1, ] <- 0.9; P[, 1] <- 0.9
+    P[-1, -1] <- 0.03
+  } else if (cs$shape == "coreperiphery") {
+    core <- seq_len(N) <= 5
+    P <- ifelse(outer(core, core, "&"), 0.9, ifelse(outer(core, core, "|"), 0.35, 0.03))
+  } else if (cs$shape == "chain") {
+    gap <- abs(outer(seq_len(N), seq_len(N), "-"))
+    P <- ifelse(gap == 1, 0.9, ifelse(gap == 2, 0.15, 0.01))
+  } else if (cs$shape == "sparse") {
+    active <- seq_len(N) <= N - 4
+    P <- ifelse(outer(active, active, "&"), 0.12, 0)
+  } else if (cs$shape == "dense") {
+    P[] <- 0.9
+  } else if (cs$shape == "missing") {
+    x <- runif(N)
+    P <- 0.8 * exp(-3 * abs(outer(x, x, "-")))
+  } else if (cs$shape == "mutual") {
+    pair <- (seq_len(N) + 1) %/% 2
+    P <- ifelse(outer(pair, pair, "=="), 0.95, 0.05)
+  }
+  M <- matrix(as.integer(runif(N * N) < P), N, N)
+  if (!cs$diag) diag(M) <- 0
+  share <- if (cs$shape == "missing") 0.35 else 0.02
+  miss <- which(row(M) != col(M) & runif(N * N) < share)
+  M[miss] <- -99L
+  M
+}
+
+nets <- lapply(seq_len(nrow(cases)), draw)
+
+# The data files: group 1, persons 100 + i; self records where the diagonal is scored.
+for (k in seq_len(nrow(cases))) {
+  M <- nets[[k]]; N <- nrow(M)
+  lines <- c("$NVAR:  1", "Group Ego Alter TIE")
+  for (i in 1:N) for (j in 1:N) if (i != j || cases$diag[k])
+    lines <- c(lines, sprintf("%d %d %d %d", 1, 100 + i, 100 + j, M[i, j]))
+  writeLines(lines, file.path("..", "data", paste0(cases$file[k], ".dat")))
+}
+
+args <- commandArgs(trailingOnly = TRUE)
+todo <- if (length(args) > 0) as.integer(args) else seq_len(nrow(cases))
+for (k in todo) {
+  cs <- cases[k, ]; M <- nets[[k]]; N <- nrow(M); horiz <- cs$item == 15
+  f <- function(x) negll(x, M, horiz, cs$ndim, cs$p, cs$diag)
+  gr <- function(x) gradll(x, M, horiz, cs$ndim, cs$p, cs$diag)
+  set.seed(9100 + k)
+  best <- Inf
+  for (start in seq_len(NSTARTS) - 1) {
+    par <- if (start == 0) nullstart(M, horiz, cs$ndim, cs$p, cs$diag) else
+      c(if (!horiz) 1 + rnorm(N - 1), 1 + rnorm(cs$ndim * (N - 1)), runif(N, 0.5, 2.5),
+        if (is.na(cs$p)) runif(1, 1.2, 3), if (cs$diag) runif(1, 0.5, 2))
+    fit <- optim(par, f, gr, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
+    fit <- optim(fit$par, f, method = "Nelder-Mead", control = list(maxit = 20000, reltol = 1e-12))
+    fit <- optim(fit$par, f, gr, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
+    best <- min(best, fit$value)
+  }
+  rows <- rowSums(ifelse(M == -99, 0, M))
+  cat(sprintf("case %2d: %s %s, N = %d, item %d, %d dim, p %s, diagonal %s: best of %d starts %.4f, null model %.5f%s\n",
+              k, cs$file, cs$shape, N, cs$item, cs$ndim, if (is.na(cs$p)) "free" else format(cs$p),
+              if (cs$diag) "fitted" else "excluded", NSTARTS, best, nullmodel(M),
+              if (all(rows == rows[1])) " (all rows have the same mass)" else ""))
+}
