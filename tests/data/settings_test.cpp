@@ -42,6 +42,7 @@ class Settings : public ::testing::Test {
     reset_all_options();
     DATAOPTS.reset();
     DATASET.DATANAME.clear();
+    DATASET.ONDISKNAME.clear();
     DATASET.NVARREAD = 0;
     DATASET.NRECREAD = 15000;
     DATASET.DIAGPRESERVED = false;
@@ -249,6 +250,7 @@ TEST_F(SettingsFile, UnreadableFileIsWarning72) {
 }
 
 TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {
+  std::ofstream("study.DAT") << "$NVAR:  1\n";  // the data file is on disk
   DATASET.DATANAME = "study.DAT";
   MAINOPTS.NFIXPERM = 99;
   SAVESETS();
@@ -258,6 +260,13 @@ TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {
   EXPECT_EQ(DATASET.DATANAME, "study.DAT");
   EXPECT_EQ(MAINOPTS.NFIXPERM, 99);
   EXPECT_EQ(script.screen_text(), "");
+  // A data-file name not on disk (an IMPORT's save name not yet written):
+  // the settings go on naming the last file that was.
+  DATASET.DATANAME = "new.dat";
+  SAVESETS();
+  reset();
+  EXPECT_EQ(read_settings_file(), SettingsRead::Complete);
+  EXPECT_EQ(DATASET.DATANAME, "study.DAT");
 }
 
 TEST_F(SettingsFile, ALineTooLongIsNamedAndTheRestKeepsItsValues) {
