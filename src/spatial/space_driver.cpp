@@ -174,6 +174,18 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("Steps along single parameters, or groups of persons sharing a coordinate, across the "
                     "likelihood's edges lowered the value; variable-metric (BFGS) steps went on from there."));
   }
+  if (r.regrouped) {
+    c.log(free_form("Moves of many persons at once (mirrored through a cut, a run reversed, two swapped) lowered "
+                    "the value; variable-metric (BFGS) steps went on from there."));
+  }
+  if (r.runners_up) {
+    c.log(free_form("Variable-metric (BFGS) steps from the next best ends of the extra starts, in other valleys, "
+                    "lowered the value; the fit went on from there."));
+  }
+  if (r.kicked) {
+    c.log(free_form("Kicks from the best end (persons moved at random), each followed by variable-metric (BFGS) "
+                    "steps, lowered the value."));
+  }
   if (r.went_on) {
     c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
                     "went on from there."));

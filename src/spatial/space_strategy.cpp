@@ -112,6 +112,41 @@ constexpr double EDGE_STEP_GROWTH = 10.0;
 constexpr int EDGE_ROUNDS = 20;
 constexpr int EDGE_GROWTHS = 40;
 constexpr double CUSP_GAP = 1.0E-2;
+// The stages that look for lower valleys from the end (group_moves, the
+// runners-up, kicks) replace it only by an end lower by more than
+// VALLEY_GAIN, the precision at which the end is judged (smaller gains are
+// what BFGS from the end may give anyway, where persons drift slowly out).
+constexpr double VALLEY_GAIN = SPACE_BFGS_GAIN;
+// Moves of many persons at once (group_moves): at most GROUP_ROUNDS rounds
+// (LARGE_GROUP_ROUNDS for large fits), ending when one lowers the value by
+// less than GROUP_GAIN; of each kind of move the GROUP_TRIES of lowest value
+// go on by at most GROUP_RUNS BFGS runs.
+constexpr int GROUP_ROUNDS = 10;
+constexpr int LARGE_GROUP_ROUNDS = 2;
+constexpr double GROUP_GAIN = 0.05;
+constexpr int GROUP_TRIES = 2;
+constexpr int GROUP_RUNS = 2;
+// Basin hopping (kicks): as many kicks as KICK_WORK allows at (pairs x
+// moving parameters) per kick, at least KICK_FEWEST and at most KICK_MOST
+// (LARGE_KICKS for large fits); a kick moves KICK_SHARE of the persons, or
+// all positions, by KICK_SIZE times the spread, and is followed by at most
+// KICK_RUNS BFGS runs (LARGE_EDGE_RUNS for large fits). The generator has a
+// fixed seed of its own.
+constexpr double KICK_WORK = 3.0E6;
+constexpr int KICK_FEWEST = 4;
+constexpr int KICK_MOST = 80;
+constexpr int LARGE_KICKS = 4;
+constexpr double KICK_SHARE = 0.2;
+constexpr double KICK_SIZE = 0.03;
+constexpr int KICK_RUNS = DESCENT_RUNS;
+constexpr std::uint64_t KICK_SEED = 0xD1B54A32D192ED03ull;
+// The runners-up: the lowest ends of the extra starts (in other valleys),
+// as many as RUNNERS_WORK allows at (pairs x moving parameters) per end, at
+// least RUNNERS_FEWEST and at most RUNNERS_MORE (which the list keeps), each
+// go on by BFGS as far as a fit does.
+constexpr int RUNNERS_MORE = 8;
+constexpr double RUNNERS_WORK = 8.0E5;
+constexpr int RUNNERS_FEWEST = 3;
 
 // The pieces of the tie probability of pair (i, j) at the positions of PRM:
 // the vertical term L(a(i) - a(j)) (by the form that cannot overflow), the
@@ -404,17 +439,24 @@ double halton(int index, int base) {
 class Runners {
  public:
   void offer(double f, const std::vector<double>& x) {
-    if (!std::isfinite(f)) return;
-    for (const auto& e : ends_)
-      if (std::fabs(e.first - f) <= RUNNER_GAP) return;
-    ends_.emplace_back(f, x);
-    std::stable_sort(ends_.begin(), ends_.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-    if (ends_.size() > static_cast<std::size_t>(MOVE_STARTS)) ends_.pop_back();
+    keep(ends_, f, x, static_cast<std::size_t>(MOVE_STARTS));
+    keep(more_, f, x, static_cast<std::size_t>(RUNNERS_MORE));
   }
   const std::vector<std::pair<double, std::vector<double>>>& ends() const { return ends_; }
+  // The same, at most RUNNERS_MORE.
+  const std::vector<std::pair<double, std::vector<double>>>& more() const { return more_; }
 
  private:
-  std::vector<std::pair<double, std::vector<double>>> ends_;
+  static void keep(std::vector<std::pair<double, std::vector<double>>>& ends, double f, const std::vector<double>& x,
+                   std::size_t most) {
+    if (!std::isfinite(f)) return;
+    for (const auto& e : ends)
+      if (std::fabs(e.first - f) <= RUNNER_GAP) return;
+    ends.emplace_back(f, x);
+    std::stable_sort(ends.begin(), ends.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    if (ends.size() > most) ends.pop_back();
+  }
+  std::vector<std::pair<double, std::vector<double>>> ends_, more_;
 };
 
 // How the BFGS fits of a stage go: at most RUNS runs each, standing where
@@ -739,6 +781,205 @@ bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, i
   return FX < first;
 }
 
+// The moving vector of the person arrays PRM after every coordinate has been
+// shifted so that person 1's are 1.0 again: the likelihood depends on the
+// positions only through their differences, so a move may carry person 1
+// along and the shift undoes it.
+std::vector<double> anchored(const SpaceProblem& P, SpaceParams prm) {
+  const SpaceNetwork& pc = P.net;
+  if (!pc.GSLPFLG) {
+    const double shift = 1.0 - prm.a(1);
+    for (int i = 1; i <= pc.N; ++i) prm.a(i) += shift;
+  }
+  for (int d = 1; d <= pc.NDIM; ++d) {
+    const double shift = 1.0 - prm.b(1, d);
+    for (int i = 1; i <= pc.N; ++i) prm.b(i, d) += shift;
+  }
+  return moving_of(P, prm);
+}
+
+// The directions along which group_moves sorts the persons: each horizontal
+// axis and, with two dimensions or more, the two diagonals of each pair of
+// axes (unit vectors).
+std::vector<std::vector<double>> sort_directions(int NDIM) {
+  std::vector<std::vector<double>> dirs;
+  const auto nd = static_cast<std::size_t>(NDIM);
+  for (std::size_t d = 0; d < nd; ++d) {
+    std::vector<double> u(nd, 0.0);
+    u[d] = 1.0;
+    dirs.push_back(std::move(u));
+  }
+  const double h = std::sqrt(0.5);
+  for (std::size_t d = 0; d < nd; ++d) {
+    for (std::size_t e = d + 1; e < nd; ++e) {
+      for (double sign : {1.0, -1.0}) {
+        std::vector<double> u(nd, 0.0);
+        u[d] = h;
+        u[e] = sign * h;
+        dirs.push_back(std::move(u));
+      }
+    }
+  }
+  return dirs;
+}
+
+// The kinds of move of group_moves.
+enum GroupMove : std::size_t { GROUP_MIRROR = 0, GROUP_REVERSE = 1, GROUP_SWAP = 2, GROUP_KINDS = 3 };
+
+}  // namespace
+
+// Moves of many persons at once, which neither gradient steps nor a single
+// person's move can make. The persons are sorted along each of
+// sort_directions (their horizontal positions projected on it), and:
+// - for each cut between two neighbours in that order, everyone past the cut
+//   is mirrored through it (a cluster, or the end of a chain, lying on the
+//   wrong side of the rest crosses over);
+// - each run of neighbours in that order is reversed in place (mirrored
+//   through its own middle: a stretch of a chain laid the wrong way round);
+// and each two persons swap their places (all their coordinates). Every move
+// keeps the alphas. Of each kind, the GROUP_TRIES moves of lowest value go on
+// by BFGS (GROUP_RUNS runs); the lowest end is kept where it lowers the value
+// by VALLEY_GAIN. Rounds repeat, at most ROUNDS, while one gains GROUP_GAIN.
+// True when the moves lowered the value.
+bool group_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
+  const SpaceNetwork& pc = P.net;
+  const int N = pc.N;
+  if (N < 3) return false;
+  const auto uN = static_cast<std::size_t>(N);
+  const std::vector<std::vector<double>> dirs = sort_directions(pc.NDIM);
+  const double first = FX;
+  for (int round = 1; round <= ROUNDS; ++round) {
+    const double before = FX;
+    const SpaceParams prm = params_of(P, X);
+    std::array<std::vector<std::pair<double, std::vector<double>>>, GROUP_KINDS> found;
+    auto offer = [&](GroupMove kind, const SpaceParams& trial) {
+      std::vector<double> x = anchored(P, trial);
+      const double f = P.value(x.data());
+      // A move that changes nothing (persons at one place) is no move.
+      if (std::isfinite(f) && f != FX) found[kind].emplace_back(f, std::move(x));
+    };
+    for (const std::vector<double>& u : dirs) {
+      std::vector<double> t(uN + 1, 0.0);
+      std::vector<int> order;
+      for (int i = 1; i <= N; ++i) {
+        for (int d = 1; d <= pc.NDIM; ++d)
+          t[static_cast<std::size_t>(i)] += u[static_cast<std::size_t>(d - 1)] * prm.b(i, d);
+        order.push_back(i);
+      }
+      std::stable_sort(order.begin(), order.end(),
+                       [&t](int l, int r) { return t[static_cast<std::size_t>(l)] < t[static_cast<std::size_t>(r)]; });
+      auto at = [&](std::size_t k) { return t[static_cast<std::size_t>(order[k])]; };
+      // Moves person I along u from projection t(I) to T.
+      auto put = [&](SpaceParams& trial, int I, double T) {
+        const double by = T - t[static_cast<std::size_t>(I)];
+        for (int d = 1; d <= pc.NDIM; ++d) trial.b(I, d) += by * u[static_cast<std::size_t>(d - 1)];
+      };
+      for (std::size_t cut = 1; cut < uN; ++cut) {
+        const double c = 0.5 * (at(cut - 1) + at(cut));
+        SpaceParams trial = prm;
+        for (std::size_t k = cut; k < uN; ++k) put(trial, order[k], 2.0 * c - at(k));
+        offer(GROUP_MIRROR, trial);
+      }
+      for (std::size_t l = 0; l + 1 < uN; ++l) {
+        for (std::size_t r = l + 1; r < uN; ++r) {
+          SpaceParams trial = prm;
+          for (std::size_t k = l; k <= r; ++k) put(trial, order[k], at(l) + at(r) - at(k));
+          offer(GROUP_REVERSE, trial);
+        }
+      }
+    }
+    for (int i = 1; i <= N; ++i) {
+      for (int j = i + 1; j <= N; ++j) {
+        SpaceParams trial = prm;
+        if (!pc.GSLPFLG) std::swap(trial.a(i), trial.a(j));
+        for (int d = 1; d <= pc.NDIM; ++d) std::swap(trial.b(i, d), trial.b(j, d));
+        offer(GROUP_SWAP, trial);
+      }
+    }
+    std::vector<double> best_x;
+    double best_f = FX - VALLEY_GAIN;
+    for (auto& moves : found) {
+      // Equal values keep the order of the moves, so the choice does not depend on the sort.
+      std::stable_sort(moves.begin(), moves.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+      const std::size_t tries = std::min(moves.size(), static_cast<std::size_t>(GROUP_TRIES));
+      for (std::size_t k = 0; k < tries; ++k) {
+        std::vector<double> y = std::move(moves[k].second);
+        double fy = moves[k].first;
+        descend(P, y, fy, ITER, GROUP_RUNS);
+        if (fy < best_f) {
+          best_f = fy;
+          best_x = std::move(y);
+        }
+      }
+    }
+    if (best_x.empty()) break;
+    X = std::move(best_x);
+    FX = best_f;
+    if (!(FX < before - GROUP_GAIN)) break;
+  }
+  return FX < first;
+}
+
+namespace {
+
+// Basin hopping from the best end: KICKS times, the end is kicked and BFGS
+// (at most RUNS runs) goes on from there; the kicked end is kept where it lowers
+// the value by VALLEY_GAIN, and the next kick starts from the best end. The
+// kicks take turns: a share KICK_SHARE of the persons (at least one; person
+// 1 too, the positions then shifted back) drawn at random, each put at
+// another person's place, drawn at random, give or take a normal draw of
+// KICK_SIZE times the spread of the positions (the alphas kept: a row
+// without ties refitted would start at 0, on the edge of the alpha's floor);
+// or every position moved by a normal draw of KICK_SIZE times the spread. The
+// draws come from the fit's own generator with a fixed seed. True when the
+// kicks lowered the value.
+bool kicks(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int KICKS, int RUNS) {
+  const SpaceNetwork& pc = P.net;
+  const int N = pc.N;
+  if (N < 2) return false;
+  Draws draws(KICK_SEED);
+  const double first = FX;
+  for (int kick = 0; kick < KICKS; ++kick) {
+    SpaceParams prm = params_of(P, X);
+    // The spread of the positions, vertical and horizontal apart.
+    auto spread_along = [&](int d) {
+      double lo = d == 0 ? prm.a(1) : prm.b(1, d), hi = lo;
+      for (int i = 2; i <= N; ++i) {
+        const double v = d == 0 ? prm.a(i) : prm.b(i, d);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+      return hi > lo ? hi - lo : 1.0;
+    };
+    double hspread = 0.0;
+    for (int d = 1; d <= pc.NDIM; ++d) hspread = std::max(hspread, spread_along(d));
+    const double vspread = pc.GSLPFLG ? 0.0 : spread_along(0);
+    if (kick % 2 == 0) {
+      const int moved = std::max(1, static_cast<int>(KICK_SHARE * N));
+      for (int m = 0; m < moved; ++m) {
+        const int i = 1 + std::min(N - 1, static_cast<int>(draws.uniform() * N));
+        int j = 1 + std::min(N - 2, static_cast<int>(draws.uniform() * (N - 1)));
+        if (j >= i) ++j;
+        if (!pc.GSLPFLG) prm.a(i) = prm.a(j) + KICK_SIZE * vspread * draws.normal();
+        for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(j, d) + KICK_SIZE * hspread * draws.normal();
+      }
+    } else {
+      for (int i = 1; i <= N; ++i) {
+        if (!pc.GSLPFLG) prm.a(i) += KICK_SIZE * vspread * draws.normal();
+        for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) += KICK_SIZE * hspread * draws.normal();
+      }
+    }
+    std::vector<double> y = anchored(P, prm);
+    double fy = P.value(y.data());
+    descend(P, y, fy, ITER, RUNS);
+    if (fy < FX - VALLEY_GAIN) {
+      X = std::move(y);
+      FX = fy;
+    }
+  }
+  return FX < first;
+}
+
 }  // namespace
 
 void dichotomous_alphas(const SpaceNetwork& pc, SpaceParams& prm) {
@@ -868,6 +1109,26 @@ void first_road(const SpaceProblem& P, SpaceFitReport& r, bool AFTER_CG, const s
   if (r.polished) descend(P, r.end, r.value, r.iterations, DESCENT_RUNS, road.stop);
 }
 
+// The last rounds of a fit from its end R: steps across the edges, then a
+// BFGS run to optim's rule; while that run gains more than SPACE_BFGS_GAIN
+// the fit goes on from the run's end (more edge steps, BFGS), at most
+// FINAL_ROUNDS times. Records what the last run gained.
+void final_rounds(const SpaceProblem& P, SpaceFitReport& r, int EDGE_RUNS) {
+  for (int round = 1;; ++round) {
+    if (edge_steps(P, r.end, r.value, r.iterations, EDGE_RUNS)) r.edged = true;
+    std::vector<double> y = r.end;
+    const BfgsOutcome out = variable_metric(y, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
+    r.iterations += out.iterations;
+    r.bfgs_gain = r.value - out.value;
+    if (!(r.bfgs_gain > SPACE_BFGS_GAIN)) break;
+    r.end = y;
+    r.value = out.value;
+    r.went_on = true;
+    if (round == FINAL_ROUNDS) break;
+    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
+  }
+}
+
 }  // namespace
 
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
@@ -924,19 +1185,31 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   // (no finite minimum) keep the runs gaining: the rounds end at FINAL_ROUNDS.
   const double spread_before = spread_of(P, r.end);
   const int edge_runs = large ? LARGE_EDGE_RUNS : DESCENT_RUNS;
-  for (int round = 1;; ++round) {
-    if (edge_steps(P, r.end, r.value, r.iterations, edge_runs)) r.edged = true;
-    std::vector<double> y = r.end;
-    const BfgsOutcome out = variable_metric(y, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
-    r.iterations += out.iterations;
-    r.bfgs_gain = r.value - out.value;
-    if (!(r.bfgs_gain > SPACE_BFGS_GAIN)) break;
-    r.end = y;
-    r.value = out.value;
-    r.went_on = true;
-    if (round == FINAL_ROUNDS) break;
-    descend(P, r.end, r.value, r.iterations, DESCENT_RUNS);
+  final_rounds(P, r, edge_runs);
+  // From that end (which stays the candidate: the stages below only ever
+  // replace it by a lower one), moves of many persons at once and basin
+  // hopping look for lower valleys; where they gain, the steps across the
+  // edges and the BFGS runs to optim's rule go on from their end.
+  const double before_valleys = r.value;
+  r.regrouped = group_moves(P, r.end, r.value, r.iterations, large ? LARGE_GROUP_ROUNDS : GROUP_ROUNDS);
+  // The runners-up (the best end's own valley left out) go on as far as a fit does.
+  const double ends = std::clamp(RUNNERS_WORK / work, static_cast<double>(RUNNERS_FEWEST),
+                                static_cast<double>(RUNNERS_MORE));
+  const std::size_t more = std::min(runners.more().size(), static_cast<std::size_t>(ends));
+  for (std::size_t k = 1; k < more; ++k) {
+    std::vector<double> y = runners.more()[k].second;
+    double fy = runners.more()[k].first;
+    descend(P, y, fy, r.iterations, DESCENT_RUNS);
+    if (fy < r.value - VALLEY_GAIN) {
+      r.end = y;
+      r.value = fy;
+      r.runners_up = true;
+    }
   }
+  const int kick_count = static_cast<int>(std::clamp(KICK_WORK / work, static_cast<double>(KICK_FEWEST),
+                                                    static_cast<double>(large ? LARGE_KICKS : KICK_MOST)));
+  r.kicked = kicks(P, r.end, r.value, r.iterations, kick_count, large ? LARGE_EDGE_RUNS : KICK_RUNS);
+  if (r.value < before_valleys) final_rounds(P, r, edge_runs);
   r.slope = descent_slope(P, r.end.data());
   r.converged = r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN);
   r.drifting = !r.converged && r.went_on && spread_of(P, r.end) > spread_before;

@@ -1,7 +1,8 @@
 // How a dichotomous spatial fit goes on after its minimiser: the hand-over to
 // variable-metric (BFGS) steps on the analytic gradient, the nested null
 // model, the extra starts, the single-person moves, the rounds of the
-// downhill simplex, the steps across the edges, and the test of a minimum
+// downhill simplex, the steps across the edges, the moves of many persons at
+// once, the runners-up, the kicks of basin hopping, and the test of a minimum
 // (no parameter along which the value falls). The likelihood of dichotomous
 // data has many valleys and edges (a probability held at its bound, and with
 // p below 1 the cusps of |d|^p), so where a fit ends depends on where it
@@ -43,6 +44,9 @@ struct SpaceFitReport {
   bool moved = false;       // single-person moves lowered the value
   bool polished = false;    // the simplex rounds lowered the value
   bool edged = false;       // steps across the edges at the end lowered the value
+  bool regrouped = false;   // moves of many persons at once (mirrors, reversals, swaps) lowered the value
+  bool runners_up = false;  // BFGS from the next best ends of the extra starts led lower
+  bool kicked = false;      // basin hopping (kicks, each followed by BFGS) lowered the value
   bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
   double bfgs_gain = 0.0;   // what the last BFGS run from the end gained
@@ -86,6 +90,17 @@ double descent_slope(const SpaceProblem& P, const double* X);
 // when the value was lowered.
 bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int RUNS);
 
+// group_moves(P, X, FX, ITER, ROUNDS): moves of many persons at once from X
+// (value FX; both in/out; ITER gains the iterations), which neither gradient
+// steps nor a single person's move can make: with the persons sorted along
+// each horizontal axis (and, with two dimensions or more, the diagonals of
+// each pair of axes), everyone past a cut mirrored through it, and a run of
+// neighbours reversed in place; and two persons swapping their places. The
+// lowest moves of each kind go on by BFGS; the lowest end is kept where it
+// lowers the value; at most ROUNDS rounds, while a round gains. True when the
+// value was lowered.
+bool group_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS);
+
 // finish_dichotomous_fit(P, END, VALUE, ITERATIONS, AFTER_CG, START): from
 // the minimiser's end END (objective VALUE, ITERATIONS so far):
 // - the first road: after the conjugate gradients (AFTER_CG) an end where
@@ -106,6 +121,13 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
 // - rounds of edge_steps, each followed by a BFGS run to optim's rule from
 //   the end: while that run gains more than SPACE_BFGS_GAIN the fit goes on
 //   from its end (at most ten rounds);
+// - from that end, which stays the candidate (each stage below replaces it
+//   only by a lower one, so no fit ends above it): group_moves; BFGS fits
+//   from more of the runners-up of the extra starts, as many as the size
+//   allows; basin hopping (kicks of some persons or of all positions, each
+//   followed by BFGS; the draws from a generator with a fixed seed), as many
+//   as the size allows. Where these gained, the rounds of edge_steps and BFGS
+//   runs go on from their end;
 // - the end is a minimum when descent_slope there is at most the bound and
 //   the last BFGS run from it gained at most SPACE_BFGS_GAIN. Where the runs
 //   were still gaining and carried persons further out, the report says they

@@ -44,6 +44,7 @@ struct FamilyCase {
   bool reached = true;
   double p = 2.0;      // p's value (fixed) or start (free)
   bool quasi = true;   // the diagonal excluded
+  const char* logged = nullptr;  // a line the log holds (a stage that gained)
 };
 
 // The network of GROUP in FILE (records: group, ego, alter, tie), persons
@@ -125,17 +126,20 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   const int short_of = count_of(log, " The fit ended short of a minimum");
   EXPECT_EQ(converged + short_of, 1);
   EXPECT_EQ(count_of(log, " Stopped, at iteration"), short_of);
+  if (c.logged != nullptr) {
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged;
+  }
   RecordProperty("converged", converged);
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R (family D, cases 1 to 12). Five of the 48 end more
-// than 0.5 above optim's best, in another valley (reached = false): A 20 persons (+1.96),
-// B 25 (+1.07), C 30 (+1.13), D's 20-person near-chain (+1.65) and 45 persons (+0.66).
+// Rscript spatial_dichotomous_shapes.R (family D, cases 1 to 12). One of the 48 ends more
+// than 0.5 above optim's best, in another valley (reached = false): D's 45 persons in two
+// clusters (+0.66; one of optim's 20 starts ends at its best, the next best of them at 505.15).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
-                      FamilyCase{"A_N20_item14_2dims_pfixed", "fam14fix", 2, 20, 14, 2, true, 128.5211, 241.31885, false},
+                      FamilyCase{"A_N20_item14_2dims_pfixed", "fam14fix", 2, 20, 14, 2, true, 128.5211, 241.31885},
                       FamilyCase{"A_N30_item14_1dim_pfixed", "fam14fix", 3, 30, 14, 1, true, 295.0889, 568.79539},
                       FamilyCase{"A_N10_item14_2dims_pfree", "fam14free", 1, 10, 14, 2, false, 20.7142, 60.14236},
                       FamilyCase{"A_N15_item14_1dim_pfree", "fam14free", 2, 15, 14, 1, false, 50.6009, 126.89802},
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"A_N20_item15_1dim_pfree", "fam15free", 2, 20, 15, 1, false, 186.5867, 246.77720},
                       FamilyCase{"A_N30_item15_2dims_pfree", "fam15free", 3, 30, 15, 2, false, 427.8058, 530.08082},
                       FamilyCase{"B_N8_item14_1dim_pfixed", "famb14fix", 1, 8, 14, 1, true, 22.1070, 38.49420},
-                      FamilyCase{"B_N25_item14_2dims_pfixed", "famb14fix", 2, 25, 14, 2, true, 215.7875, 388.75545, false},
+                      FamilyCase{"B_N25_item14_2dims_pfixed", "famb14fix", 2, 25, 14, 2, true, 215.7875, 388.75545},
                       FamilyCase{"B_N35_item14_1dim_pfixed", "famb14fix", 3, 35, 14, 1, true, 467.6119, 759.11793},
                       FamilyCase{"B_N12_item14_2dims_pfree", "famb14free", 1, 12, 14, 2, false, 18.5526, 76.04864},
                       FamilyCase{"B_N20_item14_1dim_pfree", "famb14free", 2, 20, 14, 1, false, 133.6258, 235.27852},
@@ -159,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"B_N25_item15_1dim_pfree", "famb15free", 2, 25, 15, 1, false, 302.8336, 372.56140},
                       FamilyCase{"B_N40_item15_2dims_pfree", "famb15free", 3, 40, 15, 2, false, 783.4279, 952.29942},
                       FamilyCase{"C_N12_item14_1dim_pfixed", "famc14fix", 1, 12, 14, 1, true, 31.2623, 86.93930},
-                      FamilyCase{"C_N30_item14_2dims_pfixed", "famc14fix", 2, 30, 14, 2, true, 369.3860, 551.88798, false},
+                      FamilyCase{"C_N30_item14_2dims_pfixed", "famc14fix", 2, 30, 14, 2, true, 369.3860, 551.88798},
                       FamilyCase{"C_N18_item14_1dim_pfixed", "famc14fix", 3, 18, 14, 1, true, 106.8442, 194.67809},
                       FamilyCase{"C_N25_item14_2dims_pfree", "famc14free", 1, 25, 14, 2, false, 206.8334, 377.23480},
                       FamilyCase{"C_N9_item14_1dim_pfree", "famc14free", 2, 9, 14, 1, false, 15.6763, 46.94659},
@@ -173,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"D01_N16_item14_2dims_p2_clusters", "famd01", 1, 16, 14, 2, true, 44.3089, 159.82546, true, 2.0, true},
                       FamilyCase{"D02_N12_item15_1dim_p1_star", "famd02", 1, 12, 15, 1, true, 21.0562, 55.64424, true, 1.0, true},
                       FamilyCase{"D03_N15_item14_2dims_pfree_coreperiphery_diagonal", "famd03", 1, 15, 14, 2, false, 46.9489, 120.20935, true, 2.0, false},
-                      FamilyCase{"D04_N20_item15_1dim_p2_chain", "famd04", 1, 20, 15, 1, true, 54.4648, 137.34047, false, 2.0, true},
+                      FamilyCase{"D04_N20_item15_1dim_p2_chain", "famd04", 1, 20, 15, 1, true, 54.4648, 137.34047, true, 2.0, true,
+                                 // The moves of many persons at once take it out of the valley where the stages before end.
+                                 " Moves of many persons at once (mirrored through a cut, a run reversed, two swapped) lowered"},
                       FamilyCase{"D05_N18_item14_3dims_p2_sparse", "famd05", 1, 18, 14, 3, true, 29.7328, 67.84104, true, 2.0, true},
                       FamilyCase{"D06_N10_item15_2dims_p08_dense", "famd06", 1, 10, 15, 2, true, 7.2078, 21.76118, true, 0.8, true},
                       FamilyCase{"D07_N22_item15_2dims_pfree_missing", "famd07", 1, 22, 15, 2, false, 106.2811, 191.61643, true, 2.0, true},

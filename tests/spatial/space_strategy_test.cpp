@@ -307,5 +307,45 @@ TEST(SpaceStrategy, EdgeStepsSetAPersonOntoANearCoordinate) {
   EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
 }
 
+
+// A chain of three persons that gradient steps leave folded: f(b2, b3) =
+// (|b2 - 1| - 1)^2 + (|b3 - b2| - 1)^2 - 0.1 |b3 - 1| (person 1 at 1.0; the
+// alphas do not enter) wants links of length 1 and person 3 far from person
+// 1. By hand: folded, b3 between persons 1 and 2, the minimum lies at
+// b2 = 2.05, b3 = 1.1 (f = 0.0025 + 0.0025 - 0.01 = -0.005), a valley BFGS
+// does not leave; laid straight, at b2 = 2.05, b3 = 3.1 (f = 0.0025 + 0.0025 -
+// 0.21 = -0.205). Sorted along the axis the persons are 1, 3, 2: reversing
+// the run 3, 2 (or swapping persons 2 and 3) lays the chain straight, and
+// BFGS goes on to the straight minimum.
+TEST(SpaceStrategy, GroupMovesLayAFoldedChainStraight) {
+  auto sgn = [](double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; };
+  const SpaceProblem P = three_persons(
+      2.0,
+      [](const double* x) {
+        const double l1 = std::fabs(x[0] - 1.0) - 1.0, l2 = std::fabs(x[1] - x[0]) - 1.0;
+        return l1 * l1 + l2 * l2 - 0.1 * std::fabs(x[1] - 1.0);
+      },
+      [sgn](const double* x, double* g) {
+        const double l1 = std::fabs(x[0] - 1.0) - 1.0, l2 = std::fabs(x[1] - x[0]) - 1.0;
+        g[0] = 2.0 * l1 * sgn(x[0] - 1.0) - 2.0 * l2 * sgn(x[1] - x[0]);
+        g[1] = 2.0 * l2 * sgn(x[1] - x[0]) - 0.1 * sgn(x[1] - 1.0);
+        g[2] = g[3] = g[4] = 0.0;
+      });
+  const std::vector<double> folded = {2.05, 1.1, 1.0, 1.0, 1.0};
+  EXPECT_NEAR(P.value(folded.data()), -0.005, 1e-12);
+  // BFGS alone stays in the folded valley.
+  std::vector<double> y = folded;
+  const BfgsOutcome plain = variable_metric(y, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
+  EXPECT_GT(plain.value, -0.006);
+  std::vector<double> x = folded;
+  double fx = P.value(x.data());
+  int iterations = 0;
+  EXPECT_TRUE(group_moves(P, x, fx, iterations, 10));
+  EXPECT_NEAR(fx, -0.205, 1e-6);
+  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
+  EXPECT_NEAR(std::fabs(x[1] - x[0]), 1.05, 1e-3);
+  EXPECT_NEAR(std::fabs(x[1] - 1.0), 2.1, 1e-3);
+}
+
 }  // namespace
 }  // namespace kebo::testing
