@@ -4,10 +4,13 @@
 // the dichotomous strategy does not go on after the user's no); the
 // iteration limit of the conjugate gradients is told once, and not at all
 // where the dichotomous strategy goes on after it; "Stopped due to overflow"
-// only where the minimiser stopped on an overflow; a network without a
-// scored pair is not fitted; and the individual-scores records hold the
-// fitted values exactly, so that the likelihood computed from the file
-// (independently, from the model's formula) is the one the fit printed.
+// only where the minimiser stopped on an overflow, and there once (counts in
+// a strict order reach it); a dichotomous network that falls apart into
+// groups with no tie between them ends short with its persons drifting,
+// and a fit at a minimum never says so; a network without a scored pair is
+// not fitted; and the individual-scores records hold the fitted values
+// exactly, so that the likelihood computed from the file (independently,
+// from the model's formula) is the one the fit printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
