@@ -16,6 +16,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "spatial/space_drift.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
@@ -103,6 +104,10 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
 
 // The line that follows "Stopped, at iteration" where the end is not a minimum.
 constexpr const char* FIT_NOT_RELIABLE = "The fit ended short of a minimum; the estimates are not reliable.";
+// That line where persons drift ever further out.
+constexpr const char* FIT_DRIFTS =
+    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
+    "estimates are not reliable.";
 
 // How a fit ended. One stop is told by one reason: the minimiser's own line
 // as it stopped ("Maximum iterations exceeded.", the "Keep going?" answer,
@@ -190,11 +195,11 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
                     "went on from there."));
   }
-  E.IERR = !r.converged;
-  E.NOT_RELIABLE = !E.IERR ? ""
-                 : r.drifting ? "The fit ended short of a minimum: some persons drift ever further out; there is no "
-                                "finite minimum. The estimates are not reliable."
-                              : FIT_NOT_RELIABLE;
+  // A network that falls apart into groups with no tie between them has no
+  // finite minimum, whatever the end looks like: far out its slopes are tiny.
+  const bool drifting = r.drifting || falls_apart(P.net);
+  E.IERR = !r.converged || drifting;
+  E.NOT_RELIABLE = !E.IERR ? "" : drifting ? FIT_DRIFTS : FIT_NOT_RELIABLE;
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {

@@ -4,16 +4,21 @@
 // the dichotomous strategy does not go on after the user's no); the
 // iteration limit of the conjugate gradients is told once, and not at all
 // where the dichotomous strategy goes on after it; "Stopped due to overflow"
-// only where the minimiser stopped on an overflow; a network without a
-// scored pair is not fitted; and the individual-scores records hold the
-// fitted values exactly, so that the likelihood computed from the file
-// (independently, from the model's formula) is the one the fit printed.
+// only where the minimiser stopped on an overflow, and there once (counts in
+// a strict order reach it); a dichotomous network that falls apart into
+// groups with no tie between them ends short with its persons drifting,
+// and a fit at a minimum never says so; a network without a scored pair is
+// not fitted; and the individual-scores records hold the fitted values
+// exactly, so that the likelihood computed from the file (independently,
+// from the model's formula) is the one the fit printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "options.h"
@@ -29,6 +34,7 @@ namespace {
 
 constexpr int MISS = -99;
 constexpr const char* NOT_RELIABLE = " The fit ended short of a minimum; the estimates are not reliable.";
+constexpr const char* SHORT_OF_A_MINIMUM = " The fit ended short of a minimum";
 constexpr const char* OVERFLOW_STOP = " Stopped due to overflow, probably some perfect fit";
 
 int count_of(const std::string& text, const std::string& what) {
@@ -100,6 +106,7 @@ Matrix ties(int N, unsigned seed, double share, bool sender) {
 
 struct Fit {
   std::string screen, log, ind;
+  double p = 0.0;  // the fitted p
 };
 
 struct StopCase {
@@ -109,6 +116,9 @@ struct StopCase {
   bool dichot, handle, batch;
   int ds_iter, cg_maxit;
   const char* answers;
+  double p = 2.0;     // p's value (fixed) or start (free)
+  bool fixp = true;
+  bool quasi = true;  // the diagonal left out
 };
 
 Fit fit(const StopCase& c) {
@@ -131,14 +141,14 @@ Fit fit(const StopCase& c) {
   call.MISSVAL = MISS;
   call.PECKEGO = ego.data();
   call.NDIM = c.ndim;
-  call.QUASI = true;
+  call.QUASI = c.quasi;
   call.DICHOT = c.dichot;
-  call.FIXP = true;
+  call.FIXP = c.fixp;
   call.IND = &ind;
   ScriptConsole sc(c.answers);
-  double pfix = 2.0, misspct = 0.0;
+  double pfix = c.p, misspct = 0.0;
   SPACE1(call, pfix, misspct);
-  Fit f{sc.screen_text(), sc.log_text(), ind.str()};
+  Fit f{sc.screen_text(), sc.log_text(), ind.str(), pfix};
   PECKCOM.reset();
   reset_all_options();
   return f;
@@ -153,8 +163,9 @@ void expect_one_reason(const Fit& f) {
   const int converged = count_of(f.log, " Converged at iteration: ");
   const int stopped = count_of(f.log, " Stopped, at iteration ");
   EXPECT_EQ(converged + stopped, 1);
-  EXPECT_EQ(count_of(f.log, NOT_RELIABLE), stopped);
-  EXPECT_EQ(count_of(f.screen, NOT_RELIABLE), stopped);
+  // The not-reliable line in either wording (drifting persons named or not).
+  EXPECT_EQ(count_of(f.log, SHORT_OF_A_MINIMUM), stopped);
+  EXPECT_EQ(count_of(f.screen, SHORT_OF_A_MINIMUM), stopped);
   const int reasons = count_of(f.log, " Maximum iterations exceeded") + count_of(f.log, OVERFLOW_STOP) +
                       count_of(f.log, " ERROR with simplex routine");
   EXPECT_LE(reasons, 1);
@@ -449,6 +460,304 @@ TEST(SpatialStop, AFitsScoresFileReproducesItsPrintedLikelihood) {
       ++pairs;
     }
     EXPECT_EQ(pairs, r.N * (r.N - 1));
+  }
+}
+
+
+// Persons in groups of the given sizes: every pair inside a group a tie,
+// every pair between groups a non-tie (coded 0, or 2 where `two`), so that
+// distance alone tells them apart; a group of one is an isolate. Cells (i, j)
+// in `missing` hold the missing code.
+Matrix groups(const std::vector<int>& sizes, bool two = false, const std::vector<std::pair<int, int>>& missing = {}) {
+  Matrix m = empty_matrix();
+  std::vector<int> of;
+  for (std::size_t g = 0; g < sizes.size(); ++g) of.insert(of.end(), static_cast<std::size_t>(sizes[g]), static_cast<int>(g));
+  const int N = static_cast<int>(of.size());
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (i != j) cell(m, i, j) = of[static_cast<std::size_t>(i - 1)] == of[static_cast<std::size_t>(j - 1)] ? 1 : two ? 2 : 0;
+  for (const auto& [i, j] : missing) cell(m, i, j) = MISS;
+  return m;
+}
+
+// The persons of P with each group's horizontal positions moved by K times
+// the offset of the group's centre from the centre of person 1's group (K = 1
+// doubles the distances between the centres): each group moves as a whole.
+Persons moved_apart(const Persons& P, const std::vector<int>& sizes, double K) {
+  std::vector<std::size_t> of;
+  for (std::size_t g = 0; g < sizes.size(); ++g) of.insert(of.end(), static_cast<std::size_t>(sizes[g]), g);
+  const std::size_t ndim = P.b[0].size();
+  std::vector<std::vector<double>> centre(sizes.size(), std::vector<double>(ndim, 0.0));
+  for (std::size_t i = 0; i < of.size(); ++i)
+    for (std::size_t d = 0; d < ndim; ++d) centre[of[i]][d] += P.b[i][d] / sizes[of[i]];
+  Persons out = P;
+  for (std::size_t i = 0; i < of.size(); ++i)
+    for (std::size_t d = 0; d < ndim; ++d) out.b[i][d] += K * (centre[of[i]][d] - centre[of[0]][d]);
+  return out;
+}
+
+const std::string DRIFT_LINE =
+    " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
+    "estimates are not reliable.";
+
+// The line after the first one that starts with `start`.
+std::string line_after(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return "";
+  const std::size_t from = text.find('\n', at + 1);
+  if (from == std::string::npos) return "";
+  const std::size_t to = text.find('\n', from + 1);
+  return text.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+}
+
+TEST(SpatialStop, ANetworkThatFallsApartEndsShortWithItsPersonsDrifting) {
+  // Ties only inside groups: moving the groups apart lowers every non-tie's
+  // probability between them, which falls with the distance but never
+  // reaches 0, and changes no other term, so no point is a minimum (R:
+  // tests/spatial/reference/spatial_drift.R follows the likelihood outward
+  // to its infimum, the ties' bound terms alone). Far out the slopes are tiny
+  // and a BFGS run gains next to nothing there; the fit must still say it
+  // stopped, and why. Both items, one and two dimensions, p fixed at 0.8, 1
+  // and 2 and free, isolates, non-ties coded 2, a missing cell, both methods.
+  struct Row {
+    const char* name;
+    std::vector<int> sizes;
+    int item, ndim;
+    double p;
+    bool fixp;
+    const char* method;
+    bool two = false;
+    std::vector<std::pair<int, int>> missing = {};
+  };
+  const std::vector<Row> rows = {
+      {"3 + 3, item 15, 1 dim, p 2", {3, 3}, 15, 1, 2.0, true, "C\n"},
+      {"3 + 3, item 14, 1 dim, p 2", {3, 3}, 14, 1, 2.0, true, "C\n"},
+      {"3 + 4, item 15, 1 dim, p free", {3, 4}, 15, 1, 2.0, false, "C\n"},
+      {"2 + 3 + 2, item 15, 1 dim, p 1", {2, 3, 2}, 15, 1, 1.0, true, "C\n"},
+      {"4 + 3, item 14, 2 dims, p 2", {4, 3}, 14, 2, 2.0, true, "C\n"},
+      {"2 + 2 + 2, item 15, 1 dim, p 0.8", {2, 2, 2}, 15, 1, 0.8, true, "C\n"},
+      {"3 + 2, item 14, 1 dim, p free, non-ties coded 2", {3, 2}, 14, 1, 2.0, false, "C\n", true},
+      {"2 + 2 + 3, item 15, 2 dims, p 2, a cell missing", {2, 2, 3}, 15, 2, 2.0, true, "C\n", false, {{1, 5}}},
+      {"4 + 1 + 1, item 15, 1 dim, p 2: two isolates", {4, 1, 1}, 15, 1, 2.0, true, "C\n"},
+      {"3 + 3, item 15, 1 dim, p 2, simplex", {3, 3}, 15, 1, 2.0, true, "S\n"},
+      {"3 + 3 + 2, item 14, 1 dim, p 1, simplex", {3, 3, 2}, 14, 1, 1.0, true, "S\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    int N = 0;
+    for (int size : r.sizes) N += size;
+    const Matrix m = groups(r.sizes, r.two, r.missing);
+    StopCase c{r.name, m, N, r.item, r.ndim, true, false, true, 3000, 400, r.method};
+    c.p = r.p;
+    c.fixp = r.fixp;
+    const Fit f = fit(c);
+    expect_one_reason(f);
+    EXPECT_EQ(count_of(f.log, " Converged at iteration: "), 0);
+    EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+    EXPECT_EQ(count_of(f.log, DRIFT_LINE), 1);
+    EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 1);
+    EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), DRIFT_LINE);
+    EXPECT_EQ(count_of(f.log, NOT_RELIABLE), 0);
+    // The end read back from the individual-scores file, by the model's
+    // formula: the printed likelihood is the end's, and the groups moved
+    // apart, each as a whole, lower it, further apart lower still.
+    const std::vector<double> printed = values_after(f.log, " Final likelihood: ");
+    ASSERT_EQ(printed.size(), 1u);
+    const Persons end = read_records(f.ind, N, r.ndim, r.item == 15);
+    const double at_end = independent_minus_loglik(m, N, end, f.p, r.item == 15);
+    // The report centres the positions before it writes them; near 1e16 that
+    // costs them their last unit (a double's spacing there is 2), so far out
+    // the file gives the printed value less closely.
+    double farthest = 0.0;
+    for (const std::vector<double>& b : end.b)
+      for (double v : b) farthest = std::max(farthest, std::fabs(v));
+    EXPECT_NEAR(at_end, printed[0], farthest < 1e12 ? 0.6e-5 : 1e-3) << f.ind;
+    const double doubled = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 1.0), f.p, r.item == 15);
+    const double fourfold = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 3.0), f.p, r.item == 15);
+    EXPECT_LT(doubled, at_end);
+    EXPECT_LT(fourfold, doubled);
+  }
+}
+
+
+// Whether the ties of the N persons of M (either direction) join everyone, by a search from person 1.
+bool joined(const Matrix& m, int N) {
+  std::vector<bool> seen(static_cast<std::size_t>(N + 1), false);
+  std::vector<int> todo = {1};
+  seen[1] = true;
+  while (!todo.empty()) {
+    const int i = todo.back();
+    todo.pop_back();
+    for (int j = 1; j <= N; ++j) {
+      const auto at = [&m](int a, int b) { return m[static_cast<std::size_t>(a - 1) + static_cast<std::size_t>(b - 1) * NETDIM]; };
+      if (!seen[static_cast<std::size_t>(j)] && (at(i, j) == 1 || at(j, i) == 1)) {
+        seen[static_cast<std::size_t>(j)] = true;
+        todo.push_back(j);
+      }
+    }
+  }
+  return std::find(seen.begin() + 1, seen.end(), false) == seen.end();
+}
+
+TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
+  // Networks whose ties join everyone, fitted whole, never say the drift
+  // line; where the fit says it converged, its end read back from the
+  // individual-scores file is a minimum at finite places by the model's
+  // formula: no move of one position by 1e-4, 1e-3 or 1e-2 either way, nor
+  // of the whole layout outward or inward by that share, lowers the value by
+  // more than 1e-6.
+  int converged = 0;
+  for (unsigned seed : {61u, 62u, 63u, 64u, 65u, 66u}) {
+    const int N = 8 + static_cast<int>(seed % 3);
+    const int item = seed % 2 == 0 ? 14 : 15;
+    const Matrix m = ties(N, seed, 0.45, false);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(N) + " persons, item " + std::to_string(item));
+    ASSERT_TRUE(joined(m, N));
+    const Fit f = fit({"", m, N, item, 1, true, false, true, 3000, 400, "C\n"});
+    expect_one_reason(f);
+    EXPECT_EQ(count_of(f.log, DRIFT_LINE), 0);
+    EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 0);
+    if (count_of(f.log, " Converged at iteration: ") == 0) continue;
+    ++converged;
+    const Persons end = read_records(f.ind, N, 1, item == 15);
+    const double f0 = independent_minus_loglik(m, N, end, f.p, item == 15);
+    for (double h : {1e-4, 1e-3, 1e-2}) {
+      for (int i = 1; i < N; ++i)
+        for (double way : {h, -h}) {
+          Persons moved = end;
+          moved.b[static_cast<std::size_t>(i)][0] += way;
+          EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - 1e-6) << "person " << i + 1 << " by " << way;
+        }
+      for (double scale : {1.0 + h, 1.0 / (1.0 + h)}) {
+        Persons moved = end;
+        for (std::vector<double>& b : moved.b) b[0] = end.b[0][0] + scale * (b[0] - end.b[0][0]);
+        EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - 1e-6) << "scaled by " << scale;
+      }
+    }
+  }
+  EXPECT_GE(converged, 3);
+}
+
+
+// Counts only from a lower to a higher number, about BASE each (the
+// diagonal BASE too), every MISSING_EVERY-th cell off the diagonal missing (0:
+// none): the likelihood rises without end as the vertical gaps grow.
+Matrix ordered_counts(int N, int base, int missing_every) {
+  Matrix m = empty_matrix();
+  int k = 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (i == j) {
+        cell(m, i, j) = base;
+      } else if (missing_every > 0 && ++k % missing_every == 0) {
+        cell(m, i, j) = MISS;
+      } else {
+        cell(m, i, j) = j > i ? base + (7 * i + 3 * j) % 5 : 0;
+      }
+    }
+  return m;
+}
+
+// Minus the log-likelihood of counts at the persons' values, from the
+// model's formula: pr(i,j) = L(a(i) - a(j)) / (ROW(i) (1 + (1 + sum_d
+// |b(i,d) - b(j,d)|^p)^(1/p^2))), ROW(i) the row's total over the cells not
+// missing, kept within [1e-9, 1 - 1e-9]; each count not missing adds
+// count / (all counts) times log pr. The diagonal is left out.
+double independent_count_minus_loglik(const Matrix& m, int N, const Persons& P, double p) {
+  auto at = [&m](int i, int j) { return m[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * NETDIM]; };
+  std::vector<double> row(static_cast<std::size_t>(N), 0.0);
+  double all = 0.0;
+  for (int i = 0; i < N; ++i) {
+    for (int j = 0; j < N; ++j)
+      if (at(i, j) != MISS) row[static_cast<std::size_t>(i)] += at(i, j);
+    all += row[static_cast<std::size_t>(i)];
+  }
+  const double lo = static_cast<double>(1e-9f);
+  double sum = 0.0;
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      if (i == j || at(i, j) == MISS) continue;
+      const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+      double s = 1.0;
+      for (std::size_t d = 0; d < P.b[ui].size(); ++d) s += std::pow(std::fabs(P.b[ui][d] - P.b[uj][d]), p);
+      double pr = 1.0 / (1.0 + std::exp(-(P.a[ui] - P.a[uj]))) / (row[ui] * (1.0 + std::pow(s, 1.0 / (p * p))));
+      if (pr <= 0.0) pr = lo;
+      if (pr >= 1.0) pr = 1.0 - lo;
+      sum -= at(i, j) / all * std::log(pr);
+    }
+  return sum;
+}
+
+TEST(SpatialStop, CountsInAStrictOrderStopOnTheOverflowOnce) {
+  // Every count runs from a lower to a higher number, so every vertical gap
+  // gains by growing, without end (R: tests/spatial/reference/spatial_drift.R
+  // follows the likelihood along growing gaps): the conjugate gradients carry
+  // the vertical positions to the guard of 70, a line search's trial point
+  // passes it, and with the overflow not handled the minimiser stops there.
+  // The stop is told once, by the overflow: error 151 of the line search,
+  // "Stopped due to overflow", "Stopped, at iteration" and the not-reliable
+  // line, with no iteration limit, no "Converged" and no other reason. The
+  // parameters are those before the failed line search: the vertical
+  // positions lie within 70 of one another, and the printed likelihood is
+  // theirs. Handled, the same data tell "Handled overflow" and no overflow
+  // stop. Item 14 only: item 15 has no vertical term to overflow.
+  const std::string ERROR_151 =
+      " ERROR #151: Model probably underidentified--overflowoccurred in attempt to bracket maximum.";
+  struct Row {
+    int N, base, ndim;
+    bool quasi, fixp;
+    int missing_every;
+  };
+  std::vector<Row> rows;
+  for (int N : {12, 14, 20})
+    for (int base : {1, 40, 2000}) rows.push_back({N, base, 1 + N % 2, true, true, 0});
+  for (int N : {9, 11, 16}) {
+    rows.push_back({N, 3, 1, false, true, 0});  // the diagonal fitted
+    rows.push_back({N, 500, 2, true, false, 13});  // p free, cells missing
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.N) + " persons, counts about " + std::to_string(r.base) + ", " +
+                 std::to_string(r.ndim) + " dims" + (r.quasi ? "" : ", diagonal fitted") +
+                 (r.fixp ? "" : ", p free, every " + std::to_string(r.missing_every) + "th cell missing"));
+    const Matrix m = ordered_counts(r.N, r.base, r.missing_every);
+    StopCase c{"", m, r.N, 14, r.ndim, false, false, true, 3000, 400, "C\n"};
+    c.quasi = r.quasi;
+    c.fixp = r.fixp;
+    const Fit f = fit(c);
+    expect_one_reason(f);
+    for (const std::string* text : {&f.screen, &f.log}) {
+      EXPECT_EQ(count_of(*text, ERROR_151), 1);
+      EXPECT_EQ(count_of(*text, " Stopped due to overflow"), 1);
+      EXPECT_EQ(count_of(*text, NOT_RELIABLE), 1);
+      EXPECT_EQ(count_of(*text, " Maximum iterations exceeded"), 0);
+      EXPECT_EQ(count_of(*text, "Handled overflow"), 0);
+      EXPECT_EQ(count_of(*text, "ERROR with"), 0);
+    }
+    EXPECT_EQ(count_of(f.log, OVERFLOW_STOP), 1);
+    EXPECT_EQ(count_of(f.log, " Converged at iteration: "), 0);
+    EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+    // In this order: the value, the reason, the stop, the warning.
+    EXPECT_EQ(line_after(f.log, " Final likelihood: "), OVERFLOW_STOP);
+    EXPECT_EQ(line_after(f.log, OVERFLOW_STOP).rfind(" Stopped, at iteration ", 0), 0u);
+    EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), NOT_RELIABLE);
+    const Persons end = read_records(f.ind, r.N, r.ndim, false);
+    const auto [low, high] = std::minmax_element(end.a.begin(), end.a.end());
+    EXPECT_LE(*high - *low, 70.0);
+    EXPECT_GT(*high - *low, 35.0);  // well on the way out (the start values span less than N)
+    if (r.quasi) {
+      const std::vector<double> printed = values_after(f.log, " Final likelihood: ");
+      ASSERT_EQ(printed.size(), 1u);
+      EXPECT_NEAR(independent_count_minus_loglik(m, r.N, end, f.p), printed[0], 0.6e-5);
+    }
+    // Handled: the positions are shrunk and the fit goes on.
+    c.handle = true;
+    const Fit handled = fit(c);
+    expect_one_reason(handled);
+    EXPECT_EQ(count_of(handled.log, " Handled overflow"), 1);
+    EXPECT_EQ(count_of(handled.screen, " Handled overflow."), 1);
+    EXPECT_EQ(count_of(handled.log, " Stopped due to overflow"), 0);
+    EXPECT_EQ(count_of(handled.screen, " Stopped due to overflow"), 0);
+    EXPECT_EQ(count_of(handled.log, ERROR_151), 0);
   }
 }
 
