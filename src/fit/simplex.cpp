@@ -64,6 +64,10 @@ class AmoebaHooks : public SimplexHooks {
     con().log(free_form("going uphill"));
     con().log(edit_widened(UPHILL_LAYOUT, iter, lowest, previous));
   }
+  void count_full(int iter) override {
+    con().both(free_form("The simplex stops at iteration " + std::to_string(iter) +
+                         ": one more round could take its count past " + std::to_string(SIMPLEX_COUNT_CEILING)));
+  }
   void overflow() override { con().log(free_form("Psum(j)>80...about to overflow...")); }
   void final_pass() override {
     if (!quiet_) con().log(free_form("Final Simplex:"));
@@ -157,6 +161,7 @@ void AMOEBA(double* P, double* Y, int LDP, int /*NPCOL*/, int NPAR, double FTOL,
       break;
     case SimplexStatus::UPHILL:
     case SimplexStatus::OVERFLOW:
+    case SimplexStatus::COUNT_FULL:
       IERR = true;
       break;
   }

@@ -76,7 +76,11 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
 // still falling, the user is asked "Keep going?": N or n stops with IERR
 // false and the best vertex moved to row 1; any other answer goes on.
 // Otherwise ("Going uphill") IERR is set. The question is KEEP_GOING (in),
-// the dialogue's unless the caller supplies another.
+// the dialogue's unless the caller supplies another. When one more round
+// could take ITER past the int range, the question is not put: the line
+// "The simplex stops at iteration <ITER>: one more round could take its count
+// past 2147483647" goes to the screen and the log, the best vertex to row 1,
+// and IERR is set.
 // IERR (in/out): the caller clears it; set by "Going uphill" and, when
 // OVERFLOWCHK (in) is true, by a shrunk coordinate above 80.0.
 // PARAMV (out, LDP): work vector; holds vertex NPAR+1 on return.
