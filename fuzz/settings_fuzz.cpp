@@ -1,5 +1,6 @@
 // The settings file KEBO.STS on any bytes: the reader must end with a status
-// (never an escape), and whatever it left in the settings must be written so
+// (never an escape), leave every count and tolerance in the range its
+// question takes, and whatever it left in the settings must be written so
 // that it reads back whole, to the same settings: writing them again gives
 // the very same text.
 #include <cstdint>
@@ -36,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   const SettingsRead read = read_settings(in);
   FUZZ_CHECK(read == SettingsRead::Complete || read == SettingsRead::Partial);
+  FUZZ_CHECK(settings_in_range());
 
   const std::string first = written();
   reset();

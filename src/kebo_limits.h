@@ -27,5 +27,11 @@ constexpr int MAXPAIRS = 4950;     // coefficient pairs of 100 correlated variab
 // 2^31 - 1, a run of this many steps on a small problem ends in minutes, and
 // the count fits the 8 columns its question shows it in.
 constexpr int MAXRUNCOUNT = 10000000;
+// The largest value "What is the largest value KEBO should allow?" takes. The
+// logistic fits take a coefficient whose predictor's range times its size
+// passes this value as tending to infinity; a fitted probability is formed
+// from exp() of the linear predictor, which overflows past 709.78, so a larger
+// allowance would let a kept coefficient make the fit's probabilities NaN.
+constexpr double MAXBIGBETA = 700.0;
 
 }  // namespace kebo

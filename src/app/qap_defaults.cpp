@@ -72,7 +72,10 @@ void critical_values() {
     con().both(edit(layout, values));
   }
   con().both(free_form("Specify critical test values:"));
-  READREALS(std::span<double>(m.CRITVALS.data(), m.CRITVALS.size()), static_cast<int>(m.CRITVALS.size()), m.NCRIT);
+  // Critical values are p-values: a line holding one outside 0 (left out) to
+  // 1 is refused and asked again.
+  READREALS(std::span<double>(m.CRITVALS.data(), m.CRITVALS.size()), static_cast<int>(m.CRITVALS.size()), m.NCRIT,
+            CRITICAL_VALUE);
   if (m.NCRIT < 1) {
     con().both(free_form("Turning off critical test focus due to lack of critical values."));
     m.CRITFOCUS = false;

@@ -11,15 +11,12 @@ namespace kebo {
 namespace {
 
 void ask_answers(MonteCarloState& MC) {
-  int niv = MC.MCNIV;
-  CHANGEINTDEF("Current number of independent variables: ", niv);
-  if (niv >= 0 && niv <= MAXCOEF) {
-    MC.MCNIV = niv;
-  } else {
-    con().both(free_form("The number of independent variables must lie from 0 to 100; the current value is kept."));
-  }
-  CHANGEINTDEF("Current number of simulations to do: ", MC.MCNSIM);
-  CHANGEINTDEF("Current network size: ", MC.MCNETSIZE);
+  // Counts out of their range are refused with SET's line and asked again:
+  // the coefficients the counts are kept for, trials that end, and the
+  // persons a group holds.
+  CHANGEINTDEF("Current number of independent variables: ", MC.MCNIV, NumberRange{0.0, MAXCOEF});
+  CHANGEINTDEF("Current number of simulations to do: ", MC.MCNSIM, RUN_COUNT);
+  CHANGEINTDEF("Current network size: ", MC.MCNETSIZE, GROUP_PERSONS);
   CHANGEREALDEF("Current error generation parameter: ", MC.MCERRPARM);
 }
 

@@ -98,8 +98,6 @@ std::string bound_text(double v) {
 
 constexpr NumberRange ANY_NUMBER{-HUGE_VAL, HUGE_VAL};
 
-bool within(const NumberRange& R, double v) { return (R.LO_OPEN ? v > R.LO : v >= R.LO) && v <= R.HI; }
-
 // The range readers: VALUE takes the number PARSE reads from the answer when
 // it lies in RANGE; an unreadable answer keeps it with the line UNREADABLE
 // (screen only), a number outside RANGE with its refusal line (screen and
@@ -113,7 +111,7 @@ bool read_within(T& VALUE, std::string_view BUFFER, const NumberRange& RANGE, Pa
     con().screen(free_form(UNREADABLE));
     return true;
   }
-  if (!within(RANGE, static_cast<double>(*v))) {
+  if (!in_range(RANGE, static_cast<double>(*v))) {
     con().both(free_form(range_refusal(RANGE, static_cast<double>(*v), std::is_integral_v<T>)));
     return false;
   }
@@ -123,7 +121,13 @@ bool read_within(T& VALUE, std::string_view BUFFER, const NumberRange& RANGE, Pa
 
 }  // namespace
 
+bool in_range(const NumberRange& R, double v) { return (R.LO_OPEN ? v > R.LO : v >= R.LO) && v <= R.HI; }
+
 std::string range_refusal(const NumberRange& RANGE, double VALUE, bool INTEGER) {
+  return "The number must " + range_rule(RANGE, VALUE, INTEGER) + "; the current value is kept.";
+}
+
+std::string range_rule(const NumberRange& RANGE, double VALUE, bool INTEGER) {
   const bool below = RANGE.LO_OPEN ? !(VALUE > RANGE.LO) : VALUE < RANGE.LO;
   // The range's low end is "positive" when it lets in exactly the positive
   // values: above 0, or from 1 for a count.
@@ -139,7 +143,7 @@ std::string range_refusal(const NumberRange& RANGE, double VALUE, bool INTEGER) 
   } else {
     rule = (RANGE.LO_OPEN ? "be above " : "be at least ") + bound_text(RANGE.LO);
   }
-  return "The number must " + rule + "; the current value is kept.";
+  return rule;
 }
 
 bool READINT(int& IVAL, std::string_view BUFFER, const NumberRange& RANGE) {
@@ -164,7 +168,9 @@ void ask_within(const std::function<std::string()>& ASK, double& VALUE, const Nu
   }
 }
 
-void READREALS(std::span<double> VALUES, int MAXN, int& N) {
+void READREALS(std::span<double> VALUES, int MAXN, int& N) { READREALS(VALUES, MAXN, N, ANY_NUMBER); }
+
+void READREALS(std::span<double> VALUES, int MAXN, int& N, const NumberRange& RANGE) {
   DialogueMemory& mem = DIALOGUE_MEMORY;
   const int capacity = std::max(0, std::min(MAXN, static_cast<int>(VALUES.size())));
   bool exit_hint = false;
@@ -205,6 +211,12 @@ void READREALS(std::span<double> VALUES, int MAXN, int& N) {
     if (starts_with(line, "EXIT")) return;
     if (len == 0) return;
     if (read_value_words(line, len, capacity, values) == LineOutcome::AskAgain) {
+      exit_hint = true;
+      continue;
+    }
+    const auto outside = std::find_if(values.begin(), values.end(), [&](double v) { return !in_range(RANGE, v); });
+    if (outside != values.end()) {
+      con().both(free_form(range_refusal(RANGE, *outside, /*INTEGER=*/false)));
       exit_hint = true;
       continue;
     }

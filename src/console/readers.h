@@ -46,6 +46,17 @@ struct NumberRange {
 
 // Counts of iterations, evaluations and permutations: 1 to MAXRUNCOUNT.
 inline constexpr NumberRange RUN_COUNT{1.0, MAXRUNCOUNT};
+// Counts for which 0 is an answer (a pass limit after which one more pass
+// runs, collisions allowed before the step halves): 0 to MAXRUNCOUNT.
+inline constexpr NumberRange COUNT_FROM_ZERO{0.0, MAXRUNCOUNT};
+// Persons of one group: 1 to MAXGPSIZE.
+inline constexpr NumberRange GROUP_PERSONS{1.0, MAXGPSIZE};
+// Nodes a layout moves at once: 0 to the persons of the largest group.
+inline constexpr NumberRange NODES_MOVED{0.0, MAXGPSIZE};
+// Critical p-values: above 0, at most 1.
+inline constexpr NumberRange CRITICAL_VALUE{0.0, 1.0, true};
+// The largest value the logistic fits allow: above 0, at most MAXBIGBETA.
+inline constexpr NumberRange LARGEST_VALUE{0.0, MAXBIGBETA, true};
 // Tolerances: above 0.
 inline constexpr NumberRange POSITIVE{0.0, HUGE_VAL, true};
 // 0 or more.
@@ -60,6 +71,10 @@ inline constexpr NumberRange PROBABILITY{0.0, 1.0};
 // <HI>; ..." for a range bounded on both sides otherwise, and "... must not be
 // negative; ..." or "... must be at least <LO>; ..." below a range open above.
 std::string range_refusal(const NumberRange& RANGE, double VALUE, bool INTEGER);
+// The rule of that line alone: "be positive", "be at most <HI>", ...
+std::string range_rule(const NumberRange& RANGE, double VALUE, bool INTEGER);
+// True when VALUE lies in RANGE.
+bool in_range(const NumberRange& RANGE, double VALUE);
 
 // READINT(IVAL, BUFFER, RANGE) and READREAL(RVAL, BUFFER, RANGE): READINT and
 // READREAL for a setting that must lie in RANGE. A value read outside it is
@@ -89,6 +104,10 @@ void ask_within(const std::function<std::string()>& ASK, double& VALUE, const Nu
 // (with the hint on how to get out). Only a line read completely becomes the
 // remembered line.
 void READREALS(std::span<double> VALUES, int MAXN, int& N);
+// READREALS for values that must lie in RANGE: a line holding a value outside
+// it is refused with that value's line of range_refusal (screen and log) and
+// asked again, as a line with a word that is not a number is.
+void READREALS(std::span<double> VALUES, int MAXN, int& N, const NumberRange& RANGE);
 
 // READINTERR(IVAL, BUFFER, LIMIT, MODE, IERR): reads an integer answer with
 // checks. IERR (out) is cleared, then set by a failure:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "console/readers.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
@@ -148,6 +149,86 @@ std::vector<Value> record2() {
   return {logical(DATASET.DIAGPRESERVED), logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
 }
 
+// A count or tolerance of the file with the range its question takes: a
+// value read outside it is replaced by the value it had before the read.
+struct Ranged {
+  int item;          // the item number of the file
+  const char* what;  // what the value is, for the line that names it
+  int* count;        // the count, or
+  double* real;      // the real value
+  NumberRange range;
+};
+
+std::vector<Ranged> ranged_items() {
+  MainOpts& m = MAINOPTS;
+  auto count = [](int item, const char* what, int& v, const NumberRange& r) { return Ranged{item, what, &v, nullptr, r}; };
+  auto real = [](int item, const char* what, double& v, const NumberRange& r) {
+    return Ranged{item, what, nullptr, &v, r};
+  };
+  return {
+      count(3, "the number of permutations", m.NFIXPERM, RUN_COUNT),
+      real(4, "the tolerance for p-values", m.PERMTOL, POSITIVE),
+      count(24, "the number of critical values", m.NCRIT, NumberRange{0.0, CRITVALS_COUNT}),
+      count(31, "the absolute maximum number of permutations", m.MAXPERM, RUN_COUNT),
+      real(46, "the tolerance of the simplex and conjugate gradients", SIMPOPTS.DS_TOL, POSITIVE),
+      // Items 47 and 84 carry one value; the later one decides.
+      count(84, "the maximum iterations for the conjugate algorithm", PECKOPTS.CGMAXIT, RUN_COUNT),
+      count(48, "the maximum iterations for the simplex algorithm", SIMPOPTS.DS_ITER, RUN_COUNT),
+      count(54, "the maximum iterations for logit/probit", GLMOPTS.MAXIT, RUN_COUNT),
+      real(55, "the convergence criterion for logit/probit", GLMOPTS.CONVTOL, POSITIVE),
+      count(58, "the minimum number of permutations", m.MINPERM, RUN_COUNT),
+      real(65, "the largest value KEBO should allow", MODOPTS.BIGBETA, LARGEST_VALUE),
+      count(83, "the number of nodes to move at once", m.NMOVE, NODES_MOVED),
+      count(95, "the maximum number of collisions", LAYOUT.MAXCOLL, COUNT_FROM_ZERO),
+  };
+}
+
+double value_of(const Ranged& r) { return r.count != nullptr ? *r.count : *r.real; }
+
+std::string number_text(const Ranged& r, double v) {
+  return trimmed(r.count != nullptr ? free_number(static_cast<long long>(v)) : free_number(v));
+}
+
+// The line naming a value out of its range and what is kept instead.
+std::string out_of_range_line(int item, const std::string& what, const std::string& value, const std::string& rule,
+                              const std::string& kept) {
+  return free_form("Item " + std::to_string(item) + " of " + SETTINGS_FILE + ", " + what + ", is " + value +
+                   ", but the number must " + rule + "; " + kept + ".");
+}
+
+// Puts every ranged value read outside its range back to its value in
+// BEFORE (the values before the read, in the order of ranged_items), with a
+// line for each in NOTES. The critical values in use (the first NCRIT)
+// must be p-values: one outside that puts back the critical values and
+// their count together.
+void keep_ranges(const std::vector<double>& BEFORE, const std::vector<double>& CRITVALS_BEFORE, int NCRIT_BEFORE,
+                 std::vector<std::string>& NOTES) {
+  const std::vector<Ranged> items = ranged_items();
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Ranged& r = items[k];
+    const double v = value_of(r);
+    if (in_range(r.range, v)) continue;
+    NOTES.push_back(out_of_range_line(r.item, r.what, number_text(r, v), range_rule(r.range, v, r.count != nullptr),
+                                      number_text(r, BEFORE[k]) + " is kept"));
+    if (r.count != nullptr) {
+      *r.count = static_cast<int>(BEFORE[k]);
+    } else {
+      *r.real = BEFORE[k];
+    }
+  }
+  MainOpts& m = MAINOPTS;
+  for (int k = 1; k <= m.NCRIT; ++k) {
+    const double v = m.CRITVALS[static_cast<std::size_t>(k - 1)];
+    if (in_range(CRITICAL_VALUE, v)) continue;
+    NOTES.push_back(out_of_range_line(23, "critical value " + std::to_string(k), trimmed(free_number(v)),
+                                      range_rule(CRITICAL_VALUE, v, false),
+                                      "the critical values and their count are kept as they were"));
+    std::copy(CRITVALS_BEFORE.begin(), CRITVALS_BEFORE.end(), m.CRITVALS.begin());
+    m.NCRIT = NCRIT_BEFORE;
+    break;
+  }
+}
+
 // The settings file's free format: quoted texts, and a slash ends an item.
 constexpr FreeFormat SETTINGS_FORMAT{/*single_comma=*/false, /*quotes=*/true, /*slash_ends=*/true,
                                      /*max_line=*/SETTINGS_LINE_LIMIT};
@@ -239,8 +320,23 @@ void write_record(std::ostream& out, const std::vector<Value>& values) {
 
 }  // namespace
 
-SettingsRead read_settings(std::istream& in, int* BAD_LINE) {
+bool settings_in_range() {
+  for (const Ranged& r : ranged_items()) {
+    if (!in_range(r.range, value_of(r))) return false;
+  }
+  const MainOpts& m = MAINOPTS;
+  for (int k = 1; k <= m.NCRIT; ++k) {
+    if (!in_range(CRITICAL_VALUE, m.CRITVALS[static_cast<std::size_t>(k - 1)])) return false;
+  }
+  return true;
+}
+
+SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE) {
   if (BAD_LINE != nullptr) *BAD_LINE = 0;
+  std::vector<double> before;
+  for (const Ranged& r : ranged_items()) before.push_back(value_of(r));
+  const std::vector<double> critvals_before(MAINOPTS.CRITVALS.begin(), MAINOPTS.CRITVALS.end());
+  const int ncrit_before = MAINOPTS.NCRIT;
   FreeFormatReader tokens(in, SETTINGS_FORMAT);
   SettingsRead result = SettingsRead::Complete;
   for (const Value& v : record1()) {
@@ -259,8 +355,9 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE) {
     }
   }
   if (BAD_LINE != nullptr && tokens.met_too_long()) *BAD_LINE = tokens.line_number();
-  if (MAINOPTS.NCRIT < 0) MAINOPTS.NCRIT = 0;
-  if (MAINOPTS.NCRIT > CRITVALS_COUNT) MAINOPTS.NCRIT = CRITVALS_COUNT;
+  std::vector<std::string> notes;
+  keep_ranges(before, critvals_before, ncrit_before, notes);
+  if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
   return result;
 }
 
@@ -286,8 +383,10 @@ SettingsRead read_settings_file(bool FIRST) {
   }
   std::ifstream in(SETTINGS_FILE);
   int bad_line = 0;
-  SettingsRead result = read_settings(in, &bad_line);
+  std::vector<std::string> out_of_range;
+  SettingsRead result = read_settings(in, &bad_line, &out_of_range);
   DATASET.ONDISKNAME = DATASET.DATANAME;
+  for (const std::string& line : out_of_range) con().both(line);
   if (result == SettingsRead::Partial) {
     if (bad_line > 0) {
       con().both(free_form("Line " + std::to_string(bad_line) + " of " + SETTINGS_FILE + " is longer than " +

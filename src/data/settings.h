@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace kebo {
 
@@ -31,11 +32,24 @@ enum class SettingsRead {
 // the variable count of the data file as last read whole or saved (NRECREAD,
 // NVARREAD), kept apart from the store's own counts: they are what the reader
 // offers when the file of item 1 is loaded, and a run that reads no file
-// writes them back unchanged. A critical-value count outside 0 to 20 is
-// limited to that range. Lines are read through the bounded line reader: a
-// line longer than SETTINGS_LINE_LIMIT stops the reading (Partial), and its
-// number goes to BAD_LINE (out, when given; 0 otherwise). Prints nothing.
-SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr);
+// writes them back unchanged. Lines are read through the bounded line
+// reader: a line longer than SETTINGS_LINE_LIMIT stops the reading
+// (Partial), and its number goes to BAD_LINE (out, when given; 0 otherwise).
+// Counts and tolerances take the ranges their questions take (iteration
+// limits and permutation counts 1 to MAXRUNCOUNT, tolerances above 0, the
+// critical values' count 0 to 20 and the values in use above 0 and at most
+// 1, the largest allowed value above 0 and at most MAXBIGBETA, the nodes
+// moved at once 0 to MAXGPSIZE, the collisions 0 to MAXRUNCOUNT): a value
+// read outside its range keeps the value it had before the read (a critical
+// value: the critical values and their count together), and OUT_OF_RANGE
+// (out, when given) gets one line for each, such as " Item 3 of KEBO.STS,
+// the number of permutations, is 0, but the number must be positive; 3000 is
+// kept.". Prints nothing.
+SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr,
+                           std::vector<std::string>* OUT_OF_RANGE = nullptr);
+
+// True when every count and tolerance read_settings checks lies in its range.
+bool settings_in_range();
 
 // Writes every item, in the order and forms read_settings reads them; item
 // 1 is DATANAME (DATASET.DATANAME in the first form).
@@ -55,7 +69,9 @@ std::string settings_data_name();
 // which keep the values they had: at the first read of a run (FIRST) those
 // are the built-in ones, "Check for settings that have reverted to their
 // defaults."; at a later read the run's own, "Check for settings that were
-// not read; they keep the values they had."
+// not read; they keep the values they had." Each value out of its range is
+// named in its line (read_settings), on the screen and in the log, before
+// these.
 SettingsRead read_settings_file(bool FIRST = true);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1

@@ -72,9 +72,15 @@ double simplex_trial(double* P, double* Y, double* PSUM, int LDP, int NPAR, cons
   return ytry;
 }
 
+long long simplex_round_most(int ITMAX, int NPAR) {
+  // The count passes the limit by less than a checkpoint's step, the stuck
+  // bound or a shrink, and a step adds at most 2 before the test.
+  return static_cast<long long>(ITMAX) + STUCK_PAST_LIMIT + CHECKPOINT_EVERY + NPAR + 2;
+}
+
 SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK, int ITMAX,
                           int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK, bool POSONLY,
-                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report) {
+                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report, int CEILING) {
   report = SimplexReport{};
   int& ITER = report.iterations;
   auto finish = [&report](SimplexStatus status) {
@@ -166,6 +172,13 @@ SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, 
     ITER += nfunk;
     report.lowest = lowest;
     if (prev_lowest > lowest) {
+      if (static_cast<long long>(ITER) + simplex_round_most(ITMAX, NPAR) > CEILING) {
+        HOOKS.count_full(ITER);
+        report.status = SimplexStatus::COUNT_FULL;
+        move_to_row_one(p, Y, NPAR, best_row(Y, mpts));
+        final_pass();
+        return false;
+      }
       if (!HOOKS.keep_going(ITER, lowest, prev_lowest)) {
         report.status = SimplexStatus::STOPPED;
         move_to_row_one(p, Y, NPAR, best_row(Y, mpts));

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace kebo {
@@ -50,6 +51,10 @@ class SimplexHooks {
   virtual void shrink_progress() {}
   // The limit reached without improvement since the last one.
   virtual void uphill(int /*ITER*/, double /*LOWEST*/, double /*PREVIOUS*/) {}
+  // At the evaluation limit while the lowest value still falls, when one more
+  // round could take the count of the whole call (ITER, counted so far) past
+  // its ceiling: the minimiser stops without asking keep_going.
+  virtual void count_full(int /*ITER*/) {}
   // A shrunk coordinate above the overflow bound (OVERFLOWCHK).
   virtual void overflow() {}
   // The final pass begins; then each vertex with its value.
@@ -62,6 +67,7 @@ enum class SimplexStatus {
   STOPPED,        // at the limit the caller's keep_going said no (not an error)
   UPHILL,         // at the limit the lowest value had not fallen since the last limit
   OVERFLOW,       // OVERFLOWCHK: a shrunk coordinate above 80
+  COUNT_FULL,     // at the limit one more round could take the count past its ceiling
   ALLOC_FAILED,   // the work vectors could not be had
 };
 
@@ -75,12 +81,24 @@ struct SimplexReport {
 // starting simplex, where a multiplicative step could not move it.
 constexpr double ZERO_START_STEP = 0.00025;
 
+// The ceiling of the evaluation count of one call: the count is an int.
+constexpr int SIMPLEX_COUNT_CEILING = std::numeric_limits<int>::max();
+
+// The most evaluations one round between two limits may count when the limit
+// is ITMAX: the limit is checked at checkpoints, at the latest STUCK_PAST_LIMIT
+// past it, and after a shrink of NPAR evaluations.
+long long simplex_round_most(int ITMAX, int NPAR);
+
 // The minimisation of AMOEBA (see fit/simplex.h for the method and the
 // arguments), with POSCLAMP (in) for SIMPFLAGS.POSCLAMP. The status and the
-// evaluation count are also the report's.
+// evaluation count are also the report's. At a limit where the user would be
+// asked whether to go on, a count that one more round could take past
+// CEILING (in) ends the call with COUNT_FULL instead, so that the count of
+// the whole call never overflows; the default is the int range.
 SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, const SimplexObjective& FUNK, int ITMAX,
                           int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool OVERFLOWCHK, bool POSONLY,
-                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report);
+                          bool POSCLAMP, SimplexHooks& HOOKS, SimplexReport& report,
+                          int CEILING = SIMPLEX_COUNT_CEILING);
 
 // One trial point: AMOTRY with POSCLAMP (in) for SIMPFLAGS.POSCLAMP.
 double simplex_trial(double* P, double* Y, double* PSUM, int LDP, int NPAR, const SimplexObjective& FUNK, int IWORST,

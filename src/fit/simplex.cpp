@@ -43,7 +43,8 @@ EditOutput vertex_record(const char* layout, const double* param, int npar, doub
 // What AMOEBA shows while the minimiser runs.
 class AmoebaHooks : public SimplexHooks {
  public:
-  AmoebaHooks(bool quiet, const SimplexKeepGoing& keep_going) : quiet_(quiet), keep_going_(keep_going) {}
+  AmoebaHooks(bool quiet, const SimplexKeepGoing& keep_going, int ceiling)
+      : quiet_(quiet), keep_going_(keep_going), ceiling_(ceiling) {}
 
   bool keep_going(int iter, double lowest, double previous) override { return keep_going_(iter, lowest, previous); }
   void checkpoint(int nfunk) override {
@@ -64,6 +65,10 @@ class AmoebaHooks : public SimplexHooks {
     con().log(free_form("going uphill"));
     con().log(edit_widened(UPHILL_LAYOUT, iter, lowest, previous));
   }
+  void count_full(int iter) override {
+    con().both(free_form("The simplex stops at iteration " + std::to_string(iter) +
+                         ": one more round could take its count past " + std::to_string(ceiling_)));
+  }
   void overflow() override { con().log(free_form("Psum(j)>80...about to overflow...")); }
   void final_pass() override {
     if (!quiet_) con().log(free_form("Final Simplex:"));
@@ -75,6 +80,7 @@ class AmoebaHooks : public SimplexHooks {
  private:
   bool quiet_;
   const SimplexKeepGoing& keep_going_;
+  int ceiling_;
   bool trace_ = false;
 };
 
@@ -141,11 +147,11 @@ double AMOTRY(double* P, double* Y, double* PSUM, int LDP, int /*NPCOL*/, int NP
 
 void AMOEBA(double* P, double* Y, int LDP, int /*NPCOL*/, int NPAR, double FTOL, const SimplexObjective& FUNK,
             int& ITER, bool& IERR, int ITMAX, int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool QUIET,
-            bool OVERFLOWCHK, bool POSONLY, const SimplexKeepGoing& KEEP_GOING) {
-  AmoebaHooks hooks(QUIET, KEEP_GOING);
+            bool OVERFLOWCHK, bool POSONLY, const SimplexKeepGoing& KEEP_GOING, int CEILING) {
+  AmoebaHooks hooks(QUIET, KEEP_GOING, CEILING);
   SimplexReport report;
   nelder_mead(P, Y, LDP, NPAR, FTOL, FUNK, ITMAX, FUNKARG2, FUNKARG3, PARAMV, HOLDLAST, OVERFLOWCHK, POSONLY,
-              SIMPFLAGS.POSCLAMP, hooks, report);
+              SIMPFLAGS.POSCLAMP, hooks, report, CEILING);
   switch (report.status) {
     case SimplexStatus::ALLOC_FAILED:
       ALLERR(ALLOC_FAILED, IERR, "AMOEBA");
@@ -157,6 +163,7 @@ void AMOEBA(double* P, double* Y, int LDP, int /*NPCOL*/, int NPAR, double FTOL,
       break;
     case SimplexStatus::UPHILL:
     case SimplexStatus::OVERFLOW:
+    case SimplexStatus::COUNT_FULL:
       IERR = true;
       break;
   }

@@ -76,7 +76,11 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
 // still falling, the user is asked "Keep going?": N or n stops with IERR
 // false and the best vertex moved to row 1; any other answer goes on.
 // Otherwise ("Going uphill") IERR is set. The question is KEEP_GOING (in),
-// the dialogue's unless the caller supplies another.
+// the dialogue's unless the caller supplies another. When one more round
+// could take ITER past the int range, the question is not put: the line
+// "The simplex stops at iteration <ITER>: one more round could take its count
+// past 2147483647" goes to the screen and the log, the best vertex to row 1,
+// and IERR is set. CEILING (in) lowers that bound (for tests).
 // IERR (in/out): the caller clears it; set by "Going uphill" and, when
 // OVERFLOWCHK (in) is true, by a shrunk coordinate above 80.0.
 // PARAMV (out, LDP): work vector; holds vertex NPAR+1 on return.
@@ -88,7 +92,8 @@ void INITAMOB(const double* KPARAM, double* SIMPLEX, double* STARTLLS, bool PERT
 // A failed allocation is reported by ALLERR and sets IERR.
 void AMOEBA(double* P, double* Y, int LDP, int NPCOL, int NPAR, double FTOL, const SimplexObjective& FUNK, int& ITER,
             bool& IERR, int ITMAX, int FUNKARG2, int FUNKARG3, double* PARAMV, bool HOLDLAST, bool QUIET,
-            bool OVERFLOWCHK, bool POSONLY, const SimplexKeepGoing& KEEP_GOING = simplex_keep_going_dialogue);
+            bool OVERFLOWCHK, bool POSONLY, const SimplexKeepGoing& KEEP_GOING = simplex_keep_going_dialogue,
+            int CEILING = SIMPLEX_COUNT_CEILING);
 
 // AMOTRY(P, Y, PSUM, LDP, NPCOL, NPAR, FUNK, IWORST, FACTOR, FUNKARG2,
 //        FUNKARG3, HOLDLAST, PTRY)

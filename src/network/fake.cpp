@@ -102,7 +102,7 @@ FakeAnswers ask_questions() {
   CHANGEREALDEF("Current a parameter: ", a.a_param);
   CHANGEREALDEF("Spring tension?", a.tension);
   CHANGEINTDEF("Number of nodes to move at once?", a.nmove, NumberRange{0.0, static_cast<double>(a.nodes)});
-  CHANGEINTDEF("Maximum number of iterations?", a.maxiter, NumberRange{0.0, MAXRUNCOUNT});
+  CHANGEINTDEF("Maximum number of iterations?", a.maxiter, COUNT_FROM_ZERO);
   CHANGEREALDEF("Minimum move?", a.minmove);
   a.plotint = yes_no("Plot intermediate solutions?", a.plotint);
   if (a.plotint) CHANGEREALDEF("Slowing factor?", a.slowing);

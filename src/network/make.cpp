@@ -148,10 +148,13 @@ bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTA
         CHANGEREALDEF("Power of spring?", LAYOUT.SPRPOW);
         CHANGEREALDEF("Compression of spring?", LAYOUT.COMPRESS);
         CHANGEREALDEF("Increase in power of spring?", LAYOUT.POWINC);
-        CHANGEINTDEF("Number of nodes to move at once?", O.NMOVE);
-        CHANGEINTDEF("Maximum number of iterations?", M.MAXITER);
+        // The layout's counts lie where it honours them: no more nodes moved
+        // than a group holds, and a pass limit and a collision count that
+        // its int counters carry.
+        CHANGEINTDEF("Number of nodes to move at once?", O.NMOVE, NODES_MOVED);
+        CHANGEINTDEF("Maximum number of iterations?", M.MAXITER, COUNT_FROM_ZERO);
         CHANGEREALDEF("Minimum move?", O.MINMOVE);
-        CHANGEINTDEF("Maximum number of collisions?", LAYOUT.MAXCOLL);
+        CHANGEINTDEF("Maximum number of collisions?", LAYOUT.MAXCOLL, COUNT_FROM_ZERO);
         if (yes_no("Plot intermediate solutions?", PLOTINT)) CHANGEREALDEF("Slowing factor?", LAYOUT.SLOWFAC);
       } else {
         note("Using circular placement by default");

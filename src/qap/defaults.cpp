@@ -89,7 +89,7 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
   yes_no("Use alternative logistic routine for large data sets?", ALTLOG);
   yes_no("Use alternative poisson routine for large data sets?", ALTPOS);
   yes_no("Should KEBO try to handle all overflows?", HANDLE);
-  if (HANDLE) CHANGEREALDEF("What is the largest value KEBO should allow?", BIGBETA);
+  if (HANDLE) CHANGEREALDEF("What is the largest value KEBO should allow?", BIGBETA, LARGEST_VALUE);
   yes_no("Should KEBO print all warnings?", WARN);
   yes_no("Should KEBO write results from regression-type models to file?", RESFILE);
 }

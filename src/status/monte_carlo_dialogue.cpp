@@ -1,9 +1,13 @@
 #include "status/monte_carlo_dialogue.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/readers.h"
 #include "data/file_guard.h"
 #include "lines/partopts.h"
 #include "lines/rebuild.h"
@@ -37,10 +41,15 @@ void ask_number(const char* question, double& VALUE) {
   if (v) VALUE = *v;
 }
 
+// A count: the number typed, cut to a whole number. One past the int range
+// counts as the int nearest to it, which every caller refuses as too many or
+// too few; one that is not a number keeps CURRENT.
 int ask_count(const char* question, int current) {
   double v = current;
   ask_number(question, v);
-  return static_cast<int>(v);
+  if (std::isnan(v)) return current;
+  return static_cast<int>(std::clamp(std::trunc(v), static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 int ask_lines(int current, int most) {
@@ -101,7 +110,16 @@ void monte_dialogue(MonteRun& RUN) {
   ask_number("B intercept parameter?", s.BINT);
   PECKRUN.BINT = s.BINT;
   c.log(free_form("B intercept parameter: ", s.BINT));
-  s.K = ask_count("Number of generated data sets?", s.K);
+  // Data sets from 1 to MAXRUNCOUNT, the count the run's int counters carry;
+  // another number is refused with SET's line and asked again.
+  for (;;) {
+    const int k = ask_count("Number of generated data sets?", s.K);
+    if (in_range(RUN_COUNT, k)) {
+      s.K = k;
+      break;
+    }
+    c.both(free_form(range_refusal(RUN_COUNT, k, /*INTEGER=*/true)));
+  }
   double x = 1.0 - s.T;
   c.screen(free_form("Cut off point for inclusion in line of power?"));
   ask_number("(0<x<1)", x);

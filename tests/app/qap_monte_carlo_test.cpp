@@ -79,7 +79,7 @@ TEST(MonteCarlo, EachTrialStartsFromClearedCountsAndTheReportGivesTheShare) {
 }
 
 TEST(MonteCarlo, TooManyVariablesKeptAndAFailedTrialEndsTheTrials) {
-  ScriptConsole script("101\n3\n\n\n");
+  ScriptConsole script("101\n\n3\n\n\n");
   MonteCarloState mc;
   mc.MCNIV = 1;
   PValueCounts counts;
@@ -96,19 +96,67 @@ TEST(MonteCarlo, TooManyVariablesKeptAndAFailedTrialEndsTheTrials) {
   EXPECT_EQ(trial, 2);
   EXPECT_EQ(mc.PCOUNT[1], 1);
   EXPECT_EQ(script.log_lines().back(), " Proportion p<.05 was 1.000000 of         1 trials.");
-  EXPECT_NE(script.screen_text().find("must lie from 0 to 100"), std::string::npos);
+  EXPECT_NE(script.screen_text().find(" The number must lie between 0 and 100; the current value is kept."),
+            std::string::npos);
+}
+
+TEST(MonteCarlo, CountsOutOfRangeAreRefusedAndAskedAgain) {
+  // Independent variables 0 to 100 (the coefficients counted), simulations 1
+  // to 10000000 (trials that end), network size 1 to 120 (a group's persons):
+  // a number outside is refused with SET's line and the question comes again;
+  // Enter keeps the value.
+  struct Case {
+    const char* typed;  // the answers to the three counts, then Enter for the parameter
+    int niv, nsim, size;
+    std::vector<std::string> refusals;
+  };
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const Case cases[] = {
+      {"-1\n101\n100\n1\n1\n\n", 100, 1, 1,
+       {" The number must lie between 0 and 100; the current value is kept.",
+        " The number must lie between 0 and 100; the current value is kept."}},
+      {"0\n0\n-3\n10000001\n\n121\n0\n120\n\n", 0, 0, 120,
+       {POS, POS, " The number must be at most 10000000; the current value is kept.",
+        " The number must be at most 120; the current value is kept.", POS}},
+      {"2\n10000000\n7\n\n", 2, 10000000, 7, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    MonteCarloState mc;
+    PValueCounts counts;
+    std::vector<double> b(100, 1.0);
+    int trials = 0;
+    monte_carlo(mc, true, true, b, counts, [&](PValueCounts&) {
+      ++trials;
+      return RunResult{true, 100};  // the first trial fails: the trials end
+    });
+    EXPECT_EQ(mc.MCNIV, c.niv);
+    EXPECT_EQ(mc.MCNSIM, c.nsim);
+    EXPECT_EQ(mc.MCNETSIZE, c.size);
+    EXPECT_EQ(trials, c.nsim > 0 ? 1 : 0);
+    Lines refused;
+    for (const std::string& l : script.log_lines()) {
+      if (l.starts_with(" The number must")) refused.push_back(l);
+    }
+    EXPECT_EQ(refused, c.refusals);
+  }
 }
 
 TEST(MonteCarlo, NoTrialRunGivesNoProportion) {
-  // No trial at all: 0 simulations typed, an unreadable answer that keeps
-  // the first 0, a negative count, and one whose first trial fails. The
-  // report says so and prints no proportion.
+  // No trial at all: Enter or an unreadable answer that keeps the first 0,
+  // 0 or a negative count typed (refused, then Enter keeps 0), and one whose
+  // first trial fails. The report says so and prints no proportion.
   const char* NONE = " No trial was run, so there is no proportion to report.";
   struct Case {
     const char* typed;
     bool first_fails;
   };
-  const Case cases[] = {{"2\n0\n\n\n", false}, {"2\nmany\n\n\n", false}, {"2\n-3\n\n\n", false}, {"2\n5\n\n\n", true}};
+  const Case cases[] = {{"2\n\n\n\n", false},
+                        {"2\nmany\n\n\n", false},
+                        {"2\n0\n\n\n\n", false},
+                        {"2\n-3\n\n\n\n", false},
+                        {"2\n5\n\n\n", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ScriptConsole script(c.typed);

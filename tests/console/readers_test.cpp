@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -214,6 +215,43 @@ TEST_F(Readers, ReadRealsAsksAgainAfterAnUnreadableWord) {
   const std::string refusal = " ERROR: could not read " + padded("x", 20);
   EXPECT_EQ(script.screen_lines(), (Lines{INPUT_ALL, " > " + refusal, INPUT_ALL, EXIT_HINT, " > "}));
   EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, "  > 0.05 x", refusal, INPUT_ALL, EXIT_HINT, "  > 0.1"}));
+}
+
+TEST_F(Readers, ReadRealsWithARangeRefusesALineHoldingAValueOutsideIt) {
+  // Critical p-values: above 0, at most 1. The first value outside names the
+  // rule; the line is refused and asked again, values and count untouched.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 1; the current value is kept.";
+  struct Case {
+    const char* typed;
+    std::vector<std::string> refusals;
+    int n;  // starts at 2 (0.05 0.01)
+    double first;
+  };
+  const Case cases[] = {
+      {"0.05 0\n0.1 1\n", {POS}, 2, 0.1},
+      {"-0.01 2\n1.5\n0.001\n", {POS, MOST}, 1, 0.001},
+      {"0.05 0.01 0.001\n", {}, 3, 0.05},
+      {"1\n", {}, 1, 1.0},
+      {"2\nEXIT\n", {MOST}, 2, 0.05},  // refused, then left: as they were
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DIALOGUE_MEMORY.reset();
+    double values[20] = {0.05, 0.01};
+    int n = 2;
+    ScriptConsole script(c.typed);
+    READREALS(values, 20, n, CRITICAL_VALUE);
+    EXPECT_EQ(n, c.n);
+    EXPECT_EQ(values[0], c.first);
+    Lines refused;
+    for (const std::string& l : script.log_lines()) {
+      if (l.starts_with(" The number must")) refused.push_back(l);
+    }
+    EXPECT_EQ(refused, c.refusals);
+    const Lines screen = script.screen_lines();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), EXIT_HINT), static_cast<long>(c.refusals.size()));
+  }
 }
 
 TEST_F(Readers, ReadRealsAbandonedLinesLeaveValuesAndTheSavedLine) {

@@ -131,17 +131,149 @@ TEST_F(Settings, RecordTwoStartsOnTheLineAfterRecordOne) {
   EXPECT_TRUE(MAINOPTS.FIXALL);
 }
 
-TEST_F(Settings, CriticalValueCountIsHeldToItsTwentyPlaces) {
+// HAND_FILE with the value of one item of record 1 replaced (for item 23 the
+// critical value `crit`, from 1), all of record 1 after the name on one line.
+std::string hand_file_with(int item, const std::string& value, int crit = 1) {
+  std::istringstream in(HAND_FILE);
+  std::string name, line, record2;
+  std::getline(in, name);
+  std::vector<std::string> values;  // items 2..96, item 23 as 20 values
+  for (int k = 1; k <= 5 && std::getline(in, line); ++k) {
+    std::istringstream words(line);
+    for (std::string w; words >> w;) values.push_back(w);
+  }
+  std::getline(in, record2);
+  const int at = item <= 22 ? item - 2 : item == 23 ? 21 + crit - 1 : item + 17;
+  values.at(static_cast<std::size_t>(at)) = value;
+  std::string text = name + "\n";
+  for (const std::string& v : values) text += v + " ";
+  return text + "\n" + record2 + "\n";
+}
+
+TEST_F(Settings, CountsAndTolerancesOutOfRangeKeepTheirValuesAndAreNamed) {
+  // Each row changes one value of HAND_FILE (whose values all lie in range).
+  // In range: the file's value is taken and nothing is said. Out of range:
+  // the value before the read (the built-in one here) is kept and one line
+  // names the item, the value and the rule; the other items are the file's.
   struct Case {
+    int item;
+    const char* value;
+    std::function<double()> setting;
+    double taken;      // the setting after the read
+    const char* line;  // nullptr: none
+  };
+  const auto NFIXPERM = [] { return static_cast<double>(MAINOPTS.NFIXPERM); };
+  const auto CGMAXIT = [] { return static_cast<double>(PECKOPTS.CGMAXIT); };
+  const auto BIGBETA = [] { return MODOPTS.BIGBETA; };
+  const auto NCRIT = [] { return static_cast<double>(MAINOPTS.NCRIT); };
+  const std::vector<Case> cases = {
+      {3, "1", NFIXPERM, 1, nullptr},
+      {3, "10000000", NFIXPERM, 10000000, nullptr},
+      {3, "0", NFIXPERM, 3000,
+       " Item 3 of KEBO.STS, the number of permutations, is 0, but the number must be positive; 3000 is kept."},
+      {3, "2147483647", NFIXPERM, 3000,
+       " Item 3 of KEBO.STS, the number of permutations, is 2147483647, but the number must be at most 10000000; "
+       "3000 is kept."},
+      {4, "-0.5", [] { return MAINOPTS.PERMTOL; }, static_cast<double>(0.005F),
+       " Item 4 of KEBO.STS, the tolerance for p-values, is -0.5, but the number must be positive; 0.005 is kept."},
+      {4, "1e-300", [] { return MAINOPTS.PERMTOL; }, 1e-300, nullptr},
+      {24, "21", NCRIT, 2,
+       " Item 24 of KEBO.STS, the number of critical values, is 21, but the number must lie between 0 and 20; 2 is "
+       "kept."},
+      {24, "-3", NCRIT, 2,
+       " Item 24 of KEBO.STS, the number of critical values, is -3, but the number must lie between 0 and 20; 2 is "
+       "kept."},
+      {24, "0", NCRIT, 0, nullptr},
+      {31, "0", [] { return static_cast<double>(MAINOPTS.MAXPERM); }, 75000,
+       " Item 31 of KEBO.STS, the absolute maximum number of permutations, is 0, but the number must be positive; "
+       "75000 is kept."},
+      {46, "0", [] { return SIMPOPTS.DS_TOL; }, static_cast<double>(1.0E-11F),
+       " Item 46 of KEBO.STS, the tolerance of the simplex and conjugate gradients, is 0, but the number must be "
+       "positive; 1E-11 is kept."},
+      // Items 47 and 84 hold one value, and 84 decides.
+      {47, "-5", CGMAXIT, 250, nullptr},
+      {84, "-5", CGMAXIT, 400,
+       " Item 84 of KEBO.STS, the maximum iterations for the conjugate algorithm, is -5, but the number must be "
+       "positive; 400 is kept."},
+      {48, "2147483647", [] { return static_cast<double>(SIMPOPTS.DS_ITER); }, 3000,
+       " Item 48 of KEBO.STS, the maximum iterations for the simplex algorithm, is 2147483647, but the number must "
+       "be at most 10000000; 3000 is kept."},
+      {54, "0", [] { return static_cast<double>(GLMOPTS.MAXIT); }, 30,
+       " Item 54 of KEBO.STS, the maximum iterations for logit/probit, is 0, but the number must be positive; 30 is "
+       "kept."},
+      {55, "-0.001", [] { return GLMOPTS.CONVTOL; }, static_cast<double>(0.001F),
+       " Item 55 of KEBO.STS, the convergence criterion for logit/probit, is -0.001, but the number must be "
+       "positive; 0.001 is kept."},
+      {58, "-2", [] { return static_cast<double>(MAINOPTS.MINPERM); }, 500,
+       " Item 58 of KEBO.STS, the minimum number of permutations, is -2, but the number must be positive; 500 is "
+       "kept."},
+      {65, "0", BIGBETA, 100,
+       " Item 65 of KEBO.STS, the largest value KEBO should allow, is 0, but the number must be positive; 100 is "
+       "kept."},
+      {65, "700.5", BIGBETA, 100,
+       " Item 65 of KEBO.STS, the largest value KEBO should allow, is 700.5, but the number must be at most 700; 100 "
+       "is kept."},
+      {65, "700", BIGBETA, 700, nullptr},
+      {83, "121", [] { return static_cast<double>(MAINOPTS.NMOVE); }, 3,
+       " Item 83 of KEBO.STS, the number of nodes to move at once, is 121, but the number must lie between 0 and "
+       "120; 3 is kept."},
+      {83, "0", [] { return static_cast<double>(MAINOPTS.NMOVE); }, 0, nullptr},
+      {95, "-1", [] { return static_cast<double>(LAYOUT.MAXCOLL); }, 10,
+       " Item 95 of KEBO.STS, the maximum number of collisions, is -1, but the number must lie between 0 and "
+       "10000000; 10 is kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.item) + ": " + c.value);
+    reset();
+    std::istringstream in(hand_file_with(c.item, c.value));
+    std::vector<std::string> lines;
+    ASSERT_EQ(read_settings(in, nullptr, &lines), SettingsRead::Complete);
+    EXPECT_EQ(c.setting(), c.taken);
+    EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    EXPECT_TRUE(settings_in_range());
+    // The rest is the file's.
+    EXPECT_EQ(MAINOPTS.NFIXPERM == 1234, c.item != 3);
+    EXPECT_EQ(LAYOUT.MAXCOLL == 12, c.item != 95);
+  }
+}
+
+TEST_F(Settings, ACriticalValueInUseOutOfRangeKeepsTheCriticalValuesAndTheirCount) {
+  // HAND_FILE has 4 critical values in use (0.1 0.05 0.01 0.005).
+  struct Case {
+    int crit;  // which value is replaced
     const char* value;
     int ncrit;
+    double first;
+    const char* line;
   };
-  for (const Case& c : {Case{"25", 20}, Case{"-3", 0}, Case{"20", 20}}) {
-    std::string text = HAND_FILE;
-    text.replace(text.find("\n4 T 2 9") + 1, 1, c.value);
-    ASSERT_EQ(read(text), SettingsRead::Complete) << c.value;
-    EXPECT_EQ(MAINOPTS.NCRIT, c.ncrit) << c.value;
+  const Case cases[] = {
+      {1, "0", 2, static_cast<double>(0.05F),
+       " Item 23 of KEBO.STS, critical value 1, is 0, but the number must be positive; the critical values and their "
+       "count are kept as they were."},
+      {4, "1.5", 2, static_cast<double>(0.05F),
+       " Item 23 of KEBO.STS, critical value 4, is 1.5, but the number must be at most 1; the critical values and "
+       "their count are kept as they were."},
+      {1, "1", 4, 1.0, nullptr},
+      {5, "7", 4, 0.1, nullptr},  // not in use
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    reset();
+    std::istringstream in(hand_file_with(23, c.value, c.crit));
+    std::vector<std::string> lines;
+    ASSERT_EQ(read_settings(in, nullptr, &lines), SettingsRead::Complete);
+    EXPECT_EQ(MAINOPTS.NCRIT, c.ncrit);
+    EXPECT_EQ(MAINOPTS.CRITVALS[0], c.first);
+    EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
   }
+  // A count of 20 over four values and sixteen zeros puts zeros in use.
+  reset();
+  std::istringstream in(hand_file_with(24, "20"));
+  std::vector<std::string> lines;
+  read_settings(in, nullptr, &lines);
+  EXPECT_EQ(MAINOPTS.NCRIT, 2);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(" Item 23 of KEBO.STS, critical value 5, is 0, but the number must be positive;"));
 }
 
 TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
@@ -280,6 +412,21 @@ TEST_F(SettingsFile, ALineTooLongIsNamedAndTheRestKeepsItsValues) {
             (std::vector<std::string>{" Line 2 of KEBO.STS is longer than 1000 characters; it cannot be read.", warning,
                                       " Check for settings that have reverted to their defaults."}));
   EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
+}
+
+TEST_F(SettingsFile, ValuesOutOfRangeAreNamedOnTheScreenAndInTheLog) {
+  // Item 3 of 0, and a file that then stops at item 4 (warning 72 follows).
+  std::ofstream(SETTINGS_FILE) << "x.DAT T 0 nonsense\n";
+  ScriptConsole script;
+  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
+  warning.resize(95, ' ');
+  const std::string line =
+      " Item 3 of KEBO.STS, the number of permutations, is 0, but the number must be positive; 3000 is kept.";
+  const std::vector<std::string> expected = {line, warning, " Check for settings that have reverted to their defaults."};
+  EXPECT_EQ(script.log_lines(), expected);
+  EXPECT_EQ(script.screen_lines(), expected);
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 3000);
 }
 
 TEST_F(SettingsFile, ALaterReadSaysTheItemsNotReadKeepTheirValues) {

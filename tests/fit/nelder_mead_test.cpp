@@ -168,6 +168,60 @@ TEST(NelderMead, ALimitNearTheLargestIntChecksAsOftenAsANormalOne) {
   }
 }
 
+// "Keep going?" answered yes at every limit: the count of the whole call
+// would pass the int range after enough rounds. At the limit where one more
+// round could take it past the ceiling, the run stops without asking
+// (COUNT_FULL, best vertex in row 1). The objective falls at every
+// evaluation and POSONLY reflects only, so the simplex keeps its size, every
+// step counts 2 and each round ends at the first checkpoint (a multiple of
+// 20) past the limit. By hand, with round_most = limit + 2000 + 20 + 2 + 2:
+// limit 100 ends rounds at 120, and 120k + 2124 > 10000 first for k = 66
+// (7920) after 65 questions; limit 20 ends rounds at 40, and 40k + 2044 >
+// 5000 first for k = 74 (2960) after 73.
+TEST(NelderMead, TheCountOfManyRoundsStopsBeforeItsCeiling) {
+  class Yes : public SimplexHooks {
+   public:
+    bool keep_going(int iter, double, double) override {
+      asked.push_back(iter);
+      return true;
+    }
+    void count_full(int iter) override { full.push_back(iter); }
+    std::vector<int> asked, full;
+  };
+  struct Case {
+    int itmax, ceiling;
+    int asked, stopped_at;
+  };
+  const Case cases[] = {{100, 10000, 65, 7920}, {20, 5000, 73, 2960}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.itmax);
+    long long calls = 0;
+    const SimplexObjective falling = [&calls](const double*, int, int) {
+      ++calls;
+      return -1e-3 * static_cast<double>(calls);
+    };
+    std::vector<double> p = {0, 1, 0, 0, 0, 1};
+    std::vector<double> y = {falling(nullptr, 0, 0), falling(nullptr, 0, 0), falling(nullptr, 0, 0)};
+    double paramv[3];
+    Yes hooks;
+    SimplexReport report;
+    EXPECT_EQ(nelder_mead(p.data(), y.data(), 3, 2, 1e-10, falling, c.itmax, 0, 0, paramv, false, false,
+                          /*POSONLY=*/true, false, hooks, report, c.ceiling),
+              SimplexStatus::COUNT_FULL);
+    EXPECT_EQ(report.status, SimplexStatus::COUNT_FULL);
+    EXPECT_EQ(static_cast<int>(hooks.asked.size()), c.asked);
+    ASSERT_EQ(hooks.full.size(), 1u);
+    EXPECT_EQ(hooks.full[0], c.stopped_at);
+    EXPECT_EQ(report.iterations, c.stopped_at);
+    // Stopped neither late nor early: the last question left room for one
+    // more round, the stop did not.
+    EXPECT_LE(hooks.asked.back() + simplex_round_most(c.itmax, 2), c.ceiling);
+    EXPECT_GT(report.iterations + simplex_round_most(c.itmax, 2), c.ceiling);
+    EXPECT_LE(y[0], y[1]);
+    EXPECT_LE(y[0], y[2]);
+  }
+}
+
 TEST(NelderMead, DefaultHooksStopAtTheLimitWithoutAsking) {
   // The hooks' defaults are those of a refit loop: say no, show nothing.
   ScriptConsole script;

@@ -367,6 +367,42 @@ TEST_F(Simplex, ARefitLoopsCallbackStopsAtTheLimitWithoutAsking) {
   EXPECT_EQ(script.log_text(), "");
 }
 
+TEST_F(Simplex, GoingOnUntilTheCountCouldPassItsCeilingStopsWithOneLine) {
+  // Yes at every limit on an objective that falls at every evaluation
+  // (reflections only, so the simplex keeps its size): where one more round
+  // could pass the ceiling the simplex stops with one line on the screen and
+  // in the log, IERR set (not converged) and the best vertex in row 1. By
+  // hand (as the kernel's test): limit 100, ceiling 10000: stop at 7920.
+  ScriptConsole script;
+  Table t(3, 2);
+  t.at(1, 1) = 0, t.at(1, 2) = 0, t.at(2, 1) = 1, t.at(2, 2) = 0, t.at(3, 1) = 0, t.at(3, 2) = 1;
+  long long calls = 0;
+  auto falling = [&calls](const double*, int, int) { return -1e-3 * static_cast<double>(++calls); };
+  t.y = {falling(nullptr, 0, 0), falling(nullptr, 0, 0), falling(nullptr, 0, 0)};
+  int iter = 0;
+  bool ierr = false;
+  double paramv[3];
+  int asked = 0;
+  AMOEBA(t.p.data(), t.y.data(), 3, 2, 2, 1e-10, falling, iter, ierr, 100, 0, 0, paramv, false, true, false,
+         /*POSONLY=*/true,
+         [&asked](int, double, double) {
+           ++asked;
+           return true;
+         },
+         /*CEILING=*/10000);
+  EXPECT_TRUE(ierr);
+  EXPECT_EQ(iter, 7920);
+  EXPECT_EQ(asked, 65);
+  EXPECT_LE(t.y[0], t.y[1]);
+  EXPECT_LE(t.y[0], t.y[2]);
+  const std::string line = " The simplex stops at iteration 7920: one more round could take its count past 10000";
+  EXPECT_EQ(script.log_lines(), std::vector<std::string>{line});
+  // On the screen it completes the line of progress marks, one per 20 counted evaluations.
+  const std::vector<std::string> screen = script.screen_lines();
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), std::string(7920 / 20, '.') + line);  // a mark per checkpoint
+}
+
 TEST_F(Simplex, EqualNonzeroValuesConvergeAtOnce) {
   // The ratio is 0: row 1 is exchanged with the best, the last of the equal
   // values; the final pass evaluates every vertex once.

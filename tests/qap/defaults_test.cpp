@@ -92,8 +92,8 @@ TEST(CommonDefaults, AnswersChangeTheSettings) {
     bool warn, resfile;
   };
   const Case cases[] = {
-      {"every answer given", "-9\nn\nn\n0.0001\n50\n3\ny\ny\ny\n1000.5\ny\ny\n", -9.0, false, 1, 50, 0.0001, 3, true,
-       true, true, 1000.5, true, true},
+      {"every answer given", "-9\nn\nn\n0.0001\n50\n3\ny\ny\ny\n600.5\ny\ny\n", -9.0, false, 1, 50, 0.0001, 3, true,
+       true, true, 600.5, true, true},
       // Overflow handling off: the largest-value question is not asked, so the
       // next answer goes to the warnings question.
       {"no overflow handling, unreadable numbers kept", "\nY\nx\nabc\nten\n9\n\n\nN\ny\n\n", 99.0, true, 0, 30,
@@ -162,6 +162,45 @@ TEST(CommonDefaults, ToleranceAndIterationLimitOutOfRangeAreRefusedAndAskedAgain
     };
     EXPECT_EQ(asked(" Convergence criterion for logit/probit currently:"), static_cast<long>(k.tolerance.size()));
     EXPECT_EQ(asked(" Maximum iterations for logit/probit currently:"), static_cast<long>(k.iterations.size()));
+  }
+}
+
+TEST(CommonDefaults, LargestValueOutOfRangeIsRefusedAndAskedAgain) {
+  // With overflow handling on, "What is the largest value KEBO should allow?"
+  // takes a value above 0 and at most 700 (exp of a linear predictor past
+  // 709.78 overflows); each answer outside is refused with its line and the
+  // question asked again, Enter keeps the value.
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 700; the current value is kept.";
+  struct Case {
+    std::vector<std::string> answers;
+    double bigbeta;  // starts at 100
+    int positive, most;
+  };
+  const Case cases[] = {
+      {{"0", ""}, 100.0, 1, 0},
+      {{"-5.5", "0.0", "250.25"}, 250.25, 2, 0},
+      {{"700.5", "100000", "700"}, 700.0, 0, 2},
+      {{"0.001"}, 0.001, 0, 0},
+      {{"huge"}, 100.0, 0, 0},  // unreadable: kept, not asked again
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answers.front());
+    // Missing value, names, infinite estimates, tolerance, iterations, start
+    // values, the two routines, then yes to the overflow handling.
+    std::string input = "\n\n\n\n\n\n\n\ny\n";
+    for (const std::string& a : k.answers) input += a + "\n";
+    input += "\n\n";
+    ScriptConsole script(input);
+    Common c;
+    c.run();
+    EXPECT_TRUE(c.handle);
+    EXPECT_EQ(c.bigbeta, k.bigbeta);
+    const Lines log = trimmed_lines(script.log_lines());
+    EXPECT_EQ(std::count(log.begin(), log.end(), POS), k.positive);
+    EXPECT_EQ(std::count(log.begin(), log.end(), MOST), k.most);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "What is the largest value KEBO should allow?"),
+              1 + k.positive + k.most);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dyadstore.h"
+#include "data/settings.h"
 #include "options.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
@@ -361,6 +362,50 @@ TEST(MakeCommand, SettingsRowsForEachMixOfObjectsAndRoads) {
         << log;
     for (const auto& [name, bytes] : r.files) EXPECT_FALSE(name.starts_with("SALES")) << name;
   }
+}
+
+TEST(MakeCommand, SpringCountsOutOfRangeAreRefusedAndAskedAgain) {
+  // The spring road's counts: nodes moved at once 0 to 120 (the persons of
+  // the largest group), the pass limit and the collisions 0 to 10000000 (the
+  // layout's int counters; a pass limit of the largest int never ended). Each
+  // answer outside is refused with SET's line and the question comes again.
+  const std::string NODES = " The number must lie between 0 and 120; the current value is kept.";
+  const std::string COUNT = " The number must lie between 0 and 10000000; the current value is kept.";
+  std::vector<std::string> answers = {"", "n", "n", "y", "n", "y", "", "", "", "", "", "", "", "", ""};
+  for (const char* a : {"-1", "121", "120"}) answers.emplace_back(a);               // nodes moved
+  for (const char* a : {"2147483647", "-1", "10000000"}) answers.emplace_back(a);  // passes
+  answers.emplace_back("");                                                       // minimum move
+  for (const char* a : {"-5", "10000001", "0"}) answers.emplace_back(a);           // collisions
+  for (const char* a : {"n", "", "", "", ""}) answers.emplace_back(a);  // plots, arrows, debug, level
+  std::string typed = "MAKE KP LOG\ny\n";
+  for (const std::string& a : answers) typed += a + "\n";
+  SessionResult r = run_session(make_session(typed + "\nEXIT\nEXIT\n\n"));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string log = r.log();
+  auto typed_line = [](const char* a) { return "  ? " + padded(a, 80); };
+  const std::string NQ = "Number of nodes to move at once?", IQ = "Maximum number of iterations?",
+                    CQ = "Maximum number of collisions?";
+  EXPECT_TRUE(has_blocks(
+      log, {{NQ, "Press <CR> to keep current value of 3...", typed_line("-1"), NODES, NQ,
+             "Press <CR> to keep current value of 3...", typed_line("121"), NODES, NQ,
+             "Press <CR> to keep current value of 3...", typed_line("120")},
+            {IQ, "Press <CR> to keep current value of 300...", typed_line("2147483647"), COUNT, IQ,
+             "Press <CR> to keep current value of 300...", typed_line("-1"), COUNT, IQ,
+             "Press <CR> to keep current value of 300...", typed_line("10000000")},
+            {CQ, "Press <CR> to keep current value of 10...", typed_line("-5"), COUNT, CQ,
+             "Press <CR> to keep current value of 10...", typed_line("10000001"), COUNT, CQ,
+             "Press <CR> to keep current value of 10...", typed_line("0")}}))
+      << log;
+  EXPECT_EQ(count_of(log, NQ), 3);
+  EXPECT_EQ(count_of(log, IQ), 3);
+  EXPECT_EQ(count_of(log, CQ), 3);
+  // The counts taken are saved at EXIT (items 83 and 95) and read back.
+  std::istringstream in(r.files["KEBO.STS"]);
+  reset_all_options();
+  EXPECT_EQ(read_settings(in), SettingsRead::Complete);
+  EXPECT_EQ(MAINOPTS.NMOVE, 120);
+  EXPECT_EQ(LAYOUT.MAXCOLL, 0);
+  reset_all_options();
 }
 
 TEST(MakeCommand, NeverWritesOverTheDataFile) {

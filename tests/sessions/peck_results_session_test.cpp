@@ -330,6 +330,22 @@ TEST(PeckResults, MonteCarloLinesOfPowerAreBounded) {
   EXPECT_EQ(rec[0][7], 2.0);
 }
 
+TEST(PeckResults, MonteCarloCountsPastTheirRangeAreAskedAgain) {
+  // People 1e30 (past the int range: too many), then 3; data sets 0, 1e30
+  // and -2 (refused with SET's line: 1 to 10000000, the count the run's
+  // counters carry), then 1.
+  SessionResult r = peck(data(FOUR), "RANK\nn\n10\n\ny\ny\n2\n1e30\n3\n1\n1\n0\n1e30\n-2\n1\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.screen.find(" Too many for current version\n"), std::string::npos);
+  const std::string POS = " The number must be positive; the current value is kept.";
+  const std::string MOST = " The number must be at most 10000000; the current value is kept.";
+  EXPECT_TRUE(has_blocks(r.log(), {{" Number of people:  3"}, {POS}, {MOST}, {POS}, {" Number of generated data sets: 1"}}))
+      << r.log();
+  const auto rec = records(r.files["MONTE.SAV"]);
+  ASSERT_EQ(rec.size(), 1u);
+  EXPECT_EQ(rec[0][5], 3.0);
+}
+
 TEST(PeckResults, ResultsTooWideForTheirFieldsKeepTheirValues) {
   // Five persons in a strict order: model 0 fits every pair, the statuses
   // run off and the saturated model's chi-square is 0.
