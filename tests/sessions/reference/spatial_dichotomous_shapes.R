@@ -1,33 +1,50 @@
-# Reference values for family D of tests/spatial/space_family_test.cpp
-# (SpatialFamily): twelve dichotomous networks of 5 to 45 persons drawn in
-# shapes unlike the model's own draws (two dense clusters with few ties
+# Reference values for families D and E of tests/spatial/space_family_test.cpp
+# (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
+# in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
 # very sparse with isolates, very dense, many cells missing, mutual pairs),
 # items 14 and 15, 1 to 3 dimensions, p fixed at 0.8, 1 or 2, or free. The
-# networks are written into tests/sessions/data/famd*.dat (group, ego, alter,
-# TIE; a self record where the diagonal is scored); then minus the
-# log-likelihood (dichotomous version, one alpha per row, the diagonal
-# parameter where the diagonal is fitted) is minimised by optim from 20
-# starts (random ones, and one from the null model), BFGS then Nelder-Mead
-# then BFGS, with the analytic gradient below; the best end is kept. Also the
-# null model (one tie probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R (all twelve) or with the
-# case numbers to run (e.g. 1 5 9), from this folder.
+# two families pair the shapes with other sizes, items, dimensions and powers,
+# and draw with other seeds. The networks are written into
+# tests/sessions/data/famd*.dat (fame*.dat for E) (group, ego, alter, TIE; a
+# self record where the diagonal is scored); then minus the log-likelihood
+# (dichotomous version, one alpha per row, the diagonal parameter where the
+# diagonal is fitted) is minimised by optim from 20 starts (random ones, and
+# one from the null model), BFGS then Nelder-Mead then BFGS, with the
+# analytic gradient below; the best end is kept. Also the null model (one tie
+# probability for every scored off-diagonal pair).
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E) for a whole family,
+# or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 NSTARTS <- 20
 
+args <- commandArgs(trailingOnly = TRUE)
+family <- if (length(args) > 0) args[1] else "D"
+stopifnot(family %in% c("D", "E"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
-cases <- data.frame(
-  shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
-            "missing", "mutual", "clusters", "star", "clusters", "chain"),
+shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
+            "missing", "mutual", "clusters", "star", "clusters", "chain")
+cases <- if (family == "D") data.frame(
+  shape = shapes,
   N     = c(16, 12, 15, 20, 18, 10, 22, 10, 14, 5, 45, 30),
   item  = c(14, 15, 14, 15, 14, 15, 15, 15, 15, 14, 15, 14),
   ndim  = c(2, 1, 2, 1, 3, 2, 2, 3, 1, 1, 1, 1),
   p     = c(2, 1, NA, 2, 2, 0.8, NA, 2, 1, 0.8, 2, NA),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE) else data.frame(
+  shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
+            "missing", "mutual", "clusters", "star", "chain", "sparse"),
+  N     = c(24, 15, 20, 25, 12, 16, 18, 14, 35, 8, 40, 30),
+  item  = c(15, 14, 15, 14, 15, 14, 14, 14, 14, 15, 15, 15),
+  ndim  = c(2, 2, 1, 1, 3, 1, 2, 2, 1, 3, 2, 1),
+  p     = c(1, 2, NA, 2, 0.8, NA, 2, 1, 2, 2, 2, NA),
+  diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
   stringsAsFactors = FALSE)
-cases$file <- sprintf("famd%02d", seq_len(nrow(cases)))
+cases$file <- sprintf(if (family == "D") "famd%02d" else "fame%02d", seq_len(nrow(cases)))
+# The seeds of the draws and of optim's random starts.
+seed_draw <- if (family == "D") 8100 else 8200
+seed_optim <- if (family == "D") 9100 else 9200
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -135,7 +152,7 @@ nullstart <- function(M, horiz, ndim, pfix, diag) {
 # Network k of its shape (its own seed); missing cells coded -99.
 draw <- function(k) {
   cs <- cases[k, ]
-  set.seed(8100 + k)
+  set.seed(seed_draw + k)
   N <- cs$N
   P <- matrix(0, N, N)
   half <- ceiling(N / 2)
@@ -182,13 +199,12 @@ for (k in seq_len(nrow(cases))) {
   writeLines(lines, file.path("..", "data", paste0(cases$file[k], ".dat")))
 }
 
-args <- commandArgs(trailingOnly = TRUE)
-todo <- if (length(args) > 0) as.integer(args) else seq_len(nrow(cases))
+todo <- if (length(args) > 1) as.integer(args[-1]) else seq_len(nrow(cases))
 for (k in todo) {
   cs <- cases[k, ]; M <- nets[[k]]; N <- nrow(M); horiz <- cs$item == 15
   f <- function(x) negll(x, M, horiz, cs$ndim, cs$p, cs$diag)
   gr <- function(x) gradll(x, M, horiz, cs$ndim, cs$p, cs$diag)
-  set.seed(9100 + k)
+  set.seed(seed_optim + k)
   best <- Inf
   for (start in seq_len(NSTARTS) - 1) {
     par <- if (start == 0) nullstart(M, horiz, cs$ndim, cs$p, cs$diag) else
