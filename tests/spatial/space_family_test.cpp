@@ -187,7 +187,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"D09_N14_item15_1dim_p1_clusters", "famd09", 1, 14, 15, 1, true, 34.8537, 122.57985, true, 1.0, true},
                       FamilyCase{"D10_N5_item14_1dim_p08_star", "famd10", 1, 5, 14, 1, true, 0.5002, 12.94893, true, 0.8, true},
                       FamilyCase{"D11_N45_item15_1dim_p2_clusters", "famd11", 1, 45, 15, 1, true, 501.8510, 1332.56020, false, 2.0, true},
-                      FamilyCase{"D12_N30_item14_1dim_pfree_chain", "famd12", 1, 30, 14, 1, false, 98.2869, 227.21071, true, 2.0, true}),
+                      FamilyCase{"D12_N30_item14_1dim_pfree_chain", "famd12", 1, 30, 14, 1, false, 98.2869, 227.21071, true, 2.0, true},
+                      FamilyCase{"E01_N24_item15_2dims_p1_clusters", "fame01", 1, 24, 15, 2, true, 98.8524, 364.27020, true, 1.0, true},
+                      FamilyCase{"E02_N15_item14_2dims_p2_star", "fame02", 1, 15, 14, 2, true, 23.7827, 85.65837, true, 2.0, true},
+                      FamilyCase{"E03_N20_item15_1dim_pfree_coreperiphery_diagonal", "fame03", 1, 20, 15, 1, false, 117.1235, 176.92557, true, 2.0, false},
+                      FamilyCase{"E04_N25_item14_1dim_p2_chain", "fame04", 1, 25, 14, 1, true, 78.0532, 184.82124, true, 2.0, true},
+                      FamilyCase{"E05_N12_item15_3dims_p08_sparse", "fame05", 1, 12, 15, 3, true, 1.5115, 17.89391, true, 0.8, true},
+                      FamilyCase{"E06_N16_item14_1dim_pfree_dense", "fame06", 1, 16, 14, 1, false, 36.8895, 68.48952, true, 2.0, true},
+                      FamilyCase{"E07_N18_item14_2dims_p2_missing", "fame07", 1, 18, 14, 2, true, 63.9586, 131.59038, true, 2.0, true},
+                      FamilyCase{"E08_N14_item14_2dims_p1_mutual", "fame08", 1, 14, 14, 2, true, 24.4046, 74.17455, true, 1.0, true},
+                      FamilyCase{"E09_N35_item14_1dim_p2_clusters", "fame09", 1, 35, 14, 1, true, 267.3910, 792.12465, false, 2.0, true},
+                      FamilyCase{"E10_N8_item15_3dims_p2_star", "fame10", 1, 8, 15, 3, true, 10.2478, 27.52213, true, 2.0, true},
+                      FamilyCase{"E11_N40_item15_2dims_p2_chain", "fame11", 1, 40, 15, 2, true, 181.4414, 366.71115, true, 2.0, true},
+                      FamilyCase{"E12_N30_item15_1dim_pfree_sparse", "fame12", 1, 30, 15, 1, false, 189.7239, 258.78550, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
