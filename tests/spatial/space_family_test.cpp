@@ -1,8 +1,8 @@
-// Dichotomous spatial fits on four families of generated networks of 5 to 45
+// Dichotomous spatial fits on five families of generated networks of 5 to 45
 // persons, each fitted as a batch run fits it (conjugate gradients, then both
 // roads of the strategy and the steps and BFGS runs at the end): the final
 // value is within 0.5 of the best of R's optim over 25 starts (family A) or
-// 20 (families B, C and D), never above the null model, and each fit ends
+// 20 (families B to E), never above the null model, and each fit ends
 // either converged or said to have ended short.
 // Families A, B and C are drawn from the model itself (items 14 and 15, one
 // and two dimensions, p fixed at 2 and free, a few cells missing):
@@ -13,7 +13,10 @@
 // dense, many cells missing, mutual pairs; one to three dimensions; p fixed at
 // 0.8, 1 and 2, and free): tests/sessions/reference/spatial_dichotomous_shapes.R
 // writes tests/sessions/data/famd*.dat. D was drawn and run only after the
-// strategy was final.
+// strategy of two roads was final. Family E pairs the same shapes with other
+// sizes, items, dimensions and powers (spatial_dichotomous_shapes.R E, data
+// files fame*.dat); it was drawn and run only after the stages that look for
+// lower valleys (group moves, runners-up, kicks) were final.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -133,9 +136,10 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R (family D, cases 1 to 12). One of the 48 ends more
-// than 0.5 above optim's best, in another valley (reached = false): D's 45 persons in two
-// clusters (+0.66; one of optim's 20 starts ends at its best, the next best of them at 505.15).
+// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). Two of the 60 end
+// more than 0.5 above optim's best, in another valley (reached = false), both two clusters in
+// one dimension with p 2: D's 45 persons (+0.66; one of optim's 20 starts ends at its best,
+// the next best of them at 505.15) and E's 35 persons (+8.22).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
