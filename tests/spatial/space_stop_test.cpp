@@ -602,10 +602,11 @@ bool joined(const Matrix& m, int N) {
 TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
   // Networks whose ties join everyone, fitted whole, never say the drift
   // line; where the fit says it converged, its end read back from the
-  // individual-scores file is a minimum at finite places by the model's
-  // formula: no move of one position by 1e-4, 1e-3 or 1e-2 either way, nor
-  // of the whole layout outward or inward by that share, lowers the value by
-  // more than 1e-6.
+  // individual-scores file is a minimum in the fit's own sense by the
+  // model's formula: no move of one position by 1e-4, 1e-3 or 1e-2 either
+  // way, nor of the whole layout outward or inward by that share, lowers the
+  // value by more than 0.001 per unit that the farthest-moved position
+  // travels (the bound of the test of a minimum), give or take 1e-9.
   int converged = 0;
   for (unsigned seed : {61u, 62u, 63u, 64u, 65u, 66u}) {
     const int N = 8 + static_cast<int>(seed % 3);
@@ -621,17 +622,23 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
     ++converged;
     const Persons end = read_records(f.ind, N, 1, item == 15);
     const double f0 = independent_minus_loglik(m, N, end, f.p, item == 15);
+    // The farthest any position lies from person 1's.
+    double far = 0.0;
+    for (const std::vector<double>& b : end.b) far = std::max(far, std::fabs(b[0] - end.b[0][0]));
+    constexpr double BOUND = 1e-3, ROUNDING = 1e-9;
     for (double h : {1e-4, 1e-3, 1e-2}) {
       for (int i = 1; i < N; ++i)
         for (double way : {h, -h}) {
           Persons moved = end;
           moved.b[static_cast<std::size_t>(i)][0] += way;
-          EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - 1e-6) << "person " << i + 1 << " by " << way;
+          EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h - ROUNDING)
+              << "person " << i + 1 << " by " << way;
         }
       for (double scale : {1.0 + h, 1.0 / (1.0 + h)}) {
         Persons moved = end;
         for (std::vector<double>& b : moved.b) b[0] = end.b[0][0] + scale * (b[0] - end.b[0][0]);
-        EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - 1e-6) << "scaled by " << scale;
+        EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h * far - ROUNDING)
+            << "scaled by " << scale;
       }
     }
   }
