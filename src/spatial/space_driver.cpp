@@ -16,7 +16,6 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "spatial/space_drift.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
@@ -195,11 +194,8 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
                     "went on from there."));
   }
-  // A network that falls apart into groups with no tie between them has no
-  // finite minimum, whatever the end looks like: far out its slopes are tiny.
-  const bool drifting = r.drifting || falls_apart(P.net);
-  E.IERR = !r.converged || drifting;
-  E.NOT_RELIABLE = !E.IERR ? "" : drifting ? FIT_DRIFTS : FIT_NOT_RELIABLE;
+  E.IERR = !r.converged;
+  E.NOT_RELIABLE = !E.IERR ? "" : r.drifting ? FIT_DRIFTS : FIT_NOT_RELIABLE;
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {

@@ -9,6 +9,7 @@
 
 #include "fit/nelder_mead.h"
 #include "spatial/space_bfgs.h"
+#include "spatial/space_drift.h"
 #include "spatial/space_likelihood.h"
 
 namespace kebo {
@@ -1211,8 +1212,11 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   r.kicked = kicks(P, r.end, r.value, r.iterations, kick_count, large ? LARGE_EDGE_RUNS : KICK_RUNS);
   if (r.value < before_valleys) final_rounds(P, r, edge_runs);
   r.slope = descent_slope(P, r.end.data());
-  r.converged = r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN);
-  r.drifting = !r.converged && r.went_on && spread_of(P, r.end) > spread_before;
+  // A network that falls apart into groups with no tie between them has no
+  // finite minimum, whatever the end looks like: far out its slopes are tiny.
+  const bool apart = falls_apart(P.net);
+  r.converged = !apart && r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN);
+  r.drifting = apart || (!r.converged && r.went_on && spread_of(P, r.end) > spread_before);
   return r;
 }
 

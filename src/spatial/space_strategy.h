@@ -50,8 +50,9 @@ struct SpaceFitReport {
   bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
   double bfgs_gain = 0.0;   // what the last BFGS run from the end gained
-  bool converged = false;   // slope and bfgs_gain within their bounds
-  bool drifting = false;    // not converged, and the last runs carried persons further out
+  bool converged = false;   // slope and bfgs_gain within their bounds, and the network does not fall apart
+  bool drifting = false;    // the network falls apart (falls_apart), or not converged and the last runs carried
+                            // persons further out
 };
 
 // Dichotomous data, the start alphas: alpha(i) such that row i's
@@ -129,9 +130,10 @@ bool group_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int&
 //   as the size allows. Where these gained, the rounds of edge_steps and BFGS
 //   runs go on from their end;
 // - the end is a minimum when descent_slope there is at most the bound and
-//   the last BFGS run from it gained at most SPACE_BFGS_GAIN. Where the runs
-//   were still gaining and carried persons further out, the report says they
-//   drift.
+//   the last BFGS run from it gained at most SPACE_BFGS_GAIN, unless the
+//   network falls apart (falls_apart: no finite minimum). Where it falls
+//   apart, or the runs were still gaining and carried persons further out,
+//   the report says they drift.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
 
