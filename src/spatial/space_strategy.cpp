@@ -236,6 +236,23 @@ SpaceParams params_of(const SpaceProblem& P, const std::vector<double>& X) {
   return prm;
 }
 
+// The moving vector of the person arrays PRM after every coordinate has been
+// shifted so that person 1's are 1.0 again: the likelihood depends on the
+// positions only through their differences, so a move may carry person 1
+// along and the shift undoes it.
+std::vector<double> anchored(const SpaceProblem& P, SpaceParams prm) {
+  const SpaceNetwork& pc = P.net;
+  if (!pc.GSLPFLG) {
+    const double shift = 1.0 - prm.a(1);
+    for (int i = 1; i <= pc.N; ++i) prm.a(i) += shift;
+  }
+  for (int d = 1; d <= pc.NDIM; ++d) {
+    const double shift = 1.0 - prm.b(1, d);
+    for (int i = 1; i <= pc.N; ++i) prm.b(i, d) += shift;
+  }
+  return moving_of(P, prm);
+}
+
 // What the one-sided differences of descent_slope found at a point: the
 // largest fall per unit step, and the lowest value among the trial points,
 // where it lies, and the move that led there (empty when no trial point was
@@ -654,14 +671,18 @@ double person_terms(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
   return sum;
 }
 
+}  // namespace
+
 // Single-person moves. Many valleys differ by where one person lies (in
 // which cluster, on which side of another), and gradient steps cannot carry
-// a person across. Each person in turn (person 1 is the reference and stays)
-// is tried at every other person's place, a little off it, with its alpha
-// as it was and refitted to its row. The MOVE_TRIES places whose terms
-// (person_terms) are lowest go on by the downhill simplex over the person's
-// own parameters (vertical position, horizontal positions, alpha) on those
-// terms alone; the best end is kept where the whole objective is lower by
+// a person across. Each person in turn is tried at every other person's
+// place, a little off it, with its alpha as it was and refitted to its row.
+// Person 1 moves too (it may lie out of its cluster as well as anyone): the
+// others are then shifted back so that person 1's coordinates are 1.0 again
+// (anchored), which leaves every distance as the move made it. The
+// MOVE_TRIES places whose terms (person_terms) are lowest go on by the
+// downhill simplex over the person's own parameters (vertical position,
+// horizontal positions, alpha) on those terms alone; the best end is kept where the whole objective is lower by
 // DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
 // they gain MOVE_GAIN. True when the moves lowered the value.
 bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
@@ -684,7 +705,7 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
     if (!(spread > 0.0)) spread = 1.0;
     const double off = MOVE_OFFSET * spread;
     bool moved = false;
-    for (int i = 2; i <= N; ++i) {
+    for (int i = 1; i <= N; ++i) {
       // Person i's own parameters as one vector: a(i), b(i, 1..NDIM), alpha(i).
       auto put = [&pc, own_alpha, i](SpaceParams& to, const double* v) {
         int k = 0;
@@ -741,10 +762,10 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
       if (best_own.empty()) continue;
       SpaceParams trial = prm;
       put(trial, best_own.data());
-      std::vector<double> x = moving_of(P, trial);
+      std::vector<double> x = anchored(P, trial);
       const double f = P.value(x.data());
       if (f < FX - DESCENT_GAIN) {
-        prm = trial;
+        prm = params_of(P, x);
         X = std::move(x);
         FX = f;
         moved = true;
@@ -756,6 +777,8 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
   }
   return FX < first;
 }
+
+namespace {
 
 // Gradient steps stop at the likelihood's edges (a probability held at its
 // bound is flat; with p below 1, |d|^p has a cusp wherever two persons share
@@ -780,23 +803,6 @@ bool simplex_rounds(const SpaceProblem& P, std::vector<double>& X, double& FX, i
     if (!(FX < before - POLISH_GAIN * std::max(1.0, std::fabs(before)))) break;
   }
   return FX < first;
-}
-
-// The moving vector of the person arrays PRM after every coordinate has been
-// shifted so that person 1's are 1.0 again: the likelihood depends on the
-// positions only through their differences, so a move may carry person 1
-// along and the shift undoes it.
-std::vector<double> anchored(const SpaceProblem& P, SpaceParams prm) {
-  const SpaceNetwork& pc = P.net;
-  if (!pc.GSLPFLG) {
-    const double shift = 1.0 - prm.a(1);
-    for (int i = 1; i <= pc.N; ++i) prm.a(i) += shift;
-  }
-  for (int d = 1; d <= pc.NDIM; ++d) {
-    const double shift = 1.0 - prm.b(1, d);
-    for (int i = 1; i <= pc.N; ++i) prm.b(i, d) += shift;
-  }
-  return moving_of(P, prm);
 }
 
 // The directions along which group_moves sorts the persons: each horizontal

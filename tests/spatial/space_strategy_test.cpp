@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -307,6 +308,61 @@ TEST(SpaceStrategy, EdgeStepsSetAPersonOntoANearCoordinate) {
   EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
 }
 
+
+// Two clusters of four, every tie inside a cluster and none across (item 15,
+// one dimension, p 2), started with person 1, a member of the first cluster,
+// lying amid the second: persons 5 to 8 at 0.0, 0.5, 1.5 and 2.0 around
+// person 1 (at 1.0), its own cluster's persons 2 to 4 at 10.8 to 11.2. To
+// join them person 1 must pass non-ties on either side, which gradient steps
+// do not; and no other person's move carries it there (with person 1 left
+// out of the moves, they end with it nearer the other cluster, 174 away from
+// it against 454 from its own). The single-person moves must move person 1
+// too, shifting the others back so that it stays at 1.0.
+TEST(SpaceStrategy, PersonMovesCarryPersonOneIntoItsCluster) {
+  constexpr int N = 8;
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  pc.NPERS = N;
+  pc.NDIM = 1;
+  pc.PMISS = MISS;
+  pc.ASYMFLG = true;
+  pc.BFIXFLG = true;
+  pc.GSLPFLG = true;
+  pc.INDBFLG = false;
+  pc.WBGPBFLG = true;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = i != j && (i <= 4) == (j <= 4) ? 1 : 0;
+  pc.NFREE = space_layout(pc).NFREE;
+  SpaceWork W;
+  SpaceGlue glue(W, /*FIXP=*/true, 2.0);
+  const SpaceProblem P = glue.problem(W.prm);
+  SpaceParams prm = P.base;
+  const double start_b[N] = {1.0, 11.0, 11.2, 10.8, 0.0, 0.5, 1.5, 2.0};
+  for (int i = 1; i <= N; ++i) prm.b(i, 1) = start_b[i - 1];
+  prm.P = 2.0;
+  dichotomous_alphas(P.net, prm);
+  std::vector<double> packed(static_cast<std::size_t>(P.nfree)), x(static_cast<std::size_t>(P.n));
+  fold_params(P.layout, prm, packed.data());
+  P.reduce(packed.data(), x.data());
+  double fx = P.value(x.data());
+  const double before = fx;
+  int iterations = 0;
+  EXPECT_TRUE(person_moves(P, x, fx, iterations, 3));
+  EXPECT_LT(fx, before);
+  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
+  P.expand(x.data(), packed.data());
+  SpaceParams end = P.base;
+  unfold_params(P.layout, end, packed.data());
+  EXPECT_EQ(end.b(1, 1), 1.0);
+  // Person 1 now lies nearer every member of its own cluster than any member of the other.
+  double farthest_own = 0.0, nearest_other = std::numeric_limits<double>::infinity();
+  for (int i = 2; i <= N; ++i) {
+    const double gap = std::fabs(end.b(i, 1) - 1.0);
+    if (i <= 4) farthest_own = std::max(farthest_own, gap);
+    else nearest_other = std::min(nearest_other, gap);
+  }
+  EXPECT_LT(farthest_own, nearest_other);
+}
 
 // A chain of three persons that gradient steps leave folded: f(b2, b3) =
 // (|b2 - 1| - 1)^2 + (|b3 - b2| - 1)^2 - 0.1 |b3 - 1| (person 1 at 1.0; the
