@@ -190,6 +190,10 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     c.log(free_form("Kicks from the best end (persons moved at random), each followed by variable-metric (BFGS) "
                     "steps, lowered the value."));
   }
+  if (r.stretched) {
+    c.log(free_form("The whole end stretched out, followed by variable-metric (BFGS) steps and persons moved one "
+                    "at a time, lowered the value."));
+  }
   if (r.went_on) {
     c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
                     "went on from there."));

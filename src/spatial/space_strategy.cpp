@@ -141,6 +141,12 @@ constexpr double KICK_SHARE = 0.2;
 constexpr double KICK_SIZE = 0.03;
 constexpr int KICK_RUNS = DESCENT_RUNS;
 constexpr std::uint64_t KICK_SEED = 0xD1B54A32D192ED03ull;
+// Stretches of the whole end (stretches): every horizontal coordinate moved
+// away from person 1's by each of STRETCH_FACTORS times its distance, each
+// alpha times the factor to the power 1/p (far out the distance term grows as
+// the distance to the power 1/p, so the rows' probabilities stay near where
+// they were), then BFGS (at most DESCENT_RUNS runs) and single-person moves.
+constexpr std::array<double, 3> STRETCH_FACTORS = {2.0, 4.0, 8.0};
 // The runners-up: the lowest ends of the extra starts (in other valleys),
 // as many as RUNNERS_WORK allows at (pairs x moving parameters) per end, at
 // least RUNNERS_FEWEST and at most RUNNERS_MORE (which the list keeps), each
@@ -987,6 +993,38 @@ bool kicks(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER,
   return FX < first;
 }
 
+// Stretches of the whole end: where the likelihood's minimum lies far out,
+// its valleys run along the scale of the positions, and an end at too small
+// a scale keeps persons where, further out, they would lie otherwise. From
+// the best end, for each of STRETCH_FACTORS in turn, the horizontal positions
+// are stretched about person 1's (the alphas scaled to match), BFGS goes on
+// and then the single-person moves (at most ROUNDS passes); the end is
+// kept where it lowers the value by VALLEY_GAIN, and the next stretch starts
+// from the best end. True when the stretches lowered the value.
+bool stretches(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
+  const SpaceNetwork& pc = P.net;
+  if (pc.N < 2) return false;
+  const double first = FX;
+  for (double factor : STRETCH_FACTORS) {
+    SpaceParams prm = params_of(P, X);
+    const double alpha_factor = std::pow(factor, 1.0 / prm.P);
+    for (int i = 1; i <= pc.N; ++i) {
+      for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(1, d) + factor * (prm.b(i, d) - prm.b(1, d));
+      prm.alpha(i) *= alpha_factor;
+    }
+    std::vector<double> y = moving_of(P, prm);
+    double fy = P.value(y.data());
+    if (!std::isfinite(fy)) continue;
+    descend(P, y, fy, ITER, DESCENT_RUNS);
+    person_moves(P, y, fy, ITER, ROUNDS);
+    if (fy < FX - VALLEY_GAIN) {
+      X = std::move(y);
+      FX = fy;
+    }
+  }
+  return FX < first;
+}
+
 }  // namespace
 
 void dichotomous_alphas(const SpaceNetwork& pc, SpaceParams& prm) {
@@ -1216,6 +1254,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   const int kick_count = static_cast<int>(std::clamp(KICK_WORK / work, static_cast<double>(KICK_FEWEST),
                                                     static_cast<double>(large ? LARGE_KICKS : KICK_MOST)));
   r.kicked = kicks(P, r.end, r.value, r.iterations, kick_count, large ? LARGE_EDGE_RUNS : KICK_RUNS);
+  r.stretched = stretches(P, r.end, r.value, r.iterations, move_rounds);
   if (r.value < before_valleys) final_rounds(P, r, edge_runs);
   r.slope = descent_slope(P, r.end.data());
   // A network that falls apart into groups with no tie between them has no

@@ -47,6 +47,7 @@ struct SpaceFitReport {
   bool regrouped = false;   // moves of many persons at once (mirrors, reversals, swaps) lowered the value
   bool runners_up = false;  // BFGS from the next best ends of the extra starts led lower
   bool kicked = false;      // basin hopping (kicks, each followed by BFGS) lowered the value
+  bool stretched = false;   // the whole end stretched (then BFGS and single-person moves) lowered the value
   bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
   double bfgs_gain = 0.0;   // what the last BFGS run from the end gained

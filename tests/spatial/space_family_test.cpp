@@ -136,10 +136,12 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). Two of the 60 end
-// more than 0.5 above optim's best, in another valley (reached = false), both two clusters in
-// one dimension with p 2: D's 45 persons (+0.66; one of optim's 20 starts ends at its best,
-// the next best of them at 505.15) and E's 35 persons (+8.22).
+// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). All 60 end below optim's
+// best (by 0.22 to 62.6). The two networks of two clusters in one dimension with
+// p 2 (D11, E09) ended 0.66 and 8.22 above it, each with a person of the first cluster (person
+// 1 among them) left out of it with a large alpha; the single-person moves of person 1 and the
+// stretches of the whole end bring them 9.3 and 7.3 below it (R's likelihood at the program's
+// ends agrees with the program's own to 1e-6).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -190,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"D08_N10_item15_3dims_p2_mutual", "famd08", 1, 10, 15, 3, true, 6.3698, 35.05103, true, 2.0, true},
                       FamilyCase{"D09_N14_item15_1dim_p1_clusters", "famd09", 1, 14, 15, 1, true, 34.8537, 122.57985, true, 1.0, true},
                       FamilyCase{"D10_N5_item14_1dim_p08_star", "famd10", 1, 5, 14, 1, true, 0.5002, 12.94893, true, 0.8, true},
-                      FamilyCase{"D11_N45_item15_1dim_p2_clusters", "famd11", 1, 45, 15, 1, true, 501.8510, 1332.56020, false, 2.0, true},
+                      FamilyCase{"D11_N45_item15_1dim_p2_clusters", "famd11", 1, 45, 15, 1, true, 501.8510, 1332.56020, true, 2.0, true},
                       FamilyCase{"D12_N30_item14_1dim_pfree_chain", "famd12", 1, 30, 14, 1, false, 98.2869, 227.21071, true, 2.0, true},
                       FamilyCase{"E01_N24_item15_2dims_p1_clusters", "fame01", 1, 24, 15, 2, true, 98.8524, 364.27020, true, 1.0, true},
                       FamilyCase{"E02_N15_item14_2dims_p2_star", "fame02", 1, 15, 14, 2, true, 23.7827, 85.65837, true, 2.0, true},
@@ -200,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"E06_N16_item14_1dim_pfree_dense", "fame06", 1, 16, 14, 1, false, 36.8895, 68.48952, true, 2.0, true},
                       FamilyCase{"E07_N18_item14_2dims_p2_missing", "fame07", 1, 18, 14, 2, true, 63.9586, 131.59038, true, 2.0, true},
                       FamilyCase{"E08_N14_item14_2dims_p1_mutual", "fame08", 1, 14, 14, 2, true, 24.4046, 74.17455, true, 1.0, true},
-                      FamilyCase{"E09_N35_item14_1dim_p2_clusters", "fame09", 1, 35, 14, 1, true, 267.3910, 792.12465, false, 2.0, true},
+                      FamilyCase{"E09_N35_item14_1dim_p2_clusters", "fame09", 1, 35, 14, 1, true, 267.3910, 792.12465, true, 2.0, true},
                       FamilyCase{"E10_N8_item15_3dims_p2_star", "fame10", 1, 8, 15, 3, true, 10.2478, 27.52213, true, 2.0, true},
                       FamilyCase{"E11_N40_item15_2dims_p2_chain", "fame11", 1, 40, 15, 2, true, 181.4414, 366.71115, true, 2.0, true},
                       FamilyCase{"E12_N30_item15_1dim_pfree_sparse", "fame12", 1, 30, 15, 1, false, 189.7239, 258.78550, true, 2.0, true}),
