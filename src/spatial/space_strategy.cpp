@@ -145,8 +145,9 @@ constexpr std::uint64_t KICK_SEED = 0xD1B54A32D192ED03ull;
 // away from person 1's by each of STRETCH_FACTORS times its distance, each
 // alpha times the factor to the power 1/p (far out the distance term grows as
 // the distance to the power 1/p, so the rows' probabilities stay near where
-// they were), then BFGS (at most DESCENT_RUNS runs) and single-person moves.
-constexpr std::array<double, 3> STRETCH_FACTORS = {2.0, 4.0, 8.0};
+// they were), then BFGS (at most DESCENT_RUNS runs) and single-person moves
+// (person 1's too); the factor 1 leaves the end as it is.
+constexpr std::array<double, 4> STRETCH_FACTORS = {1.0, 2.0, 4.0, 8.0};
 // The runners-up: the lowest ends of the extra starts (in other valleys),
 // as many as RUNNERS_WORK allows at (pairs x moving parameters) per end, at
 // least RUNNERS_FEWEST and at most RUNNERS_MORE (which the list keeps), each
@@ -683,15 +684,16 @@ double person_terms(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
 // which cluster, on which side of another), and gradient steps cannot carry
 // a person across. Each person in turn is tried at every other person's
 // place, a little off it, with its alpha as it was and refitted to its row.
-// Person 1 moves too (it may lie out of its cluster as well as anyone): the
-// others are then shifted back so that person 1's coordinates are 1.0 again
-// (anchored), which leaves every distance as the move made it. The
+// With PERSON_ONE person 1 moves too (it may lie out of its cluster as well
+// as anyone): the others are then shifted back so that person 1's
+// coordinates are 1.0 again (anchored), which leaves every distance as the
+// move made it. The
 // MOVE_TRIES places whose terms (person_terms) are lowest go on by the
 // downhill simplex over the person's own parameters (vertical position,
 // horizontal positions, alpha) on those terms alone; the best end is kept where the whole objective is lower by
 // DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
 // they gain MOVE_GAIN. True when the moves lowered the value.
-bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
+bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS, bool PERSON_ONE) {
   const SpaceNetwork& pc = P.net;
   const int N = pc.N;
   const bool own_alpha = !pc.INDBFLG;
@@ -711,7 +713,7 @@ bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int
     if (!(spread > 0.0)) spread = 1.0;
     const double off = MOVE_OFFSET * spread;
     bool moved = false;
-    for (int i = 1; i <= N; ++i) {
+    for (int i = PERSON_ONE ? 1 : 2; i <= N; ++i) {
       // Person i's own parameters as one vector: a(i), b(i, 1..NDIM), alpha(i).
       auto put = [&pc, own_alpha, i](SpaceParams& to, const double* v) {
         int k = 0;
@@ -998,9 +1000,12 @@ bool kicks(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER,
 // a scale keeps persons where, further out, they would lie otherwise. From
 // the best end, for each of STRETCH_FACTORS in turn, the horizontal positions
 // are stretched about person 1's (the alphas scaled to match), BFGS goes on
-// and then the single-person moves (at most ROUNDS passes); the end is
-// kept where it lowers the value by VALLEY_GAIN, and the next stretch starts
-// from the best end. True when the stretches lowered the value.
+// and then the single-person moves, person 1's included (at most ROUNDS
+// passes; the first factor, 1, is those moves from the end itself); the end
+// is kept where it lowers the value by VALLEY_GAIN, and the next stretch
+// starts from the best end. The earlier single-person moves leave person 1
+// where it is, so the stages before this one take the path they took before
+// it was added. True when the stretches lowered the value.
 bool stretches(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
   const SpaceNetwork& pc = P.net;
   if (pc.N < 2) return false;
@@ -1016,7 +1021,7 @@ bool stretches(const SpaceProblem& P, std::vector<double>& X, double& FX, int& I
     double fy = P.value(y.data());
     if (!std::isfinite(fy)) continue;
     descend(P, y, fy, ITER, DESCENT_RUNS);
-    person_moves(P, y, fy, ITER, ROUNDS);
+    person_moves(P, y, fy, ITER, ROUNDS, /*PERSON_ONE=*/true);
     if (fy < FX - VALLEY_GAIN) {
       X = std::move(y);
       FX = fy;
@@ -1198,14 +1203,14 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   const bool large = work > LARGE_WORK;
   const int move_rounds = large ? LARGE_MOVE_ROUNDS : MOVE_ROUNDS;
   const double before_moves = r.value;
-  person_moves(P, r.end, r.value, r.iterations, move_rounds);
+  person_moves(P, r.end, r.value, r.iterations, move_rounds, /*PERSON_ONE=*/false);
   // The runners-up in other valleys go on as far, and move persons too.
   const std::size_t move_starts = static_cast<std::size_t>(large ? LARGE_MOVE_STARTS : MOVE_STARTS);
   for (std::size_t k = 1; k < std::min(runners.ends().size(), move_starts); ++k) {
     std::vector<double> y = runners.ends()[k].second;
     double fy = runners.ends()[k].first;
     descend(P, y, fy, r.iterations, DESCENT_RUNS);
-    person_moves(P, y, fy, r.iterations, move_rounds);
+    person_moves(P, y, fy, r.iterations, move_rounds, /*PERSON_ONE=*/false);
     if (fy < r.value) {
       r.end = y;
       r.value = fy;
@@ -1254,8 +1259,11 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   const int kick_count = static_cast<int>(std::clamp(KICK_WORK / work, static_cast<double>(KICK_FEWEST),
                                                     static_cast<double>(large ? LARGE_KICKS : KICK_MOST)));
   r.kicked = kicks(P, r.end, r.value, r.iterations, kick_count, large ? LARGE_EDGE_RUNS : KICK_RUNS);
-  r.stretched = stretches(P, r.end, r.value, r.iterations, move_rounds);
   if (r.value < before_valleys) final_rounds(P, r, edge_runs);
+  // The stretches start from that end, so their end is judged against it
+  // after the last BFGS runs (which may carry drifting persons further out).
+  r.stretched = stretches(P, r.end, r.value, r.iterations, move_rounds);
+  if (r.stretched) final_rounds(P, r, edge_runs);
   r.slope = descent_slope(P, r.end.data());
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.

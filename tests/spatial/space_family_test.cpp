@@ -136,12 +136,12 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). All 60 end below optim's
-// best (by 0.22 to 62.6). The two networks of two clusters in one dimension with
-// p 2 (D11, E09) ended 0.66 and 8.22 above it, each with a person of the first cluster (person
-// 1 among them) left out of it with a large alpha; the single-person moves of person 1 and the
-// stretches of the whole end bring them 9.3 and 7.3 below it (R's likelihood at the program's
-// ends agrees with the program's own to 1e-6).
+// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). All 60 end within 0.5
+// of optim's best, 59 below it. The two networks of two clusters in one dimension with p 2
+// (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons of the
+// first cluster (person 1 among them) left out of it with large alphas, the whole end at too
+// small a scale; they now end 9.36 and 2.88 below it (R's likelihood at the program's ends
+// agrees with the program's own to 1e-6).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},

@@ -347,7 +347,7 @@ TEST(SpaceStrategy, PersonMovesCarryPersonOneIntoItsCluster) {
   double fx = P.value(x.data());
   const double before = fx;
   int iterations = 0;
-  EXPECT_TRUE(person_moves(P, x, fx, iterations, 3));
+  EXPECT_TRUE(person_moves(P, x, fx, iterations, 3, /*PERSON_ONE=*/true));
   EXPECT_LT(fx, before);
   EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
   P.expand(x.data(), packed.data());
