@@ -140,8 +140,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 // of optim's best, 59 below it. The two networks of two clusters in one dimension with p 2
 // (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons of the
 // first cluster (person 1 among them) left out of it with large alphas, the whole end at too
-// small a scale; they now end 9.36 and 2.88 below it (R's likelihood at the program's ends
-// agrees with the program's own to 1e-6).
+// small a scale; they now end 9.36 and 2.88 below it (at such far-out ends R's likelihood
+// agrees with the program's own to 1e-6, checked at two of them).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
