@@ -574,8 +574,16 @@ TEST(SpatialStop, ANetworkThatFallsApartEndsShortWithItsPersonsDrifting) {
     EXPECT_NEAR(at_end, printed[0], farthest < 1e12 ? 0.6e-5 : 1e-3) << f.ind;
     const double doubled = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 1.0), f.p, r.item == 15);
     const double fourfold = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 3.0), f.p, r.item == 15);
-    EXPECT_LT(doubled, at_end);
-    EXPECT_LT(fourfold, doubled);
+    // An end so far out that every pair's probability stands at its bound
+    // (the value a sum of terms of about 1e-9) cannot fall further: there
+    // the groups moved apart must not raise it.
+    if (at_end > 1e-6) {
+      EXPECT_LT(doubled, at_end);
+      EXPECT_LT(fourfold, doubled);
+    } else {
+      EXPECT_LE(doubled, at_end);
+      EXPECT_LE(fourfold, doubled);
+    }
   }
 }
 
