@@ -614,7 +614,8 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
   // model's formula: no move of one position by 1e-4, 1e-3 or 1e-2 either
   // way, nor of the whole layout outward or inward by that share, lowers the
   // value by more than 0.001 per unit that the farthest-moved position
-  // travels (the bound of the test of a minimum), give or take 1e-9.
+  // travels (the bound of the test of a minimum), give or take 1e-9; nor
+  // does the whole layout stretched with its alphas to match.
   int converged = 0;
   for (unsigned seed : {61u, 62u, 63u, 64u, 65u, 66u}) {
     const int N = 8 + static_cast<int>(seed % 3);
@@ -648,6 +649,20 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
         EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h * far - ROUNDING)
             << "scaled by " << scale;
       }
+    }
+    // Far out the distance term grows as the distance to the power 1/p, so
+    // a layout stretched by s with every alpha times s^(1/p) keeps the far
+    // pairs' probabilities: along that path the value tends to a limit, with
+    // slopes too small for the test above. An end that says it converged
+    // lies where that path rises both ways (these ends lie 2e4 to 3e6 out),
+    // not where it still falls on toward its limit.
+    for (double s : {1.0 / 16.0, 0.5, 2.0, 16.0, 4096.0}) {
+      Persons moved = end;
+      for (std::size_t i = 0; i < moved.b.size(); ++i) {
+        moved.b[i][0] = end.b[0][0] + s * (end.b[i][0] - end.b[0][0]);
+        moved.alpha[i] *= std::pow(s, 1.0 / f.p);
+      }
+      EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND) << "stretched by " << s;
     }
   }
   EXPECT_GE(converged, 3);
