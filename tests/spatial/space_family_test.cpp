@@ -1,8 +1,8 @@
-// Dichotomous spatial fits on five families of generated networks of 5 to 45
+// Dichotomous spatial fits on six families of generated networks of 5 to 45
 // persons, each fitted as a batch run fits it (conjugate gradients, then both
 // roads of the strategy and the steps and BFGS runs at the end): the final
 // value is within 0.5 of the best of R's optim over 25 starts (family A) or
-// 20 (families B to E), never above the null model, and each fit ends
+// 20 (families B to F), never above the null model, and each fit ends
 // either converged or said to have ended short.
 // Families A, B and C are drawn from the model itself (items 14 and 15, one
 // and two dimensions, p fixed at 2 and free, a few cells missing):
@@ -16,7 +16,10 @@
 // strategy of two roads was final. Family E pairs the same shapes with other
 // sizes, items, dimensions and powers (spatial_dichotomous_shapes.R E, data
 // files fame*.dat); it was drawn and run only after the stages that look for
-// lower valleys (group moves, runners-up, kicks) were final.
+// lower valleys (group moves, runners-up, kicks) were final. Family F
+// (spatial_dichotomous_shapes.R F, famf*.dat) pairs them once more with other
+// sizes (6 to 40), items, dimensions and powers; it was drawn and run only
+// after the stretches of the whole end and the moves of person 1 were final.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -136,12 +139,13 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D and E (cases 1 to 12 of each). All 60 end within 0.5
-// of optim's best, 59 below it. The two networks of two clusters in one dimension with p 2
-// (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons of the
-// first cluster (person 1 among them) left out of it with large alphas, the whole end at too
-// small a scale; they now end 9.36 and 2.88 below it (at such far-out ends R's likelihood
-// agrees with the program's own to 1e-6, checked at two of them).
+// Rscript spatial_dichotomous_shapes.R D, E and F (cases 1 to 12 of each). All 72 end within
+// 0.5 of optim's best, 71 below it. The two networks of two clusters in one dimension with p 2
+// of D and E (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons
+// of the first cluster (person 1 among them) left out of it with large alphas, the whole end
+// at too small a scale; they now end 9.36 and 2.88 below it. At such far-out ends, and at four
+// of F's (F07, F09, F10, F12), R's likelihood at the program's end agrees with the program's
+// own to 1e-5.
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -205,7 +209,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"E09_N35_item14_1dim_p2_clusters", "fame09", 1, 35, 14, 1, true, 267.3910, 792.12465, true, 2.0, true},
                       FamilyCase{"E10_N8_item15_3dims_p2_star", "fame10", 1, 8, 15, 3, true, 10.2478, 27.52213, true, 2.0, true},
                       FamilyCase{"E11_N40_item15_2dims_p2_chain", "fame11", 1, 40, 15, 2, true, 181.4414, 366.71115, true, 2.0, true},
-                      FamilyCase{"E12_N30_item15_1dim_pfree_sparse", "fame12", 1, 30, 15, 1, false, 189.7239, 258.78550, true, 2.0, true}),
+                      FamilyCase{"E12_N30_item15_1dim_pfree_sparse", "fame12", 1, 30, 15, 1, false, 189.7239, 258.78550, true, 2.0, true},
+                      FamilyCase{"F01_N28_item14_1dim_p2_clusters", "famf01", 1, 28, 14, 1, true, 159.5572, 501.35098, true, 2.0, true},
+                      FamilyCase{"F02_N20_item15_2dims_pfree_star", "famf02", 1, 20, 15, 2, false, 55.2639, 131.14581, true, 2.0, true},
+                      FamilyCase{"F03_N12_item15_1dim_p2_coreperiphery_diagonal", "famf03", 1, 12, 15, 1, true, 42.5973, 81.39967, true, 2.0, false},
+                      FamilyCase{"F04_N15_item15_2dims_p1_chain", "famf04", 1, 15, 15, 2, true, 33.8840, 83.71241, true, 1.0, true},
+                      FamilyCase{"F05_N22_item14_2dims_p2_sparse", "famf05", 1, 22, 14, 2, true, 66.0859, 128.30012, true, 2.0, true},
+                      FamilyCase{"F06_N8_item15_1dim_p2_dense", "famf06", 1, 8, 15, 1, true, 7.1853, 18.83693, true, 2.0, true},
+                      FamilyCase{"F07_N30_item15_1dim_p08_missing", "famf07", 1, 30, 15, 1, true, 306.7230, 378.61598, true, 0.8, true},
+                      FamilyCase{"F08_N18_item15_1dim_pfree_mutual", "famf08", 1, 18, 15, 1, false, 45.3843, 97.83932, true, 2.0, true},
+                      FamilyCase{"F09_N40_item15_1dim_p2_clusters", "famf09", 1, 40, 15, 1, true, 367.4878, 1038.37095, true, 2.0, true},
+                      FamilyCase{"F10_N10_item14_1dim_p1_star", "famf10", 1, 10, 14, 1, true, 7.3100, 45.03622, true, 1.0, true},
+                      FamilyCase{"F11_N6_item14_2dims_p2_mutual", "famf11", 1, 6, 14, 2, true, 0.8530, 16.02727, true, 2.0, true},
+                      FamilyCase{"F12_N35_item14_1dim_p2_chain", "famf12", 1, 35, 14, 1, true, 123.8666, 299.07834, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,27 +1,27 @@
-# Reference values for families D and E of tests/spatial/space_family_test.cpp
+# Reference values for families D, E and F of tests/spatial/space_family_test.cpp
 # (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
 # in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
 # very sparse with isolates, very dense, many cells missing, mutual pairs),
 # items 14 and 15, 1 to 3 dimensions, p fixed at 0.8, 1 or 2, or free. The
-# two families pair the shapes with other sizes, items, dimensions and powers,
-# and draw with other seeds. The networks are written into
-# tests/sessions/data/famd*.dat (fame*.dat for E) (group, ego, alter, TIE; a
+# three families pair the shapes with other sizes, items, dimensions and
+# powers, and draw with other seeds. The networks are written into
+# tests/sessions/data/famd*.dat (fame*.dat for E, famf*.dat for F) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
 # diagonal is fitted) is minimised by optim from 20 starts (random ones, and
 # one from the null model), BFGS then Nelder-Mead then BFGS, with the
 # analytic gradient below; the best end is kept. Also the null model (one tie
 # probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E) for a whole family,
-# or with the case numbers to run (e.g. D 1 5 9), from this folder.
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F) for a whole
+# family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E"))
+stopifnot(family %in% c("D", "E", "F"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "clusters", "chain")
@@ -32,7 +32,7 @@ cases <- if (family == "D") data.frame(
   ndim  = c(2, 1, 2, 1, 3, 2, 2, 3, 1, 1, 1, 1),
   p     = c(2, 1, NA, 2, 2, 0.8, NA, 2, 1, 0.8, 2, NA),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
-  stringsAsFactors = FALSE) else data.frame(
+  stringsAsFactors = FALSE) else if (family == "E") data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "chain", "sparse"),
   N     = c(24, 15, 20, 25, 12, 16, 18, 14, 35, 8, 40, 30),
@@ -40,11 +40,19 @@ cases <- if (family == "D") data.frame(
   ndim  = c(2, 2, 1, 1, 3, 1, 2, 2, 1, 3, 2, 1),
   p     = c(1, 2, NA, 2, 0.8, NA, 2, 1, 2, 2, 2, NA),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE) else data.frame(
+  shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
+            "missing", "mutual", "clusters", "star", "mutual", "chain"),
+  N     = c(28, 20, 12, 15, 22, 8, 30, 18, 40, 10, 6, 35),
+  item  = c(14, 15, 15, 15, 14, 15, 15, 15, 15, 14, 14, 14),
+  ndim  = c(1, 2, 1, 2, 2, 1, 1, 1, 1, 1, 2, 1),
+  p     = c(2, NA, 2, 1, 2, 2, 0.8, NA, 2, 1, 2, 2),
+  diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
   stringsAsFactors = FALSE)
-cases$file <- sprintf(if (family == "D") "famd%02d" else "fame%02d", seq_len(nrow(cases)))
+cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- if (family == "D") 8100 else 8200
-seed_optim <- if (family == "D") 9100 else 9200
+seed_draw <- c(D = 8100, E = 8200, F = 8300)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -62,7 +70,10 @@ unpack <- function(par, N, horiz, ndim, pfix, diag) {
 }
 
 # Tie probability of every pair before the bounds: A L(a_i - a_j) / (1 + (1 + S)^(1/p^2)),
-# S the sum over dimensions of |b_i - b_j|^p, times DELTA on the diagonal.
+# S the sum over dimensions of |b_i - b_j|^p, times DELTA on the diagonal. In
+# item 15 every a is 0, so L is 1/2 on every pair where the program takes 1:
+# the same model with each alpha twice the program's (the same minimum; to
+# evaluate a program's end here, double its alphas).
 pieces <- function(m, N, ndim) {
   p <- m$p
   S <- matrix(0, N, N); absd <- list()
