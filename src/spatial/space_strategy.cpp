@@ -148,6 +148,23 @@ constexpr std::uint64_t KICK_SEED = 0xD1B54A32D192ED03ull;
 // they were), then BFGS (at most DESCENT_RUNS runs) and single-person moves
 // (person 1's too); the factor 1 leaves the end as it is.
 constexpr std::array<double, 4> STRETCH_FACTORS = {1.0, 2.0, 4.0, 8.0};
+// After them, and in the test of a minimum, the path of the whole end
+// stretched by 2^k (alphas to match), k from -STRETCH_IN to STRETCH_OUT: far
+// out the value along it tends to a limit, and the valley runs along the
+// scale so flatly that BFGS stops on its own rule long before its floor.
+// Where the path's lowest point lies inside it and below the end by more
+// than VALLEY_GAIN, the fit goes on from there by BFGS; where the path falls
+// on to its far end (its far end within STRETCH_LIMIT_TOL of its lowest), it
+// goes on from the lowest of the stretches by 2 to 2^STRETCH_NEAR where that
+// is lower by VALLEY_GAIN (BFGS from there often finds a valley the path
+// itself misses); at most STRETCH_STEPS steps. Where the path at the end
+// still falls on to its far end, below the end by more than VALLEY_GAIN, the
+// persons drift ever further out along it.
+constexpr int STRETCH_IN = 3;
+constexpr int STRETCH_OUT = 30;
+constexpr double STRETCH_LIMIT_TOL = 1.0E-6;
+constexpr int STRETCH_STEPS = 8;
+constexpr int STRETCH_NEAR = 3;
 // The runners-up: the lowest ends of the extra starts (in other valleys),
 // as many as RUNNERS_WORK allows at (pairs x moving parameters) per end, at
 // least RUNNERS_FEWEST and at most RUNNERS_MORE (which the list keeps), each
@@ -995,29 +1012,100 @@ bool kicks(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER,
   return FX < first;
 }
 
+// The end X stretched by FACTOR: every horizontal coordinate moved away from
+// person 1's by FACTOR times its distance, each alpha times FACTOR^(1/p) (far
+// out the distance term grows as the distance to the power 1/p, so the rows'
+// probabilities stay near where they were).
+std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR) {
+  const SpaceNetwork& pc = P.net;
+  SpaceParams prm = params_of(P, X);
+  const double alpha_factor = std::pow(FACTOR, 1.0 / prm.P);
+  for (int i = 1; i <= pc.N; ++i) {
+    for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(1, d) + FACTOR * (prm.b(i, d) - prm.b(1, d));
+    prm.alpha(i) *= alpha_factor;
+  }
+  return moving_of(P, prm);
+}
+
+// The path of X stretched by 2^k, k = -STRETCH_IN..STRETCH_OUT, 0 left out
+// (values that are not finite left out too): its lowest value and where it
+// lies, the value at its far end, and the lowest of its first outward steps.
+struct StretchPath {
+  double lowest = std::numeric_limits<double>::infinity();
+  std::vector<double> at;  // the stretched end at the lowest value
+  bool inside = false;     // the lowest lies inside the path (not at its far end, within STRETCH_LIMIT_TOL)
+  double far = std::numeric_limits<double>::infinity();
+  double near_value = std::numeric_limits<double>::infinity();  // the lowest of the stretches by 2 to 2^STRETCH_NEAR
+  std::vector<double> near_at;                                  // and where it lies
+};
+
+StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X) {
+  StretchPath path;
+  if (P.net.N < 2) return path;
+  for (int k = -STRETCH_IN; k <= STRETCH_OUT; ++k) {
+    if (k == 0) continue;
+    std::vector<double> y = stretched(P, X, std::ldexp(1.0, k));
+    const double fy = P.value(y.data());
+    if (!std::isfinite(fy)) continue;
+    if (k >= 1 && k <= STRETCH_NEAR && fy < path.near_value) {
+      path.near_value = fy;
+      path.near_at = y;
+    }
+    if (fy < path.lowest) {
+      path.lowest = fy;
+      path.at = std::move(y);
+    }
+    if (k == STRETCH_OUT) path.far = fy;
+  }
+  path.inside = std::isfinite(path.lowest) && !(path.far <= path.lowest + STRETCH_LIMIT_TOL);
+  return path;
+}
+
+// Steps along the scale of the whole end: while the lowest point of the
+// stretch path lies inside it and below the end by VALLEY_GAIN, or (where the
+// path falls on to its far end) the lowest of its first outward steps does,
+// the end moves there and BFGS goes on (at most STRETCH_STEPS times). True
+// when the value was lowered.
+bool stretch_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER) {
+  const double first = FX;
+  for (int step = 0; step < STRETCH_STEPS; ++step) {
+    StretchPath path = stretch_path(P, X);
+    std::vector<double> y;
+    double fy = FX;
+    if (path.inside && path.lowest < FX - VALLEY_GAIN) {
+      y = std::move(path.at);
+      fy = path.lowest;
+    } else if (path.near_value < FX - VALLEY_GAIN) {
+      y = std::move(path.near_at);
+      fy = path.near_value;
+    } else {
+      break;
+    }
+    descend(P, y, fy, ITER, DESCENT_RUNS);
+    X = std::move(y);
+    FX = fy;
+  }
+  return FX < first;
+}
+
 // Stretches of the whole end: where the likelihood's minimum lies far out,
 // its valleys run along the scale of the positions, and an end at too small
 // a scale keeps persons where, further out, they would lie otherwise. From
-// the best end, for each of STRETCH_FACTORS in turn, the horizontal positions
-// are stretched about person 1's (the alphas scaled to match), BFGS goes on
-// and then the single-person moves, person 1's included (at most ROUNDS
-// passes; the first factor, 1, is those moves from the end itself); the end
-// is kept where it lowers the value by VALLEY_GAIN, and the next stretch
-// starts from the best end. The earlier single-person moves leave person 1
-// where it is, so the stages before this one take the path they took before
-// it was added. True when the stretches lowered the value.
+// the best end, for each of STRETCH_FACTORS in turn, the end is stretched
+// (stretched), BFGS goes on and then the single-person moves, person 1's
+// included (at most ROUNDS passes; the first factor, 1, is those moves from
+// the end itself); the end is kept where it lowers the value by VALLEY_GAIN,
+// and the next stretch starts from the best end. Then the steps along the
+// scale (stretch_steps) go on from the best end. The earlier single-person
+// moves leave person 1 where it is, so the stages before this one take the
+// path they took before it was added. True when the stretches lowered the
+// value.
 bool stretches(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS) {
   const SpaceNetwork& pc = P.net;
   if (pc.N < 2) return false;
   const double first = FX;
   for (double factor : STRETCH_FACTORS) {
-    SpaceParams prm = params_of(P, X);
-    const double alpha_factor = std::pow(factor, 1.0 / prm.P);
-    for (int i = 1; i <= pc.N; ++i) {
-      for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(1, d) + factor * (prm.b(i, d) - prm.b(1, d));
-      prm.alpha(i) *= alpha_factor;
-    }
-    std::vector<double> y = moving_of(P, prm);
+    std::vector<double> y = stretched(P, X, factor);
     double fy = P.value(y.data());
     if (!std::isfinite(fy)) continue;
     descend(P, y, fy, ITER, DESCENT_RUNS);
@@ -1027,6 +1115,7 @@ bool stretches(const SpaceProblem& P, std::vector<double>& X, double& FX, int& I
       FX = fy;
     }
   }
+  stretch_steps(P, X, FX, ITER);
   return FX < first;
 }
 
@@ -1263,13 +1352,23 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   // The stretches start from that end, so their end is judged against it
   // after the last BFGS runs (which may carry drifting persons further out).
   r.stretched = stretches(P, r.end, r.value, r.iterations, move_rounds);
-  if (r.stretched) final_rounds(P, r, edge_runs);
+  if (r.stretched) {
+    final_rounds(P, r, edge_runs);
+    // Those rounds can end where a stretch lowers the value again.
+    if (stretch_steps(P, r.end, r.value, r.iterations)) final_rounds(P, r, edge_runs);
+  }
   r.slope = descent_slope(P, r.end.data());
+  const StretchPath path = stretch_path(P, r.end);
+  r.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, r.value - path.lowest) : 0.0;
+  // The value falls on along the stretch path to a limit below the end: the
+  // persons drift ever further out along it.
+  const bool outward = !path.inside && r.stretch_gain > SPACE_BFGS_GAIN;
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   const bool apart = falls_apart(P.net);
-  r.converged = !apart && r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN);
-  r.drifting = apart || (!r.converged && r.went_on && spread_of(P, r.end) > spread_before);
+  r.converged = !apart && r.slope <= SPACE_GRADIENT_BOUND && !(r.bfgs_gain > SPACE_BFGS_GAIN) &&
+                !(r.stretch_gain > SPACE_BFGS_GAIN);
+  r.drifting = apart || outward || (!r.converged && r.went_on && spread_of(P, r.end) > spread_before);
   return r;
 }
 

@@ -51,7 +51,8 @@ struct SpaceFitReport {
   bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   double slope = 0.0;       // the largest slope along which the value falls at the end (descent_slope)
   double bfgs_gain = 0.0;   // what the last BFGS run from the end gained
-  bool converged = false;   // slope and bfgs_gain within their bounds, and the network does not fall apart
+  double stretch_gain = 0.0;  // how far below the end the path of the whole end stretched (alphas to match) goes
+  bool converged = false;   // slope, bfgs_gain and stretch_gain within their bounds, and the network does not fall apart
   bool drifting = false;    // the network falls apart (falls_apart), or not converged and the last runs carried
                             // persons further out
 };
@@ -139,11 +140,19 @@ bool group_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int&
 //   followed by BFGS; the draws from a generator with a fixed seed), as many
 //   as the size allows. Where these gained, the rounds of edge_steps and BFGS
 //   runs go on from their end;
-// - the end is a minimum when descent_slope there is at most the bound and
-//   the last BFGS run from it gained at most SPACE_BFGS_GAIN, unless the
+// - stretches of the whole end (2, 4 and 8 times, alphas to match), each
+//   followed by BFGS and single-person moves (person 1's too), then steps
+//   along the scale while the path of the end stretched by 1/8 to 2^30 has
+//   a lowest point inside it below the end by more than SPACE_BFGS_GAIN (or,
+//   where it falls on to its far end, a stretch by 2 to 8 has); where they
+//   gained, the rounds go on again;
+// - the end is a minimum when descent_slope there is at most the bound, the
+//   last BFGS run from it gained at most SPACE_BFGS_GAIN and no point of that
+//   stretch path lies lower by more than that, unless the
 //   network falls apart (falls_apart: no finite minimum). Where it falls
-//   apart, or the runs were still gaining and carried persons further out,
-//   the report says they drift.
+//   apart, where the stretch path falls on to its far end below the end by
+//   more than SPACE_BFGS_GAIN, or where the runs were still gaining and
+//   carried persons further out, the report says they drift.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
 

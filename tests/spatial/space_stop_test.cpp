@@ -608,8 +608,9 @@ bool joined(const Matrix& m, int N) {
 }
 
 TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
-  // Networks whose ties join everyone, fitted whole, never say the drift
-  // line; where the fit says it converged, its end read back from the
+  // Networks whose ties join everyone and whose stretched layouts rise far
+  // out (below) never say the drift line; where the fit says it converged,
+  // its end read back from the
   // individual-scores file is a minimum in the fit's own sense by the
   // model's formula: no move of one position by 1e-4, 1e-3 or 1e-2 either
   // way, nor of the whole layout outward or inward by that share, lowers the
@@ -617,10 +618,20 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
   // travels (the bound of the test of a minimum), give or take 1e-9; nor
   // does the whole layout stretched with its alphas to match.
   int converged = 0;
-  for (unsigned seed : {61u, 62u, 63u, 64u, 65u, 66u}) {
-    const int N = 8 + static_cast<int>(seed % 3);
+  // Seed, persons, density; the item is 14 for an even seed. Seed 81's end
+  // once said it converged where the layout stretched by 2 (alphas to
+  // match) lay 0.0015 lower: BFGS crawls along so flat a valley.
+  struct Row {
+    unsigned seed;
+    int N;
+    double density;
+  };
+  for (const Row& row : {Row{61, 9, 0.45}, Row{62, 10, 0.45}, Row{63, 8, 0.45}, Row{64, 9, 0.45}, Row{65, 10, 0.45},
+                         Row{66, 8, 0.45}, Row{81, 10, 0.6}}) {
+    const unsigned seed = row.seed;
+    const int N = row.N;
     const int item = seed % 2 == 0 ? 14 : 15;
-    const Matrix m = ties(N, seed, 0.45, false);
+    const Matrix m = ties(N, seed, row.density, false);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(N) + " persons, item " + std::to_string(item));
     ASSERT_TRUE(joined(m, N));
     const Fit f = fit({"", m, N, item, 1, true, false, true, 3000, 400, "C\n"});
@@ -668,6 +679,37 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
   EXPECT_GE(converged, 3);
 }
 
+
+TEST(SpatialStop, AConnectedNetworkWhoseStretchedLayoutFallsOnDrifts) {
+  // Ties join all 10 persons, yet the layout stretched by s with every alpha
+  // times s^(1/p) falls on toward its limit, 0.003 below the end, by less
+  // than 0.001 per doubling: BFGS stops on its own rule, and the fit once
+  // said it converged there. It must say it stopped, with the drift line, and
+  // its end read back from the individual-scores file must fall on along
+  // that path by the model's formula.
+  const int N = 10;
+  const Matrix m = ties(N, 122, 0.4, false);
+  ASSERT_TRUE(joined(m, N));
+  const Fit f = fit({"", m, N, 14, 1, true, false, true, 3000, 400, "C\n"});
+  expect_one_reason(f);
+  EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+  EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), DRIFT_LINE);
+  EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 1);
+  const Persons end = read_records(f.ind, N, 1, false);
+  const double f0 = independent_minus_loglik(m, N, end, f.p, false);
+  double before = f0;
+  for (double s : {32.0, 1024.0, 1048576.0}) {
+    Persons moved = end;
+    for (std::size_t i = 0; i < moved.b.size(); ++i) {
+      moved.b[i][0] = end.b[0][0] + s * (end.b[i][0] - end.b[0][0]);
+      moved.alpha[i] *= std::pow(s, 1.0 / f.p);
+    }
+    const double at = independent_minus_loglik(m, N, moved, f.p, false);
+    EXPECT_LT(at, before) << "stretched by " << s;
+    before = at;
+  }
+  EXPECT_LT(before, f0 - 1e-3);
+}
 
 // Counts only from a lower to a higher number, about BASE each (the
 // diagonal BASE too), every MISSING_EVERY-th cell off the diagonal missing (0:
