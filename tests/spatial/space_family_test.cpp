@@ -1,8 +1,8 @@
-// Dichotomous spatial fits on six families of generated networks of 5 to 45
+// Dichotomous spatial fits on seven families of generated networks of 5 to 45
 // persons, each fitted as a batch run fits it (conjugate gradients, then both
 // roads of the strategy and the steps and BFGS runs at the end): the final
 // value is within 0.5 of the best of R's optim over 25 starts (family A) or
-// 20 (families B to F), never above the null model, and each fit ends
+// 20 (families B to G), never above the null model, and each fit ends
 // either converged or said to have ended short.
 // Families A, B and C are drawn from the model itself (items 14 and 15, one
 // and two dimensions, p fixed at 2 and free, a few cells missing):
@@ -20,6 +20,9 @@
 // (spatial_dichotomous_shapes.R F, famf*.dat) pairs them once more with other
 // sizes (6 to 40), items, dimensions and powers; it was drawn and run only
 // after the stretches of the whole end and the moves of person 1 were final.
+// Family G (G, famg*.dat) came after F with the steps along the stretch path
+// and its part in the test of a minimum, and was looked at only after they
+// were final.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -221,7 +224,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"F09_N40_item15_1dim_p2_clusters", "famf09", 1, 40, 15, 1, true, 367.4878, 1038.37095, true, 2.0, true},
                       FamilyCase{"F10_N10_item14_1dim_p1_star", "famf10", 1, 10, 14, 1, true, 7.3100, 45.03622, true, 1.0, true},
                       FamilyCase{"F11_N6_item14_2dims_p2_mutual", "famf11", 1, 6, 14, 2, true, 0.8530, 16.02727, true, 2.0, true},
-                      FamilyCase{"F12_N35_item14_1dim_p2_chain", "famf12", 1, 35, 14, 1, true, 123.8666, 299.07834, true, 2.0, true}),
+                      FamilyCase{"F12_N35_item14_1dim_p2_chain", "famf12", 1, 35, 14, 1, true, 123.8666, 299.07834, true, 2.0, true},
+                      FamilyCase{"G01_N20_item15_3dims_p2_clusters", "famg01", 1, 20, 15, 3, true, 89.5130, 251.24528, true, 2.0, true},
+                      FamilyCase{"G02_N25_item14_1dim_p08_star", "famg02", 1, 25, 14, 1, true, 82.6611, 214.12475, true, 0.8, true},
+                      FamilyCase{"G03_N16_item14_2dims_p2_coreperiphery_diagonal", "famg03", 1, 16, 14, 2, true, 46.0744, 128.39771, true, 2.0, false},
+                      FamilyCase{"G04_N12_item14_3dims_pfree_chain", "famg04", 1, 12, 14, 3, false, 16.3025, 57.66304, true, 2.0, true},
+                      FamilyCase{"G05_N14_item15_1dim_p1_sparse", "famg05", 1, 14, 15, 1, true, 11.3688, 32.63621, true, 1.0, true},
+                      FamilyCase{"G06_N20_item15_2dims_p2_dense", "famg06", 1, 20, 15, 2, true, 78.2276, 124.72725, true, 2.0, true},
+                      FamilyCase{"G07_N15_item14_1dim_pfree_missing", "famg07", 1, 15, 14, 1, false, 22.1294, 76.95649, true, 2.0, true},
+                      FamilyCase{"G08_N12_item15_2dims_p08_mutual", "famg08", 1, 12, 15, 2, true, 5.1793, 46.36842, true, 0.8, true},
+                      FamilyCase{"G09_N32_item14_1dim_p2_clusters", "famg09", 1, 32, 14, 1, true, 224.6883, 655.96109, true, 2.0, true},
+                      FamilyCase{"G10_N22_item15_1dim_pfree_chain", "famg10", 1, 22, 15, 1, false, 67.5248, 148.47230, true, 2.0, true},
+                      FamilyCase{"G11_N7_item14_3dims_p1_star", "famg11", 1, 7, 14, 3, true, 1.8912, 22.77700, true, 1.0, true},
+                      FamilyCase{"G12_N26_item15_2dims_p2_missing", "famg12", 1, 26, 15, 2, true, 204.0135, 289.66719, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

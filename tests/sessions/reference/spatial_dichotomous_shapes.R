@@ -1,19 +1,19 @@
-# Reference values for families D, E and F of tests/spatial/space_family_test.cpp
+# Reference values for families D to G of tests/spatial/space_family_test.cpp
 # (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
 # in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
 # very sparse with isolates, very dense, many cells missing, mutual pairs),
 # items 14 and 15, 1 to 3 dimensions, p fixed at 0.8, 1 or 2, or free. The
-# three families pair the shapes with other sizes, items, dimensions and
+# later families pair the shapes with other sizes, items, dimensions and
 # powers, and draw with other seeds. The networks are written into
-# tests/sessions/data/famd*.dat (fame*.dat for E, famf*.dat for F) (group, ego, alter, TIE; a
+# tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
 # diagonal is fitted) is minimised by optim from 20 starts (random ones, and
 # one from the null model), BFGS then Nelder-Mead then BFGS, with the
 # analytic gradient below; the best end is kept. Also the null model (one tie
 # probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F) for a whole
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F, G) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -21,7 +21,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F"))
+stopifnot(family %in% c("D", "E", "F", "G"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "clusters", "chain")
@@ -40,7 +40,7 @@ cases <- if (family == "D") data.frame(
   ndim  = c(2, 2, 1, 1, 3, 1, 2, 2, 1, 3, 2, 1),
   p     = c(1, 2, NA, 2, 0.8, NA, 2, 1, 2, 2, 2, NA),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
-  stringsAsFactors = FALSE) else data.frame(
+  stringsAsFactors = FALSE) else if (family == "F") data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "mutual", "chain"),
   N     = c(28, 20, 12, 15, 22, 8, 30, 18, 40, 10, 6, 35),
@@ -48,11 +48,19 @@ cases <- if (family == "D") data.frame(
   ndim  = c(1, 2, 1, 2, 2, 1, 1, 1, 1, 1, 2, 1),
   p     = c(2, NA, 2, 1, 2, 2, 0.8, NA, 2, 1, 2, 2),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE) else data.frame(
+  shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
+            "missing", "mutual", "clusters", "chain", "star", "missing"),
+  N     = c(20, 25, 16, 12, 14, 20, 15, 12, 32, 22, 7, 26),
+  item  = c(15, 14, 14, 14, 15, 15, 14, 15, 14, 15, 14, 15),
+  ndim  = c(3, 1, 2, 3, 1, 2, 1, 2, 1, 1, 3, 2),
+  p     = c(2, 0.8, 2, NA, 1, 2, NA, 0.8, 2, NA, 1, 2),
+  diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
