@@ -20,9 +20,11 @@
 // (spatial_dichotomous_shapes.R F, famf*.dat) pairs them once more with other
 // sizes (6 to 40), items, dimensions and powers; it was drawn and run only
 // after the stretches of the whole end and the moves of person 1 were final.
-// Family G (G, famg*.dat) came after F with the steps along the stretch path
-// and its part in the test of a minimum, and was looked at only after they
-// were final.
+// Family G (G, famg*.dat) came after F, drawn while the steps along the
+// stretch path were written; its fits were first looked at once the path's
+// part in the test of a minimum was in place, and run again after the last
+// change (the outward steps where the path falls on, which family A's 30
+// persons prompted).
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
