@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/questions.h"
@@ -158,45 +159,39 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
   std::copy(r.end.begin(), r.end.end(), D.moving.begin());
   E.FRET = r.value;
   E.ITER = r.iterations;
-  if (r.handed) {
-    c.log(free_form("The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on "
-                    "from there and from the start values."));
-  }
-  if (r.from_null) {
-    c.log(free_form("The fit ended above the null model; variable-metric (BFGS) steps went on from the null "
-                    "model's values."));
-  }
-  if (r.moved) {
-    c.log(free_form("Persons moved one at a time to other persons' places lowered the value; variable-metric "
-                    "(BFGS) steps went on from there."));
-  }
-  if (r.polished) {
-    c.log(free_form("Rounds of the downhill simplex went on from the best end, each followed by variable-metric "
-                    "(BFGS) steps."));
-  }
-  if (r.edged) {
-    c.log(free_form("Steps along single parameters, or groups of persons sharing a coordinate, across the "
-                    "likelihood's edges lowered the value; variable-metric (BFGS) steps went on from there."));
-  }
-  if (r.regrouped) {
-    c.log(free_form("Moves of many persons at once (mirrored through a cut, a run reversed, two swapped) lowered "
-                    "the value; variable-metric (BFGS) steps went on from there."));
-  }
-  if (r.runners_up) {
-    c.log(free_form("Variable-metric (BFGS) steps from the next best ends of the extra starts, in other valleys, "
-                    "lowered the value; the fit went on from there."));
-  }
-  if (r.kicked) {
-    c.log(free_form("Kicks from the best end (persons moved at random), each followed by variable-metric (BFGS) "
-                    "steps, lowered the value."));
-  }
-  if (r.stretched) {
-    c.log(free_form("The whole end stretched out, followed by variable-metric (BFGS) steps and persons moved one "
-                    "at a time, lowered the value."));
-  }
-  if (r.went_on) {
-    c.log(free_form("A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit "
-                    "went on from there."));
+  // One log line for each stage that lowered the value, in the order they ran.
+  const std::pair<bool, const char*> stages[] = {
+      {r.handed,
+       "The conjugate gradients stopped short of a minimum; variable-metric (BFGS) steps went on from there and from "
+       "the start values."},
+      {r.from_null,
+       "The fit ended above the null model; variable-metric (BFGS) steps went on from the null model's values."},
+      {r.moved,
+       "Persons moved one at a time to other persons' places lowered the value; variable-metric (BFGS) steps went on "
+       "from there."},
+      {r.polished,
+       "Rounds of the downhill simplex went on from the best end, each followed by variable-metric (BFGS) steps."},
+      {r.edged,
+       "Steps along single parameters, or groups of persons sharing a coordinate, across the likelihood's edges "
+       "lowered the value; variable-metric (BFGS) steps went on from there."},
+      {r.regrouped,
+       "Moves of many persons at once (mirrored through a cut, a run reversed, two swapped) lowered the value; "
+       "variable-metric (BFGS) steps went on from there."},
+      {r.runners_up,
+       "Variable-metric (BFGS) steps from the next best ends of the extra starts, in other valleys, lowered the value; "
+       "the fit went on from there."},
+      {r.kicked,
+       "Kicks from the best end (persons moved at random), each followed by variable-metric (BFGS) steps, lowered the "
+       "value."},
+      {r.stretched,
+       "The whole end stretched out, followed by variable-metric (BFGS) steps and persons moved one at a time, lowered "
+       "the value."},
+      {r.went_on,
+       "A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit went on from "
+       "there."},
+  };
+  for (const auto& [did, line] : stages) {
+    if (did) c.log(free_form(line));
   }
   E.IERR = !r.converged;
   E.NOT_RELIABLE = !E.IERR ? "" : r.drifting ? FIT_DRIFTS : FIT_NOT_RELIABLE;

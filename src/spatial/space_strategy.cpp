@@ -704,11 +704,10 @@ double person_terms(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
 // With PERSON_ONE person 1 moves too (it may lie out of its cluster as well
 // as anyone): the others are then shifted back so that person 1's
 // coordinates are 1.0 again (anchored), which leaves every distance as the
-// move made it. The
-// MOVE_TRIES places whose terms (person_terms) are lowest go on by the
-// downhill simplex over the person's own parameters (vertical position,
-// horizontal positions, alpha) on those terms alone; the best end is kept where the whole objective is lower by
-// DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
+// move made it. The MOVE_TRIES places whose terms (person_terms) are lowest
+// go on by the downhill simplex over the person's own parameters (vertical
+// position, horizontal positions, alpha) on those terms alone; the best end
+// is kept where the whole objective is lower by DESCENT_GAIN. A pass that moved anyone goes on by BFGS; passes repeat while
 // they gain MOVE_GAIN. True when the moves lowered the value.
 bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS, bool PERSON_ONE) {
   const SpaceNetwork& pc = P.net;

@@ -96,10 +96,10 @@ bool edge_steps(const SpaceProblem& P, std::vector<double>& X, double& FX, int& 
 // person_moves(P, X, FX, ITER, ROUNDS, PERSON_ONE): single-person moves from
 // X (value FX; both in/out; ITER gains the iterations): each person in turn,
 // with PERSON_ONE person 1 too (the others then shifted back so that person
-// 1's coordinates stay at 1.0), tried at, mirrored through and half-way to every other person's
-// place, the lowest places going on by the downhill simplex over the person's
-// own parameters; kept where the value falls; passes followed by BFGS, at
-// most ROUNDS. True when the value was lowered.
+// 1's coordinates stay at 1.0), tried at, mirrored through and half-way to
+// every other person's place, the lowest places going on by the downhill
+// simplex over the person's own parameters; kept where the value falls;
+// passes followed by BFGS, at most ROUNDS. True when the value was lowered.
 bool person_moves(const SpaceProblem& P, std::vector<double>& X, double& FX, int& ITER, int ROUNDS, bool PERSON_ONE);
 
 // group_moves(P, X, FX, ITER, ROUNDS): moves of many persons at once from X

@@ -355,6 +355,18 @@ Persons read_records(const std::string& text, int N, int ndim, bool horizontal_o
   return P;
 }
 
+// The persons of END with the layout stretched by S about person 1 (one
+// dimension) and every alpha times S^(1/P): far out the distance term grows
+// as the distance to the power 1/p, so the far pairs' probabilities stay.
+Persons stretched(const Persons& END, double S, double P) {
+  Persons moved = END;
+  for (std::size_t i = 0; i < moved.b.size(); ++i) {
+    moved.b[i][0] = END.b[0][0] + S * (END.b[i][0] - END.b[0][0]);
+    moved.alpha[i] *= std::pow(S, 1.0 / P);
+  }
+  return moved;
+}
+
 TEST(SpatialStop, ScoresFileReproducesTheLikelihoodOfPersonsFarOut) {
   // A family of fitted vectors written by the report: both items, one to
   // three dimensions, horizontal positions near 0 and in clusters near
@@ -661,19 +673,14 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
             << "scaled by " << scale;
       }
     }
-    // Far out the distance term grows as the distance to the power 1/p, so
-    // a layout stretched by s with every alpha times s^(1/p) keeps the far
-    // pairs' probabilities: along that path the value tends to a limit, with
-    // slopes too small for the test above. An end that says it converged
-    // lies where that path rises both ways (these ends lie 2e4 to 3e6 out),
-    // not where it still falls on toward its limit.
+    // Along the layout stretched with its alphas to match (stretched) the
+    // value tends to a limit far out, with slopes too small for the test
+    // above. An end that says it converged lies where that path rises both
+    // ways (these ends lie 2e4 to 3e6 out), not where it still falls on
+    // toward its limit.
     for (double s : {1.0 / 16.0, 0.5, 2.0, 16.0, 4096.0}) {
-      Persons moved = end;
-      for (std::size_t i = 0; i < moved.b.size(); ++i) {
-        moved.b[i][0] = end.b[0][0] + s * (end.b[i][0] - end.b[0][0]);
-        moved.alpha[i] *= std::pow(s, 1.0 / f.p);
-      }
-      EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND) << "stretched by " << s;
+      EXPECT_GE(independent_minus_loglik(m, N, stretched(end, s, f.p), f.p, item == 15), f0 - BOUND)
+          << "stretched by " << s;
     }
   }
   EXPECT_GE(converged, 3);
@@ -699,12 +706,7 @@ TEST(SpatialStop, AConnectedNetworkWhoseStretchedLayoutFallsOnDrifts) {
   const double f0 = independent_minus_loglik(m, N, end, f.p, false);
   double before = f0;
   for (double s : {32.0, 1024.0, 1048576.0}) {
-    Persons moved = end;
-    for (std::size_t i = 0; i < moved.b.size(); ++i) {
-      moved.b[i][0] = end.b[0][0] + s * (end.b[i][0] - end.b[0][0]);
-      moved.alpha[i] *= std::pow(s, 1.0 / f.p);
-    }
-    const double at = independent_minus_loglik(m, N, moved, f.p, false);
+    const double at = independent_minus_loglik(m, N, stretched(end, s, f.p), f.p, false);
     EXPECT_LT(at, before) << "stretched by " << s;
     before = at;
   }
