@@ -47,6 +47,11 @@ Next main_menu();
 // settings file and closes the log. True when the run ends.
 bool exit_command();
 
+// EXIT's offer to save changed data ("Data file has been changed; save new
+// version?"), which NEW and IMPORT's replacement make as well; nothing is
+// asked when the data are unchanged. False when a save was tried and failed.
+bool offer_save();
+
 // NEW: when the data were changed, first offers to save them as EXIT does;
 // then forgets the data set (forget_data_set). False when a save was tried
 // and failed: the data set stays and the main menu returns.

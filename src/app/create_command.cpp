@@ -12,6 +12,7 @@
 #include "create/program_text.h"
 #include "create/runprog.h"
 #include "data/dyadstore.h"
+#include "data/new_names.h"
 #include "kebo_limits.h"
 #include "options.h"
 #include "platform/console.h"
@@ -66,6 +67,7 @@ bool make_variable() {
     // The new variable has no self-pair values of its own.
     for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
     DATASET.DATACHANGED = true;
+    con().both(free_form(made_variable_line(v, vname)));
   }
   return true;
 }

@@ -33,7 +33,7 @@ void import_command() {
   if (ierr || none) return;
 
   ierr = false;
-  const ImportEnd end = IMPORT(ierr);
+  const ImportEnd end = IMPORT(ierr, offer_save);
   if (end == ImportEnd::Unchanged) return;
 
   DataSet& ds = DATASET;

@@ -139,10 +139,10 @@ Next read_data_file() {
   return next;
 }
 
-// EXIT's offer to save changed data, which NEW makes as well. A store read
-// only in part is written over its file only after partial_save_confirmed.
-// Self-pair values the store holds are saved with it. False when a save was
-// tried and failed.
+}  // namespace
+
+// A store read only in part is written over its file only after
+// partial_save_confirmed. Self-pair values the store holds are saved with it.
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
   con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
@@ -159,6 +159,8 @@ bool offer_save() {
   block_after_save();
   return true;
 }
+
+namespace {
 
 // The closing steps of EXIT after its confirmation: the save offer, the
 // settings file, the last lines. Returns false when the run goes on (a save

@@ -10,6 +10,7 @@
 #include "create/findname.h"
 #include "create/program_text.h"
 #include "data/dyadstore.h"
+#include "data/new_names.h"
 #include "kebo_limits.h"
 #include "options.h"
 #include "platform/console.h"
@@ -39,15 +40,16 @@ int name_in(const std::string& NAME, std::span<const std::string> CAPSNAME, int 
 
 namespace create_detail {
 
-std::optional<std::string> ask_name(std::string_view prompt) {
+std::optional<std::string> ask_name(std::string_view prompt, NewName KIND, std::string_view WHAT) {
   for (;;) {
     con().screen_open(prompt);
-    const std::string answer = padded(con().read_line(), NAMELEN);
-    con().log(free_form(std::string(prompt) + answer));
-    const std::string name = trimmed(answer);
-    if (is_exit_word(name)) return std::nullopt;
-    if (is_one_word(name)) return name;
-    con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+    const std::string answer = trimmed(con().read_line());
+    const bool fits = static_cast<int>(answer.size()) <= NAMELEN;
+    con().log(free_form(std::string(prompt) + (fits ? padded(answer, NAMELEN) : answer)));
+    if (is_exit_word(answer)) return std::nullopt;
+    const std::string refusal = new_name_refusal(answer, KIND, WHAT);
+    if (refusal.empty()) return answer;
+    con().both(free_form(refusal));
   }
 }
 
@@ -60,7 +62,8 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
   // A variable's name is unique in the store, case aside: a name another
   // variable has is refused and asked again. EXIT leaves: nothing is made.
   for (;;) {
-    const std::optional<std::string> name = create_detail::ask_name("Variable Name: ");
+    const std::optional<std::string> name = create_detail::ask_name(
+        "Variable Name: ", MENUMODE ? NewName::MenuEntry : NewName::Variable, MENUMODE ? "the new effect" : "the new variable");
     if (!name) {
       IERR = true;
       return;

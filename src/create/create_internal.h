@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/new_names.h"
 #include "platform/text_tokens.h"
 
 namespace kebo::create_detail {
@@ -35,10 +36,12 @@ inline bool signed_digits(std::string_view s, long long limit, int& value) {
 namespace kebo::create_detail {
 
 // Asks for a name after PROMPT (screen, line left open) and echoes PROMPT and
-// the answer's first 8 characters into the log; the name is the first 8
-// characters without trailing blanks. An empty name, or one holding a blank,
-// is refused and asked again: a data file's names line splits at blanks.
-// The word EXIT (case aside) leaves: no name, and nothing is made.
-std::optional<std::string> ask_name(std::string_view prompt);
+// the answer into the log (an answer of up to 8 characters padded to 8). The
+// name is the answer without trailing blanks; one that new_name_refusal
+// refuses for KIND (empty, holding a blank, longer than 8 characters, and
+// for a variable a comma or a leading "$") is refused with its line and
+// asked again, never cut. WHAT names the thing made in that line. The word
+// EXIT (case aside) leaves: no name, and nothing is made.
+std::optional<std::string> ask_name(std::string_view prompt, NewName KIND, std::string_view WHAT);
 
 }  // namespace kebo::create_detail

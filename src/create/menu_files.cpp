@@ -142,7 +142,7 @@ void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG)
 }
 
 void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG) {
-  const std::optional<std::string> name = create_detail::ask_name("Combination Name: ");
+  const std::optional<std::string> name = create_detail::ask_name("Combination Name: ", NewName::MenuEntry, "the new combination");
   if (!name) {
     IERR = true;  // EXIT: nothing is made
     return;
@@ -304,7 +304,11 @@ bool append_menu_record(const std::string& name, const std::string& OLD, std::st
   const bool ended = OLD.empty() || OLD.back() == '\n';
   const WholeWrite done =
       write_whole_file(name, [&](std::ostream& out) { out << OLD << (ended ? "" : "\n") << record.str(); });
-  if (done == WholeWrite::Done) return true;
+  if (done == WholeWrite::Done) {
+    const bool combination = (!PROG.empty() && PROG[0] == COMBINATION_MARK) || upper(name) == upper(COMBINATIONS_MENU);
+    con().both(free_form(added_to_menu_line(combination, VNAME, name)));
+    return true;
+  }
   bool ierr = false;
   ERRMESS(SAVE_FAILED, ierr);
   con().both(free_form("Not added: " + name + " is as it was."));

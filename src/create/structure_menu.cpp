@@ -19,6 +19,7 @@
 #include "create/runprog.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/new_names.h"
 #include "fit/simplex.h"
 #include "options.h"
 #include "platform/console.h"
@@ -199,7 +200,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     std::string name;
     for (;;) {
       con().screen_open(" > ");
-      const std::string answer = trimmed(con().read_text(NAMELEN));
+      const std::string answer = trimmed(con().read_line());
       con().log(free_form(" > " + answer));
       if (is_exit_word(answer)) {
         // EXIT leaves: the variable just computed is not kept.
@@ -210,8 +211,10 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
         return true;
       }
       name = answer.empty() ? defname : answer;
-      if (!is_one_word(name)) {
-        con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+      // A longer name is refused, not cut: cut, it would not be the name typed.
+      const std::string refusal = new_name_refusal(name, NewName::Variable, "the new variable");
+      if (!refusal.empty()) {
+        con().both(free_form(refusal));
         continue;
       }
       // The proposed name too is refused when another variable has it.
@@ -226,6 +229,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, st.NVARS) = DATAOPTS.MISSVAL;
     DATASET.DATACHANGED = true;
     C.MENUSHOWN = true;
+    con().both(free_form(made_from_effect_line(st.NVARS, name, ename, bname)));
     return true;
   }
 }

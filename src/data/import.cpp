@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "console/typed_fields.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/new_names.h"
+#include "data/result_file.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
@@ -56,8 +59,8 @@ void stop_with(const std::string& text, bool& IERR) {
 
 // One whole number typed after " ? ": blank lines are passed over, and an
 // answer that is not a whole number is refused and asked again. The log gets
-// " ? " and the number.
-int ask_integer(const std::string& question) {
+// " ? " and the number. EXIT leaves: no number.
+std::optional<int> ask_integer(const std::string& question) {
   for (;;) {
     con().both(free_form(question));
     con().screen_open(" ? ");
@@ -65,6 +68,10 @@ int ask_integer(const std::string& question) {
     do {
       answer = trimmed(con().read_line());
     } while (answer.empty());
+    if (is_exit_word(answer)) {
+      con().log(free_form(" ? ", answer));
+      return std::nullopt;
+    }
     if (std::optional<int> v = read_I_field(answer); v && answer.find(' ') == std::string::npos) {
       con().log(free_form(" ? ", *v));
       return *v;
@@ -90,23 +97,37 @@ int name_taken(const std::string& caps, bool append, const std::vector<std::stri
 }
 
 // A name another variable has already cannot be chosen by name afterwards,
-// nor one with a name_fault (a comma, a leading "$"): it is refused and
-// another asked, until one is free (1 to 8 characters without blanks).
-void make_name_unique(std::string& name, bool append, const std::vector<std::string>& imported) {
+// nor one new_name_refusal refuses (empty, holding a blank, longer than 8
+// characters, a comma, a leading "$"): it is refused and another asked,
+// until one is free. False when EXIT is typed: nothing is imported.
+bool make_name_unique(std::string& name, bool append, const std::vector<std::string>& imported) {
   const std::string what = "the imported variable";
   for (;;) {
-    const std::string fault = name_fault(name);
-    const int v = fault.empty() ? name_taken(upper(name), append, imported) : 0;
-    if (fault.empty() && v == 0) return;
-    con().both(free_form(fault.empty() ? name_taken_line(name, v, what) : name_fault_line(name, fault, what)));
-    for (;;) {
-      con().screen_open(" > ");
-      name = trimmed(con().read_text(NAMELEN));
-      con().log(free_form(" > " + name));
-      if (is_one_word(name)) break;
-      con().both(free_form("A name needs 1 to 8 characters without blanks; please type it again."));
+    std::string refusal = new_name_refusal(name, NewName::Variable, what);
+    if (refusal.empty()) {
+      const int v = name_taken(upper(name), append, imported);
+      if (v == 0) return true;
+      refusal = name_taken_line(name, v, what);
     }
+    con().both(free_form(refusal));
+    con().screen_open(" > ");
+    name = trimmed(con().read_line());
+    con().log(free_form(" > " + name));
+    if (is_exit_word(name)) return false;
   }
+}
+
+// The groups of the store that can be analysed.
+int usable_groups() {
+  int n = 0;
+  for (int g = 1; g <= MAXGROUPS; ++g) n += DATASET.GROUPIN[at(g)] ? 1 : 0;
+  return n;
+}
+
+// EXIT at a question of the import: the store is as before.
+ImportEnd left_unchanged() {
+  con().both(free_form("Nothing is imported; the data are as before."));
+  return ImportEnd::Unchanged;
 }
 
 // One variable as read from its files.
@@ -153,8 +174,9 @@ class VariableReader {
     rows_ = 0;
     var.values.assign(1, 0.0);
     int g = 0;
-    std::string shortname;
+    std::string shortname, last_file;
     int files_read = 0;
+    std::vector<bool> found_group(static_cast<std::size_t>(std::max(highgp, 0)) + 1, false);
     for (;;) {
       const int base = rows_;
       ++g;
@@ -180,6 +202,8 @@ class VariableReader {
       ReadEnd file = read_file(name, g, base, var);
       if (file != ReadEnd::Whole) return file;
       ++files_read;
+      last_file = name;
+      if (s_.series) found_group[at(g)] = true;
       if (s_.series) continue;
       if (!ask_another("Input another group? (default=No)")) break;
     }
@@ -189,9 +213,16 @@ class VariableReader {
                 ierr_);
       return ReadEnd::Left;
     }
+    if (s_.series && files_read < highgp) con().both(free_form(series_found_line(IMPORT_MEMORY.ROOT, found_group)));
     if (!s_.series) {
       s_.ngroups = g;
-      var.name = variable_name(base_name(shortname));
+      const std::string whole = trimmed(base_name(shortname));
+      var.name = variable_name(whole);
+      // A name made from a longer file name is said, not cut without a word.
+      if (var.name != whole) {
+        con().both(free_form("The variable read from " + base_name(last_file) + " is called " + var.name +
+                             ": a name has at most " + std::to_string(NAMELEN) + " characters, without blanks."));
+      }
     } else {
       s_.ngroups = std::max(highgp, 0);
       var.name = variable_name(IMPORT_MEMORY.ROOT);
@@ -403,9 +434,40 @@ bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES) {
   return true;
 }
 
+std::string series_found_line(const std::string& ROOT, const std::vector<bool>& FOUND) {
+  const int high = static_cast<int>(FOUND.size()) - 1;
+  int found = 0;
+  std::vector<std::pair<int, int>> runs;  // groups without a file, as first and last of each run
+  for (int g = 1; g <= high; ++g) {
+    if (FOUND[at(g)]) {
+      ++found;
+    } else if (!runs.empty() && runs.back().second == g - 1) {
+      runs.back().second = g;
+    } else {
+      runs.emplace_back(g, g);
+    }
+  }
+  std::string line = trimmed(ROOT) + ": " + std::to_string(found) + " of " + std::to_string(high) + " files found";
+  if (runs.empty()) return line;
+  const bool one = runs.size() == 1 && runs[0].first == runs[0].second;
+  line += one ? "; group " : "; groups ";
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (k > 0) line += k + 1 == runs.size() ? " and " : ", ";
+    line += std::to_string(runs[k].first);
+    if (runs[k].second != runs[k].first) line += " to " + std::to_string(runs[k].second);
+  }
+  return line + (one ? " has no values" : " have no values");
+}
+
 int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }
 
-ImportEnd IMPORT(bool& IERR) {
+std::string replaced_changes_line(int NVARS, int NGROUPS) {
+  return "The data in memory (" + count_of(NVARS, "variable", "variables") + " in " +
+         count_of(NGROUPS, "group", "groups") +
+         ") have changes that are not saved; they are lost when the data are replaced, unless saved first.";
+}
+
+ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE) {
   DyadStor& st = DYADSTOR;
   Staging s;
   if (!DATASET.NODATA) {
@@ -418,11 +480,18 @@ ImportEnd IMPORT(bool& IERR) {
     } else {
       const std::string warning = free_form("Doing this will erase current data file!");
       const std::string proceed = free_form("Proceed? (Y-default/N)");
+      // The file is not erased: what the replacement loses is the changes
+      // not saved, which are offered a save as NEW does.
+      const bool changed = DATASET.DATACHANGED;
+      const std::string lost = free_form(replaced_changes_line(st.NVARS, usable_groups()));
       con().screen(warning);
+      if (changed) con().screen(lost);
       con().screen(proceed);
       con().log(warning);
+      if (changed) con().log(lost);
       con().log(proceed);
       if (!ASK(/*DEFAULT=*/true)) return ImportEnd::Unchanged;
+      if (changed && OFFER_SAVE && !OFFER_SAVE()) return left_unchanged();
     }
   }
   if (s.append) {
@@ -454,6 +523,7 @@ ImportEnd IMPORT(bool& IERR) {
         con().both(free_form("What is the variable name at root of file names?"));
         con().screen_open(" > ");
         root = trimmed(con().read_line());
+        if (is_exit_word(root)) return left_unchanged();
         if (root.find('/') != std::string::npos) {
           con().both(free_form("The root cannot hold \"/\"; the files are looked for in the current folder."));
           continue;
@@ -463,7 +533,9 @@ ImportEnd IMPORT(bool& IERR) {
       }
       IMPORT_MEMORY.ROOT = root;
       for (;;) {
-        highgp = ask_integer("What is highest group number?");
+        const std::optional<int> typed = ask_integer("What is highest group number?");
+        if (!typed) return left_unchanged();
+        highgp = *typed;
         if (highgp <= IMPORT_MAXGROUP) break;
         ERRMESS(132, IERR);
       }
@@ -474,7 +546,7 @@ ImportEnd IMPORT(bool& IERR) {
     if (end == ReadEnd::Error) break;
     std::vector<std::string> imported;
     for (const Variable& d : s.done) imported.push_back(d.name);
-    make_name_unique(var.name, s.append, imported);
+    if (!make_name_unique(var.name, s.append, imported)) return left_unchanged();
     s.done.push_back(std::move(var));
     if (s.series) break;
     if (!VariableReader::ask_another("Input another variable? (default=No)")) {

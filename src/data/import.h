@@ -12,6 +12,7 @@
 // diagonals). Persons are numbered on over the groups of one variable.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ constexpr int IMPORT_MAXGROUP = LASTGROUP;
 // The values of one matrix line; false when a value cannot be read (a TAB,
 // a point or a letter in it, or more than 9 characters), which is error 186.
 bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES);
+
+// The screen and log line of a series import that found only some of its
+// files: FOUND[g] (g = 1 to the highest group number; element 0 unused)
+// tells whether group g's file was found. "FQ: 2 of 7 files found; groups 3
+// to 7 have no values"; groups without a file are listed as runs ("groups
+// 2, 4 and 6 to 7", "group 3 has no values").
+std::string series_found_line(const std::string& ROOT, const std::vector<bool>& FOUND);
 
 // The alter of the K-th value (from 1) on the line of the group's ROW-th
 // person (from 1): K itself with diagonals present, otherwise the K-th
@@ -53,9 +61,18 @@ enum class ImportEnd {
   Appended,   // the imported variables follow the store's own
 };
 
-// IMPORT(IERR): the import dialogue over the dyad store (DYADSTOR, DATASET,
-// DATAOPTS). With data loaded it asks whether to
-// replace or append (A); a replacement must be confirmed ("Proceed?").
+// IMPORT(IERR, OFFER_SAVE): the import dialogue over the dyad store
+// (DYADSTOR, DATASET, DATAOPTS). With data loaded it asks whether to
+// replace or append (A); a replacement must be confirmed ("Proceed?"). When
+// the data in memory have changes not saved (DATACHANGED), the warning says
+// so (replaced_changes_line) and, once confirmed, OFFER_SAVE (the save offer
+// of NEW and EXIT) runs; when it returns false (a save that failed) nothing
+// is imported. EXIT at the root, at "What is highest group number?" or at a
+// variable's name question leaves with nothing imported ("Nothing is
+// imported; the data are as before."). A series that finds only some of its
+// files says which groups have no values (series_found_line, screen and
+// log). A single-mode variable named from a file name longer than 8
+// characters (or holding blanks) is said with the name it is given.
 // Then series mode (root + group number + ".dat", one variable, files 1 to
 // the highest group number asked) or single mode (each group's file named,
 // further groups and variables on request, then the missing value).
@@ -67,8 +84,9 @@ enum class ImportEnd {
 // by one (else 171 and 179); records it does not reach get the missing
 // value. A series of which not one file is found changes nothing either
 // (said on screen and log). A variable whose name another variable has
-// (the store's, when appending, or one imported before), or that holds a
-// comma or starts with "$" (name_fault), gets another name asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
+// (the store's, when appending, or one imported before), or that
+// new_name_refusal refuses (longer than 8 characters, a comma, a leading
+// "$"), gets another name asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
 // (blanks turned into "_"), the self-pair values, HIGHGP and LOWGP; a
 // replacement also clears ERRGP and the store's records before. Self values
 // are kept only for a variable whose diagonals are preserved: DIAGREAD marks
@@ -77,6 +95,12 @@ enum class ImportEnd {
 // DIAGPRESERVED tells that some variable has kept ones. IERR (out) is set by
 // any error message. The caller marks the data as changed and checks it
 // (not done here).
-ImportEnd IMPORT(bool& IERR);
+ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE = {});
+
+// The line shown with "Doing this will erase current data file!" when the
+// data in memory have changes not saved: "The data in memory (5 variables in
+// 3 groups) have changes that are not saved; they are lost when the data are
+// replaced, unless saved first."
+std::string replaced_changes_line(int NVARS, int NGROUPS);
 
 }  // namespace kebo

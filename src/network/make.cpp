@@ -35,7 +35,6 @@ namespace {
 
 constexpr int LD = 120;
 constexpr int NOT_RECOGNIZED = 110;  // "Command not recognized."
-constexpr int CANNOT_WRITE = 181;
 constexpr int MNEMONIC_WIDTH = 8;  // characters of the file names' mnemonic
 constexpr int LISTING_LIMIT = 60;  // persons from which a listing is left out
 
@@ -180,11 +179,11 @@ bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTA
 
 // A file MAKE must not replace: a file of the data in use (refused by
 // protected_name), or any other name in use that MAKE did not make in this
-// run (a matrix file the data were imported from, a data file with or
-// without its count line, a folder), which is error 181 with its name. A
-// file whose name differs only in letter case counts as the same file, as
-// for every name the user types. Either way the other files and groups
-// follow.
+// run (a matrix file the data were imported from, a file of an earlier run,
+// a data file with or without its count line, a folder), which is said in
+// one line (not_written_over_line). A file whose name differs only in letter
+// case counts as the same file, as for every name the user types. Either way
+// the other files and groups follow.
 bool refused(const MakeMemory& M, const std::string& name) {
   std::string held;
   if (name_in_use(name)) {
@@ -194,9 +193,8 @@ bool refused(const MakeMemory& M, const std::string& name) {
   }
   if (protected_name(held.empty() ? name : held)) return true;
   if (held.empty() || M.MADE.count(held) > 0) return false;
-  bool e = false;
-  ERRMESS(CANNOT_WRITE, e);
-  con().both(free_form(held));
+  ERRBEEP();
+  con().both(free_form(not_written_over_line(held, !file_exists(held))));
   return true;
 }
 
@@ -293,6 +291,10 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     con().screen_open(" > ");
     word = trimmed(con().read_line());
     con().log(" > " + word);
+    if (is_exit_word(word)) {  // EXIT leaves: no file is named after it
+      note("No file was made.");
+      return;
+    }
     // A longer word is refused, not cut: the files would be named otherwise.
     if (!FITS_FIELD(word, MNEMONIC_WIDTH, "A mnemonic", /*LOGGED=*/true)) continue;
     if (!has_folder_part(word)) break;

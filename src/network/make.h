@@ -39,8 +39,10 @@ void SETTRANDEF(double& A, double& B, double& C);
 // ".." is refused and asked again. A file of the data in use
 // (protected_name) is never written; any other name already in use is
 // replaced only when MAKE made that file in this run (MEM.MADE), and
-// otherwise refused with error 181 and its name, so that the matrix files
-// the data were imported from and other data files stay as they are. The
+// otherwise refused with one line (not_written_over_line: the file is there
+// already and was not made in this run), so that the matrix files the data
+// were imported from, files of earlier runs and other data files stay as
+// they are. EXIT at the file-name word leaves with no file made. The
 // raw and DL files are written whole (write_whole_file): a failed write is
 // error 181 with the name and leaves the file as it was.
 void SPITFILE(MakeMemory& MEM, MainOpts& OPTS, bool BYNAME, double VERSION, const DataSet& NODETABLE, bool& HASTAIL,

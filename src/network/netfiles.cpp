@@ -17,6 +17,12 @@ GroupFileNames group_file_names(std::string_view WORD, int G) {
   return names;
 }
 
+std::string not_written_over_line(std::string_view NAME, bool FOLDER) {
+  const std::string name(NAME);
+  if (FOLDER) return name + " is a folder, so no file of that name can be written.";
+  return name + " is there already and was not made in this run, so it is not written over.";
+}
+
 std::vector<std::string> node_labels(const int* EGO, const int* ALTER, int FIRSTDY, int N) {
   std::vector<std::string> labels;
   if (N < 1) return labels;

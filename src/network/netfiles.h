@@ -22,6 +22,13 @@ struct GroupFileNames {
 };
 GroupFileNames group_file_names(std::string_view WORD, int G);
 
+// The line that says why MAKE does not write NAME, a name in use that it did
+// not make in this run: "SALES3.dat is there already and was not made in this
+// run, so it is not written over." or, for a folder (FOLDER), "SALES3.dat is
+// a folder, so no file of that name can be written." (free-form text without
+// its leading blank).
+std::string not_written_over_line(std::string_view NAME, bool FOLDER);
+
 // The node labels of a group: "P" and the person identifier, the ego of the
 // group's first record first, then the alters of its first N-1 records. EGO
 // and ALTER are indexed from 1 (the store's arrays), FIRSTDY the group's first

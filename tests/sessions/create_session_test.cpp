@@ -71,9 +71,10 @@ TEST(CreateCommand, XTransposedPlusYIsSavedOnEveryRecord) {
   EXPECT_TRUE(has_blocks(
       r.log(), {{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
                  " Variable Name: xty     ", " Begin instructions; terminate with END", " >> $X", " >> T", " >> $Y",
-                 " >> +", " >> END", padded("Debug execute stack routine?", 80), "  ?  ", ANOTHER, "  ? y"},
+                 " >> +", " >> END", padded("Debug execute stack routine?", 80), "  ?  ", " Made variable 4, xty.",
+                 ANOTHER, "  ? y"},
                 {" Variable Name: sev     "},
-                {ANOTHER, "  ?  "}}));
+                {" Made variable 5, sev.", ANOTHER, "  ?  "}}));
   const std::string saved = r.files["fix.dat"];
   EXPECT_TRUE(saved.starts_with("$NVAR:  5\nGroup    Ego      Alter    X        Y        AGE      xty      sev"));
   // R: t(X) + Y per group, in record order; the missing X gives the code.
@@ -127,7 +128,7 @@ TEST(CreateCommand, OneProgramPerVariable) {
   const std::string no_inverse = numbered(" ERROR #221: Unable to invert matrix.");
   EXPECT_TRUE(has_blocks(r.log(), {{" >> INV", " >> END"},
                                    {" >> EGO", " >> INV", " >> END"},
-                                   {no_inverse, no_inverse, ANOTHER},
+                                   {no_inverse, no_inverse, " Made variable 6, V3.", ANOTHER},
                                    {" >> @EFF", " Note: existence of reference not checked until runtime."}}));
   const std::string saved = r.files["fix.dat"];
   for (std::size_t k = 0; k < cases.size(); ++k) {
@@ -251,7 +252,8 @@ TEST(CreateCommand, CombinationsAreAppendedToCombMnu) {
   EXPECT_TRUE(has_blocks(r.log(), {{ASK_COMBINATION, "  ? y", " Combination Name: pair    "},
                                    {" Descriptive Label (45 characters or less)?", "  > " + label45 + "M",
                                     numbered(" ERROR #120: Too long; keep at 45 chars or less."),
-                                    " Descriptive Label (45 characters or less)?", "  > " + label45, ANOTHER}}));
+                                    " Descriptive Label (45 characters or less)?", "  > " + label45,
+                                    " Added the combination second to comb.mnu.", ANOTHER}}));
   // Only combinations were made: the data did not change.
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
 }

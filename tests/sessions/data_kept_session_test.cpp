@@ -191,7 +191,10 @@ int count_of(const std::string& text, const std::string& part) {
 }
 
 TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
-  const std::string error = numbered_line(181, "Unable to save file; it may be in use.");
+  // The line of a name in use that MAKE did not make in this run.
+  auto kept = [](const std::string& name) {
+    return " " + name + " is there already and was not made in this run, so it is not written over.";
+  };
   {
     SCOPED_TRACE("MAKE RAW DL with the offered word after a series IMPORT");
     // FRIEND1.dat and FRIEND2.dat were imported; MAKE's word is FRIEND.
@@ -203,9 +206,9 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     EXPECT_EQ(r.files["FRIEND1.dat"], s.files["FRIEND1.dat"]);
     EXPECT_EQ(r.files["FRIEND2.dat"], s.files["FRIEND2.dat"]);
     EXPECT_TRUE(has_blocks(r.log(), {{" Or press <CR> to use FRIEND."},
-                                     {error, " FRIEND1.dat"},
+                                     {kept("FRIEND1.dat")},
                                      {" DL file written to FRIEND1.dl (3 persons)."},
-                                     {error, " FRIEND2.dat"},
+                                     {kept("FRIEND2.dat")},
                                      {" DL file written to FRIEND2.dl (2 persons)."}}))
         << r.log();
     EXPECT_TRUE(r.files["FRIEND1.dl"].starts_with(" dl n= 3\n"));
@@ -233,7 +236,7 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     EXPECT_EQ(r.files["sales12.dl"], theirs);
     EXPECT_EQ(r.files.count("SALES12.dl"), 0u);
     EXPECT_EQ(r.files["SALES12.dat"], "0 1 \n0 0 \n");  // by hand: 4->5 is 1, 5->4 is 0
-    const std::vector<std::string> raw3 = {error, " SALES3.dat"}, dl12 = {error, " sales12.dl"};
+    const std::vector<std::string> raw3 = {kept("SALES3.dat")}, dl12 = {kept("sales12.dl")};
     const std::vector<std::string> made_dl3 = {" DL file written to SALES3.dl (3 persons)."};
     const std::vector<std::string> made_raw12 = {" Raw matrix written to SALES12.dat (2 rows)."};
     // The second MAKE replaces the files the first one made, and says so.
@@ -242,7 +245,8 @@ TEST(DataKept, MakeReplacesNoFileItDidNotMakeInThisRun) {
     const std::vector<std::string> remade_raw12 = {" Raw matrix written to SALES12.dat (2 rows)" + again};
     EXPECT_TRUE(has_blocks(r.log(), {raw3, made_dl3, made_raw12, dl12, raw3, remade_dl3, remade_raw12, dl12}))
         << r.log();
-    EXPECT_EQ(count_of(r.log(), error), 4);
+    EXPECT_EQ(count_of(r.log(), "is there already"), 4);
+    EXPECT_EQ(r.log().find("ERROR #181"), std::string::npos);
   }
 }
 

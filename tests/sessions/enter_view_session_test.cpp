@@ -254,7 +254,10 @@ TEST(ImportSession, SingleModeErrorsAndRefusals) {
                            {E113},
                            {numbered_line(171, "Fatal Error:  Network differs in size from first for this group."),
                             numbered_line(179, "Miscellaneous File Error.")},
-                           {" Doing this will erase current data file!", " Proceed? (Y-default/N)", "  ? n"},
+                           {" Doing this will erase current data file!",
+                            " The data in memory (1 variable in 1 group) have changes that are not saved; they are "
+                            "lost when the data are replaced, unless saved first.",
+                            " Proceed? (Y-default/N)", "  ? n"},
                            {" New data file saved."},
                            {" Enter the missing value for all data now.", " (You must enter something!)",
                             " Missing value set to :   -9"}}));

@@ -161,7 +161,7 @@ TEST(ImportSession, ANameAnotherVariableHasIsRefusedAndAskedAgain) {
   EXPECT_TRUE(has_blocks(
       r.log(),
       {{" The name like is that of variable 1 already; type another name for the imported variable.", "  > TRUST",
-        " The name TRUST is that of variable 2 already; type another name for the imported variable.", "  > two word",
+        " The name TRUST is that of variable 2 already; type another name for the imported variable.", "  > two words",
         " A name needs 1 to 8 characters without blanks; please type it again.", "  > tie"},
        {" Grp  Ego  Alter     tie"}}));
   EXPECT_EQ(r.files["out.dat"],

@@ -741,8 +741,8 @@ TEST(MakeCommand, FileNameWords) {
   // names from data (S_LES). A typed word is a plain name: one holding a
   // folder part is refused with one line and asked again. Then the word W:
   // W3.dat is a folder (it cannot be written) and W3.kp holds a data set (it
-  // is not replaced): error 181 with the name for each, no note, and group
-  // 12's files all the same.
+  // is not replaced): one line for each, saying why it is not written, and
+  // group 12's files all the same.
   std::string data = FIXTURE;
   data.replace(data.find("SALES"), 5, "S*LES");
   const std::string held = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
@@ -756,7 +756,6 @@ TEST(MakeCommand, FileNameWords) {
     EXPECT_EQ(r.files.count(name), 1u) << name;
   EXPECT_EQ(r.files["W3.kp"], held);
   EXPECT_EQ(r.files["W12.dat"], r.files["S_LES12.dat"]);
-  const std::string error = numbered_line(181, "Unable to save file; it may be in use.");
   const std::string refusal = " The files are made in the current folder; the name may not hold /, \\ or ..";
   const std::vector<std::string> asked = {" Choose a mneumonic (8 char or less) for the file names",
                                           " Or press <CR> to use S*LES.", " "};
@@ -769,8 +768,8 @@ TEST(MakeCommand, FileNameWords) {
                                    {" > W\\x", refusal},
                                    asked,
                                    {" > W"},
-                                   {error, " W3.dat"},
-                                   {error, " W3.kp"},
+                                   {" W3.dat is a folder, so no file of that name can be written."},
+                                   {" W3.kp is there already and was not made in this run, so it is not written over."},
                                    {" Raw matrix written to W12.dat (5 rows)."},
                                    {" KrackPlot file written to W12.kp (5 nodes)."},
                                    {" *** MAIN MENU ***"}}))
@@ -793,8 +792,8 @@ TEST(MakeCommand, AKrackPlotFileThatCannotBeWrittenIsReportedBeforeThePicture) {
   s.folders = {"SALES3.kp"};
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has_blocks(
-      r.log(), {{numbered_line(181, "Unable to save file; it may be in use."), " SALES3.kp"}, {" Input ended."}}))
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" SALES3.kp is a folder, so no file of that name can be written."}, {" Input ended."}}))
       << r.log();
 }
 
