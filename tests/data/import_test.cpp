@@ -337,3 +337,204 @@ TEST_F(Import, TwoVariablesOfOneRunMayNotShareAName) {
 
 }  // namespace
 }  // namespace kebo
+
+namespace kebo {
+namespace {
+
+TEST_F(Import, ExitAtTheRootTheGroupCountOrTheNameLeavesWithNothingImported) {
+  write("old1.dat", "0 7\n8 0\n");  // its root is the store's own name: the name is asked
+  write("g1.dat", "0 7\n8 0\n");
+  struct Case {
+    const char* what;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"EXIT at the root", "R\ny\ny\nEXIT\n"},
+      {"exit at the root, appending", "A\ny\n exit \n"},
+      {"EXIT at the highest group number", "R\ny\ny\ng\nEXIT\n"},
+      {"EXIT after a refused group number", "A\ny\ng\n100\nExit\n"},
+      {"EXIT at the name of a taken root", "A\ny\nold\n1\n\n\nEXIT\n"},
+      {"EXIT after a refused long name", "A\ny\nold\n1\n\n\nfriendship9\nexit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    old_store();
+    ScriptConsole script(c.typed);
+    bool ierr = false;
+    EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+    expect_old_store();
+    EXPECT_EQ(DYADSTOR.CAPSNAME[2], "");  // no variable named EXIT
+    EXPECT_TRUE(has(script.log_lines(), " Nothing is imported; the data are as before."));
+    EXPECT_NE(script.screen_text().find(" Nothing is imported; the data are as before.\n"), std::string::npos);
+    EXPECT_FALSE(DATAOPTS.DIAGMISS);
+  }
+}
+
+TEST_F(Import, ALongNameAtTheNameQuestionIsRefusedWholeAndAskedAgain) {
+  old_store();
+  write("old1.dat", "0 7\n8 0\n");
+  // The root is taken; friendship9 (11 characters) and MUTUALITY (9) are
+  // refused, $X and A,B have faults, friends8 (8) is taken whole.
+  ScriptConsole script("A\ny\nold\n1\n\n\nfriendship9\nMUTUALITY\n$X\nA,B\nfriends8\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Appended);
+  EXPECT_EQ(DATASET.VARNAME[2], "friends8");
+  EXPECT_EQ(DYADSTOR.CAPSNAME[2], "FRIENDS8");
+  const std::string what = "; type another name for the imported variable.";
+  for (const std::string& line : std::vector<std::string>{
+           " The name friendship9 has 11 characters; a name has at most 8. Type another name for the imported variable.",
+        "  > friendship9",
+        " The name MUTUALITY has 9 characters; a name has at most 8. Type another name for the imported variable.",
+        " The name $X starts with $, so CREATE cannot use it" + what,
+        " The name A,B holds a comma, so no list of names can choose it" + what, "  > friends8"}) {
+    EXPECT_TRUE(has(script.log_lines(), line)) << line;
+  }
+}
+
+TEST_F(Import, ChangedDataAreOfferedTheSaveBeforeAReplacement) {
+  write("g1.dat", "0 7 1\n8 0 1\n1 1 0\n");
+  const std::string lost =
+      " The data in memory (1 variable in 1 group) have changes that are not saved; they are lost when the data are "
+      "replaced, unless saved first.";
+  struct Case {
+    const char* what;
+    bool changed;        // DATACHANGED before the import
+    const char* typed;
+    bool save_done;      // what the offer returns
+    bool offered;        // the offer ran
+    ImportEnd end;
+  };
+  const Case cases[] = {
+      {"changed, replaced, saved", true, "R\ny\ny\ng\n1\n\n\n", true, true, ImportEnd::Replaced},
+      {"changed, replaced by default", true, "\n\ny\ng\n1\n\n\n", true, true, ImportEnd::Replaced},
+      {"changed, the save failed", true, "R\ny\ny\ng\n1\n\n\n", false, true, ImportEnd::Unchanged},
+      {"changed, declined", true, "R\nn\n", true, false, ImportEnd::Unchanged},
+      {"changed, appended", true, "A\ny\nx\n1\n\n\n", true, false, ImportEnd::Appended},
+      {"unchanged, replaced", false, "R\ny\ny\ng\n1\n\n\n", true, false, ImportEnd::Replaced},
+  };
+  write("x1.dat", "0 7\n8 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    old_store();
+    DATASET.DATACHANGED = c.changed;
+    ScriptConsole script(c.typed);
+    int calls = 0;
+    bool asked_first = false;
+    auto offer = [&] {
+      ++calls;
+      asked_first = has(script.log_lines(), " Proceed? (Y-default/N)");
+      return c.save_done;
+    };
+    bool ierr = false;
+    const ImportEnd end = IMPORT(ierr, offer);
+    const std::string typed = c.typed;
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(calls, c.offered ? 1 : 0);
+    if (c.offered) {
+      EXPECT_TRUE(asked_first);  // the offer follows the confirmation
+    }
+    if (end == ImportEnd::Unchanged) expect_old_store();
+    // The warning says what is lost only when something is; on the screen and
+    // in the log it stands between the warning and the question.
+    const bool replacing = !typed.starts_with("A");
+    const bool said = c.changed && replacing;
+    EXPECT_EQ(has(script.log_lines(), lost), said);
+    const std::string screen = script.screen_text();
+    EXPECT_EQ(screen.find(" Doing this will erase current data file!\n" + lost + "\n Proceed? (Y-default/N)\n") !=
+                  std::string::npos,
+              said)
+        << screen;
+    if (!c.save_done && c.offered) {
+      EXPECT_TRUE(has(script.log_lines(), " Nothing is imported; the data are as before."));
+    }
+  }
+}
+
+TEST_F(Import, ASeriesThatFindsSomeFilesSaysWhichGroupsHaveNoValues) {
+  write("FQ1.dat", "0 1\n1 0\n");
+  write("FQ2.dat", "0 1\n1 0\n");
+  ScriptConsole script("y\nFQ\n7\n\n\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+  const std::string line = " FQ: 2 of 7 files found; groups 3 to 7 have no values";
+  EXPECT_NE(script.screen_text().find(line + "\n"), std::string::npos);
+  EXPECT_TRUE(has(script.log_lines(), line));
+  // Every file found: no such line.
+  ScriptConsole all("y\nFQ\n2\n\n\n");
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+  EXPECT_EQ(all.screen_text().find("files found"), std::string::npos);
+}
+
+TEST(ImportSeriesLine, ByHand) {
+  struct Case {
+    std::vector<bool> found;  // from group 1
+    const char* line;
+  };
+  const Case cases[] = {
+      {{true, true, false, false, false, false, false}, "FQ: 2 of 7 files found; groups 3 to 7 have no values"},
+      {{true, false, true}, "FQ: 2 of 3 files found; group 2 has no values"},
+      {{true, false, true, false, true, false}, "FQ: 3 of 6 files found; groups 2, 4 and 6 have no values"},
+      {{false, false, true, false}, "FQ: 1 of 4 files found; groups 1 to 2 and 4 have no values"},
+      {{true, true}, "FQ: 2 of 2 files found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<bool> found = {false};
+    found.insert(found.end(), c.found.begin(), c.found.end());
+    EXPECT_EQ(series_found_line("FQ", found), c.line);
+  }
+}
+
+// Every pattern of found files for 1 to 9 groups: the line is read back and
+// must give the count found and exactly the groups without a file.
+TEST(ImportSeriesLine, EveryPatternReadsBackToTheGroupsWithoutAFile) {
+  for (int high = 1; high <= 9; ++high) {
+    for (int mask = 0; mask < (1 << high); ++mask) {
+      std::vector<bool> found(static_cast<std::size_t>(high) + 1, false);
+      int count = 0;
+      std::vector<int> missing;
+      for (int g = 1; g <= high; ++g) {
+        found[static_cast<std::size_t>(g)] = (mask >> (g - 1)) & 1;
+        if (found[static_cast<std::size_t>(g)]) {
+          ++count;
+        } else {
+          missing.push_back(g);
+        }
+      }
+      const std::string line = series_found_line("r", found);
+      SCOPED_TRACE(line);
+      const std::string head = "r: " + std::to_string(count) + " of " + std::to_string(high) + " files found";
+      ASSERT_TRUE(line.starts_with(head));
+      std::vector<int> listed;
+      std::string rest = line.substr(head.size());
+      if (missing.empty()) {
+        EXPECT_TRUE(rest.empty());
+        continue;
+      }
+      const std::string tail = missing.size() == 1 ? " has no values" : " have no values";
+      ASSERT_TRUE(rest.ends_with(tail));
+      rest = rest.substr(0, rest.size() - tail.size());
+      ASSERT_TRUE(rest.starts_with(missing.size() == 1 ? "; group " : "; groups "));
+      rest = rest.substr(rest.find(' ', 2) + 1);
+      // Runs "a" or "a to b", separated by ", " and a last " and ".
+      std::size_t at = 0;
+      while (at < rest.size()) {
+        std::size_t end = std::min(rest.find(", ", at), rest.find(" and ", at));
+        const std::string run = rest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const std::size_t to = run.find(" to ");
+        const int a = std::stoi(run.substr(0, to));
+        const int b = to == std::string::npos ? a : std::stoi(run.substr(to + 4));
+        ASSERT_LE(a, b);
+        for (int g = a; g <= b; ++g) listed.push_back(g);
+        if (end == std::string::npos) break;
+        at = end + (rest.compare(end, 2, ", ") == 0 ? 2 : 5);
+      }
+      EXPECT_EQ(listed, missing);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kebo
