@@ -1,5 +1,8 @@
 # `make run` builds an optimised kebo and starts it in DIR, the folder of the
-# data (by default this one, the checkout; a relative DIR is taken from here);
+# data (by default this one, the checkout; a relative DIR is taken from here;
+# make stays KEBO's parent, so a Ctrl-C typed for a DOS command interrupts
+# make as well: ./kebo-run [DIR] builds the same and then starts KEBO in its
+# own place);
 # `make test` builds everything with AddressSanitizer and UBSan in its own
 # folder and runs every test; `make fuzz` builds the fuzz targets with clang
 # and runs each for FUZZ_SECONDS (see fuzz/run).
