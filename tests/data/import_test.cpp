@@ -452,6 +452,35 @@ TEST_F(Import, ChangedDataAreOfferedTheSaveBeforeAReplacement) {
   }
 }
 
+TEST_F(Import, ANameMadeFromALongerFileNameIsSaidWithTheNameItGot) {
+  struct Case {
+    const char* file;
+    const char* name;
+    bool said;  // the name differs from the file's name without its extension
+  };
+  const Case cases[] = {
+      {"friendship9.txt", "friendsh", true},
+      {"my net.txt", "my_net", true},
+      {"abcdefgh.txt", "abcdefgh", false},
+      {"net.txt", "net", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    reset_stores();
+    IMPORT_MEMORY.reset();
+    DATASET.NODATA = true;
+    write(c.file, "0 1\n2 0\n");
+    ScriptConsole script("\n\n\n" + std::string(c.file) + "\n\n\n-99\n");
+    bool ierr = false;
+    EXPECT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+    EXPECT_EQ(DATASET.VARNAME[1], c.name);
+    const std::string line = " The variable read from " + std::string(c.file) + " is called " + c.name +
+                             ": a name has at most 8 characters, without blanks.";
+    EXPECT_EQ(has(script.log_lines(), line), c.said);
+    EXPECT_EQ(script.screen_text().find(line + "\n") != std::string::npos, c.said);
+  }
+}
+
 TEST_F(Import, ASeriesThatFindsSomeFilesSaysWhichGroupsHaveNoValues) {
   write("FQ1.dat", "0 1\n1 0\n");
   write("FQ2.dat", "0 1\n1 0\n");
