@@ -62,8 +62,9 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
   // A variable's name is unique in the store, case aside: a name another
   // variable has is refused and asked again. EXIT leaves: nothing is made.
   for (;;) {
-    const std::optional<std::string> name = create_detail::ask_name(
-        "Variable Name: ", MENUMODE ? NewName::MenuEntry : NewName::Variable, MENUMODE ? "the new effect" : "the new variable");
+    const std::optional<std::string> name =
+        create_detail::ask_name("Variable Name: ", MENUMODE ? NewName::MenuEntry : NewName::Variable,
+                                MENUMODE ? "the new effect" : "the new variable");
     if (!name) {
       IERR = true;
       return;

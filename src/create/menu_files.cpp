@@ -142,7 +142,8 @@ void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG)
 }
 
 void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG) {
-  const std::optional<std::string> name = create_detail::ask_name("Combination Name: ", NewName::MenuEntry, "the new combination");
+  const std::optional<std::string> name =
+      create_detail::ask_name("Combination Name: ", NewName::MenuEntry, "the new combination");
   if (!name) {
     IERR = true;  // EXIT: nothing is made
     return;

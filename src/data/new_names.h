@@ -10,8 +10,8 @@ namespace kebo {
 
 // What a typed name is for.
 enum class NewName {
-  Variable,  // a variable of the store: a list of names and CREATE must be able to choose it
-  MenuEntry, // an effect or a combination of a menu file
+  Variable,   // a variable of the store: a list of names and CREATE must be able to choose it
+  MenuEntry,  // an effect or a combination of a menu file
 };
 
 // The line that refuses TYPED (trailing blanks aside) as the name of WHAT

@@ -383,11 +383,12 @@ TEST_F(Import, ALongNameAtTheNameQuestionIsRefusedWholeAndAskedAgain) {
   EXPECT_EQ(DYADSTOR.CAPSNAME[2], "FRIENDS8");
   const std::string what = "; type another name for the imported variable.";
   for (const std::string& line : std::vector<std::string>{
-           " The name friendship9 has 11 characters; a name has at most 8. Type another name for the imported variable.",
-        "  > friendship9",
-        " The name MUTUALITY has 9 characters; a name has at most 8. Type another name for the imported variable.",
-        " The name $X starts with $, so CREATE cannot use it" + what,
-        " The name A,B holds a comma, so no list of names can choose it" + what, "  > friends8"}) {
+           " The name friendship9 has 11 characters; a name has at most 8. Type another name for the imported "
+           "variable.",
+           "  > friendship9",
+           " The name MUTUALITY has 9 characters; a name has at most 8. Type another name for the imported variable.",
+           " The name $X starts with $, so CREATE cannot use it" + what,
+           " The name A,B holds a comma, so no list of names can choose it" + what, "  > friends8"}) {
     EXPECT_TRUE(has(script.log_lines(), line)) << line;
   }
 }
@@ -399,10 +400,10 @@ TEST_F(Import, ChangedDataAreOfferedTheSaveBeforeAReplacement) {
       "replaced, unless saved first.";
   struct Case {
     const char* what;
-    bool changed;        // DATACHANGED before the import
+    bool changed;  // DATACHANGED before the import
     const char* typed;
-    bool save_done;      // what the offer returns
-    bool offered;        // the offer ran
+    bool save_done;  // what the offer returns
+    bool offered;    // the offer ran
     ImportEnd end;
   };
   const Case cases[] = {

@@ -24,7 +24,8 @@ std::string expected_line(const std::string& name, NewName kind, const std::stri
            " characters; a name has at most 8. Type another name for " + what + ".";
   }
   if (kind == NewName::Variable && name.find(',') != std::string::npos)
-    return "The name " + name + " holds a comma, so no list of names can choose it; type another name for " + what + ".";
+    return "The name " + name + " holds a comma, so no list of names can choose it; type another name for " + what +
+           ".";
   if (kind == NewName::Variable && name[0] == '$')
     return "The name " + name + " starts with $, so CREATE cannot use it; type another name for " + what + ".";
   return "";
@@ -61,7 +62,8 @@ TEST(NewNames, EveryLengthAndFaultOfATypedName) {
 
 TEST(NewNames, LinesThatNameWhatWasMade) {
   EXPECT_EQ(made_variable_line(7, "NEWV"), "Made variable 7, NEWV.");
-  EXPECT_EQ(made_from_effect_line(5, "FRIRECIP", "RECIP", "FRIEND  "), "Made variable 5, FRIRECIP, from effect RECIP on FRIEND.");
+  EXPECT_EQ(made_from_effect_line(5, "FRIRECIP", "RECIP", "FRIEND  "),
+            "Made variable 5, FRIRECIP, from effect RECIP on FRIEND.");
   EXPECT_EQ(added_to_menu_line(false, "MUTUAL  ", "kebo.mnu"), "Added the effect MUTUAL to kebo.mnu.");
   EXPECT_EQ(added_to_menu_line(true, "pair", "comb.mnu"), "Added the combination pair to comb.mnu.");
 }

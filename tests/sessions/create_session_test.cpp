@@ -68,13 +68,12 @@ TEST(CreateCommand, XTransposedPlusYIsSavedOnEveryRecord) {
   SessionResult r =
       run_session(fixture_session("CREATE\n\nxty\n$X\nT\n$Y\n+\nEND\n\ny\n\nsev\nK7\nEND\n\n\nSAVE\n\nEXIT\n\n"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(
-      r.log(), {{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
-                 " Variable Name: xty     ", " Begin instructions; terminate with END", " >> $X", " >> T", " >> $Y",
-                 " >> +", " >> END", padded("Debug execute stack routine?", 80), "  ?  ", " Made variable 4, xty.",
-                 ANOTHER, "  ? y"},
-                {" Variable Name: sev     "},
-                {" Made variable 5, sev.", ANOTHER, "  ?  "}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" If you are making a combination, say Y, otherwise just press <CR>.", "  ?  ",
+                                    " Variable Name: xty     ", " Begin instructions; terminate with END", " >> $X",
+                                    " >> T", " >> $Y", " >> +", " >> END", padded("Debug execute stack routine?", 80),
+                                    "  ?  ", " Made variable 4, xty.", ANOTHER, "  ? y"},
+                                   {" Variable Name: sev     "},
+                                   {" Made variable 5, sev.", ANOTHER, "  ?  "}}));
   const std::string saved = r.files["fix.dat"];
   EXPECT_TRUE(saved.starts_with("$NVAR:  5\nGroup    Ego      Alter    X        Y        AGE      xty      sev"));
   // R: t(X) + Y per group, in record order; the missing X gives the code.

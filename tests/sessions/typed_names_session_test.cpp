@@ -52,7 +52,9 @@ std::map<std::string, std::string> files_of(const SessionResult& r) {
   return f;
 }
 
-bool on_screen(const SessionResult& r, const std::string& line) { return r.screen.find(line + "\n") != std::string::npos; }
+bool on_screen(const SessionResult& r, const std::string& line) {
+  return r.screen.find(line + "\n") != std::string::npos;
+}
 
 // The names refused at every question for a new variable, with the words of
 // their refusal (by hand from the rule: at most 8 characters, no comma, no
@@ -75,13 +77,13 @@ TEST(TypedNames, EveryNameQuestionOfAVariableRefusesALongOrFaultyNameWholeAndAsk
   for (const Refused& n : REFUSED) refused += n.typed + "\n";
   struct Case {
     const char* question;
-    std::string typed;   // up to the name question, then the names, then the rest
-    std::string after;   // after the good name
-    std::string echo;    // the log's echo before a typed name
-    bool padded_echo;    // a name of up to 8 characters is echoed in 8 columns
-    std::string what;    // the thing named in the refusal
-    std::string made;    // the line that names what was made ("" when none)
-    std::string saved;   // the file saved
+    std::string typed;  // up to the name question, then the names, then the rest
+    std::string after;  // after the good name
+    std::string echo;   // the log's echo before a typed name
+    bool padded_echo;   // a name of up to 8 characters is echoed in 8 columns
+    std::string what;   // the thing named in the refusal
+    std::string made;   // the line that names what was made ("" when none)
+    std::string saved;  // the file saved
   };
   const std::vector<Case> cases = {
       {"CREATE", "CREATE\n\n", "$A\nEND\n\n\n", " Variable Name: ", true, "the new variable",
@@ -102,8 +104,8 @@ TEST(TypedNames, EveryNameQuestionOfAVariableRefusesALongOrFaultyNameWholeAndAsk
       SCOPED_TRACE(n.typed);
       const std::string echo = c.echo + n.typed;
       const std::string line = " The name " + n.typed + " " + n.why + " " + c.what + ".";
-      EXPECT_TRUE(has_blocks(r.log(), {{c.padded_echo && n.typed.size() <= 8 ? padded(echo, c.echo.size() + 8) : echo,
-                                        line}}))
+      EXPECT_TRUE(
+          has_blocks(r.log(), {{c.padded_echo && n.typed.size() <= 8 ? padded(echo, c.echo.size() + 8) : echo, line}}))
           << r.log();
       EXPECT_TRUE(on_screen(r, line));
     }
@@ -124,10 +126,10 @@ TEST(TypedNames, EffectAndCombinationNamesAreRefusedWholeAndWhatIsAddedIsNamed) 
   s.input =
       "base.dat\n\n"
       "STRUCTUR\n"
-      "A\nMUTUALITY\nMUTUAL\n$$\nT\nEND\nmutual ties\n"      // the effect's name refused, then taken
-      "C\nCOMBINATION\nBOTH\nRECIP MUTUAL\nboth\n"            // the combination's name likewise
+      "A\nMUTUALITY\nMUTUAL\n$$\nT\nEND\nmutual ties\n"  // the effect's name refused, then taken
+      "C\nCOMBINATION\nBOTH\nRECIP MUTUAL\nboth\n"       // the combination's name likewise
       "X\n"
-      "CREATE\ny\npairs_of_a\npairs\nA B\nA and B\n\n"        // a combination of variables
+      "CREATE\ny\npairs_of_a\npairs\nA B\nA and B\n\n"  // a combination of variables
       "EXIT\n\n";
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -190,11 +192,12 @@ TEST(ImportReplace, ChangedDataAreOfferedTheSaveAsNewOffersIt) {
   struct Case {
     const char* what;
     std::string typed;
-    bool saved;      // base.dat holds NEWV afterwards
-    bool imported;   // out.dat holds tie afterwards
+    bool saved;     // base.dat holds NEWV afterwards
+    bool imported;  // out.dat holds tie afterwards
   };
   const std::vector<Case> cases = {
-      {"Enter, Enter: saved, then replaced", changed + "IMPORT\nout\n\n\n\n" + series + "SAVE\nn\nEXIT\n\n", true, true},
+      {"Enter, Enter: saved, then replaced", changed + "IMPORT\nout\n\n\n\n" + series + "SAVE\nn\nEXIT\n\n", true,
+       true},
       {"Y, n: the changes given up, then replaced", changed + "IMPORT\nout\nR\ny\nn\n" + series + "SAVE\nn\nEXIT\n\n",
        false, true},
       {"n at Proceed: nothing asked, nothing replaced", changed + "IMPORT\nout\nR\nn\nEXIT\n\nn\n", false, false},
@@ -216,7 +219,9 @@ TEST(ImportReplace, ChangedDataAreOfferedTheSaveAsNewOffersIt) {
     }
     if (c.imported) {
       // The offer came after the confirmation and before the import's questions.
-      EXPECT_TRUE(has_blocks(r.log(), {{" Proceed? (Y-default/N)"}, {offer}, {padded("Import a series of common-name groups (Y) or single", 80)}}))
+      EXPECT_TRUE(has_blocks(
+          r.log(),
+          {{" Proceed? (Y-default/N)"}, {offer}, {padded("Import a series of common-name groups (Y) or single", 80)}}))
           << r.log();
       EXPECT_EQ(saved_names(r.files["out.dat"]), (std::vector<std::string>{"tie"}));
     } else {
