@@ -60,13 +60,17 @@ void message(int n) {
   ERRMESS(n, ierr);
 }
 
-// Step 1: the groups of the analyses.
-void choose_groups() {
+// Step 1: the groups of the analyses. False when no group could be chosen
+// (the store holds none that the load kept; the chooser has said "No valid
+// groups selected for analysis."): the command ends there, since every
+// analysis would run on no group.
+bool choose_groups() {
   bool ierr = false;
   QAP.NGPDO = 1;
   OUTERCHOOSE(DYADSTOR.NGROUPS, QAP.SOMEGPS, MAIN.BYNAME, QAP.DOGROUP, DATASET.GROUPIN, QAP.GPSTACK, QAP.NGPDO, ierr,
               /*EMPTYALL=*/false);
-  QAP.HAVEGROUPS = true;
+  QAP.HAVEGROUPS = QAP.NGPDO >= 1;
+  return QAP.HAVEGROUPS;
 }
 
 // Which remembered choice a single-variable question offers: the dependent
@@ -455,7 +459,7 @@ void forget_qap_command() {
 
 void qap_command() {
   QapCommandState& S = QAPCOMMAND;
-  choose_groups();
+  if (!choose_groups()) return;
   bool hastail = MAIN.HASTAIL;
   const std::string tail = trimmed(MAIN.COMTAIL);
   for (;;) {
@@ -471,10 +475,10 @@ void qap_command() {
     switch (action) {
       case ACTION_DEFAULTS:
         qap_defaults_dialogue();
-        choose_groups();
+        if (!choose_groups()) return;
         continue;
       case ACTION_GROUPS:
-        choose_groups();
+        if (!choose_groups()) return;
         continue;
       case ACTION_RETURN:
         return;
