@@ -97,7 +97,7 @@ int choose_variables(int IDV, bool ANNOUNCE_R, bool& LEFT) {
     bool ierr = false, allpicked = false;
     CHOOSEWORDS(marks(QAP.IVDO), DYADSTOR.NVARS, variable_names(), ierr, IDV, QAP.HAVEPREV, marks(QAP.REVERSE), MAXVARS,
                 /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, DIVIDERS, NDIVIDERS, NAME_LENGTH,
-                /*QUIETEMPTY=*/false, /*SLOT2=*/false);
+                /*QUIETEMPTY=*/false, /*SLOT2=*/false, DATASET.READ_NAMES);
     LEFT = ierr;
   } else {
     bool ierr = ANNOUNCE_R;
@@ -141,7 +141,7 @@ bool random_error_choice() {
     std::array<bool, MAXVARS + 1> reverse{};
     CHOOSEWORDS(marks(QAP.ADDERRDO), DYADSTOR.NVARS, variable_names(), ierr, /*IDV=*/0, QAPCOMMAND.ERRPREV,
                 marks(reverse), MAXVARS, /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, DIVIDERS, NDIVIDERS,
-                NAME_LENGTH, /*QUIETEMPTY=*/false, /*SLOT2=*/true);
+                NAME_LENGTH, /*QUIETEMPTY=*/false, /*SLOT2=*/true, DATASET.READ_NAMES);
     if (!ierr) break;
     message(VARIABLE_INPUT_ERROR);
   }
