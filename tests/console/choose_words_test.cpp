@@ -251,8 +251,8 @@ TEST_F(ChooseWords, ALongWordIsAskedAgainNamingTheNamesTaken) {
        {1, 2, 3},
        false,
        "AGE INCOME SEX",
-       {ASK1, ASK2, "  > age friendship1 sex", TOO_LONG, " friendship1 is called INCOME here.", SERIOUS,
-        taken("AGE"), ASK1, ASK2, "  > INCOME SEX"}},
+       {ASK1, ASK2, "  > age friendship1 sex", TOO_LONG, " friendship1 is called INCOME here.", SERIOUS, taken("AGE"),
+        ASK1, ASK2, "  > INCOME SEX"}},
       {"FRIENDSHIP1* AGE\nINCOME*\n",
        {3},
        false,
@@ -265,10 +265,16 @@ TEST_F(ChooseWords, ALongWordIsAskedAgainNamingTheNamesTaken) {
        "AGE CLOSE",
        {ASK1, ASK2, "  > AGE DROPPED_ONE", TOO_LONG, SERIOUS, taken("AGE"), ASK1, ASK2, "  > CLOSE"}},
       // Enter after the retry runs the names taken, as the line said.
-      {"SEX,AGE LONGNAME9\n\n", {1, 2}, false, "", {ASK1, ASK2, "  > SEX,AGE LONGNAME9", TOO_LONG, SERIOUS,
-                                                     taken("SEX AGE"), ASK1, ASK2}},
-      {"AGE LONGNAME9\nEXIT\n", {1}, true, "", {ASK1, ASK2, "  > AGE LONGNAME9", TOO_LONG, SERIOUS, taken("AGE"),
-                                                  ASK1, ASK2, "  > EXIT"}},
+      {"SEX,AGE LONGNAME9\n\n",
+       {1, 2},
+       false,
+       "",
+       {ASK1, ASK2, "  > SEX,AGE LONGNAME9", TOO_LONG, SERIOUS, taken("SEX AGE"), ASK1, ASK2}},
+      {"AGE LONGNAME9\nEXIT\n",
+       {1},
+       true,
+       "",
+       {ASK1, ASK2, "  > AGE LONGNAME9", TOO_LONG, SERIOUS, taken("AGE"), ASK1, ASK2, "  > EXIT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -293,8 +299,8 @@ TEST_F(ChooseWords, ALongWordIsAskedAgainNamingTheNamesTaken) {
     w.run();
     EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(remembered(), "AGE SEX INCOME");
-    EXPECT_EQ(script.log_lines(), (Lines{OFFER_LOG, " AGE SEX INCOME", "  > AGE LONGNAME9", TOO_LONG, SERIOUS, OFFER_LOG,
-                                         " AGE SEX INCOME", "  > AGE SEX INCOME"}));
+    EXPECT_EQ(script.log_lines(), (Lines{OFFER_LOG, " AGE SEX INCOME", "  > AGE LONGNAME9", TOO_LONG, SERIOUS,
+                                         OFFER_LOG, " AGE SEX INCOME", "  > AGE SEX INCOME"}));
   }
 }
 

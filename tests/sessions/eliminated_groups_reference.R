@@ -117,4 +117,9 @@ report <- function(D, label) {
 }
 
 report(ALL[ALL$Group %in% USABLE, ], "usable groups")
+# The test's non-contiguous file: this fixture's groups 1 to 3, then group 1's
+# first record once more, then group 4. The check stops where group 1 comes
+# back: group 1 is eliminated, and group 3, not yet closed there, stays
+# unusable with group 4; group 2 alone is usable.
+report(ALL[ALL$Group == 2, ], "group 2 alone (the non-contiguous file)")
 report(ALL, "every group (what must NOT be printed)")

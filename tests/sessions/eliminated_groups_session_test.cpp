@@ -3,7 +3,9 @@
 // load eliminates, in each way it can: one record missing and Enter (no) at
 // "Do you want to have KEBO try to turn this into a square data matrix?"
 // (data/qap_groups_elim.dat), or 121 persons, one over the limit. Group 4's
-// values pull every model another way. Every command of the table runs on
+// values pull every model another way. A file whose group 1 comes back after
+// group 3 is not contiguous: the check stops there and group 2 alone is
+// usable. Every command of the table runs on
 // each file, "Do only some groups?" answered no, and must print R's numbers
 // over the usable groups; a store whose only group is eliminated ends QAP at
 // "No valid groups selected for analysis.".
@@ -131,8 +133,8 @@ struct ModelCase {
   const char* typed;  // from the analysis menu's letter to the end of the analysis
   std::vector<Estimate> estimates;
   double allowed;
-  int valid_n;                  // R: rows of the design
-  std::vector<double> p_of_r;   // R's permutation p-values, when the test permutes
+  int valid_n;                 // R: rows of the design
+  std::vector<double> p_of_r;  // R's permutation p-values, when the test permutes
 };
 
 const std::string COEF = " coefficient=";
@@ -235,51 +237,61 @@ SessionResult run_on(const EliminatedFile& f, const std::string& typed) {
   return run_session(s);
 }
 
+// Every command of the table in one session: QAP with all groups, each
+// model and association analysis, WRITE, then DESCRIBE's mean of SCORE.
+std::string every_command(const std::vector<ModelCase>& models, const std::vector<MatrixCase>& matrices) {
+  std::string typed = "QAP\nn\n";
+  for (const ModelCase& c : models) typed += c.typed;
+  for (const MatrixCase& c : matrices) typed += c.typed;
+  typed += "W\nSCORE\nX1 X2\n\nn\nn\n";
+  return typed + "X\nDESCRIBE\nM\nn\nSCORE\nX\nEXIT\n\n\n";
+}
+
+// The results of every_command against R's.
+void expect_results(const Lines& log, const std::vector<ModelCase>& models, const std::vector<MatrixCase>& matrices) {
+  std::size_t at = 0;
+  for (const ModelCase& c : models) {
+    SCOPED_TRACE(c.what);
+    const Lines block = section(log, at, "  *** REGRESSION PARAMETERS ***");
+    for (const Estimate& e : c.estimates) {
+      SCOPED_TRACE(e.prefix);
+      EXPECT_TRUE(near(field(block, e.prefix, e.key, 12), e.r, c.allowed));
+    }
+    EXPECT_EQ(field(block, " Valid N:", "", 5), c.valid_n);
+    const int n = MainOpts{}.NFIXPERM;
+    for (std::size_t k = 0; k < c.p_of_r.size(); ++k) {
+      const double p = field(block, c.estimates[k].prefix, "  p-value=", 7), pr = c.p_of_r[k];
+      EXPECT_TRUE(near(p, pr, 4.0 * std::sqrt(pr * (1.0 - pr) / n) + 1.0 / n)) << c.estimates[k].prefix;
+    }
+  }
+  for (const MatrixCase& c : matrices) {
+    SCOPED_TRACE(c.what);
+    const Lines block = section(log, at, c.heading);
+    std::size_t pair = 0;
+    for (std::size_t j = 0; j < c.vars.size(); ++j) {
+      const std::vector<double> row = matrix_row(block, c.vars[j]);
+      ASSERT_EQ(row.size(), c.vars.size()) << c.vars[j];
+      for (std::size_t k = j + 1; k < c.vars.size(); ++k, ++pair) {
+        SCOPED_TRACE(c.vars[j] + " " + c.vars[k]);
+        EXPECT_TRUE(near(row[k], c.r[pair], rounding(c.decimals)));
+      }
+    }
+  }
+}
+
 TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
   const EliminatedFile files[] = {
       {"one record missing, not made square", fixture("qap_groups_elim.dat"), "\n",
        " Group # 4 is eliminated from further analysis."},
       {"121 persons", over_the_limit(), "", " Group # 4 eliminated."},
   };
-  std::string typed = "QAP\nn\n";
-  for (const ModelCase& c : model_cases()) typed += c.typed;
-  for (const MatrixCase& c : matrix_cases()) typed += c.typed;
-  typed += "W\nSCORE\nX1 X2\n\nn\nn\n";
-  typed += "X\nDESCRIBE\nM\nn\nSCORE\nX\nEXIT\n\n\n";
   for (const EliminatedFile& f : files) {
     SCOPED_TRACE(f.what);
-    SessionResult r = run_on(f, typed);
+    SessionResult r = run_on(f, every_command(model_cases(), matrix_cases()));
     EXPECT_EQ(r.status, 0);
     const Lines log = lines_of(r.log());
     EXPECT_NE(std::find(log.begin(), log.end(), f.elimination), log.end());
-    std::size_t at = 0;
-    for (const ModelCase& c : model_cases()) {
-      SCOPED_TRACE(c.what);
-      const Lines block = section(log, at, "  *** REGRESSION PARAMETERS ***");
-      for (const Estimate& e : c.estimates) {
-        SCOPED_TRACE(e.prefix);
-        EXPECT_TRUE(near(field(block, e.prefix, e.key, 12), e.r, c.allowed));
-      }
-      EXPECT_EQ(field(block, " Valid N:", "", 5), c.valid_n);
-      const int n = MainOpts{}.NFIXPERM;
-      for (std::size_t k = 0; k < c.p_of_r.size(); ++k) {
-        const double p = field(block, c.estimates[k].prefix, "  p-value=", 7), pr = c.p_of_r[k];
-        EXPECT_TRUE(near(p, pr, 4.0 * std::sqrt(pr * (1.0 - pr) / n) + 1.0 / n)) << c.estimates[k].prefix;
-      }
-    }
-    for (const MatrixCase& c : matrix_cases()) {
-      SCOPED_TRACE(c.what);
-      const Lines block = section(log, at, c.heading);
-      std::size_t pair = 0;
-      for (std::size_t j = 0; j < c.vars.size(); ++j) {
-        const std::vector<double> row = matrix_row(block, c.vars[j]);
-        ASSERT_EQ(row.size(), c.vars.size()) << c.vars[j];
-        for (std::size_t k = j + 1; k < c.vars.size(); ++k, ++pair) {
-          SCOPED_TRACE(c.vars[j] + " " + c.vars[k]);
-          EXPECT_TRUE(near(row[k], c.r[pair], rounding(c.decimals)));
-        }
-      }
-    }
+    expect_results(log, model_cases(), matrix_cases());
     // WRITE: the rows of SCORE on X1 and X2 over the usable groups, as R
     // wrote them (data/qap_write_score.txt, made by qap_reference.R).
     const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
@@ -287,10 +299,96 @@ TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
     EXPECT_EQ(lines_of(r.files[name]), lines_of(fixture("qap_write_score.txt")));
     // DESCRIBE: R's length, mean(s) and sd(s) of SCORE's values present in
     // the usable groups (117 of 128 records).
-    EXPECT_TRUE(has_blocks(r.log(), {{" Mean:                       1.633376",
-                                      " Standard Deviation:         1.513088"},
-                                     {" Number of valid cases:    117; number of missing values:     11; total:    128"}}));
+    EXPECT_TRUE(
+        has_blocks(r.log(), {{" Mean:                       1.633376", " Standard Deviation:         1.513088"},
+                             {" Number of valid cases:    117; number of missing values:     11; total:    128"}}));
   }
+}
+
+TEST(EliminatedGroups, ANonContiguousGroupStopsTheCheckAndOnlyTheGroupsClosedBeforeAreUsed) {
+  // Groups 1 to 3 of the fixture, group 1's first record once more, then
+  // group 4: the check stops where group 1 comes back, eliminating group 1;
+  // group 3, not yet closed there, and group 4 stay unusable. Group 2 alone
+  // is analysed. R: eliminated_groups_reference.R's report over group 2 alone
+  // (the same calls as for the usable groups, on group 2's 42 records).
+  const std::string base = fixture("qap_groups.dat");
+  const Lines base_lines = lines_of(base), elim = lines_of(fixture("qap_groups_elim.dat"));
+  std::string data = base + base_lines[2] + "\n";
+  for (std::size_t i = base_lines.size(); i < elim.size(); ++i) data += elim[i] + "\n";
+  const EliminatedFile f{"group 1 comes back", data, "", " WARNING:  Group  1 is not contiguous--eliminated"};
+  const std::vector<ModelCase> models = {
+      {"least squares",
+       "R\nN\nSCORE\nX1 X2 X3*\n\n",
+       {{" X1       ", COEF, 1.03542731},
+        {" X2       ", COEF, 1.41772699},
+        {" X3      *", COEF, 0.01961794},
+        {" constant", COEF, 1.06738004}},
+       EXACT,
+       34,
+       {}},
+      {"logit",
+       "L\nN\nTIE\nX1 X2\n\nn\nn\n",
+       {{" X1       ", COEF, 1.44535465}, {" X2       ", COEF, 1.47684848}, {" constant", COEF, -1.06888503}},
+       ITERATIVE,
+       39,
+       {}},
+      {"probit",
+       "P\nN\nTIE\nX1 X2\n\nn\nn\n",
+       {{" X1       ", COEF, 0.88693428}, {" X2       ", COEF, 0.89914171}, {" constant", COEF, -0.65070065}},
+       ITERATIVE,
+       39,
+       {}},
+      {"Poisson",
+       "S\nN\nCOUNT\nX1 X2\n\nn\nn\n",
+       {{" X1       ", COEF, 0.43159325}, {" X2       ", COEF, 0.21121107}, {" constant", COEF, 0.84212688}},
+       ITERATIVE,
+       39,
+       {}},
+      // The library's fit stops at its convergence criterion a little
+      // further from the maximum on these 39 rows (0.51391 for 0.51389).
+      {"discrete negative binomial",
+       "B\nN\nCOUNT\n\nX1 X2\n\nn\nn\n",
+       {{" X1       ", COEF, 0.51388930}, {" X2       ", COEF, 0.25307575}, {" constant", COEF, 0.77120287}},
+       1e-4,
+       39,
+       {}},
+      {"negative binomial",
+       "N\nN\nCOUNT\nX1 X2\n\nn\nn\n",
+       {{" X1       ", COEF, 0.50555688},
+        {" X2       ", COEF, 0.24505626},
+        {" constant", COEF, 0.78024881},
+        {" Distribution parameter (logged)", "=", -0.30486249}},
+       ITERATIVE,
+       39,
+       {}},
+  };
+  const std::vector<MatrixCase> matrices = {
+      {"correlations",
+       "C\nN\nSCORE X1 LIKING\n",
+       " *** CORRELATION MATRIX ***",
+       {"SCORE", "X1", "LIKING"},
+       {0.60452296, 0.58187698, 0.61799205},
+       3},
+      {"log odds ratios",
+       "O\nN\nTIE X2 ADVICE\n",
+       " *** Log-Odds Ratios ***",
+       {"TIE", "X2", "ADVICE"},
+       {0.50077529, 1.12846526, 2.10191440},
+       2},
+  };
+  SessionResult r = run_on(f, every_command(models, matrices));
+  EXPECT_EQ(r.status, 0);
+  const Lines log = lines_of(r.log());
+  EXPECT_NE(std::find(log.begin(), log.end(), f.elimination), log.end());
+  expect_results(log, models, matrices);
+  // WRITE: R's 36 rows of SCORE, X1 and X2 present in group 2.
+  const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
+  ASSERT_EQ(r.files.count(name), 1u);
+  EXPECT_EQ(lines_of(r.files[name]).size(), 36u);
+  // DESCRIBE: R's mean(s) and sd(s) of group 2's 37 values of SCORE.
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" Mean:                       1.921541", " Standard Deviation:         1.733156"},
+                           {" Number of valid cases:     37; number of missing values:      5; total:     42"}}));
 }
 
 TEST(EliminatedGroups, AStoreWithoutAUsableGroupEndsQapAtTheChoice) {
@@ -311,7 +409,8 @@ TEST(EliminatedGroups, AStoreWithoutAUsableGroupEndsQapAtTheChoice) {
     SCOPED_TRACE(f.what);
     SessionResult r = run_on(f, "QAP\nEXIT\n\n\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has_blocks(r.log(), {{f.elimination}, {" No valid groups selected for analysis.", "  ", " *** MAIN MENU ***"}}))
+    EXPECT_TRUE(
+        has_blocks(r.log(), {{f.elimination}, {" No valid groups selected for analysis.", "  ", " *** MAIN MENU ***"}}))
         << r.log();
     EXPECT_EQ(r.log().find("ANALYSIS MENU"), std::string::npos);
     EXPECT_EQ(r.log().find("Do only some groups?"), std::string::npos);

@@ -53,7 +53,7 @@ std::string taken(const std::string& names) {
 
 struct ListCase {
   const char* what;
-  std::string typed;                         // after the load, before EXIT
+  std::string typed;                          // after the load, before EXIT
   std::vector<std::vector<std::string>> log;  // blocks of the log, in order
   std::string heading;                        // the line that opens the result
   std::vector<std::string> result;            // beginnings of lines after it: every name of the list
