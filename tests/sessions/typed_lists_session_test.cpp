@@ -125,17 +125,39 @@ TEST(TypedLists, ALongWordAsksAgainAndTheWholeListRuns) {
 
 TEST(TypedLists, AHeaderNameWhoseVariableWasDroppedNamesNothing) {
   // After DROP of FRIENDSH, friendship1 is a word that is no name: the line
-  // that said what to type is not printed, since no variable has it.
+  // that said what to type is not printed, not even once CREATE has made a
+  // new variable called FRIENDSH, which friendship1 never was.
+  for (const std::string& create : {std::string(), std::string("CREATE\n\nFRIENDSH\nK7\nEND\n\n\n")}) {
+    SCOPED_TRACE(create);
+    Session s;
+    s.files = {{"net.dat", network()}};
+    s.input = "net.dat\n\nDROP\nFRIENDSH\n" + create + "VIEW\nRECIPROC friendship1\n\nEXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, {{" Dropped FRIENDSH; 3 variables remain."},
+                                 {"  > RECIPROC friendship1", TOO_LONG, SERIOUS, taken("RECIPROC")}}))
+        << log;
+    EXPECT_EQ(log.find("is called"), std::string::npos);
+  }
+}
+
+TEST(TypedLists, AHeaderNameTheLoadRenamedSaysItsNumberedName) {
+  // friendship1 and friendship2 both cut to FRIENDSH: the second is called
+  // FRIENDS2, and typed in full in a list each says its own name here.
   Session s;
-  s.files = {{"net.dat", network()}};
-  s.input = "net.dat\n\nDROP\nFRIENDSH\nVIEW\nRECIPROC friendship1\n\nEXIT\n\nn\n";
+  s.files = {{"two.dat", "$NVAR:  2\nGroup Ego Alter friendship1 friendship2\n1 1 2 1 0\n1 2 1 0 1\n"}};
+  s.input = "two.dat\n\nVIEW\nfriendship2 friendship1\nFRIENDS2\nVIEW\nFriendship1\nFRIENDSH\nEXIT\n\nn\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  const std::string log = r.log();
-  EXPECT_TRUE(has_blocks(log, {{" Dropped FRIENDSH; 3 variables remain."},
-                               {"  > RECIPROC friendship1", TOO_LONG, SERIOUS, taken("RECIPROC")}}))
-      << log;
-  EXPECT_EQ(log.find("is called"), std::string::npos);
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" Variable 2's name friendship2 is cut to FRIENDSH, the name of variable 1; it is called "
+                            "FRIENDS2."},
+                           {"  > friendship2 friendship1", TOO_LONG, " friendship2 is called FRIENDS2 here.", SERIOUS},
+                           {"  > FRIENDS2"},
+                           {"  > Friendship1", TOO_LONG, " friendship1 is called FRIENDSH here.", SERIOUS},
+                           {"  > FRIENDSH"}}))
+      << r.log();
 }
 
 }  // namespace
