@@ -142,6 +142,21 @@ TEST(TypedLists, AHeaderNameWhoseVariableWasDroppedNamesNothing) {
   }
 }
 
+TEST(TypedLists, AfterAnImportThatReplacedTheDataHeaderNamesNameNothing) {
+  // IMPORT replaces the store by the matrix file friendsh1.dat, whose
+  // variable is FRIENDSH: the file's friendship1 was another variable.
+  Session s;
+  s.files = {{"net.dat", network()}, {"friendsh1.dat", "0 1 0\n1 0 1\n0 0 0\n"}};
+  s.input = "net.dat\n\nIMPORT\nout\nR\ny\ny\nfriendsh\n1\n\n\nVIEW\nfriendship1\nFRIENDSH\n\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(
+      log, {{" KEBO read     6 dyads from  1 groups."}, {"  > friendship1", TOO_LONG, SERIOUS}, {"  > FRIENDSH"}}))
+      << log;
+  EXPECT_EQ(log.find("is called"), std::string::npos);
+}
+
 TEST(TypedLists, AHeaderNameTheLoadRenamedSaysItsNumberedName) {
   // friendship1 and friendship2 both cut to FRIENDSH: the second is called
   // FRIENDS2, and typed in full in a list each says its own name here.
