@@ -92,6 +92,7 @@ void drop_variable() {
   DATASET.VARNAME[nvars].clear();
   int persons = MAXID, columns = nvars;
   DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
+  forget_read_name(dropped);
   renumber_qap_after_drop(k);
   peck_after_drop(k);
   DATASET.DATACHANGED = true;

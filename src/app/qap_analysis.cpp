@@ -59,7 +59,6 @@ struct Analysis {
   GroupFlags dogroup{};
   GroupList gpstack{};  // the chosen groups
   int ngpdo = 0;
-  bool somegps = false;
   QapChoice choice;
   int wtvar = 0, offvar = 0;          // variable numbers handed to the builder
   int obs_wtcol = 0, obs_offcol = 0;  // the columns the observed build gave them
@@ -166,7 +165,6 @@ void take_inputs(Analysis& A, const QapChoice& C) {
   A.dogroup = QAP.DOGROUP;
   A.gpstack = QAP.GPSTACK;
   A.ngpdo = QAP.NGPDO;
-  A.somegps = QAP.SOMEGPS;
   A.choice = C;
   A.choice.DV.clear();
   const auto cells = n * static_cast<std::size_t>(MAXCOEF);
@@ -659,7 +657,6 @@ AnalysisEnd dv_analysis(Analysis& A) {
   in.DOGROUP = &A.dogroup;
   in.MISSVAL = DATAOPTS.MISSVAL;
   in.DROP_VAR = MAINOPTS.DROP_VAR;
-  in.SOMEGPS = A.somegps;
   in.SYMMETRIC = MAINOPTS.SYMMETRIC;
   in.MODEL = C.MODEL;
   in.COMPRESSDATA = A.compress;

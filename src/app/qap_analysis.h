@@ -13,7 +13,7 @@ namespace kebo {
 
 // What the dialogue hands over. The independent variables and their reverse
 // marks are QAP.IVDO and QAP.REVERSE, the chosen groups QAP.DOGROUP,
-// QAP.GPSTACK, QAP.NGPDO and QAP.SOMEGPS (app/qap_state.h).
+// QAP.GPSTACK and QAP.NGPDO (app/qap_state.h).
 struct QapChoice {
   int MODEL = 6;           // model code 0..13 (GETANALCOM)
   bool DVMODEL = true;     // the model has a dependent variable

@@ -60,13 +60,17 @@ void message(int n) {
   ERRMESS(n, ierr);
 }
 
-// Step 1: the groups of the analyses.
-void choose_groups() {
+// Step 1: the groups of the analyses. False when no group could be chosen
+// (the store holds none that the load kept; the chooser has said "No valid
+// groups selected for analysis."): the command ends there, since every
+// analysis would run on no group.
+bool choose_groups() {
   bool ierr = false;
   QAP.NGPDO = 1;
   OUTERCHOOSE(DYADSTOR.NGROUPS, QAP.SOMEGPS, MAIN.BYNAME, QAP.DOGROUP, DATASET.GROUPIN, QAP.GPSTACK, QAP.NGPDO, ierr,
               /*EMPTYALL=*/false);
-  QAP.HAVEGROUPS = true;
+  QAP.HAVEGROUPS = QAP.NGPDO >= 1;
+  return QAP.HAVEGROUPS;
 }
 
 // Which remembered choice a single-variable question offers: the dependent
@@ -93,7 +97,7 @@ int choose_variables(int IDV, bool ANNOUNCE_R, bool& LEFT) {
     bool ierr = false, allpicked = false;
     CHOOSEWORDS(marks(QAP.IVDO), DYADSTOR.NVARS, variable_names(), ierr, IDV, QAP.HAVEPREV, marks(QAP.REVERSE), MAXVARS,
                 /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, DIVIDERS, NDIVIDERS, NAME_LENGTH,
-                /*QUIETEMPTY=*/false, /*SLOT2=*/false);
+                /*QUIETEMPTY=*/false, /*SLOT2=*/false, DATASET.READ_NAMES);
     LEFT = ierr;
   } else {
     bool ierr = ANNOUNCE_R;
@@ -137,7 +141,7 @@ bool random_error_choice() {
     std::array<bool, MAXVARS + 1> reverse{};
     CHOOSEWORDS(marks(QAP.ADDERRDO), DYADSTOR.NVARS, variable_names(), ierr, /*IDV=*/0, QAPCOMMAND.ERRPREV,
                 marks(reverse), MAXVARS, /*MODE=*/4, allpicked, PAGELEN_SETTING, npick, DIVIDERS, NDIVIDERS,
-                NAME_LENGTH, /*QUIETEMPTY=*/false, /*SLOT2=*/true);
+                NAME_LENGTH, /*QUIETEMPTY=*/false, /*SLOT2=*/true, DATASET.READ_NAMES);
     if (!ierr) break;
     message(VARIABLE_INPUT_ERROR);
   }
@@ -455,7 +459,7 @@ void forget_qap_command() {
 
 void qap_command() {
   QapCommandState& S = QAPCOMMAND;
-  choose_groups();
+  if (!choose_groups()) return;
   bool hastail = MAIN.HASTAIL;
   const std::string tail = trimmed(MAIN.COMTAIL);
   for (;;) {
@@ -471,10 +475,10 @@ void qap_command() {
     switch (action) {
       case ACTION_DEFAULTS:
         qap_defaults_dialogue();
-        choose_groups();
+        if (!choose_groups()) return;
         continue;
       case ACTION_GROUPS:
-        choose_groups();
+        if (!choose_groups()) return;
         continue;
       case ACTION_RETURN:
         return;

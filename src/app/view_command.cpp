@@ -133,7 +133,7 @@ void view_command() {
     bool all = false;
     CHOOSEWORDS(ivdo, nvars, std::span<const std::string>(st.CAPSNAME.data() + 1, at(nvars)), ierr, /*IDV=*/0,
                 QAP.HAVEPREV, reverse, MAXVARS, CHOOSER_MODE, all, MODOPTS.PAGELEN, npick, " ,", 2, NAME_MAXLEN,
-                /*QUIETEMPTY=*/false, /*SLOT2=*/false);
+                /*QUIETEMPTY=*/false, /*SLOT2=*/false, DATASET.READ_NAMES);
   } else {
     CHOOSEIVS(ivdo, nvars, ds.HAVENAMES, std::span<const std::string>(ds.VARNAME.data() + 1, at(nvars)), ierr,
               /*IDV=*/0, reverse, npick, MAXVARS + 1);

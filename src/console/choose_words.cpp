@@ -82,7 +82,8 @@ std::string choice_text(const std::vector<int>& order, std::span<const bool> NAM
 
 void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                  bool& HAVEPREV, std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK,
-                 std::string_view DIVCHAR, int NDIV, int MAXLEN, bool QUIETEMPTY, bool SLOT2) {
+                 std::string_view DIVCHAR, int NDIV, int MAXLEN, bool QUIETEMPTY, bool SLOT2,
+                 std::span<const NameAlias> ALIASES) {
   const int n = std::max(0, std::min({N, MAXN, static_cast<int>(NAMEPICK.size()), static_cast<int>(REVERSE.size()),
                                       static_cast<int>(CAPSNAME.size())}));
   const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
@@ -104,7 +105,7 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
   auto match = [&](std::string& line, int len) {
     console_detail::inner_choose(NAMEPICK, n, CAPSNAME, IERR, IDV, REVERSE, n, MODE, ALLPICKED, PAGELEN, NPICK, maxlen,
                                  QUIETEMPTY, saveline, retry, line, len, trunc, siglen, separators,
-                                 static_cast<int>(separators.size()), &order);
+                                 static_cast<int>(separators.size()), &order, ALIASES);
   };
   // Asks for a new answer.
   auto ask = [&]() {
@@ -159,12 +160,14 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
         std::string minus_save;
         console_detail::inner_choose(flags, n, CAPSNAME, ierr, IDV, reverse, n, MODE, all, PAGELEN, count, maxlen,
                                      QUIETEMPTY, minus_save, minus_retry, reply, minus_len, trunc, siglen, separators,
-                                     static_cast<int>(separators.size()), nullptr);
+                                     static_cast<int>(separators.size()), nullptr, ALIASES);
         if (count <= 0) {
           bool err = false;
           ERRMESS(161, err);
           continue;
         }
+        // A word the matcher refused: the list is not taken out in part.
+        if (minus_retry) continue;
         slot = padded(remove_names(slot, slot_len, flags, CAPSNAME, n, MODE, maxlen, trunc, siglen, separators),
                       DIALOGUE_LINE_WIDTH);
         line = slot;
@@ -186,6 +189,12 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
     match(line, len);
     if (retry) {
       retry = false;
+      // The names of the words before the refused one stay chosen: say
+      // which, so that the next answer is typed knowing it adds to them.
+      if (NPICK > 0) {
+        con().both(free_form("Taken so far: " + choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen) +
+                             "; type the rest of the list, or <CR> for these alone."));
+      }
       line = ask();
       continue;
     }

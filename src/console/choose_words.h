@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/match_words.h"
+
 namespace kebo {
 
 // Compared length of words and names in mode 5.
@@ -42,12 +44,18 @@ constexpr int CHOOSEWORDS_MODE5_SIGLEN = 5;
 // new answer. A line ending in "\" continues on the next line; an empty
 // continuation line ends the call without remembering. A word that matches
 // nothing, a too-long word or "$LIST" asks again; the names chosen stay and
-// the next answer adds to them. What is remembered is the choice actually
+// the next answer adds to them, and when there are any a line names them
+// first (" Taken so far: AGE SEX; type the rest of the list, or <CR> for
+// these alone."). A take-out list ("-names") with such a word takes nothing
+// out and the offer comes again. ALIASES (in): header names longer than a
+// name and the names they have here, which the matcher names when one is
+// typed (INNERCHOOSE's too-long word). What is remembered is the choice actually
 // made: the names chosen, in the order typed, each with "*" when reversed
 // (mode 4). An answer that ends in EXIT (or an undecidable abbreviation) or
 // chooses nothing leaves the remembered answer as it was.
 void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                  bool& HAVEPREV, std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK,
-                 std::string_view DIVCHAR, int NDIV, int MAXLEN, bool QUIETEMPTY, bool SLOT2);
+                 std::string_view DIVCHAR, int NDIV, int MAXLEN, bool QUIETEMPTY, bool SLOT2,
+                 std::span<const NameAlias> ALIASES = {});
 
 }  // namespace kebo

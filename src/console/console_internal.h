@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/match_words.h"
+
 namespace kebo::message_texts {
 
 struct MessageText {
@@ -34,10 +36,13 @@ int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int
 // INNERCHOOSE with one more result: `order` (when not null) receives the
 // index (from 1) of each name chosen, in the order of the words that chose
 // it; a name is listed once, and a dependent variable that is refused is
-// taken out again.
+// taken out again. A word longer than MAXLEN that is, case aside, the READ
+// of one of `aliases` whose NAME is among the names adds the line
+// " <READ> is called <NAME> here." before the retry.
 void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                   std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
                   bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
-                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order);
+                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order,
+                  std::span<const NameAlias> aliases = {});
 
 }  // namespace kebo::console_detail

@@ -36,6 +36,21 @@ void forget_chosen(std::vector<int>* order, int index) {
   if (order) order->erase(std::remove(order->begin(), order->end(), index), order->end());
 }
 
+// The alias whose READ is the upper-case WORD, case aside, and whose NAME is
+// one of the N names (first words within MAXLEN); null when none is.
+const NameAlias* alias_of(std::string_view WORD, std::span<const NameAlias> ALIASES,
+                          std::span<const std::string> CAPSNAME, int N, int MAXLEN) {
+  for (const NameAlias& a : ALIASES) {
+    if (upper(trimmed(a.READ)) != WORD) continue;
+    const std::string name = upper(trimmed(a.NAME));
+    for (int i = 0; i < N; ++i) {
+      const std::string& c = CAPSNAME[static_cast<std::size_t>(i)];
+      if (padded(c, std::max(0, TRUELEN(c, MAXLEN))) == name) return &a;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 namespace console_detail {
@@ -57,7 +72,8 @@ int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int
 void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                   std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
                   bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
-                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order) {
+                  int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order,
+                  std::span<const NameAlias> aliases) {
   const int n = std::max(0, std::min({N, MAXN, static_cast<int>(NAMEPICK.size()), static_cast<int>(REVERSE.size()),
                                       static_cast<int>(CAPSNAME.size())}));
   const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
@@ -117,13 +133,18 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       ++end;
     }
     if (end - start > maxlen) {
-      // The rest of the line is ignored; what earlier words chose stays
-      // chosen, and only a line that chose nothing is asked again.
+      // No name is this long, so the word matches nothing: the line is
+      // asked again, as for a word that matches nothing, and earlier words'
+      // names stay chosen. A list is never run without the rest of what was
+      // typed. A header's name that the load cut says the name to type.
       con().log_then_screen(edit("(1X,'A word exceeds the maximum number of characters, ',I3)", maxlen));
-      if (NPICK <= 0) {
-        con().both(free_form("Serious Input Error. Try again."));
-        RETRY = true;
+      const std::string word =
+          BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+      if (const NameAlias* alias = alias_of(word, aliases, CAPSNAME, n, maxlen)) {
+        con().both(free_form(alias->READ + " is called " + alias->NAME + " here."));
       }
+      con().both(free_form("Serious Input Error. Try again."));
+      RETRY = true;
       return;
     }
     const std::string word = BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));

@@ -13,6 +13,15 @@ constexpr int MATCH_WORD_WIDTH = 45;
 // lists "$LIST" with the page length setting MODOPTS.PAGELEN.
 constexpr int PAGELEN_SETTING = 0;
 
+// A name as a data file's header gave it, longer than a name may be, and the
+// name the load gave its variable here (friendship1 and FRIENDSH). A user
+// may type the header's name in a list; the matcher then says which name to
+// type instead.
+struct NameAlias {
+  std::string READ;  // the header's name, as read
+  std::string NAME;  // the variable's name here (upper case)
+};
+
 // INNERCHOOSE(NAMEPICK, N, CAPSNAME, IERR, IDV, REVERSE, MAXN, MODE,
 // ALLPICKED, PAGELEN, NPICK, MAXLEN, QUIETEMPTY, SAVELINE, RETRY, BUFFER,
 // LENBUF, TRUNC, SIGLEN, DIVCHAR, NDIV): marks every name that a word of
@@ -41,13 +50,12 @@ constexpr int PAGELEN_SETTING = 0;
 //   RETRY (out): true when the caller should ask again: "$LIST", a word that
 //     matches nothing (error 110, " No match found for <word in 45
 //     columns>", then " Try again; type $LIST for a list of valid names."),
-//     a word longer than MAXLEN while NPICK is 0 or less (" A word exceeds
-//     the maximum number of characters, <MAXLEN in I3>" and " Serious Input
-//     Error. Try again."), or an empty line that is not allowed. After a
-//     word that matches nothing, or one longer than MAXLEN (then only the
-//     first of those lines when NPICK is above 0, and RETRY stays false),
-//     the rest of the line is ignored; names chosen by earlier words stay
-//     chosen.
+//     a word longer than MAXLEN (" A word exceeds the maximum number of
+//     characters, <MAXLEN in I3>" and " Serious Input Error. Try again."),
+//     or an empty line that is not allowed. After a word that matches
+//     nothing or is longer than MAXLEN the rest of the line is ignored;
+//     names chosen by earlier words stay chosen, and the caller asks again:
+//     a line is used whole or not at all, never cut at a long word.
 //   BUFFER (in/out, 1055 characters): the line, echoed into the log after
 //     " > " as typed, then upper-cased in place; LENBUF (in) its used length.
 //   TRUNC, SIGLEN (in): compare words and names on their first SIGLEN

@@ -123,7 +123,6 @@ bool build(PstarWork& W, PstarModel& M, bool simplex, bool constant, bool module
     IN.DOGROUP = &M.DOGROUP;
     IN.MISSVAL = DATAOPTS.MISSVAL;
     IN.DROP_VAR = MAINOPTS.DROP_VAR;
-    IN.SOMEGPS = true;
     IN.SYMMETRIC = MAINOPTS.SYMMETRIC;
     IN.MODEL = simplex ? MODEL_PSTAR_SIMPLEX : MODEL_LOGIT;
     IN.AGGREGATED = MAINOPTS.AGGREGATED;

@@ -366,7 +366,7 @@ bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, b
   int npick = 0;
   CHOOSEWORDS(std::span<bool>(M.IVDO.data() + 1, MAXVARS), st.NVARS, store_names(), ierr, M.DVVAR, prev,
               std::span<bool>(M.REVERSE.data() + 1, MAXVARS), MAXVARS, /*MODE=*/4, all, PAGELEN_SETTING, npick,
-              SEPARATORS, /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/false);
+              SEPARATORS, /*NDIV=*/2, NAMELEN, /*QUIETEMPTY=*/true, /*SLOT2=*/false, DATASET.READ_NAMES);
   if (ierr) return true;
 
   // The names of the variables the effects will occupy, given back afterwards.

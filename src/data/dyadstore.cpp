@@ -28,6 +28,7 @@ void DataSet::reset() {
   VARNAME.fill(std::string());
   BIG_VARNAME.fill(std::string());
   BIG_CAPSNAME.fill(std::string());
+  READ_NAMES.clear();
   diags.assign(static_cast<std::size_t>(MAXID) * MAXVARS, 0.0);
   GROUPIN.fill(false);
   ERRGP.fill(false);
@@ -60,10 +61,19 @@ void take_names_as_read() {
   for (const NameChange& change : unique_names(ds.BIG_VARNAME.data(), n, ds.VARNAME.data())) {
     con().both(free_form(name_change_line(change)));
   }
+  ds.READ_NAMES.clear();
   for (int v = 1; v <= n; ++v) {
     const auto at = static_cast<std::size_t>(v);
     DYADSTOR.CAPSNAME[at] = upper(ds.VARNAME[at]);
+    const std::string read = trimmed(ds.BIG_VARNAME[at]);
+    if (read.size() > static_cast<std::size_t>(NAMELEN)) ds.READ_NAMES.push_back({read, DYADSTOR.CAPSNAME[at]});
   }
+}
+
+void forget_read_name(const std::string& NAME) {
+  std::vector<NameAlias>& names = DATASET.READ_NAMES;
+  const std::string caps = upper(trimmed(NAME));
+  std::erase_if(names, [&](const NameAlias& a) { return upper(trimmed(a.NAME)) == caps; });
 }
 
 std::string numbered_name(const std::string& BASE, int K) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/match_words.h"
 #include "kebo_limits.h"
 
 namespace kebo {
@@ -62,6 +63,11 @@ struct DataSet {
   std::array<std::string, MAXVARS + 1> VARNAME;       // names as entered (8)
   std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as the reader read them (60)
   std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as the reader read them (60)
+  // The data file's header names longer than a name, each with the name the
+  // load gave its variable (friendship1, FRIENDSH), so that a list that
+  // names one can say what to type; set by each load, cleared when the
+  // store's variables are replaced, and a name leaves with its variable.
+  std::vector<NameAlias> READ_NAMES;
   std::vector<double> diags;                          // DIAGS, person identifier by variable
   std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
@@ -126,6 +132,10 @@ extern DataSet DATASET;
 // the screen and in the log. The one place a load takes names from the
 // reader's output.
 void take_names_as_read();
+
+// A variable named NAME left the store (DROP): a header name that stood for
+// it stands for nothing now.
+void forget_read_name(const std::string& NAME);
 
 // The K-th name made from BASE: BASE itself for K of 1 or less; otherwise
 // BASE cut so that K's digits fit in 8 characters, then the digits

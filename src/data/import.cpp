@@ -369,6 +369,7 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     st.COMTOT = s.COMTOT;
     st.NGROUPS = s.ngroups;
     st.NVARS = 0;
+    ds.READ_NAMES.clear();  // the store's variables are the imported ones now
     ds.ERRGP.fill(false);
     ds.DIAGREAD.fill(false);
     ds.DIAGPRESERVED = false;

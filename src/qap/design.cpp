@@ -123,7 +123,7 @@ void build_design(DesignWork& WORK, const DesignInput& IN, DesignOutput& OUT, in
     if (IN.SYMMETRIC && !(IN.EGO[i] < IN.ALTER[i])) continue;
     const int g = IN.COMID[i];
     const bool g_ok = g >= 1 && g <= MAXGROUPS;
-    if (IN.SOMEGPS && !(g_ok && (*IN.DOGROUP)[g])) continue;
+    if (!(g_ok && (*IN.DOGROUP)[g])) continue;
     // Listwise deletion: the chosen variables (at the reverse record where
     // asked; a record without a reverse record counts as missing), the offset
     // and the weight.

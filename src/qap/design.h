@@ -68,10 +68,13 @@ struct DesignInput {
   int NDYADS = 0;                       // records in the store
   const VarFlags* IVDO = nullptr;       // variable chosen as independent variable
   const VarFlags* REVERSE = nullptr;    // chosen variable taken from the reverse dyad
-  const GroupFlags* DOGROUP = nullptr;  // group chosen (read when SOMEGPS)
+  // Group chosen. Only the records of chosen groups become rows: the store
+  // may hold groups the load eliminated (mis-shaped, over the person limit,
+  // not contiguous), which no analysis uses, so there is no "every group of
+  // the store" build.
+  const GroupFlags* DOGROUP = nullptr;
   double MISSVAL = -99.0;
   bool DROP_VAR = false;      // eliminate independent variables without variance
-  bool SOMEGPS = false;       // only the groups marked in DOGROUP
   bool SYMMETRIC = false;     // only records whose EGO is below their ALTER
   int MODEL = 6;              // model code 0..13
   bool COMPRESSDATA = false;  // merge identical rows into frequency weights (compress_design)

@@ -217,17 +217,19 @@ TEST_F(Enter, LinesThatCountAsUnmatchedChangeNothing) {
   }
 }
 
-TEST_F(Enter, KeywordsBeforeATooLongWordAreApplied) {
-  // NOT and BEEP are marked before the 12-character word: the rest of the
-  // line is dropped with the too-long line alone, and BEEP goes off.
+TEST_F(Enter, ALineWithATooLongWordChangesNothing) {
+  // NOT and BEEP come before the 12-character word, which matches no
+  // keyword: the line is not used in part (BEEP stays on, CONSTANT off), and
+  // it is refused as a line that names something unknown is.
   MAINOPTS.BEEP = true;
   MODOPTS.CONSTANT = false;
   ScriptConsole script;
   ENTER("NOT BEEP CONSTANTINOP CONSTANT", true);
-  EXPECT_FALSE(MAINOPTS.BEEP);
+  EXPECT_TRUE(MAINOPTS.BEEP);
   EXPECT_FALSE(MODOPTS.CONSTANT);
   EXPECT_EQ(script.log_lines(),
-            (Lines{"  > NOT BEEP CONSTANTINOP CONSTANT", " A word exceeds the maximum number of characters,  10"}));
+            (Lines{"  > NOT BEEP CONSTANTINOP CONSTANT", " A word exceeds the maximum number of characters,  10",
+                   " Serious Input Error. Try again.", E110}));
 }
 
 TEST_F(Enter, CheckShowsTheNamedSettingsInTheirFormats) {

@@ -223,6 +223,87 @@ TEST_F(ChooseWords, WhatIsRememberedIsTheChoiceMade) {
   }
 }
 
+TEST_F(ChooseWords, ALongWordIsAskedAgainNamingTheNamesTaken) {
+  // A word longer than a name matches nothing: the line is asked again and
+  // the names before it stay taken, named in one line, so the list that runs
+  // is the one typed. A header name the load cut (friendship1, here INCOME)
+  // says its name here; one whose variable is gone (dropped_one) does not.
+  const char* const TOO_LONG = " A word exceeds the maximum number of characters,   8";
+  const char* const SERIOUS = " Serious Input Error. Try again.";
+  auto taken = [](const std::string& names) {
+    return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
+  };
+  const std::vector<NameAlias> aliases = {{"friendship1", "INCOME"}, {"dropped_one", "GONE"}};
+  struct Case {
+    const char* typed;
+    std::vector<int> picked;
+    bool ierr;
+    const char* remembered;  // "" when the answer is not remembered
+    Lines log;
+  };
+  const Case cases[] = {
+      {"AGE LONGNAME9 SEX\nSEX\n",
+       {1, 2},
+       false,
+       "AGE SEX",
+       {ASK1, ASK2, "  > AGE LONGNAME9 SEX", TOO_LONG, SERIOUS, taken("AGE"), ASK1, ASK2, "  > SEX"}},
+      {"age friendship1 sex\nINCOME SEX\n",
+       {1, 2, 3},
+       false,
+       "AGE INCOME SEX",
+       {ASK1, ASK2, "  > age friendship1 sex", TOO_LONG, " friendship1 is called INCOME here.", SERIOUS, taken("AGE"),
+        ASK1, ASK2, "  > INCOME SEX"}},
+      {"FRIENDSHIP1* AGE\nINCOME*\n",
+       {3},
+       false,
+       "INCOME*",
+       {ASK1, ASK2, "  > FRIENDSHIP1* AGE", TOO_LONG, " friendship1 is called INCOME here.", SERIOUS, ASK1, ASK2,
+        "  > INCOME*"}},
+      {"AGE DROPPED_ONE\nCLOSE\n",
+       {1, 4},
+       false,
+       "AGE CLOSE",
+       {ASK1, ASK2, "  > AGE DROPPED_ONE", TOO_LONG, SERIOUS, taken("AGE"), ASK1, ASK2, "  > CLOSE"}},
+      // Enter after the retry runs the names taken, as the line said.
+      {"SEX,AGE LONGNAME9\n\n",
+       {1, 2},
+       false,
+       "",
+       {ASK1, ASK2, "  > SEX,AGE LONGNAME9", TOO_LONG, SERIOUS, taken("SEX AGE"), ASK1, ASK2}},
+      {"AGE LONGNAME9\nEXIT\n",
+       {1},
+       true,
+       "",
+       {ASK1, ASK2, "  > AGE LONGNAME9", TOO_LONG, SERIOUS, taken("AGE"), ASK1, ASK2, "  > EXIT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(c.typed);
+    Words w;
+    w.haveprev = false;
+    w.ierr = false;
+    CHOOSEWORDS(w.pick, 5, w.names, w.ierr, 0, w.haveprev, w.rev, 8, /*MODE=*/4, w.all, 30, w.npick, " ,", 2,
+                /*MAXLEN=*/8, /*QUIETEMPTY=*/false, /*SLOT2=*/false, aliases);
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
+    EXPECT_EQ(w.ierr, c.ierr);
+    EXPECT_EQ(remembered(), c.remembered);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+  {
+    // A take-out list with a long word takes nothing out: the offer again.
+    remember("AGE SEX INCOME");
+    ScriptConsole script("-AGE LONGNAME9\n\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(remembered(), "AGE SEX INCOME");
+    EXPECT_EQ(script.log_lines(), (Lines{OFFER_LOG, " AGE SEX INCOME", "  > AGE LONGNAME9", TOO_LONG, SERIOUS,
+                                         OFFER_LOG, " AGE SEX INCOME", "  > AGE SEX INCOME"}));
+  }
+}
+
 TEST_F(ChooseWords, SlotsAreSeparateAndModeFiveNeverOffers) {
   remember("AGE SEX", 0);
   remember("INCOME CLOSE", 1);

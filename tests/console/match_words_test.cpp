@@ -96,10 +96,12 @@ TEST_F(MatchWords, WordsChooseNamesInModeFour) {
       {"AGE,,SEX", 0, {1}, {}, 1, true, {ERROR_110, no_match(",SEX"), TRY_AGAIN}},
       {"AGE EXIT", 0, {1}, {}, 1, true, {ERROR_110, no_match("EXIT"), TRY_AGAIN}},
       {"LONGNAME9", 0, {}, {}, 0, true, {TOO_LONG, SERIOUS}},
-      // After a name was chosen the rest of the line is ignored, without
-      // the serious error and without a retry; a refused DV chose nothing.
-      {"AGE LONGNAME9 SEX", 0, {1}, {}, 1, false, {TOO_LONG}},
-      {"AGE* INCOME LONGNAME9", 0, {1, 3}, {1}, 2, false, {TOO_LONG}},
+      // After a name was chosen the rest of the line is ignored and the line
+      // asked again, as after a word that matches nothing: the names before
+      // stay chosen, and the list is never run cut short. A refused DV
+      // chose nothing.
+      {"AGE LONGNAME9 SEX", 0, {1}, {}, 1, true, {TOO_LONG, SERIOUS}},
+      {"AGE* INCOME LONGNAME9", 0, {1, 3}, {1}, 2, true, {TOO_LONG, SERIOUS}},
       {"SEX LONGNAME9", 2, {}, {}, 0, true, {" Can't include DV as IV", TOO_LONG, SERIOUS}},
       {"LONGNAME9* AGE", 0, {}, {}, 0, true, {TOO_LONG, SERIOUS}},
   };
@@ -125,9 +127,9 @@ TEST_F(MatchWords, WordsChooseNamesInModeFour) {
   }
 }
 
-TEST_F(MatchWords, ATooLongWordAfterEarlierLinesChoseIsNotASeriousError) {
+TEST_F(MatchWords, ATooLongWordAfterEarlierLinesChoseAsksAgain) {
   // NPICK comes in at 1 from a line before: the too-long first word leaves
-  // the choice as it was and asks nothing again.
+  // the choice as it was, and the line is asked again.
   ScriptConsole script;
   Matcher m({"AGE", "SEX"});
   m.pick[1] = true;
@@ -136,8 +138,8 @@ TEST_F(MatchWords, ATooLongWordAfterEarlierLinesChoseIsNotASeriousError) {
   EXPECT_EQ(m.picked(), std::vector<int>{2});
   EXPECT_EQ(m.npick, 1);
   EXPECT_FALSE(m.ierr);
-  EXPECT_FALSE(m.retry);
-  EXPECT_EQ(script.screen_lines(), Lines{TOO_LONG});
+  EXPECT_TRUE(m.retry);
+  EXPECT_EQ(script.screen_lines(), (Lines{TOO_LONG, SERIOUS}));
 }
 
 TEST_F(MatchWords, KeywordsAndEmptyLines) {

@@ -98,6 +98,32 @@ TEST(DesignBuilder, ListwiseDeletionConstantAndResponseApartForLeastSquares) {
   EXPECT_EQ(f.offset[0], 0.0);
 }
 
+TEST(DesignBuilder, OnlyTheChosenGroupsGiveRows) {
+  // The store may hold a group the load eliminated; the chooser leaves it
+  // out of DOGROUP and the builder takes no record of it, whichever way the
+  // groups were chosen. By hand: group 2 out leaves the five rows of group 1
+  // above; group 1 out leaves those of group 2; no group chosen, no row.
+  struct Case {
+    bool one, two;
+    std::vector<double> ys;
+    std::vector<int> groups;
+  };
+  const Case cases[] = {{true, false, {1, 0, 1, 0, 0}, {1, 1, 1, 1, 1}},
+                        {false, true, {1, 1, 0, 1, 0}, {2, 2, 2, 2, 2}},
+                        {false, false, {}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.one) + std::to_string(c.two));
+    Fixture f;
+    f.dogroup[1] = c.one;
+    f.dogroup[2] = c.two;
+    const bool failed = f.build();
+    EXPECT_EQ(failed, c.ys.empty());
+    EXPECT_EQ(f.out.NOBS, static_cast<int>(c.ys.size()));
+    EXPECT_EQ(f.ys(), c.ys);
+    EXPECT_EQ(f.groups(), c.groups);
+  }
+}
+
 TEST(DesignBuilder, EachRowKnowsItsRecordUntilCompressionMergesRows) {
   // By hand: d3 and d10 are left out (as above); merged rows stand for
   // several records and have none.
@@ -349,7 +375,6 @@ struct FixedFixture : Fixture {
     ivdo[2] = true;
     dogroup = {};
     dogroup[3] = dogroup[5] = dogroup[9] = true;
-    in.SOMEGPS = true;
     gpstack[1] = 3;
     gpstack[2] = 5;
     gpstack[3] = 9;

@@ -38,6 +38,7 @@ struct MessagesFixture {
     s.set(3, {1, 1, 0, 0, 0, 0});
     dv = s.column(1);
     ivdo[2] = ivdo[3] = true;
+    dogroup[3] = dogroup[5] = dogroup[9] = true;  // the chosen groups, as the chooser marks them
     gpstack[1] = 3;
     gpstack[2] = 5;
     gpstack[3] = 9;

@@ -205,10 +205,9 @@ TEST(MakeCommand, ObjectWords) {
       {nullptr, "D\nRAW", "RAW", 2},
       {nullptr, "\nRAW", "RAW", 1},
       {nullptr, "RAW XYZ\nDL", "DL", 2},
-      // An over-long word: its own message. After a chosen word the rest of
-      // the line is dropped and what was chosen is made; as the first word,
-      // error 110 and the question again.
-      {nullptr, "RAW ABCDEFGHIJK DL", "RAW", 0},
+      // An over-long word: its own message, error 110 and the question
+      // again, wherever it stands; the line is not used in part.
+      {nullptr, "RAW ABCDEFGHIJK DL\nDL", "DL", 1},
       {nullptr, "ABCDEFGHIJK\nDL", "DL", 1},
       {nullptr, "LAST", "", 0},  // LAST at the first MAKE selects nothing
       {"DL", "RAW LAST", "DL", 0},

@@ -1,0 +1,179 @@
+// A list of names is used whole or asked again. A word longer than a name
+// (8 characters) matches nothing: the line says so, the names before it stay
+// taken and are named, and the list is asked again, so that no analysis runs
+// on a shorter list than the one typed. A header name the load cut says the
+// name it has here. One case per list question: QAP's independent variables,
+// correlations, VIEW, STRUCTURE M's variables and STRUCTURE S's effects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+// Two groups of 6 persons; the header's names friendship1, samesex_pair and
+// egoparity are longer than a name and load as FRIENDSH, SAMESEX_ and
+// EGOPARIT; RECIPROC keeps its 8 characters. FRIENDSH is a 0/1 tie drawn from
+// a small congruential generator, SAMESEX_ and EGOPARIT are 0/1 attributes
+// of the pair and of the ego, RECIPROC a count.
+std::string network() {
+  std::string text = "$NVAR:  4\nGroup Ego Alter friendship1 samesex_pair egoparity RECIPROC\n";
+  unsigned state = 12345;
+  for (int g = 1; g <= 2; ++g) {
+    for (int e = 6 * g - 5; e <= 6 * g; ++e) {
+      for (int a = 6 * g - 5; a <= 6 * g; ++a) {
+        if (a == e) continue;
+        state = state * 1103515245u + 12345u;
+        const int tie = (state >> 16) % 3 == 0 ? 1 : 0;
+        text += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " " + std::to_string(tie) +
+                " " + std::to_string((e % 3 == a % 3) ? 1 : 0) + " " + std::to_string(e % 2) + " " +
+                std::to_string((e * a) % 4) + "\n";
+      }
+    }
+  }
+  return text;
+}
+
+std::string menu_record(const std::string& name, const std::string& label, const std::string& prog) {
+  return padded(name, 8) + padded(label, 45) + prog + "\n";
+}
+const std::string MENU = menu_record("RECIP", "Reciprocated tie", "$$T!") +
+                         menu_record("TWOPATH", "Two-paths", "$$D*!") +
+                         menu_record("RT", "Reciprocity and two-paths", "%RECIP,TWOPATH");
+
+const char* const TOO_LONG = " A word exceeds the maximum number of characters,   8";
+const char* const SERIOUS = " Serious Input Error. Try again.";
+std::string taken(const std::string& names) {
+  return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
+}
+
+struct ListCase {
+  const char* what;
+  std::string typed;                          // after the load, before EXIT
+  std::vector<std::vector<std::string>> log;  // blocks of the log, in order
+  std::string heading;                        // the line that opens the result
+  std::vector<std::string> result;            // beginnings of lines after it: every name of the list
+  bool named_taken;                           // the taken-so-far line is printed
+};
+
+// Whether some line after the first line equal to HEADING begins with PREFIX.
+bool after_heading(const std::string& log, const std::string& heading, const std::string& prefix) {
+  const std::size_t at = log.find("\n" + heading + "\n");
+  if (at == std::string::npos) return false;
+  return log.find("\n" + prefix, at + heading.size()) != std::string::npos;
+}
+
+TEST(TypedLists, ALongWordAsksAgainAndTheWholeListRuns) {
+  const std::vector<ListCase> cases = {
+      {"QAP's independent variables, a header name",
+       "QAP\nn\nR\nN\nFRIENDSH\nSAMESEX_ egoparity RECIPROC\nEGOPARIT RECIPROC\n\nX\n",
+       {{"  > SAMESEX_ egoparity RECIPROC", TOO_LONG, " egoparity is called EGOPARIT here.", SERIOUS,
+         taken("SAMESEX_")},
+        {"  > EGOPARIT RECIPROC"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" samesex_  coefficient=", " egoparit  coefficient=", " RECIPROC  coefficient="},
+       true},
+      {"correlations, a word that is no name",
+       "QAP\nn\nC\nN\nSAMESEX_ EGOCMDXYZ RECIPROC\nRECIPROC EGOPARIT\nX\n",
+       {{"  > SAMESEX_ EGOCMDXYZ RECIPROC", TOO_LONG, SERIOUS, taken("SAMESEX_")}, {"  > RECIPROC EGOPARIT"}},
+       " *** CORRELATION MATRIX ***",
+       {"samesex_   1.000", "egoparit ", "RECIPROC "},
+       true},
+      {"VIEW, a header name first",
+       "VIEW\nfriendship1 RECIPROC\nFRIENDSH RECIPROC\n\n\n\n\n\n",
+       {{"  > friendship1 RECIPROC", TOO_LONG, " friendship1 is called FRIENDSH here.", SERIOUS},
+        {"  > FRIENDSH RECIPROC"}},
+       "  > FRIENDSH RECIPROC",
+       {" Grp  Ego  Alterfriendsh  RECIPROC"},
+       false},
+      {"STRUCTURE M's variables",
+       "STRUCTUR\nM\n\nFRIENDSH\nSAMESEX_ egoparity\nEGOPARIT\nRECIP\nX\n",
+       {{"  > SAMESEX_ egoparity", TOO_LONG, " egoparity is called EGOPARIT here.", SERIOUS, taken("SAMESEX_")},
+        {"  > EGOPARIT"},
+        {"  > RECIP"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" samesex_  coefficient=", " egoparit  coefficient=", " RECIP     coefficient="},
+       true},
+      {"STRUCTURE S's effects",
+       "STRUCTUR\nS\nRECIP TWOPATHS_OF\nTWOPATH\nX\n",
+       {{"  > RECIP TWOPATHS_OF", TOO_LONG, SERIOUS, taken("RECIP")}, {"  > TWOPATH"}},
+       "  > TWOPATH",
+       {" Deleted RECIP, TWOPATH from kebo.mnu; R brings them back."},
+       true},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"net.dat", network()}, {"kebo.mnu", MENU}};
+    s.input = "net.dat\n\n" + c.typed + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    // S leaves the one effect not named.
+    if (c.heading == "  > TWOPATH") {
+      EXPECT_EQ(r.files["kebo.mnu"], menu_record("RT", "Reciprocity and two-paths", "%RECIP,TWOPATH"));
+    }
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, c.log)) << log;
+    for (const std::string& prefix : c.result) EXPECT_TRUE(after_heading(log, c.heading, prefix)) << prefix;
+    EXPECT_EQ(log.find(" Taken so far: ") != std::string::npos, c.named_taken);
+  }
+}
+
+TEST(TypedLists, AHeaderNameWhoseVariableWasDroppedNamesNothing) {
+  // After DROP of FRIENDSH, friendship1 is a word that is no name: the line
+  // that said what to type is not printed, not even once CREATE has made a
+  // new variable called FRIENDSH, which friendship1 never was.
+  for (const std::string& create : {std::string(), std::string("CREATE\n\nFRIENDSH\nK7\nEND\n\n\n")}) {
+    SCOPED_TRACE(create);
+    Session s;
+    s.files = {{"net.dat", network()}};
+    s.input = "net.dat\n\nDROP\nFRIENDSH\n" + create + "VIEW\nRECIPROC friendship1\n\nEXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, {{" Dropped FRIENDSH; 3 variables remain."},
+                                 {"  > RECIPROC friendship1", TOO_LONG, SERIOUS, taken("RECIPROC")}}))
+        << log;
+    EXPECT_EQ(log.find("is called"), std::string::npos);
+  }
+}
+
+TEST(TypedLists, AfterAnImportThatReplacedTheDataHeaderNamesNameNothing) {
+  // IMPORT replaces the store by the matrix file friendsh1.dat, whose
+  // variable is FRIENDSH: the file's friendship1 was another variable.
+  Session s;
+  s.files = {{"net.dat", network()}, {"friendsh1.dat", "0 1 0\n1 0 1\n0 0 0\n"}};
+  s.input = "net.dat\n\nIMPORT\nout\nR\ny\ny\nfriendsh\n1\n\n\nVIEW\nfriendship1\nFRIENDSH\n\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(
+      log, {{" KEBO read     6 dyads from  1 groups."}, {"  > friendship1", TOO_LONG, SERIOUS}, {"  > FRIENDSH"}}))
+      << log;
+  EXPECT_EQ(log.find("is called"), std::string::npos);
+}
+
+TEST(TypedLists, AHeaderNameTheLoadRenamedSaysItsNumberedName) {
+  // friendship1 and friendship2 both cut to FRIENDSH: the second is called
+  // FRIENDS2, and typed in full in a list each says its own name here.
+  Session s;
+  s.files = {{"two.dat", "$NVAR:  2\nGroup Ego Alter friendship1 friendship2\n1 1 2 1 0\n1 2 1 0 1\n"}};
+  s.input = "two.dat\n\nVIEW\nfriendship2 friendship1\nFRIENDS2\nVIEW\nFriendship1\nFRIENDSH\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(
+      has_blocks(r.log(), {{" Variable 2's name friendship2 is cut to FRIENDSH, the name of variable 1; it is called "
+                            "FRIENDS2."},
+                           {"  > friendship2 friendship1", TOO_LONG, " friendship2 is called FRIENDS2 here.", SERIOUS},
+                           {"  > FRIENDS2"},
+                           {"  > Friendship1", TOO_LONG, " friendship1 is called FRIENDSH here.", SERIOUS},
+                           {"  > FRIENDSH"}}))
+      << r.log();
+}
+
+}  // namespace
+}  // namespace kebo::testing
