@@ -1,7 +1,6 @@
 #include "app/qap_command.h"
 
 #include <array>
-#include <fstream>
 #include <span>
 
 #include "app/app_internal.h"
@@ -24,6 +23,7 @@
 #include "describe/moments.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/read_file.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
 #include "qap/check_dv.h"
@@ -158,7 +158,7 @@ bool random_error_choice() {
 void combinations(int DVVAR, int& NIV) {
   QapCommandState& S = QAPCOMMAND;
   const std::string file = menu_file_name(COMBINATIONS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return;
@@ -208,7 +208,7 @@ void combinations(int DVVAR, int& NIV) {
 // the file cannot be read or the user left the choice: back to the main menu.
 bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const std::string file = menu_file_name(EFFECTS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return false;

@@ -1,6 +1,5 @@
 #include "create/runprog.h"
 
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +14,7 @@
 #include "matrix/storage.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/read_file.h"
 #include "platform/edit_list.h"
 
 namespace kebo {
@@ -33,7 +33,7 @@ bool PrintingRunHost::find_name(std::string& NAME, std::span<const std::string> 
 
 bool PrintingRunHost::read_menu(MenuTables& MENU) {
   const std::string name = menu_file_name(EFFECTS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
   if (ierr) return true;

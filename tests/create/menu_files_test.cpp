@@ -367,14 +367,14 @@ TEST_F(MenuFiles, AnAppendedRecordIsWrittenWholeWithTheOldBytes) {
     bool full = true;
     ASSERT_TRUE(menu_bytes_for_append("comb.mnu", bytes, full));
     EXPECT_FALSE(full);
-    EXPECT_TRUE(append_menu_record("comb.mnu", bytes, "RT", "%A,B"));
+    EXPECT_TRUE(append_menu_record("comb.mnu", "RT", "%A,B"));
     EXPECT_EQ(read_file("comb.mnu"), old + (old.empty() || old.back() == '\n' ? "" : "\n") + record);
   }
   // A menu file that is a FIFO is not replaced: error 195 and the name.
   std::filesystem::remove("comb.mnu");
   ASSERT_EQ(mkfifo("comb.mnu", 0600), 0);
   ScriptConsole script("Both\n");
-  EXPECT_FALSE(append_menu_record("comb.mnu", "", "RT", "%A,B"));
+  EXPECT_FALSE(append_menu_record("comb.mnu", "RT", "%A,B"));
   EXPECT_EQ(script.log_lines().back(), " Not added: comb.mnu is as it was.");
   EXPECT_TRUE(std::filesystem::is_fifo("comb.mnu"));
 }
