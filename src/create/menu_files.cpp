@@ -334,6 +334,7 @@ MenuWriteHook set_menu_write_hook(MenuWriteHook hook) { return std::exchange(wri
 
 MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY) {
   WHY.clear();
+  if (write_hook) write_hook();
   FileLock lock = FileLock::take(name, WHY);
   if (!lock.held()) return MenuAdd::NotLocked;
   std::string old;
@@ -363,7 +364,6 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
   ADDMENU(asked, VNAME, PROG);
   std::string record = asked.str();
   if (!record.empty() && record.back() == '\n') record.pop_back();
-  if (write_hook) write_hook();
   std::string why;
   const MenuAdd done = add_menu_record(name, record, why);
   switch (done) {
@@ -405,6 +405,7 @@ std::vector<NamedRecord> named_records(const MenuTables& T, std::span<const bool
 MenuDeletion delete_menu_records(const std::string& name, const std::string& backup,
                                  const std::vector<NamedRecord>& NAMES) {
   MenuDeletion result;
+  if (write_hook) write_hook();
   FileLock lock = FileLock::take(name, result.why);
   if (!lock.held()) {
     result.outcome = MenuDeletion::Outcome::NotLocked;

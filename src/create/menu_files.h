@@ -135,9 +135,11 @@ enum class MenuAdd {
 // taken is kept.
 MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY);
 
-// A hook run after the label of a new record is answered and before the menu
-// is read again to be written (nullptr: none); tests install one to change the
-// menu file there as another run would. Returns the previous one.
+// A hook run when a menu is about to be read again to be written, after the
+// last answer of its dialogue (the label of a new record, the names to
+// delete) and before the lock is taken (an empty one: none); tests install
+// one to change the menu file there as another run would. Returns the
+// previous one.
 using MenuWriteHook = std::function<void()>;
 MenuWriteHook set_menu_write_hook(MenuWriteHook hook);
 
