@@ -38,14 +38,14 @@ bool read_node_table(std::istream& in, int* BAD_LINE, bool* CUT) {
   FreeFormatReader items(in, NAMES_FORMAT);
   int row = 0, place = 0, previous = 0;
   for (long long records = 0;; ++records) {
-    if (records == NAMES_RECORD_LIMIT) {
-      if (CUT != nullptr) *CUT = true;
-      return true;
-    }
     std::string item[3];
     for (int i = 0; i < 3; ++i) {
       FreeFormatReader::Item r = items.next(item[i]);
       if (r == FreeFormatReader::Item::End) return true;
+      if (records == NAMES_RECORD_LIMIT) {  // a record beyond the bound: the rest is not read
+        if (CUT != nullptr) *CUT = true;
+        return true;
+      }
       if (r != FreeFormatReader::Item::Read) {
         if (BAD_LINE != nullptr && items.met_too_long()) *BAD_LINE = items.line_number();
         return false;
