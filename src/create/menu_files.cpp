@@ -418,7 +418,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     const ReadOpen opened = in.open(name);
     if (opened != ReadOpen::Opened) {
       result.outcome = MenuDeletion::Outcome::Unreadable;
-      result.why = opened == ReadOpen::Missing ? "it does not exist"
+      result.why = opened == ReadOpen::Missing    ? "it does not exist"
                    : opened == ReadOpen::NotAFile ? "it is " + in.why()
                                                   : in.why();
       return result;
@@ -436,8 +436,8 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
       }
       if (got == LineRead::TooLong) {
         result.outcome = MenuDeletion::Outcome::Unreadable;
-        result.why = "line " + std::to_string(lines.size() + 1) + " is longer than " +
-                     std::to_string(MENU_LINE_LIMIT) + " characters";
+        result.why = "line " + std::to_string(lines.size() + 1) + " is longer than " + std::to_string(MENU_LINE_LIMIT) +
+                     " characters";
         return result;
       }
       lines.push_back(line);

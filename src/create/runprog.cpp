@@ -14,8 +14,8 @@
 #include "matrix/storage.h"
 #include "options.h"
 #include "platform/console.h"
-#include "platform/read_file.h"
 #include "platform/edit_list.h"
+#include "platform/read_file.h"
 
 namespace kebo {
 

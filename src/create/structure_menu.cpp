@@ -257,8 +257,9 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   const std::string backup = menu_file_name(MENU_BACKUP);
   const MenuDeletion done = delete_menu_records(menu, backup, named_records(S.MENU, S.MENUDO));
   const std::string missing =
-      done.not_found.empty() ? std::string() : listed(done.not_found) + (done.not_found.size() == 1 ? " is" : " are") +
-                                                   " no longer in " + menu + ".";
+      done.not_found.empty()
+          ? std::string()
+          : listed(done.not_found) + (done.not_found.size() == 1 ? " is" : " are") + " no longer in " + menu + ".";
   switch (done.outcome) {
     case MenuDeletion::Outcome::Written:
       break;

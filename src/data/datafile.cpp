@@ -8,8 +8,8 @@
 #include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
-#include "platform/read_file.h"
 #include "platform/edit_list.h"
+#include "platform/read_file.h"
 
 namespace kebo {
 

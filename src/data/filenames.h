@@ -4,9 +4,9 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/read_file.h"
-#include <string_view>
 
 namespace kebo {
 

@@ -585,7 +585,8 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
   // that takes the file's name only once written, so that a full disk
   // leaves no cut bitmap under the name.
   if (!folder_problem(FILE).empty()) return done(-16);
-  switch (write_whole_file(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); })) {
+  switch (
+      write_whole_file(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); })) {
     case WholeWrite::Done:
       return done(clipped ? 2 : 0);
     case WholeWrite::NotWritten:

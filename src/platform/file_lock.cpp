@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <utility>
 
-
 namespace kebo {
 
 namespace {
@@ -33,8 +32,7 @@ std::string lock_file_name(const std::string& name) {
 
 FileLock::~FileLock() { release(); }
 
-FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {

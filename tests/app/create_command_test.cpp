@@ -3,7 +3,6 @@
 #include "app/create_command.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

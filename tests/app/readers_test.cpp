@@ -32,11 +32,11 @@ class FileReaders : public DataFolder {};
 TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
   struct Reader {
     const char* what;
-    std::string name;             // the name made a FIFO or a folder
-    std::string input;            // typed while it reads
-    std::function<void()> read;   // the reader
-    std::string fifo_line;        // the line said for a FIFO
-    std::string folder_line;      // the line said for a folder
+    std::string name;            // the name made a FIFO or a folder
+    std::string input;           // typed while it reads
+    std::function<void()> read;  // the reader
+    std::string fifo_line;       // the line said for a FIFO
+    std::string folder_line;     // the line said for a folder
   };
   const std::vector<Reader> readers = {
       {"settings", "KEBO.STS", "", [] { EXPECT_EQ(read_settings_file(), SettingsRead::Missing); },
@@ -45,8 +45,8 @@ TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
       {"data file", "d.dat", "\n\n", [] { EXPECT_TRUE(get_data("d.dat").ierr); },
        " d.dat is not a regular file (a FIFO); it is not read.",
        " d.dat is not a regular file (a folder); it is not read."},
-      {"names file", "d.NAM", "", [] { READ_NODE_NAMES("d"); }, " d.NAM is not a regular file (a FIFO); it is not read.",
-       ""},  // a folder is no names file: none is looked for
+      {"names file", "d.NAM", "", [] { READ_NODE_NAMES("d"); },
+       " d.NAM is not a regular file (a FIFO); it is not read.", ""},  // a folder is no names file: none is looked for
       {"effects menu", "kebo.mnu", "",
        [] {
          ReadFile unit;
@@ -70,8 +70,7 @@ TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
          bool ierr = false;
          IMPORT(ierr);
        },
-       " net1.dat is not a regular file (a FIFO); it is not read.",
-       " No file found corresponding to net1.dat"},
+       " net1.dat is not a regular file (a FIFO); it is not read.", " No file found corresponding to net1.dat"},
   };
   for (const Reader& r : readers) {
     for (const bool fifo : {true, false}) {

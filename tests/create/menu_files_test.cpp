@@ -6,15 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <array>
 #include <fstream>
 #include <functional>
 #include <set>
-#include <vector>
 #include <sstream>
+#include <vector>
 
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
@@ -395,8 +395,8 @@ TEST_F(MenuFiles, ARecordIsAddedToTheMenuAsItStandsWhenTheLabelIsAnswered) {
   const std::string mine = menu_record("RT", "Both", "%RECIP,TWOPATH") + "\n";
   struct Case {
     const char* what;
-    std::string before;         // the file when the dialogue starts
-    std::string meanwhile;      // the file once the other run is done ("-": removed)
+    std::string before;     // the file when the dialogue starts
+    std::string meanwhile;  // the file once the other run is done ("-": removed)
   };
   const std::vector<Case> cases = {
       {"another run added a record", recip, recip + twopath},
@@ -434,9 +434,11 @@ TEST_F(MenuFiles, AMenuFilledOrSpoiledMeanwhileTakesNoRecordAndSaysSo) {
     Lines said;
   };
   const std::vector<Case> cases = {
-      {"filled", [&] { std::ofstream("comb.mnu") << hundred; },
+      {"filled",
+       [&] { std::ofstream("comb.mnu") << hundred; },
        {" The menu file comb.mnu already holds 100 records, the most it can; nothing is added."}},
-      {"a line too long", [] { std::ofstream("comb.mnu") << std::string(600, 'x'); },
+      {"a line too long",
+       [] { std::ofstream("comb.mnu") << std::string(600, 'x'); },
        {" Line 1 of comb.mnu is longer than 500 characters; it cannot be read.",
         numbered(" ERROR #195: Some sort of file error occurred saving program."),
         " Not added: comb.mnu is as it was."}},
@@ -445,7 +447,8 @@ TEST_F(MenuFiles, AMenuFilledOrSpoiledMeanwhileTakesNoRecordAndSaysSo) {
          std::filesystem::remove("comb.mnu");
          std::filesystem::create_directory("comb.mnu");
        },
-       {" comb.mnu cannot be read: it is a folder.", numbered(" ERROR #195: Some sort of file error occurred saving program."),
+       {" comb.mnu cannot be read: it is a folder.",
+        numbered(" ERROR #195: Some sort of file error occurred saving program."),
         " Not added: comb.mnu is as it was."}},
   };
   for (const Case& c : cases) {
@@ -527,13 +530,25 @@ TEST_F(MenuFiles, RecordsAreDeletedByNameFromTheMenuAsItStands) {
   const std::string t_rt = trimmed(rec("TWOPATH", "t")) + "\n" + trimmed(rec("RT", "rt")) + "\n";
   const std::vector<Case> cases = {
       {"unchanged", {2}, listed, trimmed(rec("RECIP", "r")) + "\n" + trimmed(rec("RT", "rt")) + "\n", {"TWOPATH"}, {}},
-      {"RECIP gone", {2}, rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n", trimmed(rec("RT", "rt")) + "\n",
-       {"TWOPATH"}, {}},
-      {"RECIP gone, both asked", {1, 2}, rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n",
-       trimmed(rec("RT", "rt")) + "\n", {"TWOPATH"}, {"RECIP"}},
+      {"RECIP gone",
+       {2},
+       rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n",
+       trimmed(rec("RT", "rt")) + "\n",
+       {"TWOPATH"},
+       {}},
+      {"RECIP gone, both asked",
+       {1, 2},
+       rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n",
+       trimmed(rec("RT", "rt")) + "\n",
+       {"TWOPATH"},
+       {"RECIP"}},
       {"none left", {1}, t_rt, "", {}, {"RECIP"}},
-      {"a record added before it, in lower case", {2}, rec("triad", "x") + "\n" + rec("twopath", "t") + "\n",
-       trimmed(rec("triad", "x")) + "\n", {"twopath"}, {}},
+      {"a record added before it, in lower case",
+       {2},
+       rec("triad", "x") + "\n" + rec("twopath", "t") + "\n",
+       trimmed(rec("triad", "x")) + "\n",
+       {"twopath"},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <csignal>
-
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -289,8 +288,10 @@ TEST(CanvasBitmap, Statuses) {
     int x1, y1, x2, y2;
     int result;
   } cases[] = {
-      {"inverted", "a.bmp", 5, 1, 1, 3, -4},           {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
-      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2}, {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
+      {"inverted", "a.bmp", 5, 1, 1, 3, -4},
+      {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
+      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2},
+      {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
       {"a device is never written through", "/dev/full", 0, 0, 4, 4, -16},
   };
   for (const Case& c : cases) {
