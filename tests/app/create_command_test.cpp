@@ -9,13 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/app_internal.h"
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
+#include "create/menu_files.h"
+#include "create/program_text.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/text_tokens.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -82,6 +86,31 @@ TEST_F(CreateCommand, AFailedRunLeavesTheDataUnchanged) {
   EXPECT_NE(script.log_text().find(numbered(" ERROR #201: You need two matrices on stack for binary oper.") +
                                    "\n Because of error, new variable not saved.\n"),
             std::string::npos);
+}
+
+// Two combinations made while another run adds its own between the
+// variables answer and the label answer: every record is kept, in the
+// order written.
+TEST_F(CreateCommand, ACombinationIsAddedToCombMnuAsItStandsAtTheLabelAnswer) {
+  testing::TempFolder folder("create-command");
+  const std::string theirs = padded("THEIRS", 8) + padded("Another run's", 45) + " Y Z\n";
+  std::ofstream("comb.mnu") << theirs;
+  int edits = 0;
+  set_menu_write_hook([&] {
+    ++edits;
+    std::ofstream("comb.mnu", std::ios::app) << padded("OTHER" + std::to_string(edits), 8) << "\n";
+  });
+  ScriptConsole script("y\npair\nX\nFirst\ny\ny\nagain\nX\nSecond\n\n");
+  create_command();
+  set_menu_write_hook(nullptr);
+  std::ifstream in("comb.mnu");
+  std::stringstream text;
+  text << in.rdbuf();
+  // By hand: the record is the name, the label and the names with "%" and "," blanked.
+  EXPECT_EQ(text.str(), theirs + padded("OTHER1", 8) + "\n" + padded("pair", 8) + padded("First", 45) +
+                            padded(" X", PROGLEN) + "\n" + padded("OTHER2", 8) + "\n" + padded("again", 8) +
+                            padded("Second", 45) + padded(" X", PROGLEN) + "\n");
+  EXPECT_FALSE(std::filesystem::exists("comb.mnu.lock"));
 }
 
 TEST_F(CreateCommand, AFullStoreIsSaidBeforeTheDialogue) {
