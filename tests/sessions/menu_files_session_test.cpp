@@ -411,5 +411,34 @@ TEST(MenuFilesSession, TwoRunsAtTheLabelQuestionBothKeepTheirRecords) {
   }
 }
 
+// Two runs at STRUCTURE S: while the first waits at "Enter the structures to
+// delete:", the second deletes RECIP; the first then deletes TWOPATH, by
+// name, and RT (now in TWOPATH's old place) stays.
+TEST(MenuFilesSession, SubtractAfterAnotherRunDeletedDeletesTheEffectNamed) {
+  std::string templ = (std::filesystem::temp_directory_path() / "kebo-two-runs-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const std::filesystem::path dir = templ;
+  const std::string rt = record("RT", "Both", "%RECIP,TWOPATH");
+  std::ofstream(dir / "net.dat") << NET;
+  std::ofstream(dir / "kebo.mnu") << MENU + rt;
+  {
+    LiveRun first(dir.string(), "1236262020"), second(dir.string(), "1236262080");
+    first.type("net.dat\n\nSTRUCTUR\nS\n");
+    ASSERT_TRUE(first.wait_for("Enter the structures to delete:")) << first.screen();
+    second.type("net.dat\n\nSTRUCTUR\nS\nRECIP\nX\nEXIT\n\n");
+    EXPECT_EQ(second.finish(), 0) << second.screen();
+    first.type("TWOPATH\nX\nEXIT\n\n");
+    EXPECT_EQ(first.finish(), 0) << first.screen();
+    EXPECT_NE(first.screen().find(" Deleted TWOPATH from kebo.mnu; R brings it back.\n"), std::string::npos);
+  }
+  std::ifstream menu(dir / "kebo.mnu", std::ios::binary), backup(dir / "KEBOMNU.BAK", std::ios::binary);
+  std::stringstream m, b;
+  m << menu.rdbuf();
+  b << backup.rdbuf();
+  EXPECT_EQ(m.str(), rt);
+  EXPECT_EQ(b.str(), record("TWOPATH", "Two-paths", "$$D*!") + rt);  // the menu as the first run found it
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kebo::testing
