@@ -1,9 +1,12 @@
 // The effects menu file "kebo.mnu" and the combinations menu file "comb.mnu":
 // records of 308 characters (name 1-8, label 9-53, program 54-308), one a
 // line, at most MAXMENU; a record is added here by writing the file whole
-// anew (its old bytes and the record), never by a write in place. Each file
-// is one file whatever the letter case of its name on disk, and is written
-// under the name found.
+// anew (its bytes and the record), never by a write in place. Other runs of
+// KEBO and the user may change a menu while a dialogue runs: every writer
+// takes the menu's lock, reads the file again at the moment of writing, and
+// adds or deletes records by name, never by place in an earlier listing.
+// Each file is one file whatever the letter case of its name on disk, and is
+// written under the name found.
 #pragma once
 
 #include <cstddef>
