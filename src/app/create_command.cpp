@@ -17,6 +17,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/files.h"
 
 namespace kebo {
 
@@ -73,7 +74,10 @@ bool make_variable() {
 }
 
 // A combination of variables appended to "comb.mnu". False when the user left
-// the choice or the file cannot be opened.
+// the choice or the file cannot be read or made. A file that is there but cannot be
+// read (a folder, a link that leads nowhere, a line too long) is said as
+// such, with why; error 175 stays for a file that is missing and cannot be
+// made.
 bool make_combination() {
   std::string name, prog;
   bool ierr = false;
@@ -82,14 +86,23 @@ bool make_combination() {
   BLANKOUT(prog, PROGLEN, '%');
   BLANKOUT(prog, PROGLEN, ',');
   const std::string file = menu_file_name(COMBINATIONS_MENU);
-  std::string old;
+  std::string old, why;
   bool full = false;
-  if (!menu_bytes_for_append(file, old, full)) {
+  MenuBytes got = MenuBytes::Read;
+  if (!menu_bytes_for_append(file, old, full, &got, &why)) {
     if (full) return true;
+    if (got == MenuBytes::LineTooLong) {
+      con().both(free_form("Nothing is added to " + file + "."));
+    } else {
+      con().both(free_form(file + " cannot be read (" + why + "); nothing is added."));
+    }
+    return false;
+  }
+  if (got == MenuBytes::Missing && !folder_problem(file).empty()) {
     ERRMESS(MENU_NOT_FOUND, ierr);
     return false;
   }
-  append_menu_record(file, old, name, prog);
+  append_menu_record(file, name, prog);
   return true;
 }
 

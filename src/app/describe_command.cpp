@@ -1,14 +1,13 @@
 #include "app/describe_command.h"
 
 #include <cmath>
-#include <fstream>
 #include <span>
 #include <string_view>
 
 #include "app/app_internal.h"
 #include "console/choose_var.h"
 #include "console/messages.h"
-#include "data/logfile.h"
+#include "data/output_name.h"
 #include "data/result_file.h"
 #include "describe/chains.h"
 #include "describe/frequencies.h"
@@ -109,8 +108,11 @@ void chain_group(std::ostream& file, int g, const ChainReport& rep) {
 bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const GroupFlags& DOGROUP, int IVAR,
                       std::string& FILENAME) {
   Console& c = con();
-  std::ofstream unused;
-  if (!OPENNONLOG("KEBODESC", "DAT", unused, FILENAME, /*OPENIT=*/false, /*UNIQUE=*/true)) {
+  // The name is claimed as it is chosen: another run in this folder takes
+  // another while this one runs; the claim is given back once the file is
+  // written (or the run ends without it).
+  NameClaim claim;
+  if (!CLAIMNONLOG("KEBODESC", "DAT", FILENAME, claim)) {
     FILENAME.clear();
     return false;
   }

@@ -1,6 +1,5 @@
 #include "app/node_names.h"
 
-#include <fstream>
 #include <istream>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -31,16 +31,21 @@ void clear_table() {
 
 }  // namespace
 
-bool read_node_table(std::istream& in, int* BAD_LINE) {
+bool read_node_table(std::istream& in, int* BAD_LINE, bool* CUT) {
   clear_table();
   if (BAD_LINE != nullptr) *BAD_LINE = 0;
+  if (CUT != nullptr) *CUT = false;
   FreeFormatReader items(in, NAMES_FORMAT);
   int row = 0, place = 0, previous = 0;
-  for (;;) {
+  for (long long records = 0;; ++records) {
     std::string item[3];
     for (int i = 0; i < 3; ++i) {
       FreeFormatReader::Item r = items.next(item[i]);
       if (r == FreeFormatReader::Item::End) return true;
+      if (records == NAMES_RECORD_LIMIT) {  // a record beyond the bound: the rest is not read
+        if (CUT != nullptr) *CUT = true;
+        return true;
+      }
       if (r != FreeFormatReader::Item::Read) {
         if (BAD_LINE != nullptr && items.met_too_long()) *BAD_LINE = items.line_number();
         return false;
@@ -81,15 +86,24 @@ void READ_NODE_NAMES(const std::string& ROOT) {
     return;
   }
   con().both(free_form("Loading names file...."));
-  std::ifstream in(*found);
+  // Opened without waiting: a FIFO or a folder under the name is refused.
+  ReadFile in;
+  const ReadOpen opened = in.open(*found);
   bool ierr = false;
-  if (!in.is_open()) {
+  if (opened != ReadOpen::Opened) {
     clear_table();
+    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(*found, in.why())));
     ERRMESS(177, ierr);
     return;
   }
   int bad_line = 0;
-  if (!read_node_table(in, &bad_line)) {
+  bool cut = false;
+  const bool whole = read_node_table(in, &bad_line, &cut);
+  if (cut) {
+    con().both(free_form("Only the first " + std::to_string(NAMES_RECORD_LIMIT) + " records of " + *found +
+                         " are read; the rest is ignored."));
+  }
+  if (!whole) {
     if (bad_line > 0) {
       con().both(free_form("Line " + std::to_string(bad_line) + " of " + *found + " is longer than " +
                            std::to_string(NAMES_LINE_LIMIT) + " characters; it cannot be read."));

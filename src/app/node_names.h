@@ -14,11 +14,19 @@
 #include <iosfwd>
 #include <string>
 
+#include "kebo_limits.h"
+
 namespace kebo {
 
 // The longest line of a names file read: three items, the name at most 12
 // characters, and room for blanks an editor may leave.
 inline constexpr std::size_t NAMES_LINE_LIMIT = 500;
+
+// The most records of a names file read: four times as many as the table
+// can hold (a record for every person of every group, and room for records
+// of groups outside the table), so that a file that never ends is not read
+// for ever.
+inline constexpr long long NAMES_RECORD_LIMIT = 4LL * MAXGROUPS * MAXGPSIZE;
 
 // Fills DATASET's node table (NODES, GPLOOKUP, GPPTR) from `in`, after
 // clearing it. Lines of a group outside 1..100, runs of lines beyond the
@@ -27,8 +35,9 @@ inline constexpr std::size_t NAMES_LINE_LIMIT = 500;
 // that is not an integer, a quote that does not close, a line longer than
 // NAMES_LINE_LIMIT, whose number then goes to BAD_LINE, out, when given; 0
 // otherwise); the names read before it stay. Lines are read through the
-// bounded line reader. Prints nothing.
-bool read_node_table(std::istream& in, int* BAD_LINE = nullptr);
+// bounded line reader. Reading stops after NAMES_RECORD_LIMIT records, the
+// names read kept; CUT (out, when given) is then set. Prints nothing.
+bool read_node_table(std::istream& in, int* BAD_LINE = nullptr, bool* CUT = nullptr);
 
 // Reads the node names file of the data file whose root is ROOT: ROOT with
 // ".NAM", or, when no such file exists, the part of ROOT before the first

@@ -1,7 +1,6 @@
 #include "app/qap_command.h"
 
 #include <array>
-#include <fstream>
 #include <span>
 
 #include "app/app_internal.h"
@@ -25,6 +24,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 #include "qap/check_dv.h"
 #include "qap/group_choice.h"
@@ -162,7 +162,7 @@ bool random_error_choice() {
 void combinations(int DVVAR, int& NIV) {
   QapCommandState& S = QAPCOMMAND;
   const std::string file = menu_file_name(COMBINATIONS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return;
@@ -212,7 +212,7 @@ void combinations(int DVVAR, int& NIV) {
 // the file cannot be read or the user left the choice: back to the main menu.
 bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const std::string file = menu_file_name(EFFECTS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
   if (ierr) return false;

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <istream>
+#include <map>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "console/choose_words.h"
 #include "console/match_words.h"
@@ -16,7 +19,9 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 
 namespace kebo {
 
@@ -36,6 +41,11 @@ void say_line_too_long(const std::string& name, int line) {
   con().both(free_form("Line " + std::to_string(line) + " of " + name + " is longer than " +
                        std::to_string(MENU_LINE_LIMIT) + " characters; it cannot be read."));
 }
+
+MenuWriteHook write_hook;
+
+// The name a menu line holds, as CAPSMENU holds it.
+std::string caps_of_line(std::string_view line) { return upper(padded(line, MENU_RECORD).substr(0, NAMELEN)); }
 
 void say_full(const std::string& name) {
   con().both(free_form("The menu file " + name + " already holds " + std::to_string(MAXMENU) +
@@ -83,7 +93,18 @@ bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_
   return true;
 }
 
-void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME) {
+namespace {
+
+// Closes the unit MENUIN read, whatever kind of file stream it is.
+void close_unit(std::istream& unit) {
+  if (auto* f = dynamic_cast<ReadFile*>(&unit)) f->close();
+  if (auto* f = dynamic_cast<std::fstream*>(&unit)) f->close();
+  if (auto* f = dynamic_cast<std::ifstream*>(&unit)) f->close();
+}
+
+}  // namespace
+
+void MENUIN(MenuTables& T, std::istream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME) {
   IERR = false;
   IUNIT.clear();
   IUNIT.seekg(0);
@@ -92,7 +113,7 @@ void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const st
   if (!read_menu_records(IUNIT, T, ignored, &bad_line)) {
     if (bad_line > 0) say_line_too_long(NAME, bad_line);
     IERR = true;
-    IUNIT.close();
+    close_unit(IUNIT);
     return;
   }
   if (ignored) {
@@ -119,7 +140,7 @@ void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const st
     T.CAPSMENU[k] = upper(T.PNAME[k]);
     if (!QUIET) con().both(padded(trimmed(T.PNAME[k]), LISTING_NAME_WIDTH) + trimmed(T.PLABEL[k]));
   }
-  IUNIT.close();
+  close_unit(IUNIT);
 }
 
 void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG) {
@@ -221,14 +242,24 @@ SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const 
   return end;
 }
 
-MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES) {
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY) {
   bytes.clear();
   LINES = 0;
-  bool failed_test = false;
-  if (!name_in_use(name, &failed_test) && !failed_test) return MenuBytes::Missing;
-  std::ifstream in(name, std::ios::binary);
+  if (WHY != nullptr) WHY->clear();
+  ReadFile in;
+  switch (in.open(name)) {
+    case ReadOpen::Opened:
+      break;
+    case ReadOpen::Missing:
+      return MenuBytes::Missing;
+    case ReadOpen::NotAFile:
+      if (WHY != nullptr) *WHY = "it is " + in.why();
+      return MenuBytes::Unreadable;
+    case ReadOpen::Failed:
+      if (WHY != nullptr) *WHY = in.why();
+      return MenuBytes::Unreadable;
+  }
   std::streambuf* buf = in.rdbuf();
-  if (!in.is_open() || buf == nullptr) return MenuBytes::Unreadable;
   std::size_t at = 0;  // characters of the current line so far
   // A line is too long when it is, its carriage return before the line end not counted.
   auto too_long = [&] { return at - (at > 0 && bytes.back() == '\r' ? 1 : 0) > MENU_LINE_LIMIT; };
@@ -236,7 +267,8 @@ MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINE
     int c = 0;
     try {
       c = buf->sbumpc();
-    } catch (const std::exception&) {  // a folder opened as a file
+    } catch (const std::exception& e) {  // a read error
+      if (WHY != nullptr) *WHY = e.what();
       return MenuBytes::Unreadable;
     }
     if (c == std::char_traits<char>::eof()) break;
@@ -286,9 +318,10 @@ bool menu_bytes(const std::string& name, std::string& bytes) {
   return false;
 }
 
-bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL) {
+bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL, MenuBytes* GOT, std::string* WHY) {
   int lines = 0;
-  const MenuBytes got = read_menu_bytes(name, OLD, lines);
+  const MenuBytes got = read_menu_bytes(name, OLD, lines, WHY);
+  if (GOT != nullptr) *GOT = got;
   FULL = got == MenuBytes::TooMany || (got == MenuBytes::Read && lines >= MAXMENU);
   if (FULL) {
     say_full(name);
@@ -298,22 +331,167 @@ bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL
   return got == MenuBytes::Read || got == MenuBytes::Missing;
 }
 
-bool append_menu_record(const std::string& name, const std::string& OLD, std::string_view VNAME,
-                        std::string_view PROG) {
-  std::ostringstream record;
-  ADDMENU(record, VNAME, PROG);
-  const bool ended = OLD.empty() || OLD.back() == '\n';
+MenuWriteHook set_menu_write_hook(MenuWriteHook hook) { return std::exchange(write_hook, std::move(hook)); }
+
+MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY) {
+  WHY.clear();
+  if (write_hook) write_hook();
+  FileLock lock = FileLock::take(name, WHY);
+  if (!lock.held()) return MenuAdd::NotLocked;
+  std::string old;
+  int lines = 0;
+  switch (read_menu_bytes(name, old, lines, &WHY)) {
+    case MenuBytes::Read:
+      if (lines >= MAXMENU) return MenuAdd::Full;
+      break;
+    case MenuBytes::Missing:
+      break;
+    case MenuBytes::TooMany:
+      return MenuAdd::Full;
+    case MenuBytes::LineTooLong:
+      WHY = std::to_string(lines);
+      return MenuAdd::LineTooLong;
+    case MenuBytes::Unreadable:
+      return MenuAdd::Unreadable;
+  }
+  const bool ended = old.empty() || old.back() == '\n';
   const WholeWrite done =
-      write_whole_file(name, [&](std::ostream& out) { out << OLD << (ended ? "" : "\n") << record.str(); });
-  if (done == WholeWrite::Done) {
-    const bool combination = (!PROG.empty() && PROG[0] == COMBINATION_MARK) || upper(name) == upper(COMBINATIONS_MENU);
-    con().both(free_form(added_to_menu_line(combination, VNAME, name)));
-    return true;
+      write_whole_file(name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; });
+  return done == WholeWrite::Done ? MenuAdd::Added : MenuAdd::NotWritten;
+}
+
+bool append_menu_record(const std::string& name, std::string_view VNAME, std::string_view PROG) {
+  std::ostringstream asked;
+  ADDMENU(asked, VNAME, PROG);
+  std::string record = asked.str();
+  if (!record.empty() && record.back() == '\n') record.pop_back();
+  std::string why;
+  const MenuAdd done = add_menu_record(name, record, why);
+  switch (done) {
+    case MenuAdd::Added: {
+      const bool combination =
+          (!PROG.empty() && PROG[0] == COMBINATION_MARK) || upper(name) == upper(COMBINATIONS_MENU);
+      con().both(free_form(added_to_menu_line(combination, VNAME, name)));
+      return true;
+    }
+    case MenuAdd::Full:
+      say_full(name);
+      return false;
+    case MenuAdd::LineTooLong:
+      say_line_too_long(name, std::stoi(why));
+      break;
+    case MenuAdd::Unreadable:
+      con().both(free_form(cannot_read_line(name, why)));
+      break;
+    case MenuAdd::NotLocked:
+      con().both(free_form(name + " cannot be locked: " + why + "."));
+      break;
+    case MenuAdd::NotWritten:
+      break;
   }
   bool ierr = false;
   ERRMESS(SAVE_FAILED, ierr);
   con().both(free_form("Not added: " + name + " is as it was."));
   return false;
+}
+
+std::vector<NamedRecord> named_records(const MenuTables& T, std::span<const bool> MARKED) {
+  std::vector<NamedRecord> named;
+  std::map<std::string, int> seen;
+  for (int i = 1; i <= T.NMENU && static_cast<std::size_t>(i) < MARKED.size(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const std::string caps = upper(padded(T.PNAME[k], NAMELEN));
+    const int occurrence = ++seen[caps];
+    if (MARKED[k]) named.push_back({caps, occurrence});
+  }
+  return named;
+}
+
+MenuDeletion delete_menu_records(const std::string& name, const std::string& backup,
+                                 const std::vector<NamedRecord>& NAMES) {
+  MenuDeletion result;
+  if (write_hook) write_hook();
+  FileLock lock = FileLock::take(name, result.why);
+  if (!lock.held()) {
+    result.outcome = MenuDeletion::Outcome::NotLocked;
+    return result;
+  }
+  // The file as it stands now, line by line, through the bounded reader.
+  std::vector<std::string> lines;
+  {
+    ReadFile in;
+    const ReadOpen opened = in.open(name);
+    if (opened != ReadOpen::Opened) {
+      result.outcome = MenuDeletion::Outcome::Unreadable;
+      result.why = opened == ReadOpen::Missing    ? "it does not exist"
+                   : opened == ReadOpen::NotAFile ? "it is " + in.why()
+                                                  : in.why();
+      return result;
+    }
+    std::string line;
+    for (;;) {
+      const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
+      if (got == LineRead::End) {
+        if (in.bad()) {
+          result.outcome = MenuDeletion::Outcome::Unreadable;
+          result.why = "a read error";
+          return result;
+        }
+        break;
+      }
+      if (got == LineRead::TooLong) {
+        result.outcome = MenuDeletion::Outcome::Unreadable;
+        result.why = "line " + std::to_string(lines.size() + 1) + " is longer than " + std::to_string(MENU_LINE_LIMIT) +
+                     " characters";
+        return result;
+      }
+      lines.push_back(line);
+    }
+  }
+  const std::size_t records = std::min(lines.size(), static_cast<std::size_t>(MAXMENU));
+  std::vector<bool> drop(records, false);
+  for (const NamedRecord& wanted : NAMES) {
+    int seen = 0;
+    bool found = false;
+    for (std::size_t i = 0; i < records && !found; ++i) {
+      if (caps_of_line(lines[i]) != wanted.caps) continue;
+      if (++seen == wanted.occurrence) {
+        drop[i] = true;
+        found = true;
+      }
+    }
+    if (!found) result.not_found.push_back(trimmed(wanted.caps));
+  }
+  for (std::size_t i = 0; i < records; ++i)
+    if (drop[i]) result.deleted.push_back(trimmed(padded(lines[i], NAMELEN)));
+  if (result.deleted.empty()) {
+    result.outcome = MenuDeletion::Outcome::NoneFound;
+    return result;
+  }
+  const WholeWrite done = write_whole_file(
+      name,
+      [&](std::ostream& out) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (i >= records) {
+            out << lines[i] << '\n';
+          } else if (!drop[i]) {
+            out << trimmed(lines[i]) << '\n';
+          }
+        }
+      },
+      backup);
+  switch (done) {
+    case WholeWrite::Done:
+      result.outcome = MenuDeletion::Outcome::Written;
+      break;
+    case WholeWrite::BackupOnly:
+      result.outcome = MenuDeletion::Outcome::BackupOnly;
+      break;
+    default:
+      result.outcome = MenuDeletion::Outcome::NotWritten;
+      break;
+  }
+  return result;
 }
 
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO) {
@@ -322,7 +500,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   std::string name, prog;
   const std::string file = menu_file_name(EFFECTS_MENU);
   if (COMBO) {
-    std::fstream unit;
+    ReadFile unit;
     OPENFILE(unit, file, static_cast<int>(file.size()), IERR);
     if (IERR) return;
     MenuTables menu;
@@ -335,6 +513,8 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
     CREATE(NVARS, IERR, prog, /*MENUMODE=*/true, CAPSNAME, name);
     if (IERR) return;
   }
+  // Said before the label is asked: a menu that can take no record now. The
+  // record is added to the file as it stands once the label is answered.
   std::string old;
   bool full = false;
   if (!menu_bytes_for_append(file, old, full)) {
@@ -342,7 +522,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
     IERR = true;
     return;
   }
-  if (!append_menu_record(file, old, name, prog)) IERR = true;
+  if (!append_menu_record(file, name, prog)) IERR = true;
 }
 
 }  // namespace kebo

@@ -1,17 +1,21 @@
 // The effects menu file "kebo.mnu" and the combinations menu file "comb.mnu":
 // records of 308 characters (name 1-8, label 9-53, program 54-308), one a
 // line, at most MAXMENU; a record is added here by writing the file whole
-// anew (its old bytes and the record), never by a write in place. Each file
-// is one file whatever the letter case of its name on disk, and is written
-// under the name found.
+// anew (its bytes and the record), never by a write in place. Other runs of
+// KEBO and the user may change a menu while a dialogue runs: every writer
+// takes the menu's lock, reads the file again at the moment of writing, and
+// adds or deletes records by name, never by place in an earlier listing.
+// Each file is one file whatever the letter case of its name on disk, and is
+// written under the name found.
 #pragma once
 
 #include <cstddef>
-#include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "create/menu_tables.h"
 
@@ -43,13 +47,13 @@ std::string menu_record(std::string_view name, std::string_view label, std::stri
 bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_LINE = nullptr);
 
 // MENUIN(T, IUNIT, IERR, QUIET, NAME): reads the menu file NAME open on IUNIT
-// (from its start) into T and closes IUNIT. IERR (out) is set when a line
+// (from its start) into T and closes IUNIT (a ReadFile or a file stream). IERR (out) is set when a line
 // cannot be read; a line longer than MENU_LINE_LIMIT is named with its
 // number and the file's name (screen and log). Records past MAXMENU are
 // ignored with one line saying so. Unless QUIET, lists the entries: 37 blanks
 // and "Effects in Memory", the column line "  NAME" + 39 blanks + "LABEL",
 // then per entry its name in 10 columns and its label, screen and log.
-void MENUIN(MenuTables& T, std::fstream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME = "the menu file");
+void MENUIN(MenuTables& T, std::istream& IUNIT, bool& IERR, bool QUIET, const std::string& NAME = "the menu file");
 
 // ADDMENU(IUNIT, VNAME, PROG): asks "Descriptive Label (45 characters or
 // less)?" (a longer answer is error 120 and the question again; an empty one
@@ -95,7 +99,7 @@ SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const 
 enum class MenuBytes {
   Read,         // the whole file, within the bounds of the menu reader
   Missing,      // no file of that name: no bytes
-  Unreadable,   // it cannot be opened or read
+  Unreadable,   // it cannot be opened or read, or is no regular file (a folder, a FIFO, a link to nothing)
   LineTooLong,  // a line longer than MENU_LINE_LIMIT (its number in LINES)
   TooMany,      // more than MAXMENU lines
 };
@@ -103,29 +107,98 @@ enum class MenuBytes {
 // Reads menu file NAME whole, byte for byte, within the bounds of the menu
 // reader (read_menu_records): at most MAXMENU lines, none longer than
 // MENU_LINE_LIMIT, so that no file (a huge one, a device without end) is
-// read further. LINES (out): the lines read (a last one without its line
-// end counts), or the number of the line too long.
-MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES);
+// read further; it is opened without waiting and only when it is a regular
+// file (ReadFile). LINES (out): the lines read (a last one without its line
+// end counts), or the number of the line too long. WHY (out, when given):
+// for Unreadable, what the name is ("it is a folder") or the system's reason.
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY = nullptr);
 
 // The bytes of menu file NAME (read_menu_bytes), or false with a line saying
 // why not: the line too long (as MENUIN names it), more records than are
 // read, or error 181 with the name when it cannot be read.
 bool menu_bytes(const std::string& name, std::string& bytes);
 
-// Adds one record to menu file NAME (as found) whose bytes are OLD: asks the
-// label (ADDMENU), then writes the old bytes (a last line without its line
-// end ended, so that the record starts a line of its own) and the record
+// How adding a record to a menu file went.
+enum class MenuAdd {
+  Added,        // the file holds what it held at that moment and the record
+  Full,         // it held MAXMENU records already: as it was
+  Unreadable,   // it could not be read whole (WHY says why): as it was
+  LineTooLong,  // a line of it is too long (its number in WHY): as it was
+  NotLocked,    // its lock could not be taken (WHY says why): as it was
+  NotWritten,   // the new file could not be written or take the name: as it was
+};
+
+// Adds RECORD (one line, without its line end) to menu file NAME as the file
+// stands at this moment: under the menu's lock (FileLock), which every run
+// of KEBO takes to write a menu, the file is read again whole, and its bytes
+// (a last line without its line end ended) and the record are written
 // whole under a temporary name that then takes the file's name
-// (write_whole_file), so the file holds either its old bytes or them and the
-// whole record. A failed write is error 195 and "Not added: <name> is as it
+// (write_whole_file). A missing file is made. So a record added never
+// removes another: what any run (or the user) wrote before the lock was
+// taken is kept.
+MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY);
+
+// A hook run when a menu is about to be read again to be written, after the
+// last answer of its dialogue (the label of a new record, the names to
+// delete) and before the lock is taken (an empty one: none); tests install
+// one to change the menu file there as another run would. Returns the
+// previous one.
+using MenuWriteHook = std::function<void()>;
+MenuWriteHook set_menu_write_hook(MenuWriteHook hook);
+
+// Adds one record to menu file NAME (as found): asks the label (ADDMENU),
+// then adds the record of VNAME, the label and PROG to the file as it then
+// stands (add_menu_record). A menu that has filled up meanwhile is said as
+// menu_bytes_for_append says it; any other failure is error 195 (with a line
+// naming the file and why, where known) and "Not added: <name> is as it
 // was."; false then.
-bool append_menu_record(const std::string& name, const std::string& OLD, std::string_view VNAME,
-                        std::string_view PROG);
+bool append_menu_record(const std::string& name, std::string_view VNAME, std::string_view PROG);
 
 // The bytes of menu file NAME before a record is appended (read_menu_bytes;
-// none when it does not exist). False when it cannot take one: FULL (out)
-// when it already holds MAXMENU records (with a line saying so), otherwise
-// it could not be read whole (a line too long is named as MENUIN names it).
-bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL);
+// none when it does not exist), read before the label is asked so that a
+// menu that can take no record is said first. False when it cannot take one:
+// FULL (out) when it already holds MAXMENU records (with a line saying so),
+// otherwise it could not be read whole (a line too long is named as MENUIN
+// names it). GOT (out, when given): what the read met; WHY (out, when given):
+// why it could not be read.
+bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL, MenuBytes* GOT = nullptr,
+                           std::string* WHY = nullptr);
+
+// The records a deletion names: a record's name (upper case, as CAPSMENU
+// holds it, 8 characters) and which record of that name it is (1 for the
+// first record of that name in the file, 2 for the second...), so that a
+// record is found by name in the menu as it stands when it is deleted.
+struct NamedRecord {
+  std::string caps;
+  int occurrence = 1;
+};
+
+// The records of T marked in MARKED (from 1, T.NMENU entries) as NamedRecords.
+std::vector<NamedRecord> named_records(const MenuTables& T, std::span<const bool> MARKED);
+
+// How a deletion from a menu went.
+struct MenuDeletion {
+  enum class Outcome {
+    Written,     // the file was rewritten without the records found; the old one is BACKUP
+    NoneFound,   // none of the records named is in the file now: nothing written
+    Unreadable,  // the file could not be read (WHY): nothing written
+    NotLocked,   // the lock could not be taken (WHY): nothing written
+    NotWritten,  // the new file could not be written: every file as it was
+    BackupOnly,  // the backup was made but the file could not take its new text: the file as it was
+  };
+  Outcome outcome = Outcome::NotWritten;
+  std::vector<std::string> deleted;    // the names of the records deleted, in file order
+  std::vector<std::string> not_found;  // the names asked for that the file no longer holds
+  std::string why;
+};
+
+// Deletes the records NAMES from menu file NAME as it stands at this moment,
+// by name: under the menu's lock the file is read again, the record of each
+// name and occurrence is found among its first MAXMENU lines, and the file
+// is written whole without them (the other records of those lines without
+// trailing blanks, any lines beyond kept as they are), the old file becoming
+// BACKUP (write_whole_file). When none is found nothing is written.
+MenuDeletion delete_menu_records(const std::string& name, const std::string& backup,
+                                 const std::vector<NamedRecord>& NAMES);
 
 }  // namespace kebo

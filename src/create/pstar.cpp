@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "console/messages.h"
 #include "data/dyadstore.h"
-#include "data/logfile.h"
+#include "data/output_name.h"
 #include "data/result_file.h"
 #include "fit/coef_table.h"
 #include "fit/logistic.h"
@@ -203,6 +202,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
 
   // The per-group results file: its records are gathered and written whole
   // when the fits end, however they end.
+  NameClaim claim;  // the file's name, claimed until the file has been written (declared first: released last)
   std::unique_ptr<ResultFile> unit23;
   int groups_written = 0;
   const bool resfile = split && GLMOPTS.RESFILE;
@@ -212,9 +212,8 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     if (altlog) names.emplace_back("Constant");
     names.emplace_back("-2LL");
     std::string fname;
-    std::ofstream unused;
     const std::string word = safe_file_part(trimmed(DATASET.VARNAME[static_cast<std::size_t>(M.DVVAR)]));
-    if (OPENNONLOG(word, "col", unused, fname, /*OPENIT=*/false, /*UNIQUE=*/true)) {
+    if (CLAIMNONLOG(word, "col", fname, claim)) {
       unit23 = std::make_unique<ResultFile>(fname, "Results per group");
       write_pstar_header(unit23->out(), names);
     }

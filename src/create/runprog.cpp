@@ -1,6 +1,5 @@
 #include "create/runprog.h"
 
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -16,6 +15,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/read_file.h"
 
 namespace kebo {
 
@@ -33,7 +33,7 @@ bool PrintingRunHost::find_name(std::string& NAME, std::span<const std::string> 
 
 bool PrintingRunHost::read_menu(MenuTables& MENU) {
   const std::string name = menu_file_name(EFFECTS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
   if (ierr) return true;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -24,7 +23,9 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 #include "qap/defaults.h"
 #include "qap/group_choice.h"
@@ -82,28 +83,12 @@ bool yes_no(const char* question, bool& flag) {
 // Opens "kebo.mnu" and reads it into T; false (nothing reported) when either fails.
 bool read_menu(MenuTables& T, bool quiet) {
   const std::string name = menu_file_name(EFFECTS_MENU);
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
   if (ierr) return false;
   MENUIN(T, unit, ierr, quiet, name);
   return !ierr;
-}
-
-// The lines of a menu file, read whole through the bounded line reader;
-// false when it cannot be opened or read, or a line is longer than
-// MENU_LINE_LIMIT.
-bool menu_lines(const std::string& name, std::vector<std::string>& lines) {
-  lines.clear();
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  for (;;) {
-    const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
-    if (got == LineRead::End) return !in.bad();
-    if (got == LineRead::TooLong) return false;
-    lines.push_back(line);
-  }
 }
 
 // A failed write of a menu file: error 181 and the file's name.
@@ -234,12 +219,25 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
   }
 }
 
-// S. The menu file is rewritten whole without the chosen effects, and the
-// old file becomes the backup (write_whole_file): either both change or
-// neither does, and a failure is error 181 with the menu file's name (when
-// only the last rename failed, a line says the backup is now a copy of the
-// menu). The question offers no remembered answer: Enter deletes nothing.
-// What was deleted, or that nothing was, is said in one line.
+// Joins names as "A, B and C".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// S. The effects chosen from the listing are deleted by name from the menu
+// file as it stands when it is written (another run, or the user, may have
+// changed it since the listing): under the menu's lock it is read again and
+// rewritten whole without them, and the old file becomes the backup
+// (delete_menu_records): either both change or neither does, and a failure
+// is error 181 with the menu file's name (when only the last rename failed,
+// a line says the backup is now a copy of the menu). The question offers no
+// remembered answer: Enter deletes nothing. What was deleted, and what the
+// file no longer held, is said.
 bool delete_effects(StructureModule& S, CommandState& C) {
   bool ierr = false;
   if (!read_menu(S.MENU, C.MENUQUIET)) {
@@ -261,43 +259,53 @@ bool delete_effects(StructureModule& S, CommandState& C) {
 
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
-  std::vector<std::string> lines;
-  if (!menu_lines(menu, lines)) {
-    con().both(free_form(NO_MENU_FILE));
-    return true;
-  }
-  const WholeWrite done = write_whole_file(
-      menu,
-      [&](std::ostream& out) {
-        for (std::size_t i = 1; i <= lines.size(); ++i) {
-          if (static_cast<int>(i) > S.MENU.NMENU) {
-            out << lines[i - 1] << '\n';
-          } else if (!S.MENUDO[i]) {
-            out << trimmed(lines[i - 1]) << '\n';
-          }
-        }
-      },
-      backup);
-  if (done != WholeWrite::Done) {
-    not_written(menu);
-    // The old menu was already made the backup: the older backup is gone.
-    if (done == WholeWrite::BackupOnly) con().both(free_form(menu + " is as it was; " + backup + " is now a copy of it."));
-    return true;
+  const MenuDeletion done = delete_menu_records(menu, backup, named_records(S.MENU, S.MENUDO));
+  const std::string missing =
+      done.not_found.empty()
+          ? std::string()
+          : listed(done.not_found) + (done.not_found.size() == 1 ? " is" : " are") + " no longer in " + menu + ".";
+  switch (done.outcome) {
+    case MenuDeletion::Outcome::Written:
+      break;
+    case MenuDeletion::Outcome::NoneFound:
+      con().both(free_form(missing + " Nothing deleted."));
+      return true;
+    case MenuDeletion::Outcome::Unreadable:
+      con().both(free_form(cannot_read_line(menu, done.why)));
+      con().both(free_form(NO_MENU_FILE));
+      return true;
+    case MenuDeletion::Outcome::NotLocked:
+      not_written(menu);
+      con().both(free_form(menu + " cannot be locked: " + done.why + "."));
+      return true;
+    case MenuDeletion::Outcome::NotWritten:
+      not_written(menu);
+      return true;
+    case MenuDeletion::Outcome::BackupOnly:
+      not_written(menu);
+      // The old menu was already made the backup: the older backup is gone.
+      con().both(free_form(menu + " is as it was; " + backup + " is now a copy of it."));
+      return true;
   }
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
-  std::string deleted;
-  for (int i = 1; i <= S.MENU.NMENU; ++i)
-    if (S.MENUDO[static_cast<std::size_t>(i)]) deleted += (deleted.empty() ? "" : ", ") + trimmed(S.MENU.PNAME[static_cast<std::size_t>(i)]);
-  con().both(free_form("Deleted " + deleted + " from " + menu + "; R brings " + (npick == 1 ? "it" : "them") + " back."));
+  const std::string deleted = [&] {
+    std::string text;
+    for (const std::string& n : done.deleted) text += (text.empty() ? "" : ", ") + n;
+    return text;
+  }();
+  con().both(free_form("Deleted " + deleted + " from " + menu + "; R brings " +
+                       (done.deleted.size() == 1 ? "it" : "them") + " back."));
+  if (!missing.empty()) con().both(free_form(missing));
   return true;
 }
 
-// R: the effects menu file and its backup change places by renames, so that
-// a failure leaves both as they were (or, when a roll-back rename fails too,
-// says where each menu is); without a menu file, it becomes a copy of the
-// backup, written whole, when the backup is a menu the menu reader takes.
-// The scratch name of the swap is never written over: a file under it (left
-// by a swap that was cut off) may hold the only copy of a menu.
+// R: the effects menu file and its backup change places by renames, under
+// the menu's lock, so that a failure leaves both as they were (or, when a
+// roll-back rename fails too, says where each menu is); without a menu file,
+// it becomes a copy of the backup, written whole, when the backup is a menu
+// the menu reader takes. The scratch name of the swap is never written over:
+// a file under it (left by a swap that was cut off) may hold the only copy of
+// a menu.
 void restore_menu() {
   const std::string menu = menu_file_name(EFFECTS_MENU);
   const std::string backup = menu_file_name(MENU_BACKUP);
@@ -305,6 +313,13 @@ void restore_menu() {
   bool ierr = false;
   if (!file_exists(backup)) {
     ERRMESS(NO_BACKUP, ierr);
+    return;
+  }
+  std::string why;
+  FileLock lock = FileLock::take(menu, why);
+  if (!lock.held()) {
+    not_written(menu);
+    con().both(free_form(menu + " cannot be locked: " + why + "."));
     return;
   }
   if (file_exists(menu)) {

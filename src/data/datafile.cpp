@@ -9,6 +9,7 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/read_file.h"
 
 namespace kebo {
 
@@ -96,8 +97,12 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   NDYADS = 0;  // nothing stored yet
 
   // The file and its first line.
-  std::ifstream in(DATANAME);
-  if (!in.is_open()) {
+  // Opened without waiting: a FIFO, a device or a folder is refused.
+  ReadFile in;
+  const ReadOpen opened = in.open(DATANAME);
+  if (opened != ReadOpen::Opened) {
+    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
+    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));
     IERR = true;
     ISTAT = READ_ERROR;
     return;

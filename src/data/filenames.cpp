@@ -162,22 +162,29 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
   }
 }
 
-void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode) {
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR) {
   IERR = false;
   std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
   name = trimmed(name);
-  if (!file_exists(name)) {
-    ERRMESS(177, name, IERR);
-    return;
+  switch (UNIT.open(name)) {
+    case ReadOpen::Opened:
+      return;
+    case ReadOpen::Missing:
+      ERRMESS(177, name, IERR);
+      return;
+    case ReadOpen::NotAFile:
+      IERR = true;
+      con().both(free_form(not_a_file_line(name, UNIT.why())));
+      return;
+    case ReadOpen::Failed:
+      ERRMESS(179, IERR);
+      con().both(free_form(cannot_read_line(name, UNIT.why())));
+      return;
   }
-  UNIT.close();
-  UNIT.clear();
-  UNIT.open(name, mode);
-  if (!UNIT.is_open()) ERRMESS(179, IERR);
 }
 
 bool COPYFILE(const std::string& FROM, const std::string& TO) {
-  std::ifstream in(FROM);
+  ReadFile in(FROM);  // without waiting; only a regular file
   std::ofstream out;
   if (in) out.open(TO, std::ios::out | std::ios::trunc);
   if (!in || !out) {

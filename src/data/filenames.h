@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/read_file.h"
+
 namespace kebo {
 
 inline constexpr std::size_t FILENAME_WIDTH = 45;
@@ -48,10 +50,13 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
             bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
-// UNIT with `mode`. A missing file is error 177, its line naming the file
-// ("File not found. (kebo.mnu)"); a file that exists but cannot
-// be opened is error 179. IERR is cleared first.
-void OPENFILE(std::fstream& UNIT, std::string_view NAME, int LEN, bool& IERR, std::ios::openmode mode = std::ios::in);
+// UNIT for reading, without waiting (ReadFile). A missing file is error 177,
+// its line naming the file ("File not found. (kebo.mnu)"); a name that is no
+// regular file (a folder, a FIFO, a device, a link that leads nowhere) is
+// refused with a line naming it and what it is; a file that exists but
+// cannot be opened is error 179 and a line with the name and the reason.
+// IERR is set in each of these cases, cleared first.
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR);
 
 // COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
 // (up to 9255 characters) without its trailing blanks. When either file cannot

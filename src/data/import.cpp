@@ -21,6 +21,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -269,8 +270,12 @@ class VariableReader {
   }
 
   ReadEnd read_file(const std::string& name, int g, int base, Variable& var) {
-    std::ifstream in(name);
-    if (!in.is_open()) {
+    // Opened without waiting: a FIFO, a device or a folder is refused.
+    ReadFile in;
+    const ReadOpen opened = in.open(name);
+    if (opened != ReadOpen::Opened) {
+      if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(name, in.why())));
+      if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(name, in.why())));
       ERRMESS(179, ierr_);
       return ReadEnd::Error;
     }

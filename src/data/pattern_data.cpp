@@ -16,6 +16,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -284,9 +285,13 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
             int MODE) {
   LEFTFAST = false;
   for (int g = 1; g <= PAT_MAXGROUPS; ++g) TABLES.TOTAL(g) = 0.0;
-  std::ifstream in(trimmed(FILENAME));
-  if (!in.is_open()) {
-    con().both(free_form("Could not find " + trimmed(FILENAME)));
+  // Opened without waiting: a FIFO, a device or a folder is refused.
+  ReadFile in;
+  const ReadOpen opened = in.open(trimmed(FILENAME));
+  if (opened != ReadOpen::Opened) {
+    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(trimmed(FILENAME), in.why())));
+    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(trimmed(FILENAME), in.why())));
+    if (opened == ReadOpen::Missing) con().both(free_form("Could not find " + trimmed(FILENAME)));
     IERR = true;
     return;
   }

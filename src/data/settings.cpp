@@ -19,6 +19,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -377,11 +378,23 @@ std::string settings_data_name() {
 
 SettingsRead read_settings_file(bool FIRST) {
   bool ierr = false;
-  if (!file_exists(SETTINGS_FILE)) {
-    ERRMESS(73, ierr);
-    return SettingsRead::Missing;
+  // Opened without waiting: a FIFO, a device or a folder under the name is
+  // refused with a line naming it, and the run goes on as without the file.
+  ReadFile in;
+  switch (in.open(SETTINGS_FILE)) {
+    case ReadOpen::Opened:
+      break;
+    case ReadOpen::Missing:
+      ERRMESS(73, ierr);
+      return SettingsRead::Missing;
+    case ReadOpen::NotAFile:
+      con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
+      con().both(free_form("The built-in settings are used."));
+      return SettingsRead::Missing;
+    case ReadOpen::Failed:
+      con().both(free_form(cannot_read_line(SETTINGS_FILE, in.why())));
+      break;
   }
-  std::ifstream in(SETTINGS_FILE);
   int bad_line = 0;
   std::vector<std::string> out_of_range;
   SettingsRead result = read_settings(in, &bad_line, &out_of_range);

@@ -1,11 +1,10 @@
 #include "network/drawing.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 
 #include "console/messages.h"
-#include "data/logfile.h"
+#include "data/output_name.h"
 #include "matrix/view.h"
 #include "network/screeninfo.h"
 #include "platform/console.h"
@@ -203,11 +202,15 @@ void ENDPROGRAM(bool WAIT, std::string_view NAME, double VERSION, bool KEEP, Win
 }
 
 void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
-  std::ofstream unit;
   std::string name;
-  if (!OPENNONLOG(padded(NAME, 8), "bmp", unit, name, /*OPENIT=*/false, /*UNIQUE=*/true)) return;
+  NameClaim claim;  // held until the bitmap has its name
+  if (!CLAIMNONLOG(padded(NAME, 8), "bmp", name, claim)) return;
   SETVIEWPORT(X1, Y1, X2, Y2);
-  if (SAVEIMAGE(name, X1, Y1, X2, Y2) >= 0) return;
+  const int saved = SAVEIMAGE(name, X1, Y1, X2, Y2);
+  if (saved >= 0) {
+    con().both(free_form("Bitmap written to " + name + "."));
+    return;
+  }
   int message = 240;
   switch (GRSTATUS()) {
     case -16:
@@ -239,6 +242,8 @@ void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   }
   bool ierr = false;
   ERRMESS(message, ierr);
+  // The file the message is about: no file of that name was made.
+  con().both(free_form(name + " is not written."));
 }
 
 void DRAWGRID() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,7 +9,7 @@
 #include "console/messages.h"
 #include "console/questions.h"
 #include "console/readers.h"
-#include "data/logfile.h"
+#include "data/output_name.h"
 #include "data/result_file.h"
 #include "kebo_limits.h"
 #include "matrix/printers.h"
@@ -117,9 +116,9 @@ void log_dump(const Simulation& sim, int cycle) {
 }
 
 void write_pajek_file(const Simulation& sim) {
-  std::ofstream unused;
   std::string name;
-  if (!OPENNONLOG("fake    ", "net", unused, name, /*OPENIT=*/false, /*UNIQUE=*/true)) return;
+  NameClaim claim;  // held until the file is written
+  if (!CLAIMNONLOG("fake    ", "net", name, claim)) return;
   long long edges = 0;
   for (int i = 1; i <= sim.N; ++i)
     for (int j = i + 1; j <= sim.N; ++j)

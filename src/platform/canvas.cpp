@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <ostream>
+
+#include "platform/files.h"
 
 namespace kebo {
 
@@ -579,14 +581,22 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     for (int x = x1; x <= x2; ++x) b += static_cast<char>(w.pixel(x, y));
     b.append(row_size - width, '\0');
   }
-  std::ofstream out(FILE, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return done(-16);
-  out.write(b.data(), static_cast<std::streamsize>(b.size()));
-  out.flush();
-  if (!out) return done(-17);
-  out.close();
-  if (out.fail()) return done(-17);
-  return done(clipped ? 2 : 0);
+  // Written as every file of the program is: whole under a temporary name
+  // that takes the file's name only once written, so that a full disk
+  // leaves no cut bitmap under the name.
+  if (!folder_problem(FILE).empty()) return done(-16);
+  switch (
+      write_whole_file(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); })) {
+    case WholeWrite::Done:
+      return done(clipped ? 2 : 0);
+    case WholeWrite::NotWritten:
+      return done(-17);
+    case WholeWrite::NotRenamed:
+    case WholeWrite::BackupOnly:
+    case WholeWrite::NotAFile:
+      break;
+  }
+  return done(-16);
 }
 
 int GRSTATUS() { return WINDOW.status; }

@@ -136,10 +136,13 @@ void OUTGTEXT(std::string_view TEXT);
 int glyph_width(int height);
 // SAVEIMAGE(FILE, ULX, ULY, LRX, LRY): writes the pixels of the rectangle as
 // an uncompressed BMP file (40-byte header, 8 bits a pixel, the 16 colours as
-// its table, rows bottom-up padded to 4 bytes). Returns 0; 2 when the
-// rectangle was cut to the window; -4 when it is empty or inverted (or lies
-// outside the window); -16 when the file cannot be created; -17 when writing
-// it failed.
+// its table, rows bottom-up padded to 4 bytes), written whole under a
+// temporary name that takes FILE only once written (write_whole_file), so a
+// failed write leaves no cut file and any file of that name as it was.
+// Returns 0; 2 when the rectangle was cut to the window; -4 when it is empty
+// or inverted (or lies outside the window); -16 when the file cannot be made
+// (a folder that cannot be written, a name that is no regular file, a
+// rename that failed); -17 when writing it failed.
 int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY);
 // GRSTATUS(): the status of the last call.
 int GRSTATUS();

@@ -1,17 +1,25 @@
 // The CREATE command's own steps: the full store, the changed mark, the new
-// variable's self-pair values, and a combinations file that cannot be opened.
+// variable's self-pair values, and a combinations file that cannot be read or made.
 #include "app/create_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "app/app_internal.h"
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
+#include "create/menu_files.h"
+#include "create/program_text.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/text_tokens.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -80,6 +88,31 @@ TEST_F(CreateCommand, AFailedRunLeavesTheDataUnchanged) {
             std::string::npos);
 }
 
+// Two combinations made while another run adds its own between the
+// variables answer and the label answer: every record is kept, in the
+// order written.
+TEST_F(CreateCommand, ACombinationIsAddedToCombMnuAsItStandsAtTheLabelAnswer) {
+  testing::TempFolder folder("create-command");
+  const std::string theirs = padded("THEIRS", 8) + padded("Another run's", 45) + " Y Z\n";
+  std::ofstream("comb.mnu") << theirs;
+  int edits = 0;
+  set_menu_write_hook([&] {
+    ++edits;
+    std::ofstream("comb.mnu", std::ios::app) << padded("OTHER" + std::to_string(edits), 8) << "\n";
+  });
+  ScriptConsole script("y\npair\nX\nFirst\ny\ny\nagain\nX\nSecond\n\n");
+  create_command();
+  set_menu_write_hook(nullptr);
+  std::ifstream in("comb.mnu");
+  std::stringstream text;
+  text << in.rdbuf();
+  // By hand: the record is the name, the label and the names with "%" and "," blanked.
+  EXPECT_EQ(text.str(), theirs + padded("OTHER1", 8) + "\n" + padded("pair", 8) + padded("First", 45) +
+                            padded(" X", PROGLEN) + "\n" + padded("OTHER2", 8) + "\n" + padded("again", 8) +
+                            padded("Second", 45) + padded(" X", PROGLEN) + "\n");
+  EXPECT_FALSE(std::filesystem::exists("comb.mnu.lock"));
+}
+
 TEST_F(CreateCommand, AFullStoreIsSaidBeforeTheDialogue) {
   DYADSTOR.NVARS = MAXVARS;
   ScriptConsole script("\n\n");
@@ -90,13 +123,46 @@ TEST_F(CreateCommand, AFullStoreIsSaidBeforeTheDialogue) {
   EXPECT_EQ(DYADSTOR.NVARS, MAXVARS);
 }
 
-TEST_F(CreateCommand, ACombinationsFileThatCannotBeOpenedIsError175) {
-  testing::TempFolder folder("create-command");
-  std::filesystem::create_directory("comb.mnu");
-  ScriptConsole script("y\npair\nX\n");
-  create_command();
-  EXPECT_EQ(script.log_lines().back(), numbered(" ERROR #175: Menu file not found."));
-  EXPECT_FALSE(DATASET.DATACHANGED);
+TEST_F(CreateCommand, ACombinationsFileThatCannotBeReadIsSaidWithWhyAndAMissingOneThatCannotBeMadeIsError175) {
+  // Each unreadable comb.mnu is said as unreadable, with why; nothing is
+  // asked after it, nothing written, and the main menu returns.
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"a folder", [] { std::filesystem::create_directory("comb.mnu"); },
+       " comb.mnu cannot be read (it is a folder); nothing is added."},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("comb.mnu", 0600), 0); },
+       " comb.mnu cannot be read (it is a FIFO); nothing is added."},
+      {"a link that leads nowhere", [] { std::filesystem::create_symlink("gone/comb.mnu", "comb.mnu"); },
+       " comb.mnu cannot be read (it is a link that leads nowhere); nothing is added."},
+      {"a line too long", [] { std::ofstream("comb.mnu") << std::string(600, 'x') << "\n"; },
+       " Nothing is added to comb.mnu."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("create-command");
+    c.make();
+    const auto kind = std::filesystem::symlink_status("comb.mnu").type();
+    ScriptConsole script("y\npair\nX\n");
+    create_command();
+    EXPECT_EQ(script.log_lines().back(), c.told);
+    for (const std::string& line : script.log_lines()) EXPECT_EQ(line.find("#175"), std::string::npos);
+    EXPECT_EQ(std::filesystem::symlink_status("comb.mnu").type(), kind);
+    EXPECT_FALSE(DATASET.DATACHANGED);
+  }
+  // A missing comb.mnu in a folder that cannot be written: error 175 (the
+  // folder is made read-only for an ordinary user; root may write anyway).
+  if (geteuid() != 0) {
+    testing::TempFolder folder("create-command");
+    std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ScriptConsole script("y\npair\nX\n");
+    create_command();
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all);
+    EXPECT_EQ(script.log_lines().back(), numbered(" ERROR #175: Menu file not found."));
+  }
 }
 
 }  // namespace

@@ -85,6 +85,29 @@ TEST_F(NodeNames, TheFileBesideTheDataFileIsLoaded) {
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" Loading names file...."}));
 }
 
+TEST_F(NodeNames, ReadingStopsAtTheRecordBoundWithTheNamesReadAndALine) {
+  // Records of a group outside 1..100 (passed over) up to the bound, then a
+  // record that would be taken: it is not read. One fewer, and it is.
+  for (const long long before : {NAMES_RECORD_LIMIT - 1, NAMES_RECORD_LIMIT}) {
+    SCOPED_TRACE(before);
+    DATASET.reset();
+    {
+      std::ofstream out("study.NAM");
+      out << "1 1 Ann\n";
+      for (long long k = 1; k < before; ++k) out << "200 " << k << " x\n";
+      out << "2 1 Cy\n";
+    }
+    ScriptConsole script;
+    READ_NODE_NAMES("study");
+    EXPECT_EQ(DATASET.NODES(1, 1), "Ann");
+    const bool cut = before == NAMES_RECORD_LIMIT;  // the record of Cy is number before + 1
+    EXPECT_EQ(DATASET.NODES(2, 1), cut ? "" : "Cy");
+    const std::vector<std::string> said = {" Loading names file....",
+                                           " Only the first 48000 records of study.NAM are read; the rest is ignored."};
+    EXPECT_EQ(script.log_lines(), cut ? said : std::vector<std::string>{said[0]});
+  }
+}
+
 TEST_F(NodeNames, TheRootBeforeTheFirstPointIsTriedToo) {
   // "study.v2.dat" has the root "study.v2": its names may be in "study.NAM".
   std::ofstream("study.NAM") << "1 1 Ann\n1 2 Bob\n";

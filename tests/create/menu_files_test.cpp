@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
@@ -17,6 +22,8 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/read_file.h"
+#include "platform/text_tokens.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -367,16 +374,216 @@ TEST_F(MenuFiles, AnAppendedRecordIsWrittenWholeWithTheOldBytes) {
     bool full = true;
     ASSERT_TRUE(menu_bytes_for_append("comb.mnu", bytes, full));
     EXPECT_FALSE(full);
-    EXPECT_TRUE(append_menu_record("comb.mnu", bytes, "RT", "%A,B"));
+    EXPECT_TRUE(append_menu_record("comb.mnu", "RT", "%A,B"));
     EXPECT_EQ(read_file("comb.mnu"), old + (old.empty() || old.back() == '\n' ? "" : "\n") + record);
   }
   // A menu file that is a FIFO is not replaced: error 195 and the name.
   std::filesystem::remove("comb.mnu");
   ASSERT_EQ(mkfifo("comb.mnu", 0600), 0);
   ScriptConsole script("Both\n");
-  EXPECT_FALSE(append_menu_record("comb.mnu", "", "RT", "%A,B"));
+  EXPECT_FALSE(append_menu_record("comb.mnu", "RT", "%A,B"));
   EXPECT_EQ(script.log_lines().back(), " Not added: comb.mnu is as it was.");
   EXPECT_TRUE(std::filesystem::is_fifo("comb.mnu"));
+}
+
+// Each way another run (or the user) may change a menu while this run waits
+// at the label question: the record this run adds is added to the file as it
+// then stands, so nothing the other wrote is lost.
+TEST_F(MenuFiles, ARecordIsAddedToTheMenuAsItStandsWhenTheLabelIsAnswered) {
+  const std::string recip = menu_record("RECIP", "Reciprocated tie", "$$T!") + "\n";
+  const std::string twopath = menu_record("TWOPATH", "Two-paths", "$$D*!") + "\n";
+  const std::string mine = menu_record("RT", "Both", "%RECIP,TWOPATH") + "\n";
+  struct Case {
+    const char* what;
+    std::string before;     // the file when the dialogue starts
+    std::string meanwhile;  // the file once the other run is done ("-": removed)
+  };
+  const std::vector<Case> cases = {
+      {"another run added a record", recip, recip + twopath},
+      {"another run deleted a record", recip + twopath, twopath},
+      {"a hand edit left no line end", recip, recip + "TRIAD   by hand"},
+      {"the file was removed", recip, "-"},
+      {"the file was made", "-", twopath},
+  };
+  for (const char* menu : {"kebo.mnu", "comb.mnu"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(menu) + ": " + c.what);
+      std::filesystem::remove(menu);
+      if (c.before != "-") std::ofstream(menu, std::ios::binary) << c.before;
+      set_menu_write_hook([&] {
+        std::filesystem::remove(menu);
+        if (c.meanwhile != "-") std::ofstream(menu, std::ios::binary) << c.meanwhile;
+      });
+      ScriptConsole script("Both\n");
+      const bool added = append_menu_record(menu, "RT", "%RECIP,TWOPATH");
+      set_menu_write_hook(nullptr);
+      EXPECT_TRUE(added);
+      const std::string kept = c.meanwhile == "-" ? "" : c.meanwhile;
+      EXPECT_EQ(read_file(menu), kept + (kept.empty() || kept.back() == '\n' ? "" : "\n") + mine);
+      EXPECT_FALSE(std::filesystem::exists(std::string(menu) + ".lock"));
+    }
+  }
+}
+
+TEST_F(MenuFiles, AMenuFilledOrSpoiledMeanwhileTakesNoRecordAndSaysSo) {
+  std::string hundred;
+  for (int k = 1; k <= MAXMENU; ++k) hundred += "C" + std::to_string(k) + "\n";
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    Lines said;
+  };
+  const std::vector<Case> cases = {
+      {"filled",
+       [&] { std::ofstream("comb.mnu") << hundred; },
+       {" The menu file comb.mnu already holds 100 records, the most it can; nothing is added."}},
+      {"a line too long",
+       [] { std::ofstream("comb.mnu") << std::string(600, 'x'); },
+       {" Line 1 of comb.mnu is longer than 500 characters; it cannot be read.",
+        numbered(" ERROR #195: Some sort of file error occurred saving program."),
+        " Not added: comb.mnu is as it was."}},
+      {"made a folder",
+       [] {
+         std::filesystem::remove("comb.mnu");
+         std::filesystem::create_directory("comb.mnu");
+       },
+       {" comb.mnu cannot be read: it is a folder.",
+        numbered(" ERROR #195: Some sort of file error occurred saving program."),
+        " Not added: comb.mnu is as it was."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("comb.mnu");
+    std::ofstream("comb.mnu") << "C0\n";
+    set_menu_write_hook(c.meanwhile);
+    ScriptConsole script("Both\n");
+    EXPECT_FALSE(append_menu_record("comb.mnu", "RT", "%A,B"));
+    set_menu_write_hook(nullptr);
+    const Lines log = script.log_lines();
+    ASSERT_GE(log.size(), c.said.size());
+    EXPECT_EQ(Lines(log.end() - static_cast<std::ptrdiff_t>(c.said.size()), log.end()), c.said);
+  }
+}
+
+// Several processes add records to one menu at once, each reading and
+// writing it whole: with the lock and the reading at the moment of writing,
+// every record of every process is in the file once.
+TEST_F(MenuFiles, ProcessesAddingAtOnceLoseNoRecord) {
+  constexpr int PROCESSES = 4, RECORDS = 25;  // 100 records: the most a menu holds
+  std::vector<pid_t> children;
+  for (int p = 0; p < PROCESSES; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int r = 0; r < RECORDS; ++r) {
+        std::string why;
+        const std::string name = "P" + std::to_string(p) + "R" + std::to_string(r);
+        if (add_menu_record("kebo.mnu", menu_record(name, "", "$$T!"), why) != MenuAdd::Added) _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::ifstream in("kebo.mnu");
+  std::set<std::string> names;
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    names.insert(trimmed(line.substr(0, 8)));
+  }
+  EXPECT_EQ(lines, PROCESSES * RECORDS);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(PROCESSES * RECORDS));
+  // The next record finds the menu full.
+  std::string why;
+  EXPECT_EQ(add_menu_record("kebo.mnu", menu_record("LAST", "", "$$T!"), why), MenuAdd::Full);
+  for (const auto& e : std::filesystem::directory_iterator(".")) EXPECT_EQ(e.path().filename(), "kebo.mnu");
+}
+
+// A deletion names records by name and which record of that name they are,
+// and finds them in the file as it stands: after another run deleted RECIP,
+// deleting TWOPATH deletes TWOPATH, not the record now in its place.
+TEST_F(MenuFiles, RecordsAreDeletedByNameFromTheMenuAsItStands) {
+  auto rec = [](const std::string& name, const std::string& label) { return menu_record(name, label, "$$T!"); };
+  const std::string listed = rec("RECIP", "r") + "\n" + rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n";
+  MenuTables t;
+  {
+    std::ofstream("kebo.mnu") << listed;
+    ReadFile unit("kebo.mnu");
+    bool ierr = true;
+    ScriptConsole quiet;
+    MENUIN(t, unit, ierr, /*QUIET=*/true);
+    ASSERT_FALSE(ierr);
+  }
+  struct Case {
+    const char* what;
+    std::vector<int> marked;  // records of the listing chosen
+    std::string now;          // the file when the deletion is written
+    std::string after;        // "" when not written
+    std::vector<std::string> deleted, not_found;
+  };
+  const std::string t_rt = trimmed(rec("TWOPATH", "t")) + "\n" + trimmed(rec("RT", "rt")) + "\n";
+  const std::vector<Case> cases = {
+      {"unchanged", {2}, listed, trimmed(rec("RECIP", "r")) + "\n" + trimmed(rec("RT", "rt")) + "\n", {"TWOPATH"}, {}},
+      {"RECIP gone",
+       {2},
+       rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n",
+       trimmed(rec("RT", "rt")) + "\n",
+       {"TWOPATH"},
+       {}},
+      {"RECIP gone, both asked",
+       {1, 2},
+       rec("TWOPATH", "t") + "\n" + rec("RT", "rt") + "\n",
+       trimmed(rec("RT", "rt")) + "\n",
+       {"TWOPATH"},
+       {"RECIP"}},
+      {"none left", {1}, t_rt, "", {}, {"RECIP"}},
+      {"a record added before it, in lower case",
+       {2},
+       rec("triad", "x") + "\n" + rec("twopath", "t") + "\n",
+       trimmed(rec("triad", "x")) + "\n",
+       {"twopath"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("kebo.mnu") << listed;
+    std::filesystem::remove("KEBOMNU.BAK");
+    std::array<bool, MAXMENU + 1> marks{};
+    for (int i : c.marked) marks[static_cast<std::size_t>(i)] = true;
+    set_menu_write_hook([&] { std::ofstream("kebo.mnu") << c.now; });
+    const MenuDeletion done = delete_menu_records("kebo.mnu", "KEBOMNU.BAK", named_records(t, marks));
+    set_menu_write_hook(nullptr);
+    EXPECT_EQ(done.deleted, c.deleted);
+    EXPECT_EQ(done.not_found, c.not_found);
+    if (c.after.empty()) {
+      EXPECT_EQ(done.outcome, MenuDeletion::Outcome::NoneFound);
+      EXPECT_EQ(read_file("kebo.mnu"), c.now);
+      EXPECT_FALSE(std::filesystem::exists("KEBOMNU.BAK"));
+    } else {
+      EXPECT_EQ(done.outcome, MenuDeletion::Outcome::Written);
+      EXPECT_EQ(read_file("kebo.mnu"), c.after);
+      EXPECT_EQ(read_file("KEBOMNU.BAK"), c.now);
+    }
+  }
+  // Two records of one name: the second chosen is the second deleted.
+  const std::string twice = rec("E", "first") + "\n" + rec("E", "second") + "\n";
+  std::ofstream("kebo.mnu") << twice;
+  {
+    ReadFile unit("kebo.mnu");
+    bool ierr = true;
+    MENUIN(t, unit, ierr, /*QUIET=*/true);
+  }
+  std::array<bool, MAXMENU + 1> second{};
+  second[2] = true;
+  EXPECT_EQ(delete_menu_records("kebo.mnu", "KEBOMNU.BAK", named_records(t, second)).outcome,
+            MenuDeletion::Outcome::Written);
+  EXPECT_EQ(read_file("kebo.mnu"), trimmed(rec("E", "first")) + "\n");
 }
 
 }  // namespace

@@ -123,6 +123,63 @@ TEST_F(StructureMenu, SubtractSaysWhatItDeletedOrThatTheBackupIsNowACopy) {
   }
 }
 
+// S when another run changed the menu between the listing and the answer:
+// the effects named are deleted by name from the menu as it then stands, and
+// what it no longer held is said.
+TEST_F(StructureMenu, SubtractDeletesByNameFromTheMenuAsItStandsAndSaysWhatItDidNotFind) {
+  const std::string rt = record("RT", "Both", "%RECIP,TWOPATH");
+  const std::string listed = MENU + rt;  // RECIP, TWOPATH, RT
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::string meanwhile;  // the menu once the other run is done
+    std::string menu, backup;
+    Lines said;
+  };
+  const std::vector<Case> cases = {
+      {"RECIP deleted by another run",
+       "S\nTWOPATH\n",
+       record("TWOPATH", "Two-paths", "$$D*!") + rt,
+       rt,
+       record("TWOPATH", "Two-paths", "$$D*!") + rt,
+       {" Deleted TWOPATH from kebo.mnu; R brings it back."}},
+      {"one of two gone",
+       "S\nRECIP TWOPATH\n",
+       record("TWOPATH", "Two-paths", "$$D*!") + rt,
+       rt,
+       record("TWOPATH", "Two-paths", "$$D*!") + rt,
+       {" Deleted TWOPATH from kebo.mnu; R brings it back.", " RECIP is no longer in kebo.mnu."}},
+      {"both gone",
+       "S\nRECIP TWOPATH\n",
+       rt,
+       rt,
+       OLDER,
+       {" RECIP and TWOPATH are no longer in kebo.mnu. Nothing deleted."}},
+      {"a record added meanwhile",
+       "S\nRT\n",
+       listed + record("NEW", "Added meanwhile", "$$T!"),
+       MENU + record("NEW", "Added meanwhile", "$$T!"),
+       listed + record("NEW", "Added meanwhile", "$$T!"),
+       {" Deleted RT from kebo.mnu; R brings it back."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream("kebo.mnu") << listed;
+    std::ofstream("KEBOMNU.BAK") << OLDER;
+    set_menu_write_hook([&] { std::ofstream("kebo.mnu") << c.meanwhile; });
+    const Lines log = run(c.typed);
+    set_menu_write_hook(nullptr);
+    EXPECT_EQ(read_file("kebo.mnu"), c.menu);
+    EXPECT_EQ(read_file("KEBOMNU.BAK"), c.backup);
+    auto at = log.begin();
+    for (const std::string& line : c.said) {
+      at = std::find(at, log.end(), line);
+      EXPECT_NE(at, log.end()) << line;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  }
+}
+
 TEST_F(StructureMenu, RestoreStopsWhenItsUndoingFailsAndSaysWhereEachMenuIs) {
   // Renames: 1 kebo.mnu to KEBO9.SCR, 2 KEBOMNU.BAK to kebo.mnu, 3 KEBO9.SCR
   // to KEBOMNU.BAK; undoing 3: 4 kebo.mnu to KEBOMNU.BAK, 5 KEBO9.SCR to

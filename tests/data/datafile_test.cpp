@@ -497,14 +497,13 @@ TEST_F(DataFile, ALineLongerThan2500CharactersIsAReadError) {
     EXPECT_TRUE(has_line(script.log_lines(), c.told));
     EXPECT_NE(script.screen_text().find(c.told.substr(1) + "\n"), std::string::npos);
   }
-  // Input without line ends (a device) ends the load instead of being read for ever.
+  // A device without line ends is not read at all: it is no regular file.
   if (std::filesystem::exists("/dev/zero")) {
     reset_stores();
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("/dev/zero");
     EXPECT_EQ(r.istat, READ_ERROR);
-    EXPECT_TRUE(
-        has_line(script.log_lines(), " Line 1 of the data file is longer than 2500 characters; it cannot be read."));
+    EXPECT_TRUE(has_line(script.log_lines(), " /dev/zero is not a regular file (a device); it is not read."));
   }
 }
 

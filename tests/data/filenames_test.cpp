@@ -254,7 +254,7 @@ TEST_F(Extend, FileUtilities) {
   ScriptConsole script;
   EXPECT_FALSE(COPYFILE("missing.txt", "copy.txt"));
   EXPECT_EQ(script.screen_lines().at(0).substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
-  std::fstream unit;
+  ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, "kebo.mnu", 8, ierr);
   EXPECT_TRUE(ierr);

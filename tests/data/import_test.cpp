@@ -308,7 +308,8 @@ TEST_F(Import, AFileThatNeverEndsIsNamedAndChangesNothing) {
   EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
   EXPECT_TRUE(ierr);
   expect_old_store();
-  EXPECT_TRUE(has(script.log_lines(), " Line 1 of zero1.dat is longer than 2500 characters; it cannot be read."));
+  // A device is no regular file: it is refused before a byte is read.
+  EXPECT_TRUE(has(script.log_lines(), " zero1.dat is not a regular file (a device); it is not read."));
 }
 
 TEST_F(Import, LineEndsWithoutEndStopAtTheLastPersonNumber) {

@@ -299,13 +299,16 @@ TEST_F(DrawingTest, CaptureSavesTheViewportOrReportsTheStatus) {
   {
     ScriptConsole console;
     DO_CAPTURE("G3", 20, 0, 639, 459);
-    EXPECT_EQ(console.screen_text(), "");
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(".")) {
       ++files;
       EXPECT_EQ(e.path().extension(), ".bmp");
       EXPECT_EQ(e.path().filename().string().substr(0, 9), "G3       ");
       EXPECT_EQ(std::filesystem::file_size(e.path()), 118u + 620u * 460u);
+      // The bitmap written is named once, on the screen and in the log.
+      const std::string said = " Bitmap written to " + e.path().filename().string() + ".";
+      EXPECT_EQ(console.screen_lines(), testing::Lines{said});
+      EXPECT_EQ(console.log_lines(), testing::Lines{said});
     }
     EXPECT_EQ(files, 1);
   }
@@ -329,8 +332,16 @@ TEST_F(DrawingTest, CaptureSavesTheViewportOrReportsTheStatus) {
     WINDOW.faults.save_fails = true;
     WINDOW.faults.save_status = c.status;
     DO_CAPTURE("G3", 20, 0, 639, 459);
-    EXPECT_EQ(console.screen_lines(), testing::Lines{testing::numbered(c.line)});
+    // The message, then the file it is about (the name the first capture left free).
+    const testing::Lines lines = console.screen_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], testing::numbered(c.line));
+    EXPECT_TRUE(lines[1].starts_with(" G3       ") && lines[1].ends_with(".bmp is not written.")) << lines[1];
+    EXPECT_EQ(console.log_lines(), lines);
   }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
+  EXPECT_EQ(files, 1);  // nothing made beside the first bitmap, no claim left
 }
 
 TEST_F(DrawingTest, GridAndTheThousandScale) {

@@ -1,8 +1,10 @@
 #include "platform/canvas.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -286,9 +288,11 @@ TEST(CanvasBitmap, Statuses) {
     int x1, y1, x2, y2;
     int result;
   } cases[] = {
-      {"inverted", "a.bmp", 5, 1, 1, 3, -4},           {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
-      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2}, {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
-      {"write failed", "/dev/full", 0, 0, 4, 4, -17},
+      {"inverted", "a.bmp", 5, 1, 1, 3, -4},
+      {"outside the window", "b.bmp", 20, 20, 30, 30, -4},
+      {"cut to the window", "c.bmp", 5, 3, 20, 20, 2},
+      {"not created", "no/such/folder/d.bmp", 0, 0, 4, 4, -16},
+      {"a device is never written through", "/dev/full", 0, 0, 4, 4, -16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +307,38 @@ TEST(CanvasBitmap, Statuses) {
   EXPECT_LT(SAVEIMAGE("e.bmp", 0, 0, 4, 4), 0);
   EXPECT_EQ(GRSTATUS(), 3);
   EXPECT_FALSE(std::filesystem::exists("e.bmp"));
+  WINDOW.reset();
+}
+
+// A bitmap whose write fails part way (a file-size limit stands for a full
+// disk) leaves no cut file: a new name stays unused, an older file of that
+// name keeps its bytes, and no temporary file stays beside them.
+TEST(CanvasBitmap, AWriteCutShortLeavesNoCutFile) {
+  testing::TempFolder folder("canvas");
+  small_picture();
+  std::ofstream("old.bmp") << "an older picture\n";
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 100;  // below the 158 bytes of the 5 x 5 picture (118 + 8 x 5, by hand)
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int fresh = SAVEIMAGE("new.bmp", 0, 0, 4, 4);
+  const int fresh_status = GRSTATUS();
+  const int older = SAVEIMAGE("old.bmp", 0, 0, 4, 4);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(fresh, -17);
+  EXPECT_EQ(fresh_status, -17);
+  EXPECT_EQ(older, -17);
+  EXPECT_FALSE(std::filesystem::exists("new.bmp"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"old.bmp"});
+  EXPECT_EQ(file_bytes("old.bmp"), "an older picture\n");
+  // Without the limit the same picture is written whole: 158 bytes.
+  EXPECT_EQ(SAVEIMAGE("new.bmp", 0, 0, 4, 4), 0);
+  EXPECT_EQ(file_bytes("new.bmp").size(), 158u);
   WINDOW.reset();
 }
 

@@ -1,10 +1,13 @@
 // The menu files under faults, as a user meets them: STRUCTURE R swapping the
 // effects menu and its backup (or leaving both as they were when it cannot),
 // and menu files that hold a line far too long or more records than are read.
-// Every file is checked byte for byte afterwards.
+// Every file is checked byte for byte afterwards. Two runs at once in one
+// folder add their records to one menu.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -356,6 +359,85 @@ TEST(MenuFilesSession, WithoutAnEffectsMenuTheErrorNamesTheFile) {
       << r.log();
   EXPECT_NE(r.screen.find(" >  ERROR #177: File not found. (kebo.mnu)"), std::string::npos) << r.screen;
   EXPECT_EQ(r.files.count("kebo.mnu"), 0U);
+}
+
+// Two runs of KEBO in one folder, both at the label question of a new menu
+// record, answered one after the other: both records are in the menu, for
+// the combinations menu (CREATE) and the effects menu (STRUCTURE C).
+TEST(MenuFilesSession, TwoRunsAtTheLabelQuestionBothKeepTheirRecords) {
+  struct Case {
+    const char* menu;
+    const char* start;  // typed up to the label question, %s the combination's name
+    const char* rest;   // typed after the label
+    std::string before;
+    std::string program;  // the record's program, by hand
+  };
+  const std::vector<Case> cases = {
+      {"comb.mnu", "CREATE\ny\n%s\nA B\n", "n\nEXIT\n\n", "", " A B"},
+      {"kebo.mnu", "STRUCTUR\nC\n%s\nRECIP TWOPATH\n", "X\nEXIT\n\n", MENU, "%RECIP,TWOPATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    std::string templ = (std::filesystem::temp_directory_path() / "kebo-two-runs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const std::filesystem::path dir = templ;
+    std::ofstream(dir / "net.dat") << NET;
+    std::ofstream(dir / "kebo.mnu") << MENU;
+    auto typed = [&](const std::string& name) {
+      std::string t = c.start;
+      t.replace(t.find("%s"), 2, name);
+      return "net.dat\n\n" + t;
+    };
+    {
+      // Different minutes, so that each run has a log of its own.
+      LiveRun first(dir.string(), "1236262020"), second(dir.string(), "1236262080");
+      first.type(typed("ONE"));
+      ASSERT_TRUE(first.wait_for("Descriptive Label (45 characters or less)?")) << first.screen();
+      second.type(typed("TWO"));
+      ASSERT_TRUE(second.wait_for("Descriptive Label (45 characters or less)?")) << second.screen();
+      first.type(std::string("First run\n") + c.rest);
+      EXPECT_EQ(first.finish(), 0) << first.screen();
+      second.type(std::string("Second run\n") + c.rest);
+      EXPECT_EQ(second.finish(), 0) << second.screen();
+    }
+    std::ifstream in(dir / c.menu, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string one = padded("ONE", 8) + padded("First run", 45) + padded(c.program, 255) + "\n";
+    const std::string two = padded("TWO", 8) + padded("Second run", 45) + padded(c.program, 255) + "\n";
+    EXPECT_EQ(text.str(), c.before + one + two);
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string(c.menu) + ".lock")));
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// Two runs at STRUCTURE S: while the first waits at "Enter the structures to
+// delete:", the second deletes RECIP; the first then deletes TWOPATH, by
+// name, and RT (now in TWOPATH's old place) stays.
+TEST(MenuFilesSession, SubtractAfterAnotherRunDeletedDeletesTheEffectNamed) {
+  std::string templ = (std::filesystem::temp_directory_path() / "kebo-two-runs-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const std::filesystem::path dir = templ;
+  const std::string rt = record("RT", "Both", "%RECIP,TWOPATH");
+  std::ofstream(dir / "net.dat") << NET;
+  std::ofstream(dir / "kebo.mnu") << MENU + rt;
+  {
+    LiveRun first(dir.string(), "1236262020"), second(dir.string(), "1236262080");
+    first.type("net.dat\n\nSTRUCTUR\nS\n");
+    ASSERT_TRUE(first.wait_for("Enter the structures to delete:")) << first.screen();
+    second.type("net.dat\n\nSTRUCTUR\nS\nRECIP\nX\nEXIT\n\n");
+    EXPECT_EQ(second.finish(), 0) << second.screen();
+    first.type("TWOPATH\nX\nEXIT\n\n");
+    EXPECT_EQ(first.finish(), 0) << first.screen();
+    EXPECT_NE(first.screen().find(" Deleted TWOPATH from kebo.mnu; R brings it back.\n"), std::string::npos);
+  }
+  std::ifstream menu(dir / "kebo.mnu", std::ios::binary), backup(dir / "KEBOMNU.BAK", std::ios::binary);
+  std::stringstream m, b;
+  m << menu.rdbuf();
+  b << backup.rdbuf();
+  EXPECT_EQ(m.str(), rt);
+  EXPECT_EQ(b.str(), record("TWOPATH", "Two-paths", "$$D*!") + rt);  // the menu as the first run found it
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

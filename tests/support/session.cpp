@@ -128,6 +128,88 @@ SessionResult run_session(const Session& session) {
   return result;
 }
 
+LiveRun::LiveRun(const std::string& folder, const std::string& epoch) {
+  std::string templ = (fs::temp_directory_path() / "kebo-live-XXXXXX").string();
+  const int fd = mkstemp(templ.data());
+  if (fd < 0) throw std::runtime_error("cannot make a screen file");
+  screen_file_ = templ;
+  int input[2];
+  if (pipe(input) != 0) throw std::runtime_error("cannot make a pipe for the input");
+  std::string exe = KEBO_EXE;
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    dup2(input[0], 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(input[0]);
+    close(input[1]);
+    close(fd);
+    setenv("SOURCE_DATE_EPOCH", epoch.c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    setenv("LC_ALL", "C", 1);
+    char* argv[] = {exe.data(), nullptr};
+    execv(exe.c_str(), argv);
+    _exit(127);
+  }
+  close(fd);
+  close(input[0]);
+  input_ = input[1];
+}
+
+LiveRun::~LiveRun() {
+  if (input_ >= 0) close(input_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  fs::remove(screen_file_);
+}
+
+void LiveRun::type(const std::string& text) {
+  const char* at = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(input_, at, left);
+    if (n <= 0) throw std::runtime_error("cannot type to the run");
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+std::string LiveRun::screen() const { return read_file(screen_file_); }
+
+bool LiveRun::wait_for(const std::string& text, int count, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const std::string now = screen();
+    int found = 0;
+    for (std::size_t at = now.find(text); at != std::string::npos; at = now.find(text, at + text.size())) ++found;
+    if (found >= count) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+int LiveRun::finish(int seconds) {
+  close(input_);
+  input_ = -1;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string settings_file(const std::function<void()>& adjust) {
   reset_all_options();
   DATAOPTS.reset();

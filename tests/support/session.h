@@ -42,6 +42,32 @@ struct SessionResult {
 
 SessionResult run_session(const Session& session);
 
+// A run of kebo in FOLDER (which the test makes and removes) whose typed
+// input the test gives bit by bit, so that two runs can be stepped against
+// each other in one folder. The clock is pinned to EPOCH as in run_session.
+class LiveRun {
+ public:
+  LiveRun(const std::string& folder, const std::string& epoch);
+  ~LiveRun();  // a run still going is killed
+  LiveRun(const LiveRun&) = delete;
+  LiveRun& operator=(const LiveRun&) = delete;
+  // Types TEXT (lines with their line ends).
+  void type(const std::string& text);
+  // Waits until the screen so far holds TEXT at least COUNT times; false
+  // after SECONDS.
+  bool wait_for(const std::string& text, int count = 1, int seconds = 30);
+  // Ends the input and waits for the run to end; its exit status, -1 when it
+  // had to be killed after SECONDS.
+  int finish(int seconds = 60);
+  // The screen so far.
+  std::string screen() const;
+
+ private:
+  int pid_ = -1;
+  int input_ = -1;
+  std::string screen_file_;
+};
+
 // The text of a settings file holding the built-in settings as changed by
 // `adjust` (which sets the option groups and the data set's saved fields).
 std::string settings_file(const std::function<void()>& adjust);

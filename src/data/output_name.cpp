@@ -1,0 +1,52 @@
+#include "data/output_name.h"
+
+#include "console/messages.h"
+#include "data/logfile.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/edit_list.h"
+#include "platform/files.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr int COUNTER_END = 29;  // the M of AM or PM in an output name
+constexpr int COUNTER_LEFTMOST = 25;
+constexpr int NAME_TEST_FAILED = 189;
+
+}  // namespace
+
+bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& NAME, NameClaim& CLAIM) {
+  CLAIM.release();
+  const std::string base = output_file_name(PROGWORD, EXT, clock_now());
+  std::string candidate = base;
+  for (int counter = 1;; ++counter) {
+    bool failed = false;
+    const bool used = name_in_use(candidate, &failed);
+    if (failed) {
+      NAME.clear();
+      bool ierr = false;
+      ERRMESS(NAME_TEST_FAILED, ierr);
+      return false;
+    }
+    if (!used) {
+      const NameClaim::Outcome got = CLAIM.claim(candidate);
+      if (got != NameClaim::Outcome::Taken) {
+        NAME = candidate;
+        return true;
+      }
+    }
+    const std::string digits = std::to_string(counter);
+    const int start = COUNTER_END - static_cast<int>(digits.size()) + 1;
+    if (start < COUNTER_LEFTMOST) {
+      NAME.clear();
+      con().both(free_form("Too many current files with this name!"));
+      return false;
+    }
+    candidate = base;
+    candidate.replace(static_cast<std::size_t>(start - 1), digits.size(), digits);
+  }
+}
+
+}  // namespace kebo

@@ -1,0 +1,142 @@
+#include "platform/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ios>
+
+namespace kebo {
+
+namespace {
+
+// What a name that is no regular file is.
+std::string kind_of(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+}  // namespace
+
+DescriptorBuf::~DescriptorBuf() { close(); }
+
+void DescriptorBuf::attach(int fd) {
+  close();
+  fd_ = fd;
+  setg(buffer_.data(), buffer_.data(), buffer_.data());
+}
+
+void DescriptorBuf::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  setg(nullptr, nullptr, nullptr);
+}
+
+DescriptorBuf::int_type DescriptorBuf::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (fd_ < 0) return traits_type::eof();
+  ssize_t got = 0;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw std::ios_base::failure(std::string("read: ") + std::strerror(errno));
+  if (got == 0) return traits_type::eof();
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+  return traits_type::to_int_type(*gptr());
+}
+
+DescriptorBuf::pos_type DescriptorBuf::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) {
+  if (fd_ < 0) return pos_type(off_type(-1));
+  off_t at = 0;
+  if (dir == std::ios_base::cur) {
+    // The descriptor stands at the end of what the buffer holds.
+    const off_t now = ::lseek(fd_, 0, SEEK_CUR);
+    if (now < 0) return pos_type(off_type(-1));
+    at = now - (egptr() - gptr()) + off;
+    if (off == 0) return pos_type(at);
+  } else if (dir == std::ios_base::end) {
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return pos_type(off_type(-1));
+    at = end + off;
+  } else {
+    at = off;
+  }
+  if (::lseek(fd_, at, SEEK_SET) < 0) return pos_type(off_type(-1));
+  setg(buffer_.data(), buffer_.data(), buffer_.data());
+  return pos_type(at);
+}
+
+DescriptorBuf::pos_type DescriptorBuf::seekpos(pos_type pos, std::ios_base::openmode which) {
+  return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+ReadFile::ReadFile() : std::istream(nullptr) {
+  rdbuf(&buf_);
+  setstate(std::ios::failbit);
+}
+
+ReadFile::ReadFile(const std::string& name) : ReadFile() { open(name); }
+
+void ReadFile::close() {
+  buf_.close();
+  setstate(std::ios::failbit);
+}
+
+ReadOpen ReadFile::open(const std::string& name) {
+  buf_.close();
+  why_.clear();
+  auto refused = [&](ReadOpen status, std::string why) {
+    status_ = status;
+    why_ = std::move(why);
+    clear();
+    setstate(std::ios::failbit);
+    return status;
+  };
+  // O_NONBLOCK: an open of a FIFO returns at once instead of waiting for a
+  // writer; a regular file is then read as always, after the flag is cleared.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat seen {};
+    if (err == ENOENT && ::lstat(name.c_str(), &seen) == 0 && S_ISLNK(seen.st_mode))
+      return refused(ReadOpen::NotAFile, "a link that leads nowhere");
+    if (err == ENOENT || err == ENOTDIR) return refused(ReadOpen::Missing, std::strerror(err));
+    if (err == ENXIO) return refused(ReadOpen::NotAFile, "a socket or a device");
+    return refused(ReadOpen::Failed, std::strerror(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return refused(ReadOpen::Failed, std::strerror(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refused(ReadOpen::NotAFile, kind_of(st));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return refused(ReadOpen::Failed, std::strerror(err));
+  }
+  buf_.attach(fd);
+  clear();
+  status_ = ReadOpen::Opened;
+  return status_;
+}
+
+std::string not_a_file_line(const std::string& name, const std::string& why) {
+  return name + " is not a regular file (" + why + "); it is not read.";
+}
+
+std::string cannot_read_line(const std::string& name, const std::string& why) {
+  return name + " cannot be read: " + why + ".";
+}
+
+}  // namespace kebo

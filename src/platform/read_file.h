@@ -1,0 +1,82 @@
+// Opening a file for reading so that nothing the name leads to can hold the
+// run: the file is opened without blocking (a FIFO without a writer would
+// otherwise wait for one for ever), and what is not a regular file (a FIFO, a
+// device, a folder, a socket) is refused before a byte is read. Every reader
+// of a file the user names or keeps (the data file, the names file, KEBO.STS,
+// the menu files, IMPORT's matrix files) opens it here.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace kebo {
+
+// How an open for reading went.
+enum class ReadOpen {
+  Opened,    // a regular file, open
+  Missing,   // nothing has the name
+  NotAFile,  // the name is, or leads to, no regular file, or is a link that leads nowhere
+  Failed,    // it could not be opened (no permission, too many links...)
+};
+
+// The stream buffer of a ReadFile: reads through a descriptor, seeks, and
+// throws std::ios_base::failure on a read error (as the file streams do, so
+// that a stream sets its badbit).
+class DescriptorBuf : public std::streambuf {
+ public:
+  DescriptorBuf() = default;
+  ~DescriptorBuf() override;
+  DescriptorBuf(const DescriptorBuf&) = delete;
+  DescriptorBuf& operator=(const DescriptorBuf&) = delete;
+  void attach(int fd);
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+
+ protected:
+  int_type underflow() override;
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+
+ private:
+  static constexpr std::size_t BUFFER = 65536;
+  int fd_ = -1;
+  std::vector<char> buffer_ = std::vector<char>(BUFFER);
+};
+
+// A file open for reading: an std::istream that open() fills.
+class ReadFile : public std::istream {
+ public:
+  ReadFile();
+  explicit ReadFile(const std::string& name);
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+
+  // Opens NAME for reading (closing what was open). Opened: the stream is
+  // good and at the start of the file. Otherwise the stream has its failbit
+  // set, nothing is open, and why() says what the name is ("a FIFO", "a
+  // folder", "a device", "a socket", "a link that leads nowhere") or why it
+  // failed (the system's reason).
+  ReadOpen open(const std::string& name);
+  bool is_open() const { return buf_.is_open(); }
+  void close();
+  ReadOpen status() const { return status_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  DescriptorBuf buf_;
+  ReadOpen status_ = ReadOpen::Missing;
+  std::string why_;
+};
+
+// The line that refuses a name that is no regular file, naming it:
+// "<name> is not a regular file (<why>); it is not read."
+std::string not_a_file_line(const std::string& name, const std::string& why);
+
+// The line that says a file could not be opened: "<name> cannot be read:
+// <why>."
+std::string cannot_read_line(const std::string& name, const std::string& why);
+
+}  // namespace kebo

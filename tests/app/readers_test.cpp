@@ -1,0 +1,101 @@
+// Every reader of a file the user names or keeps, over a name that is a FIFO
+// and one that is a folder: none waits for a writer or reads on, and each
+// refuses what is no regular file with a line naming it (a folder that the
+// file lookup already passes over is said as that reader says a missing
+// file).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/node_names.h"
+#include "create/menu_files.h"
+#include "data/data_testing.h"
+#include "data/filenames.h"
+#include "data/import.h"
+#include "data/settings.h"
+#include "platform/console.h"
+#include "platform/read_file.h"
+#include "support/text.h"
+
+namespace kebo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileReaders : public DataFolder {};
+
+TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
+  struct Reader {
+    const char* what;
+    std::string name;            // the name made a FIFO or a folder
+    std::string input;           // typed while it reads
+    std::function<void()> read;  // the reader
+    std::string fifo_line;       // the line said for a FIFO
+    std::string folder_line;     // the line said for a folder
+  };
+  const std::vector<Reader> readers = {
+      {"settings", "KEBO.STS", "", [] { EXPECT_EQ(read_settings_file(), SettingsRead::Missing); },
+       " KEBO.STS is not a regular file (a FIFO); it is not read.",
+       " KEBO.STS is not a regular file (a folder); it is not read."},
+      {"data file", "d.dat", "\n\n", [] { EXPECT_TRUE(get_data("d.dat").ierr); },
+       " d.dat is not a regular file (a FIFO); it is not read.",
+       " d.dat is not a regular file (a folder); it is not read."},
+      {"names file", "d.NAM", "", [] { READ_NODE_NAMES("d"); },
+       " d.NAM is not a regular file (a FIFO); it is not read.", ""},  // a folder is no names file: none is looked for
+      {"effects menu", "kebo.mnu", "",
+       [] {
+         ReadFile unit;
+         bool ierr = false;
+         OPENFILE(unit, "kebo.mnu", 8, ierr);
+         EXPECT_TRUE(ierr);
+         EXPECT_FALSE(unit.is_open());
+       },
+       " kebo.mnu is not a regular file (a FIFO); it is not read.",
+       " kebo.mnu is not a regular file (a folder); it is not read."},
+      {"combinations menu", "comb.mnu", "",
+       [] {
+         std::string bytes, why;
+         int lines = 0;
+         EXPECT_EQ(read_menu_bytes("comb.mnu", bytes, lines, &why), MenuBytes::Unreadable);
+         con().both(why);
+       },
+       "it is a FIFO", "it is a folder"},
+      {"import", "net1.dat", "y\nnet\n1\n\n\n",
+       [] {
+         bool ierr = false;
+         IMPORT(ierr);
+       },
+       " net1.dat is not a regular file (a FIFO); it is not read.", " No file found corresponding to net1.dat"},
+  };
+  for (const Reader& r : readers) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + (fifo ? ": a FIFO" : ": a folder"));
+      reset_stores();
+      IMPORT_MEMORY.reset();
+      DATASET.NODATA = true;
+      fs::remove_all(r.name);
+      if (fifo) {
+        ASSERT_EQ(mkfifo(r.name.c_str(), 0600), 0);
+      } else {
+        fs::create_directory(r.name);
+      }
+      ScriptConsole script(r.input);
+      r.read();  // a reader that waited for the FIFO's writer would hold the test here
+      const Lines log = script.log_lines();
+      const std::string& line = fifo ? r.fifo_line : r.folder_line;
+      if (!line.empty()) {
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+      }
+      EXPECT_EQ(fs::symlink_status(r.name).type(), fifo ? fs::file_type::fifo : fs::file_type::directory);
+      fs::remove_all(r.name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
