@@ -81,6 +81,56 @@ TEST_F(M12Fill, RecordsAreClearedOnlyOnceAFitGaveStatuses) {
   }
 }
 
+TEST_F(M12Fill, EveryGroupSizeAndEverySetOfFitsThatGaveStatuses) {
+  // Groups of 2 to 6 persons after a group of three (records 1-6), every
+  // subset of egos whose fit gave statuses. The fit without I gives person J
+  // the status 100 I + J, so each record, read by its own ego and alter,
+  // says which value it must hold: 100 ego + alter when the ego's fit gave
+  // statuses, the missing code when another fit did, the earlier value when
+  // none did.
+  for (int n = 2; n <= 6; ++n) {
+    for (int mask = 0; mask < (1 << n); ++mask) {
+      SCOPED_TRACE("n " + std::to_string(n) + ", fits " + std::to_string(mask));
+      DYADSTOR.reset();
+      DyadStor& st = DYADSTOR;
+      st.NVARS = 3;
+      int r = 0;
+      auto add = [&](int group, int ego, int alter) {
+        ++r;
+        st.COMID[static_cast<std::size_t>(r)] = group;
+        st.EGO[static_cast<std::size_t>(r)] = ego;
+        st.ALTER[static_cast<std::size_t>(r)] = alter;
+        for (int v = 1; v <= 3; ++v) st.VARS(v, r) = earlier(v, r);
+      };
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+          if (i != j) add(1, i, j);
+      const int firstdy = r + 1;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+          if (i != j) add(2, i, j);
+      st.NDYADS = r;
+      M12GroupFits fits(static_cast<std::size_t>(n));
+      for (int i = 1; i <= n; ++i) {
+        if ((mask & (1 << (i - 1))) == 0) continue;
+        for (int j = 1; j <= n; ++j)
+          if (j != i) fits[static_cast<std::size_t>(i - 1)].push_back(100.0 * i + j);
+      }
+      EXPECT_EQ(M12FILL(st, VAR, firstdy, n, fits, MISS), mask != 0);
+      for (int d = 1; d <= st.NDYADS; ++d) {
+        const int ego = st.EGO[static_cast<std::size_t>(d)];
+        const int alter = st.ALTER[static_cast<std::size_t>(d)];
+        double want = earlier(VAR, d);
+        if (st.COMID[static_cast<std::size_t>(d)] == 2 && mask != 0)
+          want = (mask & (1 << (ego - 1))) != 0 ? 100.0 * ego + alter : MISS;
+        EXPECT_EQ(st.VARS(VAR, d), want) << "record " << d;
+        EXPECT_EQ(st.VARS(1, d), earlier(1, d));
+        EXPECT_EQ(st.VARS(3, d), earlier(3, d));
+      }
+    }
+  }
+}
+
 TEST_F(M12Fill, RecordsPastTheStoreAreNotTouched) {
   // A group said to start at record 10 with three persons would reach record
   // 15; the store ends at 12, and the values past it stay as they were.
