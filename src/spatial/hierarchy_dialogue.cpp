@@ -22,7 +22,7 @@ constexpr int PARTS_PER_LINE = 20;
 int width_of(int v) { return static_cast<int>(std::to_string(v).size()); }
 
 // Values in fields of 2 columns and a blank, `per_line` to a line, the first
-// line led by `lead`.
+// line led by `lead`; a value of 100 or more widens its field just enough.
 std::vector<std::string> value_lines(const std::string& lead, const std::vector<int>& values, int per_line) {
   std::vector<std::string> lines;
   std::string line = lead;
@@ -33,7 +33,7 @@ std::vector<std::string> value_lines(const std::string& lead, const std::vector<
       line = ' ';
       on_line = 0;
     }
-    line += format_I(v, 2);
+    line += format_I_result(v, 2);
     line += ' ';
     ++on_line;
   }
@@ -114,7 +114,7 @@ void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* R
         const int B = static_cast<int>(v.size());
         c.log(free_form(B));
         const std::string lead = " Ego Type:" + format_I(i, width_of(i)) + "; Alter Type:" + format_I(j, width_of(j)) +
-                                 "; N for Alter's Type:" + format_I(B, 2) + "  ";
+                                 "; N for Alter's Type:" + format_I_result(B, 2) + "  ";
         for (const std::string& l : value_lines(lead, v, CELL_VALUES_PER_LINE)) c.log(l);
       }
     }

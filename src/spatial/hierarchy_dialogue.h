@@ -36,7 +36,8 @@ struct HierarchyCells {
 // arrangements, the microstates), or past the largest double, is written in
 // the E form of a wide result in the same columns, worked from its logarithm
 // with at most 12 significant digits (" W=  0.265252859812E+33"); never as
-// asterisks.
+// asterisks. The echo's values, parts and bin counts stand in fields of 2
+// columns, widened for 100 and more.
 void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* RESULTS);
 
 // hierarchy_pass_over(GROUP): the header of HIERARCH and one line saying

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,61 @@ TEST(HierarchyPrint, EachWIsInItsFieldUnderTheNameOfItsCell) {
       EXPECT_TRUE(w[0].starts_with(c.head)) << w[0];
       EXPECT_TRUE(w[0].ends_with(c.tail)) << w[0];
     }
+  }
+}
+
+// The common logarithm of the number a W field shows: "2.", "0.265E+33" or
+// the three-digit exponent form "0.113+332".
+double log10_of_field(const std::string& field) {
+  std::string f = field.substr(field.find_first_not_of(' '));
+  std::size_t cut = f.find('E');
+  std::size_t skip = 1;
+  if (cut == std::string::npos) {
+    cut = f.find('+', 1);
+    skip = 0;
+  }
+  if (cut == std::string::npos) return std::log10(std::stod(f));
+  return std::log10(std::stod(f.substr(0, cut))) + std::stod(f.substr(cut + skip));
+}
+
+TEST(HierarchyPrint, EveryWOfAFamilyOfCellsReadsBackAsItsValue) {
+  // Cells of B dyads and M choices, spread evenly, piled on one dyad, or
+  // one each; W0 = M! / prod(v!) worked out here with lgamma, independently
+  // of the test's own enumeration. Every W field is 20 columns without an
+  // asterisk and reads back within the 12 digits shown; with ECHO on the
+  // partition lines carry no asterisk either.
+  struct Shape {
+    int B, M;
+    bool even;  // else M - 1 on the first dyad and 1 on the second
+  };
+  const Shape shapes[] = {{2, 2, true},   {2, 40, true},  {2, 40, false}, {3, 60, true},  {3, 700, true},
+                          {3, 700, false}, {5, 30, true},  {10, 25, true}, {72, 30, true}, {72, 20, false},
+                          {4, 171, true}, {2, 1200, true}};
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE("B " + std::to_string(sh.B) + ", M " + std::to_string(sh.M) + (sh.even ? " even" : " piled"));
+    std::vector<int> values(static_cast<std::size_t>(sh.B), 0);
+    if (sh.even) {
+      for (int k = 0; k < sh.M; ++k) ++values[static_cast<std::size_t>(k % sh.B)];
+    } else {
+      values[0] = sh.M - 1;
+      values[1] = 1;
+    }
+    double log_w = std::lgamma(sh.M + 1.0);
+    for (int v : values) log_w -= std::lgamma(v + 1.0);
+    const double want = log_w / std::log(10.0);
+    const bool echo = sh.M <= 60 || sh.B == 2;  // few enough partitions to list (B = 2: M / 2 + 1)
+    ScriptConsole sc;
+    HierarchyCells cells;
+    cells.size_for(1);
+    cells.cell(1, 1) = values;
+    HIERARCH(echo, 1, cells, nullptr);
+    const std::string log = sc.log_text();
+    EXPECT_EQ(log.find('*'), std::string::npos);
+    const std::vector<std::string> w = lines_with(log, " W=");
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].size(), 23u) << w[0];
+    // 12 significant digits: within 5e-12 relative, 2.2e-12 in log10.
+    EXPECT_NEAR(log10_of_field(w[0].substr(3)), want, 3e-12 + 1e-15 * want) << w[0];
   }
 }
 
