@@ -35,6 +35,7 @@
 #include "spatial/bradley_terry_dialogue.h"
 #include "spatial/hierarchy_dialogue.h"
 #include "spatial/space_driver.h"
+#include "status/m12_statuses.h"
 #include "status/peck_fit.h"
 #include "status/peck_results_print.h"
 #include "status/peck_run.h"
@@ -295,16 +296,35 @@ std::string and_list(const std::vector<int>& numbers) {
   return text;
 }
 
-// The line after a model 12 that refilled its variable: which groups' records
-// it replaced (the others keep theirs).
-void m12_replaced_line(const std::vector<int>& groups) {
+// What model 12 did with the chosen groups' records in its variable.
+struct M12Outcome {
+  std::vector<int> replaced;    // a fit gave statuses: the records hold this run's
+  std::vector<int> not_fitted;  // no fit gave statuses: the records are as they were
+  std::vector<int> not_loaded;  // the network was not analysed (the loader said why)
+};
+
+// One line for groups left as they were and why.
+void m12_left_line(const std::vector<int>& groups, const std::string& name, const char* one_why,
+                   const char* many_why) {
+  if (groups.empty()) return;
+  const bool one = groups.size() == 1;
+  con().both(free_form(std::string(one ? "Group " : "Groups ") + and_list(groups) +
+                       (one ? " is left as it was in " : " are left as they were in ") + name + ": " +
+                       (one ? one_why : many_why) + "."));
+}
+
+// The lines after a model 12 that refilled its variable: the groups whose
+// records it replaced, and those it left as they were, with the reason.
+void m12_outcome_lines(const M12Outcome& o) {
   const std::string name = PECK_STATE.M12NAME;
-  if (groups.empty()) {
+  if (o.replaced.empty()) {
     con().both(free_form("No group's statuses in " + name + " were replaced."));
-    return;
+  } else {
+    con().both(free_form("The statuses of model 12 replace those of group" +
+                         std::string(o.replaced.size() > 1 ? "s " : " ") + and_list(o.replaced) + " in " + name + "."));
   }
-  con().both(free_form("The statuses of model 12 replace those of group" + std::string(groups.size() > 1 ? "s " : " ") +
-                       and_list(groups) + " in " + name + "."));
+  m12_left_line(o.not_fitted, name, "none of its fits gave statuses", "none of their fits gave statuses");
+  m12_left_line(o.not_loaded, name, "its network was not analysed", "their networks were not analysed");
 }
 
 std::string trimmed_name(const std::string& caps) {
@@ -383,7 +403,7 @@ void peck_command() {
 
   int m12 = 0;
   bool m12_reused = false;
-  std::vector<int> m12_groups;  // the groups whose records model 12 refilled
+  M12Outcome m12_outcome;
   if (model == 12) {
     m12 = m12_variable(m12_reused);
     if (m12 == 0) return;
@@ -427,7 +447,10 @@ void peck_command() {
     // A group larger than the networks hold: the loader has said so. Items 11, 13, 14 and 15 name
     // a group of fewer than two persons under its header and pass it over.
     const bool one_network_items = model == 11 || model == 13 || spatial;
-    if (lerr || (npers < 1 && !one_network_items)) continue;
+    if (lerr || (npers < 1 && !one_network_items)) {
+      if (model == 12) m12_outcome.not_loaded.push_back(igroup);
+      continue;
+    }
     const int N = npers;
     REAL2INT(loaded.data(), inmatrix.data(), NETDIM, N, N);
     for (int p = 1; p <= N; ++p) {
@@ -506,28 +529,23 @@ void peck_command() {
       unusual = false;
       continue;
     }
-    // This group's records take this run's statuses; a fit that fails leaves
-    // its records missing.
-    for (int r = range.FIRSTDY; r <= range.FIRSTDY + N * (N - 1) - 1 && r <= st.NDYADS; ++r) {
-      if (r >= 1) st.VARS(m12, r) = DATAOPTS.MISSVAL;
-    }
-    m12_groups.push_back(igroup);
+    // The fit without each person in turn. The group's records take this
+    // run's statuses only when one of its fits gave some (an ego whose fit
+    // gave none then has missing records); otherwise they stay as they were.
+    M12GroupFits fits(static_cast<std::size_t>(N));
     for (int I = 1; I <= N; ++I) {
       call.UNUSUAL = unusual;
       call.EGOPOS = I;
       const bool fitted = PECK(call, aparam.data());
       unusual = false;
-      if (!fitted) continue;
-      // Record (I, J) takes J's status from the fit without I.
-      for (int J = 1; J <= N; ++J) {
-        if (J == I) continue;
-        const int k = J < I ? J : J - 1;
-        const int r = range.FIRSTDY + (I - 1) * (N - 1) + (k - 1);
-        if (r >= 1 && r <= st.NDYADS) st.VARS(m12, r) = aparam[static_cast<std::size_t>(k - 1)];
-      }
+      if (fitted) fits[static_cast<std::size_t>(I - 1)].assign(aparam.begin(), aparam.begin() + (N - 1));
     }
+    if (M12FILL(st, m12, range.FIRSTDY, N, fits, DATAOPTS.MISSVAL))
+      m12_outcome.replaced.push_back(igroup);
+    else
+      m12_outcome.not_fitted.push_back(igroup);
   }
-  if (m12_reused) m12_replaced_line(m12_groups);
+  if (m12_reused) m12_outcome_lines(m12_outcome);
   for (ResultFile* f : {results.get(), scores.get()})
     if (f != nullptr) f->finish(count_of(f->lines(), "record", "records"), /*keep_when_empty=*/true);
 }

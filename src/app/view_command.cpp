@@ -12,6 +12,7 @@
 #include "console/choose_ivs.h"
 #include "console/choose_words.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "data/dyadstore.h"
 #include "describe/moments.h"
 #include "options.h"
@@ -36,20 +37,26 @@ std::string right(const std::string& text, int width) {
   return std::string(at(std::max(width - static_cast<int>(text.size()), 0)), ' ') + text;
 }
 
-// The screen side of the listing: a pause after each page.
+// The screen side of the listing: a pause after each page. EXIT typed at
+// the pause leaves the listing: line() then returns false, and so does every
+// later call, which writes nothing.
 class Pager {
  public:
-  void line(const std::string& text) {
+  bool line(const std::string& text) {
+    if (left_) return false;
     con().log_then_screen(text);
     if (++count_ >= std::max(MODOPTS.PAGELEN - 1, 1)) {
       con().screen(free_form("Press <CR> to continue..."));
-      con().read_char();
+      left_ = is_exit_word(con().read_line());
       count_ = 0;
     }
+    return !left_;
   }
+  bool left() const { return left_; }
 
  private:
   int count_ = 0;
+  bool left_ = false;
 };
 
 // Column k's power line: the powers of ten of the scaled columns.
@@ -199,12 +206,24 @@ void view_command() {
     }
     if (std::any_of(powers.begin(), powers.end(), [](int p) { return p != 0; })) pager.line(power_line(powers));
     pager.line(view_header(names));
+    int shown_records = 0;
     for (int i : listed) {
+      if (pager.left()) break;
       std::string line = edit_line("(1X,I3,1X,I4,1X,I4)", st.COMID[at(i)], st.EGO[at(i)], st.ALTER[at(i)]);
       for (int k = first; k < last; ++k) {
         line += view_field(st.VARS(chosen[at(k)], i), pre[at(k)], post[at(k)], divfac[at(k)], DATAOPTS.MISSVAL);
       }
       pager.line(line);
+      ++shown_records;
+    }
+    if (pager.left()) {
+      // EXIT at a pause: the listing ends here, and the line says how far it went.
+      const int blocks = (ncol + VIEW_BLOCK - 1) / VIEW_BLOCK;
+      const std::string block =
+          blocks > 1 ? " of block " + std::to_string(first / VIEW_BLOCK + 1) + " of " + std::to_string(blocks) : "";
+      con().both(free_form("VIEW left at EXIT: " + std::to_string(shown_records) + " of " +
+                           std::to_string(nrow) + " records" + block + " listed."));
+      return;
     }
   }
 }

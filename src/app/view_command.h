@@ -51,7 +51,10 @@ std::string view_header(const std::vector<std::string>& NAMES);
 // variables: a line of the powers of ten when a column is scaled, the
 // header, then one line per record of the chosen groups in store order
 // ("(1X,I3,1X,I4,1X,I4)" and the value fields), each to the log and then
-// the screen, the screen pausing after each page. A column with more than
+// the screen, the screen pausing after each page; EXIT typed at a pause
+// leaves the listing with one line, " VIEW left at EXIT: 23 of 620 records
+// listed." (" of block 1 of 2" before "listed" when there are several
+// blocks), and the main menu returns. A column with more than
 // 9 integer or fraction digits: "Too many digits for current output" (log
 // and screen) and back to the main menu.
 void view_command();

@@ -210,9 +210,16 @@ bool partial_save_confirmed() {
 }
 
 bool store_holds_self_values() {
-  if (!DATASET.DIAGPRESERVED) return false;
-  for (int p = 1; p <= MAXID; ++p)
-    if (DATASET.DIAGREAD[static_cast<std::size_t>(p)]) return true;
+  const DataSet& ds = DATASET;
+  if (!ds.DIAGPRESERVED) return false;
+  const double missval = DATAOPTS.MISSVAL;
+  for (int p = 1; p <= MAXID; ++p) {
+    if (!ds.DIAGREAD[static_cast<std::size_t>(p)]) continue;
+    for (int v = 1; v <= DYADSTOR.NVARS; ++v) {
+      const double value = ds.DIAGS(p, v);
+      if (value != missval && std::isfinite(value)) return true;
+    }
+  }
   return false;
 }
 

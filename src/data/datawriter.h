@@ -94,9 +94,12 @@ bool save_data_set(bool DIAGOUT);
 // "(default=no)" on the screen, and only y or Y gives true.
 bool partial_save_confirmed();
 
-// Whether the store holds self-pair values (DIAGPRESERVED, and some person's
-// self-pair record read or imported), which a save without self-pair records
-// would lose.
+// Whether the store holds self-pair values, which a save without self-pair
+// records would lose: DIAGPRESERVED, and some person whose self-pair record
+// was read or imported (DIAGREAD) has, in some variable 1..NVARS of the
+// store, a self value that is not the missing code. A dropped variable's
+// self values are no longer the store's, and a self record of missing codes
+// holds no value.
 bool store_holds_self_values();
 
 // The SAVE command: for a store read in part, partial_save_confirmed first

@@ -1,6 +1,8 @@
 #include "spatial/hierarchy_dialogue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -20,7 +22,7 @@ constexpr int PARTS_PER_LINE = 20;
 int width_of(int v) { return static_cast<int>(std::to_string(v).size()); }
 
 // Values in fields of 2 columns and a blank, `per_line` to a line, the first
-// line led by `lead`.
+// line led by `lead`; a value of 100 or more widens its field just enough.
 std::vector<std::string> value_lines(const std::string& lead, const std::vector<int>& values, int per_line) {
   std::vector<std::string> lines;
   std::string line = lead;
@@ -31,7 +33,7 @@ std::vector<std::string> value_lines(const std::string& lead, const std::vector<
       line = ' ';
       on_line = 0;
     }
-    line += format_I(v, 2);
+    line += format_I_result(v, 2);
     line += ' ';
     ++on_line;
   }
@@ -43,9 +45,55 @@ void log_then_screen(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) con().log_then_screen(l);
 }
 
-std::string big(double v, int w) {
-  if (!std::isfinite(v)) return format_A(".", w);
-  return format_F(v, w, 0);
+// Significant digits of a count worked out from its logarithm: the
+// logarithm holds about 13 of them for the sizes met here, so no more are
+// shown.
+constexpr int FROM_LOG_DIGITS = 12;
+
+// A count too wide for its field, from its natural logarithm: the E form
+// edit lists give a wide result ("0.265252859812E+33"; a three-digit
+// exponent without its E, "0.113828198983+332", as edit lists write it;
+// "E+1234" past that), right-aligned in w columns, with as many significant
+// digits as fit up to FROM_LOG_DIGITS (at least 2, the field widened when
+// even they do not fit). Counts past the largest double are written so too.
+std::string e_form_from_log(double logv, int w) {
+  const double l10 = logv / std::log(10.0);
+  const double whole = std::floor(l10);
+  for (int digits = std::min(w, FROM_LOG_DIGITS); digits >= 2; --digits) {
+    long long exponent = static_cast<long long>(whole) + 1;
+    double mantissa = std::pow(10.0, l10 - whole) / 10.0;  // in [0.1, 1)
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, mantissa);
+    if (buf[0] == '1') {  // rounded up to 1: one more power of ten
+      ++exponent;
+      mantissa /= 10.0;
+      std::snprintf(buf, sizeof buf, "%.*f", digits, mantissa);
+    }
+    char exp[32];
+    if (exponent >= 0 && exponent <= 99)
+      std::snprintf(exp, sizeof exp, "E+%02lld", exponent);
+    else if (exponent >= 0 && exponent <= 999)
+      std::snprintf(exp, sizeof exp, "+%03lld", exponent);
+    else
+      std::snprintf(exp, sizeof exp, "E%+lld", exponent);
+    const std::string text = std::string(buf) + exp;
+    if (static_cast<int>(text.size()) <= w || digits == 2)
+      return format_A(text, std::max(w, static_cast<int>(text.size())));
+  }
+  return format_A(".", std::max(w, 1));  // not reached: the loop returns at 2 digits
+}
+
+// A count given by its natural logarithm, in a field of w columns with no
+// digits after the point: the fixed form when it fits, the E form of a wide
+// result otherwise (e_form_from_log); never asterisks.
+std::string big(double logv, int w) {
+  if (std::isnan(logv)) return format_A(".", w);
+  const double v = std::exp(logv);
+  if (std::isfinite(v)) {
+    const std::string fixed = format_F(v, w, 0);
+    if (fixed.find('*') == std::string::npos) return fixed;
+  }
+  return e_form_from_log(logv, w);
 }
 
 }  // namespace
@@ -66,7 +114,7 @@ void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* R
         const int B = static_cast<int>(v.size());
         c.log(free_form(B));
         const std::string lead = " Ego Type:" + format_I(i, width_of(i)) + "; Alter Type:" + format_I(j, width_of(j)) +
-                                 "; N for Alter's Type:" + format_I(B, 2) + "  ";
+                                 "; N for Alter's Type:" + format_I_result(B, 2) + "  ";
         for (const std::string& l : value_lines(lead, v, CELL_VALUES_PER_LINE)) c.log(l);
       }
     }
@@ -93,11 +141,11 @@ void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* R
           if (np < B) shown.push_back(0);
           log_then_screen(value_lines(" ", shown, PARTS_PER_LINE));
           std::string line = " ";
-          line += big(std::exp(logW), 20);
+          line += big(logW, 20);
           line += ' ';
-          line += big(std::exp(logC), 22);
+          line += big(logC, 22);
           line += ' ';
-          line += big(std::exp(logW + logC), 33);
+          line += big(logW + logC, 33);
           c.log_then_screen(line);
         };
       }
@@ -108,12 +156,14 @@ void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* R
         continue;
       }
       if (r.outcome == HierarchyOutcome::COUNT_MISMATCH) {
-        const double all = std::exp(static_cast<double>(M) * std::log(static_cast<double>(B)));
-        c.both(" ERROR:  Total number of microstates " + big(r.total * all, 50));
-        c.both(" did not add to M^N=" + big(all, 50));
+        const double log_all = static_cast<double>(M) * std::log(static_cast<double>(B));
+        c.both(" ERROR:  Total number of microstates " + big(std::log(r.total) + log_all, 50));
+        c.both(" did not add to M^N=" + big(log_all, 50));
         continue;
       }
-      c.both(" W=" + big(std::exp(r.logW0), 20));
+      // The cell the W and shares below belong to.
+      c.both(" Cell of ego type " + std::to_string(i) + " and alter type " + std::to_string(j) + ":");
+      c.both(" W=" + big(r.logW0, 20));
       const double below = r.below / r.total;
       const double above = r.above / r.total;
       const double equal = 1.0 - above - below;

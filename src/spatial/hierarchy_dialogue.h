@@ -27,11 +27,17 @@ struct HierarchyCells {
 // (1X,'No observations from type ',I2,' to type ',I2); a cell needing more
 // than 10^9 partitions gets one line saying so; microstates that do not add
 // up to B^M give the two lines " ERROR:  Total number of microstates " and
-// " did not add to M^N=" and the cell's results are skipped; otherwise
-// (1X,'W=',F20.0) and (1X,'p-value (proportion <): ',F6.4,'  proportion>: ',
-// F6.4,' proportion =',F6.4), and when RESULTS is not null a free-form
-// record: group, ego category, alter category, P<, P>. ECHO adds the cells'
-// values and a line per partition visited.
+// " did not add to M^N=" and the cell's results are skipped; otherwise the
+// cell's name (" Cell of ego type 1 and alter type 2:"), (1X,'W=',F20.0) and
+// (1X,'p-value (proportion <): ',F6.4,'  proportion>: ',F6.4,
+// ' proportion =',F6.4), and when RESULTS is not null a free-form record:
+// group, ego category, alter category, P<, P>. ECHO adds the cells' values
+// and a line per partition visited. A count too wide for its field (W, the
+// arrangements, the microstates), or past the largest double, is written in
+// the E form of a wide result in the same columns, worked from its logarithm
+// with at most 12 significant digits (" W=  0.265252859812E+33"); never as
+// asterisks. The echo's values, parts and bin counts stand in fields of 2
+// columns, widened for 100 and more.
 void HIERARCH(bool ECHO, int GROUP, const HierarchyCells& CELLS, std::ostream* RESULTS);
 
 // hierarchy_pass_over(GROUP): the header of HIERARCH and one line saying

@@ -158,6 +158,60 @@ TEST_F(View, TheQapGroupChoiceLimitsTheRecordsAndPagesPause) {
   EXPECT_TRUE(QAP.IVDO[1]);  // the choice stays for the next analysis
 }
 
+TEST_F(View, ExitAtAPauseLeavesTheListing) {
+  // Four records of X = 1..4; a pause after every two lines (the header
+  // counts). The counts of records listed follow from the pauses, by hand.
+  struct Case {
+    const char* what;
+    int pagelen;
+    int nvars;              // X, then V2..V11 all chosen
+    std::string at_pauses;  // the lines typed at the pauses
+    int records_logged;     // record lines in the log
+    std::string said;       // the closing line, or empty: none
+  };
+  const Case cases[] = {
+      {"EXIT at the first pause", 3, 1, "EXIT\n", 1, " VIEW left at EXIT: 1 of 4 records listed."},
+      {"Enter, then exit in lower case with blanks", 3, 1, "\n  exit \n", 3,
+       " VIEW left at EXIT: 3 of 4 records listed."},
+      {"EXIT at the pause after the last line", 6, 1, "EXIT\n", 4, " VIEW left at EXIT: 4 of 4 records listed."},
+      {"a longer word is no EXIT", 3, 1, "EXITS\nX\n", 4, ""},
+      // Block 1 (ten columns): header and 4 records; block 2's header is the
+      // sixth line, and the pause after it comes before any of its records.
+      {"EXIT before the second block's records", 7, 11, "EXIT\n", 4,
+       " VIEW left at EXIT: 0 of 4 records of block 2 of 2 listed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DyadStor& st = DYADSTOR;
+    st.NVARS = c.nvars;
+    std::string names = "X";
+    for (int v = 2; v <= c.nvars; ++v) {
+      st.CAPSNAME[static_cast<std::size_t>(v)] = DATASET.VARNAME[static_cast<std::size_t>(v)] = "V" + std::to_string(v);
+      for (int r = 1; r <= 4; ++r) st.VARS(v, r) = 10.0 * v + r;
+      names += " V" + std::to_string(v);
+    }
+    MODOPTS.PAGELEN = c.pagelen;
+    ScriptConsole script(names + "\n" + c.at_pauses);
+    view_command();
+    const testing::Lines log = script.log_lines();
+    int records = 0;
+    for (const std::string& l : log)
+      if (l.starts_with("   1 ") || l.starts_with("   2 ")) ++records;
+    EXPECT_EQ(records, c.records_logged);
+    if (c.said.empty()) {
+      EXPECT_EQ(script.log_text().find("VIEW left"), std::string::npos);
+    } else {
+      EXPECT_EQ(log.back(), c.said);  // the last line: nothing is listed after it
+      EXPECT_NE(script.screen_text().find(c.said + "\n"), std::string::npos);
+    }
+    // The store and the choice are as VIEW leaves them without EXIT.
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(st.VARS(1, r), r);
+    EXPECT_TRUE(QAP.IVDO[1]);
+    EXPECT_FALSE(DATASET.DATACHANGED);
+  }
+}
+
 TEST_F(View, EachColumnIsSizedOverTheValuesItLists) {
   // X: 1, 123, -7, 2; Y: 5, missing, missing, 6; Z: 2.5e10, -400, missing,
   // 1. Records 2 and 3 have Y missing yet are listed, so X's 123 and -7

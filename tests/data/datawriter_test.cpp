@@ -350,6 +350,46 @@ TEST_F(DataWriter, OnlySelfPairValuesReadFromTheFileAreWrittenBack) {
   EXPECT_EQ(lines[9], " 1     3     3     -99.0000000 ");
 }
 
+TEST_F(DataWriter, TheStoreHoldsSelfValuesOnlyWhileOneOfItsVariablesHasOne) {
+  // Two variables; person 2's self-pair record was read unless a case says
+  // otherwise. Each case sets DIAGS and says whether a save without self-pair
+  // records would lose a value (worked out by hand from the cells set).
+  struct Case {
+    const char* what;
+    bool preserved;
+    bool read2;                                // DIAGREAD of person 2
+    std::vector<std::pair<int, double>> cells;  // (variable, value) of person 2
+    int nvars;
+    bool holds;
+  };
+  const double miss = -99.0;
+  const Case cases[] = {
+      {"a value in the first variable", true, true, {{1, 200.0}, {2, miss}}, 2, true},
+      {"a value in the second variable only", true, true, {{1, miss}, {2, 5.0}}, 2, true},
+      {"a value of zero is a value", true, true, {{1, 0.0}, {2, miss}}, 2, true},
+      {"only missing codes", true, true, {{1, miss}, {2, miss}}, 2, false},
+      {"the value lies past the store's variables (dropped)", true, true, {{1, miss}, {2, 5.0}}, 1, false},
+      {"no self-pair record read", true, false, {{1, 200.0}, {2, 5.0}}, 2, false},
+      {"self values not preserved", false, true, {{1, 200.0}, {2, 5.0}}, 2, false},
+      {"a value that is not finite", true, true, {{1, std::numeric_limits<double>::infinity()}, {2, miss}}, 2,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DATASET.reset();
+    DATAOPTS.MISSVAL = miss;
+    fill_store({{1, 1, 2, {1.0, 2.0}}, {1, 2, 1, {3.0, 4.0}}}, {"x", "y"});
+    for (int p = 1; p <= MAXID; ++p)
+      for (int v = 1; v <= MAXVARS; ++v) DATASET.DIAGS(p, v) = miss;
+    DATASET.DIAGS(1, 1) = 100.0;  // person 1 has no self-pair record: never counted
+    for (const auto& [v, value] : c.cells) DATASET.DIAGS(2, v) = value;
+    DATASET.DIAGPRESERVED = c.preserved;
+    DATASET.DIAGREAD[2] = c.read2;
+    DYADSTOR.NVARS = c.nvars;
+    EXPECT_EQ(store_holds_self_values(), c.holds);
+  }
+}
+
 TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
   struct Case {
     const char* name;

@@ -183,6 +183,102 @@ TEST(DataKept, TheDiagonalAnswerBelongsToItsDataSet) {
   }
 }
 
+TEST(DataKept, SelfRecordsAreSavedOnlyWhileAVariableHoldsASelfValue) {
+  // One group of three persons, no self records; net1.dat and tie1.dat are
+  // matrices with their diagonals (net: 7, 8, 9; tie: 1, 2, 3), appended with
+  // the diagonals kept. Every expected file is written out by hand in the
+  // writer's layout (I2,1X,I5,1X,I5,1X, F15.7 per variable, 1X).
+  const std::string study =
+      "$NVAR:  2\nGroup Ego Alter like trust\n1 1 2 1 0.5\n1 1 3 0 1.5\n1 2 1 1 3\n1 2 3 0 4\n1 3 1 1 6\n1 3 2 0 7\n";
+  const std::map<std::string, std::string> matrices = {{"net1.dat", "7 10 20\n30 8 40\n50 60 9\n"},
+                                                       {"tie1.dat", "1 11 12\n13 2 14\n15 16 3\n"}};
+  const std::string append_net = "study.dat\n\nIMPORT\nout\nA\ny\nnet\n1\n\ny\n";
+  const std::string append_tie = "IMPORT\nout\nA\ny\ntie\n1\n\ny\n";
+  // study as the writer writes it, without self records.
+  const std::string study_saved =
+      "$NVAR:  2\n"
+      "Group    Ego      Alter    like     trust     \n"
+      " 1     1     2       1.0000000      0.5000000 \n"
+      " 1     1     3       0.0000000      1.5000000 \n"
+      " 1     2     1       1.0000000      3.0000000 \n"
+      " 1     2     3       0.0000000      4.0000000 \n"
+      " 1     3     1       1.0000000      6.0000000 \n"
+      " 1     3     2       0.0000000      7.0000000 \n";
+  // study with tie appended, net dropped: tie's self values stay, like's and
+  // trust's self fields are the missing code.
+  const std::string tie_kept =
+      "$NVAR:  3\n"
+      "Group    Ego      Alter    like     trust    tie       \n"
+      " 1     1     1     -99.0000000    -99.0000000      1.0000000 \n"
+      " 1     1     2       1.0000000      0.5000000     11.0000000 \n"
+      " 1     1     3       0.0000000      1.5000000     12.0000000 \n"
+      " 1     2     1       1.0000000      3.0000000     13.0000000 \n"
+      " 1     2     2     -99.0000000    -99.0000000      2.0000000 \n"
+      " 1     2     3       0.0000000      4.0000000     14.0000000 \n"
+      " 1     3     1       1.0000000      6.0000000     15.0000000 \n"
+      " 1     3     2       0.0000000      7.0000000     16.0000000 \n"
+      " 1     3     3     -99.0000000    -99.0000000      3.0000000 \n";
+  // study with net appended, like dropped: net's self values stay.
+  const std::string net_kept =
+      "$NVAR:  2\n"
+      "Group    Ego      Alter    trust    net       \n"
+      " 1     1     1     -99.0000000      7.0000000 \n"
+      " 1     1     2       0.5000000     10.0000000 \n"
+      " 1     1     3       1.5000000     20.0000000 \n"
+      " 1     2     1       3.0000000     30.0000000 \n"
+      " 1     2     2     -99.0000000      8.0000000 \n"
+      " 1     2     3       4.0000000     40.0000000 \n"
+      " 1     3     1       6.0000000     50.0000000 \n"
+      " 1     3     2       7.0000000     60.0000000 \n"
+      " 1     3     3     -99.0000000      9.0000000 \n";
+  // A file whose self records hold only the missing code, after DROP of trust.
+  const std::string blank_self =
+      "$NVAR:  2\nGroup Ego Alter like trust\n"
+      "1 1 1 -99 -99\n1 1 2 1 0.5\n1 2 1 1 3\n1 2 2 -99 -99\n";
+  const std::string blank_dropped =
+      "$NVAR:  1\n"
+      "Group    Ego      Alter    like      \n"
+      " 1     1     2       1.0000000 \n"
+      " 1     2     1       1.0000000 \n";
+  struct Case {
+    const char* what;
+    std::string typed;
+    const char* file;
+    const std::string& saved;
+    const char* save_default;  // SAVE's offer for the diagonals, or null when SAVE is not used
+  };
+  const std::vector<Case> cases = {
+      {"net kept, net dropped, EXIT's offer", append_net + "DROP\nnet\nEXIT\n\n\n", "out.dat", study_saved, nullptr},
+      {"net kept, net dropped, NEW's offer", append_net + "DROP\nnet\nNEW\n\n$NONE\nEXIT\n\n", "out.dat", study_saved,
+       nullptr},
+      {"net kept, net dropped, SAVE with Enter", append_net + "DROP\nnet\nSAVE\n\nEXIT\n\n", "out.dat", study_saved,
+       " (default=no)"},
+      {"net and tie kept, net dropped, EXIT's offer", append_net + append_tie + "DROP\nnet\nEXIT\n\n\n", "out.dat",
+       tie_kept, nullptr},
+      {"net and tie kept, net dropped, SAVE with Enter", append_net + append_tie + "DROP\nnet\nSAVE\n\nEXIT\n\n",
+       "out.dat", tie_kept, " (default=yes)"},
+      {"net kept, like dropped, EXIT's offer", append_net + "DROP\nlike\nEXIT\n\n\n", "out.dat", net_kept, nullptr},
+      {"self records of missing codes only, EXIT's offer", "blank.dat\n\nDROP\ntrust\nEXIT\n\n\n", "blank.dat",
+       blank_dropped, nullptr},
+  };
+  const std::string question = padded("Add diagonals to file?", 80) + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = matrices;
+    s.files["study.dat"] = study;
+    s.files["blank.dat"] = blank_self;
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files[c.file], c.saved) << r.log();
+    EXPECT_EQ(r.files["study.dat"], study);
+    if (c.save_default != nullptr) {
+      EXPECT_NE(r.screen.find(question + c.save_default + "\n"), std::string::npos) << r.screen;
+    }
+  }
+}
+
 // The count of `part` in `text`.
 int count_of(const std::string& text, const std::string& part) {
   int n = 0;

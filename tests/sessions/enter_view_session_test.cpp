@@ -167,6 +167,31 @@ TEST(ViewSession, TooManyDigitsReachTheScreenAndEndTheTable) {
   EXPECT_TRUE(has_blocks(r.log(), {{"  > EXIT", "  ", " *** MAIN MENU ***"}}));
 }
 
+TEST(ViewSession, ExitAtAPageBreakLeavesTheListingForTheMainMenu) {
+  // One group of six persons: 30 records, X = the record's number. Without a
+  // terminal a page is 25 lines, so the listing pauses after 24: the header
+  // and 23 records (by hand). X up to 30: D 2, PRE 2, POST 6.
+  std::string data = "$NVAR:  1\nGroup Ego Alter X\n";
+  int r = 0;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (i != j) data += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(++r) + "\n";
+  SessionResult left = on_fixture(data, "VIEW\nX\nEXIT\nLIST\n");
+  EXPECT_EQ(left.status, 0);
+  const std::string said = " VIEW left at EXIT: 23 of 30 records listed.";
+  EXPECT_TRUE(has_blocks(left.log(), {{"   1    5    3 23.000000", said, "  ", " *** MAIN MENU ***"}})) << left.log();
+  EXPECT_EQ(left.log().find("   1    5    4"), std::string::npos);  // record 24, (5, 4), is not listed
+  EXPECT_TRUE(has_blocks(left.screen, {{"   1    5    3 23.000000", " Press <CR> to continue...", said}}));
+  EXPECT_NE(left.screen.find(">X\n  \n"), std::string::npos);  // LIST after it, at the main menu
+  EXPECT_EQ(left.log().find("Data file has been changed"), std::string::npos);  // nothing changed
+  EXPECT_EQ(left.files["fix.dat"], data);
+
+  // Enter at the pause lists the rest and says nothing of leaving.
+  SessionResult whole = on_fixture(data, "VIEW\nX\n\n");
+  EXPECT_TRUE(has_blocks(whole.log(), {{"   1    6    5 30.000000", "  ", " *** MAIN MENU ***"}}));
+  EXPECT_EQ(whole.log().find("VIEW left"), std::string::npos);
+}
+
 // Matrix files of two variables over groups 1 and 3 (net2.dat and tie2.dat
 // missing), diagonals present.
 const std::map<std::string, std::string> MATRICES = {{"net1.dat", "9 1 2\n3 8 4\n5 6 7\n"},

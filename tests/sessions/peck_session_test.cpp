@@ -373,6 +373,103 @@ TEST(Peck, ModelTwelveOnAnotherGroupReplacesOnlyThatGroupsStatuses) {
   for (std::size_t k = 0; k < second.size(); ++k) EXPECT_NE(second[k], M) << k;
 }
 
+// Three networks for model 12's later runs: groups 1 and 3 are network 1
+// (persons 101..106 and 301..306), group 2 is network 2. RANK as above; REV
+// swaps outcomes 1 and 3; NONE is 0 everywhere (no pair can be counted);
+// MIX is REV in group 1 and 0 in groups 2 and 3.
+std::string m12_fixture() {
+  std::ostringstream out;
+  out << "$NVAR:  4\nGroup Ego Alter RANK REV NONE MIX\n";
+  auto group = [&](int g, const std::vector<std::vector<int>>& net, int first_id) {
+    const int n = static_cast<int>(net.size());
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (i == j) continue;
+        const int v = net[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        const int rev = v >= 1 && v <= 3 ? 4 - v : v;
+        out << g << ' ' << first_id + i << ' ' << first_id + j << ' ' << v << ' ' << rev << " 0 " << (g == 1 ? rev : 0)
+            << '\n';
+      }
+  };
+  group(1, NET1, 101);
+  group(2, NET2, 201);
+  group(3, NET1, 301);
+  return out.str();
+}
+
+// Model 12 of `var` in a batch run over one chosen group, or (group 0) over
+// every group without group results.
+std::string model_twelve_of(const std::string& var, int group) {
+  if (group == 0) return var + "\nn\nn\nn\nn\n12\n\n\n";
+  return var + "\nn\nn\ny\n" + std::to_string(group) + "\n12\n\n\n";
+}
+
+TEST(Peck, ALaterModelTwelveReplacesOnlyTheGroupsItFitted) {
+  // The statuses of the reversed network 1 are those of network 1 negated
+  // (R: peck_models.R, "model 12 reversed network 1").
+  std::vector<double> reversed;
+  for (const auto& row : WITHOUT)
+    for (double a : row) reversed.push_back(-a);
+  const std::string none_replaced = " No group's statuses in M12Aparm were replaced.";
+  const std::string replaced_1 = " The statuses of model 12 replace those of group 1 in M12Aparm.";
+  const std::string left_1 = " Group 1 is left as it was in M12Aparm: none of its fits gave statuses.";
+  const std::string left_2_3 = " Groups 2 and 3 are left as they were in M12Aparm: none of their fits gave statuses.";
+  struct Case {
+    const char* what;
+    std::string first, later;                // the two PECK runs
+    std::vector<std::string> lines;          // after the later run, in order (screen and log)
+    std::vector<std::string> absent;         // lines the later run must not print
+    std::vector<double> group1;              // M12Aparm of group 1 after the later run
+    bool others_as_before;                   // groups 2 and 3 keep the first run's values
+  };
+  std::vector<double> network_one;
+  for (const auto& row : WITHOUT) network_one.insert(network_one.end(), std::begin(row), std::end(row));
+  const std::vector<Case> cases = {
+      {"fit, then a refit that fails", model_twelve_of("RANK", 1), model_twelve_of("NONE", 1),
+       {none_replaced, left_1}, {replaced_1}, network_one, false},
+      {"fit, then a refit with other statuses", model_twelve_of("RANK", 1), model_twelve_of("REV", 1),
+       {replaced_1}, {none_replaced, left_1, "are left as they were"}, reversed, false},
+      {"three groups, one refitted", model_twelve_of("RANK", 0), model_twelve_of("MIX", 0), {replaced_1, left_2_3},
+       {none_replaced, left_1}, reversed, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"m12.dat", m12_fixture()}};
+    // SAVE after each run: the backup holds the first run's values.
+    s.input = "m12.dat\n\nPECK\n" + c.first + "SAVE\n\nPECK\n" + c.later + "SAVE\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string later = r.log().substr(r.log().rfind(" *** PECK MENU ***"));
+    std::vector<std::vector<std::string>> blocks;
+    for (const std::string& l : c.lines) {
+      blocks.push_back({l});
+      EXPECT_NE(r.screen.find(l + "\n"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(has_blocks(later, blocks)) << later;
+    for (const std::string& l : c.absent) EXPECT_EQ(r.log().find(l), std::string::npos) << l;
+    const std::string& saved = r.files["m12.dat"];
+    const std::string& before = r.files["m12.BAK"];
+    ASSERT_TRUE(saved.starts_with("$NVAR:  5\n")) << saved;
+    const std::vector<double> g1 = saved_column(saved, 5, 1);
+    ASSERT_EQ(g1.size(), c.group1.size());
+    // The conjugate gradients stop within about 5e-5 of R's maximum (seen: 5.2e-5 from its own start).
+    for (std::size_t k = 0; k < g1.size(); ++k) EXPECT_NEAR(g1[k], c.group1[k], 1e-4) << k;
+    if (c.others_as_before) {
+      // Group 3 is network 1 again; group 2's 56 values are those of the
+      // first run, none missing.
+      expect_network_one_statuses(saved_column(saved, 5, 3));
+      const std::vector<double> g2 = saved_column(saved, 5, 2);
+      EXPECT_EQ(g2, saved_column(before, 5, 2));
+      ASSERT_EQ(g2.size(), 56u);
+      for (double v : g2) EXPECT_NE(v, M);
+    }
+    // The user's variables are as they were.
+    for (int v = 1; v <= 4; ++v)
+      for (int g = 1; g <= 3; ++g) EXPECT_EQ(saved_column(saved, v, g), saved_column(before, v, g)) << v << ' ' << g;
+  }
+}
+
 TEST(Peck, SimplexWithOneRestart) {
   // Not unusual, no partition, the simplex; restart once.
   SessionResult r = peck(network_one(0) + "\n\n\nS\ny\nn\n");

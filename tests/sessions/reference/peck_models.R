@@ -125,3 +125,13 @@ for (e in 1:6) {
   A <- unpack(o$par, 0, 5, t1[-e])$A
   cat(sprintf("model 12 network 1 without %d: objective %.6f; centred", e, o$value), sprintf("%.6f", A - mean(A)), "\n")
 }
+
+# Model 12 on network 1 with every outcome reversed (1 and 3 swapped): the
+# statuses of a later model 12 that replace the earlier ones.
+r1 <- 4 - n1
+for (e in 1:6) {
+  M <- r1[-e, -e]
+  o <- fit(0, M, t1[-e])
+  A <- unpack(o$par, 0, 5, t1[-e])$A
+  cat(sprintf("model 12 reversed network 1 without %d: objective %.6f; centred", e, o$value), sprintf("%.6f", A - mean(A)), "\n")
+}
