@@ -6,9 +6,10 @@
 
 #include <functional>
 #include <iosfwd>
-#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace kebo {
 
@@ -26,23 +27,42 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP = {});
 
-// A result file gathered while a command runs: its records go to out(), and
-// finish() writes them whole when the command ends.
+// A result file written while a command runs: its records go to out() and
+// straight into the open temporary of a WholeFile (through a small buffer;
+// the text is never held whole), and finish() gives it its name when the
+// command ends. A command cut short (end of input, an exception) keeps what
+// was written: the file's end gives the temporary the name and says so in the
+// line the command set with if_cut_short, or, when nothing worth keeping was
+// written, removes it without a word.
 class ResultFile {
  public:
   ResultFile(std::string name, std::string what, std::string backup = {});
-  std::ostream& out() { return text_; }
+  ~ResultFile();
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  std::ostream& out() { return file_.out(); }
   const std::string& name() const { return name_; }
   // The lines written so far.
-  long long lines() const;
-  // Writes the file (write_result_file) with COUNT in its line. With
+  long long lines() const { return file_.lines(); }
+  // Writes the file (as write_result_file) with COUNT in its line. With
   // KEEP_WHEN_EMPTY, a file without a line is not written: a file of that
   // name stays as it was, and a line says so. Returns whether it was written.
   bool finish(std::string_view count, bool keep_when_empty = false);
+  // The line said when the command is cut short with records written (given
+  // the file's name), e.g. "PECK ended early; RANK.Ind holds the records of
+  // networks 1 to 3."; an empty line means nothing worth keeping was written
+  // (the file is then not made). Without one, nothing is kept.
+  void if_cut_short(std::function<std::string(const std::string& NAME)> line) { cut_line_ = std::move(line); }
 
  private:
   std::string name_, what_, backup_;
-  std::ostringstream text_;
+  WholeFile file_;
+  bool finished_ = false;
+  std::function<std::string(const std::string&)> cut_line_;
 };
+
+// "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.
+std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST);
 
 }  // namespace kebo

@@ -3,6 +3,7 @@
 // and a file cut short says so when it is read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -102,29 +103,78 @@ TEST(DataSafety, ASaveWithRoomReplacesTheFileAndKeepsTheOldOneWholeAsTheBackup) 
 }
 
 TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
-  // A killed save leaves its temporary files beside the data file and its
-  // backup: the load names them in one line; they stay for the user to
-  // judge. A name that only looks alike (five characters, another stem) is
-  // not one.
+  // A killed save leaves its temporary files (the name, ".kebo-tmp-" and six
+  // letters or digits) beside the file it was writing: the data file, its
+  // backup, the file a linked data file leads to, the settings file, the
+  // menu files, a result file in the current folder. The load names them in
+  // one line; they stay for the user to judge. A user's own file of a name
+  // that only looks alike ("study.dat.backup", six characters without the
+  // mark, five after it) is not one.
   const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
-  const std::map<std::string, std::string> left = {
-      {"study.dat.Ab12Cd", "$NVAR:  1\n 1  "}, {"study.BAK.x9Y8z7", data}, {"study.dat.Ab12C", "x"}, {"other.dat.Ab12Cd", "x"}};
-  Session s;
-  s.files = left;
-  s.files["study.dat"] = data;
-  s.input = "study.dat\n\nEXIT\n\n";
-  SessionResult r = run_session(s);
-  EXPECT_EQ(r.status, 0);
-  const std::string line =
-      " Files left by a save that did not finish (remove them when not needed): study.dat.Ab12Cd study.BAK.x9Y8z7";
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
-  EXPECT_NE(r.screen.find(line + "\n"), std::string::npos);
-  for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
+  const std::map<std::string, std::string> left = {{"study.dat.kebo-tmp-Ab12Cd", "$NVAR:  1\n 1  "},
+                                                    {"study.BAK.kebo-tmp-x9Y8z7", data},
+                                                    {"study.dat.backup", "x"},
+                                                    {"study.dat.Ab12Cd", "x"},
+                                                    {"study.dat.kebo-tmp-Ab12C", "x"}};
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;      // beside the data and the files above
+    std::map<std::string, std::string> links;      // symbolic links
+    std::string data_name;                          // as typed
+    std::string listed;                             // after the colon
+  };
+  const std::vector<Case> cases = {
+      {"beside the data file and its backup", {}, {}, "study.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7"},
+      {"beside the settings file and the menus, and a result file's",
+       {{"KEBO.STS.kebo-tmp-Q1w2E3", "x"},
+        {"kebo.mnu", ""},
+        {"kebo.mnu.kebo-tmp-a1a1a1", "x"},
+        {"KEBOMNU.BAK.kebo-tmp-b2b2b2", "x"},
+        {"comb.mnu.kebo-tmp-c3c3c3", "x"},
+        {"RANK.Ind.kebo-tmp-d4d4d4", "1 2\n"}},
+       {},
+       "study.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7 KEBO.STS.kebo-tmp-Q1w2E3 kebo.mnu.kebo-tmp-a1a1a1"
+       " KEBOMNU.BAK.kebo-tmp-b2b2b2 comb.mnu.kebo-tmp-c3c3c3 RANK.Ind.kebo-tmp-d4d4d4"},
+      {"beside the file a linked data file leads to",
+       {{"real/net.dat", data}, {"real/net.dat.kebo-tmp-e5e5e5", "x"}},
+       {{"net.dat", "real/net.dat"}},
+       "net.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = left;
+    s.files["study.dat"] = data;
+    for (const auto& [name, text] : c.files) s.files[name] = text;
+    s.links = c.links;
+    s.input = c.data_name + "\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    std::string listed = c.listed;
+    if (!c.links.empty()) {
+      // The link's own target comes first, with the folder it is in.
+      const std::string folder = std::filesystem::canonical(std::filesystem::temp_directory_path()).string();
+      const std::size_t at = r.screen.find("remove them when not needed): ");
+      ASSERT_NE(at, std::string::npos) << r.screen;
+      const std::size_t end = r.screen.find('\n', at);
+      const std::string shown = r.screen.substr(at + 30, end - at - 30);
+      EXPECT_TRUE(shown.starts_with(folder)) << shown;
+      EXPECT_TRUE(shown.find("/real/net.dat.kebo-tmp-e5e5e5 study.BAK.kebo-tmp-x9Y8z7 study.dat.kebo-tmp-Ab12Cd") != std::string::npos) << shown;
+      continue;
+    }
+    const std::string line = " Files left by a save that did not finish (remove them when not needed):" + listed;
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+    EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
+    for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
+  }
 
   // Without them nothing is said.
   Session clean;
   clean.files = {{"study.dat", data}};
-  clean.input = s.input;
+  clean.input = "study.dat\n\nEXIT\n\n";
   EXPECT_EQ(run_session(clean).log().find("Files left"), std::string::npos);
 }
 
