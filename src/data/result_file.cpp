@@ -64,17 +64,31 @@ std::string span_of(std::string_view noun, std::string_view nouns, long long FIR
 ResultFile::ResultFile(std::string name, std::string what, std::string backup)
     : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {}
 
+void ResultFile::note_part() {
+  if (part_ > 0 && file_.lines() > part_start_) {
+    if (first_ == 0) first_ = part_;
+    last_ = part_;
+  }
+}
+
+void ResultFile::part_begins(long long number) {
+  note_part();
+  part_ = number;
+  part_start_ = file_.lines();
+}
+
 ResultFile::~ResultFile() {
   if (finished_) return;
   // Cut short: what was written keeps the name, with a line that says so.
   try {
-    const std::string line = cut_line_ && file_.is_open() && file_.lines() > 0 ? cut_line_(name_) : std::string();
-    if (line.empty()) return;  // the file's end removes the temporary
+    note_part();
+    if (!cut_line_ || !file_.is_open() || first_ == 0) return;  // the file's end removes the temporary
     if (protected_name(name_) || (!backup_.empty() && protected_name(backup_))) return;
     const bool replacing = file_exists(name_);
     const WholeWrite done = file_.commit(backup_);
     if (done == WholeWrite::Done) {
-      con().both(free_form(line));
+      // The log first: a run cut short by its screen still has the line there.
+      con().log_then_screen(free_form(cut_line_(name_, first_, last_)));
     } else {
       say_written(name_, done, what_, {}, backup_, replacing);
     }

@@ -49,17 +49,25 @@ class ResultFile {
   // KEEP_WHEN_EMPTY, a file without a line is not written: a file of that
   // name stays as it was, and a line says so. Returns whether it was written.
   bool finish(std::string_view count, bool keep_when_empty = false);
-  // The line said when the command is cut short with records written (given
-  // the file's name), e.g. "PECK ended early; RANK.Ind holds the records of
-  // networks 1 to 3."; an empty line means nothing worth keeping was written
-  // (the file is then not made). Without one, nothing is kept.
-  void if_cut_short(std::function<std::string(const std::string& NAME)> line) { cut_line_ = std::move(line); }
+  // The numbered part of the command whose records follow (a network, a
+  // group, a data set): the file notes which parts wrote records.
+  void part_begins(long long number);
+  // The line said when the command is cut short after some part wrote
+  // records, given the file's name and the first and last such part, e.g.
+  // "PECK ended early; RANK.Ind holds the records of networks 1 to 3.".
+  // Without one, or when no part wrote a record (a header alone), nothing is
+  // kept and nothing said.
+  void if_cut_short(std::function<std::string(const std::string& NAME, long long FIRST, long long LAST)> line) {
+    cut_line_ = std::move(line);
+  }
 
  private:
   std::string name_, what_, backup_;
   WholeFile file_;
   bool finished_ = false;
-  std::function<std::string(const std::string&)> cut_line_;
+  std::function<std::string(const std::string&, long long, long long)> cut_line_;
+  long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
+  void note_part();
 };
 
 // "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -258,8 +259,23 @@ class WholeFile::Buffer : public std::streambuf {
   static constexpr std::size_t SIZE = 1 << 16;
 
  protected:
+  // A full buffer is written up to its last line end, so that what is on
+  // disk ends with a whole record (unless one record fills the buffer).
   int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
+    char* end = pptr();
+    while (end > pbase() && end[-1] != '\n') --end;
+    if (end == pbase()) {
+      if (!drain()) return traits_type::eof();
+    } else {
+      const std::size_t whole = static_cast<std::size_t>(end - pbase()), rest = static_cast<std::size_t>(pptr() - end);
+      lines_ += std::count(pbase(), end, '\n');
+      bytes_ += static_cast<long long>(whole);
+      if (!failed_ && !write_all(fd_, pbase(), whole)) failed_ = true;
+      if (failed_) return traits_type::eof();
+      std::memmove(block_, end, rest);
+      setp(block_, block_ + sizeof block_);
+      pbump(static_cast<int>(rest));
+    }
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
       *pptr() = traits_type::to_char_type(c);
       pbump(1);

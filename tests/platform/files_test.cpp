@@ -407,7 +407,8 @@ TEST_F(FilesTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
 
 TEST_F(FilesTest, TheTemporaryBearsTheMarkAndIsOpenWhileTheTextIsWritten) {
   // While the text is written the temporary exists beside the file under its
-  // marked name, and what was written so far is on disk, not held in memory.
+  // marked name, and what was written so far is on disk, not held in memory,
+  // in whole lines.
   std::ofstream(path("data.dat")) << "old\n";
   WholeFile file(path("data.dat"));
   ASSERT_TRUE(file.is_open());
@@ -421,7 +422,9 @@ TEST_F(FilesTest, TheTemporaryBearsTheMarkAndIsOpenWhileTheTextIsWritten) {
       // Written: k lines of 100 bytes; on disk all but what one buffer holds.
       EXPECT_EQ(file.lines(), k);
       EXPECT_EQ(file.bytes(), k * 100);
-      EXPECT_GE(static_cast<long long>(fs::file_size(file.temporary())), k * 100 - 65536);
+      const auto on_disk = static_cast<long long>(fs::file_size(file.temporary()));
+      EXPECT_GE(on_disk, k * 100 - 65536);
+      EXPECT_EQ(on_disk % 100, 0);  // whole lines only: a run killed now leaves no cut record
       EXPECT_EQ(text_of(path("data.dat")), "old\n");
     }
   }
