@@ -278,6 +278,8 @@ bool delete_effects(StructureModule& S, CommandState& C) {
     not_written(menu);
     // The old menu was already made the backup: the older backup is gone.
     if (done == WholeWrite::BackupOnly) con().both(free_form(menu + " is as it was; " + backup + " is now a copy of it."));
+    if (done == WholeWrite::OwnBackup)
+      con().both(free_form("Not saved: " + menu + " is a link to its own backup " + backup + "; it is as it was."));
     return true;
   }
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));

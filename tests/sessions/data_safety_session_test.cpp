@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <map>
 #include <set>
 #include <string>
@@ -176,6 +179,64 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
   clean.files = {{"study.dat", data}};
   clean.input = "study.dat\n\nEXIT\n\n";
   EXPECT_EQ(run_session(clean).log().find("Files left"), std::string::npos);
+}
+
+TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
+  // Every writer that keeps a backup, with its file a symbolic link to its
+  // own backup name: replacing it would leave the earlier version under no
+  // name. Nothing is replaced, error 181 names the file, and a line says why;
+  // both names are as they were.
+  auto fixture = [](const std::string& name) {
+    std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream four;
+  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string link, backup;  // the file (a link to its backup) and the backup
+    std::string typed;
+    bool named;  // a line naming the file follows the error (SAVE's own line names it)
+  };
+  const std::vector<Case> cases = {
+      {"SAVE: D.DAT -> D.BAK", {{"D.BAK", four.str()}}, "D.DAT", "D.BAK", "D.DAT\n\nSAVE\n\nEXIT\n\nn\n", false},
+      {"STRUCTURE S: kebo.mnu -> KEBOMNU.BAK",
+       {{"net.dat", fixture("pstar_net.dat")}, {"KEBOMNU.BAK", fixture("pstar_kebo.mnu")}},
+       "kebo.mnu",
+       "KEBOMNU.BAK",
+       "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\nn\n", true},
+      {"PECK: RANK-Results.Dat -> RANK-Results.BAK",
+       {{"four.dat", four.str()}, {"RANK-Results.BAK", "an earlier run\n"}},
+       "RANK-Results.Dat",
+       "RANK-Results.BAK",
+       "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n", true},
+  };
+  const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = c.files;
+    s.links = {{c.link, c.backup}};
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string why = " Not saved: " + c.link + " is a link to its own backup " + c.backup + "; it is as it was.";
+    const std::string name = c.named ? " " + c.link + "\n" : "";
+    EXPECT_NE(r.screen.find(e181 + "\n" + name + why + "\n"), std::string::npos) << r.screen;
+    const std::vector<std::string> block =
+        c.named ? std::vector<std::string>{e181, " " + c.link, why} : std::vector<std::string>{e181, why};
+    EXPECT_TRUE(has_blocks(r.log(), {block})) << r.log();
+    EXPECT_EQ(r.files[c.backup], c.files.at(c.backup));
+    for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
+  }
 }
 
 TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {
