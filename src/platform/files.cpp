@@ -345,15 +345,13 @@ WholeFile::WholeFile(const std::string& name) : name_(name) {
 
 WholeFile::~WholeFile() {
   abandon();
+  delete stream_;
   if (dir_ >= 0) close(dir_);
 }
 
 std::ostream& WholeFile::out() {
-  if (stream_ == nullptr) {
-    // Nothing to write into: a stream that takes nothing.
-    buffer_ = nullptr;
-    stream_ = new std::ostream(nullptr);
-  }
+  // Without a temporary (or once it is done with), a stream that takes nothing.
+  if (stream_ == nullptr) stream_ = new std::ostream(nullptr);
   return *stream_;
 }
 
@@ -361,21 +359,27 @@ bool WholeFile::good() const {
   return fd_ >= 0 && buffer_ != nullptr && !buffer_->failed() && stream_ != nullptr && !stream_->fail();
 }
 
-long long WholeFile::lines() const { return buffer_ != nullptr ? buffer_->lines() : 0; }
+long long WholeFile::lines() const { return buffer_ != nullptr ? buffer_->lines() : lines_; }
 
-long long WholeFile::bytes() const { return buffer_ != nullptr ? buffer_->bytes() : 0; }
+long long WholeFile::bytes() const { return buffer_ != nullptr ? buffer_->bytes() : bytes_; }
+
+void WholeFile::release_buffer() {
+  if (buffer_ == nullptr) return;
+  lines_ = buffer_->lines();
+  bytes_ = buffer_->bytes();
+  if (stream_ != nullptr) stream_->rdbuf(nullptr);  // what is written after this is dropped
+  delete buffer_;
+  buffer_ = nullptr;
+}
 
 void WholeFile::abandon() {
+  release_buffer();
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
     // The name is removed only while it still names this file.
     if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
   }
-  delete stream_;
-  stream_ = nullptr;
-  delete buffer_;
-  buffer_ = nullptr;
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
@@ -409,17 +413,20 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     }
     struct stat here {}, there {};
     if (fstat(dir_, &here) == 0 && fstat(backup_dir, &there) == 0 && here.st_dev == there.st_dev &&
-        here.st_ino == there.st_ino && backup_leaf == leaf_) {
+        here.st_ino == there.st_ino) {
+      // One folder: everything is done through the one descriptor.
       close(backup_dir);
-      return given_up(WholeWrite::OwnBackup);
+      backup_dir = dir_;
+      if (backup_leaf == leaf_) return given_up(WholeWrite::OwnBackup);
     }
   }
   struct BackupFolder {
     int& fd;
+    int same;
     ~BackupFolder() {
-      if (fd >= 0) close(fd);
+      if (fd >= 0 && fd != same) close(fd);
     }
-  } backup_folder_closed{backup_dir};
+  } backup_folder_closed{backup_dir, dir_};
   // Owner, group and mode through the descriptor: of the file replaced, or
   // what a new file gets.
   if (replacing) {
@@ -430,12 +437,9 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     if (fchmod(fd_, 0666 & ~mask) != 0) return given_up(WholeWrite::NotWritten);
   }
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
+  release_buffer();
   const int fd = fd_;
   fd_ = -1;
-  delete stream_;
-  stream_ = nullptr;
-  delete buffer_;
-  buffer_ = nullptr;
   auto remove_temporary = [this] {
     if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
   };
@@ -474,7 +478,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     // rename left both names; the temporary one goes.
     if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
       unlinkat(backup_dir, link_leaf.c_str(), 0);
-    flush_to_disk(backup_dir);
+    if (backup_dir != dir_) flush_to_disk(backup_dir);  // (the file's own folder is flushed at the end)
   }
   // The name in the folder must still be this file: one put there in its
   // place (a link to another file) is never renamed over the file.

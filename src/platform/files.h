@@ -85,7 +85,7 @@ class WholeFile {
   std::ostream& out();
   // Every byte handed to out() so far reached the temporary or its buffer.
   bool good() const;
-  // Lines (line ends) and bytes handed to out() so far.
+  // Lines (line ends) and bytes handed to out() so far (also after commit).
   long long lines() const;
   long long bytes() const;
   // The temporary's name (with the folder part of the file it stands for).
@@ -105,8 +105,10 @@ class WholeFile {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   WholeWrite opened_ = WholeWrite::NotWritten;
-  Buffer* buffer_ = nullptr;
-  std::ostream* stream_ = nullptr;
+  Buffer* buffer_ = nullptr;       // while the temporary is open
+  std::ostream* stream_ = nullptr;  // lives as long as the file, so that a held reference stays valid
+  long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
+  void release_buffer();
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut
