@@ -516,26 +516,33 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
 }
 
 TEST_F(FilesTest, TheOwnerComesBeforeTheModeSoSetIdBitsAreKept) {
-  // As root: a change of owner clears the set-user-id and set-group-id bits
-  // of an executable file, so a mode given before the owner would lose them.
-  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file another owner";
+  // A change of owner clears the set-user-id and set-group-id bits of an
+  // executable file (also when it gives the owner it had), so a mode given
+  // before the owner would lose them. As root the old file belongs to
+  // another user; otherwise to the running user.
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? 1234 : geteuid();
+  const gid_t gid = root ? 5678 : getegid();
   for (const mode_t mode : {mode_t{04755}, mode_t{02755}, mode_t{06750}, mode_t{01777}}) {
     SCOPED_TRACE(mode);
     std::ofstream(path("run.sh")) << "old\n";
-    ASSERT_EQ(chown(path("run.sh").c_str(), 1234, 5678), 0);
+    ASSERT_EQ(chown(path("run.sh").c_str(), uid, gid), 0);
     ASSERT_EQ(chmod(path("run.sh").c_str(), mode), 0);
     EXPECT_EQ(write_whole_file(path("run.sh"), [](std::ostream& out) { out << "new\n"; }), WholeWrite::Done);
     struct stat now {};
     ASSERT_EQ(stat(path("run.sh").c_str(), &now), 0);
     EXPECT_EQ(now.st_mode & 07777, mode);
-    EXPECT_EQ(now.st_uid, 1234u);
-    EXPECT_EQ(now.st_gid, 5678u);
+    EXPECT_EQ(now.st_uid, uid);
+    EXPECT_EQ(now.st_gid, gid);
   }
 }
 
 // A user who may not give a file another owner: only a change of group
-// alone is allowed (as for a group the user belongs to).
+// alone is allowed (as for a group the user belongs to). The calls are kept.
+std::vector<std::pair<long long, long long>> owner_calls;
 int owner_refused(int fd, uid_t owner, gid_t group) {
+  owner_calls.emplace_back(owner == static_cast<uid_t>(-1) ? -1 : static_cast<long long>(owner),
+                           static_cast<long long>(group));
   if (owner != static_cast<uid_t>(-1)) {
     errno = EPERM;
     return -1;
@@ -544,19 +551,30 @@ int owner_refused(int fd, uid_t owner, gid_t group) {
 }
 
 TEST_F(FilesTest, WhereTheOwnerMayNotBeGivenTheGroupStillIs) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root may make a file of another group here";
+  // As root the old file is of another group; otherwise of the running
+  // user's, and the calls show the group given alone.
+  const bool root = geteuid() == 0;
+  const gid_t gid = root ? 5678 : getegid();
   std::ofstream(path("data.dat")) << "old\n";
-  ASSERT_EQ(chown(path("data.dat").c_str(), 1234, 5678), 0);
+  if (root) {
+    ASSERT_EQ(chown(path("data.dat").c_str(), 1234, gid), 0);
+  }
   ASSERT_EQ(chmod(path("data.dat").c_str(), 0640), 0);
+  struct stat old {};
+  ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
+  owner_calls.clear();
   set_file_calls(FileCalls{owner_refused, nullptr, nullptr});
   const WholeWrite got =
       write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
   set_file_calls(FileCalls{});
   EXPECT_EQ(got, WholeWrite::Done);
+  EXPECT_EQ(owner_calls, (std::vector<std::pair<long long, long long>>{
+                             {static_cast<long long>(old.st_uid), static_cast<long long>(gid)},
+                             {-1, static_cast<long long>(gid)}}));
   struct stat now {};
   ASSERT_EQ(stat(path("data.dat").c_str(), &now), 0);
   EXPECT_EQ(now.st_uid, geteuid());  // the running user's own
-  EXPECT_EQ(now.st_gid, 5678u);      // the old file's group
+  EXPECT_EQ(now.st_gid, gid);        // the old file's group
   EXPECT_EQ(now.st_mode & 07777, 0640u);
   EXPECT_EQ(text_of(path("data.dat")), "new\n");
 }
