@@ -62,7 +62,11 @@ std::string span_of(std::string_view noun, std::string_view nouns, long long FIR
 }
 
 ResultFile::ResultFile(std::string name, std::string what, std::string backup)
-    : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {}
+    : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {
+  if (file_.is_open())
+    note_ = std::make_unique<InterruptNote>(free_form("Interrupted: the records written so far to " + name_ +
+                                                      " are in " + file_.temporary() + "."));
+}
 
 void ResultFile::note_part() {
   if (part_ > 0 && file_.lines() > part_start_) {
@@ -73,11 +77,13 @@ void ResultFile::note_part() {
 
 void ResultFile::part_begins(long long number) {
   note_part();
+  file_.flush();
   part_ = number;
   part_start_ = file_.lines();
 }
 
 ResultFile::~ResultFile() {
+  note_.reset();
   if (finished_) return;
   // Cut short: what was written keeps the name, with a line that says so.
   try {
@@ -99,6 +105,7 @@ ResultFile::~ResultFile() {
 
 bool ResultFile::finish(std::string_view count, bool keep_when_empty) {
   finished_ = true;
+  note_.reset();
   if (keep_when_empty && file_.bytes() == 0) {
     file_.abandon();
     if (file_exists(name_)) con().both(free_form(name_ + " is kept as it was: this run had no records for it."));

@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+
 #include "platform/files.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -33,7 +36,10 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
 // command ends. A command cut short (end of input, an exception) keeps what
 // was written: the file's end gives the temporary the name and says so in the
 // line the command set with if_cut_short, or, when nothing worth keeping was
-// written, removes it without a word.
+// written, removes it without a word. A run ended by a signal (Ctrl-C) cannot
+// rename: while the file is open such an end first says on the screen where
+// the records are (" Interrupted: the records written so far to RANK.Ind are
+// in RANK.Ind.kebo-tmp-a1B2c3."); what each finished part wrote is on disk.
 class ResultFile {
  public:
   ResultFile(std::string name, std::string what, std::string backup = {});
@@ -50,7 +56,8 @@ class ResultFile {
   // name stays as it was, and a line says so. Returns whether it was written.
   bool finish(std::string_view count, bool keep_when_empty = false);
   // The numbered part of the command whose records follow (a network, a
-  // group, a data set): the file notes which parts wrote records.
+  // group, a data set): the file notes which parts wrote records, and the
+  // records of the parts before it go to the disk.
   void part_begins(long long number);
   // The line said when the command is cut short after some part wrote
   // records, given the file's name and the first and last such part, e.g.
@@ -67,6 +74,7 @@ class ResultFile {
   bool finished_ = false;
   std::function<std::string(const std::string&, long long, long long)> cut_line_;
   long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
+  std::unique_ptr<InterruptNote> note_;  // while the temporary is open
   void note_part();
 };
 

@@ -359,6 +359,8 @@ bool WholeFile::good() const {
   return fd_ >= 0 && buffer_ != nullptr && !buffer_->failed() && stream_ != nullptr && !stream_->fail();
 }
 
+bool WholeFile::flush() { return buffer_ != nullptr && buffer_->drain(); }
+
 long long WholeFile::lines() const { return buffer_ != nullptr ? buffer_->lines() : lines_; }
 
 long long WholeFile::bytes() const { return buffer_ != nullptr ? buffer_->bytes() : bytes_; }

@@ -85,6 +85,9 @@ class WholeFile {
   std::ostream& out();
   // Every byte handed to out() so far reached the temporary or its buffer.
   bool good() const;
+  // Writes what the buffer holds to the temporary now (a part of the text is
+  // done); false once a write has failed.
+  bool flush();
   // Lines (line ends) and bytes handed to out() so far (also after commit).
   long long lines() const;
   long long bytes() const;

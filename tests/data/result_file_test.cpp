@@ -1,6 +1,9 @@
 #include "data/result_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -238,6 +241,51 @@ TEST_F(ResultFiles, AFileThatCannotBeWrittenWholeIsSaidAndLeftOut) {
   }
   EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(Lines{E181, " RANK.Ind"}));
   EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {
+  // A run ended by Ctrl-C cannot give the file its name: the screen says
+  // where the records are, and the temporary holds those of the parts done.
+  int screen[2];
+  ASSERT_EQ(pipe(screen), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(screen[1], STDOUT_FILENO);
+    close(screen[0]);
+    ResultFile file("RANK.Ind", "Individual scores");
+    file.part_begins(1);
+    file.out() << "1 1 11 0.5\n1 2 12 -0.5\n";
+    file.part_begins(2);
+    file.out() << "2 1 21 0.3\n";  // network 2 not done
+    raise(SIGINT);
+    _exit(0);  // not reached
+  }
+  close(screen[1]);
+  std::string shown;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  close(screen[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  const std::vector<std::string> left = leftover_temporaries("RANK.Ind");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(shown, " Interrupted: the records written so far to RANK.Ind are in " + left[0] + ".\n");
+  EXPECT_EQ(read(left[0]), "1 1 11 0.5\n1 2 12 -0.5\n");
+  EXPECT_FALSE(std::filesystem::exists("RANK.Ind"));
+
+  // Without an open result file the signals are handled as before.
+  struct sigaction before {}, after {};
+  sigaction(SIGINT, nullptr, &before);
+  {
+    ResultFile file("RANK.Ind", "Individual scores");
+    struct sigaction during {};
+    sigaction(SIGINT, nullptr, &during);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+  }
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST(ResultFileSpans, OneOrFromTo) {
