@@ -1,6 +1,7 @@
 // Commands cut short by an exception while their result files are being
 // written: the records already made keep the file's name, a line on the
-// screen and in the log says which groups or data sets the file holds, and
+// screen and in the log says which networks, groups or data sets the file
+// holds, and
 // the run goes on at the main menu. The runs are whole runs of the program
 // with typed input, as in the sessions; the exception is the failed
 // allocation that follows a chosen line on the screen. (This test program
@@ -201,6 +202,36 @@ TEST(AppCutShort, PstarResultsPerGroupKeepTheGroupsFitted) {
     EXPECT_TRUE(l.starts_with(" 1 ")) << l;
   }
   EXPECT_GE(records, 1);
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
+  testing::TempFolder folder("cut-peck");
+  // Two networks of four persons (1: persons 11..14, 2: persons 21..24, the
+  // status codes of RANK) in a batch run of model 0 with the group results
+  // and the individual scores on; cut as network 2's analysis begins, after
+  // network 1 was fitted and its tables printed.
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream two;
+  two << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (const int g : {1, 2})
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
+  const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
+  const CutRun r = run_with_cut({{"two.dat", two.str()}},
+                                "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
+                                after("PECK MENU", " Analysis of network number  2", 1));
+  EXPECT_NE(r.screen.find("Tested Model:  Raftery's BIC:"), std::string::npos);  // network 1 was fitted
+  const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
+  const std::string results = " PECK ended early; RANK-Results.Dat holds the records of network 1.";
+  for (const std::string* text : {&r.screen, &r.log})
+    EXPECT_NE(text->find(scores + "\n" + results + "\n Unexpected error in "), std::string::npos) << *text;
+  // By hand: one score record per person of network 1 (its number, the
+  // person's place and identifier first) and one group record.
+  EXPECT_EQ(first_fields(text_of("RANK.Ind")), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
   EXPECT_TRUE(leftover_temporaries_in("").empty());
 }
 
