@@ -1,11 +1,11 @@
 // Commands cut short by an exception while their result files are being
 // written: the records already made keep the file's name, a line on the
 // screen and in the log says which networks, groups or data sets the file
-// holds, and
-// the run goes on at the main menu. The runs are whole runs of the program
-// with typed input, as in the sessions; the exception is the failed
-// allocation that follows a chosen line on the screen. (This test program
-// replaces the global operator new for that; it holds these tests alone.)
+// holds, and the run goes on at the main menu. The runs are whole runs of
+// the program with typed input, as in the sessions; the exception is the
+// failed allocation that follows a chosen line on the screen. (This test
+// program replaces the global operator new for that; it holds these tests
+// alone.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
