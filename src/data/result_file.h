@@ -6,10 +6,9 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <memory>
 
 #include "platform/files.h"
 #include "platform/interrupt_note.h"
