@@ -405,8 +405,8 @@ void peck_command() {
   for (ResultFile* f : {results.get(), scores.get()})
     if (f != nullptr)
       f->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-        return "PECK ended early; " + NAME + " holds the records of " +
-               span_of("network", "networks", FIRST, LAST) + ".";
+        return "PECK ended early; " + NAME + " holds the records of " + span_of("network", "networks", FIRST, LAST) +
+               ".";
       });
   std::ostream* results_out = results ? &results->out() : nullptr;
   std::ostream* scores_out = scores ? &scores->out() : nullptr;

@@ -64,8 +64,8 @@ std::string span_of(std::string_view noun, std::string_view nouns, long long FIR
 ResultFile::ResultFile(std::string name, std::string what, std::string backup)
     : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {
   if (file_.is_open())
-    note_ = std::make_unique<InterruptNote>(free_form("Interrupted: the records written so far to " + name_ +
-                                                      " are in " + file_.temporary() + "."));
+    note_ = std::make_unique<InterruptNote>(
+        free_form("Interrupted: the records written so far to " + name_ + " are in " + file_.temporary() + "."));
 }
 
 void ResultFile::note_part() {

@@ -73,7 +73,7 @@ class ResultFile {
   bool finished_ = false;
   std::function<std::string(const std::string&, long long, long long)> cut_line_;
   long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
-  std::unique_ptr<InterruptNote> note_;  // while the temporary is open
+  std::unique_ptr<InterruptNote> note_;                         // while the temporary is open
   void note_part();
 };
 

@@ -8,18 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <random>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <istream>
+#include <ostream>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -132,10 +132,9 @@ bool rename_at(int from_dir, const std::string& from_folder, const std::string& 
 std::string random_tail() {
   static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::random_device device;
-  static std::mt19937_64 draw(
-      (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      static_cast<std::uint64_t>(getpid()));
+  static std::mt19937_64 draw((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              static_cast<std::uint64_t>(getpid()));
   std::string tail(6, 'A');
   for (char& c : tail) c = letters[draw() % (sizeof letters - 1)];
   return tail;
@@ -413,7 +412,8 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       if (backup_dir >= 0) close(backup_dir);
       return given_up(WholeWrite::NotRenamed);
     }
-    struct stat here {}, there {};
+    struct stat here {};
+    struct stat there {};
     if (fstat(dir_, &here) == 0 && fstat(backup_dir, &there) == 0 && here.st_dev == there.st_dev &&
         here.st_ino == there.st_ino) {
       // One folder: everything is done through the one descriptor.

@@ -3,10 +3,11 @@
 // lines read from files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <iosfwd>
 #include <optional>
-#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,8 +109,8 @@ class WholeFile {
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   WholeWrite opened_ = WholeWrite::NotWritten;
-  Buffer* buffer_ = nullptr;       // while the temporary is open
-  std::ostream* stream_ = nullptr;  // lives as long as the file, so that a held reference stays valid
+  Buffer* buffer_ = nullptr;         // while the temporary is open
+  std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid
   long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
   void release_buffer();
 };

@@ -17,7 +17,7 @@ struct MonteRun {
   MonteSettings SET;
   MonteState STATE;
   double S_ASKED = 1.0;                 // S as typed (field 3 of the records)
-  std::unique_ptr<ResultFile> FILE;  // "MONTE.SAV": its records as they are made; named when the run ends
+  std::unique_ptr<ResultFile> FILE;     // "MONTE.SAV": its records as they are made; named when the run ends
 };
 
 // The dialogue after Y to "Monte Carlo Simulation?": starts the records of

@@ -9,11 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -220,9 +219,9 @@ TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
       for (int j = 0; j < 4; ++j)
         if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
   const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
-  const CutRun r = run_with_cut({{"two.dat", two.str()}},
-                                "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
-                                after("PECK MENU", " Analysis of network number  2", 1));
+  const CutRun r =
+      run_with_cut({{"two.dat", two.str()}}, "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
+                   after("PECK MENU", " Analysis of network number  2", 1));
   EXPECT_NE(r.screen.find("Tested Model:  Raftery's BIC:"), std::string::npos);  // network 1 was fitted
   const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
   const std::string results = " PECK ended early; RANK-Results.Dat holds the records of network 1.";
@@ -247,10 +246,10 @@ TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
     for (int j = 0; j < 4; ++j)
       if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
   // Cut as the second data set's progress mark is shown: the first one's record was written.
-  const CutRun r = run_with_cut(
-      {{"four.dat", four.str()}},
-      "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
-      after("Done with settings.", "|", 2));
+  const CutRun r =
+      run_with_cut({{"four.dat", four.str()}},
+                   "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
+                   after("Done with settings.", "|", 2));
   expect_cut(r, " PECK ended early; MONTE.SAV holds the records of data set 1.");
   ASSERT_TRUE(fs::exists("MONTE.SAV"));
   // One record: data set 1, with its eight fields.

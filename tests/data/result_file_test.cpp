@@ -264,7 +264,8 @@ TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {
   close(screen[1]);
   std::string shown;
   char buffer[512];
-  for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
   close(screen[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -276,7 +277,8 @@ TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {
   EXPECT_FALSE(std::filesystem::exists("RANK.Ind"));
 
   // Without an open result file the signals are handled as before.
-  struct sigaction before {}, after {};
+  struct sigaction before {
+  }, after{};
   sigaction(SIGINT, nullptr, &before);
   {
     ResultFile file("RANK.Ind", "Individual scores");

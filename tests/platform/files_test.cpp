@@ -392,8 +392,8 @@ TEST_F(FilesTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
   // it: a user's "data.dat.backup" or a six-letter extension is not one.
   for (const char* leaf :
        {"data.dat", "data.dat.kebo-tmp-Ab12Cd", "data.dat.kebo-tmp-zzzzzz", "data.dat.kebo-tmp-Ab12C",
-        "data.dat.kebo-tmp-Ab12Cde", "data.dat.kebo-tmp-Ab1_Cd", "xdata.dat.kebo-tmp-Ab12Cd", "data.BAK.kebo-tmp-Q9q9Q9",
-        "data.dat.Ab12Cd", "data.dat.backup", "data.dat.kebo-tmpAb12Cd"})
+        "data.dat.kebo-tmp-Ab12Cde", "data.dat.kebo-tmp-Ab1_Cd", "xdata.dat.kebo-tmp-Ab12Cd",
+        "data.BAK.kebo-tmp-Q9q9Q9", "data.dat.Ab12Cd", "data.dat.backup", "data.dat.kebo-tmpAb12Cd"})
     std::ofstream(path(leaf)) << "x\n";
   EXPECT_EQ(leftover_temporaries(path("data.dat")),
             (std::vector<std::string>{path("data.dat.kebo-tmp-Ab12Cd"), path("data.dat.kebo-tmp-zzzzzz")}));
@@ -564,13 +564,13 @@ TEST_F(FilesTest, WhereTheOwnerMayNotBeGivenTheGroupStillIs) {
   ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
   owner_calls.clear();
   set_file_calls(FileCalls{owner_refused, nullptr, nullptr});
-  const WholeWrite got =
-      write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  const WholeWrite got = write_whole_file(
+      path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
   set_file_calls(FileCalls{});
   EXPECT_EQ(got, WholeWrite::Done);
-  EXPECT_EQ(owner_calls, (std::vector<std::pair<long long, long long>>{
-                             {static_cast<long long>(old.st_uid), static_cast<long long>(gid)},
-                             {-1, static_cast<long long>(gid)}}));
+  EXPECT_EQ(owner_calls,
+            (std::vector<std::pair<long long, long long>>{
+                {static_cast<long long>(old.st_uid), static_cast<long long>(gid)}, {-1, static_cast<long long>(gid)}}));
   struct stat now {};
   ASSERT_EQ(stat(path("data.dat").c_str(), &now), 0);
   EXPECT_EQ(now.st_uid, geteuid());  // the running user's own
@@ -635,8 +635,8 @@ TEST_F(FilesTest, ABackupMadeByCopyKeepsTheOldFilesOwnerGroupAndMode) {
   struct stat old {};
   ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
   set_file_calls(FileCalls{nullptr, nullptr, no_hard_links});
-  const WholeWrite got =
-      write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  const WholeWrite got = write_whole_file(
+      path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
   set_file_calls(FileCalls{});
   EXPECT_EQ(got, WholeWrite::Done);
   struct stat backup {};
@@ -693,7 +693,8 @@ TEST_F(FilesTest, AFileLinkedToItsOwnBackupKeepsItsEarlierVersion) {
     SCOPED_TRACE(c.what);
     for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove(e.path());
     c.make();
-    EXPECT_EQ(write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+    EXPECT_EQ(write_whole_file(
+                  path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
               c.result);
     EXPECT_EQ(text_of(path("data.dat")), c.data);
     EXPECT_EQ(text_of(path("data.BAK")), c.backup);
@@ -709,13 +710,14 @@ void count_quit(int) { quits = quits + 1; }
 TEST_F(FilesTest, TheQuitHandlingIsPutBackAfterTheShell) {
   // A program with a quit handler of its own has it again once the shell
   // has ended.
-  struct sigaction counting{}, before{};
+  struct sigaction counting {
+  }, before{};
   counting.sa_handler = count_quit;
   sigemptyset(&counting.sa_mask);
   ASSERT_EQ(sigaction(SIGQUIT, &counting, &before), 0);
   quits = 0;
   EXPECT_EQ(run_command("true"), 0);
-  struct sigaction after{};
+  struct sigaction after {};
   sigaction(SIGQUIT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, &count_quit);
   raise(SIGQUIT);

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <vector>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/session.h"
 #include "support/text.h"
@@ -115,19 +115,22 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
   // mark, five after it) is not one.
   const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
   const std::map<std::string, std::string> left = {{"study.dat.kebo-tmp-Ab12Cd", "$NVAR:  1\n 1  "},
-                                                    {"study.BAK.kebo-tmp-x9Y8z7", data},
-                                                    {"study.dat.backup", "x"},
-                                                    {"study.dat.Ab12Cd", "x"},
-                                                    {"study.dat.kebo-tmp-Ab12C", "x"}};
+                                                   {"study.BAK.kebo-tmp-x9Y8z7", data},
+                                                   {"study.dat.backup", "x"},
+                                                   {"study.dat.Ab12Cd", "x"},
+                                                   {"study.dat.kebo-tmp-Ab12C", "x"}};
   struct Case {
     const char* what;
-    std::map<std::string, std::string> files;      // beside the data and the files above
-    std::map<std::string, std::string> links;      // symbolic links
-    std::string data_name;                          // as typed
-    std::string listed;                             // after the colon
+    std::map<std::string, std::string> files;  // beside the data and the files above
+    std::map<std::string, std::string> links;  // symbolic links
+    std::string data_name;                     // as typed
+    std::string listed;                        // after the colon
   };
   const std::vector<Case> cases = {
-      {"beside the data file and its backup", {}, {}, "study.dat",
+      {"beside the data file and its backup",
+       {},
+       {},
+       "study.dat",
        " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7"},
       {"beside the settings file and the menus, and a result file's",
        {{"KEBO.STS.kebo-tmp-Q1w2E3", "x"},
@@ -165,7 +168,9 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
       const std::size_t end = r.screen.find('\n', at);
       const std::string shown = r.screen.substr(at + 30, end - at - 30);
       EXPECT_TRUE(shown.starts_with(folder)) << shown;
-      EXPECT_TRUE(shown.find("/real/net.dat.kebo-tmp-e5e5e5 study.BAK.kebo-tmp-x9Y8z7 study.dat.kebo-tmp-Ab12Cd") != std::string::npos) << shown;
+      EXPECT_TRUE(shown.find("/real/net.dat.kebo-tmp-e5e5e5 study.BAK.kebo-tmp-x9Y8z7 study.dat.kebo-tmp-Ab12Cd") !=
+                  std::string::npos)
+          << shown;
       continue;
     }
     const std::string line = " Files left by a save that did not finish (remove them when not needed):" + listed;
@@ -212,12 +217,14 @@ TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
        {{"net.dat", fixture("pstar_net.dat")}, {"KEBOMNU.BAK", fixture("pstar_kebo.mnu")}},
        "kebo.mnu",
        "KEBOMNU.BAK",
-       "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\nn\n", true},
+       "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\nn\n",
+       true},
       {"PECK: RANK-Results.Dat -> RANK-Results.BAK",
        {{"four.dat", four.str()}, {"RANK-Results.BAK", "an earlier run\n"}},
        "RANK-Results.Dat",
        "RANK-Results.BAK",
-       "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n", true},
+       "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n",
+       true},
   };
   const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
   for (const Case& c : cases) {
