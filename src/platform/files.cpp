@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,9 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf) {
   for (int tries = 0; tries < 100; ++tries) {
     leaf = stem + std::string(TEMP_MARK) + random_tail();
     const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Locked while it is open, so that no run lists it as left over; the
+    // lock goes with the descriptor (also when the run is killed).
+    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -524,6 +528,15 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
 
 namespace {
 
+// Whether a temporary is open in a run that is writing it (it holds its lock).
+bool being_written(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
 std::vector<std::string> temporaries_in(const fs::path& folder, const std::string& stem) {
   std::vector<std::string> found;
   std::error_code ec;
@@ -531,7 +544,9 @@ std::vector<std::string> temporaries_in(const fs::path& folder, const std::strin
   if (ec) return found;
   for (const fs::directory_entry& e : it) {
     const std::string leaf = e.path().filename().string();
-    if (temporary_of(leaf, stem)) found.push_back(folder.empty() ? leaf : (folder / leaf).string());
+    if (!temporary_of(leaf, stem)) continue;
+    const std::string path = folder.empty() ? leaf : (folder / leaf).string();
+    if (!being_written(path)) found.push_back(path);
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -135,12 +135,14 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
 
 // The names beside `name` that a whole write of it cut off (a killed run)
 // may have left: `name` followed by TEMP_MARK and six letters or digits, each
-// with the folder part of `name`, sorted. Nothing is removed.
+// with the folder part of `name`, sorted. A temporary that a run is writing
+// now (it holds the file's lock while it is open) is not one. Nothing is
+// removed.
 std::vector<std::string> leftover_temporaries(const std::string& name);
 
-// Every temporary of a whole write (any name followed by TEMP_MARK and six
-// letters or digits) in `folder` ("" for the current folder), with the
-// folder part, sorted. Nothing is removed.
+// Every temporary of a whole write left in `folder` ("" for the current
+// folder): any name followed by TEMP_MARK and six letters or digits, not
+// being written now, with the folder part, sorted. Nothing is removed.
 std::vector<std::string> leftover_temporaries_in(const std::string& folder);
 
 // Stand-ins for the system calls of a whole write that tests make fail or

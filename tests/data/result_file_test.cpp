@@ -151,8 +151,9 @@ TEST_F(ResultFiles, RecordsGoToTheDiskAsTheyAreMadeNotToMemory) {
       if (d % 100000 == 0) {
         SCOPED_TRACE(d);
         long long on_disk = -1;
-        for (const std::string& t : leftover_temporaries("MONTE.SAV"))
-          on_disk = static_cast<long long>(std::filesystem::file_size(t));
+        for (const auto& e : std::filesystem::directory_iterator("."))
+          if (e.path().filename().string().starts_with("MONTE.SAV.kebo-tmp-"))
+            on_disk = static_cast<long long>(std::filesystem::file_size(e.path()));
         EXPECT_GE(on_disk, written - BUFFER);
         EXPECT_LE(on_disk, written);
         EXPECT_EQ(file.lines(), d);

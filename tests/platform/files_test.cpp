@@ -412,7 +412,11 @@ TEST_F(FilesTest, TheTemporaryBearsTheMarkAndIsOpenWhileTheTextIsWritten) {
   std::ofstream(path("data.dat")) << "old\n";
   WholeFile file(path("data.dat"));
   ASSERT_TRUE(file.is_open());
-  EXPECT_EQ(leftover_temporaries(path("data.dat")), (std::vector<std::string>{file.temporary()}));
+  EXPECT_TRUE(fs::exists(file.temporary()));
+  EXPECT_TRUE(file.temporary().starts_with(path("data.dat.kebo-tmp-")));
+  // Being written, it is not left over (another run's load does not list it).
+  EXPECT_TRUE(leftover_temporaries(path("data.dat")).empty());
+  EXPECT_TRUE(leftover_temporaries_in(folder_.path().string()).empty());
   const std::string line(99, 'x');
   constexpr long long LINES = 20000;  // 2,000,000 bytes
   for (long long k = 1; k <= LINES; ++k) {
@@ -445,7 +449,9 @@ std::string watched_folder;
 
 // The temporary beside "data.dat" in the watched folder.
 std::string temporary_now() {
-  const std::vector<std::string> t = leftover_temporaries((fs::path(watched_folder) / "data.dat").string());
+  std::vector<std::string> t;
+  for (const auto& e : fs::directory_iterator(watched_folder))
+    if (e.path().filename().string().starts_with("data.dat.kebo-tmp-")) t.push_back(e.path().string());
   return t.size() == 1 ? t[0] : std::string();
 }
 
