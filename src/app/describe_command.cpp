@@ -116,8 +116,12 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
     FILENAME.clear();
     return false;
   }
-  // The records are gathered and written whole when the run ends.
+  // The records go to the file as the groups are described; it takes its
+  // name when the run ends. A run cut short keeps the groups done.
   ResultFile file(FILENAME, "Chain lengths");
+  file.if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
+    return "DESCRIBE ended early; " + NAME + " holds the records of " + span_of("group", "groups", FIRST, LAST) + ".";
+  });
   auto finish = [&] { file.finish(count_of(file.lines(), "group", "groups")); };
   ChainWork work;
   ChainReport rep;
@@ -133,6 +137,7 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
            /*MATTWO=*/work.XMAT2.data(), /*IVAR2=*/0, fracmiss, /*DIAGON=*/false, MatrixView<const double>(nullptr, 1),
            ierr);
     if (gpskip) break;
+    file.part_begins(igroup);
     c.log(free_form(" "));
     if (npers <= 0) {
       c.log_then_screen(edit_line("(1X,'No valid persons in group ',I3,'; Output suppressed.')", igroup));

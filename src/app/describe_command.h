@@ -37,8 +37,10 @@ void DESCRIPT(const GroupFlags& GROUPIN, bool BYNAME);
 // become 0; the diagonal takes no part). Names the time-stamped "KEBODESC"
 // .DAT file, writes per group the log's counts per length, the summary line
 // (log and screen) and the file record (g, n, longest, mean, median, mode),
-// and at the end writes the file whole, named in a line (or error 181 and its
-// name). FILENAME (out): the file's name ("" when no free name could be made,
+// each record going to the file's open temporary as it is made; at the end
+// the file takes its name, named in a line (or error 181 and its name); a run
+// cut short keeps the groups described ("DESCRIBE ended early; <name> holds
+// the records of groups 1 to 2."). FILENAME (out): the file's name ("" when no free name could be made,
 // and nothing is run). Returns true when a group without persons ends the
 // DESCRIBE command.
 bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const GroupFlags& DOGROUP, int IVAR,

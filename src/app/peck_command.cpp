@@ -410,17 +410,24 @@ void peck_command() {
   }
 
   const std::string caps = st.CAPSNAME[static_cast<std::size_t>(dvvar)];
-  // The result files gather their records and are written whole when the
-  // command ends; a file that gets no record is not written, so an earlier
-  // run's file of that name stays. The group results file replaced keeps the
-  // earlier one as its backup. A file of the data in use is refused at once
-  // (protected_name), and the fits go on without it.
+  // The result files take their records as the fits make them and their
+  // names when the command ends; a file that gets no record is not made, so
+  // an earlier run's file of that name stays. The group results file
+  // replaced keeps the earlier one as its backup. A file of the data in use
+  // is refused at once (protected_name), and the fits go on without it. A
+  // command cut short keeps the records of the networks done, and says so.
   std::unique_ptr<ResultFile> results, scores;
   const std::string results_name = peck_results_name(caps), scores_name = peck_scores_name(caps);
   if (s.GPRESULTS && !protected_name(results_name))
     results = std::make_unique<ResultFile>(results_name, "Group results", backup_name(results_name));
   if (PECKOPTS.INDSCORE && !protected_name(scores_name))
     scores = std::make_unique<ResultFile>(scores_name, "Individual scores");
+  for (ResultFile* f : {results.get(), scores.get()})
+    if (f != nullptr)
+      f->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
+        return "PECK ended early; " + NAME + " holds the records of " + span_of("network", "networks", FIRST, LAST) +
+               ".";
+      });
   std::ostream* results_out = results ? &results->out() : nullptr;
   std::ostream* scores_out = scores ? &scores->out() : nullptr;
 
@@ -444,6 +451,8 @@ void peck_command() {
            second.data(), 0, fracmiss, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, st.NVARS), lerr);
     if (gpskip) break;
+    for (ResultFile* f : {results.get(), scores.get()})
+      if (f != nullptr) f->part_begins(igroup);
     // A group larger than the networks hold: the loader has said so. Items 11, 13, 14 and 15 name
     // a group of fewer than two persons under its header and pass it over.
     const bool one_network_items = model == 11 || model == 13 || spatial;

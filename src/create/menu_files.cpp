@@ -487,6 +487,9 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     case WholeWrite::BackupOnly:
       result.outcome = MenuDeletion::Outcome::BackupOnly;
       break;
+    case WholeWrite::OwnBackup:
+      result.outcome = MenuDeletion::Outcome::OwnBackup;
+      break;
     default:
       result.outcome = MenuDeletion::Outcome::NotWritten;
       break;

@@ -185,6 +185,7 @@ struct MenuDeletion {
     NotLocked,   // the lock could not be taken (WHY): nothing written
     NotWritten,  // the new file could not be written: every file as it was
     BackupOnly,  // the backup was made but the file could not take its new text: the file as it was
+    OwnBackup,   // the file is a link to its own backup: nothing written, the file as it was
   };
   Outcome outcome = Outcome::NotWritten;
   std::vector<std::string> deleted;    // the names of the records deleted, in file order

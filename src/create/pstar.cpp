@@ -200,8 +200,9 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
   const int constcol = constant ? OUT.NIVCOL + 1 : 0;
   const int firstfe = DATAOPTS.FIXEFF && M.NGPDO > 1 ? ncoefcol - (M.NGPDO - 1) + 1 : 0;
 
-  // The per-group results file: its records are gathered and written whole
-  // when the fits end, however they end.
+  // The per-group results file: its records go to the file as the groups
+  // are fitted, and it takes its name when the fits end; fits cut short keep
+  // the groups done, and say so.
   NameClaim claim;  // the file's name, claimed until the file has been written (declared first: released last)
   std::unique_ptr<ResultFile> unit23;
   int groups_written = 0;
@@ -215,6 +216,10 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     const std::string word = safe_file_part(trimmed(DATASET.VARNAME[static_cast<std::size_t>(M.DVVAR)]));
     if (CLAIMNONLOG(word, "col", fname, claim)) {
       unit23 = std::make_unique<ResultFile>(fname, "Results per group");
+      unit23->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
+        return "STRUCTURE ended early; " + NAME + " holds the records of " + span_of("group", "groups", FIRST, LAST) +
+               ".";
+      });
       write_pstar_header(unit23->out(), names);
     }
   }
@@ -230,6 +235,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     W.COLGONE.fill(false);
     if (split) {
       if (g > MAXGROUPS || !M.DOGROUP[static_cast<std::size_t>(g)]) continue;
+      if (unit23) unit23->part_begins(g);
       con().both(edit_line("(1X,'Analysis of group # ',I2)", g));
       int nout = 0;
       bool ierr = false;

@@ -281,6 +281,10 @@ bool delete_effects(StructureModule& S, CommandState& C) {
     case MenuDeletion::Outcome::NotWritten:
       not_written(menu);
       return true;
+    case MenuDeletion::Outcome::OwnBackup:
+      not_written(menu);
+      con().both(free_form("Not saved: " + menu + " is a link to its own backup " + backup + "; it is as it was."));
+      return true;
     case MenuDeletion::Outcome::BackupOnly:
       not_written(menu);
       // The old menu was already made the backup: the older backup is gone.

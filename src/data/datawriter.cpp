@@ -1,7 +1,9 @@
 #include "data/datawriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "console/questions.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/settings.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -152,6 +155,8 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     std::string said = "Not saved: " + name + " was not made.";
     if (done == WholeWrite::NotAFile) {
       said = "Not saved: " + name + " is not a regular file, nor a link to one; it is as it was.";
+    } else if (done == WholeWrite::OwnBackup) {
+      said = "Not saved: " + name + " is a link to its own backup " + backup + "; it is as it was.";
     } else if (done == WholeWrite::BackupOnly) {
       said = "Not saved: " + name + " is as it was; " + backup + " is now a copy of it.";
     } else if (existing) {
@@ -165,11 +170,37 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
 }
 
 void say_leftover_temporaries(const std::string& DATANAME) {
+  namespace fs = std::filesystem;
   const std::string name = trimmed(DATANAME);
-  if (name.empty()) return;
+  // Beside the data file and its backup (and the file a linked data file
+  // leads to), the settings file and the menu files, then any other in the
+  // current folder (a result file whose write was cut off); each named once.
+  std::vector<std::string> beside;
+  if (!name.empty()) beside = {name, backup_name(name)};
+  for (const char* other : {SETTINGS_FILE, "kebo.mnu", "KEBOMNU.BAK", "comb.mnu"}) beside.emplace_back(other);
+  std::vector<std::string> where;
+  for (const std::string& n : beside) {
+    where.push_back(n);
+    std::error_code ec;
+    if (fs::is_symlink(n, ec)) {
+      const fs::path led = fs::canonical(n, ec);
+      if (!ec) where.push_back(led.string());
+    }
+  }
+  std::vector<std::string> found;
+  for (const std::string& n : where)
+    for (const std::string& left : leftover_temporaries(n)) found.push_back(left);
+  for (const std::string& left : leftover_temporaries_in("")) found.push_back(left);
   std::string listed;
-  for (const std::string& n : {name, backup_name(name)})
-    for (const std::string& left : leftover_temporaries(n)) listed += " " + left;
+  std::vector<fs::path> said;
+  for (const std::string& left : found) {
+    std::error_code ec;
+    fs::path one = fs::weakly_canonical(left, ec);
+    if (ec) one = left;
+    if (std::find(said.begin(), said.end(), one) != said.end()) continue;
+    said.push_back(one);
+    listed += " " + left;
+  }
   if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
 }
 

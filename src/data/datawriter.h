@@ -63,19 +63,22 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // rename failed, the line is "Not saved: <name> is as it was; <backup> is now
 // a copy of it."; when the name is no regular file (a device, a FIFO, a
 // folder, or a link to one or to nothing), "Not saved: <name> is not a
-// regular file, nor a link to one; it is as it was." IERR is clear
-// otherwise, and the screen and the log get "Changed file saved; old given
-// .bak extension." ("New data file saved." for a new file). NLINES (out):
-// the record lines written, on
-// success.
+// regular file, nor a link to one; it is as it was."; when the name leads by
+// a symbolic link to its own backup name, "Not saved: <name> is a link to its
+// own backup <backup>; it is as it was." IERR is clear otherwise, and the
+// screen and the log get "Changed file saved; old given .bak extension."
+// ("New data file saved." for a new file). NLINES (out): the record lines
+// written, on success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
 
-// The temporary files a save of DATANAME or of its backup that did not
-// finish (a killed run) left beside them, named in one line on the screen
-// and in the log: "Files left by a save that did not finish (remove them
-// when not needed): study.dat.a1B2c3". Nothing is removed: they may hold the
-// only copy of something. Nothing is said when there are none.
+// The temporary files (TEMP_MARK) a save that did not finish (a killed run)
+// left beside DATANAME, its backup, the file a linked DATANAME leads to, the
+// settings file and the menu files, and any other in the current folder (a
+// result file's), named in one line on the screen and in the log: "Files
+// left by a save that did not finish (remove them when not needed):
+// study.dat.kebo-tmp-a1B2c3". Nothing is removed: they may hold the only copy
+// of something. Nothing is said when there are none.
 void say_leftover_temporaries(const std::string& DATANAME);
 
 // Saves the data set to its file with SAVEFILE; on success the data count as

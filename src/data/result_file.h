@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <iosfwd>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -26,23 +29,55 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP = {});
 
-// A result file gathered while a command runs: its records go to out(), and
-// finish() writes them whole when the command ends.
+// A result file written while a command runs: its records go to out() and
+// straight into the open temporary of a WholeFile (through a small buffer;
+// the text is never held whole), and finish() gives it its name when the
+// command ends. A command cut short (end of input, an exception) keeps what
+// was written: the file's end gives the temporary the name and says so in the
+// line the command set with if_cut_short, or, when nothing worth keeping was
+// written, removes it without a word. A run ended by a signal (Ctrl-C) cannot
+// rename: while the file is open such an end first says on the screen where
+// the records are (" Interrupted: the records written so far to RANK.Ind are
+// in RANK.Ind.kebo-tmp-a1B2c3."); what each finished part wrote is on disk.
 class ResultFile {
  public:
   ResultFile(std::string name, std::string what, std::string backup = {});
-  std::ostream& out() { return text_; }
+  ~ResultFile();
+  ResultFile(const ResultFile&) = delete;
+  ResultFile& operator=(const ResultFile&) = delete;
+
+  std::ostream& out() { return file_.out(); }
   const std::string& name() const { return name_; }
   // The lines written so far.
-  long long lines() const;
-  // Writes the file (write_result_file) with COUNT in its line. With
+  long long lines() const { return file_.lines(); }
+  // Writes the file (as write_result_file) with COUNT in its line. With
   // KEEP_WHEN_EMPTY, a file without a line is not written: a file of that
   // name stays as it was, and a line says so. Returns whether it was written.
   bool finish(std::string_view count, bool keep_when_empty = false);
+  // The numbered part of the command whose records follow (a network, a
+  // group, a data set): the file notes which parts wrote records, and the
+  // records of the parts before it go to the disk.
+  void part_begins(long long number);
+  // The line said when the command is cut short after some part wrote
+  // records, given the file's name and the first and last such part, e.g.
+  // "PECK ended early; RANK.Ind holds the records of networks 1 to 3.".
+  // Without one, or when no part wrote a record (a header alone), nothing is
+  // kept and nothing said.
+  void if_cut_short(std::function<std::string(const std::string& NAME, long long FIRST, long long LAST)> line) {
+    cut_line_ = std::move(line);
+  }
 
  private:
   std::string name_, what_, backup_;
-  std::ostringstream text_;
+  WholeFile file_;
+  bool finished_ = false;
+  std::function<std::string(const std::string&, long long, long long)> cut_line_;
+  long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
+  std::unique_ptr<InterruptNote> note_;                         // while the temporary is open
+  void note_part();
 };
+
+// "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.
+std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST);
 
 }  // namespace kebo

@@ -594,6 +594,7 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::NotRenamed:
     case WholeWrite::BackupOnly:
     case WholeWrite::NotAFile:
+    case WholeWrite::OwnBackup:
       break;
   }
   return done(-16);

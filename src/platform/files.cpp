@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,11 +11,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <ostream>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -96,81 +102,415 @@ bool delete_file(const std::string& name) {
 
 namespace {
 
-// A name not in use beside `name`: `name`, a point and six characters. The
-// file that reserved it is removed again when `keep` is false (a hard link
-// is then made under it).
-std::optional<std::string> fresh_name(const std::string& name, bool keep) {
-  std::string temp = name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::nullopt;
-  close(fd);
-  if (!keep) unlink(temp.c_str());
-  return temp;
-}
-
-// Flushes a written file to disk.
-bool flushed_to_disk(const std::string& name) {
-  const int fd = open(name.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
-
-// The old file `from` under the new name `to`: a hard link, or a copy where
-// the file system allows no link (another device, a file system without
-// links).
-bool link_or_copy(const fs::path& from, const std::string& to) {
-  if (link(from.c_str(), to.c_str()) == 0) return true;
-  std::error_code ec;
-  if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
-    fs::remove(to, ec);
-    return false;
-  }
-  return flushed_to_disk(to);
-}
-
-}  // namespace
-
-namespace {
 Renamer renamer = nullptr;
+FileCalls file_calls{};
 
-// Flushes the folder that holds `name`, so that a name given by rename lasts
-// (a file system that cannot flush a folder is left as it is).
-void flush_folder_of(const std::string& name) {
-  const fs::path folder = fs::path(name).parent_path();
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+int give_owner(int fd, uid_t owner, gid_t group) {
+  return file_calls.give_owner != nullptr ? file_calls.give_owner(fd, owner, group) : fchown(fd, owner, group);
 }
 
-// Renames `from` to `to`. When both named one file, rename leaves both names
-// in place: the name `from` is then removed, as the rename would have done.
-bool rename_away(const std::string& from, const std::string& to) {
-  if (!rename_file(from, to)) return false;
-  struct stat left {};
-  if (lstat(from.c_str(), &left) == 0) unlink(from.c_str());
+int flush_to_disk(int fd) { return file_calls.flush != nullptr ? file_calls.flush(fd) : fsync(fd); }
+
+int link_at(int from_dir, const char* from, int to_dir, const char* to) {
+  return file_calls.link != nullptr ? file_calls.link(from_dir, from, to_dir, to, 0)
+                                    : linkat(from_dir, from, to_dir, to, 0);
+}
+
+// A name relative to an open folder, as the path a renamer stand-in gets.
+std::string joined(const std::string& folder, const std::string& leaf) {
+  return folder.empty() ? leaf : (fs::path(folder) / leaf).string();
+}
+
+// Renames `from` to `to` within the folders open as `from_dir` and `to_dir`
+// (through the renamer stand-in, by the paths, when one is installed).
+bool rename_at(int from_dir, const std::string& from_folder, const std::string& from, int to_dir,
+               const std::string& to_folder, const std::string& to) {
+  if (renamer != nullptr) return renamer(joined(from_folder, from).c_str(), joined(to_folder, to).c_str()) == 0;
+  return renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0;
+}
+
+// Six letters or digits for a temporary name.
+std::string random_tail() {
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device device;
+  static std::mt19937_64 draw((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              static_cast<std::uint64_t>(getpid()));
+  std::string tail(6, 'A');
+  for (char& c : tail) c = letters[draw() % (sizeof letters - 1)];
+  return tail;
+}
+
+// Whether `leaf` is `stem` followed by the temporary mark and six letters or
+// digits; with `stem` empty, any name so ended.
+bool temporary_of(const std::string& leaf, const std::string& stem) {
+  constexpr std::size_t TAIL = 6;
+  const std::size_t mark_at = leaf.size() >= TEMP_MARK.size() + TAIL ? leaf.size() - TAIL - TEMP_MARK.size() : 0;
+  if (leaf.size() < TEMP_MARK.size() + TAIL + 1 || leaf.compare(mark_at, TEMP_MARK.size(), TEMP_MARK) != 0)
+    return false;
+  if (!stem.empty() && (mark_at != stem.size() || leaf.compare(0, stem.size(), stem) != 0)) return false;
+  return std::all_of(leaf.end() - static_cast<std::ptrdiff_t>(TAIL), leaf.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Opens a folder for the names in it; -1 when it cannot be.
+int open_folder(const std::string& folder) {
+  return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Writes all of `size` bytes; false on a failed write.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
   return true;
 }
 
-// The new file `temp` takes the owner, group and mode of the file `old`
-// describes: the owner and group where the running user may give them (a
-// user may give a file only a group of its own), the group alone otherwise.
-// The mode comes last, as a change of owner may clear its set-id bits.
-void take_owner_and_mode(const std::string& temp, const struct stat& old) {
-  if (chown(temp.c_str(), old.st_uid, old.st_gid) != 0 &&
-      chown(temp.c_str(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+// Creates a new file `stem` + the temporary mark + six characters in the
+// folder open as `dir`, open for writing; -1 when none can be made. `leaf`
+// receives its name.
+int create_temporary(int dir, const std::string& stem, std::string& leaf) {
+  for (int tries = 0; tries < 100; ++tries) {
+    leaf = stem + std::string(TEMP_MARK) + random_tail();
+    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Locked while it is open, so that no run lists it as left over; the
+    // lock goes with the descriptor (also when the run is killed).
+    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The owner and group of `old` given to the open file `fd` where the running
+// user may give them (a user may give a file only a group of its own), the
+// group alone otherwise; then its mode. The mode comes after the owner, as a
+// change of owner clears the set-id bits: so they are what the old file had.
+bool take_owner_and_mode(int fd, const struct stat& old) {
+  if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Neither may be given: the new file keeps the running user's own.
   }
-  chmod(temp.c_str(), old.st_mode & 07777);
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
+// the folder `to_dir`, with the old file's owner, group and mode, flushed;
+// its name goes to `copy`. False (nothing left) when it cannot be made.
+bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy) {
+  const int in = openat(from_dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat old {};
+  if (fstat(in, &old) != 0 || !S_ISREG(old.st_mode)) {
+    close(in);
+    return false;
+  }
+  const int out = create_temporary(to_dir, stem, copy);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char block[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!write_all(out, block, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
+  if (close(out) != 0) ok = false;
+  if (!ok) unlinkat(to_dir, copy.c_str(), 0);
+  return ok;
+}
+
+// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
+bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino) {
+  struct stat st {};
+  return fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
 }
 
 }  // namespace
+
+// The temporary's stream buffer: a fixed buffer written through the
+// descriptor when full, so that what is written stays small in memory.
+class WholeFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(int fd) : fd_(fd) { setp(block_, block_ + sizeof block_); }
+  // Writes out what the buffer holds; false once a write has failed.
+  bool drain() {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    if (n > 0) {
+      lines_ += std::count(pbase(), pptr(), '\n');
+      bytes_ += static_cast<long long>(n);
+      if (!failed_ && !write_all(fd_, pbase(), n)) failed_ = true;
+      setp(block_, block_ + sizeof block_);
+    }
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+  long long lines() const { return lines_ + std::count(pbase(), pptr(), '\n'); }
+  long long bytes() const { return bytes_ + (pptr() - pbase()); }
+  // The bytes the buffer can hold at most.
+  static constexpr std::size_t SIZE = 1 << 16;
+
+ protected:
+  // A full buffer is written up to its last line end, so that what is on
+  // disk ends with a whole record (unless one record fills the buffer).
+  int_type overflow(int_type c) override {
+    char* end = pptr();
+    while (end > pbase() && end[-1] != '\n') --end;
+    if (end == pbase()) {
+      if (!drain()) return traits_type::eof();
+    } else {
+      const std::size_t whole = static_cast<std::size_t>(end - pbase()), rest = static_cast<std::size_t>(pptr() - end);
+      lines_ += std::count(pbase(), end, '\n');
+      bytes_ += static_cast<long long>(whole);
+      if (!failed_ && !write_all(fd_, pbase(), whole)) failed_ = true;
+      if (failed_) return traits_type::eof();
+      std::memmove(block_, end, rest);
+      setp(block_, block_ + sizeof block_);
+      pbump(static_cast<int>(rest));
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+  long long lines_ = 0, bytes_ = 0;
+  char block_[SIZE];
+};
+
+WholeFile::WholeFile(const std::string& name) : name_(name) {
+  // What the name holds: a regular file (replaced), nothing (made), or a
+  // symbolic link to a regular file (written through: the file it points at
+  // is replaced, and the link stays). A device, a FIFO or a folder, and a
+  // link to one or to nothing, are never replaced.
+  fs::path target = name;
+  struct stat seen {};
+  bool replacing = false;
+  if (lstat(name.c_str(), &seen) == 0) {
+    if (S_ISLNK(seen.st_mode)) {
+      struct stat led {};
+      if (stat(name.c_str(), &led) != 0 || !S_ISREG(led.st_mode)) {
+        opened_ = WholeWrite::NotAFile;
+        return;
+      }
+      std::error_code ec;
+      target = fs::canonical(name, ec);
+      if (ec) {
+        opened_ = WholeWrite::NotAFile;
+        return;
+      }
+    } else if (!S_ISREG(seen.st_mode)) {
+      opened_ = WholeWrite::NotAFile;
+      return;
+    }
+    replacing = true;
+  } else if (errno != ENOENT) {
+    return;  // NotWritten
+  }
+  folder_ = target.parent_path().string();
+  leaf_ = target.filename().string();
+  if (leaf_.empty()) return;
+  dir_ = open_folder(folder_);
+  if (dir_ < 0) return;
+  // A file that may not be written (made read-only) is not replaced by a
+  // rename either.
+  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
+  fd_ = create_temporary(dir_, leaf_, temp_leaf_);
+  if (fd_ < 0) return;
+  struct stat made {};
+  if (fstat(fd_, &made) != 0) {
+    abandon();
+    return;
+  }
+  dev_ = made.st_dev;
+  ino_ = made.st_ino;
+  temp_path_ = joined(folder_, temp_leaf_);
+  buffer_ = new Buffer(fd_);
+  stream_ = new std::ostream(buffer_);
+  opened_ = WholeWrite::Done;
+}
+
+WholeFile::~WholeFile() {
+  abandon();
+  delete stream_;
+  if (dir_ >= 0) close(dir_);
+}
+
+std::ostream& WholeFile::out() {
+  // Without a temporary (or once it is done with), a stream that takes nothing.
+  if (stream_ == nullptr) stream_ = new std::ostream(nullptr);
+  return *stream_;
+}
+
+bool WholeFile::good() const {
+  return fd_ >= 0 && buffer_ != nullptr && !buffer_->failed() && stream_ != nullptr && !stream_->fail();
+}
+
+bool WholeFile::flush() { return buffer_ != nullptr && buffer_->drain(); }
+
+long long WholeFile::lines() const { return buffer_ != nullptr ? buffer_->lines() : lines_; }
+
+long long WholeFile::bytes() const { return buffer_ != nullptr ? buffer_->bytes() : bytes_; }
+
+void WholeFile::release_buffer() {
+  if (buffer_ == nullptr) return;
+  lines_ = buffer_->lines();
+  bytes_ = buffer_->bytes();
+  if (stream_ != nullptr) stream_->rdbuf(nullptr);  // what is written after this is dropped
+  delete buffer_;
+  buffer_ = nullptr;
+}
+
+void WholeFile::abandon() {
+  release_buffer();
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+    // The name is removed only while it still names this file.
+    if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
+  }
+}
+
+WholeWrite WholeFile::commit(const std::string& backup) {
+  if (fd_ < 0) return opened_;
+  auto given_up = [this](WholeWrite why) {
+    abandon();
+    return why;
+  };
+  // Every byte written, through the descriptor.
+  if (stream_->fail() || !buffer_->drain()) return given_up(WholeWrite::NotWritten);
+  // What the name holds now: the file replaced, or nothing.
+  struct stat old {};
+  bool replacing = false;
+  if (fstatat(dir_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(old.st_mode)) return given_up(WholeWrite::NotAFile);
+    replacing = true;
+  } else if (errno != ENOENT) {
+    return given_up(WholeWrite::NotWritten);
+  }
+  // The backup's folder; a name that leads to its own backup is not replaced.
+  int backup_dir = -1;
+  std::string backup_folder, backup_leaf;
+  if (!backup.empty() && replacing) {
+    const fs::path b(backup);
+    backup_folder = b.parent_path().string();
+    backup_leaf = b.filename().string();
+    backup_dir = open_folder(backup_folder);
+    if (backup_dir < 0 || backup_leaf.empty()) {
+      if (backup_dir >= 0) close(backup_dir);
+      return given_up(WholeWrite::NotRenamed);
+    }
+    struct stat here {};
+    struct stat there {};
+    if (fstat(dir_, &here) == 0 && fstat(backup_dir, &there) == 0 && here.st_dev == there.st_dev &&
+        here.st_ino == there.st_ino) {
+      // One folder: everything is done through the one descriptor.
+      close(backup_dir);
+      backup_dir = dir_;
+      if (backup_leaf == leaf_) return given_up(WholeWrite::OwnBackup);
+    }
+  }
+  struct BackupFolder {
+    int& fd;
+    int same;
+    ~BackupFolder() {
+      if (fd >= 0 && fd != same) close(fd);
+    }
+  } backup_folder_closed{backup_dir, dir_};
+  // Owner, group and mode through the descriptor: of the file replaced, or
+  // what a new file gets.
+  if (replacing) {
+    if (!take_owner_and_mode(fd_, old)) return given_up(WholeWrite::NotWritten);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_, 0666 & ~mask) != 0) return given_up(WholeWrite::NotWritten);
+  }
+  if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
+  release_buffer();
+  const int fd = fd_;
+  fd_ = -1;
+  auto remove_temporary = [this] {
+    if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
+  };
+  if (close(fd) != 0) {
+    remove_temporary();
+    return WholeWrite::NotWritten;
+  }
+  // The backup first: the old file stays where it is, under both names.
+  const bool backing_up = backup_dir >= 0;
+  if (backing_up) {
+    std::string link_leaf;
+    bool linked = false;
+    for (int tries = 0; tries < 100 && !linked; ++tries) {
+      link_leaf = backup_leaf + std::string(TEMP_MARK) + random_tail();
+      if (link_at(dir_, leaf_.c_str(), backup_dir, link_leaf.c_str()) == 0) {
+        linked = true;
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+    // Where the file system allows no link (another device, no links): a
+    // copy, with the old file's owner, group and mode.
+    if (!linked && !copy_file_at(dir_, leaf_, backup_dir, backup_leaf, link_leaf)) {
+      remove_temporary();
+      return WholeWrite::NotRenamed;
+    }
+    struct stat link_st {};
+    const bool known = fstatat(backup_dir, link_leaf.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!rename_at(backup_dir, backup_folder, link_leaf, backup_dir, backup_folder, backup_leaf)) {
+      if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
+        unlinkat(backup_dir, link_leaf.c_str(), 0);
+      remove_temporary();
+      return WholeWrite::NotRenamed;
+    }
+    // Renamed over the same file (the backup was a hard link to it): the
+    // rename left both names; the temporary one goes.
+    if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
+      unlinkat(backup_dir, link_leaf.c_str(), 0);
+    if (backup_dir != dir_) flush_to_disk(backup_dir);  // (the file's own folder is flushed at the end)
+  }
+  // The name in the folder must still be this file: one put there in its
+  // place (a link to another file) is never renamed over the file.
+  if (!names_file(dir_, temp_leaf_, dev_, ino_)) {
+    unlinkat(dir_, temp_leaf_.c_str(), 0);
+    return backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed;
+  }
+  // One rename puts the new file in place of the old.
+  if (!rename_at(dir_, folder_, temp_leaf_, dir_, folder_, leaf_)) {
+    remove_temporary();
+    return backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed;
+  }
+  remove_temporary();  // renamed over the same file: both names were left
+  flush_to_disk(dir_);
+  return WholeWrite::Done;
+}
 
 Renamer set_renamer(Renamer r) {
   Renamer previous = renamer;
   renamer = r;
+  return previous;
+}
+
+FileCalls set_file_calls(const FileCalls& calls) {
+  const FileCalls previous = file_calls;
+  file_calls = calls;
   return previous;
 }
 
@@ -180,105 +520,48 @@ bool rename_file(const std::string& from, const std::string& to) {
 
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup) {
-  std::error_code ec;
-  // What the name holds: a regular file (replaced), nothing (made), or a
-  // symbolic link to a regular file (written through: the file it points at
-  // is replaced, and the link stays). A device, a FIFO or a folder, and a
-  // link to one or to nothing, are never replaced.
-  fs::path target = name;
-  struct stat old {};
-  bool replacing = false;
-  struct stat seen {};
-  if (lstat(name.c_str(), &seen) == 0) {
-    if (S_ISLNK(seen.st_mode)) {
-      if (stat(name.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return WholeWrite::NotAFile;
-      fs::path resolved = fs::canonical(name, ec);
-      if (ec) return WholeWrite::NotAFile;
-      target = resolved;
-    } else if (S_ISREG(seen.st_mode)) {
-      old = seen;
-    } else {
-      return WholeWrite::NotAFile;
-    }
-    replacing = true;
-  } else if (errno != ENOENT) {
-    return WholeWrite::NotWritten;
-  }
-  // A file that may not be written (made read-only) is not replaced by a
-  // rename either.
-  if (replacing && access(target.c_str(), W_OK) != 0) return WholeWrite::NotWritten;
-  // A fresh temporary file beside the target, so that the rename stays in
-  // one folder (and one file system).
-  const std::optional<std::string> made = fresh_name(target.string(), /*keep=*/true);
-  if (!made) return WholeWrite::NotWritten;
-  const std::string temp = *made;
-  std::string backup_temp;
-  auto given_up = [&](WholeWrite why) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    if (!backup_temp.empty()) fs::remove(backup_temp, ignored);
-    return why;
-  };
-  {
-    std::ofstream out(temp, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) return given_up(WholeWrite::NotWritten);
-    try {
-      write(out);
-    } catch (...) {
-      out.close();
-      given_up(WholeWrite::NotWritten);
-      throw;
-    }
-    out.close();
-    if (out.fail()) return given_up(WholeWrite::NotWritten);
-  }
-  // The owner, group and mode of the file replaced, or the mode a new file gets.
-  if (replacing) {
-    take_owner_and_mode(temp, old);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fs::permissions(temp, static_cast<fs::perms>(0666 & ~mask), ec);
-  }
-  if (!flushed_to_disk(temp)) return given_up(WholeWrite::NotWritten);
-  // The backup first: the old file stays where it is, under both names.
-  if (!backup.empty() && replacing) {
-    const std::optional<std::string> reserved = fresh_name(backup, /*keep=*/false);
-    if (!reserved) return given_up(WholeWrite::NotRenamed);
-    if (!link_or_copy(target, *reserved)) return given_up(WholeWrite::NotRenamed);
-    backup_temp = *reserved;
-    if (!rename_away(backup_temp, backup)) return given_up(WholeWrite::NotRenamed);
-    backup_temp.clear();
-    flush_folder_of(backup);
-    // One rename puts the new file in place of the old.
-    if (!rename_away(temp, target.string())) return given_up(WholeWrite::BackupOnly);
-    flush_folder_of(target.string());
-    return WholeWrite::Done;
-  }
-  if (!rename_away(temp, target.string())) return given_up(WholeWrite::NotRenamed);
-  flush_folder_of(target.string());
-  return WholeWrite::Done;
+  WholeFile file(name);
+  if (!file.is_open()) return file.opened();
+  write(file.out());  // a throw leaves through the file's end, which removes the temporary
+  return file.commit(backup);
 }
 
-std::vector<std::string> leftover_temporaries(const std::string& name) {
+namespace {
+
+// Whether a temporary is open in a run that is writing it (it holds its lock).
+bool being_written(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& folder, const std::string& stem) {
   std::vector<std::string> found;
-  const fs::path p(name);
-  const fs::path folder = p.parent_path();
-  const std::string stem = p.filename().string() + ".";
-  constexpr std::size_t TEMP_SUFFIX = 6;  // mkstemp's six characters
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return found;
   for (const fs::directory_entry& e : it) {
     const std::string leaf = e.path().filename().string();
-    if (leaf.size() != stem.size() + TEMP_SUFFIX || !leaf.starts_with(stem)) continue;
-    const bool letters = std::all_of(leaf.begin() + static_cast<std::ptrdiff_t>(stem.size()), leaf.end(),
-                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    if (letters) found.push_back(folder.empty() ? leaf : (folder / leaf).string());
+    if (!temporary_of(leaf, stem)) continue;
+    const std::string path = folder.empty() ? leaf : (folder / leaf).string();
+    if (!being_written(path)) found.push_back(path);
   }
   std::sort(found.begin(), found.end());
   return found;
 }
+
+}  // namespace
+
+std::vector<std::string> leftover_temporaries(const std::string& name) {
+  const fs::path p(name);
+  const std::string stem = p.filename().string();
+  if (stem.empty()) return {};
+  return temporaries_in(p.parent_path(), stem);
+}
+
+std::vector<std::string> leftover_temporaries_in(const std::string& folder) { return temporaries_in(folder, {}); }
 
 std::string current_directory() {
   std::error_code ec;

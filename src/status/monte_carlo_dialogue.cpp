@@ -82,7 +82,13 @@ void monte_dialogue(MonteRun& RUN) {
   // A file of the data in use is refused at once (protected_name); the run
   // goes on without the file.
   RUN.FILE.reset();
-  if (!protected_name(MONTE_FILE)) RUN.FILE = std::make_unique<ResultFile>(MONTE_FILE, "Monte Carlo results");
+  if (!protected_name(MONTE_FILE)) {
+    RUN.FILE = std::make_unique<ResultFile>(MONTE_FILE, "Monte Carlo results");
+    RUN.FILE->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
+      return "PECK ended early; " + NAME + " holds the records of " + span_of("data set", "data sets", FIRST, LAST) +
+             ".";
+    });
+  }
   s.L = ask_lines(s.L, MONTE_MAX_LINES);
   c.log(free_form("Monte Carlo:", s.L, " lines of power."));
   for (;;) {
@@ -163,6 +169,7 @@ bool monte_next(MonteRun& RUN, double* PARAM) {
     RUN.FILE.reset();
     return false;
   }
+  if (RUN.FILE) RUN.FILE->part_begins(st.D);
   if (!verbose) {
     c.screen_open("|");
   } else {

@@ -17,11 +17,12 @@ struct MonteRun {
   MonteSettings SET;
   MonteState STATE;
   double S_ASKED = 1.0;                 // S as typed (field 3 of the records)
-  std::unique_ptr<ResultFile> FILE;  // "MONTE.SAV": its records, written whole when the run ends
+  std::unique_ptr<ResultFile> FILE;     // "MONTE.SAV": its records as they are made; named when the run ends
 };
 
 // The dialogue after Y to "Monte Carlo Simulation?": starts the records of
-// "MONTE.SAV" (written whole after the last data set; refused at once by
+// "MONTE.SAV" (named after the last data set, or, when the run is cut short,
+// with a line naming the data sets it holds; refused at once by
 // protected_name when it is a file of the data in use, and the run goes on
 // without it), asks the lines of power (1 to
 // MONTE_MAX_LINES and at most the people), the people (at most 100), S, b,

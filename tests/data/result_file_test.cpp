@@ -1,14 +1,19 @@
 #include "data/result_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data/data_testing.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "support/text.h"
 
 namespace kebo::testing {
@@ -127,6 +132,168 @@ TEST_F(ResultFiles, ARunWithoutRecordsLeavesAnEarlierFileAsItWas) {
     EXPECT_EQ(script.log_lines(), c.said);
     EXPECT_EQ(entries(), c.after);
   }
+}
+
+TEST_F(ResultFiles, RecordsGoToTheDiskAsTheyAreMadeNotToMemory) {
+  // MONTE.SAV of 10^6 data sets (eight fields each, as the Monte Carlo
+  // writes them): at every point all but a small fixed buffer of what was
+  // written is in the temporary on disk, and the file takes its name whole.
+  ScriptConsole script;
+  std::string record = " 1000000 1.234567 1 -0.5 93.33333 5 0.5 2";  // 42 characters and the line end
+  constexpr long long SETS = 1000000;
+  constexpr long long BUFFER = 1 << 16;  // the most the writer holds back
+  long long written = 0;
+  {
+    ResultFile file("MONTE.SAV", "Monte Carlo results");
+    for (long long d = 1; d <= SETS; ++d) {
+      file.out() << record << '\n';
+      written += static_cast<long long>(record.size()) + 1;
+      if (d % 100000 == 0) {
+        SCOPED_TRACE(d);
+        long long on_disk = -1;
+        for (const auto& e : std::filesystem::directory_iterator("."))
+          if (e.path().filename().string().starts_with("MONTE.SAV.kebo-tmp-"))
+            on_disk = static_cast<long long>(std::filesystem::file_size(e.path()));
+        EXPECT_GE(on_disk, written - BUFFER);
+        EXPECT_LE(on_disk, written);
+        EXPECT_EQ(file.lines(), d);
+        EXPECT_FALSE(std::filesystem::exists("MONTE.SAV"));
+      }
+    }
+    EXPECT_TRUE(file.finish(count_of(file.lines(), "data set", "data sets")));
+  }
+  EXPECT_EQ(static_cast<long long>(std::filesystem::file_size("MONTE.SAV")), written);
+  EXPECT_EQ(script.screen_lines(), (Lines{" Monte Carlo results written to MONTE.SAV (1000000 data sets)."}));
+  EXPECT_TRUE(leftover_temporaries("MONTE.SAV").empty());
+}
+
+TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
+  // The file's end without finish(): as when an exception or the end of
+  // input leaves the command. The parts (networks) that wrote records are
+  // named; a part that wrote nothing is not; with no part's record (a header
+  // alone) or no line set, nothing is kept; an earlier file becomes the
+  // backup.
+  struct Case {
+    const char* what;
+    bool line_set;
+    std::vector<std::pair<int, std::string>> parts;  // number, records written
+    bool earlier;
+    std::vector<std::string> said;
+    std::map<std::string, std::string> after;
+  };
+  const std::string holds = " PECK ended early; RANK-Results.Dat holds the records of ";
+  const std::vector<Case> cases = {
+      {"networks 1 to 3, the last cut before its record",
+       true,
+       {{1, "1 a\n"}, {2, "2 b\n2 c\n"}, {3, "3 d\n"}, {4, ""}},
+       false,
+       {holds + "networks 1 to 3."},
+       {{"RANK-Results.Dat", "1 a\n2 b\n2 c\n3 d\n"}}},
+      {"network 2 alone (network 1 wrote nothing)",
+       true,
+       {{1, ""}, {2, "2 b\n"}},
+       false,
+       {holds + "network 2."},
+       {{"RANK-Results.Dat", "2 b\n"}}},
+      {"over an earlier file",
+       true,
+       {{1, "1 a\n"}},
+       true,
+       {holds + "network 1."},
+       {{"RANK-Results.Dat", "1 a\n"}, {"RANK-Results.BAK", "old\n"}}},
+      {"no record", true, {{1, ""}}, true, {}, {{"RANK-Results.Dat", "old\n"}}},
+      {"no line set", false, {{1, "1 a\n"}}, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    if (c.earlier) write("RANK-Results.Dat", "old\n");
+    ScriptConsole script;
+    try {
+      ResultFile file("RANK-Results.Dat", "Group results", "RANK-Results.BAK");
+      if (c.line_set)
+        file.if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
+          return "PECK ended early; " + NAME + " holds the records of " + span_of("network", "networks", FIRST, LAST) +
+                 ".";
+        });
+      for (const auto& [part, records] : c.parts) {
+        file.part_begins(part);
+        file.out() << records;
+      }
+      throw std::runtime_error("cut");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(script.screen_lines(), c.said);
+    EXPECT_EQ(script.log_lines(), c.said);
+    EXPECT_EQ(entries(), c.after);  // and no temporary file left
+  }
+}
+
+TEST_F(ResultFiles, AFileThatCannotBeWrittenWholeIsSaidAndLeftOut) {
+  // A write that fails part way (as on a full disk): error 181 and the name
+  // at the end; no file, no temporary.
+  ScriptConsole script;
+  {
+    ResultFile file("RANK.Ind", "Individual scores");
+    file.out() << "1 1 11 0.5\n";
+    file.out().setstate(std::ios::badbit);
+    file.out() << "lost\n";
+    EXPECT_FALSE(file.finish(count_of(file.lines(), "record", "records")));
+  }
+  EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(Lines{E181, " RANK.Ind"}));
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {
+  // A run ended by Ctrl-C cannot give the file its name: the screen says
+  // where the records are, and the temporary holds those of the parts done.
+  int screen[2];
+  ASSERT_EQ(pipe(screen), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(screen[1], STDOUT_FILENO);
+    close(screen[0]);
+    ResultFile file("RANK.Ind", "Individual scores");
+    file.part_begins(1);
+    file.out() << "1 1 11 0.5\n1 2 12 -0.5\n";
+    file.part_begins(2);
+    file.out() << "2 1 21 0.3\n";  // network 2 not done
+    raise(SIGINT);
+    _exit(0);  // not reached
+  }
+  close(screen[1]);
+  std::string shown;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
+  close(screen[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  const std::vector<std::string> left = leftover_temporaries("RANK.Ind");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(shown, " Interrupted: the records written so far to RANK.Ind are in " + left[0] + ".\n");
+  EXPECT_EQ(read(left[0]), "1 1 11 0.5\n1 2 12 -0.5\n");
+  EXPECT_FALSE(std::filesystem::exists("RANK.Ind"));
+
+  // Without an open result file the signals are handled as before.
+  struct sigaction before {
+  }, after{};
+  sigaction(SIGINT, nullptr, &before);
+  {
+    ResultFile file("RANK.Ind", "Individual scores");
+    struct sigaction during {};
+    sigaction(SIGINT, nullptr, &during);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+  }
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(ResultFileSpans, OneOrFromTo) {
+  EXPECT_EQ(span_of("network", "networks", 3, 3), "network 3");
+  EXPECT_EQ(span_of("data set", "data sets", 1, 250), "data sets 1 to 250");
 }
 
 TEST(ResultFileCounts, SingularOnlyForOne) {

@@ -388,15 +388,347 @@ TEST_F(FilesTest, ADataFileThatIsItsOwnBackupLeavesNoTemporaryName) {
 }
 
 TEST_F(FilesTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
-  for (const char* leaf : {"data.dat", "data.dat.Ab12Cd", "data.dat.zzzzzz", "data.dat.Ab12C", "data.dat.Ab12Cde",
-                           "data.dat.Ab1_Cd", "xdata.dat.Ab12Cd", "data.BAK.Q9q9Q9"})
+  // Only names with the writer's own mark and six letters or digits after
+  // it: a user's "data.dat.backup" or a six-letter extension is not one.
+  for (const char* leaf :
+       {"data.dat", "data.dat.kebo-tmp-Ab12Cd", "data.dat.kebo-tmp-zzzzzz", "data.dat.kebo-tmp-Ab12C",
+        "data.dat.kebo-tmp-Ab12Cde", "data.dat.kebo-tmp-Ab1_Cd", "xdata.dat.kebo-tmp-Ab12Cd",
+        "data.BAK.kebo-tmp-Q9q9Q9", "data.dat.Ab12Cd", "data.dat.backup", "data.dat.kebo-tmpAb12Cd"})
     std::ofstream(path(leaf)) << "x\n";
   EXPECT_EQ(leftover_temporaries(path("data.dat")),
-            (std::vector<std::string>{path("data.dat.Ab12Cd"), path("data.dat.zzzzzz")}));
-  EXPECT_EQ(leftover_temporaries(path("data.BAK")), (std::vector<std::string>{path("data.BAK.Q9q9Q9")}));
-  EXPECT_EQ(leftover_temporaries("data.dat"), (std::vector<std::string>{"data.dat.Ab12Cd", "data.dat.zzzzzz"}));
+            (std::vector<std::string>{path("data.dat.kebo-tmp-Ab12Cd"), path("data.dat.kebo-tmp-zzzzzz")}));
+  EXPECT_EQ(leftover_temporaries(path("data.BAK")), (std::vector<std::string>{path("data.BAK.kebo-tmp-Q9q9Q9")}));
   EXPECT_TRUE(leftover_temporaries(path("other.dat")).empty());
-  EXPECT_EQ(names_in(folder_.path()).size(), 8u);
+  EXPECT_EQ(leftover_temporaries_in(folder_.path().string()),
+            (std::vector<std::string>{path("data.BAK.kebo-tmp-Q9q9Q9"), path("data.dat.kebo-tmp-Ab12Cd"),
+                                      path("data.dat.kebo-tmp-zzzzzz"), path("xdata.dat.kebo-tmp-Ab12Cd")}));
+  EXPECT_EQ(names_in(folder_.path()).size(), 11u);
+}
+
+TEST_F(FilesTest, TheTemporaryBearsTheMarkAndIsOpenWhileTheTextIsWritten) {
+  // While the text is written the temporary exists beside the file under its
+  // marked name, and what was written so far is on disk, not held in memory,
+  // in whole lines.
+  std::ofstream(path("data.dat")) << "old\n";
+  WholeFile file(path("data.dat"));
+  ASSERT_TRUE(file.is_open());
+  EXPECT_TRUE(fs::exists(file.temporary()));
+  EXPECT_TRUE(file.temporary().starts_with(path("data.dat.kebo-tmp-")));
+  // Being written, it is not left over (another run's load does not list it).
+  EXPECT_TRUE(leftover_temporaries(path("data.dat")).empty());
+  EXPECT_TRUE(leftover_temporaries_in(folder_.path().string()).empty());
+  const std::string line(99, 'x');
+  constexpr long long LINES = 20000;  // 2,000,000 bytes
+  for (long long k = 1; k <= LINES; ++k) {
+    file.out() << line << '\n';
+    if (k % 5000 == 0) {
+      SCOPED_TRACE(k);
+      // Written: k lines of 100 bytes; on disk all but what one buffer holds.
+      EXPECT_EQ(file.lines(), k);
+      EXPECT_EQ(file.bytes(), k * 100);
+      const auto on_disk = static_cast<long long>(fs::file_size(file.temporary()));
+      EXPECT_GE(on_disk, k * 100 - 65536);
+      EXPECT_EQ(on_disk % 100, 0);  // whole lines only: a run killed now leaves no cut record
+      EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    }
+  }
+  const std::string temp = file.temporary();
+  EXPECT_EQ(file.commit(), WholeWrite::Done);
+  EXPECT_EQ(fs::file_size(path("data.dat")), static_cast<std::uintmax_t>(LINES * 100));
+  EXPECT_FALSE(fs::exists(temp));
+  // Abandoned, the temporary goes.
+  {
+    WholeFile dropped(path("data.dat"));
+    dropped.out() << "half";
+  }
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.dat"}));
+}
+
+// The folder of the file being written, for the stand-ins below.
+std::string watched_folder;
+
+// The temporary beside "data.dat" in the watched folder.
+std::string temporary_now() {
+  std::vector<std::string> t;
+  for (const auto& e : fs::directory_iterator(watched_folder))
+    if (e.path().filename().string().starts_with("data.dat.kebo-tmp-")) t.push_back(e.path().string());
+  return t.size() == 1 ? t[0] : std::string();
+}
+
+// Before the owner is given, another user's hand puts a link to another file
+// (a root-owned 0600 "secret") under the temporary's name.
+enum class Swap { Symbolic, Hard };
+Swap swap_kind = Swap::Symbolic;
+int swapping_owner(int fd, uid_t owner, gid_t group) {
+  const std::string temp = temporary_now();
+  if (!temp.empty()) {
+    fs::remove(temp);
+    const std::string secret = (fs::path(watched_folder) / "secret").string();
+    if (swap_kind == Swap::Symbolic)
+      fs::create_symlink(secret, temp);
+    else
+      fs::create_hard_link(secret, temp);
+  }
+  return fchown(fd, owner, group);
+}
+
+TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
+  // The owner and mode are given through the open temporary, so the file the
+  // link leads to keeps its own; the link is never renamed over the file.
+  watched_folder = folder_.path().string();
+  const bool root = geteuid() == 0;
+  struct Case {
+    const char* what;
+    Swap kind;
+    const char* backup;
+    WholeWrite result;
+  };
+  const Case cases[] = {
+      {"a symbolic link, no backup", Swap::Symbolic, "", WholeWrite::NotRenamed},
+      {"a hard link, no backup", Swap::Hard, "", WholeWrite::NotRenamed},
+      {"a symbolic link, with the backup", Swap::Symbolic, "data.BAK", WholeWrite::BackupOnly},
+      {"a hard link, with the backup", Swap::Hard, "data.BAK", WholeWrite::BackupOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove(e.path());
+    std::ofstream(path("secret")) << "secret\n";
+    ASSERT_EQ(chmod(path("secret").c_str(), 0600), 0);
+    std::ofstream(path("data.dat")) << "old\n";
+    ASSERT_EQ(chmod(path("data.dat").c_str(), 0666), 0);
+    if (root) {
+      ASSERT_EQ(chown(path("data.dat").c_str(), 1234, 5678), 0);
+    }
+    struct stat secret_before {};
+    ASSERT_EQ(stat(path("secret").c_str(), &secret_before), 0);
+    swap_kind = c.kind;
+    set_file_calls(FileCalls{swapping_owner, nullptr, nullptr});
+    const WholeWrite got = write_whole_file(
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; },
+        *c.backup != '\0' ? path(c.backup) : std::string());
+    set_file_calls(FileCalls{});
+    EXPECT_EQ(got, c.result);
+    struct stat secret_after {};
+    ASSERT_EQ(stat(path("secret").c_str(), &secret_after), 0);
+    EXPECT_EQ(secret_after.st_uid, secret_before.st_uid);
+    EXPECT_EQ(secret_after.st_gid, secret_before.st_gid);
+    EXPECT_EQ(secret_after.st_mode, secret_before.st_mode);
+    EXPECT_EQ(text_of(path("secret")), "secret\n");
+    // The data file is the old one, a regular file, not a link to "secret".
+    EXPECT_EQ(kind_of(path("data.dat")), 'f');
+    EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    EXPECT_TRUE(leftover_temporaries(path("data.dat")).empty());
+  }
+}
+
+TEST_F(FilesTest, TheOwnerComesBeforeTheModeSoSetIdBitsAreKept) {
+  // A change of owner clears the set-user-id and set-group-id bits of an
+  // executable file (also when it gives the owner it had), so a mode given
+  // before the owner would lose them. As root the old file belongs to
+  // another user; otherwise to the running user.
+  const bool root = geteuid() == 0;
+  const uid_t uid = root ? 1234 : geteuid();
+  const gid_t gid = root ? 5678 : getegid();
+  for (const mode_t mode : {mode_t{04755}, mode_t{02755}, mode_t{06750}, mode_t{01777}}) {
+    SCOPED_TRACE(mode);
+    std::ofstream(path("run.sh")) << "old\n";
+    ASSERT_EQ(chown(path("run.sh").c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(path("run.sh").c_str(), mode), 0);
+    EXPECT_EQ(write_whole_file(path("run.sh"), [](std::ostream& out) { out << "new\n"; }), WholeWrite::Done);
+    struct stat now {};
+    ASSERT_EQ(stat(path("run.sh").c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, mode);
+    EXPECT_EQ(now.st_uid, uid);
+    EXPECT_EQ(now.st_gid, gid);
+  }
+}
+
+// A user who may not give a file another owner: only a change of group
+// alone is allowed (as for a group the user belongs to). The calls are kept.
+std::vector<std::pair<long long, long long>> owner_calls;
+int owner_refused(int fd, uid_t owner, gid_t group) {
+  owner_calls.emplace_back(owner == static_cast<uid_t>(-1) ? -1 : static_cast<long long>(owner),
+                           static_cast<long long>(group));
+  if (owner != static_cast<uid_t>(-1)) {
+    errno = EPERM;
+    return -1;
+  }
+  return fchown(fd, owner, group);
+}
+
+TEST_F(FilesTest, WhereTheOwnerMayNotBeGivenTheGroupStillIs) {
+  // As root the old file is of another group; otherwise of the running
+  // user's, and the calls show the group given alone.
+  const bool root = geteuid() == 0;
+  const gid_t gid = root ? 5678 : getegid();
+  std::ofstream(path("data.dat")) << "old\n";
+  if (root) {
+    ASSERT_EQ(chown(path("data.dat").c_str(), 1234, gid), 0);
+  }
+  ASSERT_EQ(chmod(path("data.dat").c_str(), 0640), 0);
+  struct stat old {};
+  ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
+  owner_calls.clear();
+  set_file_calls(FileCalls{owner_refused, nullptr, nullptr});
+  const WholeWrite got = write_whole_file(
+      path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  set_file_calls(FileCalls{});
+  EXPECT_EQ(got, WholeWrite::Done);
+  EXPECT_EQ(owner_calls,
+            (std::vector<std::pair<long long, long long>>{
+                {static_cast<long long>(old.st_uid), static_cast<long long>(gid)}, {-1, static_cast<long long>(gid)}}));
+  struct stat now {};
+  ASSERT_EQ(stat(path("data.dat").c_str(), &now), 0);
+  EXPECT_EQ(now.st_uid, geteuid());  // the running user's own
+  EXPECT_EQ(now.st_gid, gid);        // the old file's group
+  EXPECT_EQ(now.st_mode & 07777, 0640u);
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+}
+
+// What happened, in order: "flush <inode>" for each flush to disk, "rename
+// <to>" for each rename.
+std::vector<std::string> steps;
+int recording_flush(int fd) {
+  struct stat st {};
+  fstat(fd, &st);
+  steps.push_back("flush " + std::to_string(st.st_ino));
+  return fsync(fd);
+}
+int recording_rename(const char* from, const char* to) {
+  steps.push_back(std::string("rename ") + fs::path(to).filename().string());
+  return std::rename(from, to);
+}
+
+TEST_F(FilesTest, TheNewFileIsOnDiskBeforeItTakesTheName) {
+  for (const bool with_backup : {false, true}) {
+    SCOPED_TRACE(with_backup);
+    std::ofstream(path("data.dat")) << "old\n";
+    steps.clear();
+    set_file_calls(FileCalls{nullptr, recording_flush, nullptr});
+    set_renamer(recording_rename);
+    const WholeWrite got = write_whole_file(
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, with_backup ? path("data.BAK") : "");
+    set_renamer(nullptr);
+    set_file_calls(FileCalls{});
+    ASSERT_EQ(got, WholeWrite::Done);
+    struct stat now {};
+    ASSERT_EQ(stat(path("data.dat").c_str(), &now), 0);
+    const auto at = [&](const std::string& step) {
+      return std::find(steps.begin(), steps.end(), step) - steps.begin();
+    };
+    const auto flushed = at("flush " + std::to_string(now.st_ino));
+    const auto renamed = at("rename data.dat");
+    ASSERT_LT(renamed, static_cast<std::ptrdiff_t>(steps.size()));
+    EXPECT_LT(flushed, renamed);
+  }
+}
+
+int no_hard_links(int, const char*, int, const char*, int) {
+  errno = EXDEV;
+  return -1;
+}
+
+TEST_F(FilesTest, ABackupMadeByCopyKeepsTheOldFilesOwnerGroupAndMode) {
+  // Where no hard link can be made (another device), the backup is a copy:
+  // the old file's bytes, owner, group and mode.
+  const bool root = geteuid() == 0;
+  std::ofstream(path("data.dat")) << "old  \n";
+  std::ofstream(path("data.BAK")) << "older\n";
+  ASSERT_EQ(chmod(path("data.dat").c_str(), 0604), 0);
+  if (root) {
+    ASSERT_EQ(chown(path("data.dat").c_str(), 1234, 5678), 0);
+  }
+  struct stat old {};
+  ASSERT_EQ(stat(path("data.dat").c_str(), &old), 0);
+  set_file_calls(FileCalls{nullptr, nullptr, no_hard_links});
+  const WholeWrite got = write_whole_file(
+      path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  set_file_calls(FileCalls{});
+  EXPECT_EQ(got, WholeWrite::Done);
+  struct stat backup {};
+  ASSERT_EQ(stat(path("data.BAK").c_str(), &backup), 0);
+  EXPECT_NE(backup.st_ino, old.st_ino);  // a copy
+  EXPECT_EQ(backup.st_uid, old.st_uid);
+  EXPECT_EQ(backup.st_gid, old.st_gid);
+  EXPECT_EQ(backup.st_mode & 07777, 0604u);
+  EXPECT_EQ(text_of(path("data.BAK")), "old  \n");
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+}
+
+TEST_F(FilesTest, AFileLinkedToItsOwnBackupKeepsItsEarlierVersion) {
+  // A name that leads by a symbolic link to its own backup name is not
+  // replaced: the earlier version would be left under no name. A backup that
+  // is a hard link to the file, or a symbolic link to it, is replaced by the
+  // old file itself, and the new text takes the name.
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    WholeWrite result;
+    const char* data;    // the text under data.dat afterwards
+    const char* backup;  // under data.BAK
+    char data_kind;      // of data.dat afterwards
+  };
+  const Case cases[] = {
+      {"data.dat -> data.BAK (symbolic)",
+       [&] {
+         std::ofstream(path("data.BAK")) << "old\n";
+         fs::create_symlink("data.BAK", path("data.dat"));
+       },
+       WholeWrite::OwnBackup, "old\n", "old\n", 'l'},
+      {"data.dat -> ./data.BAK (symbolic, through the folder)",
+       [&] {
+         std::ofstream(path("data.BAK")) << "old\n";
+         fs::create_symlink(path("data.BAK"), path("data.dat"));
+       },
+       WholeWrite::OwnBackup, "old\n", "old\n", 'l'},
+      {"data.dat and data.BAK one file (hard link)",
+       [&] {
+         std::ofstream(path("data.dat")) << "old\n";
+         fs::create_hard_link(path("data.dat"), path("data.BAK"));
+       },
+       WholeWrite::Done, "new\n", "old\n", 'f'},
+      {"data.BAK -> data.dat (symbolic)",
+       [&] {
+         std::ofstream(path("data.dat")) << "old\n";
+         fs::create_symlink("data.dat", path("data.BAK"));
+       },
+       WholeWrite::Done, "new\n", "old\n", 'f'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove(e.path());
+    c.make();
+    EXPECT_EQ(write_whole_file(
+                  path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+              c.result);
+    EXPECT_EQ(text_of(path("data.dat")), c.data);
+    EXPECT_EQ(text_of(path("data.BAK")), c.backup);
+    EXPECT_EQ(kind_of(path("data.dat")), c.data_kind);
+    EXPECT_EQ(kind_of(path("data.BAK")), 'f');
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+  }
+}
+
+volatile std::sig_atomic_t quits = 0;
+void count_quit(int) { quits = quits + 1; }
+
+TEST_F(FilesTest, TheQuitHandlingIsPutBackAfterTheShell) {
+  // A program with a quit handler of its own has it again once the shell
+  // has ended.
+  struct sigaction counting {
+  }, before{};
+  counting.sa_handler = count_quit;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGQUIT, &counting, &before), 0);
+  quits = 0;
+  EXPECT_EQ(run_command("true"), 0);
+  struct sigaction after {};
+  sigaction(SIGQUIT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, &count_quit);
+  raise(SIGQUIT);
+  EXPECT_EQ(quits, 1);
+  sigaction(SIGQUIT, &before, nullptr);
 }
 
 // With a stand-in installed no shell runs: the line goes to it, and its

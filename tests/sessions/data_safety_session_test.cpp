@@ -3,9 +3,13 @@
 // and a file cut short says so when it is read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/session.h"
 #include "support/text.h"
@@ -102,30 +106,144 @@ TEST(DataSafety, ASaveWithRoomReplacesTheFileAndKeepsTheOldOneWholeAsTheBackup) 
 }
 
 TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
-  // A killed save leaves its temporary files beside the data file and its
-  // backup: the load names them in one line; they stay for the user to
-  // judge. A name that only looks alike (five characters, another stem) is
-  // not one.
+  // A killed save leaves its temporary files (the name, ".kebo-tmp-" and six
+  // letters or digits) beside the file it was writing: the data file, its
+  // backup, the file a linked data file leads to, the settings file, the
+  // menu files, a result file in the current folder. The load names them in
+  // one line; they stay for the user to judge. A user's own file of a name
+  // that only looks alike ("study.dat.backup", six characters without the
+  // mark, five after it) is not one.
   const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
-  const std::map<std::string, std::string> left = {
-      {"study.dat.Ab12Cd", "$NVAR:  1\n 1  "}, {"study.BAK.x9Y8z7", data}, {"study.dat.Ab12C", "x"}, {"other.dat.Ab12Cd", "x"}};
-  Session s;
-  s.files = left;
-  s.files["study.dat"] = data;
-  s.input = "study.dat\n\nEXIT\n\n";
-  SessionResult r = run_session(s);
-  EXPECT_EQ(r.status, 0);
-  const std::string line =
-      " Files left by a save that did not finish (remove them when not needed): study.dat.Ab12Cd study.BAK.x9Y8z7";
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
-  EXPECT_NE(r.screen.find(line + "\n"), std::string::npos);
-  for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
+  const std::map<std::string, std::string> left = {{"study.dat.kebo-tmp-Ab12Cd", "$NVAR:  1\n 1  "},
+                                                   {"study.BAK.kebo-tmp-x9Y8z7", data},
+                                                   {"study.dat.backup", "x"},
+                                                   {"study.dat.Ab12Cd", "x"},
+                                                   {"study.dat.kebo-tmp-Ab12C", "x"}};
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;  // beside the data and the files above
+    std::map<std::string, std::string> links;  // symbolic links
+    std::string data_name;                     // as typed
+    std::string listed;                        // after the colon
+  };
+  const std::vector<Case> cases = {
+      {"beside the data file and its backup",
+       {},
+       {},
+       "study.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7"},
+      {"beside the settings file and the menus, and a result file's",
+       {{"KEBO.STS.kebo-tmp-Q1w2E3", "x"},
+        {"kebo.mnu", ""},
+        {"kebo.mnu.kebo-tmp-a1a1a1", "x"},
+        {"KEBOMNU.BAK.kebo-tmp-b2b2b2", "x"},
+        {"comb.mnu.kebo-tmp-c3c3c3", "x"},
+        {"RANK.Ind.kebo-tmp-d4d4d4", "1 2\n"}},
+       {},
+       "study.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7 KEBO.STS.kebo-tmp-Q1w2E3 kebo.mnu.kebo-tmp-a1a1a1"
+       " KEBOMNU.BAK.kebo-tmp-b2b2b2 comb.mnu.kebo-tmp-c3c3c3 RANK.Ind.kebo-tmp-d4d4d4"},
+      {"beside the file a linked data file leads to",
+       {{"real/net.dat", data}, {"real/net.dat.kebo-tmp-e5e5e5", "x"}},
+       {{"net.dat", "real/net.dat"}},
+       "net.dat",
+       " study.dat.kebo-tmp-Ab12Cd study.BAK.kebo-tmp-x9Y8z7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = left;
+    s.files["study.dat"] = data;
+    for (const auto& [name, text] : c.files) s.files[name] = text;
+    s.links = c.links;
+    s.input = c.data_name + "\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    std::string listed = c.listed;
+    if (!c.links.empty()) {
+      // The link's own target comes first, with the folder it is in.
+      const std::string folder = std::filesystem::canonical(std::filesystem::temp_directory_path()).string();
+      const std::size_t at = r.screen.find("remove them when not needed): ");
+      ASSERT_NE(at, std::string::npos) << r.screen;
+      const std::size_t end = r.screen.find('\n', at);
+      const std::string shown = r.screen.substr(at + 30, end - at - 30);
+      EXPECT_TRUE(shown.starts_with(folder)) << shown;
+      EXPECT_TRUE(shown.find("/real/net.dat.kebo-tmp-e5e5e5 study.BAK.kebo-tmp-x9Y8z7 study.dat.kebo-tmp-Ab12Cd") !=
+                  std::string::npos)
+          << shown;
+      continue;
+    }
+    const std::string line = " Files left by a save that did not finish (remove them when not needed):" + listed;
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+    EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
+    for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
+  }
 
   // Without them nothing is said.
   Session clean;
   clean.files = {{"study.dat", data}};
-  clean.input = s.input;
+  clean.input = "study.dat\n\nEXIT\n\n";
   EXPECT_EQ(run_session(clean).log().find("Files left"), std::string::npos);
+}
+
+TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
+  // Every writer that keeps a backup, with its file a symbolic link to its
+  // own backup name: replacing it would leave the earlier version under no
+  // name. Nothing is replaced, error 181 names the file, and a line says why;
+  // both names are as they were.
+  auto fixture = [](const std::string& name) {
+    std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream four;
+  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+    std::string link, backup;  // the file (a link to its backup) and the backup
+    std::string typed;
+    bool named;  // a line naming the file follows the error (SAVE's own line names it)
+  };
+  const std::vector<Case> cases = {
+      {"SAVE: D.DAT -> D.BAK", {{"D.BAK", four.str()}}, "D.DAT", "D.BAK", "D.DAT\n\nSAVE\n\nEXIT\n\nn\n", false},
+      {"STRUCTURE S: kebo.mnu -> KEBOMNU.BAK",
+       {{"net.dat", fixture("pstar_net.dat")}, {"KEBOMNU.BAK", fixture("pstar_kebo.mnu")}},
+       "kebo.mnu",
+       "KEBOMNU.BAK",
+       "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\nn\n",
+       true},
+      {"PECK: RANK-Results.Dat -> RANK-Results.BAK",
+       {{"four.dat", four.str()}, {"RANK-Results.BAK", "an earlier run\n"}},
+       "RANK-Results.Dat",
+       "RANK-Results.BAK",
+       "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n",
+       true},
+  };
+  const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = c.files;
+    s.links = {{c.link, c.backup}};
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string why = " Not saved: " + c.link + " is a link to its own backup " + c.backup + "; it is as it was.";
+    const std::string name = c.named ? " " + c.link + "\n" : "";
+    EXPECT_NE(r.screen.find(e181 + "\n" + name + why + "\n"), std::string::npos) << r.screen;
+    const std::vector<std::string> block =
+        c.named ? std::vector<std::string>{e181, " " + c.link, why} : std::vector<std::string>{e181, why};
+    EXPECT_TRUE(has_blocks(r.log(), {block})) << r.log();
+    EXPECT_EQ(r.files[c.backup], c.files.at(c.backup));
+    for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
+  }
 }
 
 TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {

@@ -3,9 +3,11 @@
 // file-size limit, as on a full disk) is error 181 with its name and leaves
 // no cut file behind; a log that can no longer be written is said once and the
 // session goes on; PECK's group results file is replaced only by a run that
-// has records for it, and the replacing run says so.
+// has records for it, and the replacing run says so; a run cut short keeps
+// the records of the networks done under the file's name, and says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -207,6 +209,54 @@ TEST(ResultFiles, PeckGroupResultsAreReplacedOnlyByARunWithRecords) {
     }
     folder = {{"RANK-Results.Dat", r.files["RANK-Results.Dat"]}};
     if (r.files.count("RANK-Results.BAK")) folder["RANK-Results.BAK"] = r.files["RANK-Results.BAK"];
+  }
+}
+
+TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
+  // Two networks of four persons (1: persons 11..14, 2: persons 21..24, the
+  // status codes of RANK), run one at a time with the group results and the
+  // individual scores on; the input ends at network 2's first question. Each
+  // file keeps network 1's records under its name and a line says so; an
+  // earlier group results file becomes the backup, as at a whole run's end.
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream two;
+  two << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (const int g : {1, 2})
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
+  // No groups; one network at a time; all networks; group results on; model
+  // 0 with the individual scores on; network 1: no trial parameters, no
+  // partition, conjugate gradients.
+  const std::string typed = "two.dat\n\nPECK\nRANK\nn\ny\nn\ny\n0\ny\n" + SCORES_ON + "\n\nC\n";
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier);
+    Session s;
+    s.files = {{"two.dat", two.str()}};
+    if (earlier) s.files["RANK-Results.Dat"] = "an earlier run\n";
+    s.input = typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 1);  // ended at a question
+    const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
+    const std::string results = " PECK ended early; RANK-Results.Dat holds the records of network 1.";
+    EXPECT_TRUE(has_blocks(r.log(), {{" Analysis of network number  2"}, {scores, results}})) << r.log();
+    EXPECT_NE(r.screen.find(scores + "\n" + results + "\n Input ended.\n"), std::string::npos) << r.screen;
+    // By hand: one score record per person of network 1 (the network's
+    // number, the person's place and identifier first), and one group record.
+    std::istringstream ind(r.files["RANK.Ind"]);
+    std::vector<std::string> heads;
+    for (std::string line; std::getline(ind, line);) heads.push_back(line.substr(0, 8));
+    EXPECT_EQ(heads, (std::vector<std::string>{" 1 1 11 ", " 1 2 12 ", " 1 3 13 ", " 1 4 14 "}));
+    const std::string group = r.files["RANK-Results.Dat"];
+    EXPECT_EQ(std::count(group.begin(), group.end(), '\n'), 1);
+    EXPECT_TRUE(group.starts_with(" 1 ")) << group;
+    if (earlier) {
+      EXPECT_EQ(r.files["RANK-Results.BAK"], "an earlier run\n");
+    } else {
+      EXPECT_EQ(r.files.count("RANK-Results.BAK"), 0u);
+    }
+    for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
   }
 }
 

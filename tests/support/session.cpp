@@ -63,6 +63,7 @@ SessionResult run_session(const Session& session) {
     fs::create_directories((dir / name).parent_path());  // a name with a folder part places the folder too
     write_file(dir / name, text);
   }
+  for (const auto& [name, to] : session.links) fs::create_symlink(to, dir / name);
 
   std::string exe = KEBO_EXE;  // the kebo that this build made
   // The screen comes through a pipe, so that a limit on the size of the

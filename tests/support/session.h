@@ -22,6 +22,7 @@ struct Session {
   std::string epoch = EPOCH_2009_03_05_1407;  // SOURCE_DATE_EPOCH
   std::map<std::string, std::string> files;   // files placed in the folder first ("dir/x" makes dir too)
   std::vector<std::string> folders{};         // folders made in the folder first
+  std::map<std::string, std::string> links{};  // symbolic links made after the files: name -> what it points at
   // A limit on the size of every file the run writes (RLIMIT_FSIZE, with
   // SIGXFSZ ignored, so that a write past it fails as on a full disk); 0 for
   // none. The screen, read through a pipe, is not limited.

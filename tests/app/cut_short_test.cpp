@@ -1,0 +1,267 @@
+// Commands cut short by an exception while their result files are being
+// written: the records already made keep the file's name, a line on the
+// screen and in the log says which networks, groups or data sets the file
+// holds, and the run goes on at the main menu. The runs are whole runs of
+// the program with typed input, as in the sessions; the exception is the
+// failed allocation that follows a chosen line on the screen. (This test
+// program replaces the global operator new for that; it holds these tests
+// alone.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/main_program.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace {
+// Set by the screen once the chosen line was shown: the next allocation fails, once.
+bool fail_next_allocation = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (fail_next_allocation) {
+    fail_next_allocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A screen that keeps what it is shown and, once what it was shown satisfies
+// `cut_when`, makes the next allocation fail.
+class WatchingScreen : public std::streambuf {
+ public:
+  // (Room for the whole screen is taken at once: the failed allocation is to
+  // come from the command, not from the screen's own text.)
+  explicit WatchingScreen(std::function<bool(const std::string&)> cut_when) : cut_when_(std::move(cut_when)) {
+    text_.reserve(std::size_t{1} << 23);
+  }
+  const std::string& text() const { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      text_ += traits_type::to_char_type(c);
+      check();
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    check();
+    return n;
+  }
+
+ private:
+  void check() {
+    if (armed_ || !cut_when_(text_)) return;
+    armed_ = true;
+    fail_next_allocation = true;
+  }
+  std::function<bool(const std::string&)> cut_when_;
+  std::string text_;
+  bool armed_ = false;
+};
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string text_of(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct CutRun {
+  std::string screen, log;
+};
+
+// Runs the program in a fresh folder holding `files`, with `typed` as the
+// input; the folder stays for checking.
+CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
+                    std::function<bool(const std::string&)> cut_when) {
+  for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  WatchingScreen shown(std::move(cut_when));
+  CutRun run;
+  {
+    std::istringstream in(typed);
+    std::ostream screen(&shown);
+    Console console(in, screen, /*terminal=*/false);
+    ScopedConsole scope(console);
+    EXPECT_EQ(run_program(), 0);
+  }
+  fail_next_allocation = false;
+  set_clock(std::nullopt);
+  run.screen = shown.text();
+  run.log = text_of("KEBO 05-Mar-09--- 2-07 PM.log");
+  return run;
+}
+
+// After `marker`, the text holds `what` at least `count` times.
+std::function<bool(const std::string&)> after(const std::string& marker, const std::string& what, int count) {
+  return [=](const std::string& text) {
+    std::size_t at = text.find(marker);
+    if (at == std::string::npos) return false;
+    int seen = 0;
+    while ((at = text.find(what, at + 1)) != std::string::npos) ++seen;
+    return seen >= count;
+  };
+}
+
+// The line that names the file, then the one that ends the command, on the
+// screen and in the log.
+void expect_cut(const CutRun& r, const std::string& line) {
+  const std::string ended = " Unexpected error in ";
+  for (const std::string* text : {&r.screen, &r.log}) {
+    const std::size_t at = text->find(line + "\n");
+    ASSERT_NE(at, std::string::npos) << *text;
+    EXPECT_EQ(text->find(ended, at), at + line.size() + 1) << *text;
+  }
+}
+
+// The first free-form field of each line.
+std::vector<int> first_fields(const std::string& text) {
+  std::vector<int> v;
+  for (const std::string& line : lines_of(text)) {
+    std::istringstream f(line);
+    int g = 0;
+    if (f >> g) v.push_back(g);
+  }
+  return v;
+}
+
+// Three groups of 6, 7 and 8 persons (pstar_net.dat): FRIEND and SAMESEX.
+const std::string NET = "net.dat";
+
+TEST(AppCutShort, ChainLengthsKeepTheGroupsDescribed) {
+  testing::TempFolder folder("cut-describe");
+  // Cut after group 1's summary line: its record was written before it.
+  const CutRun r = run_with_cut({{NET, fixture("pstar_net.dat")}}, "net.dat\n\nDESCRIBE\nC\n\nFRIEND\nEXIT\n\nn\n",
+                                after("Chain lengths", " For group  1 with", 1));
+  const std::string name = "KEBODESC 05-Mar-09--- 2-07 PM.DAT";
+  expect_cut(r, " DESCRIBE ended early; " + name + " holds the records of group 1.");
+  ASSERT_TRUE(fs::exists(name));
+  // One record: group 1, of 6 persons (by the fixture).
+  const std::vector<std::string> records = lines_of(text_of(name));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].starts_with(" 1 6 ")) << records[0];
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppCutShort, PstarResultsPerGroupKeepTheGroupsFitted) {
+  testing::TempFolder folder("cut-structure");
+  // "Do each group separately?" and "write results to file" on; cut as group 2's analysis begins.
+  const std::string split = "D\n\ny\n\n\n\n\n\n\n\n\n\n\ny\n\n\n\n\n\n\n\n\n";
+  const CutRun r = run_with_cut({{NET, fixture("pstar_net.dat")}, {"kebo.mnu", fixture("pstar_kebo.mnu")}},
+                                "net.dat\n\nSTRUCTUR\n" + split + "M\n\nFRIEND\nSAMESEX\nRT\nEXIT\n\nn\n",
+                                after("STRUCTURE MENU", " Analysis of group #  2", 1));
+  const std::string name = "FRIEND   05-Mar-09--- 2-07 PM.col";
+  expect_cut(r, " STRUCTURE ended early; " + name + " holds the records of group 1.");
+  ASSERT_TRUE(fs::exists(name));
+  // The header (one name a line), then group 1's records only: each begins
+  // with the group's number.
+  const std::vector<std::string> lines = lines_of(text_of(name));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Group   ");
+  int records = 0;
+  for (const std::string& l : lines) {
+    if (!l.starts_with(" ")) continue;
+    ++records;
+    EXPECT_TRUE(l.starts_with(" 1 ")) << l;
+  }
+  EXPECT_GE(records, 1);
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
+  testing::TempFolder folder("cut-peck");
+  // Two networks of four persons (1: persons 11..14, 2: persons 21..24, the
+  // status codes of RANK) in a batch run of model 0 with the group results
+  // and the individual scores on; cut as network 2's analysis begins, after
+  // network 1 was fitted and its tables printed.
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream two;
+  two << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (const int g : {1, 2})
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
+  const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
+  const CutRun r =
+      run_with_cut({{"two.dat", two.str()}}, "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
+                   after("PECK MENU", " Analysis of network number  2", 1));
+  EXPECT_NE(r.screen.find("Tested Model:  Raftery's BIC:"), std::string::npos);  // network 1 was fitted
+  const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
+  const std::string results = " PECK ended early; RANK-Results.Dat holds the records of network 1.";
+  for (const std::string* text : {&r.screen, &r.log})
+    EXPECT_NE(text->find(scores + "\n" + results + "\n Unexpected error in "), std::string::npos) << *text;
+  // By hand: one score record per person of network 1 (its number, the
+  // person's place and identifier first) and one group record.
+  EXPECT_EQ(first_fields(text_of("RANK.Ind")), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
+  testing::TempFolder folder("cut-monte");
+  // One group of four persons with the status codes of RANK; three data sets
+  // of two lines of power, five persons, without fitting.
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream four;
+  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  // Cut as the second data set's progress mark is shown: the first one's record was written.
+  const CutRun r =
+      run_with_cut({{"four.dat", four.str()}},
+                   "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
+                   after("Done with settings.", "|", 2));
+  expect_cut(r, " PECK ended early; MONTE.SAV holds the records of data set 1.");
+  ASSERT_TRUE(fs::exists("MONTE.SAV"));
+  // One record: data set 1, with its eight fields.
+  const std::vector<std::string> records = lines_of(text_of("MONTE.SAV"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(first_fields(records[0]), std::vector<int>{1});
+  std::istringstream fields(records[0]);
+  std::vector<std::string> items;
+  for (std::string item; fields >> item;) items.push_back(item);
+  EXPECT_EQ(items.size(), 8u);
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+}  // namespace
+}  // namespace kebo
