@@ -2,9 +2,10 @@
 // only when it ends (a result file named by the time of day): a mark file
 // beside the name, made with O_EXCL, so that of two runs that choose in one
 // folder at once only one gets the name, and the other chooses again. The
-// mark is removed when the claim is given back (the command has written its
-// file, or ended without it); a run that is killed leaves it, and the name
-// then stays taken.
+// claim holds a lock on its mark for as long as it is held, and the mark is
+// removed when the claim is given back (the command has written its file, or
+// ended without it). A run that is killed leaves its mark but not its lock:
+// such a mark holds no name, and the next claim of that name takes it over.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ class NameClaim {
   // What an attempt to claim a name met.
   enum class Outcome {
     Claimed,  // the mark was made: the name is this claim's
-    Taken,    // a mark of that name exists already: another run has the name
+    Taken,    // a mark of that name is held by another claim (this run's or another's)
     NoMark,   // no mark can be made there (a folder that cannot be written)
   };
 
@@ -38,6 +39,7 @@ class NameClaim {
 
  private:
   std::string mark_;
+  int fd_ = -1;  // the mark, locked while the claim is held
 };
 
 }  // namespace kebo

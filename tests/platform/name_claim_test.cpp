@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "support/temp_folder.h"
@@ -33,6 +37,35 @@ TEST(NameClaim, ANameIsClaimedOnceUntilGivenBack) {
   fs::create_symlink("gone/x", "x.taken");
   EXPECT_EQ(first.claim("x"), NameClaim::Outcome::Taken);
   EXPECT_EQ(first.claim("no/such/folder/x"), NameClaim::Outcome::NoMark);
+}
+
+TEST(NameClaim, AMarkLeftByAKilledRunIsTakenOverAndALiveOneIsNot) {
+  TempFolder folder("claim_left");
+  {
+    // A run killed while it held its claim leaves the mark, unlocked.
+    std::FILE* left = std::fopen("chain1.dat.taken", "w");
+    ASSERT_NE(left, nullptr);
+    std::fclose(left);
+  }
+  NameClaim again, other;
+  EXPECT_EQ(again.claim("chain1.dat"), NameClaim::Outcome::Claimed);
+  EXPECT_TRUE(again.held());
+  // Held now, so no other claim takes it: not in this process, not in another.
+  EXPECT_EQ(other.claim("chain1.dat"), NameClaim::Outcome::Taken);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    NameClaim in_child;
+    _exit(in_child.claim("chain1.dat") == NameClaim::Outcome::Taken ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  again.release();
+  EXPECT_FALSE(fs::exists("chain1.dat.taken"));
+  // A mark that is a folder is no claim's: the name stays taken.
+  fs::create_directory("d.taken");
+  EXPECT_EQ(other.claim("d"), NameClaim::Outcome::Taken);
 }
 
 }  // namespace
