@@ -290,23 +290,25 @@ void fit_from_keep_better(const SpaceProblem& P, SpaceState& S, const std::vecto
   }
 }
 
-std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR) {
+std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, Diagonal DIAGONAL) {
   const SpaceNetwork& pc = P.net;
   SpaceParams prm = params_of(P, X);
   const double alpha_factor = std::pow(FACTOR, 1.0 / prm.P);
   for (int i = 1; i <= pc.N; ++i) {
     for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(1, d) + FACTOR * (prm.b(i, d) - prm.b(1, d));
     prm.alpha(i) *= alpha_factor;
+    // The diagonal cells keep their probabilities: their distance term does not grow.
+    if (!pc.BFIXFLG && DIAGONAL == Diagonal::MATCHED) prm.delta(i) /= alpha_factor;
   }
   return moving_of(P, prm);
 }
 
-StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X) {
+StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X, Diagonal DIAGONAL) {
   StretchPath path;
   if (P.net.N < 2) return path;
   for (int k = -STRETCH_IN; k <= STRETCH_OUT; ++k) {
     if (k == 0) continue;
-    std::vector<double> y = stretched(P, X, std::ldexp(1.0, k));
+    std::vector<double> y = stretched(P, X, std::ldexp(1.0, k), DIAGONAL);
     const double fy = P.value(y.data());
     if (!std::isfinite(fy)) continue;
     if (k >= 1 && k <= STRETCH_NEAR && fy < path.near_value) {

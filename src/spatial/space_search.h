@@ -198,11 +198,19 @@ inline constexpr int STRETCH_OUT = 30;
 inline constexpr double STRETCH_LIMIT_TOL = 1.0E-6;
 inline constexpr int STRETCH_NEAR = 3;
 
+// What a stretch does with the diagonal factor, where it is fitted: divided
+// by the alphas' factor (MATCHED: the diagonal cells, whose distance term does
+// not grow, keep their probabilities, so the path follows the model's own
+// outward direction; the test of a minimum judges by it), or left as it is
+// (KEPT: the stages that look for lower valleys).
+enum class Diagonal { KEPT, MATCHED };
+
 // The end X stretched by FACTOR: every horizontal coordinate moved away from
 // person 1's by FACTOR times its distance, each alpha times FACTOR^(1/p) (far
 // out the distance term grows as the distance to the power 1/p, so the rows'
-// probabilities stay near where they were).
-std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR);
+// probabilities stay near where they were), the diagonal factor as DIAGONAL
+// says.
+std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, Diagonal DIAGONAL);
 
 // The path of X stretched by 2^k, 0 left out (values that are not finite
 // left out too): its lowest value and where it lies, the value at its far
@@ -215,7 +223,7 @@ struct StretchPath {
   double near_value = std::numeric_limits<double>::infinity();  // the lowest of the stretches by 2 to 2^STRETCH_NEAR
   std::vector<double> near_at;                                  // and where it lies
 };
-StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X);
+StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X, Diagonal DIAGONAL);
 
 }  // namespace strategy
 }  // namespace kebo

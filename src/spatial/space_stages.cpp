@@ -473,7 +473,7 @@ constexpr std::array<double, 4> STRETCH_FACTORS = {1.0, 2.0, 4.0, 8.0};
 bool strategy::stretch_steps(const SpaceProblem& P, SpaceState& S) {
   const double first = S.value;
   for (int step = 0; step < STRETCH_STEPS; ++step) {
-    StretchPath path = stretch_path(P, S.X);
+    StretchPath path = stretch_path(P, S.X, Diagonal::KEPT);
     if (path.inside && path.lowest < S.value - VALLEY_GAIN) {
       S.X = std::move(path.at);
       S.value = path.lowest;
@@ -493,7 +493,7 @@ bool strategy::stretches(const SpaceProblem& P, SpaceState& S, int ROUNDS) {
   if (pc.N < 2) return false;
   const double first = S.value;
   for (double factor : STRETCH_FACTORS) {
-    std::vector<double> x = stretched(P, S.X, factor);
+    std::vector<double> x = stretched(P, S.X, factor, Diagonal::KEPT);
     SpaceState y{x, P.value(x.data()), 0};
     if (!std::isfinite(y.value)) continue;
     descend(P, y, DESCENT_RUNS);

@@ -17,6 +17,10 @@ namespace {
 // gains more than SPACE_BFGS_GAIN, the fit goes on from the run's end, in at
 // most FINAL_ROUNDS rounds.
 constexpr int FINAL_ROUNDS = 10;
+// The closing rounds: while a descent of the test of a minimum gains more
+// than SPACE_BFGS_GAIN, the fit goes on from its end, in at most
+// CLOSING_ROUNDS rounds.
+constexpr int CLOSING_ROUNDS = 10;
 // The first road's extra starts and simplex rounds take FIRST_ROAD_RUNS BFGS
 // runs each, and its runs stop where the analytic gradient's largest entry
 // is within the bound; it takes FIRST_ROAD_POLISH_ROUNDS simplex rounds at
@@ -38,6 +42,8 @@ struct Fit {
   bool first_handed = false, first_from_null = false, first_polished = false;
   Runners runners;
   SpaceFitReport r;   // the flags of the stages
+  double bfgs_gain = 0.0;  // what the last BFGS run to optim's rule from the end gained
+  bool judged = false;     // r.verdict is the test of a minimum at the end s
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -150,8 +156,8 @@ void final_rounds(Fit& f) {
     std::vector<double> y = f.s.X;
     const BfgsOutcome out = variable_metric(y, f.P.value, f.P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
     f.s.iterations += out.iterations;
-    f.r.verdict.bfgs_gain = f.s.value - out.value;
-    if (!(f.r.verdict.bfgs_gain > SPACE_BFGS_GAIN)) break;
+    f.bfgs_gain = f.s.value - out.value;
+    if (!(f.bfgs_gain > SPACE_BFGS_GAIN)) break;
     f.s.X = y;
     f.s.value = out.value;
     f.r.went_on = true;
@@ -188,6 +194,27 @@ void stretch(Fit& f) {
   }
 }
 
+// The closing rounds: the test of a minimum at the end; while one of its
+// descents (BFGS to a tight rule, the downhill simplex, single persons moved
+// outward, near pairs merged, the whole end stretched) gains more than
+// SPACE_BFGS_GAIN, the fit goes
+// on from the lowest of their ends by BFGS and the last rounds, and the test
+// is made again.
+void closing_rounds(Fit& f) {
+  for (int round = 1; round <= CLOSING_ROUNDS; ++round) {
+    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain);
+    f.judged = true;
+    const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
+    if (lower == nullptr) return;
+    f.s.X = lower->at;
+    f.s.value = lower->value;
+    f.r.closed = true;
+    f.judged = false;
+    descend(f.P, f.s, DESCENT_RUNS);
+    final_rounds(f);
+  }
+}
+
 // The stages in their order.
 struct Stage {
   const char* what;
@@ -207,6 +234,7 @@ constexpr Stage STAGES[] = {
     {"kicks of basin hopping", kick},
     {"the last rounds again where the valleys gained", rounds_after_valleys},
     {"stretches, steps along the stretch path, the last rounds again", stretch},
+    {"the test of a minimum, going on from its descents while they gain", closing_rounds},
 };
 
 }  // namespace
@@ -219,9 +247,10 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   r.end = std::move(f.s.X);
   r.value = f.s.value;
   r.iterations = f.s.iterations;
-  r.verdict = test_of_minimum(P, r.end, r.value, r.verdict.bfgs_gain);
+  if (!f.judged) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
   r.converged = r.verdict.converged;
-  r.drifting = r.verdict.drifting || (!r.converged && r.went_on && spread_of(P, r.end) > f.spread_before);
+  r.drifting = r.verdict.drifting ||
+               (!r.converged && (r.went_on || r.closed) && spread_of(P, r.end) > f.spread_before);
   return r;
 }
 
