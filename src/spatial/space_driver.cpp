@@ -189,6 +189,10 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
       {r.went_on,
        "A variable-metric (BFGS) run from the end still lowered the value by more than 0.001; the fit went on from "
        "there."},
+      {r.closed,
+       "Descents from the end that do not stop where the valley is flat (BFGS to a tight rule, the downhill simplex, "
+       "single persons moved outward, near pairs merged, the whole end stretched) lowered the value by more than "
+       "0.001; the fit went on from there."},
   };
   for (const auto& [did, line] : stages) {
     if (did) c.log(free_form(line));

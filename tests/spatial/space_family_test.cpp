@@ -1,9 +1,9 @@
-// Dichotomous spatial fits on seven families of generated networks of 5 to 45
-// persons, each fitted as a batch run fits it (conjugate gradients, then both
-// roads of the strategy and the steps and BFGS runs at the end): the final
-// value is within 0.5 of the best of R's optim over 25 starts (family A) or
-// 20 (families B to G), never above the null model, and each fit ends
-// either converged or said to have ended short.
+// Dichotomous spatial fits on eight families of generated networks of 5 to 45
+// persons, each fitted as a batch run fits it (conjugate gradients, then the
+// stages of the strategy and the test of a minimum): the final value is
+// within 0.5 of the best of R's optim over 25 starts (family A) or 20
+// (families B to H), never above the null model, and each fit ends either
+// converged or said to have ended short.
 // Families A, B and C are drawn from the model itself (items 14 and 15, one
 // and two dimensions, p fixed at 2 and free, a few cells missing):
 // tests/sessions/reference/spatial_dichotomous_family.R writes their data files
@@ -24,7 +24,12 @@
 // stretch path were written; its fits were first looked at once the path's
 // part in the test of a minimum was in place, and run again after the last
 // change (the outward steps where the path falls on, which family A's 30
-// persons prompted).
+// persons prompted). Family H (H, famh*.dat) draws shapes of its own (ring
+// lattices, near-bipartite networks, ties only upward in a ranking,
+// small-world rings, nested cliques, half the cells missing, three ties in
+// all); it was drawn and run only after the test of a minimum went on by its
+// descents (tight BFGS, the simplex, single persons moved outward, pairs
+// merged) and judged by the stretch with the diagonal factor to match.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -49,7 +54,7 @@ struct FamilyCase {
   const char* file;  // tests/sessions/data/<file>.dat
   int group, N, item, ndim;
   bool fixp;
-  double optim;  // optim's best -log-likelihood over 25 (family A) or 20 (families B, C, D) starts
+  double optim;  // optim's best -log-likelihood over 25 (family A) or 20 (families B to H) starts
   double null;   // the null model's -log-likelihood (one tie probability for every scored pair)
   // Whether the fit reaches optim's best within 0.5 (see the list of cases).
   bool reached = true;
@@ -144,8 +149,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D, E and F (cases 1 to 12 of each). All 72 end within
-// 0.5 of optim's best, 71 below it. The two networks of two clusters in one dimension with p 2
+// Rscript spatial_dichotomous_shapes.R D, E, F, G and H (cases 1 to 12 of each). All 96 end
+// within 0.5 of optim's best, 94 below it (B's 30 persons 0.33 above, H03's ranking 0.31 above). The two networks of two clusters in one dimension with p 2
 // of D and E (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons
 // of the first cluster (person 1 among them) left out of it with large alphas, the whole end
 // at too small a scale; they now end 9.36 and 2.88 below it. At such far-out ends, and at four
@@ -238,7 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"G09_N32_item14_1dim_p2_clusters", "famg09", 1, 32, 14, 1, true, 224.6883, 655.96109, true, 2.0, true},
                       FamilyCase{"G10_N22_item15_1dim_pfree_chain", "famg10", 1, 22, 15, 1, false, 67.5248, 148.47230, true, 2.0, true},
                       FamilyCase{"G11_N7_item14_3dims_p1_star", "famg11", 1, 7, 14, 3, true, 1.8912, 22.77700, true, 1.0, true},
-                      FamilyCase{"G12_N26_item15_2dims_p2_missing", "famg12", 1, 26, 15, 2, true, 204.0135, 289.66719, true, 2.0, true}),
+                      FamilyCase{"G12_N26_item15_2dims_p2_missing", "famg12", 1, 26, 15, 2, true, 204.0135, 289.66719, true, 2.0, true},
+                      FamilyCase{"H01_N12_item15_1dim_p15_ring", "famh01", 1, 12, 15, 1, true, 50.8864, 82.51387, true, 1.5, true},
+                      FamilyCase{"H02_N16_item14_2dims_p2_bipartite", "famh02", 1, 16, 14, 2, true, 124.5503, 161.37585, true, 2.0, true},
+                      FamilyCase{"H03_N14_item14_1dim_p1_ranking", "famh03", 1, 14, 14, 1, true, 27.4373, 112.35277, true, 1.0, true},
+                      FamilyCase{"H04_N24_item15_1dim_p08_smallworld", "famh04", 1, 24, 15, 1, true, 207.9209, 294.68882, true, 0.8, true},
+                      FamilyCase{"H05_N20_item15_3dims_pfree_nested", "famh05", 1, 20, 15, 3, false, 161.4415, 237.47038, true, 2.0, true},
+                      FamilyCase{"H06_N18_item14_2dims_p2_halfmissing", "famh06", 1, 18, 14, 2, true, 41.2311, 101.02565, true, 2.0, true},
+                      FamilyCase{"H07_N9_item15_1dim_p2_threeties", "famh07", 1, 9, 15, 1, true, 1.9290, 12.38442, true, 2.0, true},
+                      FamilyCase{"H08_N20_item14_2dims_pfree_ring_diagonal", "famh08", 1, 20, 14, 2, false, 91.1637, 197.97083, true, 2.0, false},
+                      FamilyCase{"H09_N10_item15_1dim_p1_bipartite_diagonal", "famh09", 1, 10, 15, 1, true, 49.7065, 59.53428, true, 1.0, false},
+                      FamilyCase{"H10_N25_item14_1dim_p2_ranking", "famh10", 1, 25, 14, 1, true, 135.0960, 373.17001, true, 2.0, true},
+                      FamilyCase{"H11_N30_item15_2dims_p1_smallworld", "famh11", 1, 30, 15, 2, true, 278.7175, 418.17187, true, 1.0, true},
+                      FamilyCase{"H12_N15_item14_1dim_p15_nested", "famh12", 1, 15, 14, 1, true, 67.3560, 129.58043, true, 1.5, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

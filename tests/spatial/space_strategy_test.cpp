@@ -298,14 +298,14 @@ TEST(SpaceStrategy, EdgeStepsSetAPersonOntoANearCoordinate) {
         g[1] = 0.02 * (x[0] + x[1]) - cusp;
         g[2] = g[3] = g[4] = 0.0;
       });
-  std::vector<double> x = {0.3, 0.301, 1.0, 1.0, 1.0};
-  double fx = P.value(x.data());
-  const double before = fx;
-  int iterations = 0;
-  EXPECT_TRUE(edge_steps(P, x, fx, iterations, 10));
-  EXPECT_EQ(x[0], x[1]);
-  EXPECT_LT(fx, before - 0.03);
-  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
+  SpaceState s;
+  s.X = {0.3, 0.301, 1.0, 1.0, 1.0};
+  s.value = P.value(s.X.data());
+  const double before = s.value;
+  EXPECT_TRUE(edge_steps(P, s, 10));
+  EXPECT_EQ(s.X[0], s.X[1]);
+  EXPECT_LT(s.value, before - 0.03);
+  EXPECT_DOUBLE_EQ(s.value, P.value(s.X.data()));
 }
 
 
@@ -344,13 +344,12 @@ TEST(SpaceStrategy, PersonMovesCarryPersonOneIntoItsCluster) {
   std::vector<double> packed(static_cast<std::size_t>(P.nfree)), x(static_cast<std::size_t>(P.n));
   fold_params(P.layout, prm, packed.data());
   P.reduce(packed.data(), x.data());
-  double fx = P.value(x.data());
-  const double before = fx;
-  int iterations = 0;
-  EXPECT_TRUE(person_moves(P, x, fx, iterations, 3, /*PERSON_ONE=*/true));
-  EXPECT_LT(fx, before);
-  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
-  P.expand(x.data(), packed.data());
+  SpaceState s{x, P.value(x.data()), 0};
+  const double before = s.value;
+  EXPECT_TRUE(person_moves(P, s, 3, /*PERSON_ONE=*/true));
+  EXPECT_LT(s.value, before);
+  EXPECT_DOUBLE_EQ(s.value, P.value(s.X.data()));
+  P.expand(s.X.data(), packed.data());
   SpaceParams end = P.base;
   unfold_params(P.layout, end, packed.data());
   EXPECT_EQ(end.b(1, 1), 1.0);
@@ -393,14 +392,12 @@ TEST(SpaceStrategy, GroupMovesLayAFoldedChainStraight) {
   std::vector<double> y = folded;
   const BfgsOutcome plain = variable_metric(y, P.value, P.gradient, SPACE_BFGS_RELTOL, SPACE_BFGS_MAXIT);
   EXPECT_GT(plain.value, -0.006);
-  std::vector<double> x = folded;
-  double fx = P.value(x.data());
-  int iterations = 0;
-  EXPECT_TRUE(group_moves(P, x, fx, iterations, 10));
-  EXPECT_NEAR(fx, -0.205, 1e-6);
-  EXPECT_DOUBLE_EQ(fx, P.value(x.data()));
-  EXPECT_NEAR(std::fabs(x[1] - x[0]), 1.05, 1e-3);
-  EXPECT_NEAR(std::fabs(x[1] - 1.0), 2.1, 1e-3);
+  SpaceState s{folded, P.value(folded.data()), 0};
+  EXPECT_TRUE(group_moves(P, s, 10));
+  EXPECT_NEAR(s.value, -0.205, 1e-6);
+  EXPECT_DOUBLE_EQ(s.value, P.value(s.X.data()));
+  EXPECT_NEAR(std::fabs(s.X[1] - s.X[0]), 1.05, 1e-3);
+  EXPECT_NEAR(std::fabs(s.X[1] - 1.0), 2.1, 1e-3);
 }
 
 }  // namespace

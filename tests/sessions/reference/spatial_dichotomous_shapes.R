@@ -1,11 +1,14 @@
-# Reference values for families D to G of tests/spatial/space_family_test.cpp
+# Reference values for families D to H of tests/spatial/space_family_test.cpp
 # (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
 # in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
 # very sparse with isolates, very dense, many cells missing, mutual pairs),
 # items 14 and 15, 1 to 3 dimensions, p fixed at 0.8, 1 or 2, or free. The
 # later families pair the shapes with other sizes, items, dimensions and
-# powers, and draw with other seeds. The networks are written into
+# powers, and draw with other seeds; family H draws shapes of its own (ring
+# lattices, near-bipartite networks, ties only upward in a ranking,
+# small-world rings, nested cliques, half the cells missing, three ties in
+# all). The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -13,7 +16,7 @@
 # one from the null model), BFGS then Nelder-Mead then BFGS, with the
 # analytic gradient below; the best end is kept. Also the null model (one tie
 # probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F, G) for a whole
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F, G, H) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -21,7 +24,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G"))
+stopifnot(family %in% c("D", "E", "F", "G", "H"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "clusters", "chain")
@@ -48,6 +51,14 @@ cases <- if (family == "D") data.frame(
   ndim  = c(1, 2, 1, 2, 2, 1, 1, 1, 1, 1, 2, 1),
   p     = c(2, NA, 2, 1, 2, 2, 0.8, NA, 2, 1, 2, 2),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE) else if (family == "H") data.frame(
+  shape = c("ring", "bipartite", "ranking", "smallworld", "nested", "halfmissing",
+            "threeties", "ring", "bipartite", "ranking", "smallworld", "nested"),
+  N     = c(12, 16, 14, 24, 20, 18, 9, 20, 10, 25, 30, 15),
+  item  = c(15, 14, 14, 15, 15, 14, 15, 14, 15, 14, 15, 14),
+  ndim  = c(1, 2, 1, 1, 3, 2, 1, 2, 1, 1, 2, 1),
+  p     = c(1.5, 2, 1, 0.8, NA, 2, 2, NA, 1, 2, 1, 1.5),
+  diag  = c(FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, TRUE, FALSE, FALSE, FALSE),
   stringsAsFactors = FALSE) else data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "chain", "star", "missing"),
@@ -59,8 +70,8 @@ cases <- if (family == "D") data.frame(
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -198,10 +209,29 @@ draw <- function(k) {
   } else if (cs$shape == "mutual") {
     pair <- (seq_len(N) + 1) %/% 2
     P <- ifelse(outer(pair, pair, "=="), 0.95, 0.05)
+  } else if (cs$shape %in% c("ring", "smallworld")) {
+    gap <- abs(outer(seq_len(N), seq_len(N), "-"))
+    gap <- pmin(gap, N - gap)
+    P <- ifelse(gap >= 1 & gap <= 2, 0.9, if (cs$shape == "ring") 0.02 else 0.08)
+  } else if (cs$shape == "bipartite") {
+    side <- seq_len(N) <= N / 2
+    P <- ifelse(outer(side, side, "!="), 0.7, 0.05)
+  } else if (cs$shape == "ranking") {
+    P <- ifelse(outer(seq_len(N), seq_len(N), ">"), 0.6, 0)
+  } else if (cs$shape == "nested") {
+    level <- pmin(3, (seq_len(N) - 1) %/% ceiling(N / 4) + 1)
+    P <- c(0.95, 0.6, 0.2)[pmax(outer(level, level, pmax), 1)]
+    P <- matrix(P, N, N)
+  } else if (cs$shape == "halfmissing") {
+    x <- runif(N)
+    P <- 0.8 * exp(-3 * abs(outer(x, x, "-")))
+  } else if (cs$shape == "threeties") {
+    P[] <- 0
   }
   M <- matrix(as.integer(runif(N * N) < P), N, N)
+  if (cs$shape == "threeties") M[cbind(c(1, 2, 5), c(2, 3, 7))] <- 1L
   if (!cs$diag) diag(M) <- 0
-  share <- if (cs$shape == "missing") 0.35 else 0.02
+  share <- if (cs$shape == "missing") 0.35 else if (cs$shape == "halfmissing") 0.5 else 0.02
   miss <- which(row(M) != col(M) & runif(N * N) < share)
   M[miss] <- -99L
   M

@@ -1,0 +1,272 @@
+#include "spatial/space_minimum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "spatial/space_bfgs.h"
+#include "spatial/space_drift.h"
+#include "spatial/space_likelihood.h"
+
+namespace kebo {
+
+using namespace strategy;
+
+namespace {
+
+// BFGS to a tight rule: RELTOL 1e-12 (optim's is 1e-8), at most
+// TIGHT_MAXIT iterations.
+constexpr double TIGHT_RELTOL = 1.0E-12;
+constexpr int TIGHT_MAXIT = 200;
+// The downhill simplex as R's optim(method = "Nelder-Mead") runs it: each
+// vertex of the starting simplex moves one parameter by SIMPLEX_SIZE times
+// the largest |x| (1 where all are 0), the relative rule SIMPLEX_RELTOL, at
+// most SIMPLEX_EVALUATIONS evaluations.
+constexpr double SIMPLEX_SIZE = 0.1;
+constexpr double SIMPLEX_RELTOL = 1.0E-8;
+constexpr int SIMPLEX_EVALUATIONS = 500;
+// One person moved outward along one axis: its distance from the others'
+// mean on that axis times 2^k, k = 1..OUTWARD_STEPS (a vertical difference
+// stays within OVERFLOW_GUARD: beyond it the likelihood's guard acts), its
+// alpha times the ratio that keeps its row's tie probabilities adding up as
+// before. The path's far end is judged its lowest where it lies within
+// STRETCH_LIMIT_TOL of it; where the path falls on to its far end, the fit
+// goes on from the lowest of the first OUTWARD_NEAR steps.
+constexpr int OUTWARD_STEPS = 30;
+constexpr int OUTWARD_NEAR = 3;
+constexpr double OUTWARD_GUARD = 70.0;
+// Pairs of persons whose horizontal coordinates all lie within MERGE_GAP
+// (relative to max(1, |b|)) of each other, the MERGE_MOST nearest: each
+// person put at the other's place, or both half-way.
+constexpr double MERGE_GAP = 1.0E-2;
+constexpr std::size_t MERGE_MOST = 40;
+
+// The end reached from (X, VALUE) at Y of value FY, where it is lower and finite.
+SpaceDescentEnd reached(double VALUE, std::vector<double> Y, double FY) {
+  SpaceDescentEnd e;
+  e.value = VALUE;
+  if (std::isfinite(FY) && FY < VALUE) {
+    e.gain = VALUE - FY;
+    e.value = FY;
+    e.at = std::move(Y);
+  }
+  return e;
+}
+
+SpaceDescentEnd tight_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  std::vector<double> y = X;
+  const BfgsOutcome out = variable_metric(y, P.value, P.gradient, TIGHT_RELTOL, TIGHT_MAXIT);
+  return reached(VALUE, std::move(y), out.value);
+}
+
+SpaceDescentEnd optim_simplex(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  if (X.empty()) return reached(VALUE, {}, VALUE);
+  double size = 0.0;
+  for (double x : X) size = std::max(size, std::fabs(x));
+  if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+  const std::vector<double> steps(X.size(), SIMPLEX_SIZE * size);
+  const SimplexObjective funk = [&P](const double* x, int, int) { return P.value(x); };
+  auto [end, value] = simplex_from(funk, X, steps, SIMPLEX_RELTOL, SIMPLEX_EVALUATIONS);
+  return reached(VALUE, std::move(end), value);
+}
+
+// The sum of row I's tie probabilities over the expansiveness (its scored cells).
+double row_scale(const SpaceNetwork& net, const SpaceParams& prm, int I) {
+  double sum = 0.0;
+  for (int j = 1; j <= net.N; ++j)
+    if (net.scored(I, j)) sum += pair_scale(net, prm, I, j);
+  return sum;
+}
+
+// The single-person outward paths from X: the lowest value any reaches
+// below VALUE (its gain), whether that path falls on to its far end, and the
+// end the fit goes on from (the lowest point where it lies inside its path,
+// else the lowest of the path's first steps).
+struct OutwardPaths {
+  double gain = 0.0;
+  bool outward = false;
+  SpaceDescentEnd end;
+};
+
+OutwardPaths person_paths(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  const SpaceNetwork& net = P.net;
+  const int N = net.N;
+  OutwardPaths out;
+  out.end.value = VALUE;
+  if (N < 2) return out;
+  const SpaceParams prm = params_of(P, X);
+  const bool own_alpha = !net.INDBFLG;
+  double best_delta = 0.0;  // the lowest change of the value at a point the fit may go on from
+  SpaceParams best_at;
+  for (int i = 1; i <= N; ++i) {
+    const double here = person_terms(net, prm, i);
+    const double old_scale = row_scale(net, prm, i);
+    for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+      auto coord = [d](const SpaceParams& q, int j) { return d == 0 ? q.a(j) : q.b(j, d); };
+      double centre = 0.0;
+      for (int j = 1; j <= N; ++j)
+        if (j != i) centre += coord(prm, j);
+      centre /= N - 1;
+      const double off = coord(prm, i) - centre;
+      double r = std::fabs(off);
+      if (!(r > 0.0)) r = axis_range(net, prm, d) > 0.0 ? axis_range(net, prm, d) : 1.0;
+      if (!std::isfinite(r)) continue;
+      const double sign = off < 0.0 ? -1.0 : 1.0;
+      double lowest = std::numeric_limits<double>::infinity(), far = lowest, near = lowest;
+      SpaceParams lowest_at, near_at;
+      for (int k = 1; k <= OUTWARD_STEPS; ++k) {
+        SpaceParams trial = prm;
+        const double place = centre + sign * std::ldexp(r, k);
+        if (d == 0) {
+          bool guarded = false;
+          for (int j = 1; j <= N; ++j)
+            if (j != i && std::fabs(place - prm.a(j)) > OUTWARD_GUARD) guarded = true;
+          if (guarded) break;
+          trial.a(i) = place;
+        } else {
+          trial.b(i, d) = place;
+        }
+        if (own_alpha && prm.alpha(i) > 0.0) {
+          const double new_scale = row_scale(net, trial, i);
+          if (new_scale > 0.0 && old_scale > 0.0) trial.alpha(i) = prm.alpha(i) * (old_scale / new_scale);
+        }
+        const double change = person_terms(net, trial, i) - here;
+        if (!std::isfinite(change)) continue;
+        far = change;
+        if (change < lowest) {
+          lowest = change;
+          lowest_at = trial;
+        }
+        if (k <= OUTWARD_NEAR && change < near) {
+          near = change;
+          near_at = trial;
+        }
+      }
+      if (!(lowest < 0.0)) continue;
+      out.gain = std::max(out.gain, -lowest);
+      const bool inside = !(far <= lowest + STRETCH_LIMIT_TOL);
+      if (!inside && -lowest > SPACE_BFGS_GAIN) out.outward = true;
+      const double go = inside ? lowest : near;
+      if (go < best_delta) {
+        best_delta = go;
+        best_at = inside ? lowest_at : near_at;
+      }
+    }
+  }
+  if (best_delta < 0.0) {
+    std::vector<double> y = anchored(P, best_at);
+    const double fy = P.value(y.data());
+    out.end = reached(VALUE, std::move(y), fy);
+  }
+  return out;
+}
+
+SpaceDescentEnd pair_merges(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  const SpaceNetwork& net = P.net;
+  const int N = net.N;
+  const SpaceParams prm = params_of(P, X);
+  std::vector<std::tuple<double, int, int>> pairs;
+  for (int i = 1; i <= N; ++i) {
+    for (int j = i + 1; j <= N; ++j) {
+      double gap = 0.0, size = 1.0;
+      for (int d = 1; d <= net.NDIM; ++d) {
+        gap = std::max(gap, std::fabs(prm.b(i, d) - prm.b(j, d)));
+        size = std::max({size, std::fabs(prm.b(i, d)), std::fabs(prm.b(j, d))});
+      }
+      if (gap > 0.0 && gap <= MERGE_GAP * size) pairs.emplace_back(gap / size, i, j);
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& l, const auto& r) { return std::get<0>(l) < std::get<0>(r); });
+  if (pairs.size() > MERGE_MOST) pairs.resize(MERGE_MOST);
+  SpaceDescentEnd best = reached(VALUE, {}, VALUE);
+  // Each pair's lowering merge, applied all together at the end.
+  SpaceParams all = prm;
+  std::vector<bool> merged(static_cast<std::size_t>(N + 1), false);
+  bool any = false;
+  for (const auto& [gap, i, j] : pairs) {
+    double pair_best = VALUE;
+    SpaceParams pair_at;
+    for (int shape = 0; shape < 3; ++shape) {
+      SpaceParams trial = prm;
+      for (int d = 1; d <= net.NDIM; ++d) {
+        const double mid = 0.5 * (prm.b(i, d) + prm.b(j, d));
+        if (shape == 0) trial.b(i, d) = prm.b(j, d);
+        if (shape == 1) trial.b(j, d) = prm.b(i, d);
+        if (shape == 2) trial.b(i, d) = trial.b(j, d) = mid;
+      }
+      std::vector<double> y = anchored(P, trial);
+      const double fy = P.value(y.data());
+      if (std::isfinite(fy) && fy < pair_best) {
+        pair_best = fy;
+        pair_at = trial;
+      }
+      if (std::isfinite(fy) && fy < best.value) best = reached(VALUE, std::move(y), fy);
+    }
+    const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+    if (pair_best < VALUE && !merged[ui] && !merged[uj]) {
+      for (int d = 1; d <= net.NDIM; ++d) {
+        all.b(i, d) = pair_at.b(i, d);
+        all.b(j, d) = pair_at.b(j, d);
+      }
+      merged[ui] = merged[uj] = true;
+      any = true;
+    }
+  }
+  if (any) {
+    std::vector<double> y = anchored(P, all);
+    const double fy = P.value(y.data());
+    if (std::isfinite(fy) && fy < best.value) best = reached(VALUE, std::move(y), fy);
+  }
+  return best;
+}
+
+}  // namespace
+
+double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
+
+SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN) {
+  SpaceVerdict v;
+  v.bfgs_gain = BFGS_GAIN;
+  v.slope = descent_slope(P, X.data());
+  StretchPath path = stretch_path(P, X, Diagonal::MATCHED);
+  v.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, VALUE - path.lowest) : 0.0;
+  // The value falls on along the stretch path to a limit below the end: the
+  // persons drift ever further out along it.
+  v.outward = !path.inside && v.stretch_gain > SPACE_BFGS_GAIN;
+  v.descents[static_cast<int>(SpaceDescent::TIGHT_BFGS)] = tight_bfgs(P, X, VALUE);
+  v.descents[static_cast<int>(SpaceDescent::NELDER_MEAD)] = optim_simplex(P, X, VALUE);
+  OutwardPaths paths = person_paths(P, X, VALUE);
+  v.person_gain = paths.gain;
+  v.person_outward = paths.outward;
+  v.descents[static_cast<int>(SpaceDescent::PERSON_OUTWARD)] = std::move(paths.end);
+  v.descents[static_cast<int>(SpaceDescent::PAIR_MERGE)] = pair_merges(P, X, VALUE);
+  // Along the stretch path: its lowest point where it lies inside the path,
+  // else the lowest of its first outward steps.
+  if (path.inside) {
+    v.descents[static_cast<int>(SpaceDescent::STRETCH_PATH)] = reached(VALUE, std::move(path.at), path.lowest);
+  } else {
+    v.descents[static_cast<int>(SpaceDescent::STRETCH_PATH)] = reached(VALUE, std::move(path.near_at), path.near_value);
+  }
+  bool descends = v.person_gain > SPACE_BFGS_GAIN;
+  double lowest = VALUE - SPACE_BFGS_GAIN;
+  for (int k = 0; k < SPACE_DESCENTS; ++k) {
+    const SpaceDescentEnd& e = v.descents[k];
+    if (e.gain > SPACE_BFGS_GAIN) descends = true;
+    if (!e.at.empty() && e.value < lowest) {
+      lowest = e.value;
+      v.lowest = k;
+    }
+  }
+  // A network that falls apart into groups with no tie between them has no
+  // finite minimum, whatever the end looks like: far out its slopes are tiny.
+  v.apart = falls_apart(P.net);
+  v.converged = !v.apart && v.slope <= SPACE_GRADIENT_BOUND && !(v.bfgs_gain > SPACE_BFGS_GAIN) &&
+                !(v.stretch_gain > SPACE_BFGS_GAIN) && !descends;
+  v.drifting = v.apart || v.outward || v.person_outward;
+  return v;
+}
+
+}  // namespace kebo

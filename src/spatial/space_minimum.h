@@ -1,0 +1,82 @@
+// The test of a minimum of a dichotomous spatial fit: whether an end is a
+// minimum of the likelihood, and the evidence for the verdict. Nothing here
+// prints; the driver prints from the verdict.
+#pragma once
+
+#include <vector>
+
+#include "spatial/space_problem.h"
+#include "spatial/space_search.h"
+
+namespace kebo {
+
+// The largest slope at X along which the value falls, over these moves:
+// - every parameter whose analytic gradient entry is above
+//   SPACE_GRADIENT_BOUND;
+// - every coordinate equal to another person's, whatever its gradient entry
+//   (with p at most 1 the distance has a kink there, where the gradient leaves
+//   the pair out: a kink maximum has a gradient entry of 0);
+// - the joint move of each group of persons that share a horizontal
+//   coordinate (one person alone may meet the kink where the group falls).
+// Each move is judged by one-sided differences of the objective each way, at
+// steps of 1e-7, 1e-6, 1e-5 and 1e-4 times max(1, |x|): it falls when the
+// value falls by more than the bound per unit step at every step; the slope
+// is the least such fall, the larger of the two ways. So on a steep
+// coordinate the test asks for no fall, not for a small gradient entry: at a
+// kink (a probability held at its bound, an alpha at its floor, two persons
+// sharing a coordinate with p at most 1) a minimum has a large gradient entry
+// and no fall. At a smooth point a single parameter's slope is its gradient
+// entry; gradient entries within the bound count as no fall. Infinite when a
+// fall is not finite.
+double descent_slope(const SpaceProblem& P, const double* X);
+
+// The descents that go on from an end before the verdict. None stops on a
+// relative rule where the valley is flat: each is judged by what it gains.
+enum class SpaceDescent : int {
+  TIGHT_BFGS = 0,      // BFGS to the relative rule 1e-12
+  NELDER_MEAD = 1,     // the downhill simplex as R's optim runs it (steps of 0.1 times the largest |x|, 500 evaluations)
+  PERSON_OUTWARD = 2,  // one person moved outward along one axis (the vertical one too), its alpha to match
+  PAIR_MERGE = 3,      // a near-coincident pair put at one place (any p), or all such pairs at once
+  STRETCH_PATH = 4,    // the whole end stretched, alphas and the diagonal factor to match
+};
+inline constexpr int SPACE_DESCENTS = 5;
+
+// What one descent from the end found: the lowest value it reached, and
+// where (empty where it reached nothing finite).
+struct SpaceDescentEnd {
+  double gain = 0.0;  // the end's value less the lowest value reached (0 where nothing lower)
+  double value = 0.0;
+  std::vector<double> at;
+};
+
+// The verdict on an end and its evidence.
+struct SpaceVerdict {
+  bool converged = false;     // a minimum: every bound below holds and the network does not fall apart
+  bool drifting = false;      // persons drift ever further out: the network falls apart, the stretch path
+                              // falls on to its far end below the end by more than SPACE_BFGS_GAIN, or a
+                              // single person's outward path does
+  bool apart = false;         // the network falls apart (falls_apart): no finite minimum
+  double slope = 0.0;         // descent_slope at the end (bound SPACE_GRADIENT_BOUND)
+  double bfgs_gain = 0.0;     // what a BFGS run from the end to optim's rule gained (bound SPACE_BFGS_GAIN)
+  double stretch_gain = 0.0;  // how far below the end the stretch path goes (bound SPACE_BFGS_GAIN)
+  bool outward = false;       // the stretch path's lowest point lies at its far end, below by more than the bound
+  SpaceDescentEnd descents[SPACE_DESCENTS];  // each descent's gain (bound SPACE_BFGS_GAIN) and end
+  double person_gain = 0.0;   // how far below the end a single person's outward path goes (its lowest point)
+  bool person_outward = false;  // that path's lowest point lies at its far end, below by more than the bound
+  // The lowest end the descents reached, where one gained more than
+  // SPACE_BFGS_GAIN (the fit goes on from there): which, and its index.
+  int lowest = -1;
+  const SpaceDescentEnd* lowest_end() const { return lowest < 0 ? nullptr : &descents[lowest]; }
+};
+
+// test_of_minimum(P, X, VALUE, BFGS_GAIN): the verdict on the end X of
+// value VALUE, where a BFGS run from X to optim's rule gained BFGS_GAIN. The
+// end is a minimum when descent_slope there is at most SPACE_GRADIENT_BOUND,
+// BFGS_GAIN is at most SPACE_BFGS_GAIN, no point of the path of the whole end
+// stretched (alphas and the diagonal factor to match) lies lower by more
+// than SPACE_BFGS_GAIN, none of the descents of SpaceDescent gains more than
+// that, and the network does not fall apart. Any end will do: the test makes
+// no use of how the fit got there.
+SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN);
+
+}  // namespace kebo

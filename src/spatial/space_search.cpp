@@ -1,0 +1,328 @@
+#include "spatial/space_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "spatial/space_bfgs.h"
+#include "spatial/space_likelihood.h"
+
+namespace kebo::strategy {
+
+namespace {
+
+// The steps of the one-sided differences that test a move: EDGE_STEPS steps
+// from EDGE_STEP times max(1, |x|), each EDGE_STEP_GROWTH times the one
+// before (up to 1e-4).
+constexpr double EDGE_STEP = 1.0E-7;
+constexpr int EDGE_STEPS = 4;
+constexpr double EDGE_STEP_GROWTH = 10.0;
+
+}  // namespace
+
+double fit_work(const SpaceProblem& P) {
+  return static_cast<double>(P.net.N) * P.net.N * std::max(P.n, 1);
+}
+
+bool large_fit(const SpaceProblem& P) { return fit_work(P) > LARGE_WORK; }
+
+std::vector<double> moving_of(const SpaceProblem& P, const SpaceParams& prm) {
+  std::vector<double> packed(static_cast<std::size_t>(P.nfree), 0.0), x(static_cast<std::size_t>(P.n), 0.0);
+  fold_params(P.layout, prm, packed.data());
+  P.reduce(packed.data(), x.data());
+  return x;
+}
+
+SpaceParams params_of(const SpaceProblem& P, const std::vector<double>& X) {
+  std::vector<double> packed(static_cast<std::size_t>(P.nfree), 0.0);
+  P.expand(X.data(), packed.data());
+  SpaceParams prm = P.base;
+  unfold_params(P.layout, prm, packed.data());
+  return prm;
+}
+
+std::vector<double> anchored(const SpaceProblem& P, SpaceParams prm) {
+  const SpaceNetwork& pc = P.net;
+  if (!pc.GSLPFLG) {
+    const double shift = 1.0 - prm.a(1);
+    for (int i = 1; i <= pc.N; ++i) prm.a(i) += shift;
+  }
+  for (int d = 1; d <= pc.NDIM; ++d) {
+    const double shift = 1.0 - prm.b(1, d);
+    for (int i = 1; i <= pc.N; ++i) prm.b(i, d) += shift;
+  }
+  return moving_of(P, prm);
+}
+
+double coordinate(const SpaceProblem& P, const double* X, int I, int D) {
+  if (I == 1) return 1.0;
+  return X[D == 0 ? P.layout.a_at(I) : P.layout.b_at(I, D)];
+}
+
+double axis_range(const SpaceNetwork& net, const SpaceParams& prm, int D) {
+  double lo = D == 0 ? prm.a(1) : prm.b(1, D), hi = lo;
+  for (int i = 2; i <= net.N; ++i) {
+    const double v = D == 0 ? prm.a(i) : prm.b(i, D);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return hi - lo;
+}
+
+double spread_of(const SpaceProblem& P, const std::vector<double>& X) {
+  const SpaceLayout& L = P.layout;
+  double most = 0.0;
+  for (int i = 2; i <= L.N; ++i) {
+    for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) most = std::max(most, std::fabs(coordinate(P, X.data(), i, d) - 1.0));
+  }
+  return most;
+}
+
+PairPieces pair_pieces(const SpaceNetwork& net, const SpaceParams& prm, int i, int j) {
+  PairPieces q;
+  if (!net.GSLPFLG) {
+    const double d = prm.a(i) - prm.a(j);
+    q.B = d >= 0.0 ? 1.0 / (1.0 + std::exp(-d)) : std::exp(d) / (1.0 + std::exp(d));
+  }
+  double S = 0.0;
+  for (int k = 1; k <= net.NDIM; ++k) S += std::pow(std::fabs(prm.b(i, k) - prm.b(j, k)), prm.P);
+  q.root = std::pow(1.0 + S, 1.0 / (prm.P * prm.P));
+  if (i == j) q.diag = prm.delta(i);
+  return q;
+}
+
+double pair_scale(const SpaceNetwork& net, const SpaceParams& prm, int i, int j) {
+  const PairPieces q = pair_pieces(net, prm, i, j);
+  return pair_probability(1.0, q.B, q.root, q.diag);
+}
+
+double person_terms(const SpaceNetwork& pc, const SpaceParams& prm, int I) {
+  double sum = 0.0;
+  auto term = [&](int i, int j) {
+    if (!pc.scored(i, j)) return;
+    const double A = floored_alpha(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT);
+    const double pr = bounded_probability(A * pair_scale(pc, prm, i, j));
+    sum -= dichotomous_term(pc.code(i, j), pr);
+  };
+  for (int j = 1; j <= pc.N; ++j) {
+    term(I, j);
+    if (j != I) term(j, I);
+  }
+  return sum;
+}
+
+double Draws::normal() {
+  const double u = uniform(), v = uniform();
+  return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
+
+std::pair<std::vector<double>, double> simplex_from(const SimplexObjective& funk, const std::vector<double>& X,
+                                                    const std::vector<double>& STEPS, double FTOL, int EVALUATIONS) {
+  const int n = static_cast<int>(X.size());
+  const auto un = X.size();
+  const int ld = n + 1;
+  auto cell = [ld](int vertex, int k) {
+    return static_cast<std::size_t>(vertex - 1) + static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ld);
+  };
+  std::vector<double> S(static_cast<std::size_t>(ld) * un), Y(static_cast<std::size_t>(ld)),
+      PARAMV(static_cast<std::size_t>(ld));
+  for (int i = 1; i <= n + 1; ++i) {
+    for (int k = 1; k <= n; ++k) {
+      const auto at = static_cast<std::size_t>(k - 1);
+      S[cell(i, k)] = i == k ? X[at] + STEPS[at] : X[at];
+      PARAMV[at] = S[cell(i, k)];
+    }
+    Y[static_cast<std::size_t>(i - 1)] = funk(PARAMV.data(), 0, 0);
+  }
+  SimplexHooks quiet;
+  SimplexReport report;
+  nelder_mead(S.data(), Y.data(), ld, n, FTOL, funk, EVALUATIONS, 0, 0, PARAMV.data(), /*HOLDLAST=*/false,
+              /*OVERFLOWCHK=*/false, /*POSONLY=*/false, /*POSCLAMP=*/false, quiet, report);
+  int best = 1;
+  for (int i = 2; i <= n + 1; ++i)
+    if (Y[static_cast<std::size_t>(i - 1)] < Y[static_cast<std::size_t>(best - 1)]) best = i;
+  std::vector<double> end(un);
+  for (int k = 1; k <= n; ++k) end[static_cast<std::size_t>(k - 1)] = S[cell(best, k)];
+  return {end, Y[static_cast<std::size_t>(best - 1)]};
+}
+
+double gradient_slope(const SpaceProblem& P, const double* X) {
+  std::vector<double> g(static_cast<std::size_t>(P.n), 0.0);
+  P.gradient(X, g.data());
+  double largest = 0.0;
+  for (double v : g) {
+    if (!std::isfinite(v)) return std::numeric_limits<double>::infinity();
+    largest = std::max(largest, std::fabs(v));
+  }
+  return largest;
+}
+
+namespace {
+
+// The moves the test of a minimum tries, each a direction in the moving
+// vector: every parameter whose gradient entry is above the bound, every
+// coordinate equal to another person's whatever its gradient entry (with p at
+// most 1 the distance has a kink there, and the gradient leaves such a pair
+// out), and the move of each group of persons that share a coordinate,
+// together (the move of one of them alone may meet the kink where the move of
+// the group falls). A group holding person 1 moves by moving all the others
+// the other way.
+std::vector<std::vector<double>> probe_moves(const SpaceProblem& P, const double* X, const std::vector<double>& g,
+                                             bool SHARED) {
+  const auto n = static_cast<std::size_t>(P.n);
+  const SpaceLayout& L = P.layout;
+  const int N = L.N;
+  std::vector<std::vector<double>> moves;
+  std::vector<bool> taken(n, false);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(std::fabs(g[k]) <= SPACE_GRADIENT_BOUND)) taken[k] = true;
+  }
+  const int first_dim = L.a0 >= 0 ? 0 : 1;
+  for (int d = first_dim; SHARED && d <= L.NDIM; ++d) {
+    std::vector<bool> grouped(static_cast<std::size_t>(N + 1), false);
+    for (int i = 1; i <= N; ++i) {
+      if (grouped[static_cast<std::size_t>(i)]) continue;
+      const double here = coordinate(P, X, i, d);
+      std::vector<int> group = {i};
+      for (int j = i + 1; j <= N; ++j)
+        if (coordinate(P, X, j, d) == here) group.push_back(j);
+      if (group.size() < 2) continue;
+      for (int j : group) grouped[static_cast<std::size_t>(j)] = true;
+      for (int j : group)
+        if (j >= 2) taken[static_cast<std::size_t>(d == 0 ? L.a_at(j) : L.b_at(j, d))] = true;
+      // The vertical term has no kink: only the horizontal groups move together.
+      if (d == 0 || static_cast<int>(group.size()) == N) continue;
+      std::vector<double> move(n, 0.0);
+      const bool with_first = group.front() == 1;
+      for (int j = 2; j <= N; ++j) {
+        const bool member = std::find(group.begin(), group.end(), j) != group.end();
+        if (member != with_first) move[static_cast<std::size_t>(L.b_at(j, d))] = with_first ? -1.0 : 1.0;
+      }
+      moves.push_back(std::move(move));
+    }
+  }
+  std::vector<std::vector<double>> singles;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!taken[k]) continue;
+    std::vector<double> move(n, 0.0);
+    move[k] = 1.0;
+    singles.push_back(std::move(move));
+  }
+  singles.insert(singles.end(), std::make_move_iterator(moves.begin()), std::make_move_iterator(moves.end()));
+  return singles;
+}
+
+}  // namespace
+
+// The moves of probe_moves from X, judged by one-sided differences; with
+// SHARED false only the parameters whose gradient entry is above the bound
+// (the quick test by which BFGS descents decide to stop).
+EdgeProbe probe_edges(const SpaceProblem& P, const double* X, bool SHARED) {
+  const auto n = static_cast<std::size_t>(P.n);
+  EdgeProbe probe;
+  std::vector<double> g(n, 0.0);
+  P.gradient(X, g.data());
+  const std::vector<std::vector<double>> moves = probe_moves(P, X, g, SHARED);
+  if (moves.empty()) return probe;
+  const double f0 = P.value(X);
+  std::vector<double> y(X, X + n);
+  for (const std::vector<double>& v : moves) {
+    double size = 1.0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (v[k] != 0.0) size = std::max(size, std::fabs(X[k]));
+    // The fall each way: the least, over the steps, of the fall per unit step.
+    std::array<double, 2> fall = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    double h = EDGE_STEP * size;
+    for (int m = 0; m < EDGE_STEPS; ++m, h *= EDGE_STEP_GROWTH) {
+      for (std::size_t way = 0; way < 2; ++way) {
+        const double step = way == 0 ? h : -h;
+        for (std::size_t k = 0; k < n; ++k) y[k] = v[k] != 0.0 ? X[k] + step * v[k] : X[k];
+        const double f = P.value(y.data());
+        if (f < probe.best) {
+          probe.best = f;
+          probe.at = y;
+          probe.along = v;
+          probe.step = step;
+        }
+        // A value that is not finite (an overflow) is no fall.
+        fall[way] = std::min(fall[way], std::isfinite(f) ? (f0 - f) / h : 0.0);
+      }
+    }
+    const double most = std::max({0.0, fall[0], fall[1]});
+    if (!std::isfinite(most)) {
+      probe.fall = std::numeric_limits<double>::infinity();
+      continue;
+    }
+    probe.fall = std::max(probe.fall, most);
+  }
+  return probe;
+}
+
+void descend(const SpaceProblem& P, SpaceState& S, int RUNS, StopTest STOP) {
+  double reltol = SPACE_BFGS_RELTOL;
+  for (int run = 1; run <= RUNS; ++run) {
+    std::vector<double> y = S.X;
+    const BfgsOutcome out = variable_metric(y, P.value, P.gradient, reltol, SPACE_BFGS_MAXIT);
+    S.iterations += out.iterations;
+    const double gain = S.value - out.value;
+    if (gain > 0.0) {
+      S.X = y;
+      S.value = out.value;
+    }
+    const double slope =
+        STOP == StopTest::GRADIENT ? gradient_slope(P, S.X.data()) : probe_edges(P, S.X.data(), /*SHARED=*/false).fall;
+    if (!(gain >= DESCENT_GAIN) || slope <= SPACE_GRADIENT_BOUND) return;
+    if (!out.limit) {
+      if (reltol == FINE_RELTOL) return;
+      reltol = FINE_RELTOL;
+    }
+  }
+}
+
+void fit_from_keep_better(const SpaceProblem& P, SpaceState& S, const std::vector<double>& START, int RUNS,
+                          StopTest STOP) {
+  SpaceState y{START, P.value(START.data()), 0};
+  descend(P, y, RUNS, STOP);
+  S.iterations += y.iterations;
+  if (y.value < S.value) {
+    S.X = std::move(y.X);
+    S.value = y.value;
+  }
+}
+
+std::vector<double> stretched(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, Diagonal DIAGONAL) {
+  const SpaceNetwork& pc = P.net;
+  SpaceParams prm = params_of(P, X);
+  const double alpha_factor = std::pow(FACTOR, 1.0 / prm.P);
+  for (int i = 1; i <= pc.N; ++i) {
+    for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = prm.b(1, d) + FACTOR * (prm.b(i, d) - prm.b(1, d));
+    prm.alpha(i) *= alpha_factor;
+    // The diagonal cells keep their probabilities: their distance term does not grow.
+    if (!pc.BFIXFLG && DIAGONAL == Diagonal::MATCHED) prm.delta(i) /= alpha_factor;
+  }
+  return moving_of(P, prm);
+}
+
+StretchPath stretch_path(const SpaceProblem& P, const std::vector<double>& X, Diagonal DIAGONAL) {
+  StretchPath path;
+  if (P.net.N < 2) return path;
+  for (int k = -STRETCH_IN; k <= STRETCH_OUT; ++k) {
+    if (k == 0) continue;
+    std::vector<double> y = stretched(P, X, std::ldexp(1.0, k), DIAGONAL);
+    const double fy = P.value(y.data());
+    if (!std::isfinite(fy)) continue;
+    if (k >= 1 && k <= STRETCH_NEAR && fy < path.near_value) {
+      path.near_value = fy;
+      path.near_at = y;
+    }
+    if (fy < path.lowest) {
+      path.lowest = fy;
+      path.at = std::move(y);
+    }
+    if (k == STRETCH_OUT) path.far = fy;
+  }
+  path.inside = std::isfinite(path.lowest) && !(path.far <= path.lowest + STRETCH_LIMIT_TOL);
+  return path;
+}
+
+}  // namespace kebo::strategy

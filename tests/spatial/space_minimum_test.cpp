@@ -1,0 +1,363 @@
+// The test of a minimum of a dichotomous spatial fit, called on ends built
+// by hand: a symmetric saddle (two cliques on one spot, whose value falls
+// only when one clique moves away as a whole), a person far out whose own
+// alpha and place still fall, persons drifting outward in the vertical
+// dimension, a near-coincident pair at p above 1, a true minimum, and the
+// same with the diagonal fitted. Where the verdict says "not converged" the
+// end it goes on from must lie lower by more than 0.001, and where the test
+// says a move lowers the value, the model's formula, computed here apart
+// from the program's likelihood, says so too.
+#include "spatial/space_minimum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "spatial/space_likelihood.h"
+#include "spatial/space_params.h"
+#include "spatial/space_problem.h"
+#include "spatial/space_search.h"
+#include "spatial/space_strategy.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+namespace {
+
+constexpr double GAIN = 1.0E-3;  // the bound of every descent
+// The far-out minimum's network: persons, and the seed of its ties.
+constexpr int FAR_N = 8;
+constexpr unsigned FAR_SEED = 64;
+
+// A network and model for PECKCOM: TIE(i, j) gives the code of each cell.
+struct Model {
+  int N = 0, ndim = 1;
+  bool horizontal_only = true;
+  bool diagonal = false;  // the diagonal fitted
+  double p = 2.0;
+};
+
+template <class Tie>
+void set_network(const Model& m, Tie tie) {
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  pc.NPERS = m.N;
+  pc.NDIM = m.ndim;
+  pc.PMISS = -99;
+  pc.ASYMFLG = true;
+  pc.BFIXFLG = !m.diagonal;
+  pc.GSLPFLG = m.horizontal_only;
+  pc.INDBFLG = false;
+  pc.WBGPBFLG = true;
+  for (int i = 1; i <= m.N; ++i)
+    for (int j = 1; j <= m.N; ++j) pc.matrix(i, j) = tie(i, j);
+  pc.NFREE = space_layout(pc).NFREE;
+}
+
+// Minus the log-likelihood of PECKCOM's network at the person arrays PRM,
+// from the model's formula: pr(i, j) = alpha(i) L(a(i) - a(j)) /
+// (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)), times DELTA on the
+// diagonal, kept within [1e-9, 1 - 1e-9]; a tie adds log pr, a non-tie
+// log(1 - pr).
+double independent(const Model& m, const SpaceParams& prm) {
+  const PeckCom& pc = PECKCOM;
+  const double bound = static_cast<double>(1.0E-9f);
+  double sum = 0.0;
+  for (int i = 1; i <= m.N; ++i) {
+    for (int j = 1; j <= m.N; ++j) {
+      if (i == j && !m.diagonal) continue;
+      const int code = pc.matrix(i, j);
+      if (code != 0 && code != 1) continue;
+      double s = 0.0;
+      for (int d = 1; d <= m.ndim; ++d) s += std::pow(std::fabs(prm.b(i, d) - prm.b(j, d)), prm.P);
+      const double vertical = m.horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(prm.a(j) - prm.a(i)));
+      const double alpha = prm.alpha(i) > 0.0 ? prm.alpha(i) : static_cast<double>(0.001f);
+      double pr = alpha * vertical / (1.0 + std::pow(1.0 + s, 1.0 / (prm.P * prm.P)));
+      if (i == j) pr *= prm.delta(i);
+      pr = std::clamp(pr, bound, 1.0 - bound);
+      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
+    }
+  }
+  return sum;
+}
+
+// The problem of PECKCOM's network through the program's glue, p held.
+struct Fixture {
+  explicit Fixture(const Model& m) : glue(W, /*FIXP=*/true, m.p), P(glue.problem(W.prm)) {}
+  SpaceWork W;
+  SpaceGlue glue;
+  SpaceProblem P;
+  std::vector<double> moving(const SpaceParams& prm) const { return strategy::moving_of(P, prm); }
+  SpaceParams params(const std::vector<double>& x) const { return strategy::params_of(P, x); }
+};
+
+// Every row's alpha at the positions of PRM such that its probabilities add
+// up to its ties (the positions' own, without the cap of the start values).
+void fit_alphas(const Model& m, SpaceParams& prm) {
+  for (int i = 1; i <= m.N; ++i) {
+    double ties = 0.0, scale = 0.0;
+    for (int j = 1; j <= m.N; ++j) {
+      const int code = PECKCOM.matrix(i, j);
+      if ((i == j && !m.diagonal) || (code != 0 && code != 1)) continue;
+      double s = 0.0;
+      for (int d = 1; d <= m.ndim; ++d) s += std::pow(std::fabs(prm.b(i, d) - prm.b(j, d)), prm.P);
+      const double vertical = m.horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(prm.a(j) - prm.a(i)));
+      scale += vertical / (1.0 + std::pow(1.0 + s, 1.0 / (prm.P * prm.P))) * (i == j ? prm.delta(i) : 1.0);
+      ties += code == 1 ? 1.0 : 0.0;
+    }
+    prm.alpha(i) = ties / scale;
+  }
+}
+
+// What every verdict owes: where it is not converged and a descent gained,
+// the end it goes on from lies lower by more than the bound, by the formula.
+void expect_lower_end(const Model& m, const Fixture& F, const SpaceVerdict& v, double at_end) {
+  const SpaceDescentEnd* lower = v.lowest_end();
+  ASSERT_NE(lower, nullptr);
+  EXPECT_LT(lower->value, at_end - GAIN);
+  EXPECT_NEAR(independent(m, F.params(lower->at)), lower->value, 1e-8 * std::max(1.0, lower->value));
+}
+
+// Two cliques of four (every tie inside a clique, one tie across, from 1 to
+// 5), item 15, one dimension, p 2, all eight persons on one spot, the alphas
+// fitted there (row i's probabilities, alpha(i) / 2 each, add up to its
+// ties). By symmetry every position's gradient entry is 0 (|d|^2 is flat at
+// d = 0) and the alphas stand at their optimum, so neither the slope test nor
+// BFGS moves; the stretch of the whole layout leaves it on its spot. Moving
+// the second clique away as a whole keeps every distance inside a clique and
+// lowers every pair across: by the formula the value falls.
+TEST(SpaceMinimum, ASymmetricSaddleIsNotAMinimum) {
+  const Model m{8, 1, true, false, 2.0};
+  set_network(m, [](int i, int j) { return i != j && (((i <= 4) == (j <= 4)) || (i == 1 && j == 5)) ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = 1.0;
+  fit_alphas(m, prm);
+  // By hand: row 1 holds 4 ties of 7 cells, alpha 2 x 4/7; the others 3 of 7.
+  EXPECT_NEAR(prm.alpha(1), 8.0 / 7.0, 1e-15);
+  EXPECT_NEAR(prm.alpha(2), 6.0 / 7.0, 1e-15);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  EXPECT_NEAR(at_end, independent(m, prm), 1e-10);
+  // The second clique moved away as a whole falls, by the formula.
+  SpaceParams apart = prm;
+  for (int i = 5; i <= 8; ++i) apart.b(i, 1) = 2.0;
+  EXPECT_LT(independent(m, apart), at_end - 0.1);
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  // The earlier tests see nothing.
+  EXPECT_LE(v.slope, SPACE_GRADIENT_BOUND);
+  EXPECT_LE(v.stretch_gain, GAIN);
+  EXPECT_FALSE(v.apart);
+  EXPECT_FALSE(v.converged);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// Seven persons, item 15, one dimension, p 2: persons 1 to 6 a ring of
+// mutual ties (each to its two neighbours), person 7 sends a tie to everyone
+// and receives none. The further out person 7 lies, the lower every other
+// row's probability of a tie to it (non-ties all), while its own alpha,
+// growing to match, keeps its row at its ties: its own path falls without
+// end. The end has person 7 at 50 already, its alpha fitted; the rest on a
+// circle's chord of 0..5.
+TEST(SpaceMinimum, APersonFarOutWhoseOwnPathStillFallsDrifts) {
+  for (const bool diagonal : {false, true}) {
+    SCOPED_TRACE(diagonal ? "diagonal fitted" : "diagonal left out");
+    const Model m{7, 1, true, diagonal, 2.0};
+    set_network(m, [](int i, int j) {
+      // A diagonal of ties and non-ties, scored where fitted; person 7's missing.
+      if (i == j) return i == 7 ? -99 : i % 2;
+      if (i == 7) return 1;
+      if (j == 7) return 0;
+      const int gap = std::abs(i - j);
+      return gap == 1 || gap == 5 ? 1 : 0;
+    });
+    Fixture F(m);
+    SpaceParams prm = F.P.base;
+    prm.P = 2.0;
+    const double place[7] = {1.0, 2.0, 3.0, 4.0, 3.0, 2.0, 50.0};
+    for (int i = 1; i <= m.N; ++i) {
+      prm.b(i, 1) = place[i - 1];
+      prm.delta(i) = 1.0;
+    }
+    fit_alphas(m, prm);
+    const std::vector<double> x = F.moving(prm);
+    const double at_end = F.P.value(x.data());
+    EXPECT_NEAR(at_end, independent(m, prm), 1e-9);
+    // By the formula: person 7 at 500, its alpha refitted, lies lower by more than the bound.
+    SpaceParams out = prm;
+    out.b(7, 1) = 500.0;
+    fit_alphas(m, out);
+    for (int i = 1; i <= 6; ++i) out.alpha(i) = prm.alpha(i);
+    EXPECT_LT(independent(m, out), at_end - GAIN);
+    const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+    EXPECT_FALSE(v.converged);
+    EXPECT_GT(v.person_gain, GAIN);
+    EXPECT_TRUE(v.person_outward);
+    EXPECT_TRUE(v.drifting);
+    expect_lower_end(m, F, v, at_end);
+  }
+}
+
+// Six persons ranked (item 14, one dimension, p 2): person i sends a tie to
+// every person of a lower number and to no one else, so the vertical
+// positions grow apart without end (the higher the sender the likelier its
+// tie). The end has them 2 apart, person 1 on top, the alphas fitted: by the
+// formula the lowest person moved further down lowers the value.
+TEST(SpaceMinimum, PersonsDriftingOutwardInTheVerticalDimension) {
+  const Model m{6, 1, false, false, 2.0};
+  set_network(m, [](int i, int j) { return j < i ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.a(i) = 1.0 + 2.0 * (i - 1);
+    prm.b(i, 1) = 1.0;
+  }
+  fit_alphas(m, prm);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  EXPECT_NEAR(at_end, independent(m, prm), 1e-9);
+  SpaceParams down = prm;
+  down.a(1) = prm.a(1) - 4.0;
+  fit_alphas(m, down);
+  EXPECT_LT(independent(m, down), at_end - GAIN);
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  EXPECT_FALSE(v.converged);
+  EXPECT_GT(v.person_gain, GAIN);
+  EXPECT_TRUE(v.drifting);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// Two twins (persons 3 and 4: the same ties in and out, and a tie to each
+// other) at p 1.05, item 15, one dimension: at p near 1 the distance term
+// grows almost as |d| from d = 0, so twins 0.01 apart lie above the twins on
+// one spot by about the slope of that term times 0.01, over several ties.
+// The formula says how much; the test must find a lower end.
+TEST(SpaceMinimum, ANearCoincidentPairAtPAboveOneIsNotAMinimum) {
+  const Model m{6, 1, true, false, 1.05};
+  set_network(m, [](int i, int j) {
+    if (i == j) return 0;
+    const bool twin_i = i == 3 || i == 4, twin_j = j == 3 || j == 4;
+    if (twin_i && twin_j) return 1;
+    if (twin_i || twin_j) return (i + j) % 2;
+    return std::abs(i - j) == 1 ? 1 : 0;
+  });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 1.05;
+  const double place[6] = {1.0, 1.5, 2.2, 2.21, 2.9, 3.4};
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
+  fit_alphas(m, prm);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  SpaceParams merged = prm;
+  merged.b(4, 1) = prm.b(3, 1);
+  EXPECT_LT(independent(m, merged), at_end - GAIN);
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  EXPECT_FALSE(v.converged);
+  EXPECT_GT(v.descents[static_cast<int>(SpaceDescent::PAIR_MERGE)].gain, GAIN);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// The stretch that judges an end moves the diagonal factor with the alphas:
+// stretched by s, every alpha times s^(1/p) and DELTA over it, so every
+// diagonal cell (distance term 1 + 1^(1/p^2) = 2 at any scale) keeps its
+// probability alpha DELTA / 2 (item 15), by the formula; the stretch of the
+// stages leaves DELTA, so the diagonal's probabilities grow by s^(1/p).
+TEST(SpaceMinimum, TheJudgingStretchKeepsTheDiagonalsProbabilities) {
+  const Model m{5, 2, true, true, 1.5};
+  set_network(m, [](int i, int j) { return (i + j) % 3 == 0 ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 1.5;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.b(i, 1) = 1.0 + 0.7 * i * (i % 2 == 0 ? 1 : -1);
+    prm.b(i, 2) = 1.0 + 0.3 * i * i;
+    prm.alpha(i) = 0.2 + 0.1 * i;
+    prm.delta(i) = 0.8;
+  }
+  prm.b(1, 1) = prm.b(1, 2) = 1.0;
+  const std::vector<double> x = strategy::moving_of(F.P, prm);
+  for (const double s : {0.25, 8.0, 1024.0}) {
+    SCOPED_TRACE("stretched by " + std::to_string(s));
+    const SpaceParams matched = F.params(strategy::stretched(F.P, x, s, strategy::Diagonal::MATCHED));
+    const SpaceParams kept = F.params(strategy::stretched(F.P, x, s, strategy::Diagonal::KEPT));
+    for (int i = 1; i <= m.N; ++i) {
+      EXPECT_NEAR(matched.alpha(i) * matched.delta(i) / 2.0, prm.alpha(i) * prm.delta(i) / 2.0, 1e-14);
+      EXPECT_NEAR(kept.alpha(i) * kept.delta(i), prm.alpha(i) * prm.delta(i) * std::pow(s, 1.0 / 1.5), 1e-12 * s);
+    }
+  }
+}
+
+// A connected network whose fit ends far out (ties with probability 0.45
+// among eight persons, drawn as in the stop tests, item 14, p 2; its end
+// lies about 5e4 out), fitted by the strategy: the verdict at the end says
+// it is a minimum, and by the formula no person moved outward along one axis
+// (2 to 2^20 times its distance from the others' mean, its alpha refitted;
+// vertically while it stays within 60 of where it was), nor the whole layout
+// stretched with its alphas to match, lies lower by more than 0.001.
+TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
+  const Model m{FAR_N, 1, false, false, 2.0};
+  unsigned state = FAR_SEED;
+  auto uniform = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xFFFFFF) / 16777216.0;
+  };
+  std::vector<int> codes(static_cast<std::size_t>(FAR_N * FAR_N), 0);
+  for (int i = 1; i <= FAR_N; ++i)
+    for (int j = 1; j <= FAR_N; ++j)
+      if (i != j) codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)] = uniform() < 0.45 ? 1 : 0;
+  set_network(m, [&codes](int i, int j) { return codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)]; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.a(i) = 1.0 + 0.1 * (i - 1);
+    prm.b(i, 1) = 1.0 + std::sin(1.3 * (i - 1));
+  }
+  dichotomous_alphas(F.P.net, prm);
+  const std::vector<double> start = strategy::moving_of(F.P, prm);
+  const SpaceFitReport r = finish_dichotomous_fit(F.P, start, F.P.value(start.data()), 0, /*AFTER_CG=*/false, start);
+  const SpaceParams end = F.params(r.end);
+  double far = 0.0;
+  for (int i = 2; i <= m.N; ++i) far = std::max(far, std::fabs(end.b(i, 1) - 1.0));
+  EXPECT_GT(far, 1.0E3);
+  const SpaceVerdict v = test_of_minimum(F.P, r.end, r.value, 0.0);
+  EXPECT_TRUE(v.converged);
+  EXPECT_FALSE(v.drifting);
+  const double f0 = independent(m, end);
+  EXPECT_NEAR(f0, r.value, 1e-9 * std::max(1.0, f0));
+  for (int i = 1; i <= m.N; ++i) {
+    for (int d = 0; d <= 1; ++d) {
+      double centre = 0.0;
+      for (int j = 1; j <= m.N; ++j)
+        if (j != i) centre += d == 0 ? end.a(j) : end.b(j, 1);
+      centre /= m.N - 1;
+      const double off = (d == 0 ? end.a(i) : end.b(i, 1)) - centre;
+      for (int k = 1; k <= 20; ++k) {
+        SpaceParams moved = end;
+        const double place = centre + std::ldexp(off, k);
+        if (d == 0 && std::fabs(place - end.a(i)) > 60.0) break;
+        (d == 0 ? moved.a(i) : moved.b(i, 1)) = place;
+        fit_alphas(m, moved);
+        for (int j = 1; j <= m.N; ++j)
+          if (j != i) moved.alpha(j) = end.alpha(j);
+        EXPECT_GE(independent(m, moved), f0 - GAIN) << "person " << i << (d == 0 ? " up" : " out") << " 2^" << k;
+      }
+    }
+  }
+  for (const double s : {0.125, 0.5, 2.0, 16.0, 4096.0}) {
+    SpaceParams moved = end;
+    for (int i = 1; i <= m.N; ++i) {
+      moved.b(i, 1) = 1.0 + s * (end.b(i, 1) - 1.0);
+      moved.alpha(i) = end.alpha(i) * std::pow(s, 0.5);
+    }
+    EXPECT_GE(independent(m, moved), f0 - GAIN) << "stretched by " << s;
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
