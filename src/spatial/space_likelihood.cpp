@@ -1,7 +1,9 @@
 #include "spatial/space_likelihood.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/parallel_map.h"
@@ -61,7 +63,7 @@ bool same_key(const SpaceDistances& D, const SpaceParams& PRM, int N, int NDIM) 
 }
 
 // Whether the bits of two doubles are the same.
-bool same_bits(const double& X, const double& Y) { return std::memcmp(&X, &Y, sizeof(double)) == 0; }
+bool same_bits(double X, double Y) { return std::bit_cast<std::uint64_t>(X) == std::bit_cast<std::uint64_t>(Y); }
 
 // Passes on the pool go column by column: column j holds the pairs (i, j)
 // with i = 1..N, or i = 1..j for the terms kept once per unordered pair
@@ -262,6 +264,8 @@ void size_pair_terms(SpacePairTerms& T, int N) {
   if (T.N == N) return;
   const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
   T.N = N;
+  T.AKEY.assign(static_cast<std::size_t>(N), 0.0);
+  T.AKEY_OK = false;
   T.DSET.assign(cells, 0);
   T.KEYD.assign(cells, 0.0);
   T.BTP.assign(cells, 0.0);
@@ -308,7 +312,11 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   };
   const bool keep = shortcuts.KEEP_PAIR_TERMS && !pc.GSLPFLG;
   SpacePairTerms& T = W.TERMS;
-  if (keep) size_pair_terms(T, N);
+  if (keep) {
+    size_pair_terms(T, N);
+  } else {
+    T.AKEY_OK = false;
+  }
   const double p = PRM.P;
   // The vertical term of pair ij, kept or formed.
   auto vertical = [&W, &T, keep](std::size_t ij, double d) {
@@ -324,23 +332,38 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   };
   if (pc.GSLPFLG || within_guard(PRM, N)) {
     // No pair meets the guard, so nothing moves and every pair stands on its
-    // own: the distance and vertical terms of a column in one pass.
-    each_column(N, spread || spread_distances, /*TRIANGLE=*/false, [&](int j) {
-      distances(j);
-      for (int i = 1; i <= N; ++i) {
-        if (pc.GSLPFLG) {
-          W.BTP[nn(i, j, N)] = 1.0;
-        } else {
-          vertical(nn(i, j, N), PRM.a(i) - PRM.a(j));
+    // own: the distance and vertical terms of a column in one pass. Where the
+    // vertical positions are those of the last such pass, bit for bit, its
+    // vertical terms stand.
+    bool same_a = keep && T.AKEY_OK;
+    for (int i = 1; i <= N && same_a; ++i) same_a = same_bits(T.AKEY[static_cast<std::size_t>(i - 1)], PRM.a(i));
+    const bool vertical_pass = !same_a;
+    if (vertical_pass || !mirrored || moved > 0) {
+      each_column(N, (vertical_pass && spread) || spread_distances, /*TRIANGLE=*/false, [&](int j) {
+        distances(j);
+        if (mirrored && !vertical_pass) return;
+        for (int i = 1; i <= N; ++i) {
+          if (vertical_pass) {
+            if (pc.GSLPFLG) {
+              W.BTP[nn(i, j, N)] = 1.0;
+            } else {
+              vertical(nn(i, j, N), PRM.a(i) - PRM.a(j));
+            }
+          }
+          if (mirrored) continue;
+          double S = 0.0;
+          for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
+          W.BDIF[nn(i, j, N)] = distance_term(S, p);
         }
-        if (mirrored) continue;
-        double S = 0.0;
-        for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-        W.BDIF[nn(i, j, N)] = distance_term(S, p);
-      }
-    });
+      });
+    }
+    if (keep) {
+      for (int i = 1; i <= N; ++i) T.AKEY[static_cast<std::size_t>(i - 1)] = PRM.a(i);
+      T.AKEY_OK = true;
+    }
     return true;
   }
+  T.AKEY_OK = false;
   each_column(N, spread_distances, /*TRIANGLE=*/true, distances);
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= N; ++j) {

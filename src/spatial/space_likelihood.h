@@ -84,6 +84,8 @@ struct SpaceDistances {
 // holds a value its argument gives.
 struct SpacePairTerms {
   int N = 0;                        // the extent the arrays below were made for
+  std::vector<double> AKEY;         // (N) the vertical positions of the last pass that formed every BTP(i,j)
+  bool AKEY_OK = false;             // the work's BTP holds the terms of AKEY
   std::vector<unsigned char> DSET;  // (N, N) whether KEYD and BTP hold a pair's entry
   std::vector<double> KEYD;         // the difference a(i) - a(j)
   std::vector<double> BTP;          // and its vertical term
