@@ -11,7 +11,7 @@ namespace {
 
 // A worker that finds no run spins this long for the next before it sleeps
 // (runs often follow one another closely: the evaluations of a line search).
-constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(20);
+constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(5);
 // The calling thread, waiting for blocks that workers still run, spins this
 // long before it sleeps until the last block is done.
 constexpr auto SPIN_BEFORE_WAIT = std::chrono::microseconds(20);

@@ -66,9 +66,9 @@ IndFileCheck check_ind_file(std::string_view TEXT, const SpaceParams& FITTED, do
   const bool overflow = pc.OVERFLOW;
   pc.OVERFLOW = false;
   const double value = space_value(*W);
-  const bool unhandled = pc.OVERFLOW && !pc.HANDLOVF;
+  const bool guarded = pc.OVERFLOW;
   pc.OVERFLOW = overflow;
-  if (unhandled) return {};
+  if (guarded) return {};
   return ind_file_verdict(value, PRINTED);
 }
 

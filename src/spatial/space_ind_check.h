@@ -42,7 +42,9 @@ IndFileCheck ind_file_verdict(double FILE_VALUE, double PRINTED);
 // parameter (and, in the horizontal-only model, the vertical positions)
 // taken from FITTED, the person arrays of the fit; and the verdict against
 // PRINTED. Not evaluated where the records cannot be read or where the
-// file's values meet an overflow that is not handled. Leaves PECKCOM's
+// file's vertical positions meet the overflow guard (more than 70 apart:
+// handled, the likelihood belongs to positions the guard moves, and which
+// one it moves depends on where the centring put them). Leaves PECKCOM's
 // OVERFLOW as it was.
 IndFileCheck check_ind_file(std::string_view TEXT, const SpaceParams& FITTED, double PRINTED);
 

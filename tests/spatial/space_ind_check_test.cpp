@@ -208,7 +208,7 @@ TEST(SpatialIndCheck, TheVerdictOnAGap) {
   }
 }
 
-TEST(SpatialIndCheck, RecordsThatCannotBeReadAreNotJudged) {
+TEST(SpatialIndCheck, RecordsThatCannotBeReadOrMeetTheOverflowGuardAreNotJudged) {
   PeckCom& pc = PECKCOM;
   pc.reset();
   pc.NPERS = 2;
@@ -224,6 +224,23 @@ TEST(SpatialIndCheck, RecordsThatCannotBeReadAreNotJudged) {
   EXPECT_TRUE(read_score_records(" 1 1 101 0.5 1.0\n 1 2 102\n 0.25 2.5\n", 2, 1, true, prm));
   EXPECT_EQ(prm.alpha(2), 0.25);
   EXPECT_EQ(prm.b(2, 1), 2.5);
+  // Item 14, vertical positions 80 apart (more than the guard's 70), with
+  // overflow handling off and on: not judged, and the switch left as it was.
+  pc.GSLPFLG = false;
+  pc.ASYMFLG = true;
+  pc.PMISS = MISS;
+  pc.matrix(1, 2) = 1;
+  pc.matrix(2, 1) = 0;
+  for (bool handle : {false, true}) {
+    SCOPED_TRACE(handle ? "handled" : "not handled");
+    pc.HANDLOVF = handle;
+    pc.OVERFLOW = false;
+    prm.P = 2.0;
+    EXPECT_FALSE(check_ind_file(" 1 1 101 0.5 -40 -0.7 1.0\n 1 2 102 0.5 40 0.7 2.0\n", prm, 1.0).evaluated);
+    EXPECT_FALSE(pc.OVERFLOW);
+    // 60 apart: judged.
+    EXPECT_TRUE(check_ind_file(" 1 1 101 0.5 -30 -0.7 1.0\n 1 2 102 0.5 30 0.7 2.0\n", prm, 1.0).evaluated);
+  }
   pc.reset();
 }
 

@@ -76,9 +76,9 @@ std::vector<Road> shortcut_roads() {
   SpatialShortcuts pool_only = SpatialShortcuts::plain();
   pool_only.PARALLEL_PAIRS = true;
   pool_only.PARALLEL_FROM = 1;
-  SpatialShortcuts all_on_pool;
+  SpatialShortcuts all_on_pool = SpatialShortcuts::all();
   all_on_pool.PARALLEL_FROM = 1;
-  return {{"all shortcuts", SpatialShortcuts{}},
+  return {{"all shortcuts", SpatialShortcuts::all()},
           {"mirrored distances, none kept", mirrored_only},
           {"mirrored distances, kept for persons who stayed", persons_only},
           {"vertical and log terms kept", terms_only},
@@ -395,11 +395,15 @@ TEST(SpatialShortcuts, WholeFitsPrintTheSameTextWithTheShortcutsOnAndOff) {
       ShortcutsScope scope(SpatialShortcuts::plain());
       plain = fit_text(f);
     }
-    const std::string fast = fit_text(f);
+    std::string fast;
+    {
+      ShortcutsScope scope(SpatialShortcuts::all());
+      fast = fit_text(f);
+    }
     EXPECT_NE(plain.find("Final likelihood:"), std::string::npos);
     EXPECT_EQ(fast, plain);
     // Every evaluation's pairs on a pool of three threads.
-    SpatialShortcuts on_pool;
+    SpatialShortcuts on_pool = SpatialShortcuts::all();
     on_pool.PARALLEL_FROM = 1;
     ShortcutsScope scope(on_pool);
     PoolScope pool(3);
