@@ -15,8 +15,12 @@ constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(5);
 // The calling thread, waiting for blocks that workers still run, spins this
 // long before it sleeps until the last block is done.
 constexpr auto SPIN_BEFORE_WAIT = std::chrono::microseconds(20);
-// The pool's threads when the environment does not say.
-constexpr int DEFAULT_MOST_THREADS = 8;
+// The pool's threads when the environment does not say: one. Measured on an
+// idle machine of 8 cores, the 55-person spatial fit of the benchmark took
+// 107 s on one thread, 78 s on four and 69 s on eight, but 105, 156 and
+// 200 s of CPU time: the threads buy wall time with CPU time, so they are
+// the user's choice.
+constexpr int DEFAULT_THREADS = 1;
 constexpr int MOST_THREADS = 64;
 
 constexpr std::uint64_t FIELD = 0xFFFF;
@@ -48,8 +52,7 @@ int threads_from_environment() {
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n >= 1 && n <= MOST_THREADS) return static_cast<int>(n);
   }
-  const unsigned hw = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(hw), 1, DEFAULT_MOST_THREADS);
+  return DEFAULT_THREADS;
 }
 
 }  // namespace

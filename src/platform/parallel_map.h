@@ -57,7 +57,7 @@ class ParallelMap {
 };
 
 // The process's pool. Its threads: KEBO_THREADS from the environment when it
-// holds a number from 1 to 64, otherwise the hardware's threads, at most 8.
+// holds a number from 1 to 64, otherwise one.
 ParallelMap& parallel_pool();
 
 }  // namespace kebo
