@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "spatial/space_ind_check.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
@@ -109,6 +112,15 @@ constexpr const char* FIT_DRIFTS =
     "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
     "estimates are not reliable.";
 
+// The ends of the line that says the individual-scores file does not give
+// the printed likelihood.
+constexpr const char* IND_FILE_CAUSE =
+    "the final likelihood: some persons lie so far out that the file's centred positions do not keep their "
+    "distances.";
+constexpr const char* IND_FILE_NO_VALUE =
+    "The individual-scores file's values give no finite likelihood: some persons lie so far out that the file's "
+    "centred positions do not keep their distances.";
+
 // How a fit ended. One stop is told by one reason: the minimiser's own line
 // as it stopped ("Maximum iterations exceeded.", the "Keep going?" answer,
 // "ERROR with routine") or the overflow line, then "Stopped, at iteration"
@@ -148,12 +160,46 @@ void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
   con().screen("");  // ends the line of progress marks
 }
 
+// Progress of a long dichotomous fit, for a terminal only: every
+// PROGRESS_EVERY of the strategy's time one screen line (not logged; a
+// scripted run's screen is no terminal, so its text never holds it) tells
+// how long the fit has run and how many values it has computed.
+constexpr auto PROGRESS_EVERY = std::chrono::seconds(10);
+// The clock is read once every PROGRESS_LOOK evaluations.
+constexpr long long PROGRESS_LOOK = 256;
+
+class FitProgress {
+ public:
+  void tick() {
+    if (++count_ % PROGRESS_LOOK != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return;
+    next_ = now + PROGRESS_EVERY;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
+    con().screen(free_form("Still fitting:", static_cast<long long>(seconds), "s so far,", count_,
+                           "values of the likelihood computed."));
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point next_ = start_ + PROGRESS_EVERY;
+  long long count_ = 0;
+};
+
 // Dichotomous data, after either minimiser (D.moving the end point, E.FRET
 // its value; the wall up): the strategy goes on from there (START: the
 // start values), and the driver logs what it did.
 void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
   Console& c = con();
-  const SpaceProblem P = D.glue->problem(D.W.prm);
+  SpaceProblem P = D.glue->problem(D.W.prm);
+  // On a terminal a long fit shows progress (the evaluations pass through unchanged).
+  auto progress = std::make_shared<FitProgress>();
+  if (c.is_terminal()) {
+    P.value = [value = P.value, progress](const double* x) {
+      progress->tick();
+      return value(x);
+    };
+  }
   std::vector<double> end(D.moving.begin(), D.moving.begin() + P.n), start(START.begin(), START.begin() + P.n);
   const SpaceFitReport r = finish_dichotomous_fit(P, end, E.FRET, E.ITER, AFTER_CG, start);
   std::copy(r.end.begin(), r.end.end(), D.moving.begin());
@@ -336,6 +382,19 @@ void fit_end_lines(const FitEnd& E) {
   }
 }
 
+// The line where the individual-scores records do not give the printed
+// likelihood (screen and log); nothing where they do.
+void ind_file_line(const IndFileCheck& K) {
+  if (!K.evaluated || !K.differs) return;
+  Console& c = con();
+  if (!std::isfinite(K.value)) {
+    c.both(free_form(IND_FILE_NO_VALUE));
+    return;
+  }
+  c.both(" The individual-scores file's values give a likelihood of " + free_number(K.value) + ", " +
+         free_number(std::fabs(K.gap)) + (K.gap > 0.0 ? " above " : " below ") + IND_FILE_CAUSE);
+}
+
 // True when some pair i != j of the N persons holds a scored cell: for
 // dichotomous data a code 0, 1 or 2, for counts any value but the missing
 // code (truncated to an integer, as the likelihood compares it).
@@ -440,12 +499,21 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
       pc.OVERFLOW = false;
     }
     fit_end_lines(E);
+    // The records are made in memory, written to the file whole, and read
+    // back as written for the check of their likelihood.
+    const bool scores = PECKOPTS.INDSCORE && C.IND != nullptr;
+    std::ostringstream records;
     SpaceReportIn in;
     in.PARAM = d.PARAM.data();
     in.NETNUM = C.NETNUM;
     in.PECKEGO = C.PECKEGO;
-    in.IND = PECKOPTS.INDSCORE ? C.IND : nullptr;
+    in.IND = scores ? &records : nullptr;
     space_report(in, d.W, PFIX, MISSPCT);
+    if (scores) {
+      *C.IND << records.str();
+      // An end on an overflow that was not handled has no likelihood to give.
+      if (!E.OVERFLOW_END) ind_file_line(check_ind_file(records.str(), d.W.prm, E.FRET));
+    }
     if (C.BATCH) break;
     c.screen(" Fit same group again? (default no)");
     c.screen_open(" ? ");

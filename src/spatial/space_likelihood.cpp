@@ -1,9 +1,12 @@
 #include "spatial/space_likelihood.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/parallel_map.h"
 #include "spatial/space_shortcuts.h"
 
 namespace kebo {
@@ -27,12 +30,15 @@ double adjusted_alpha(const PeckCom& pc, const SpaceParams& prm, int i) {
 
 double alpha_floor(const PeckCom& pc) { return pc.ASYMFLG ? SPACE_ALPHA_FLOOR_DICHOT : SPACE_ALPHA_FLOOR_COUNT; }
 
+// Entry (min(i, j), max(i, j)): where the terms kept once per unordered pair lie.
+std::size_t upper(int i, int j, int N) { return i <= j ? nn(i, j, N) : nn(j, i, N); }
+
 // The pair's probability before the bounds. The 1/p-th power of the distance
 // term is read from the kept terms when they hold it.
 double raw_probability(const PeckCom& pc, const SpaceWork& W, int i, int j, double A) {
   const int N = pc.NPERS;
   const double B = pc.GSLPFLG ? 1.0 : W.BTP[nn(i, j, N)];
-  const double root = W.DIST.valid ? W.DIST.ROOT[nn(i, j, N)] : distance_root(W.BDIF[nn(i, j, N)], W.prm.P);
+  const double root = W.DIST.valid ? W.DIST.ROOT[upper(i, j, N)] : distance_root(W.BDIF[nn(i, j, N)], W.prm.P);
   return pair_probability(A, B, root, i == j && !pc.BFIXFLG ? W.prm.delta(i) : 1.0);
 }
 
@@ -56,20 +62,125 @@ bool same_key(const SpaceDistances& D, const SpaceParams& PRM, int N, int NDIM) 
   return true;
 }
 
+// Whether the bits of two doubles are the same.
+bool same_bits(double X, double Y) { return std::bit_cast<std::uint64_t>(X) == std::bit_cast<std::uint64_t>(Y); }
+
+// Passes on the pool go column by column: column j holds the pairs (i, j)
+// with i = 1..N, or i = 1..j for the terms kept once per unordered pair
+// (i <= j). The arrays are held column by column, so a block of columns
+// writes a stretch of its own, and each pair's terms depend on nothing
+// another pair writes: the columns may run in any order, on any thread.
+// Blocks per thread: small enough that a thread slowed by others' work does
+// not hold the run up long.
+constexpr int BLOCKS_PER_THREAD = 4;
+
+// Whether a pass of WORK pairs goes to the pool.
+bool spread_over_pool(std::size_t WORK) {
+  const SpatialShortcuts& s = spatial_shortcuts();
+  return s.PARALLEL_PAIRS && parallel_pool().threads() > 1 && WORK >= static_cast<std::size_t>(s.PARALLEL_FROM);
+}
+
+// COLUMN(j) for j = 1..N, in blocks of columns of about equal work on the
+// pool where SPREAD, in order otherwise. TRIANGLE: column j holds j pairs
+// (else N).
+template <typename Column>
+void each_column(int N, bool SPREAD, bool TRIANGLE, const Column& COLUMN) {
+  if (!SPREAD) {
+    for (int j = 1; j <= N; ++j) COLUMN(j);
+    return;
+  }
+  ParallelMap& pool = parallel_pool();
+  const int blocks = std::min(N, pool.threads() * BLOCKS_PER_THREAD);
+  // first[b]: the first column of block b; the columns are cut where the work
+  // passes each block's share.
+  std::vector<int> first(static_cast<std::size_t>(blocks) + 1, N + 1);
+  const double total = TRIANGLE ? 0.5 * N * (N + 1.0) : static_cast<double>(N) * N;
+  double done = 0.0;
+  int b = 0;
+  first[0] = 1;
+  for (int j = 1; j <= N && b + 1 < blocks; ++j) {
+    done += TRIANGLE ? j : N;
+    if (done >= total * (b + 1) / blocks) first[static_cast<std::size_t>(++b)] = j + 1;
+  }
+  const std::function<void(int)> body = [&](int block) {
+    const auto k = static_cast<std::size_t>(block);
+    for (int j = first[k]; j < first[k + 1]; ++j) COLUMN(j);
+  };
+  pool.run(blocks, body);
+}
+
+// The persons whose parameters differ from those of the last evaluation that
+// counted them (every person when p or the diagonal parameter did), times N:
+// about the pairs whose terms an evaluation forms afresh. KEEP: the
+// parameters are noted for the next count.
+std::size_t changed_pairs(const SpaceParams& PRM, SpaceWork& W, int N, int NDIM) {
+  SpaceParams& last = W.LAST;
+  std::size_t changed = 0;
+  const bool all = !W.LAST_SET || W.LAST_N != N || !same_bits(last.P, PRM.P) || !same_bits(last.DELTA[0], PRM.DELTA[0]);
+  for (int i = 1; i <= N; ++i) {
+    bool moved = all || !same_bits(last.a(i), PRM.a(i)) || !same_bits(last.alpha(i), PRM.alpha(i));
+    for (int d = 1; d <= NDIM && !moved; ++d) moved = !same_bits(last.b(i, d), PRM.b(i, d));
+    if (moved) ++changed;
+  }
+  for (int i = 1; i <= N; ++i) {
+    last.a(i) = PRM.a(i);
+    last.alpha(i) = PRM.alpha(i);
+    for (int d = 1; d <= NDIM; ++d) last.b(i, d) = PRM.b(i, d);
+  }
+  last.P = PRM.P;
+  last.DELTA[0] = PRM.DELTA[0];
+  W.LAST_SET = true;
+  W.LAST_N = N;
+  return changed * static_cast<std::size_t>(N);
+}
+
+// Whether no pair of vertical positions lies more than OVERFLOW_GUARD apart
+// (the rounded difference of the two extremes is the largest of the rounded
+// differences); false where a position is not a number.
+bool within_guard(const SpaceParams& PRM, int N) {
+  double lo = PRM.a(1), hi = PRM.a(1);
+  for (int i = 1; i <= N; ++i) {
+    const double a = PRM.a(i);
+    if (std::isnan(a)) return false;
+    lo = std::min(lo, a);
+    hi = std::max(hi, a);
+  }
+  return !(std::fabs(hi - lo) > OVERFLOW_GUARD);
+}
+
 // The distance terms BDIF of every pair, with S, the powers of the
 // differences and BDIF^(1/p), computed once for each unordered pair (the
 // absolute differences, and so every term, are the same for both orders) by
-// the expressions of the plain road. With KEEP, terms kept from positions
-// and p equal to those of PRM are used again.
-void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
+// the expressions of the plain road, column by column (distance_column).
+// With KEEP, terms kept from positions and p equal to those of PRM are used
+// again; with PERSONS, while p and the counts stay the same, the terms of
+// the pairs of persons whose positions are those of the key are kept and
+// only the pairs of a moved person are formed. Returns the persons moved
+// (0: nothing to form; every person where nothing is kept).
+std::size_t prepare_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP, bool PERSONS) {
   const PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
   const int NDIM = pc.NDIM;
   SpaceDistances& D = W.DIST;
-  if (KEEP && same_key(D, PRM, N, NDIM)) return;
+  if (KEEP && same_key(D, PRM, N, NDIM)) {
+    D.MOVED.assign(static_cast<std::size_t>(N), 0);
+    return 0;
+  }
   const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  const bool partial = PERSONS && D.valid && D.N == N && D.NDIM == NDIM && same_bits(D.P, PRM.P) &&
+                       D.SUM.size() == cells && D.GRADIENT_OK.size() == cells;
+  D.MOVED.assign(static_cast<std::size_t>(N), 1);
+  if (partial) {
+    for (int i = 1; i <= N; ++i) {
+      bool moved = false;
+      for (int d = 1; d <= NDIM && !moved; ++d)
+        moved = !same_bits(D.KEYB[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(d - 1) * N], PRM.b(i, d));
+      D.MOVED[static_cast<std::size_t>(i - 1)] = moved ? 1 : 0;
+    }
+  } else {
+    D.GRADIENT_OK.assign(cells, 0);
+  }
   D.valid = true;
-  D.gradient = false;
   D.N = N;
   D.NDIM = NDIM;
   D.P = PRM.P;
@@ -80,22 +191,34 @@ void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
   D.POWP.resize(cells * static_cast<std::size_t>(NDIM));
   D.SUM.resize(cells);
   D.ROOT.resize(cells);
+  const auto moved = static_cast<std::size_t>(std::count(D.MOVED.begin(), D.MOVED.end(), 1));
+  if (moved > 0) D.gradient = false;
+  return moved;
+}
+
+// The distance terms of column j: the pairs (i, j), i <= j, that hold a
+// person who moved.
+void distance_column(const SpaceParams& PRM, SpaceWork& W, int j) {
+  SpaceDistances& D = W.DIST;
+  const int N = D.N;
+  const int NDIM = D.NDIM;
   const double p = PRM.P;
-  for (int i = 1; i <= N; ++i) {
-    for (int j = i; j <= N; ++j) {
-      double S = 0.0;
-      for (int k = 1; k <= NDIM; ++k) {
-        const double term = std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-        D.POWP[nnd(i, j, k, N)] = term;
-        S += term;
-      }
-      const double bdif = distance_term(S, p);
-      const double root = distance_root(bdif, p);
-      const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
-      D.SUM[ij] = S;
-      W.BDIF[ij] = W.BDIF[ji] = bdif;
-      D.ROOT[ij] = D.ROOT[ji] = root;
+  const bool moved_j = D.MOVED[static_cast<std::size_t>(j - 1)] != 0;
+  for (int i = 1; i <= j; ++i) {
+    if (!moved_j && D.MOVED[static_cast<std::size_t>(i - 1)] == 0) continue;
+    double S = 0.0;
+    for (int k = 1; k <= NDIM; ++k) {
+      const double term = std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
+      D.POWP[nnd(i, j, k, N)] = term;
+      S += term;
     }
+    const double bdif = distance_term(S, p);
+    const double root = distance_root(bdif, p);
+    const std::size_t ij = nn(i, j, N);
+    D.SUM[ij] = S;
+    W.BDIF[ij] = bdif;
+    D.ROOT[ij] = root;
+    D.GRADIENT_OK[ij] = 0;
   }
 }
 
@@ -103,6 +226,9 @@ void mirrored_distances(const SpaceParams& PRM, SpaceWork& W, bool KEEP) {
 // pair, by the expressions of the plain road.
 void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
   if (D.gradient) return;
+  std::size_t stale = 0;
+  for (int i = 1; i <= D.N; ++i)
+    for (int j = i; j <= D.N; ++j) stale += D.GRADIENT_OK[nn(i, j, D.N)] == 0 ? 1 : 0;
   const int N = D.N;
   const int NDIM = D.NDIM;
   const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
@@ -111,26 +237,41 @@ void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
   D.DP.resize(cells);
   D.POWD.resize(cells * static_cast<std::size_t>(NDIM));
   const double p = prm.P;
-  for (int i = 1; i <= N; ++i) {
-    for (int j = i; j <= N; ++j) {
-      const std::size_t ij = nn(i, j, N), ji = nn(j, i, N);
+  // Pairs count twice here: the gradient's terms cost about twice the value's.
+  each_column(N, spread_over_pool(2 * stale), /*TRIANGLE=*/true, [&](int j) {
+    for (int i = 1; i <= j; ++i) {
+      const std::size_t ij = nn(i, j, N);
+      if (D.GRADIENT_OK[ij] != 0) continue;
+      D.GRADIENT_OK[ij] = 1;
       const double S = D.SUM[ij];
       double T = 0.0;
       for (int d = 1; d <= NDIM; ++d) {
         const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
         if (ad > 0.0) T += D.POWP[nnd(i, j, d, N)] * std::log(ad);
-        if (ad != 0.0) {
-          const double pd = std::pow(ad, p - 1.0);
-          D.POWD[nnd(i, j, d, N)] = pd;
-          D.POWD[nnd(j, i, d, N)] = pd;
-        }
+        if (ad != 0.0) D.POWD[nnd(i, j, d, N)] = std::pow(ad, p - 1.0);
       }
-      D.WEIGHT[ij] = D.WEIGHT[ji] = std::pow(1.0 + S, 1.0 / (p * p));
-      D.SCALE[ij] = D.SCALE[ji] = p * (1.0 + S);
-      D.DP[ij] = D.DP[ji] = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
+      D.WEIGHT[ij] = std::pow(1.0 + S, 1.0 / (p * p));
+      D.SCALE[ij] = p * (1.0 + S);
+      D.DP[ij] = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
     }
-  }
+  });
   D.gradient = true;
+}
+
+// The kept pair terms made for N persons; arrays of another extent are made
+// afresh, empty.
+void size_pair_terms(SpacePairTerms& T, int N) {
+  if (T.N == N) return;
+  const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+  T.N = N;
+  T.AKEY.assign(static_cast<std::size_t>(N), 0.0);
+  T.AKEY_OK = false;
+  T.DSET.assign(cells, 0);
+  T.KEYD.assign(cells, 0.0);
+  T.BTP.assign(cells, 0.0);
+  T.KIND.assign(cells, 255);
+  T.KEYPR.assign(cells, 0.0);
+  T.LOG.assign(cells, 0.0);
 }
 
 }  // namespace
@@ -157,12 +298,73 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   // The horizontal positions never move here, so their terms can be formed
   // ahead of the vertical pass.
   const bool mirrored = shortcuts.MIRRORED_DISTANCES;
+  std::size_t moved = 0;
   if (mirrored) {
-    mirrored_distances(PRM, W, shortcuts.KEEP_DISTANCES);
+    moved = prepare_distances(PRM, W, shortcuts.KEEP_DISTANCES, shortcuts.KEEP_PERSON_DISTANCES);
   } else {
     W.DIST.valid = false;
   }
+  const bool spread_distances = moved > 0 && spread_over_pool(moved * static_cast<std::size_t>(N));
+  const bool spread = spread_over_pool(changed_pairs(PRM, W, N, pc.NDIM));
+  W.SPREAD = spread;
+  auto distances = [&W, &PRM, moved](int j) {
+    if (moved > 0) distance_column(PRM, W, j);
+  };
+  const bool keep = shortcuts.KEEP_PAIR_TERMS && !pc.GSLPFLG;
+  SpacePairTerms& T = W.TERMS;
+  if (keep) {
+    size_pair_terms(T, N);
+  } else {
+    T.AKEY_OK = false;
+  }
   const double p = PRM.P;
+  // The vertical term of pair ij, kept or formed.
+  auto vertical = [&W, &T, keep](std::size_t ij, double d) {
+    if (!keep) {
+      W.BTP[ij] = vertical_term(d);
+    } else if (T.DSET[ij] != 0 && same_bits(T.KEYD[ij], d)) {
+      W.BTP[ij] = T.BTP[ij];
+    } else {
+      W.BTP[ij] = T.BTP[ij] = vertical_term(d);
+      T.KEYD[ij] = d;
+      T.DSET[ij] = 1;
+    }
+  };
+  if (pc.GSLPFLG || within_guard(PRM, N)) {
+    // No pair meets the guard, so nothing moves and every pair stands on its
+    // own: the distance and vertical terms of a column in one pass. Where the
+    // vertical positions are those of the last such pass, bit for bit, its
+    // vertical terms stand.
+    bool same_a = keep && T.AKEY_OK;
+    for (int i = 1; i <= N && same_a; ++i) same_a = same_bits(T.AKEY[static_cast<std::size_t>(i - 1)], PRM.a(i));
+    const bool vertical_pass = !same_a;
+    if (vertical_pass || !mirrored || moved > 0) {
+      each_column(N, (vertical_pass && spread) || spread_distances, /*TRIANGLE=*/false, [&](int j) {
+        distances(j);
+        if (mirrored && !vertical_pass) return;
+        for (int i = 1; i <= N; ++i) {
+          if (vertical_pass) {
+            if (pc.GSLPFLG) {
+              W.BTP[nn(i, j, N)] = 1.0;
+            } else {
+              vertical(nn(i, j, N), PRM.a(i) - PRM.a(j));
+            }
+          }
+          if (mirrored) continue;
+          double S = 0.0;
+          for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
+          W.BDIF[nn(i, j, N)] = distance_term(S, p);
+        }
+      });
+    }
+    if (keep) {
+      for (int i = 1; i <= N; ++i) T.AKEY[static_cast<std::size_t>(i - 1)] = PRM.a(i);
+      T.AKEY_OK = true;
+    }
+    return true;
+  }
+  T.AKEY_OK = false;
+  each_column(N, spread_distances, /*TRIANGLE=*/true, distances);
   for (int i = 1; i <= N; ++i) {
     for (int j = 1; j <= N; ++j) {
       if (pc.GSLPFLG) {
@@ -183,7 +385,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
             return false;
           }
         }
-        W.BTP[nn(i, j, N)] = vertical_term(d);
+        vertical(nn(i, j, N), d);
       }
       if (mirrored) continue;
       double S = 0.0;
@@ -195,29 +397,66 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
 }
 
 double SPACEFUNK(const double* PARAM, SpaceWork& W) {
+  PARAMUNFOLD2(W.prm, PARAM);
+  return space_value(W);
+}
+
+double space_value(SpaceWork& W) {
   PeckCom& pc = PECKCOM;
   pc.INFUNK = true;
-  PARAMUNFOLD2(W.prm, PARAM);
   const bool whole = SPACECHUNK(W.prm, W, /*COMPLETE=*/false);
   if (!whole || (pc.OVERFLOW && !pc.HANDLOVF)) return 0.0;
   const int N = pc.NPERS;
   const int missing = static_cast<int>(std::trunc(pc.PMISS));
+  const bool keep = spatial_shortcuts().KEEP_PAIR_TERMS;
+  SpacePairTerms& T = W.TERMS;
+  if (keep) size_pair_terms(T, N);
+  // log pr (KIND 1) or log(1 - pr) (KIND 0) of pair ij, kept or formed.
+  auto logarithm = [&T, keep](std::size_t ij, unsigned char KIND, double pr) {
+    if (!keep) return KIND == 1 ? std::log(pr) : std::log(1.0 - pr);
+    if (T.KIND[ij] == KIND && same_bits(T.KEYPR[ij], pr)) return T.LOG[ij];
+    T.KIND[ij] = KIND;
+    T.KEYPR[ij] = pr;
+    return T.LOG[ij] = KIND == 1 ? std::log(pr) : std::log(1.0 - pr);
+  };
+  // Pair (i, j)'s probability into PREDPROB and its term of the sum
+  // (0 for an excluded diagonal cell: taking 0 away changes no sum).
+  auto term = [&](int i, int j, double A) {
+    const double pr = bounded_probability(raw_probability(pc, W, i, j, A));
+    W.predprob(i, j) = pr;
+    if (i == j && pc.BFIXFLG) return 0.0;
+    const int code = pc.matrix(i, j);
+    double t = 0.0;
+    if (pc.ASYMFLG) {
+      // dichotomous_term: log pr for a tie, log(1 - pr) for none, 0 for a missing cell.
+      if (code == 1) {
+        t = logarithm(nn(i, j, N), 1, pr);
+      } else if (code == 0 || code == 2) {
+        t = logarithm(nn(i, j, N), 0, pr);
+      }
+    } else if (code != missing) {
+      t = (code / pc.GRANDTOT) * logarithm(nn(i, j, N), 1, pr);
+    }
+    return t;
+  };
   double sum = 0.0;
+  if (W.SPREAD) {
+    // The terms on the pool, then their sum in the order of the plain road.
+    const auto cells = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+    if (W.TERM.size() < cells) W.TERM.resize(cells);
+    W.ROWALPHA.resize(static_cast<std::size_t>(N));
+    for (int i = 1; i <= N; ++i)
+      W.ROWALPHA[static_cast<std::size_t>(i - 1)] = floored_alpha(adjusted_alpha(pc, W.prm, i), alpha_floor(pc));
+    each_column(N, true, /*TRIANGLE=*/false, [&](int j) {
+      for (int i = 1; i <= N; ++i) W.TERM[nn(i, j, N)] = term(i, j, W.ROWALPHA[static_cast<std::size_t>(i - 1)]);
+    });
+    for (int i = 1; i <= N; ++i)
+      for (int j = 1; j <= N; ++j) sum -= W.TERM[nn(i, j, N)];
+    return sum;
+  }
   for (int i = 1; i <= N; ++i) {
     const double A = floored_alpha(adjusted_alpha(pc, W.prm, i), alpha_floor(pc));
-    for (int j = 1; j <= N; ++j) {
-      const double pr = bounded_probability(raw_probability(pc, W, i, j, A));
-      W.predprob(i, j) = pr;
-      if (i == j && pc.BFIXFLG) continue;
-      const int code = pc.matrix(i, j);
-      double t = 0.0;
-      if (pc.ASYMFLG) {
-        t = dichotomous_term(code, pr);
-      } else if (code != missing) {
-        t = (code / pc.GRANDTOT) * std::log(pr);
-      }
-      sum -= t;
-    }
+    for (int j = 1; j <= N; ++j) sum -= term(i, j, A);
   }
   return sum;
 }
@@ -259,7 +498,7 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
       // the derivative by p, kept or computed here.
       double w, scale, dp;
       if (kept) {
-        const std::size_t ij = nn(i, j, N);
+        const std::size_t ij = upper(i, j, N);
         w = K.WEIGHT[ij];
         scale = K.SCALE[ij];
         dp = K.DP[ij];
@@ -279,7 +518,8 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
         const double delta = prm.b(i, d) - prm.b(j, d);
         if (delta == 0.0) continue;
         const double sign = delta > 0.0 ? 1.0 : -1.0;
-        const double power = kept ? K.POWD[nnd(i, j, d, N)] : std::pow(std::fabs(delta), p - 1.0);
+        const double power =
+            kept ? K.POWD[i <= j ? nnd(i, j, d, N) : nnd(j, i, d, N)] : std::pow(std::fabs(delta), p - 1.0);
         const double v = -(pr / D) * w * power * sign / scale;
         if (i >= 2) GRAD[L.b_at(i, d)] += g * v;
         if (j >= 2) GRAD[L.b_at(j, d)] -= g * v;

@@ -54,9 +54,10 @@ double dichotomous_term(int CODE, double PR);
 
 // The horizontal distance terms of every pair as the shortcuts keep them
 // (spatial/space_shortcuts.h): each array (N, N), leading dimension N, holds
-// the same value at (i, j) and (j, i), except POWP and SUM, kept at i <= j
-// alone; the per-dimension arrays have N * N entries for each dimension in
-// turn. With S(i,j) and the sum
+// a pair's terms at (i, j) with i <= j alone (the terms are the same for
+// both orders); the per-dimension arrays have N * N entries for each
+// dimension in turn. With these shortcuts the work's BDIF, too, is kept at
+// i <= j alone. With S(i,j) and the sum
 // T(i,j) = sum over the dimensions of |b(i,d) - b(j,d)|^p log |b(i,d) - b(j,d)|
 // (differences 0 left out).
 struct SpaceDistances {
@@ -64,20 +65,46 @@ struct SpaceDistances {
   int N = 0, NDIM = 0;               // the key: the counts,
   double P = 0.0;                    // p,
   std::vector<double> KEYB;          // and b(i, d), i = 1..N for d = 1, then d = 2, ...
-  std::vector<double> POWP;          // |b(i,d) - b(j,d)|^p, per dimension (i <= j)
-  std::vector<double> SUM;           // S(i,j) (i <= j)
+  std::vector<double> POWP;          // |b(i,d) - b(j,d)|^p, per dimension
+  std::vector<double> SUM;           // S(i,j)
   std::vector<double> ROOT;          // BDIF(i,j)^(1/p)
-  bool gradient = false;             // whether the gradient's terms below are filled
+  bool gradient = false;             // whether the gradient's terms below are filled for every pair
+  std::vector<unsigned char> GRADIENT_OK;  // (i <= j) whether the pair's gradient terms below are filled
+  std::vector<unsigned char> MOVED;  // (N) whose horizontal positions differ from the key's (a scratch list)
   std::vector<double> WEIGHT;        // (1 + S)^(1/p^2)
   std::vector<double> SCALE;         // p (1 + S)
   std::vector<double> DP;            // T / (p^2 (1 + S)) - 2 log(1 + S) / p^3
   std::vector<double> POWD;          // |b(i,d) - b(j,d)|^(p-1) where the difference is not 0, per dimension
 };
 
+// The vertical terms and the logarithms of the likelihood terms of every
+// ordered pair as the shortcuts keep them, each with the argument it came
+// from: a term is taken again where its argument is the same bit for bit.
+// Every entry is written with its argument at once, so an entry always
+// holds a value its argument gives.
+struct SpacePairTerms {
+  int N = 0;                        // the extent the arrays below were made for
+  std::vector<double> AKEY;         // (N) the vertical positions of the last pass that formed every BTP(i,j)
+  bool AKEY_OK = false;             // the work's BTP holds the terms of AKEY
+  std::vector<unsigned char> DSET;  // (N, N) whether KEYD and BTP hold a pair's entry
+  std::vector<double> KEYD;         // the difference a(i) - a(j)
+  std::vector<double> BTP;          // and its vertical term
+  std::vector<unsigned char> KIND;  // (N, N) which logarithm LOG holds: 1 log pr, 0 log(1 - pr), 255 none
+  std::vector<double> KEYPR;        // the probability pr
+  std::vector<double> LOG;          // and the logarithm
+};
+
 struct SpaceWork {
   SpaceParams prm;                                 // the unpacked vector of the last evaluation
   std::vector<double> BTP, BDIF;                   // (N, N), leading dimension N
   SpaceDistances DIST;                             // the shortcuts' pair terms
+  SpacePairTerms TERMS;                            // the shortcuts' kept vertical and log terms
+  SpaceParams LAST;                                // the parameters of the evaluation before (their first N entries)
+  bool LAST_SET = false;                           // LAST holds them,
+  int LAST_N = 0;                                  // for this many persons
+  bool SPREAD = false;                             // this evaluation's pair passes run on the pool
+  std::vector<double> TERM;                        // (N, N) the likelihood terms of a pass on the pool
+  std::vector<double> ROWALPHA;                    // (N) and the expansiveness in effect for each row
   std::array<double, NETDIM * NETDIM> PREDPROB{};  // tie probability of each pair at the last complete evaluation
   double& predprob(int i, int j) { return PREDPROB[PeckCom::cell(i, j)]; }
   double predprob(int i, int j) const { return PREDPROB[PeckCom::cell(i, j)]; }
@@ -102,6 +129,12 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE);
 // trunc(PMISS) adds (count / GRANDTOT) log pr. Excluded diagonal cells add
 // nothing.
 double SPACEFUNK(const double* PARAM, SpaceWork& W);
+
+// space_value(W): the same at the person arrays W.prm as they stand (person
+// 1 anywhere; the likelihood depends on the positions only through their
+// differences), with the same side effects. SPACEFUNK is the vector
+// unpacked into W.prm, then this.
+double space_value(SpaceWork& W);
 
 // SDFUNC(PARAM, GRAD, W): GRAD(0..NFREE-1) (out) the derivative of SPACEFUNK
 // at PARAM. The geometry is always completed (an overflow without handling

@@ -4,9 +4,14 @@
 // five dimensions, p at 2 and free below and above 1, shared coordinates,
 // dichotomous and count data, the diagonal fitted or not, missing cells, 5 to
 // 40 persons, overflows handled and not), through a sequence of evaluations
-// that moves the vertical positions alone, one horizontal position, p, and
-// returns to an earlier point; and whole fits as a batch runs them give the
-// same screen and log text with the shortcuts on and off.
+// that moves the vertical positions alone, one horizontal position, p, one
+// person in every coordinate, the alphas alone, and returns to earlier
+// points; with all shortcuts, each alone, and the pair terms on the pool of
+// threads (2, 3 and 8 threads, every evaluation there). Whole fits as a batch
+// runs them give the same screen and log text with the shortcuts on and off,
+// and on a pool of three threads; a fit of 32 persons, whose evaluations
+// reach the pool by its own rule, gives the same text on 1 and 4 threads
+// (Release builds only: it takes minutes under the sanitizers).
 #include "spatial/space_shortcuts.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +26,7 @@
 
 #include "options.h"
 #include "platform/console.h"
+#include "platform/parallel_map.h"
 #include "spatial/space_driver.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
@@ -45,11 +51,45 @@ struct Road {
   SpatialShortcuts shortcuts;
 };
 
-// The roads compared with the plain one.
+// Sets the pool's threads for one scope and puts them back at its end.
+class PoolScope {
+ public:
+  explicit PoolScope(int threads) : before_(parallel_pool().threads()) { parallel_pool().set_threads(threads); }
+  ~PoolScope() { parallel_pool().set_threads(before_); }
+  PoolScope(const PoolScope&) = delete;
+  PoolScope& operator=(const PoolScope&) = delete;
+
+ private:
+  int before_;
+};
+
+// The roads compared with the plain one: all shortcuts, and each alone (or
+// with the one it needs). The roads on the pool take every evaluation there,
+// however few its pairs, and run with several numbers of threads.
 std::vector<Road> shortcut_roads() {
   SpatialShortcuts mirrored_only = SpatialShortcuts::plain();
   mirrored_only.MIRRORED_DISTANCES = true;
-  return {{"all shortcuts", SpatialShortcuts{}}, {"mirrored distances, none kept", mirrored_only}};
+  SpatialShortcuts persons_only = mirrored_only;
+  persons_only.KEEP_PERSON_DISTANCES = true;
+  SpatialShortcuts terms_only = SpatialShortcuts::plain();
+  terms_only.KEEP_PAIR_TERMS = true;
+  SpatialShortcuts pool_only = SpatialShortcuts::plain();
+  pool_only.PARALLEL_PAIRS = true;
+  pool_only.PARALLEL_FROM = 1;
+  SpatialShortcuts all_on_pool = SpatialShortcuts::all();
+  all_on_pool.PARALLEL_FROM = 1;
+  return {{"all shortcuts", SpatialShortcuts::all()},
+          {"mirrored distances, none kept", mirrored_only},
+          {"mirrored distances, kept for persons who stayed", persons_only},
+          {"vertical and log terms kept", terms_only},
+          {"plain terms on the pool", pool_only},
+          {"all shortcuts, on the pool", all_on_pool}};
+}
+
+// The threads a road runs with: several where it takes the pool, one otherwise.
+std::vector<int> pool_threads(const SpatialShortcuts& s) {
+  if (s.PARALLEL_PAIRS && s.PARALLEL_FROM <= 1) return {2, 3, 8};
+  return {1};
 }
 
 // A linear congruential generator, so the cases need no library draws.
@@ -164,7 +204,16 @@ std::vector<double> kernel_trace(const KernelCase& c, unsigned seed) {
   for (int k = L.alpha0; k < L.p; ++k) vertical[static_cast<std::size_t>(k)] *= 0.9;
   horizontal[static_cast<std::size_t>(L.b_at(c.N, 1))] += 0.25;
   power[static_cast<std::size_t>(L.p)] *= 1.1;
-  const std::vector<const std::vector<double>*> sequence = {&x, &vertical, &horizontal, &x, &power, &power};
+  // One person moved in every coordinate (its alpha too), as the probes and
+  // the single-person moves move them; then the alphas alone.
+  std::vector<double> person = power;
+  if (L.a0 >= 0) person[static_cast<std::size_t>(L.a_at(3))] += 0.125;
+  for (int d = 1; d <= c.ndim; ++d) person[static_cast<std::size_t>(L.b_at(3, d))] -= 0.375;
+  person[static_cast<std::size_t>(L.alpha_at(3))] *= 1.25;
+  std::vector<double> alphas = person;
+  for (int k = L.alpha0; k < L.p; ++k) alphas[static_cast<std::size_t>(k)] *= 0.75;
+  const std::vector<const std::vector<double>*> sequence = {&x,      &vertical, &horizontal, &x, &power,
+                                                            &power,  &person,   &alphas,     &power, &x};
   SpaceWork W;
   std::vector<double> trace;
   std::vector<double> grad(static_cast<std::size_t>(L.NFREE));
@@ -218,14 +267,17 @@ TEST(SpatialShortcuts, KernelsGiveThePlainNumbersBitForBit) {
     }
     if (c.far && plain[1] == 1.0) ++overflowed;  // the first evaluation's OVERFLOW
     for (const Road& road : shortcut_roads()) {
-      SCOPED_TRACE(road.name);
-      ShortcutsScope scope(road.shortcuts);
-      const std::vector<double> fast = kernel_trace(c, seed);
-      ASSERT_EQ(fast.size(), plain.size());
-      std::size_t first = 0;
-      while (first < fast.size() && std::memcmp(&fast[first], &plain[first], sizeof(double)) == 0) ++first;
-      EXPECT_EQ(first, fast.size()) << "first difference at entry " << first << ": " << fast[first] << " against "
-                                    << plain[first];
+      for (int threads : pool_threads(road.shortcuts)) {
+        SCOPED_TRACE(::testing::Message() << road.name << ", " << threads << " threads");
+        ShortcutsScope scope(road.shortcuts);
+        PoolScope pool(threads);
+        const std::vector<double> fast = kernel_trace(c, seed);
+        ASSERT_EQ(fast.size(), plain.size());
+        std::size_t first = 0;
+        while (first < fast.size() && std::memcmp(&fast[first], &plain[first], sizeof(double)) == 0) ++first;
+        EXPECT_EQ(first, fast.size()) << "first difference at entry " << first << ": " << fast[first] << " against "
+                                      << plain[first];
+      }
     }
   }
   EXPECT_EQ(overflowed, 6);  // every overflow case passed the guard
@@ -343,10 +395,56 @@ TEST(SpatialShortcuts, WholeFitsPrintTheSameTextWithTheShortcutsOnAndOff) {
       ShortcutsScope scope(SpatialShortcuts::plain());
       plain = fit_text(f);
     }
-    const std::string fast = fit_text(f);
+    std::string fast;
+    {
+      ShortcutsScope scope(SpatialShortcuts::all());
+      fast = fit_text(f);
+    }
     EXPECT_NE(plain.find("Final likelihood:"), std::string::npos);
     EXPECT_EQ(fast, plain);
+    // Every evaluation's pairs on a pool of three threads.
+    SpatialShortcuts on_pool = SpatialShortcuts::all();
+    on_pool.PARALLEL_FROM = 1;
+    ShortcutsScope scope(on_pool);
+    PoolScope pool(3);
+    EXPECT_EQ(fit_text(f), plain) << "on the pool";
   }
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
+// A network of N persons on a circle with statuses by number: ties likelier
+// between near persons and towards higher status; every 29th cell missing.
+std::vector<int> circle_network(int N) {
+  std::vector<int> m(static_cast<std::size_t>(NETDIM) * NETDIM, 0);
+  Draw draw(20261214u);
+  int cell = 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (i == j) continue;
+      const double near = 0.5 * (1.0 + std::cos(6.283185307179586 * (i - j) / N));
+      const double up = 1.0 / (1.0 + std::exp(-(j - i) / 10.0));
+      const int v = ++cell % 29 == 0 ? MISS : (draw.uniform(0.0, 1.0) < 0.85 * near * up + 0.05 ? 1 : 0);
+      m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * NETDIM] = v;
+    }
+  return m;
+}
+
+TEST(SpatialShortcuts, ALargeFitPrintsTheSameTextOnOneThreadAndOnFour) {
+#ifdef KEBO_SANITIZED
+  GTEST_SKIP() << "a fit of 32 persons is tested in a Release build";
+#endif
+  const FitCase f{"32 persons, item 14, 2 dims, p free", circle_network(32), 32, 14, 2, false, true, true, false,
+                  "C\n"};
+  std::string one;
+  {
+    PoolScope pool(1);
+    one = fit_text(f);
+  }
+  PoolScope pool(4);
+  EXPECT_NE(one.find("Final likelihood:"), std::string::npos);
+  EXPECT_EQ(fit_text(f), one);
   PECKCOM.reset();
   PECKOPTS.reset();
   SIMPOPTS.reset();

@@ -1,0 +1,336 @@
+// The check that the individual-scores records give the printed likelihood.
+// Kernel: a family of constructed ends (both items, one and two dimensions,
+// some persons at 1e13, 1e16 and 1e20, and ends near the origin) is written
+// by the report; the check reads the records back and its value and verdict
+// agree with the model's formula written out here, applied to the records
+// (read independently) and to the true values: near ends give the printed
+// value, and the far ends at 1e16 and beyond do not. Driver: whole fits in
+// which one person sends a tie to everyone and receives none (its best place
+// lies ever further out in the horizontal-only model, so the fit ends far
+// out) say so in one line with the gap the formula gives; ordinary fits say
+// nothing, and their files give the printed likelihood.
+#include "spatial/space_ind_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "platform/console.h"
+#include "spatial/space_driver.h"
+#include "spatial/space_params.h"
+#include "spatial/space_report.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+namespace {
+
+constexpr int MISS = -99;
+using Matrix = std::vector<int>;
+
+// A linear congruential generator, so the cases need no library draws.
+class Draw {
+ public:
+  explicit Draw(unsigned seed) : state_(seed) {}
+  double uniform() {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<double>((state_ >> 8) & 0xFFFFFF) / 16777216.0;
+  }
+
+ private:
+  unsigned state_;
+};
+
+// Ties with probability SHARE; with SENDER the last person sends a tie to
+// everyone and receives none.
+Matrix ties(int N, unsigned seed, double share, bool sender) {
+  Matrix m(static_cast<std::size_t>(NETDIM) * NETDIM, 0);
+  Draw d(seed);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (i != j) m[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)] = d.uniform() < share ? 1 : 0;
+  if (sender) {
+    for (int j = 1; j < N; ++j) {
+      m[static_cast<std::size_t>(N - 1 + (j - 1) * NETDIM)] = 1;
+      m[static_cast<std::size_t>(j - 1 + (N - 1) * NETDIM)] = 0;
+    }
+  }
+  return m;
+}
+
+// The persons' values, and minus the log-likelihood of a dichotomous network
+// with the diagonal left out, written out from the model's formula:
+// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
+// L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
+// within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
+// log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
+struct Persons {
+  std::vector<double> alpha, a;
+  std::vector<std::vector<double>> b;
+};
+
+double formula_minus_loglik(const Matrix& m, int N, const Persons& P, double p, bool horizontal_only) {
+  const double lo = static_cast<double>(1e-9f);
+  const double floor = static_cast<double>(0.001f);
+  double sum = 0.0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i)
+    for (std::size_t j = 0; j < static_cast<std::size_t>(N); ++j) {
+      if (i == j) continue;
+      const int code = m[i + j * NETDIM];
+      if (code != 0 && code != 1 && code != 2) continue;
+      const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
+      double s = 1.0;
+      for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
+      double pr = (P.alpha[i] > 0.0 ? P.alpha[i] : floor) * up / (1.0 + std::pow(s, 1.0 / (p * p)));
+      if (pr <= 0.0) pr = lo;
+      if (pr >= 1.0) pr = 1.0 - lo;
+      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
+    }
+  return sum;
+}
+
+// The persons of the records, read with the stream's own number reading:
+// network, position, id, alpha, (item 14: vertical single- and
+// double-normed), horizontal positions.
+Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
+  Persons P;
+  std::istringstream in(text);
+  for (int i = 1; i <= N; ++i) {
+    int net = 0, pos = 0, id = 0;
+    double alpha = 0.0, a = 0.0, normed = 0.0;
+    in >> net >> pos >> id >> alpha;
+    if (!horizontal_only) in >> a >> normed;
+    std::vector<double> b(static_cast<std::size_t>(ndim));
+    for (double& v : b) in >> v;
+    EXPECT_FALSE(in.fail()) << "record " << i;
+    EXPECT_EQ(pos, i);
+    P.alpha.push_back(alpha);
+    P.a.push_back(a);
+    P.b.push_back(b);
+  }
+  return P;
+}
+
+TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
+  int cases = 0, differing = 0;
+  for (int item : {14, 15})
+    for (int ndim = 1; ndim <= 2; ++ndim)
+      for (double far : {0.0, 1e3, 1e13, 1e16, 1e20}) {
+        SCOPED_TRACE(::testing::Message() << "item " << item << ", " << ndim << " dims, far " << far);
+        const int N = 9;
+        reset_all_options();
+        PeckCom& pc = PECKCOM;
+        pc.reset();
+        pc.NPERS = N;
+        pc.NDIM = ndim;
+        pc.ASYMFLG = true;
+        pc.GSLPFLG = item == 15;
+        pc.BFIXFLG = true;
+        pc.PMISS = MISS;
+        const Matrix m = ties(N, 70u + static_cast<unsigned>(cases), 0.45, false);
+        for (int i = 1; i <= N; ++i)
+          for (int j = 1; j <= N; ++j) pc.matrix(i, j) = m[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)];
+        // Persons 1 to 7 near 1, a fraction of a unit apart; persons 8 and 9 at +-far.
+        Draw d(300u + static_cast<unsigned>(cases));
+        SpaceParams prm;
+        Persons truth;
+        for (int i = 1; i <= N; ++i) {
+          prm.alpha(i) = (i >= 8 && far > 0.0 ? std::pow(far, 0.5) : 1.0) * (0.2 + 0.7 * d.uniform());
+          prm.a(i) = i == 1 ? 1.0 : 1.0 + 4.0 * (d.uniform() - 0.5);
+          std::vector<double> b;
+          for (int k = 1; k <= ndim; ++k) {
+            const double out = i == 8 ? far : i == 9 ? -0.5 * far : 0.0;
+            prm.b(i, k) = i == 1 ? 1.0 : out + 1.0 + 1.5 * (d.uniform() - 0.5);
+            b.push_back(prm.b(i, k));
+          }
+          truth.alpha.push_back(prm.alpha(i));
+          truth.a.push_back(prm.a(i));
+          truth.b.push_back(b);
+        }
+        prm.P = 2.0;
+        std::vector<double> param(static_cast<std::size_t>(space_layout(pc).NFREE));
+        PARAMFOLD2(prm, param.data());
+        std::vector<int> ego(static_cast<std::size_t>(N));
+        for (int i = 0; i < N; ++i) ego[static_cast<std::size_t>(i)] = 701 + i;
+        ScriptConsole script;
+        SpaceWork W;
+        const double printed = SPACEFUNK(param.data(), W);
+        std::ostringstream ind;
+        double pfix = 0.0, misspct = 0.0;
+        space_report({param.data(), 1, ego.data(), &ind}, W, pfix, misspct);
+        const IndFileCheck K = check_ind_file(ind.str(), W.prm, printed);
+        ASSERT_TRUE(K.evaluated);
+        const bool horizontal_only = item == 15;
+        const double at_truth = formula_minus_loglik(m, N, truth, 2.0, horizontal_only);
+        const double from_file = formula_minus_loglik(m, N, read_records(ind.str(), N, ndim, horizontal_only), 2.0,
+                                                      horizontal_only);
+        EXPECT_NEAR(printed, at_truth, 1e-9 * (1.0 + std::fabs(at_truth)));
+        EXPECT_NEAR(K.value, from_file, 1e-9 * (1.0 + std::fabs(from_file)));
+        EXPECT_NEAR(K.gap, from_file - at_truth, 1e-8 * (1.0 + std::fabs(from_file)));
+        // The verdict is the formula's, away from the bound itself.
+        const double gap = std::fabs(from_file - at_truth);
+        if (gap < 0.9e-4 || gap > 1.1e-4) {
+          EXPECT_EQ(K.differs, gap > IND_FILE_TOLERANCE) << "gap " << gap;
+        }
+        if (far <= 1e3) {
+          EXPECT_FALSE(K.differs);
+        }
+        if (far >= 1e16) {
+          EXPECT_TRUE(K.differs);
+        }
+        if (K.differs) ++differing;
+        ++cases;
+        pc.reset();
+        reset_all_options();
+      }
+  EXPECT_EQ(cases, 20);
+  EXPECT_GE(differing, 8);
+}
+
+TEST(SpatialIndCheck, TheVerdictOnAGap) {
+  struct Row {
+    double file, printed;
+    bool differs;
+  };
+  // By hand: gaps of 1.1e-4 and 1.5e-4 differ, 0.9e-4 does not; anything that is not a number differs.
+  const Row rows[] = {{10.0, 10.0, false},        {10.00011, 10.0, true}, {10.00009, 10.0, false},
+                      {9.99985, 10.0, true},      {NAN, 10.0, true},      {INFINITY, 10.0, true},
+                      {47.680 + 0.337, 47.680, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.file << " against " << r.printed);
+    const IndFileCheck K = ind_file_verdict(r.file, r.printed);
+    EXPECT_TRUE(K.evaluated);
+    EXPECT_EQ(K.differs, r.differs);
+  }
+}
+
+TEST(SpatialIndCheck, RecordsThatCannotBeReadOrMeetTheOverflowGuardAreNotJudged) {
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  pc.NPERS = 2;
+  pc.NDIM = 1;
+  pc.GSLPFLG = true;
+  SpaceParams prm;
+  const char* texts[] = {"", " 1 1 101 0.5 1.0\n", " 1 1 101 0.5 1.0\n 1 3 103 0.5 2.0\n",
+                         " 1 1 101 0.5 1.0\n 1 2 102 0.5 x\n"};
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_FALSE(check_ind_file(t, prm, 1.0).evaluated);
+  }
+  EXPECT_TRUE(read_score_records(" 1 1 101 0.5 1.0\n 1 2 102\n 0.25 2.5\n", 2, 1, true, prm));
+  EXPECT_EQ(prm.alpha(2), 0.25);
+  EXPECT_EQ(prm.b(2, 1), 2.5);
+  // Item 14, vertical positions 80 apart (more than the guard's 70), with
+  // overflow handling off and on: not judged, and the switch left as it was.
+  pc.GSLPFLG = false;
+  pc.ASYMFLG = true;
+  pc.PMISS = MISS;
+  pc.matrix(1, 2) = 1;
+  pc.matrix(2, 1) = 0;
+  for (bool handle : {false, true}) {
+    SCOPED_TRACE(handle ? "handled" : "not handled");
+    pc.HANDLOVF = handle;
+    pc.OVERFLOW = false;
+    prm.P = 2.0;
+    EXPECT_FALSE(check_ind_file(" 1 1 101 0.5 -40 -0.7 1.0\n 1 2 102 0.5 40 0.7 2.0\n", prm, 1.0).evaluated);
+    EXPECT_FALSE(pc.OVERFLOW);
+    // 60 apart: judged.
+    EXPECT_TRUE(check_ind_file(" 1 1 101 0.5 -30 -0.7 1.0\n 1 2 102 0.5 30 0.7 2.0\n", prm, 1.0).evaluated);
+  }
+  pc.reset();
+}
+
+struct FitOut {
+  std::string screen, log, ind;
+};
+
+FitOut fit(const Matrix& m, int N, int item) {
+  reset_all_options();
+  PECKOPTS.INDSCORE = true;
+  std::vector<int> ego(static_cast<std::size_t>(NETDIM));
+  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 101 + i;
+  SpaceCall call;
+  call.INMATRIX = m.data();
+  call.N = N;
+  call.MODEL = item;
+  call.NETNUM = 1;
+  call.BATCH = true;
+  call.MISSVAL = MISS;
+  call.PECKEGO = ego.data();
+  call.NDIM = 1;
+  call.QUASI = true;
+  call.DICHOT = true;
+  call.FIXP = true;
+  std::ostringstream ind;
+  call.IND = &ind;
+  ScriptConsole sc("C\n");
+  double pfix = 2.0, misspct = 0.0;
+  SPACE1(call, pfix, misspct);
+  FitOut f{sc.screen_text(), sc.log_text(), ind.str()};
+  PECKCOM.reset();
+  reset_all_options();
+  return f;
+}
+
+double final_likelihood(const std::string& log) {
+  const std::string label = " Final likelihood: ";
+  const std::size_t at = log.find(label);
+  return at == std::string::npos ? NAN : std::strtod(log.c_str() + at + label.size(), nullptr);
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(SpatialIndCheck, AFitEndingFarOutSaysItsFileDoesNotGiveTheLikelihood) {
+  const std::string line = " The individual-scores file's values give a likelihood of ";
+  struct Row {
+    const char* name;
+    Matrix m;
+    int N, item;
+    bool far;  // one person sends to everyone and receives nothing
+  };
+  // In item 14 the sender's vertical position does the work instead (the
+  // logistic of a difference of statuses), and its end stays near.
+  const std::vector<Row> rows = {{"8 persons, one sends to all, item 15", ties(8, 1u, 0.4, true), 8, 15, true},
+                                 {"10 persons, one sends to all, item 15", ties(10, 3u, 0.4, true), 10, 15, true},
+                                 {"7 persons, one sends to all, item 14", ties(7, 2u, 0.4, true), 7, 14, false},
+                                 {"8 persons, item 15", ties(8, 5u, 0.45, false), 8, 15, false},
+                                 {"9 persons, item 14", ties(9, 6u, 0.5, false), 9, 14, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const FitOut f = fit(r.m, r.N, r.item);
+    const double printed = final_likelihood(f.log);
+    ASSERT_FALSE(std::isnan(printed));
+    const bool horizontal_only = r.item == 15;
+    const double from_file = formula_minus_loglik(r.m, r.N, read_records(f.ind, r.N, 1, horizontal_only), 2.0,
+                                                  horizontal_only);
+    // The printed value has five decimals.
+    const double gap = from_file - printed;
+    if (r.far) {
+      ASSERT_GT(std::fabs(gap), 1e-3);
+      EXPECT_EQ(count_of(f.log, line), 1);
+      EXPECT_EQ(count_of(f.screen, line), 1);
+      const std::size_t at = f.log.find(line);
+      const double said = std::strtod(f.log.c_str() + at + line.size(), nullptr);
+      EXPECT_NEAR(said, from_file, 1e-6 * std::fabs(from_file) + 1e-5);
+      const std::size_t comma = f.log.find(", ", at + line.size());
+      EXPECT_NEAR(std::strtod(f.log.c_str() + comma + 2, nullptr), std::fabs(gap), 1e-6 * std::fabs(gap) + 1e-5);
+      EXPECT_NE(f.log.find(gap > 0.0 ? " above the final likelihood" : " below the final likelihood", at),
+                std::string::npos);
+    } else {
+      EXPECT_LT(std::fabs(gap), 0.6e-5);
+      EXPECT_EQ(f.log.find(line), std::string::npos);
+      EXPECT_EQ(f.screen.find(line), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
