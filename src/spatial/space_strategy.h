@@ -5,7 +5,8 @@
 // spatial/space_minimum.h. The likelihood of dichotomous data has many
 // valleys and edges, so where a fit ends depends on where it starts; the
 // stages look further, each replacing the end only by a lower one, and the
-// test says whether the end is a minimum. The same data give the same fit.
+// test says whether the end is a minimum. The same data give the same fit,
+// whatever the threads its independent tasks run on.
 //
 // Nothing here prints; the driver prints from the report. The problem
 // (spatial/space_problem.h) is the strategy's only input: the network, the
@@ -45,7 +46,8 @@ struct SpaceFitReport {
 // finish_dichotomous_fit(P, END, VALUE, ITERATIONS, AFTER_CG, START): from
 // the minimiser's end END (objective VALUE, ITERATIONS so far; AFTER_CG: the
 // minimiser was the conjugate gradients; START: the start values) the stages
-// of the strategy in their order (the table STAGES of space_strategy.cpp),
+// of the strategy in their order (the tables MAIN_ROAD and LAST_STAGES of
+// space_strategy.cpp),
 // then the test of a minimum at the end. No stage leaves an end above the
 // one it was given, so no fit ends above the minimiser's end, the start's
 // BFGS fit or the null model. Where the verdict is not converged and the last
