@@ -331,26 +331,30 @@ void roads_and_last_stages(Fit& f) {
       g.first_handed = f.first_handed;
       g.first_from_null = f.first_from_null;
       first_road(g);
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_ENDED);
       {
         std::lock_guard<std::mutex> hold(meet.lock);
         meet.first = g.first.value;
         if (meet.main && *meet.first < *meet.main) meet.abandon->store(true);
       }
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_TOLD);
       move_results(first, g);
       return;
     }
     g.s = f.s;
     for (const Stage& stage : MAIN_ROAD) stage.run(g);
-    bool ahead = false;
+    bool ahead = false, first_known = false;
     {
       std::lock_guard<std::mutex> hold(meet.lock);
       meet.main = g.s.value;
-      ahead = !(meet.first && *meet.first < *meet.main);
+      first_known = meet.first.has_value();
+      ahead = !(first_known && *meet.first < *meet.main);
     }
     main.s = g.s;
     main.r = g.r;
     main.runners = g.runners;
     if (!ahead) return;
+    if (!first_known && road_events()) road_events()(RoadEvent::MAIN_ROAD_AHEAD);
     const SpaceProblem R = abandonable(Q, meet.abandon);
     Fit h(R, f.AFTER_CG, f.START, SpaceState{}, SpaceState{{}, std::numeric_limits<double>::infinity(), 0});
     h.s = std::move(g.s);
@@ -385,6 +389,11 @@ void roads_and_last_stages(Fit& f) {
 }
 
 }  // namespace
+
+std::function<void(RoadEvent)>& road_events() {
+  static std::function<void(RoadEvent)> seam;
+  return seam;
+}
 
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START) {

@@ -13,6 +13,7 @@
 // model's switches, the layout and the objective.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "spatial/space_minimum.h"
@@ -55,5 +56,14 @@ struct SpaceFitReport {
 // says they drift.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
+
+// A test seam: where set, called by the two roads' tasks with one of the
+// events below, so that a test can order them.
+enum class RoadEvent {
+  FIRST_ROAD_ENDED,  // the first road's end is reached, the other task not yet told
+  FIRST_ROAD_TOLD,   // and told
+  MAIN_ROAD_AHEAD,   // the main road's end is reached before the first road's, and the last stages start from it
+};
+std::function<void(RoadEvent)>& road_events();
 
 }  // namespace kebo

@@ -19,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "spatial/space_driver.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
+#include "spatial/space_strategy.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -494,6 +498,50 @@ TEST(SpatialShortcuts, WholeFitsPrintTheSameTextForAnyNumberOfThreads) {
       EXPECT_EQ(fit_text(f), one) << threads << " threads";
     }
   }
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
+// The main road reaches its end first and goes on through the last stages
+// while the first road still runs; the first road then ends lower (this
+// network's does), so that work is abandoned and the last stages run from
+// the first road's end: the fit is the one of one thread. The seam holds the
+// first road until the main road has gone ahead, and the main road's last
+// stages until the first road has told its end.
+TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
+  const FitCase f{"6 persons, item 14, 1 dim, p fixed", read_network("fam14fix", 1), 6, 14, 1, true, true, true, false,
+                  "C\n"};
+  std::string one;
+  {
+    TaskScope tasks(1);
+    one = fit_text(f);
+  }
+  std::mutex m;
+  std::condition_variable changed;
+  bool ahead = false, told = false;
+  std::vector<RoadEvent> seen;
+  road_events() = [&](RoadEvent e) {
+    std::unique_lock<std::mutex> lock(m);
+    seen.push_back(e);
+    if (e == RoadEvent::FIRST_ROAD_ENDED) changed.wait_for(lock, std::chrono::seconds(60), [&] { return ahead; });
+    if (e == RoadEvent::FIRST_ROAD_TOLD) told = true;
+    if (e == RoadEvent::MAIN_ROAD_AHEAD) {
+      ahead = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(60), [&] { return told; });
+    }
+    changed.notify_all();
+  };
+  std::string two;
+  {
+    TaskScope tasks(2);
+    two = fit_text(f);
+  }
+  road_events() = nullptr;
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.back(), RoadEvent::FIRST_ROAD_TOLD) << "the main road went ahead before the first road told its end";
+  EXPECT_EQ(two, one);
   PECKCOM.reset();
   PECKOPTS.reset();
   SIMPOPTS.reset();
