@@ -4,7 +4,9 @@
 // - BM_SpatialDichotomousFit: 40 persons on a circle, items 14 and 15.
 // - BM_SpatialClusteredFit: 55 persons in three clusters on a plane with statuses,
 //   item 14, two dimensions, p free (218 moving parameters). Target: at most
-//   60 s wall on an idle machine of 8 cores.
+//   60 s wall on an idle machine of 8 cores. The fit's tasks run on
+//   KEBO_THREADS threads (default: the machine's cores), the pair terms on
+//   KEBO_PAIR_THREADS (default one).
 // The file uses only SPACE1 and the shortcut switches' defaults and plain
 // road, so the same file builds against earlier trees and the two can be
 // run side by side (bench/spatial_side_by_side.sh).

@@ -8,7 +8,9 @@
 #
 # COMMIT: the earlier tree (default 844bb6f, main before the speed-ups);
 # FILTER: a benchmark filter (default the 55-person fit). KEBO_THREADS sets
-# the threads of this tree's pool (the earlier tree has none).
+# the threads of this tree's tasks (default the machine's cores) and
+# KEBO_PAIR_THREADS those of its pool of pair terms (default one); the
+# earlier tree has neither.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=${1:-844bb6f}

@@ -15,11 +15,13 @@ constexpr auto SPIN_BEFORE_SLEEP = std::chrono::microseconds(5);
 // The calling thread, waiting for blocks that workers still run, spins this
 // long before it sleeps until the last block is done.
 constexpr auto SPIN_BEFORE_WAIT = std::chrono::microseconds(20);
-// The pool's threads when the environment does not say: one. Measured on an
-// idle machine of 8 cores, the 55-person spatial fit of the benchmark took
-// 107 s on one thread, 78 s on four and 69 s on eight, but 105, 156 and
-// 200 s of CPU time: the threads buy wall time with CPU time, so they are
-// the user's choice.
+// The pool's threads when the environment does not say: one. The spatial
+// fits run their independent tasks side by side (platform/parallel_tasks.h),
+// which keeps the cores busy at no cost in CPU time; spreading the pairs of
+// each evaluation over threads as well buys little wall time and costs much
+// CPU time (the 55-person fit of the benchmark on an idle machine of 8
+// cores: 37 s and 97 s of CPU with the tasks alone, 41 s and 104 s with the
+// pool of 8 too), so the pool is the user's choice (KEBO_PAIR_THREADS).
 constexpr int DEFAULT_THREADS = 1;
 constexpr int MOST_THREADS = 64;
 
@@ -46,7 +48,7 @@ bool spin_while(Pred PRED, std::chrono::microseconds LIMIT) {
 }
 
 int threads_from_environment() {
-  const char* text = std::getenv("KEBO_THREADS");
+  const char* text = std::getenv("KEBO_PAIR_THREADS");
   if (text != nullptr) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);

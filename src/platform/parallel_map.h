@@ -56,8 +56,8 @@ class ParallelMap {
   std::atomic<bool> stop_{false};
 };
 
-// The process's pool. Its threads: KEBO_THREADS from the environment when it
-// holds a number from 1 to 64, otherwise one.
+// The process's pool. Its threads: KEBO_PAIR_THREADS from the environment
+// when it holds a number from 1 to 64, otherwise one.
 ParallelMap& parallel_pool();
 
 }  // namespace kebo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "spatial/space_ind_check.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
+#include "spatial/space_progress.h"
 #include "spatial/space_report.h"
 #include "spatial/space_strategy.h"
 #include "status/conjugate_dialogue.h"
@@ -160,32 +160,6 @@ void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
   con().screen("");  // ends the line of progress marks
 }
 
-// Progress of a long dichotomous fit, for a terminal only: every
-// PROGRESS_EVERY of the strategy's time one screen line (not logged; a
-// scripted run's screen is no terminal, so its text never holds it) tells
-// how long the fit has run and how many values it has computed.
-constexpr auto PROGRESS_EVERY = std::chrono::seconds(10);
-// The clock is read once every PROGRESS_LOOK evaluations.
-constexpr long long PROGRESS_LOOK = 256;
-
-class FitProgress {
- public:
-  void tick() {
-    if (++count_ % PROGRESS_LOOK != 0) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < next_) return;
-    next_ = now + PROGRESS_EVERY;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-    con().screen(free_form("Still fitting:", static_cast<long long>(seconds), "s so far,", count_,
-                           "values of the likelihood computed."));
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::chrono::steady_clock::time_point next_ = start_ + PROGRESS_EVERY;
-  long long count_ = 0;
-};
-
 // Dichotomous data, after either minimiser (D.moving the end point, E.FRET
 // its value; the wall up): the strategy goes on from there (START: the
 // start values), and the driver logs what it did.
@@ -193,12 +167,8 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
   Console& c = con();
   SpaceProblem P = D.glue->problem(D.W.prm);
   // On a terminal a long fit shows progress (the evaluations pass through unchanged).
-  auto progress = std::make_shared<FitProgress>();
   if (c.is_terminal()) {
-    P.value = [value = P.value, progress](const double* x) {
-      progress->tick();
-      return value(x);
-    };
+    P = with_progress(std::move(P), std::make_shared<FitProgress>([](const std::string& line) { con().screen(line); }));
   }
   std::vector<double> end(D.moving.begin(), D.moving.begin() + P.n), start(START.begin(), START.begin() + P.n);
   const SpaceFitReport r = finish_dichotomous_fit(P, end, E.FRET, E.ITER, AFTER_CG, start);
@@ -280,7 +250,7 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
     pc.OVERFLOW = false;
     D.expand(x);
     const double v = SPACEFUNK(D.full.data(), D.W);
-    if (pc.OVERFLOW) D.glue->overflow_seen = true;
+    if (pc.OVERFLOW) D.glue->note_overflow();
     if (pc.OVERFLOW && !pc.HANDLOVF) return std::numeric_limits<double>::infinity();
     return v;
   };
@@ -494,7 +464,7 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     // did not stop the fit belonged to trial points only; the end is sound,
     // and the report's evaluation there must not take it for an overflow.
     if (pc.HANDLOVF) {
-      if (d.glue->overflow_seen) pc.OVERFLOW = true;
+      if (d.glue->overflow_seen()) pc.OVERFLOW = true;
     } else if (!E.OVERFLOW_END) {
       pc.OVERFLOW = false;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/parallel_map.h"
+#include "platform/parallel_tasks.h"
 #include "spatial/space_shortcuts.h"
 
 namespace kebo {
@@ -74,10 +75,13 @@ bool same_bits(double X, double Y) { return std::bit_cast<std::uint64_t>(X) == s
 // not hold the run up long.
 constexpr int BLOCKS_PER_THREAD = 4;
 
-// Whether a pass of WORK pairs goes to the pool.
+// Whether a pass of WORK pairs goes to the pool. Never within a task that
+// runs side by side with others (platform/parallel_tasks.h): those keep the
+// cores busy already, and the pool serves one caller at a time.
 bool spread_over_pool(std::size_t WORK) {
   const SpatialShortcuts& s = spatial_shortcuts();
-  return s.PARALLEL_PAIRS && parallel_pool().threads() > 1 && WORK >= static_cast<std::size_t>(s.PARALLEL_FROM);
+  return s.PARALLEL_PAIRS && parallel_pool().threads() > 1 && WORK >= static_cast<std::size_t>(s.PARALLEL_FROM) &&
+         !in_task();
 }
 
 // COLUMN(j) for j = 1..N, in blocks of columns of about equal work on the
@@ -288,6 +292,16 @@ double dichotomous_term(int CODE, double PR) {
   return 0.0;
 }
 
+namespace {
+thread_local SpaceFlags* own_flags = nullptr;
+}  // namespace
+
+bool& space_overflow() { return own_flags != nullptr ? own_flags->OVERFLOW : PECKCOM.OVERFLOW; }
+bool& space_infunk() { return own_flags != nullptr ? own_flags->INFUNK : PECKCOM.INFUNK; }
+
+SpaceOwnFlags::SpaceOwnFlags(SpaceFlags& FLAGS) : before_(own_flags) { own_flags = &FLAGS; }
+SpaceOwnFlags::~SpaceOwnFlags() { own_flags = before_; }
+
 bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   PeckCom& pc = PECKCOM;
   const int N = pc.NPERS;
@@ -372,8 +386,8 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
       } else {
         double d = PRM.a(i) - PRM.a(j);
         if (std::fabs(d) > OVERFLOW_GUARD) {
-          pc.OVERFLOW = true;
-          if (pc.HANDLOVF && pc.INFUNK) {
+          space_overflow() = true;
+          if (pc.HANDLOVF && space_infunk()) {
             const double gap = d > 0 ? OVERFLOW_GUARD : -OVERFLOW_GUARD;
             if (std::fabs(PRM.a(j)) >= std::fabs(PRM.a(i))) {
               PRM.a(j) = PRM.a(i) - gap;
@@ -381,7 +395,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
               PRM.a(i) = PRM.a(j) + gap;
             }
             d = PRM.a(i) - PRM.a(j);
-          } else if (pc.INFUNK && !COMPLETE) {
+          } else if (space_infunk() && !COMPLETE) {
             return false;
           }
         }
@@ -403,9 +417,9 @@ double SPACEFUNK(const double* PARAM, SpaceWork& W) {
 
 double space_value(SpaceWork& W) {
   PeckCom& pc = PECKCOM;
-  pc.INFUNK = true;
+  space_infunk() = true;
   const bool whole = SPACECHUNK(W.prm, W, /*COMPLETE=*/false);
-  if (!whole || (pc.OVERFLOW && !pc.HANDLOVF)) return 0.0;
+  if (!whole || (space_overflow() && !pc.HANDLOVF)) return 0.0;
   const int N = pc.NPERS;
   const int missing = static_cast<int>(std::trunc(pc.PMISS));
   const bool keep = spatial_shortcuts().KEEP_PAIR_TERMS;

@@ -110,9 +110,32 @@ struct SpaceWork {
   double predprob(int i, int j) const { return PREDPROB[PeckCom::cell(i, j)]; }
 };
 
+// The likelihood's two switches: a vertical difference passed the guard
+// (OVERFLOW) and an evaluation is in progress (INFUNK). They are PECKCOM's,
+// except on a thread that holds switches of its own (SpaceOwnFlags): the
+// tasks of a fit that run side by side each keep their own, so that one
+// task's overflow is not another's.
+struct SpaceFlags {
+  bool OVERFLOW = false;
+  bool INFUNK = false;
+};
+bool& space_overflow();
+bool& space_infunk();
+// While it lives, the calling thread's switches are FLAGS.
+class SpaceOwnFlags {
+ public:
+  explicit SpaceOwnFlags(SpaceFlags& FLAGS);
+  ~SpaceOwnFlags();
+  SpaceOwnFlags(const SpaceOwnFlags&) = delete;
+  SpaceOwnFlags& operator=(const SpaceOwnFlags&) = delete;
+
+ private:
+  SpaceFlags* before_;
+};
+
 // SPACECHUNK(PRM, W, COMPLETE): the vertical terms BTP(i,j) and the distance
 // terms BDIF(i,j) = (1 + S(i,j))^(1/p) of W for the N = PECKCOM.NPERS persons.
-// A vertical difference beyond OVERFLOW_GUARD (70) sets PECKCOM.OVERFLOW;
+// A vertical difference beyond OVERFLOW_GUARD (70) sets OVERFLOW;
 // while an evaluation is in progress (INFUNK) with HANDLOVF the position of
 // larger magnitude is moved so that the pair's difference is exactly 70 (later
 // pairs see the moved value); with INFUNK and no handling the pass stops at

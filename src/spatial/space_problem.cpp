@@ -37,24 +37,35 @@ void SpaceGlue::reduce(const double* PACKED, double* X) const {
 }
 
 double SpaceGlue::value(const double* X) {
-  PeckCom& pc = PECKCOM;
   expand(X, full_.data());
   const double v = SPACEFUNK(full_.data(), W_);
-  if (wall && pc.OVERFLOW && !pc.HANDLOVF) {
-    pc.OVERFLOW = false;
-    overflow_seen = true;
+  bool& overflow = space_overflow();
+  if (wall && overflow && !PECKCOM.HANDLOVF) {
+    overflow = false;
+    note_overflow();
     return SPACE_OVERFLOW_WALL;
   }
   return v;
 }
 
 void SpaceGlue::gradient(const double* X, double* G) {
-  PeckCom& pc = PECKCOM;
   expand(X, full_.data());
   SDFUNC(full_.data(), grad_full_.data(), W_);
   reduce(grad_full_.data(), G);
-  if (wall && pc.OVERFLOW && !pc.HANDLOVF) pc.OVERFLOW = false;
+  bool& overflow = space_overflow();
+  if (wall && overflow && !PECKCOM.HANDLOVF) overflow = false;
 }
+
+namespace {
+
+// A likelihood work and its glue, of a fresh copy of a problem.
+struct OwnGlue {
+  OwnGlue(const SpaceParams& PRM, bool FIXP, double PVALUE) : glue(W, FIXP, PVALUE) { W.prm = PRM; }
+  SpaceWork W;
+  SpaceGlue glue;
+};
+
+}  // namespace
 
 SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
   wall = true;
@@ -70,6 +81,15 @@ SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
   P.gradient = [this](const double* x, double* g) { gradient(x, g); };
   P.expand = [this](const double* x, double* packed) { expand(x, packed); };
   P.reduce = [this](const double* packed, double* x) { reduce(packed, x); };
+  // A fresh copy starts from this work's person arrays as they stand (the
+  // entries the vector does not hold) and notes overflows here.
+  P.fresh = [this, BASE] {
+    auto own = std::make_shared<OwnGlue>(W_.prm, fixp_, pvalue_);
+    own->glue.seen_ = seen_;
+    SpaceProblem Q = own->glue.problem(BASE);
+    Q.owner = own;
+    return Q;
+  };
   return P;
 }
 

@@ -5,7 +5,9 @@
 // for the driver and for the tests alike.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "spatial/space_likelihood.h"
@@ -56,6 +58,13 @@ struct SpaceProblem {
   // The person arrays whose entries the vector does not hold (the vertical
   // positions of the horizontal-only model, DELTA when not fitted).
   SpaceParams base;
+  // The same fit over a likelihood work of its own, for a task that runs
+  // side by side with others (empty where none can be made). Its values are
+  // those of this problem bit for bit: an evaluation depends only on the
+  // vector and on the entries the vector does not hold, which it copies.
+  std::function<SpaceProblem()> fresh;
+  // What the functions above are bound to, kept alive with the problem.
+  std::shared_ptr<void> owner;
 };
 
 // The value of a point whose vertical positions overflow without handling,
@@ -65,8 +74,10 @@ inline constexpr double SPACE_OVERFLOW_WALL = 1.0E30;
 // The glue between a moving vector and SPACEFUNK and SDFUNC over the work W,
 // for the switches and network of PECKCOM: p (when FIXP) held at PVALUE.
 // With the wall up an unhandled overflow gives SPACE_OVERFLOW_WALL, clears
-// PECKCOM.OVERFLOW and is noted in overflow_seen; the gradient clears the
-// switch too. The object must outlive the problems it makes.
+// the likelihood's OVERFLOW switch (space_overflow()) and is noted in
+// overflow_seen(), which the glues of the problem's fresh copies share; the
+// gradient clears the switch too. The object must outlive the problems it
+// makes.
 class SpaceGlue {
  public:
   SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE);
@@ -83,10 +94,13 @@ class SpaceGlue {
   // does not hold.
   SpaceProblem problem(const SpaceParams& BASE);
 
-  bool wall = false;           // an unhandled overflow is a wall
-  bool overflow_seen = false;  // a point behind the wall was met
+  bool wall = false;  // an unhandled overflow is a wall
+  // Whether a point behind the wall was met (here or by a fresh copy).
+  bool overflow_seen() const { return seen_->load(std::memory_order_relaxed); }
+  void note_overflow() { seen_->store(true, std::memory_order_relaxed); }
 
  private:
+  std::shared_ptr<std::atomic<bool>> seen_ = std::make_shared<std::atomic<bool>>(false);
   SpaceWork& W_;
   SpaceLayout L_;
   bool fixp_;

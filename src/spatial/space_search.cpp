@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/parallel_tasks.h"
 #include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
 
@@ -144,6 +145,27 @@ std::pair<std::vector<double>, double> simplex_from(const SimplexObjective& funk
   std::vector<double> end(un);
   for (int k = 1; k <= n; ++k) end[static_cast<std::size_t>(k - 1)] = S[cell(best, k)];
   return {end, Y[static_cast<std::size_t>(best - 1)]};
+}
+
+void side_by_side(const SpaceProblem& P, int TASKS, const std::function<void(const SpaceProblem& Q, int t)>& BODY) {
+  if (TASKS <= 1 || task_threads() <= 1 || !P.fresh || PECKCOM.HANDLOVF) {
+    for (int t = 0; t < TASKS; ++t) BODY(P, t);
+    return;
+  }
+  // Without handling, the walls clear OVERFLOW after every evaluation and an
+  // evaluation sets INFUNK before it reads it, so each task's switches start
+  // as the caller's stand and end as they would in order.
+  const SpaceFlags start{space_overflow(), space_infunk()};
+  std::vector<SpaceFlags> flags(static_cast<std::size_t>(TASKS), start);
+  run_tasks(TASKS, [&](int t) {
+    const SpaceProblem Q = P.fresh();
+    SpaceOwnFlags own(flags[static_cast<std::size_t>(t)]);
+    BODY(Q, t);
+  });
+  for (const SpaceFlags& f : flags) {
+    if (f.OVERFLOW) space_overflow() = true;
+    if (f.INFUNK) space_infunk() = true;
+  }
 }
 
 double gradient_slope(const SpaceProblem& P, const double* X) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -162,6 +163,18 @@ struct EdgeProbe {
 // horizontal coordinate (descent_slope, spatial/space_minimum.h, tells the
 // rule). SHARED false is the quick test by which BFGS descents decide to stop.
 EdgeProbe probe_edges(const SpaceProblem& P, const double* X, bool SHARED = true);
+
+// side_by_side(P, TASKS, BODY): BODY(Q, t) for t = 0..TASKS-1, each task on
+// a problem Q of its own (P.fresh(): the same values bit for bit over a
+// likelihood work of its own, and the likelihood's switches its own,
+// starting as the caller's), run side by side where threads are free
+// (platform/parallel_tasks.h), and returns when all are done. A body writes
+// only its own task's results; the caller folds them in task order, so the
+// fit is the same for any number of threads. The tasks run in order on P
+// itself where one thread is all there is, where P has no fresh copies, and
+// where overflows are handled (the guard then moves positions that later
+// evaluations see, so the tasks would not be independent).
+void side_by_side(const SpaceProblem& P, int TASKS, const std::function<void(const SpaceProblem& Q, int t)>& BODY);
 
 // How a BFGS descent decides that it stands at a minimum: the first road by
 // the analytic gradient's largest entry, the rest by the one-sided

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/parallel_tasks.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_starts.h"
 
@@ -49,6 +50,84 @@ std::size_t strategy::move_starts(const SpaceProblem& P) {
   return static_cast<std::size_t>(large_fit(P) ? LARGE_MOVE_STARTS : MOVE_STARTS);
 }
 
+namespace {
+
+// The person arrays of PRM with person I's own parameters (vertical
+// position, horizontal positions, alpha when each row has its own) set from
+// V, and those parameters of PRM as one vector.
+void put_own(const SpaceNetwork& pc, SpaceParams& to, int i, const double* v) {
+  int k = 0;
+  if (!pc.GSLPFLG) to.a(i) = v[k++];
+  for (int d = 1; d <= pc.NDIM; ++d) to.b(i, d) = v[k++];
+  if (!pc.INDBFLG) to.alpha(i) = v[k];
+}
+
+std::vector<double> own_of(const SpaceNetwork& pc, const SpaceParams& from, int i) {
+  std::vector<double> v;
+  if (!pc.GSLPFLG) v.push_back(from.a(i));
+  for (int d = 1; d <= pc.NDIM; ++d) v.push_back(from.b(i, d));
+  if (!pc.INDBFLG) v.push_back(from.alpha(i));
+  return v;
+}
+
+// Person I's best move from PRM on the terms that hold the person (SPREAD:
+// the positions' spread, which scales the places and steps): its own
+// parameters there, or nothing where no place lowers those terms. Only the
+// network and PRM are read, so the moves of several persons from the same
+// PRM can be formed side by side.
+std::vector<double> best_own_move(const SpaceNetwork& pc, const SpaceParams& prm, int i, double spread) {
+  const int N = pc.N;
+  const bool own_alpha = !pc.INDBFLG;
+  const double off = MOVE_OFFSET * spread;
+  const double here = person_terms(pc, prm, i);
+  std::vector<std::pair<double, std::vector<double>>> places;
+  // At person j's place (shape 0), mirrored through it (1), half-way to it (2).
+  for (int j = 1; j <= N; ++j) {
+    if (j == i) continue;
+    for (int shape = 0; shape < MOVE_SHAPES; ++shape) {
+      auto place = [&](double mine, double theirs) {
+        return shape == 0 ? theirs + off : shape == 1 ? 2.0 * theirs - mine : 0.5 * (mine + theirs);
+      };
+      SpaceParams trial = prm;
+      if (!pc.GSLPFLG) trial.a(i) = place(prm.a(i), prm.a(j));
+      for (int k = 1; k <= pc.NDIM; ++k) trial.b(i, k) = place(prm.b(i, k), prm.b(j, k));
+      for (int refit = 0; refit <= (own_alpha ? 1 : 0); ++refit) {
+        if (refit == 1) trial.alpha(i) = row_alpha(pc, trial, i);
+        const double f = person_terms(pc, trial, i);
+        if (std::isfinite(f)) places.emplace_back(f, own_of(pc, trial, i));
+      }
+    }
+  }
+  // Equal values keep the order of the places, so the choice does not depend on the sort.
+  std::stable_sort(places.begin(), places.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+  // The lowest places go on by the simplex side by side (each on arrays of
+  // its own); their ends are taken in order.
+  const std::size_t tries = std::min(places.size(), static_cast<std::size_t>(MOVE_TRIES));
+  std::vector<std::pair<std::vector<double>, double>> ends(tries);
+  run_tasks(static_cast<int>(tries), [&](int t) {
+    SpaceParams work = prm;
+    const SimplexObjective local = [&pc, &work, i](const double* v, int, int) {
+      put_own(pc, work, i, v);
+      return person_terms(pc, work, i);
+    };
+    const std::vector<double>& v = places[static_cast<std::size_t>(t)].second;
+    std::vector<double> steps(v.size(), MOVE_STEP * spread);
+    if (own_alpha) steps.back() = MOVE_STEP * std::max(std::fabs(v.back()), MOVE_STEP);
+    ends[static_cast<std::size_t>(t)] = simplex_from(local, v, steps, MOVE_FTOL, MOVE_EVALUATIONS);
+  });
+  double best_terms = here;
+  std::vector<double> best_own;
+  for (auto& [end, value] : ends) {
+    if (value < best_terms) {
+      best_terms = value;
+      best_own = std::move(end);
+    }
+  }
+  return best_own;
+}
+
+}  // namespace
+
 // Single-person moves. Many valleys differ by where one person lies (in
 // which cluster, on which side of another), and gradient steps cannot carry
 // a person across. Each person in turn is tried at every other person's
@@ -61,10 +140,10 @@ std::size_t strategy::move_starts(const SpaceProblem& P) {
 // position, horizontal positions, alpha) on those terms alone; the best end
 // is kept where the whole objective is lower by DESCENT_GAIN. A pass that
 // moved anyone goes on by BFGS; passes repeat while they gain MOVE_GAIN.
+
 bool person_moves(const SpaceProblem& P, SpaceState& S, int ROUNDS, bool PERSON_ONE) {
   const SpaceNetwork& pc = P.net;
   const int N = pc.N;
-  const bool own_alpha = !pc.INDBFLG;
   const double first = S.value;
   for (int round = 1; round <= ROUNDS; ++round) {
     const double before = S.value;
@@ -72,65 +151,12 @@ bool person_moves(const SpaceProblem& P, SpaceState& S, int ROUNDS, bool PERSON_
     double spread = 0.0;
     for (int k = 1; k <= pc.NDIM; ++k) spread = std::max(spread, axis_range(pc, prm, k));
     if (!(spread > 0.0)) spread = 1.0;
-    const double off = MOVE_OFFSET * spread;
     bool moved = false;
     for (int i = PERSON_ONE ? 1 : 2; i <= N; ++i) {
-      // Person i's own parameters as one vector: a(i), b(i, 1..NDIM), alpha(i).
-      auto put = [&pc, own_alpha, i](SpaceParams& to, const double* v) {
-        int k = 0;
-        if (!pc.GSLPFLG) to.a(i) = v[k++];
-        for (int d = 1; d <= pc.NDIM; ++d) to.b(i, d) = v[k++];
-        if (own_alpha) to.alpha(i) = v[k];
-      };
-      auto take = [&pc, own_alpha, i](const SpaceParams& from) {
-        std::vector<double> v;
-        if (!pc.GSLPFLG) v.push_back(from.a(i));
-        for (int d = 1; d <= pc.NDIM; ++d) v.push_back(from.b(i, d));
-        if (own_alpha) v.push_back(from.alpha(i));
-        return v;
-      };
-      const double here = person_terms(pc, prm, i);
-      std::vector<std::pair<double, std::vector<double>>> places;
-      // At person j's place (shape 0), mirrored through it (1), half-way to it (2).
-      for (int j = 1; j <= N; ++j) {
-        if (j == i) continue;
-        for (int shape = 0; shape < MOVE_SHAPES; ++shape) {
-          auto place = [&](double mine, double theirs) {
-            return shape == 0 ? theirs + off : shape == 1 ? 2.0 * theirs - mine : 0.5 * (mine + theirs);
-          };
-          SpaceParams trial = prm;
-          if (!pc.GSLPFLG) trial.a(i) = place(prm.a(i), prm.a(j));
-          for (int k = 1; k <= pc.NDIM; ++k) trial.b(i, k) = place(prm.b(i, k), prm.b(j, k));
-          for (int refit = 0; refit <= (own_alpha ? 1 : 0); ++refit) {
-            if (refit == 1) trial.alpha(i) = row_alpha(pc, trial, i);
-            const double f = person_terms(pc, trial, i);
-            if (std::isfinite(f)) places.emplace_back(f, take(trial));
-          }
-        }
-      }
-      // Equal values keep the order of the places, so the choice does not depend on the sort.
-      std::stable_sort(places.begin(), places.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-      SpaceParams work = prm;
-      const SimplexObjective local = [&pc, &work, &put, i](const double* v, int, int) {
-        put(work, v);
-        return person_terms(pc, work, i);
-      };
-      double best_terms = here;
-      std::vector<double> best_own;
-      const std::size_t tries = std::min(places.size(), static_cast<std::size_t>(MOVE_TRIES));
-      for (std::size_t t = 0; t < tries; ++t) {
-        const std::vector<double>& v = places[t].second;
-        std::vector<double> steps(v.size(), MOVE_STEP * spread);
-        if (own_alpha) steps.back() = MOVE_STEP * std::max(std::fabs(v.back()), MOVE_STEP);
-        auto [end, value] = simplex_from(local, v, steps, MOVE_FTOL, MOVE_EVALUATIONS);
-        if (value < best_terms) {
-          best_terms = value;
-          best_own = std::move(end);
-        }
-      }
-      if (best_own.empty()) continue;
+      const std::vector<double> own = best_own_move(pc, prm, i, spread);
+      if (own.empty()) continue;
       SpaceParams trial = prm;
-      put(trial, best_own.data());
+      put_own(pc, trial, i, own.data());
       std::vector<double> x = anchored(P, trial);
       const double f = P.value(x.data());
       if (f < S.value - DESCENT_GAIN) {
@@ -523,10 +549,17 @@ bool strategy::runners_up(const SpaceProblem& P, SpaceState& S, const Runners& r
   const double ends = std::clamp(RUNNERS_WORK / fit_work(P), static_cast<double>(RUNNERS_FEWEST),
                                  static_cast<double>(RUNNERS_MORE));
   const std::size_t more = std::min(runners.more().size(), static_cast<std::size_t>(ends));
-  bool lowered = false;
-  for (std::size_t k = 1; k < more; ++k) {
+  if (more < 2) return false;
+  // The descents side by side; their ends taken in order.
+  std::vector<SpaceState> descended(more - 1);
+  side_by_side(P, static_cast<int>(more - 1), [&](const SpaceProblem& Q, int t) {
+    const auto k = static_cast<std::size_t>(t) + 1;
     SpaceState y{runners.more()[k].second, runners.more()[k].first, 0};
-    descend(P, y, DESCENT_RUNS);
+    descend(Q, y, DESCENT_RUNS);
+    descended[k - 1] = std::move(y);
+  });
+  bool lowered = false;
+  for (SpaceState& y : descended) {
     S.iterations += y.iterations;
     if (y.value < S.value - VALLEY_GAIN) {
       S.X = std::move(y.X);

@@ -141,18 +141,27 @@ double halton(int index, int base) {
   return value;
 }
 
-// One extra start: the alphas of PRM refitted, a BFGS fit from there; its
-// end replaces S's when lower and is offered to RUNNERS.
-void spread_fit(const SpaceProblem& P, SpaceState& S, SpaceParams prm, Runners& runners, Road road = {}) {
-  dichotomous_alphas(P.net, prm);
-  std::vector<double> x = moving_of(P, prm);
-  SpaceState y{x, P.value(x.data()), 0};
-  descend(P, y, road.runs, road.stop);
-  S.iterations += y.iterations;
-  runners.offer(y.value, y.X);
-  if (y.value < S.value) {
-    S.X = std::move(y.X);
-    S.value = y.value;
+// The extra starts PRMS: each start's alphas refitted and a BFGS fit from
+// there (the fits side by side); in the starts' order each end replaces S's
+// when lower and is offered to RUNNERS.
+void spread_fits(const SpaceProblem& P, SpaceState& S, std::vector<SpaceParams> prms, Runners& runners,
+                 Road road = {}) {
+  std::vector<SpaceState> ends(prms.size());
+  side_by_side(P, static_cast<int>(prms.size()), [&](const SpaceProblem& Q, int t) {
+    const auto k = static_cast<std::size_t>(t);
+    dichotomous_alphas(Q.net, prms[k]);
+    std::vector<double> x = moving_of(Q, prms[k]);
+    SpaceState y{x, Q.value(x.data()), 0};
+    descend(Q, y, road.runs, road.stop);
+    ends[k] = std::move(y);
+  });
+  for (SpaceState& y : ends) {
+    S.iterations += y.iterations;
+    runners.offer(y.value, y.X);
+    if (y.value < S.value) {
+      S.X = std::move(y.X);
+      S.value = y.value;
+    }
   }
 }
 
@@ -187,13 +196,14 @@ void spread_starts(const SpaceProblem& P, SpaceState& S, const std::vector<doubl
                    Road road) {
   const SpaceNetwork& pc = P.net;
   const SpaceParams base = params_of(P, START);
+  std::vector<SpaceParams> starts;
   for (double factor : SPREAD_FACTORS) {
     SpaceParams prm = base;
     for (int i = 2; i <= pc.N; ++i) {
       if (!pc.GSLPFLG) prm.a(i) = base.a(1) + factor * (base.a(i) - base.a(1));
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + factor * (base.b(i, k) - base.b(1, k));
     }
-    spread_fit(P, S, prm, runners, road);
+    starts.push_back(prm);
   }
   // Positions spread evenly over [0, 2] by a low-discrepancy (Halton) sequence,
   // one base per coordinate: shapes unlike the start's, with no draws.
@@ -204,25 +214,25 @@ void spread_starts(const SpaceProblem& P, SpaceState& S, const std::vector<doubl
       if (!pc.GSLPFLG) prm.a(i) = 2.0 * halton(index, HALTON_BASES[0]);
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = 2.0 * halton(index, HALTON_BASES[static_cast<std::size_t>(k)]);
     }
-    spread_fit(P, S, prm, runners, road);
+    starts.push_back(prm);
   }
   if (!P.fixp) {
     for (double power : SPREAD_POWERS) {
       SpaceParams prm = base;
       prm.P = power;
-      spread_fit(P, S, prm, runners, road);
+      starts.push_back(prm);
     }
   }
   // With two dimensions or more, also shapes other than the start's: one
   // dimension at a time flattened, or stretched by the largest factor.
-  if (pc.NDIM < 2) return;
-  for (int d = 1; d <= pc.NDIM; ++d) {
+  for (int d = 1; d <= pc.NDIM && pc.NDIM >= 2; ++d) {
     for (double factor : {0.0, SPREAD_FACTORS.back()}) {
       SpaceParams prm = base;
       for (int i = 2; i <= pc.N; ++i) prm.b(i, d) = base.b(1, d) + factor * (base.b(i, d) - base.b(1, d));
-      spread_fit(P, S, prm, runners, road);
+      starts.push_back(prm);
     }
   }
+  spread_fits(P, S, std::move(starts), runners, road);
 }
 
 void random_starts(const SpaceProblem& P, SpaceState& S, Runners& runners) {
@@ -232,6 +242,7 @@ void random_starts(const SpaceProblem& P, SpaceState& S, Runners& runners) {
                                                  static_cast<double>(RANDOM_MOST)));
   Draws draws(RANDOM_SEED);
   const SpaceParams base = params_of(P, S.X);
+  std::vector<SpaceParams> prms;
   for (int s = 0; s < starts; ++s) {
     SpaceParams prm = base;
     for (int i = 2; i <= pc.N; ++i) {
@@ -239,8 +250,9 @@ void random_starts(const SpaceProblem& P, SpaceState& S, Runners& runners) {
       for (int k = 1; k <= pc.NDIM; ++k) prm.b(i, k) = base.b(1, k) + draws.normal();
     }
     if (!P.fixp) prm.P = RANDOM_P_LOW + (RANDOM_P_HIGH - RANDOM_P_LOW) * draws.uniform();
-    spread_fit(P, S, prm, runners);
+    prms.push_back(prm);
   }
+  spread_fits(P, S, std::move(prms), runners);
 }
 
 }  // namespace strategy

@@ -1,7 +1,12 @@
 #include "spatial/space_strategy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "spatial/space_bfgs.h"
@@ -73,13 +78,18 @@ std::pair<bool, bool> hand_over(const SpaceProblem& P, SpaceState& S, bool AFTER
 }
 
 // The first road, the one fits took before the random starts, single-person
-// moves and edge steps were added: the hand-over, BFGS fits from the spread
-// starts and rounds of the downhill simplex, every BFGS fit standing where
-// the analytic gradient's largest entry is within the bound. Its end is kept
-// among the candidates, so no fit ends above it.
+// moves and edge steps were added: the hand-over (first_hand_over), BFGS fits
+// from the spread starts and rounds of the downhill simplex, every BFGS fit
+// standing where the analytic gradient's largest entry is within the bound.
+// Its end is kept among the candidates, so no fit ends above it.
+constexpr Road FIRST_ROAD{FIRST_ROAD_RUNS, StopTest::GRADIENT};
+
+void first_hand_over(Fit& f) {
+  std::tie(f.first_handed, f.first_from_null) = hand_over(f.P, f.first, f.AFTER_CG, f.START, FIRST_ROAD.stop);
+}
+
 void first_road(Fit& f) {
-  const Road road{FIRST_ROAD_RUNS, StopTest::GRADIENT};
-  std::tie(f.first_handed, f.first_from_null) = hand_over(f.P, f.first, f.AFTER_CG, f.START, road.stop);
+  const Road road = FIRST_ROAD;
   const double before_spread = f.first.value;
   Runners runners;
   spread_starts(f.P, f.first, f.START, runners, road);
@@ -107,15 +117,30 @@ void extra_starts(Fit& f) {
 
 // Single-person moves from the best end, and from the next best ends of the
 // extra starts in other valleys, each gone on as far first.
+// The moves from each end run side by side; their ends are taken in order.
 void single_moves(Fit& f) {
   const double before_moves = f.s.value;
   const int rounds = move_rounds(f.P);
-  person_moves(f.P, f.s, rounds, /*PERSON_ONE=*/false);
-  const std::size_t starts = move_starts(f.P);
-  for (std::size_t k = 1; k < std::min(f.runners.ends().size(), starts); ++k) {
+  const std::size_t ends = std::max<std::size_t>(1, std::min(f.runners.ends().size(), move_starts(f.P)));
+  std::vector<SpaceState> moved(ends);
+  side_by_side(f.P, static_cast<int>(ends), [&](const SpaceProblem& Q, int t) {
+    const auto k = static_cast<std::size_t>(t);
+    if (k == 0) {
+      SpaceState y{f.s.X, f.s.value, 0};
+      person_moves(Q, y, rounds, /*PERSON_ONE=*/false);
+      moved[0] = std::move(y);
+      return;
+    }
     SpaceState y{f.runners.ends()[k].second, f.runners.ends()[k].first, 0};
-    descend(f.P, y, DESCENT_RUNS);
-    person_moves(f.P, y, rounds, /*PERSON_ONE=*/false);
+    descend(Q, y, DESCENT_RUNS);
+    person_moves(Q, y, rounds, /*PERSON_ONE=*/false);
+    moved[k] = std::move(y);
+  });
+  f.s.iterations += moved[0].iterations;
+  f.s.X = std::move(moved[0].X);
+  f.s.value = moved[0].value;
+  for (std::size_t k = 1; k < ends; ++k) {
+    SpaceState& y = moved[k];
     f.s.iterations += y.iterations;
     if (y.value < f.s.value) {
       f.s.X = std::move(y.X);
@@ -215,18 +240,24 @@ void closing_rounds(Fit& f) {
   }
 }
 
-// The stages in their order.
+// A stage: what it does, and the function.
 struct Stage {
   const char* what;
   void (*run)(Fit&);
 };
 
-constexpr Stage STAGES[] = {
-    {"the first road: hand-over, spread starts, simplex rounds (gradient stop)", first_road},
+// The order of the stages: the first road's hand-over (first_hand_over);
+// then, side by side, the rest of the first road (first_road) and the main
+// road's stages MAIN_ROAD; then, from the lower of the two roads' ends,
+// LAST_STAGES.
+constexpr Stage MAIN_ROAD[] = {
     {"the hand-over, or the null model", main_hand_over},
     {"extra starts: spread, Halton, powers, reshaped, random", extra_starts},
     {"single-person moves from the best end and the runners-up", single_moves},
     {"rounds of the downhill simplex", polish},
+};
+
+constexpr Stage LAST_STAGES[] = {
     {"the lower of the two roads", lower_road},
     {"steps across the edges, BFGS runs to optim's rule", final_rounds},
     {"moves of many persons at once", regroup},
@@ -237,12 +268,138 @@ constexpr Stage STAGES[] = {
     {"the test of a minimum, going on from its descents while they gain", closing_rounds},
 };
 
+// Thrown by the values of a task that was abandoned.
+struct Abandoned {};
+
+// P whose values and gradients throw Abandoned once STOP is set; its fresh
+// copies too.
+SpaceProblem abandonable(SpaceProblem P, const std::shared_ptr<std::atomic<bool>>& STOP) {
+  P.value = [value = std::move(P.value), STOP](const double* x) {
+    if (STOP->load(std::memory_order_relaxed)) throw Abandoned{};
+    return value(x);
+  };
+  P.gradient = [gradient = std::move(P.gradient), STOP](const double* x, double* g) {
+    if (STOP->load(std::memory_order_relaxed)) throw Abandoned{};
+    gradient(x, g);
+  };
+  if (P.fresh) P.fresh = [fresh = std::move(P.fresh), STOP] { return abandonable(fresh(), STOP); };
+  return P;
+}
+
+// The states and marks of FROM, moved to TO (the problem and the start stay
+// TO's own).
+void move_results(Fit& to, Fit& from) {
+  to.s = std::move(from.s);
+  to.first = std::move(from.first);
+  to.first_handed = from.first_handed;
+  to.first_from_null = from.first_from_null;
+  to.first_polished = from.first_polished;
+  to.runners = std::move(from.runners);
+  to.r = std::move(from.r);
+  to.bfgs_gain = from.bfgs_gain;
+  to.judged = from.judged;
+  to.spread_before = from.spread_before;
+  to.before_valleys = from.before_valleys;
+}
+
+// What the two roads' tasks tell each other: each road's end value once it
+// is reached.
+struct Meeting {
+  std::mutex lock;
+  std::optional<double> first, main;
+  std::shared_ptr<std::atomic<bool>> abandon = std::make_shared<std::atomic<bool>>(false);
+};
+
+// The two roads side by side, then LAST_STAGES from the lower end. After
+// the first road's hand-over (which has made an evaluation, so the
+// likelihood's switches stand as they will for every later stage) neither
+// road reads what the other writes. The main road usually ends lower, and
+// its task then goes on through LAST_STAGES from its own end while the first
+// road may still run (lower_road finds no lower first road there; what it
+// adds of the first road is added afterwards). Where the first road ends
+// lower after all, that work is abandoned and LAST_STAGES run from the first
+// road's end, as they would have in order. The fit is the same either way.
+void roads_and_last_stages(Fit& f) {
+  Meeting meet;
+  Fit first(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+  Fit main(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+  Fit last(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+  bool went_on = false;
+  side_by_side(f.P, 2, [&](const SpaceProblem& Q, int t) {
+    Fit g(Q, f.AFTER_CG, f.START, SpaceState{}, f.first);
+    if (t == 0) {
+      g.first_handed = f.first_handed;
+      g.first_from_null = f.first_from_null;
+      first_road(g);
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_ENDED);
+      {
+        std::lock_guard<std::mutex> hold(meet.lock);
+        meet.first = g.first.value;
+        if (meet.main && *meet.first < *meet.main) meet.abandon->store(true);
+      }
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_TOLD);
+      move_results(first, g);
+      return;
+    }
+    g.s = f.s;
+    for (const Stage& stage : MAIN_ROAD) stage.run(g);
+    bool ahead = false, first_known = false;
+    {
+      std::lock_guard<std::mutex> hold(meet.lock);
+      meet.main = g.s.value;
+      first_known = meet.first.has_value();
+      ahead = !(first_known && *meet.first < *meet.main);
+    }
+    main.s = g.s;
+    main.r = g.r;
+    main.runners = g.runners;
+    if (!ahead) return;
+    if (!first_known && road_events()) road_events()(RoadEvent::MAIN_ROAD_AHEAD);
+    const SpaceProblem R = abandonable(Q, meet.abandon);
+    Fit h(R, f.AFTER_CG, f.START, SpaceState{}, SpaceState{{}, std::numeric_limits<double>::infinity(), 0});
+    h.s = std::move(g.s);
+    h.r = g.r;
+    h.runners = std::move(g.runners);
+    try {
+      for (const Stage& stage : LAST_STAGES) stage.run(h);
+    } catch (const Abandoned&) {
+      return;
+    }
+    move_results(last, h);
+    went_on = true;
+  });
+  f.first = std::move(first.first);
+  f.first_polished = first.first_polished;
+  if (went_on && !(f.first.value < main.s.value)) {
+    // What lower_road adds of the first road.
+    last.s.iterations += f.first.iterations;
+    last.r.handed = last.r.handed || f.first_handed;
+    last.r.from_null = last.r.from_null || f.first_from_null;
+    last.first = std::move(f.first);
+    last.first_handed = f.first_handed;
+    last.first_from_null = f.first_from_null;
+    last.first_polished = f.first_polished;
+    move_results(f, last);
+    return;
+  }
+  f.s = std::move(main.s);
+  f.r = main.r;
+  f.runners = std::move(main.runners);
+  for (const Stage& stage : LAST_STAGES) stage.run(f);
+}
+
 }  // namespace
+
+std::function<void(RoadEvent)>& road_events() {
+  static std::function<void(RoadEvent)> seam;
+  return seam;
+}
 
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START) {
   Fit f(P, AFTER_CG, START, SpaceState{END, VALUE, ITERATIONS}, SpaceState{END, VALUE, 0});
-  for (const Stage& stage : STAGES) stage.run(f);
+  first_hand_over(f);
+  roads_and_last_stages(f);
   SpaceFitReport& r = f.r;
   r.end = std::move(f.s.X);
   r.value = f.s.value;

@@ -5,13 +5,15 @@
 // spatial/space_minimum.h. The likelihood of dichotomous data has many
 // valleys and edges, so where a fit ends depends on where it starts; the
 // stages look further, each replacing the end only by a lower one, and the
-// test says whether the end is a minimum. The same data give the same fit.
+// test says whether the end is a minimum. The same data give the same fit,
+// whatever the threads its independent tasks run on.
 //
 // Nothing here prints; the driver prints from the report. The problem
 // (spatial/space_problem.h) is the strategy's only input: the network, the
 // model's switches, the layout and the objective.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "spatial/space_minimum.h"
@@ -45,7 +47,8 @@ struct SpaceFitReport {
 // finish_dichotomous_fit(P, END, VALUE, ITERATIONS, AFTER_CG, START): from
 // the minimiser's end END (objective VALUE, ITERATIONS so far; AFTER_CG: the
 // minimiser was the conjugate gradients; START: the start values) the stages
-// of the strategy in their order (the table STAGES of space_strategy.cpp),
+// of the strategy in their order (the tables MAIN_ROAD and LAST_STAGES of
+// space_strategy.cpp),
 // then the test of a minimum at the end. No stage leaves an end above the
 // one it was given, so no fit ends above the minimiser's end, the start's
 // BFGS fit or the null model. Where the verdict is not converged and the last
@@ -53,5 +56,14 @@ struct SpaceFitReport {
 // says they drift.
 SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<double>& END, double VALUE,
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
+
+// A test seam: where set, called by the two roads' tasks with one of the
+// events below, so that a test can order them.
+enum class RoadEvent {
+  FIRST_ROAD_ENDED,  // the first road's end is reached, the other task not yet told
+  FIRST_ROAD_TOLD,   // and told
+  MAIN_ROAD_AHEAD,   // the main road's end is reached before the first road's, and the last stages start from it
+};
+std::function<void(RoadEvent)>& road_events();
 
 }  // namespace kebo

@@ -1,8 +1,8 @@
-// Dichotomous spatial fits on eight families of generated networks of 5 to 45
+// Dichotomous spatial fits on nine families of generated networks of 5 to 45
 // persons, each fitted as a batch run fits it (conjugate gradients, then the
 // stages of the strategy and the test of a minimum): the final value is
 // within 0.5 of the best of R's optim over 25 starts (family A) or 20
-// (families B to H), never above the null model, and each fit ends either
+// (families B to I), never above the null model, and each fit ends either
 // converged or said to have ended short.
 // Families A, B and C are drawn from the model itself (items 14 and 15, one
 // and two dimensions, p fixed at 2 and free, a few cells missing):
@@ -30,6 +30,10 @@
 // all); it was drawn and run only after the test of a minimum went on by its
 // descents (tight BFGS, the simplex, single persons moved outward, pairs
 // merged) and judged by the stretch with the diagonal factor to match.
+// Family I (I, fami*.dat: a tree of ties to a parent, a grid on a plane, a
+// one-way cycle, a few popular persons, three cliques of unequal sizes with
+// bridges, two levels where only the lower sends) was drawn and run only
+// after the fit's tasks ran side by side on several threads.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -149,8 +153,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D, E, F, G and H (cases 1 to 12 of each). All 96 end
-// within 0.5 of optim's best, 94 below it (B's 30 persons 0.33 above, H03's ranking 0.31 above). The two networks of two clusters in one dimension with p 2
+// Rscript spatial_dichotomous_shapes.R D, E, F, G, H and I (cases 1 to 12 of each). All 108 end
+// within 0.5 of optim's best, 106 below it (B's 30 persons 0.33 above, H03's ranking 0.31 above). The two networks of two clusters in one dimension with p 2
 // of D and E (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons
 // of the first cluster (person 1 among them) left out of it with large alphas, the whole end
 // at too small a scale; they now end 9.36 and 2.88 below it. At such far-out ends, and at four
@@ -255,7 +259,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"H09_N10_item15_1dim_p1_bipartite_diagonal", "famh09", 1, 10, 15, 1, true, 49.7065, 59.53428, true, 1.0, false},
                       FamilyCase{"H10_N25_item14_1dim_p2_ranking", "famh10", 1, 25, 14, 1, true, 135.0960, 373.17001, true, 2.0, true},
                       FamilyCase{"H11_N30_item15_2dims_p1_smallworld", "famh11", 1, 30, 15, 2, true, 278.7175, 418.17187, true, 1.0, true},
-                      FamilyCase{"H12_N15_item14_1dim_p15_nested", "famh12", 1, 15, 14, 1, true, 67.3560, 129.58043, true, 1.5, true}),
+                      FamilyCase{"H12_N15_item14_1dim_p15_nested", "famh12", 1, 15, 14, 1, true, 67.3560, 129.58043, true, 1.5, true},
+                      FamilyCase{"I01_N15_item14_1dim_p2_tree", "fami01", 1, 15, 14, 1, true, 30.6749, 65.94303, true, 2.0, true},
+                      FamilyCase{"I02_N16_item15_2dims_p1_grid", "fami02", 1, 16, 15, 2, true, 62.5448, 122.11179, true, 1.0, true},
+                      FamilyCase{"I03_N12_item14_2dims_pfree_cycle", "fami03", 1, 12, 14, 2, false, 3.8807, 44.18645, true, 2.0, true},
+                      FamilyCase{"I04_N20_item15_1dim_p15_popular_diagonal", "fami04", 1, 20, 15, 1, true, 140.4096, 170.97778, true, 1.5, false},
+                      FamilyCase{"I05_N24_item14_2dims_p3_cliques3", "fami05", 1, 24, 14, 2, true, 111.9045, 343.99792, true, 3.0, true},
+                      FamilyCase{"I06_N14_item14_1dim_p2_twolevels", "fami06", 1, 14, 14, 1, true, 26.2677, 85.55074, true, 2.0, true},
+                      FamilyCase{"I07_N31_item15_2dims_pfree_tree", "fami07", 1, 31, 15, 2, false, 101.1312, 187.72165, true, 2.0, true},
+                      FamilyCase{"I08_N25_item14_2dims_p2_grid", "fami08", 1, 25, 14, 2, true, 137.1014, 239.80492, true, 2.0, true},
+                      FamilyCase{"I09_N30_item15_1dim_p08_cycle", "fami09", 1, 30, 15, 1, true, 115.8280, 173.18018, true, 0.8, true},
+                      FamilyCase{"I10_N10_item14_3dims_p2_popular", "fami10", 1, 10, 14, 3, true, 12.1073, 55.04324, true, 2.0, true},
+                      FamilyCase{"I11_N36_item15_2dims_p1_cliques3_diagonal", "fami11", 1, 36, 15, 2, true, 242.0558, 777.97050, true, 1.0, false},
+                      FamilyCase{"I12_N40_item14_1dim_pfree_twolevels", "fami12", 1, 40, 14, 1, false, 362.3560, 787.65047, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

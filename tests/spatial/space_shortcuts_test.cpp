@@ -11,25 +11,33 @@
 // runs them give the same screen and log text with the shortcuts on and off,
 // and on a pool of three threads; a fit of 32 persons, whose evaluations
 // reach the pool by its own rule, gives the same text on 1 and 4 threads
-// (Release builds only: it takes minutes under the sanitizers).
+// (Release builds only: it takes minutes under the sanitizers). Whole fits
+// whose tasks run side by side on 1, 2, 3 and 8 threads give the same text
+// and individual-scores records.
 #include "spatial/space_shortcuts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "options.h"
 #include "platform/console.h"
 #include "platform/parallel_map.h"
+#include "platform/parallel_tasks.h"
 #include "spatial/space_driver.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
+#include "spatial/space_strategy.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -58,6 +66,18 @@ class PoolScope {
   ~PoolScope() { parallel_pool().set_threads(before_); }
   PoolScope(const PoolScope&) = delete;
   PoolScope& operator=(const PoolScope&) = delete;
+
+ private:
+  int before_;
+};
+
+// Sets the threads of the fits' tasks for one scope and puts them back at its end.
+class TaskScope {
+ public:
+  explicit TaskScope(int threads) : before_(task_threads()) { set_task_threads(threads); }
+  ~TaskScope() { set_task_threads(before_); }
+  TaskScope(const TaskScope&) = delete;
+  TaskScope& operator=(const TaskScope&) = delete;
 
  private:
   int before_;
@@ -354,7 +374,8 @@ struct FitCase {
   const char* answers;  // the method, C or S
 };
 
-// The screen and log text of the fit as a batch runs it.
+// The screen and log text of the fit as a batch runs it, and its
+// individual-scores records.
 std::string fit_text(const FitCase& f) {
   std::vector<int> ego(static_cast<std::size_t>(NETDIM));
   for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 201 + i;
@@ -373,10 +394,13 @@ std::string fit_text(const FitCase& f) {
   call.DICHOT = f.dichot;
   call.FIXP = f.fixp;
   call.HANDLE = f.handle;
+  PECKOPTS.INDSCORE = true;
+  std::ostringstream ind;
+  call.IND = &ind;
   ScriptConsole sc(f.answers);
   double pfix = 2.0, misspct = 0.0;
   SPACE1(call, pfix, misspct);
-  return sc.screen_text() + "\n---- log ----\n" + sc.log_text();
+  return sc.screen_text() + "\n---- log ----\n" + sc.log_text() + "\n---- .Ind ----\n" + ind.str();
 }
 
 TEST(SpatialShortcuts, WholeFitsPrintTheSameTextWithTheShortcutsOnAndOff) {
@@ -431,6 +455,98 @@ std::vector<int> circle_network(int N) {
   return m;
 }
 
+// CIRCLE with a tie on the diagonal cell of every third person.
+std::vector<int> with_diagonal_ties(std::vector<int> circle, int N) {
+  for (int i = 3; i <= N; i += 3) circle[static_cast<std::size_t>(i - 1) * (NETDIM + 1)] = 1;
+  return circle;
+}
+
+// The tasks of a fit (the two roads, the extra starts, the single-person
+// moves from several ends, the runners-up) run side by side on as many
+// threads as there are; the fit's every line and record are those of one
+// thread. Sizes, items, dimensions, p fixed and free, the diagonal fitted,
+// both methods, and overflows handled (whose tasks run in order).
+TEST(SpatialShortcuts, WholeFitsPrintTheSameTextForAnyNumberOfThreads) {
+  std::vector<FitCase> fits = {
+      {"9 persons, item 14, 1 dim, p free, conjugate gradients", circle_network(9), 9, 14, 1, false, true, true, false,
+       "C\n"},
+      {"8 persons, item 15, 2 dims, p fixed, diagonal fitted", with_diagonal_ties(circle_network(8), 8), 8, 15, 2,
+       true, false, true, false, "C\n"},
+      {"7 persons, item 14, 2 dims, p free, simplex", circle_network(7), 7, 14, 2, false, true, true, false, "S\n"},
+      {"8 persons, item 14, 1 dim, p fixed, overflows handled", circle_network(8), 8, 14, 1, true, true, true, true,
+       "C\n"},
+  };
+#ifndef KEBO_SANITIZED
+  fits.push_back({"10 persons, item 14, 2 dims, p free", read_network("fam14free", 1), 10, 14, 2, false, true, true,
+                  false, "C\n"});
+  fits.push_back({"15 persons, item 15, 2 dims, p fixed", read_network("fam15fix", 2), 15, 15, 2, true, true, true,
+                  false, "C\n"});
+  fits.push_back({"24 persons, item 14, 3 dims, p free, diagonal fitted", with_diagonal_ties(circle_network(24), 24),
+                  24, 14, 3, false, false, true, false, "C\n"});
+#endif
+  for (const FitCase& f : fits) {
+    SCOPED_TRACE(f.name);
+    std::string one;
+    {
+      TaskScope tasks(1);
+      one = fit_text(f);
+    }
+    EXPECT_NE(one.find("Final likelihood:"), std::string::npos);
+    EXPECT_GT(one.size(), one.find("---- .Ind ----") + 40) << "the records were written";
+    for (int threads : {2, 3, 8}) {
+      TaskScope tasks(threads);
+      EXPECT_EQ(fit_text(f), one) << threads << " threads";
+    }
+  }
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
+// The main road reaches its end first and goes on through the last stages
+// while the first road still runs; the first road then ends lower (this
+// network's does), so that work is abandoned and the last stages run from
+// the first road's end: the fit is the one of one thread. The seam holds the
+// first road until the main road has gone ahead, and the main road's last
+// stages until the first road has told its end.
+TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
+  const FitCase f{"6 persons, item 14, 1 dim, p fixed", read_network("fam14fix", 1), 6, 14, 1, true, true, true, false,
+                  "C\n"};
+  std::string one;
+  {
+    TaskScope tasks(1);
+    one = fit_text(f);
+  }
+  std::mutex m;
+  std::condition_variable changed;
+  bool ahead = false, told = false;
+  std::vector<RoadEvent> seen;
+  road_events() = [&](RoadEvent e) {
+    std::unique_lock<std::mutex> lock(m);
+    seen.push_back(e);
+    if (e == RoadEvent::FIRST_ROAD_ENDED) changed.wait_for(lock, std::chrono::seconds(60), [&] { return ahead; });
+    if (e == RoadEvent::FIRST_ROAD_TOLD) told = true;
+    if (e == RoadEvent::MAIN_ROAD_AHEAD) {
+      ahead = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::seconds(60), [&] { return told; });
+    }
+    changed.notify_all();
+  };
+  std::string two;
+  {
+    TaskScope tasks(2);
+    two = fit_text(f);
+  }
+  road_events() = nullptr;
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.back(), RoadEvent::FIRST_ROAD_TOLD) << "the main road went ahead before the first road told its end";
+  EXPECT_EQ(two, one);
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
 TEST(SpatialShortcuts, ALargeFitPrintsTheSameTextOnOneThreadAndOnFour) {
 #ifdef KEBO_SANITIZED
   GTEST_SKIP() << "a fit of 32 persons is tested in a Release build";
@@ -440,8 +556,10 @@ TEST(SpatialShortcuts, ALargeFitPrintsTheSameTextOnOneThreadAndOnFour) {
   std::string one;
   {
     PoolScope pool(1);
+    TaskScope tasks(1);
     one = fit_text(f);
   }
+  TaskScope tasks(4);
   PoolScope pool(4);
   EXPECT_NE(one.find("Final likelihood:"), std::string::npos);
   EXPECT_EQ(fit_text(f), one);

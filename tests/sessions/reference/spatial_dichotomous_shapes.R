@@ -8,7 +8,10 @@
 # powers, and draw with other seeds; family H draws shapes of its own (ring
 # lattices, near-bipartite networks, ties only upward in a ranking,
 # small-world rings, nested cliques, half the cells missing, three ties in
-# all). The networks are written into
+# all), and family I others again (a tree of ties to a parent, a grid on a
+# plane, a one-way cycle, a few popular persons, three cliques of unequal
+# sizes with bridges, two levels where the lower sends to the upper and the
+# upper to no one). The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -24,7 +27,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G", "H"))
+stopifnot(family %in% c("D", "E", "F", "G", "H", "I"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "clusters", "chain")
@@ -59,6 +62,14 @@ cases <- if (family == "D") data.frame(
   ndim  = c(1, 2, 1, 1, 3, 2, 1, 2, 1, 1, 2, 1),
   p     = c(1.5, 2, 1, 0.8, NA, 2, 2, NA, 1, 2, 1, 1.5),
   diag  = c(FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, TRUE, FALSE, FALSE, FALSE),
+  stringsAsFactors = FALSE) else if (family == "I") data.frame(
+  shape = c("tree", "grid", "cycle", "popular", "cliques3", "twolevels",
+            "tree", "grid", "cycle", "popular", "cliques3", "twolevels"),
+  N     = c(15, 16, 12, 20, 24, 14, 31, 25, 30, 10, 36, 40),
+  item  = c(14, 15, 14, 15, 14, 14, 15, 14, 15, 14, 15, 14),
+  ndim  = c(1, 2, 2, 1, 2, 1, 2, 2, 1, 3, 2, 1),
+  p     = c(2, 1, NA, 1.5, 3, 2, NA, 2, 0.8, 2, 1, NA),
+  diag  = c(FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, FALSE),
   stringsAsFactors = FALSE) else data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "chain", "star", "missing"),
@@ -70,8 +81,8 @@ cases <- if (family == "D") data.frame(
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -227,6 +238,29 @@ draw <- function(k) {
     P <- 0.8 * exp(-3 * abs(outer(x, x, "-")))
   } else if (cs$shape == "threeties") {
     P[] <- 0
+  } else if (cs$shape == "tree") {
+    parent <- c(0, (seq_len(N)[-1]) %/% 2)
+    P[] <- 0.02
+    P[cbind(seq_len(N)[-1], parent[-1])] <- 0.9
+    P[outer(parent, parent, "==") & outer(seq_len(N), seq_len(N), "!=")] <- 0.3
+  } else if (cs$shape == "grid") {
+    side <- ceiling(sqrt(N))
+    gx <- (seq_len(N) - 1) %% side; gy <- (seq_len(N) - 1) %/% side
+    step <- abs(outer(gx, gx, "-")) + abs(outer(gy, gy, "-"))
+    P <- ifelse(step == 1, 0.85, ifelse(step == 2, 0.1, 0.02))
+  } else if (cs$shape == "cycle") {
+    ahead <- (outer(seq_len(N), seq_len(N), function(i, j) (j - i) %% N))
+    P <- ifelse(ahead == 1, 0.9, ifelse(ahead == 2, 0.3, 0.02))
+  } else if (cs$shape == "popular") {
+    P[] <- 0.05
+    P[, 1:3] <- 0.8
+  } else if (cs$shape == "cliques3") {
+    g <- rep(1:3, c(ceiling(N / 2), ceiling(N / 3), N - ceiling(N / 2) - ceiling(N / 3)))
+    P <- ifelse(outer(g, g, "=="), 0.8, 0.03)
+    P[1, N] <- 0.9; P[N, 1] <- 0.9
+  } else if (cs$shape == "twolevels") {
+    upper <- seq_len(N) <= N / 3
+    P <- ifelse(outer(!upper, upper, "&"), 0.7, ifelse(outer(!upper, !upper, "&"), 0.1, 0))
   }
   M <- matrix(as.integer(runif(N * N) < P), N, N)
   if (cs$shape == "threeties") M[cbind(c(1, 2, 5), c(2, 3, 7))] <- 1L

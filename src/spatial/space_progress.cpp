@@ -1,0 +1,37 @@
+#include "spatial/space_progress.h"
+
+#include <utility>
+
+#include "platform/edit_list.h"
+
+namespace kebo {
+
+FitProgress::FitProgress(std::function<void(const std::string&)> SAY, Clock NOW)
+    : say_(std::move(SAY)), now_(std::move(NOW)), start_(now_()), next_(start_ + PROGRESS_EVERY) {}
+
+void FitProgress::tick() {
+  const long long count = count_.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (count % PROGRESS_LOOK != 0) return;
+  // A task that finds another saying the line goes on without waiting.
+  std::unique_lock<std::mutex> lock(saying_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  const auto now = now_();
+  if (now < next_) return;
+  next_ = now + PROGRESS_EVERY;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
+  say_(free_form("Still fitting:", static_cast<long long>(seconds), "s so far,", count,
+                 "values of the likelihood computed."));
+}
+
+SpaceProblem with_progress(SpaceProblem P, const std::shared_ptr<FitProgress>& PROGRESS) {
+  P.value = [value = std::move(P.value), PROGRESS](const double* x) {
+    PROGRESS->tick();
+    return value(x);
+  };
+  if (P.fresh) {
+    P.fresh = [fresh = std::move(P.fresh), PROGRESS] { return with_progress(fresh(), PROGRESS); };
+  }
+  return P;
+}
+
+}  // namespace kebo

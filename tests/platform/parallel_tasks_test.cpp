@@ -1,0 +1,134 @@
+// Tasks side by side: every task runs exactly once for any budget of threads
+// and any number of tasks, nested calls included; no more threads run tasks
+// at once than the budget allows; the lowest failing task's exception comes
+// back once every task has ended; results written task by task are the same
+// for any number of threads.
+#include "platform/parallel_tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kebo::testing {
+namespace {
+
+class Threads {
+ public:
+  explicit Threads(int n) : before_(task_threads()) { set_task_threads(n); }
+  ~Threads() { set_task_threads(before_); }
+  Threads(const Threads&) = delete;
+  Threads& operator=(const Threads&) = delete;
+
+ private:
+  int before_;
+};
+
+// Counts the threads inside tasks at once and remembers the most.
+struct Crowd {
+  std::atomic<int> now{0}, most{0};
+  void enter() {
+    const int n = now.fetch_add(1) + 1;
+    for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {
+    }
+  }
+  void leave() { now.fetch_sub(1); }
+};
+
+TEST(ParallelTasks, EveryTaskRunsOnceWithinTheBudget) {
+  for (int threads : {1, 2, 3, 8}) {
+    Threads scope(threads);
+    for (int tasks : {0, 1, 2, 5, 40}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, " << tasks << " tasks");
+      std::vector<std::atomic<int>> runs(static_cast<std::size_t>(tasks));
+      Crowd crowd;
+      EXPECT_FALSE(in_task());
+      run_tasks(tasks, [&](int t) {
+        EXPECT_TRUE(in_task());
+        crowd.enter();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        runs[static_cast<std::size_t>(t)].fetch_add(1);
+        crowd.leave();
+      });
+      EXPECT_FALSE(in_task());
+      for (int t = 0; t < tasks; ++t) EXPECT_EQ(runs[static_cast<std::size_t>(t)].load(), 1) << "task " << t;
+      EXPECT_LE(crowd.most.load(), threads);
+      if (threads > 1 && tasks == 40) {
+        EXPECT_GT(crowd.most.load(), 1) << "the helpers took part";
+      }
+    }
+  }
+}
+
+TEST(ParallelTasks, NestedCallsShareTheBudgetAndAllFinish) {
+  for (int threads : {1, 2, 4, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    Threads scope(threads);
+    constexpr int OUTER = 6, INNER = 7;
+    std::vector<std::atomic<int>> runs(OUTER * INNER);
+    Crowd crowd;
+    run_tasks(OUTER, [&](int o) {
+      run_tasks(INNER, [&](int i) {
+        crowd.enter();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        runs[static_cast<std::size_t>(o * INNER + i)].fetch_add(1);
+        crowd.leave();
+      });
+    });
+    for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
+    EXPECT_LE(crowd.most.load(), threads);
+    // Every helper went back to the budget: a later call has them all again.
+    Crowd again;
+    run_tasks(2 * threads, [&](int) {
+      again.enter();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      again.leave();
+    });
+    EXPECT_LE(again.most.load(), threads);
+    if (threads > 1) {
+      EXPECT_GT(again.most.load(), 1);
+    }
+  }
+}
+
+TEST(ParallelTasks, TheLowestFailingTaskIsThrownAfterEveryTaskEnded) {
+  for (int threads : {1, 3, 8}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    Threads scope(threads);
+    std::vector<std::atomic<int>> runs(12);
+    try {
+      run_tasks(12, [&](int t) {
+        runs[static_cast<std::size_t>(t)].fetch_add(1);
+        if (t == 9 || t == 4) throw std::runtime_error("task " + std::to_string(t));
+      });
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "task 4");
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
+    EXPECT_FALSE(in_task());
+  }
+}
+
+TEST(ParallelTasks, ResultsAreTheSameForAnyThreads) {
+  auto results = [](int threads) {
+    Threads scope(threads);
+    std::vector<double> out(64);
+    run_tasks(64, [&](int t) {
+      double v = 1.0 + t;
+      for (int k = 0; k < 2000; ++k) v = std::pow(std::log(v + 2.0) + 1.0, 1.3);
+      out[static_cast<std::size_t>(t)] = v;
+    });
+    return out;
+  };
+  const std::vector<double> one = results(1);
+  for (int threads : {2, 3, 8}) EXPECT_EQ(results(threads), one) << threads << " threads";
+}
+
+}  // namespace
+}  // namespace kebo::testing
