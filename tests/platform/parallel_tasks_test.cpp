@@ -15,19 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/threads.h"
+
 namespace kebo::testing {
 namespace {
-
-class Threads {
- public:
-  explicit Threads(int n) : before_(task_threads()) { set_task_threads(n); }
-  ~Threads() { set_task_threads(before_); }
-  Threads(const Threads&) = delete;
-  Threads& operator=(const Threads&) = delete;
-
- private:
-  int before_;
-};
 
 // Counts the threads inside tasks at once and remembers the most.
 struct Crowd {
@@ -42,7 +33,7 @@ struct Crowd {
 
 TEST(ParallelTasks, EveryTaskRunsOnceWithinTheBudget) {
   for (int threads : {1, 2, 3, 8}) {
-    Threads scope(threads);
+    TaskThreads scope(threads);
     for (int tasks : {0, 1, 2, 5, 40}) {
       SCOPED_TRACE(::testing::Message() << threads << " threads, " << tasks << " tasks");
       std::vector<std::atomic<int>> runs(static_cast<std::size_t>(tasks));
@@ -68,7 +59,7 @@ TEST(ParallelTasks, EveryTaskRunsOnceWithinTheBudget) {
 TEST(ParallelTasks, NestedCallsShareTheBudgetAndAllFinish) {
   for (int threads : {1, 2, 4, 8}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
-    Threads scope(threads);
+    TaskThreads scope(threads);
     constexpr int OUTER = 6, INNER = 7;
     std::vector<std::atomic<int>> runs(OUTER * INNER);
     Crowd crowd;
@@ -99,7 +90,7 @@ TEST(ParallelTasks, NestedCallsShareTheBudgetAndAllFinish) {
 TEST(ParallelTasks, TheLowestFailingTaskIsThrownAfterEveryTaskEnded) {
   for (int threads : {1, 3, 8}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");
-    Threads scope(threads);
+    TaskThreads scope(threads);
     std::vector<std::atomic<int>> runs(12);
     try {
       run_tasks(12, [&](int t) {
@@ -117,7 +108,7 @@ TEST(ParallelTasks, TheLowestFailingTaskIsThrownAfterEveryTaskEnded) {
 
 TEST(ParallelTasks, ResultsAreTheSameForAnyThreads) {
   auto results = [](int threads) {
-    Threads scope(threads);
+    TaskThreads scope(threads);
     std::vector<double> out(64);
     run_tasks(64, [&](int t) {
       double v = 1.0 + t;

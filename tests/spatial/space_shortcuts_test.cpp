@@ -39,6 +39,7 @@
 #include "spatial/space_params.h"
 #include "spatial/space_strategy.h"
 #include "status/stores.h"
+#include "support/threads.h"
 
 namespace kebo::testing {
 namespace {
@@ -66,18 +67,6 @@ class PoolScope {
   ~PoolScope() { parallel_pool().set_threads(before_); }
   PoolScope(const PoolScope&) = delete;
   PoolScope& operator=(const PoolScope&) = delete;
-
- private:
-  int before_;
-};
-
-// Sets the threads of the fits' tasks for one scope and puts them back at its end.
-class TaskScope {
- public:
-  explicit TaskScope(int threads) : before_(task_threads()) { set_task_threads(threads); }
-  ~TaskScope() { set_task_threads(before_); }
-  TaskScope(const TaskScope&) = delete;
-  TaskScope& operator=(const TaskScope&) = delete;
 
  private:
   int before_;
@@ -488,13 +477,13 @@ TEST(SpatialShortcuts, WholeFitsPrintTheSameTextForAnyNumberOfThreads) {
     SCOPED_TRACE(f.name);
     std::string one;
     {
-      TaskScope tasks(1);
+      TaskThreads tasks(1);
       one = fit_text(f);
     }
     EXPECT_NE(one.find("Final likelihood:"), std::string::npos);
     EXPECT_GT(one.size(), one.find("---- .Ind ----") + 40) << "the records were written";
     for (int threads : {2, 3, 8}) {
-      TaskScope tasks(threads);
+      TaskThreads tasks(threads);
       EXPECT_EQ(fit_text(f), one) << threads << " threads";
     }
   }
@@ -514,7 +503,7 @@ TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
                   "C\n"};
   std::string one;
   {
-    TaskScope tasks(1);
+    TaskThreads tasks(1);
     one = fit_text(f);
   }
   std::mutex m;
@@ -535,7 +524,7 @@ TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
   };
   std::string two;
   {
-    TaskScope tasks(2);
+    TaskThreads tasks(2);
     two = fit_text(f);
   }
   road_events() = nullptr;
@@ -556,10 +545,10 @@ TEST(SpatialShortcuts, ALargeFitPrintsTheSameTextOnOneThreadAndOnFour) {
   std::string one;
   {
     PoolScope pool(1);
-    TaskScope tasks(1);
+    TaskThreads tasks(1);
     one = fit_text(f);
   }
-  TaskScope tasks(4);
+  TaskThreads tasks(4);
   PoolScope pool(4);
   EXPECT_NE(one.find("Final likelihood:"), std::string::npos);
   EXPECT_EQ(fit_text(f), one);

@@ -19,20 +19,10 @@
 #include "spatial/space_problem.h"
 #include "spatial/space_progress.h"
 #include "status/stores.h"
+#include "support/threads.h"
 
 namespace kebo::testing {
 namespace {
-
-class TaskScope {
- public:
-  explicit TaskScope(int threads) : before_(task_threads()) { set_task_threads(threads); }
-  ~TaskScope() { set_task_threads(before_); }
-  TaskScope(const TaskScope&) = delete;
-  TaskScope& operator=(const TaskScope&) = delete;
-
- private:
-  int before_;
-};
 
 // Six persons, item 14 (vertical positions too), one dimension, p held at 2:
 // ties from lower to higher numbers, most of them.
@@ -74,7 +64,7 @@ struct Fixture {
 
 TEST(SpaceSideBySide, TasksGetProblemsOfTheirOwnWithTheCallersValues) {
   set_network(/*HANDLE=*/false);
-  TaskScope tasks(4);
+  TaskThreads tasks(4);
   Fixture F;
   constexpr int TASKS = 6;
   std::vector<double> expected(TASKS);
@@ -109,7 +99,7 @@ TEST(SpaceSideBySide, TasksRunInOrderOnTheCallersProblemWhereTheyCannotStandApar
   for (const bool handle : {true, false}) {
     SCOPED_TRACE(handle ? "overflows handled, 4 threads" : "one thread");
     set_network(handle);
-    TaskScope tasks(handle ? 4 : 1);
+    TaskThreads tasks(handle ? 4 : 1);
     Fixture F;
     std::vector<int> order;
     std::vector<int> same;
@@ -125,7 +115,7 @@ TEST(SpaceSideBySide, TasksRunInOrderOnTheCallersProblemWhereTheyCannotStandApar
 
 TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
   set_network(/*HANDLE=*/false);
-  TaskScope tasks(4);
+  TaskThreads tasks(4);
   Fixture F;
   std::mutex m;
   std::vector<std::string> lines;
