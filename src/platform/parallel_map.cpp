@@ -1,5 +1,7 @@
 #include "platform/parallel_map.h"
 
+#include "platform/parallel_tasks.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -23,7 +25,6 @@ constexpr auto SPIN_BEFORE_WAIT = std::chrono::microseconds(20);
 // cores: 37 s and 97 s of CPU with the tasks alone, 41 s and 104 s with the
 // pool of 8 too), so the pool is the user's choice (KEBO_PAIR_THREADS).
 constexpr int DEFAULT_THREADS = 1;
-constexpr int MOST_THREADS = 64;
 
 constexpr std::uint64_t FIELD = 0xFFFF;
 
@@ -47,15 +48,6 @@ bool spin_while(Pred PRED, std::chrono::microseconds LIMIT) {
   }
 }
 
-int threads_from_environment() {
-  const char* text = std::getenv("KEBO_PAIR_THREADS");
-  if (text != nullptr) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= MOST_THREADS) return static_cast<int>(n);
-  }
-  return DEFAULT_THREADS;
-}
 
 }  // namespace
 
@@ -133,7 +125,7 @@ void ParallelMap::run(int BLOCKS, const std::function<void(int)>& BODY) {
 }
 
 ParallelMap& parallel_pool() {
-  static ParallelMap pool(threads_from_environment());
+  static ParallelMap pool(threads_from_environment("KEBO_PAIR_THREADS", DEFAULT_THREADS));
   return pool;
 }
 

@@ -12,17 +12,10 @@ namespace kebo {
 
 namespace {
 
-constexpr int MOST_THREADS = 64;
-
 int threads_by_default() {
-  const char* text = std::getenv("KEBO_THREADS");
-  if (text != nullptr) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= MOST_THREADS) return static_cast<int>(n);
-  }
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, MOST_THREADS));
+  return threads_from_environment("KEBO_THREADS",
+                                  cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, MOST_THREADS)));
 }
 
 struct Budget {
@@ -60,6 +53,16 @@ struct InTask {
 };
 
 }  // namespace
+
+int threads_from_environment(const char* NAME, int FALLBACK) {
+  const char* text = std::getenv(NAME);
+  if (text != nullptr) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && n >= 1 && n <= MOST_THREADS) return static_cast<int>(n);
+  }
+  return FALLBACK;
+}
 
 bool in_task() { return task_depth > 0; }
 

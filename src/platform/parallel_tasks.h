@@ -39,4 +39,9 @@ int free_task_helpers();
 int task_threads();
 void set_task_threads(int THREADS);
 
+// A number of threads from the environment variable NAME where it holds a
+// number from 1 to MOST_THREADS, otherwise FALLBACK.
+inline constexpr int MOST_THREADS = 64;
+int threads_from_environment(const char* NAME, int FALLBACK);
+
 }  // namespace kebo

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -119,6 +120,24 @@ TEST(ParallelTasks, ResultsAreTheSameForAnyThreads) {
   };
   const std::vector<double> one = results(1);
   for (int threads : {2, 3, 8}) EXPECT_EQ(results(threads), one) << threads << " threads";
+}
+
+TEST(ParallelTasks, ThreadsFromTheEnvironmentAreANumberFromOneTo64) {
+  const struct {
+    const char* text;  // nullptr: unset
+    int threads;
+  } cases[] = {{"8", 8}, {"1", 1}, {"64", 64}, {"0", 5}, {"65", 5}, {"-2", 5}, {"3x", 5}, {"", 5}, {" 4", 4},
+               {nullptr, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "unset" : c.text);
+    if (c.text == nullptr) {
+      unsetenv("KEBO_TEST_THREADS");
+    } else {
+      setenv("KEBO_TEST_THREADS", c.text, 1);
+    }
+    EXPECT_EQ(threads_from_environment("KEBO_TEST_THREADS", 5), c.threads);
+  }
+  unsetenv("KEBO_TEST_THREADS");
 }
 
 }  // namespace
