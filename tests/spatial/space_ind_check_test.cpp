@@ -24,26 +24,15 @@
 #include "spatial/space_driver.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
+#include "spatial_scores_testing.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
 namespace {
 
 constexpr int MISS = -99;
-using Matrix = std::vector<int>;
-
-// A linear congruential generator, so the cases need no library draws.
-class Draw {
- public:
-  explicit Draw(unsigned seed) : state_(seed) {}
-  double uniform() {
-    state_ = state_ * 1103515245u + 12345u;
-    return static_cast<double>((state_ >> 8) & 0xFFFFFF) / 16777216.0;
-  }
-
- private:
-  unsigned state_;
-};
+using Matrix = ScoresMatrix;
+using Draw = ScoresDraw;
 
 // Ties with probability SHARE; with SENDER the last person sends a tie to
 // everyone and receives none.
@@ -60,59 +49,6 @@ Matrix ties(int N, unsigned seed, double share, bool sender) {
     }
   }
   return m;
-}
-
-// The persons' values, and minus the log-likelihood of a dichotomous network
-// with the diagonal left out, written out from the model's formula:
-// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
-// L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
-// within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
-// log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
-struct Persons {
-  std::vector<double> alpha, a;
-  std::vector<std::vector<double>> b;
-};
-
-double formula_minus_loglik(const Matrix& m, int N, const Persons& P, double p, bool horizontal_only) {
-  const double lo = static_cast<double>(1e-9f);
-  const double floor = static_cast<double>(0.001f);
-  double sum = 0.0;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i)
-    for (std::size_t j = 0; j < static_cast<std::size_t>(N); ++j) {
-      if (i == j) continue;
-      const int code = m[i + j * NETDIM];
-      if (code != 0 && code != 1 && code != 2) continue;
-      const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
-      double s = 1.0;
-      for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
-      double pr = (P.alpha[i] > 0.0 ? P.alpha[i] : floor) * up / (1.0 + std::pow(s, 1.0 / (p * p)));
-      if (pr <= 0.0) pr = lo;
-      if (pr >= 1.0) pr = 1.0 - lo;
-      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
-    }
-  return sum;
-}
-
-// The persons of the records, read with the stream's own number reading:
-// network, position, id, alpha, (item 14: vertical single- and
-// double-normed), horizontal positions.
-Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
-  Persons P;
-  std::istringstream in(text);
-  for (int i = 1; i <= N; ++i) {
-    int net = 0, pos = 0, id = 0;
-    double alpha = 0.0, a = 0.0, normed = 0.0;
-    in >> net >> pos >> id >> alpha;
-    if (!horizontal_only) in >> a >> normed;
-    std::vector<double> b(static_cast<std::size_t>(ndim));
-    for (double& v : b) in >> v;
-    EXPECT_FALSE(in.fail()) << "record " << i;
-    EXPECT_EQ(pos, i);
-    P.alpha.push_back(alpha);
-    P.a.push_back(a);
-    P.b.push_back(b);
-  }
-  return P;
 }
 
 TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
@@ -152,21 +88,13 @@ TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
           truth.b.push_back(b);
         }
         prm.P = 2.0;
-        std::vector<double> param(static_cast<std::size_t>(space_layout(pc).NFREE));
-        PARAMFOLD2(prm, param.data());
-        std::vector<int> ego(static_cast<std::size_t>(N));
-        for (int i = 0; i < N; ++i) ego[static_cast<std::size_t>(i)] = 701 + i;
-        ScriptConsole script;
-        SpaceWork W;
-        const double printed = SPACEFUNK(param.data(), W);
-        std::ostringstream ind;
-        double pfix = 0.0, misspct = 0.0;
-        space_report({param.data(), 1, ego.data(), &ind}, W, pfix, misspct);
-        const IndFileCheck K = check_ind_file(ind.str(), W.prm, printed);
+        const ReportedEnd end = report_end(prm, N, 701);
+        const double printed = end.printed;
+        const IndFileCheck K = check_ind_file(end.records, end.prm, printed);
         ASSERT_TRUE(K.evaluated);
         const bool horizontal_only = item == 15;
         const double at_truth = formula_minus_loglik(m, N, truth, 2.0, horizontal_only);
-        const double from_file = formula_minus_loglik(m, N, read_records(ind.str(), N, ndim, horizontal_only), 2.0,
+        const double from_file = formula_minus_loglik(m, N, read_records(end.records, N, ndim, horizontal_only), 2.0,
                                                       horizontal_only);
         EXPECT_NEAR(printed, at_truth, 1e-9 * (1.0 + std::fabs(at_truth)));
         EXPECT_NEAR(K.value, from_file, 1e-9 * (1.0 + std::fabs(from_file)));

@@ -27,6 +27,7 @@
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
+#include "spatial_scores_testing.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -50,20 +51,8 @@ std::vector<double> values_after(const std::string& text, const std::string& lab
   return v;
 }
 
-// A linear congruential generator, so the networks need no library draws.
-class Draw {
- public:
-  explicit Draw(unsigned seed) : state_(seed) {}
-  double uniform() {
-    state_ = state_ * 1103515245u + 12345u;
-    return static_cast<double>((state_ >> 8) & 0xFFFFFF) / 16777216.0;
-  }
-
- private:
-  unsigned state_;
-};
-
-using Matrix = std::vector<int>;  // 100 x 100, column-major, ego row
+using Matrix = ScoresMatrix;  // 100 x 100, column-major, ego row
+using Draw = ScoresDraw;
 
 int& cell(Matrix& m, int i, int j) {
   return m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * NETDIM];
@@ -296,65 +285,6 @@ TEST(SpatialStop, ANetworkWithoutAScoredPairIsNotFitted) {
   EXPECT_EQ(count_of(f.log, " Final likelihood: "), 1);
 }
 
-// Minus the log-likelihood of a dichotomous network with the diagonal left
-// out, from the persons' values, written out from the model's formula:
-// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
-// L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
-// within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
-// log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
-struct Persons {
-  std::vector<double> alpha, a;
-  std::vector<std::vector<double>> b;
-};
-
-double independent_pr(const Persons& P, std::size_t i, std::size_t j, double p, bool horizontal_only) {
-  const double lo = static_cast<double>(1e-9f);
-  const double floor = static_cast<double>(0.001f);
-  const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
-  double s = 1.0;
-  for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
-  const double alpha = P.alpha[i] > 0.0 ? P.alpha[i] : floor;
-  double pr = alpha * up / (1.0 + std::pow(s, 1.0 / (p * p)));
-  if (pr <= 0.0) pr = lo;
-  if (pr >= 1.0) pr = 1.0 - lo;
-  return pr;
-}
-
-double independent_minus_loglik(const Matrix& m, int N, const Persons& P, double p, bool horizontal_only) {
-  double sum = 0.0;
-  for (int i = 0; i < N; ++i)
-    for (int j = 0; j < N; ++j) {
-      if (i == j) continue;
-      const int code = m[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * NETDIM];
-      if (code != 0 && code != 1 && code != 2) continue;
-      const double pr =
-          independent_pr(P, static_cast<std::size_t>(i), static_cast<std::size_t>(j), p, horizontal_only);
-      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
-    }
-  return sum;
-}
-
-// The persons of the individual-scores records: network, position, id,
-// alpha, (item 14: vertical single- and double-normed), horizontal positions.
-Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
-  Persons P;
-  std::istringstream in(text);
-  for (int i = 1; i <= N; ++i) {
-    int net = 0, pos = 0, id = 0;
-    double alpha = 0.0, a = 0.0, normed = 0.0;
-    in >> net >> pos >> id >> alpha;
-    EXPECT_EQ(pos, i);
-    if (!horizontal_only) in >> a >> normed;
-    std::vector<double> b(static_cast<std::size_t>(ndim));
-    for (double& v : b) in >> v;
-    EXPECT_FALSE(in.fail()) << "record " << i;
-    P.alpha.push_back(alpha);
-    P.a.push_back(a);
-    P.b.push_back(b);
-  }
-  return P;
-}
-
 // The persons of END with the layout stretched by S about person 1 (one
 // dimension) and every alpha times S^(1/P): far out the distance term grows
 // as the distance to the power 1/p, so the far pairs' probabilities stay.
@@ -410,20 +340,12 @@ TEST(SpatialStop, ScoresFileReproducesTheLikelihoodOfPersonsFarOut) {
           truth.b.push_back(b);
         }
         prm.P = 2.0;
-        std::vector<double> param(static_cast<std::size_t>(space_layout(pc).NFREE));
-        PARAMFOLD2(prm, param.data());
-        std::vector<int> ego(static_cast<std::size_t>(N));
-        for (int i = 0; i < N; ++i) ego[static_cast<std::size_t>(i)] = 501 + i;
-        ScriptConsole script;
-        SpaceWork W;
         // The program's own value at the vector, as a fit prints it.
-        const double printed = SPACEFUNK(param.data(), W);
-        std::ostringstream ind;
-        double pfix = 0.0, misspct = 0.0;
-        space_report({param.data(), 1, ego.data(), &ind}, W, pfix, misspct);
-        const Persons read = read_records(ind.str(), N, ndim, item == 15);
-        const double at_vector = independent_minus_loglik(m, N, truth, 2.0, item == 15);
-        const double from_file = independent_minus_loglik(m, N, read, 2.0, item == 15);
+        const ReportedEnd end = report_end(prm, N, 501);
+        const double printed = end.printed;
+        const Persons read = read_records(end.records, N, ndim, item == 15);
+        const double at_vector = formula_minus_loglik(m, N, truth, 2.0, item == 15);
+        const double from_file = formula_minus_loglik(m, N, read, 2.0, item == 15);
         EXPECT_NEAR(at_vector, printed, 1e-9 * (1.0 + std::fabs(printed)));
         EXPECT_NEAR(from_file, printed, 1e-9 * (1.0 + std::fabs(printed)));
         // The alphas read back bit for bit.
@@ -437,7 +359,7 @@ TEST(SpatialStop, ScoresFileReproducesTheLikelihoodOfPersonsFarOut) {
 
 TEST(SpatialStop, AFitsScoresFileReproducesItsPrintedLikelihood) {
   // Whole fits (batch, conjugate gradients): the likelihood from the file's
-  // values, by the formula above, is the printed "Final likelihood" to its
+  // values, by the model's formula (spatial_scores_testing.h), is the printed "Final likelihood" to its
   // five decimals, and the predicted probabilities are those of the values
   // (the first network's vertical positions run off: trial points overflow).
   struct Row {
@@ -454,7 +376,7 @@ TEST(SpatialStop, AFitsScoresFileReproducesItsPrintedLikelihood) {
     const std::vector<double> printed = values_after(f.log, " Final likelihood: ");
     ASSERT_EQ(printed.size(), 1u);
     const Persons read = read_records(f.ind, r.N, r.ndim, r.item == 15);
-    EXPECT_NEAR(independent_minus_loglik(r.m, r.N, read, 2.0, r.item == 15), printed[0], 0.6e-5);
+    EXPECT_NEAR(formula_minus_loglik(r.m, r.N, read, 2.0, r.item == 15), printed[0], 0.6e-5);
     // The table of predicted probabilities is that of the fitted values (F6.4 after i and j in I2).
     std::istringstream log(f.log);
     std::string line;
@@ -465,7 +387,7 @@ TEST(SpatialStop, AFitsScoresFileReproducesItsPrintedLikelihood) {
       const int j = std::atoi(line.substr(9, 2).c_str());
       if (i < 1 || j < 1) continue;
       const double pr = std::strtod(line.substr(15, 6).c_str(), nullptr);
-      EXPECT_NEAR(pr, independent_pr(read, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1), 2.0,
+      EXPECT_NEAR(pr, formula_pr(read, static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1), 2.0,
                                      r.item == 15),
                   0.51e-4)
           << line;
@@ -576,7 +498,7 @@ TEST(SpatialStop, ANetworkThatFallsApartEndsShortWithItsPersonsDrifting) {
     const std::vector<double> printed = values_after(f.log, " Final likelihood: ");
     ASSERT_EQ(printed.size(), 1u);
     const Persons end = read_records(f.ind, N, r.ndim, r.item == 15);
-    const double at_end = independent_minus_loglik(m, N, end, f.p, r.item == 15);
+    const double at_end = formula_minus_loglik(m, N, end, f.p, r.item == 15);
     // The report centres the positions before it writes them; near 1e16 that
     // costs them their last unit (a double's spacing there is 2), so far out
     // the file gives the printed value less closely.
@@ -584,8 +506,8 @@ TEST(SpatialStop, ANetworkThatFallsApartEndsShortWithItsPersonsDrifting) {
     for (const std::vector<double>& b : end.b)
       for (double v : b) farthest = std::max(farthest, std::fabs(v));
     EXPECT_NEAR(at_end, printed[0], farthest < 1e12 ? 0.6e-5 : 1e-3) << f.ind;
-    const double doubled = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 1.0), f.p, r.item == 15);
-    const double fourfold = independent_minus_loglik(m, N, moved_apart(end, r.sizes, 3.0), f.p, r.item == 15);
+    const double doubled = formula_minus_loglik(m, N, moved_apart(end, r.sizes, 1.0), f.p, r.item == 15);
+    const double fourfold = formula_minus_loglik(m, N, moved_apart(end, r.sizes, 3.0), f.p, r.item == 15);
     // An end so far out that every pair's probability stands at its bound
     // (the value a sum of terms of about 1e-9) cannot fall further: there
     // the groups moved apart must not raise it.
@@ -653,7 +575,7 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
     if (count_of(f.log, " Converged at iteration: ") == 0) continue;
     ++converged;
     const Persons end = read_records(f.ind, N, 1, item == 15);
-    const double f0 = independent_minus_loglik(m, N, end, f.p, item == 15);
+    const double f0 = formula_minus_loglik(m, N, end, f.p, item == 15);
     // The farthest any position lies from person 1's.
     double far = 0.0;
     for (const std::vector<double>& b : end.b) far = std::max(far, std::fabs(b[0] - end.b[0][0]));
@@ -663,13 +585,13 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
         for (double way : {h, -h}) {
           Persons moved = end;
           moved.b[static_cast<std::size_t>(i)][0] += way;
-          EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h - ROUNDING)
+          EXPECT_GE(formula_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h - ROUNDING)
               << "person " << i + 1 << " by " << way;
         }
       for (double scale : {1.0 + h, 1.0 / (1.0 + h)}) {
         Persons moved = end;
         for (std::vector<double>& b : moved.b) b[0] = end.b[0][0] + scale * (b[0] - end.b[0][0]);
-        EXPECT_GE(independent_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h * far - ROUNDING)
+        EXPECT_GE(formula_minus_loglik(m, N, moved, f.p, item == 15), f0 - BOUND * h * far - ROUNDING)
             << "scaled by " << scale;
       }
     }
@@ -679,7 +601,7 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
     // ways (these ends lie 2e4 to 3e6 out), not where it still falls on
     // toward its limit.
     for (double s : {1.0 / 16.0, 0.5, 2.0, 16.0, 4096.0}) {
-      EXPECT_GE(independent_minus_loglik(m, N, stretched(end, s, f.p), f.p, item == 15), f0 - BOUND)
+      EXPECT_GE(formula_minus_loglik(m, N, stretched(end, s, f.p), f.p, item == 15), f0 - BOUND)
           << "stretched by " << s;
     }
   }
@@ -703,10 +625,10 @@ TEST(SpatialStop, AConnectedNetworkWhoseStretchedLayoutFallsOnDrifts) {
   EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), DRIFT_LINE);
   EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 1);
   const Persons end = read_records(f.ind, N, 1, false);
-  const double f0 = independent_minus_loglik(m, N, end, f.p, false);
+  const double f0 = formula_minus_loglik(m, N, end, f.p, false);
   double before = f0;
   for (double s : {32.0, 1024.0, 1048576.0}) {
-    const double at = independent_minus_loglik(m, N, stretched(end, s, f.p), f.p, false);
+    const double at = formula_minus_loglik(m, N, stretched(end, s, f.p), f.p, false);
     EXPECT_LT(at, before) << "stretched by " << s;
     before = at;
   }

@@ -1,0 +1,123 @@
+// What the tests of the individual-scores records share: a generator of
+// draws, the persons' values and minus the log-likelihood of a dichotomous
+// network written out from the model's formula (independently of the
+// program's likelihood), the records read back with the stream's own number
+// reading, and an end written through the real report.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "spatial/space_likelihood.h"
+#include "spatial/space_params.h"
+#include "spatial/space_report.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+
+using ScoresMatrix = std::vector<int>;  // 100 x 100, column-major, ego row
+
+// A linear congruential generator, so the cases need no library draws.
+class ScoresDraw {
+ public:
+  explicit ScoresDraw(unsigned seed) : state_(seed) {}
+  double uniform() {
+    state_ = state_ * 1103515245u + 12345u;
+    return static_cast<double>((state_ >> 8) & 0xFFFFFF) / 16777216.0;
+  }
+
+ private:
+  unsigned state_;
+};
+
+// The persons' values, and the tie probability and minus the log-likelihood
+// of a dichotomous network with the diagonal left out, from the model's
+// formula:
+// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
+// L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
+// within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
+// log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
+struct Persons {
+  std::vector<double> alpha, a;
+  std::vector<std::vector<double>> b;
+};
+
+inline double formula_pr(const Persons& P, std::size_t i, std::size_t j, double p, bool horizontal_only) {
+  const double lo = static_cast<double>(1e-9f);
+  const double floor = static_cast<double>(0.001f);
+  const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
+  double s = 1.0;
+  for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
+  const double alpha = P.alpha[i] > 0.0 ? P.alpha[i] : floor;
+  double pr = alpha * up / (1.0 + std::pow(s, 1.0 / (p * p)));
+  if (pr <= 0.0) pr = lo;
+  if (pr >= 1.0) pr = 1.0 - lo;
+  return pr;
+}
+
+inline double formula_minus_loglik(const ScoresMatrix& m, int N, const Persons& P, double p, bool horizontal_only) {
+  double sum = 0.0;
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      if (i == j) continue;
+      const int code = m[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * NETDIM];
+      if (code != 0 && code != 1 && code != 2) continue;
+      const double pr = formula_pr(P, static_cast<std::size_t>(i), static_cast<std::size_t>(j), p, horizontal_only);
+      sum -= code == 1 ? std::log(pr) : std::log(1.0 - pr);
+    }
+  return sum;
+}
+
+// The persons of the individual-scores records: network, position, id,
+// alpha, (item 14: vertical single- and double-normed), horizontal positions.
+inline Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
+  Persons P;
+  std::istringstream in(text);
+  for (int i = 1; i <= N; ++i) {
+    int net = 0, pos = 0, id = 0;
+    double alpha = 0.0, a = 0.0, normed = 0.0;
+    in >> net >> pos >> id >> alpha;
+    EXPECT_EQ(pos, i);
+    if (!horizontal_only) in >> a >> normed;
+    std::vector<double> b(static_cast<std::size_t>(ndim));
+    for (double& v : b) in >> v;
+    EXPECT_FALSE(in.fail()) << "record " << i;
+    P.alpha.push_back(alpha);
+    P.a.push_back(a);
+    P.b.push_back(b);
+  }
+  return P;
+}
+
+// The end PRM of PECKCOM's network written through the report (network 1,
+// persons numbered FIRST_EGO on): the value a fit prints there, the records,
+// and the person arrays as the likelihood left them.
+struct ReportedEnd {
+  double printed = 0.0;
+  std::string records;
+  SpaceParams prm;
+};
+
+inline ReportedEnd report_end(const SpaceParams& PRM, int N, int FIRST_EGO) {
+  std::vector<double> param(static_cast<std::size_t>(space_layout(PECKCOM).NFREE));
+  PARAMFOLD2(PRM, param.data());
+  std::vector<int> ego(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) ego[static_cast<std::size_t>(i)] = FIRST_EGO + i;
+  ScriptConsole script;
+  SpaceWork W;
+  ReportedEnd out;
+  out.printed = SPACEFUNK(param.data(), W);
+  std::ostringstream ind;
+  double pfix = 0.0, misspct = 0.0;
+  space_report({param.data(), 1, ego.data(), &ind}, W, pfix, misspct);
+  out.records = ind.str();
+  out.prm = W.prm;
+  return out;
+}
+
+}  // namespace kebo::testing
