@@ -59,35 +59,22 @@ TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
         SCOPED_TRACE(::testing::Message() << "item " << item << ", " << ndim << " dims, far " << far);
         const int N = 9;
         reset_all_options();
-        PeckCom& pc = PECKCOM;
-        pc.reset();
-        pc.NPERS = N;
-        pc.NDIM = ndim;
-        pc.ASYMFLG = true;
-        pc.GSLPFLG = item == 15;
-        pc.BFIXFLG = true;
-        pc.PMISS = MISS;
         const Matrix m = ties(N, 70u + static_cast<unsigned>(cases), 0.45, false);
-        for (int i = 1; i <= N; ++i)
-          for (int j = 1; j <= N; ++j) pc.matrix(i, j) = m[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)];
+        set_dichotomous_network(m, N, ndim, item, MISS);
+        PeckCom& pc = PECKCOM;
         // Persons 1 to 7 near 1, a fraction of a unit apart; persons 8 and 9 at +-far.
         Draw d(300u + static_cast<unsigned>(cases));
         SpaceParams prm;
-        Persons truth;
         for (int i = 1; i <= N; ++i) {
           prm.alpha(i) = (i >= 8 && far > 0.0 ? std::pow(far, 0.5) : 1.0) * (0.2 + 0.7 * d.uniform());
           prm.a(i) = i == 1 ? 1.0 : 1.0 + 4.0 * (d.uniform() - 0.5);
-          std::vector<double> b;
           for (int k = 1; k <= ndim; ++k) {
             const double out = i == 8 ? far : i == 9 ? -0.5 * far : 0.0;
             prm.b(i, k) = i == 1 ? 1.0 : out + 1.0 + 1.5 * (d.uniform() - 0.5);
-            b.push_back(prm.b(i, k));
           }
-          truth.alpha.push_back(prm.alpha(i));
-          truth.a.push_back(prm.a(i));
-          truth.b.push_back(b);
         }
         prm.P = 2.0;
+        const Persons truth = persons_of(prm, N, ndim);
         const ReportedEnd end = report_end(prm, N, 701);
         const double printed = end.printed;
         const IndFileCheck K = check_ind_file(end.records, end.prm, printed);

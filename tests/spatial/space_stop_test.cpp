@@ -312,34 +312,21 @@ TEST(SpatialStop, ScoresFileReproducesTheLikelihoodOfPersonsFarOut) {
         SCOPED_TRACE("item " + std::to_string(item) + ", " + std::to_string(ndim) + " dims, far " + std::to_string(far));
         reset_all_options();
         PECKOPTS.USEIDNUM = false;
-        PeckCom& pc = PECKCOM;
-        pc.reset();
-        pc.NPERS = N;
-        pc.NDIM = ndim;
-        pc.ASYMFLG = true;
-        pc.GSLPFLG = item == 15;
-        pc.BFIXFLG = true;
-        pc.PMISS = MISS;
         const Matrix m = ties(N, 40u + static_cast<unsigned>(ndim * 7 + item), 0.45, false);
-        for (int i = 1; i <= N; ++i)
-          for (int j = 1; j <= N; ++j) pc.matrix(i, j) = m[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)];
+        set_dichotomous_network(m, N, ndim, item, MISS);
+        PeckCom& pc = PECKCOM;
         Draw d(90u + static_cast<unsigned>(cases));
         SpaceParams prm;
-        Persons truth;
         for (int i = 1; i <= N; ++i) {
           prm.alpha(i) = 0.2 + 0.7 * d.uniform();
           prm.a(i) = i == 1 ? 1.0 : 1.0 + 6.0 * (d.uniform() - 0.5);
-          std::vector<double> b;
           for (int k = 1; k <= ndim; ++k) {
             const double side = i % 3 == 0 ? far : i % 3 == 1 ? -far : 0.0;
             prm.b(i, k) = i == 1 ? 1.0 : side + 1.0 + 2.0 * (d.uniform() - 0.5);
-            b.push_back(prm.b(i, k));
           }
-          truth.alpha.push_back(prm.alpha(i));
-          truth.a.push_back(prm.a(i));
-          truth.b.push_back(b);
         }
         prm.P = 2.0;
+        const Persons truth = persons_of(prm, N, ndim);
         // The program's own value at the vector, as a fit prints it.
         const ReportedEnd end = report_end(prm, N, 501);
         const double printed = end.printed;

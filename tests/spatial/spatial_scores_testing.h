@@ -73,6 +73,34 @@ inline double formula_minus_loglik(const ScoresMatrix& m, int N, const Persons& 
   return sum;
 }
 
+// The persons of the person arrays PRM (N persons, NDIM dimensions).
+inline Persons persons_of(const SpaceParams& PRM, int N, int NDIM) {
+  Persons P;
+  for (int i = 1; i <= N; ++i) {
+    P.alpha.push_back(PRM.alpha(i));
+    P.a.push_back(PRM.a(i));
+    std::vector<double> b;
+    for (int k = 1; k <= NDIM; ++k) b.push_back(PRM.b(i, k));
+    P.b.push_back(b);
+  }
+  return P;
+}
+
+// PECKCOM holds M as the dichotomous network of N persons for ITEM (14 or
+// 15) in NDIM dimensions, the diagonal left out, MISSING the missing code.
+inline void set_dichotomous_network(const ScoresMatrix& M, int N, int NDIM, int ITEM, int MISSING) {
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  pc.NPERS = N;
+  pc.NDIM = NDIM;
+  pc.ASYMFLG = true;
+  pc.GSLPFLG = ITEM == 15;
+  pc.BFIXFLG = true;
+  pc.PMISS = MISSING;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = M[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)];
+}
+
 // The persons of the individual-scores records: network, position, id,
 // alpha, (item 14: vertical single- and double-normed), horizontal positions.
 inline Persons read_records(const std::string& text, int N, int ndim, bool horizontal_only) {
