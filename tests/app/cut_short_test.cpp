@@ -29,6 +29,13 @@ namespace {
 bool fail_next_allocation = false;
 }  // namespace
 
+// The replacements take memory from malloc and give it back to free. GCC
+// (12, optimising) sees a free of memory from operator new once the two are
+// inlined into one caller and warns of a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   if (fail_next_allocation) {
     fail_next_allocation = false;
@@ -39,6 +46,9 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace kebo {
 namespace {
