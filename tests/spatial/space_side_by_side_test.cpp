@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/parallel_tasks.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_problem.h"
 #include "spatial/space_progress.h"
