@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/leftovers.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -29,108 +30,6 @@ class FilesTest : public ::testing::Test {
   std::string path(const std::string& leaf) const { return (folder_.path() / leaf).string(); }
   testing::TempFolder folder_{"files"};
 };
-
-TEST_F(FilesTest, FindsANameThatDiffersOnlyInLetterCase) {
-  std::ofstream(path("Study.DAT")) << "1 1 2 5\n";
-  fs::create_directory(path("folder.dat"));
-  EXPECT_EQ(find_file(path("Study.DAT")), path("Study.DAT"));
-  EXPECT_EQ(find_file(path("study.dat")), path("Study.DAT"));
-  EXPECT_EQ(find_file(path("other.dat")), std::nullopt);
-  EXPECT_EQ(find_file(path("FOLDER.DAT")), std::nullopt);  // a folder is not a data file
-  EXPECT_TRUE(file_exists(path("Study.DAT")));
-  EXPECT_FALSE(file_exists(path("folder.dat")));
-  EXPECT_TRUE(name_in_use(path("folder.dat")));
-}
-
-TEST_F(FilesTest, DeletesFiles) {
-  std::ofstream(path("gone.txt")) << "x";
-  EXPECT_TRUE(delete_file(path("gone.txt")));
-  EXPECT_FALSE(file_exists(path("gone.txt")));
-  EXPECT_FALSE(delete_file(path("gone.txt")));
-}
-
-TEST(Files, TextLinesLoseTheirCarriageReturn) {
-  std::istringstream in("a b\r\nc\n\r\nlast");
-  std::string line;
-  std::vector<std::string> lines;
-  while (read_text_line(in, line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"a b", "c", "", "last"}));
-}
-
-TEST(Files, BoundedLinesStopAtTheirLimit) {
-  // A limit of 4: "abcd" fits (its carriage return not counted), "abcde" does
-  // not, and the line after a long one is read from its start only when the
-  // long one ended within the characters taken.
-  std::istringstream in("abcd\r\nabcde\nxy\nlast");
-  std::string line;
-  std::vector<std::pair<LineRead, std::string>> got;
-  for (;;) {
-    LineRead r = read_bounded_line(in, line, 4);
-    if (r == LineRead::End) break;
-    got.emplace_back(r, line);
-  }
-  EXPECT_EQ(
-      got,
-      (std::vector<std::pair<LineRead, std::string>>{
-          {LineRead::Line, "abcd"}, {LineRead::TooLong, "abcde"}, {LineRead::Line, "xy"}, {LineRead::Line, "last"}}));
-  // Without a line end, at most limit + 2 characters are taken.
-  std::istringstream endless(std::string(100, 'z'));
-  EXPECT_EQ(read_bounded_line(endless, line, 4), LineRead::TooLong);
-  EXPECT_EQ(line.size(), 6u);
-  // A folder opened as a file: a read error, not an exception.
-  std::ifstream folder(std::filesystem::temp_directory_path());
-  if (folder.is_open()) {
-    EXPECT_EQ(read_bounded_line(folder, line, 4), LineRead::End);
-    EXPECT_TRUE(folder.bad());
-  }
-}
-
-TEST(Files, NamesBuiltFromDataKeepOnlySafeCharacters) {
-  EXPECT_EQ(safe_file_part("AGE-2_x.v"), "AGE-2_x.v");
-  EXPECT_EQ(safe_file_part("../a b;rm"), ".._a_b_rm");
-  EXPECT_EQ(safe_file_part("x/y*z"), "x_y_z");
-}
-
-TEST(Files, RunsACommandLineAndReportsItsStatus) {
-  EXPECT_EQ(run_command("exit 3"), 3);
-  EXPECT_EQ(run_command("true"), 0);
-}
-
-volatile std::sig_atomic_t interrupts = 0;
-void count_interrupt(int) { interrupts = interrupts + 1; }
-
-// A Ctrl-C at the terminal reaches the whole process group. The shell here
-// interrupts its parent (this program) and then itself: the program, which
-// ignores the interrupt while the shell runs, goes on untouched, and the
-// shell, under the default handling, ends at once.
-TEST_F(FilesTest, AnInterruptWhileTheShellRunsEndsTheShellOnly) {
-  struct sigaction counting{}, before{};
-  counting.sa_handler = count_interrupt;
-  sigemptyset(&counting.sa_mask);
-  ASSERT_EQ(sigaction(SIGINT, &counting, &before), 0);
-  interrupts = 0;
-  EXPECT_EQ(run_command("kill -INT $PPID; kill -INT $$; touch " + path("not_reached")), -1);
-  EXPECT_FALSE(fs::exists(path("not_reached")));
-  EXPECT_EQ(interrupts, 0);
-  // The program's own handling is back once the shell has ended.
-  struct sigaction after{};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, &count_interrupt);
-  raise(SIGINT);
-  EXPECT_EQ(interrupts, 1);
-  // A quit likewise; and a signal the program ignored stays ignored in the
-  // shell, as system() leaves it.
-  struct sigaction ignoring{}, quit_before{};
-  ignoring.sa_handler = SIG_IGN;
-  sigemptyset(&ignoring.sa_mask);
-  ASSERT_EQ(sigaction(SIGQUIT, &ignoring, &quit_before), 0);
-  EXPECT_EQ(run_command("kill -QUIT $PPID; kill -QUIT $$; touch " + path("reached")), 0);
-  EXPECT_TRUE(fs::exists(path("reached")));
-  sigaction(SIGQUIT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, SIG_IGN);
-  sigaction(SIGQUIT, &quit_before, nullptr);
-  sigaction(SIGINT, &before, nullptr);
-}
 
 std::string text_of(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -385,24 +284,6 @@ TEST_F(FilesTest, ADataFileThatIsItsOwnBackupLeavesNoTemporaryName) {
   EXPECT_EQ(text_of(path("data.dat")), "new\n");
   EXPECT_EQ(text_of(path("data.BAK")), "old\n");
   EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
-}
-
-TEST_F(FilesTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
-  // Only names with the writer's own mark and six letters or digits after
-  // it: a user's "data.dat.backup" or a six-letter extension is not one.
-  for (const char* leaf :
-       {"data.dat", "data.dat.kebo-tmp-Ab12Cd", "data.dat.kebo-tmp-zzzzzz", "data.dat.kebo-tmp-Ab12C",
-        "data.dat.kebo-tmp-Ab12Cde", "data.dat.kebo-tmp-Ab1_Cd", "xdata.dat.kebo-tmp-Ab12Cd",
-        "data.BAK.kebo-tmp-Q9q9Q9", "data.dat.Ab12Cd", "data.dat.backup", "data.dat.kebo-tmpAb12Cd"})
-    std::ofstream(path(leaf)) << "x\n";
-  EXPECT_EQ(leftover_temporaries(path("data.dat")),
-            (std::vector<std::string>{path("data.dat.kebo-tmp-Ab12Cd"), path("data.dat.kebo-tmp-zzzzzz")}));
-  EXPECT_EQ(leftover_temporaries(path("data.BAK")), (std::vector<std::string>{path("data.BAK.kebo-tmp-Q9q9Q9")}));
-  EXPECT_TRUE(leftover_temporaries(path("other.dat")).empty());
-  EXPECT_EQ(leftover_temporaries_in(folder_.path().string()),
-            (std::vector<std::string>{path("data.BAK.kebo-tmp-Q9q9Q9"), path("data.dat.kebo-tmp-Ab12Cd"),
-                                      path("data.dat.kebo-tmp-zzzzzz"), path("xdata.dat.kebo-tmp-Ab12Cd")}));
-  EXPECT_EQ(names_in(folder_.path()).size(), 11u);
 }
 
 TEST_F(FilesTest, TheTemporaryBearsTheMarkAndIsOpenWhileTheTextIsWritten) {
@@ -708,44 +589,6 @@ TEST_F(FilesTest, AFileLinkedToItsOwnBackupKeepsItsEarlierVersion) {
     EXPECT_EQ(kind_of(path("data.BAK")), 'f');
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
   }
-}
-
-volatile std::sig_atomic_t quits = 0;
-void count_quit(int) { quits = quits + 1; }
-
-TEST_F(FilesTest, TheQuitHandlingIsPutBackAfterTheShell) {
-  // A program with a quit handler of its own has it again once the shell
-  // has ended.
-  struct sigaction counting {
-  }, before{};
-  counting.sa_handler = count_quit;
-  sigemptyset(&counting.sa_mask);
-  ASSERT_EQ(sigaction(SIGQUIT, &counting, &before), 0);
-  quits = 0;
-  EXPECT_EQ(run_command("true"), 0);
-  struct sigaction after {};
-  sigaction(SIGQUIT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, &count_quit);
-  raise(SIGQUIT);
-  EXPECT_EQ(quits, 1);
-  sigaction(SIGQUIT, &before, nullptr);
-}
-
-// With a stand-in installed no shell runs: the line goes to it, and its
-// answer is the status; taking it away brings the shell back.
-std::string handed;
-int stand_in(const std::string& line) {
-  handed = line;
-  return 7;
-}
-
-TEST(Files, AStandInForTheShellRunsNothing) {
-  EXPECT_EQ(set_command_runner(stand_in), nullptr);
-  EXPECT_EQ(run_command("touch made_by_the_shell"), 7);
-  EXPECT_EQ(handed, "touch made_by_the_shell");
-  EXPECT_FALSE(std::filesystem::exists("made_by_the_shell"));
-  EXPECT_EQ(set_command_runner(nullptr), stand_in);
-  EXPECT_EQ(run_command("exit 3"), 3);
 }
 
 }  // namespace

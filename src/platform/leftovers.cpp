@@ -1,0 +1,56 @@
+#include "platform/leftovers.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/write_steps.h"
+
+namespace kebo {
+
+namespace fs = std::filesystem;
+using write_steps::temporary_of;
+
+namespace {
+
+// Whether a temporary is open in a run that is writing it (it holds its lock).
+bool being_written(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& folder, const std::string& stem) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return found;
+  for (const fs::directory_entry& e : it) {
+    const std::string leaf = e.path().filename().string();
+    if (!temporary_of(leaf, stem)) continue;
+    const std::string path = folder.empty() ? leaf : (folder / leaf).string();
+    if (!being_written(path)) found.push_back(path);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> leftover_temporaries(const std::string& name) {
+  const fs::path p(name);
+  const std::string stem = p.filename().string();
+  if (stem.empty()) return {};
+  return temporaries_in(p.parent_path(), stem);
+}
+
+std::vector<std::string> leftover_temporaries_in(const std::string& folder) { return temporaries_in(folder, {}); }
+
+}  // namespace kebo

@@ -1,0 +1,109 @@
+// The one writer of files that hold the user's data: the whole text written
+// under a temporary name, then given the file's name by one rename, the old
+// file kept as the backup when asked for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "platform/write_steps.h"
+
+namespace kebo {
+
+// How write_whole_file went.
+enum class WholeWrite {
+  Done,        // the new text has the name; the old file is the backup (when one was asked for)
+  NotWritten,  // the text could not be written whole: every file is as it was
+  NotRenamed,  // written whole, but the backup could not be made or the new file not take the name: every file is
+               // as it was
+  BackupOnly,  // the backup was made (a copy of the old file, in place of any older backup), but the new file
+               // could not take the name: the file is as it was
+  NotAFile,    // the name is, or leads by a symbolic link to, no regular file (a device, a FIFO, a folder), or is a
+               // link that leads nowhere: nothing was written, nothing made beside it
+  OwnBackup,   // the name leads by a symbolic link to its own backup name (D.DAT -> D.BAK): replacing it would
+               // leave the earlier version under no name, so nothing was replaced and every file is as it was
+};
+
+// A file written whole, on its open temporary. Made, it holds a temporary
+// file beside the file (in the folder of the file a symbolic link leads to),
+// created and kept open (O_EXCL, O_CLOEXEC), never reopened by name; out()
+// writes into it through a small buffer, so records reach the disk as they
+// are made and the text is never held whole. commit() gives it the old
+// file's owner, group and mode (fchown, then fchmod, so that set-id bits are
+// kept as the old file had them), flushes it (fsync) and closes it, each
+// checked, makes the backup and renames it to the name, relative to one open
+// descriptor of the folder, which is then flushed. Destroyed without commit()
+// or keep(), the temporary is removed.
+//
+// The name: a regular file is replaced; no file is made; a symbolic link to a
+// regular file is written through to that file and stays a link; anything
+// else (a device, a FIFO, a folder, a link to one or to nothing) is never
+// written (NotAFile), and a file that may not be written (read-only) is not
+// replaced (NotWritten).
+class WholeFile {
+ public:
+  explicit WholeFile(const std::string& name);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // Whether the temporary is open; when not, opened() says why (NotAFile or
+  // NotWritten).
+  bool is_open() const { return fd_ >= 0; }
+  WholeWrite opened() const { return opened_; }
+  // Where the text goes. A write that fails (a full disk) sets the stream's
+  // badbit; what follows is dropped and commit() gives NotWritten.
+  std::ostream& out();
+  // Every byte handed to out() so far reached the temporary or its buffer.
+  bool good() const;
+  // Writes what the buffer holds to the temporary now (a part of the text is
+  // done); false once a write has failed.
+  bool flush();
+  // Lines (line ends) and bytes handed to out() so far (also after commit).
+  long long lines() const;
+  long long bytes() const;
+  // The temporary's name (with the folder part of the file it stands for).
+  const std::string& temporary() const { return temp_path_; }
+
+  // Puts the text in place of the file, as write_whole_file says; with
+  // BACKUP not empty, a file that is replaced first becomes BACKUP. The
+  // temporary is gone afterwards, whatever the outcome.
+  WholeWrite commit(const std::string& backup = {});
+  // Removes the temporary.
+  void abandon();
+
+ private:
+  class Buffer;
+  std::string name_, folder_, leaf_, temp_leaf_, temp_path_;
+  int dir_ = -1, fd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  WholeWrite opened_ = WholeWrite::NotWritten;
+  Buffer* buffer_ = nullptr;         // while the temporary is open
+  std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid
+  long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
+  void release_buffer();
+};
+
+// Writes a file that holds the user's data so that no failure leaves it cut
+// short and its name always holds a whole file: `write` writes the whole text
+// into a WholeFile of that name, which is committed (with `backup`) only when
+// every byte was written. When `backup` is not empty, the file that has the
+// name is first made the backup: a hard link to it (a copy, with the old
+// file's owner, group and mode, where the file system has none) under a
+// temporary name takes `backup` by rename, in place of any older file of that
+// name; otherwise the file is replaced. A name that leads by a symbolic link
+// to `backup` itself is not replaced (OwnBackup); a name and backup that are
+// hard links to one file are saved as any other (the backup keeps the old
+// file). The new file gets the owner, group and mode of the file it
+// replaces, as far as the running user may set them. A temporary name still
+// in use after its rename (the file it was renamed over was the same file)
+// is removed. On a failure every temporary file is removed, also when
+// `write` throws (the exception goes on).
+WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
+                            const std::string& backup = {});
+
+}  // namespace kebo

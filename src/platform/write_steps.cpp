@@ -1,0 +1,179 @@
+#include "platform/write_steps.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace kebo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Renamer renamer = nullptr;
+FileCalls file_calls{};
+
+}  // namespace
+
+Renamer set_renamer(Renamer r) {
+  Renamer previous = renamer;
+  renamer = r;
+  return previous;
+}
+
+FileCalls set_file_calls(const FileCalls& calls) {
+  const FileCalls previous = file_calls;
+  file_calls = calls;
+  return previous;
+}
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return (renamer != nullptr ? renamer(from.c_str(), to.c_str()) : std::rename(from.c_str(), to.c_str())) == 0;
+}
+
+namespace write_steps {
+
+int give_owner(int fd, uid_t owner, gid_t group) {
+  return file_calls.give_owner != nullptr ? file_calls.give_owner(fd, owner, group) : fchown(fd, owner, group);
+}
+
+int flush_to_disk(int fd) { return file_calls.flush != nullptr ? file_calls.flush(fd) : fsync(fd); }
+
+int link_at(int from_dir, const char* from, int to_dir, const char* to) {
+  return file_calls.link != nullptr ? file_calls.link(from_dir, from, to_dir, to, 0)
+                                    : linkat(from_dir, from, to_dir, to, 0);
+}
+
+// A name relative to an open folder, as the path a renamer stand-in gets.
+std::string joined(const std::string& folder, const std::string& leaf) {
+  return folder.empty() ? leaf : (fs::path(folder) / leaf).string();
+}
+
+// Renames `from` to `to` within the folders open as `from_dir` and `to_dir`
+// (through the renamer stand-in, by the paths, when one is installed).
+bool rename_at(int from_dir, const std::string& from_folder, const std::string& from, int to_dir,
+               const std::string& to_folder, const std::string& to) {
+  if (renamer != nullptr) return renamer(joined(from_folder, from).c_str(), joined(to_folder, to).c_str()) == 0;
+  return renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0;
+}
+
+// Six letters or digits for a temporary name.
+std::string random_tail() {
+  static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::random_device device;
+  static std::mt19937_64 draw((static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+                              static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                              static_cast<std::uint64_t>(getpid()));
+  std::string tail(6, 'A');
+  for (char& c : tail) c = letters[draw() % (sizeof letters - 1)];
+  return tail;
+}
+
+// Whether `leaf` is `stem` followed by the temporary mark and six letters or
+// digits; with `stem` empty, any name so ended.
+bool temporary_of(const std::string& leaf, const std::string& stem) {
+  constexpr std::size_t TAIL = 6;
+  const std::size_t mark_at = leaf.size() >= TEMP_MARK.size() + TAIL ? leaf.size() - TAIL - TEMP_MARK.size() : 0;
+  if (leaf.size() < TEMP_MARK.size() + TAIL + 1 || leaf.compare(mark_at, TEMP_MARK.size(), TEMP_MARK) != 0)
+    return false;
+  if (!stem.empty() && (mark_at != stem.size() || leaf.compare(0, stem.size(), stem) != 0)) return false;
+  return std::all_of(leaf.end() - static_cast<std::ptrdiff_t>(TAIL), leaf.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Opens a folder for the names in it; -1 when it cannot be.
+int open_folder(const std::string& folder) {
+  return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Writes all of `size` bytes; false on a failed write.
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates a new file `stem` + the temporary mark + six characters in the
+// folder open as `dir`, open for writing; -1 when none can be made. `leaf`
+// receives its name.
+int create_temporary(int dir, const std::string& stem, std::string& leaf) {
+  for (int tries = 0; tries < 100; ++tries) {
+    leaf = stem + std::string(TEMP_MARK) + random_tail();
+    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Locked while it is open, so that no run lists it as left over; the
+    // lock goes with the descriptor (also when the run is killed).
+    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The owner and group of `old` given to the open file `fd` where the running
+// user may give them (a user may give a file only a group of its own), the
+// group alone otherwise; then its mode. The mode comes after the owner, as a
+// change of owner clears the set-id bits: so they are what the old file had.
+bool take_owner_and_mode(int fd, const struct stat& old) {
+  if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither may be given: the new file keeps the running user's own.
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
+// the folder `to_dir`, with the old file's owner, group and mode, flushed;
+// its name goes to `copy`. False (nothing left) when it cannot be made.
+bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy) {
+  const int in = openat(from_dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat old {};
+  if (fstat(in, &old) != 0 || !S_ISREG(old.st_mode)) {
+    close(in);
+    return false;
+  }
+  const int out = create_temporary(to_dir, stem, copy);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  bool ok = true;
+  char block[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!write_all(out, block, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  close(in);
+  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
+  if (close(out) != 0) ok = false;
+  if (!ok) unlinkat(to_dir, copy.c_str(), 0);
+  return ok;
+}
+
+// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
+bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino) {
+  struct stat st {};
+  return fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+}  // namespace write_steps
+
+}  // namespace kebo

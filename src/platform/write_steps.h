@@ -1,0 +1,95 @@
+// The steps of a whole write (whole_file.h), each on open descriptors so that
+// it acts on the file itself and not on whatever a name holds a moment later:
+// the temporary made, the owner and mode given, the backup made, the
+// temporary checked, the rename, the flush to disk. The system calls they
+// make that tests need to fail or watch go through stand-ins (FileCalls, the
+// renamer).
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kebo {
+
+// The mark every temporary file of a whole write carries after the name it
+// stands in for: "<name>.kebo-tmp-" and six letters or digits. No file of the
+// user's is expected to bear it, so leftover_temporaries lists only these.
+inline constexpr std::string_view TEMP_MARK = ".kebo-tmp-";
+
+// Stand-ins for the system calls of a whole write that tests make fail or
+// watch: the owner given to the open temporary (fchown), the flush of a file
+// or folder to disk (fsync) and the hard link of the backup (linkat). A
+// member left null is the system's call. Returns the previous stand-ins;
+// FileCalls{} puts the system's calls back.
+struct FileCalls {
+  int (*give_owner)(int fd, uid_t owner, gid_t group) = nullptr;
+  int (*flush)(int fd) = nullptr;
+  int (*link)(int from_dir, const char* from, int to_dir, const char* to, int flags) = nullptr;
+};
+FileCalls set_file_calls(const FileCalls& calls);
+
+// Renames a file as rename(2) does, through the stand-in below when one is
+// installed; true when done. write_whole_file and the menu swaps rename only
+// through it.
+bool rename_file(const std::string& from, const std::string& to);
+
+// A stand-in for rename(2) (0 when done, as it returns): tests install one to
+// make one chosen rename fail. Returns the previous stand-in; nullptr puts
+// the system's rename back.
+using Renamer = int (*)(const char* from, const char* to);
+Renamer set_renamer(Renamer renamer);
+
+namespace write_steps {
+
+// Six letters or digits for a temporary name.
+std::string random_tail();
+
+// Whether `leaf` is `stem` followed by TEMP_MARK and six letters or digits;
+// with `stem` empty, any name so ended.
+bool temporary_of(const std::string& leaf, const std::string& stem);
+
+// A name relative to an open folder, as the path a renamer stand-in gets.
+std::string joined(const std::string& folder, const std::string& leaf);
+
+// Opens a folder for the names in it; -1 when it cannot be.
+int open_folder(const std::string& folder);
+
+// Writes all of `size` bytes; false on a failed write.
+bool write_all(int fd, const char* data, std::size_t size);
+
+// The stand-ins' calls: fchown, fsync and linkat unless FileCalls replaces them.
+int give_owner(int fd, uid_t owner, gid_t group);
+int flush_to_disk(int fd);
+int link_at(int from_dir, const char* from, int to_dir, const char* to);
+
+// Renames `from` to `to` within the folders open as `from_dir` and `to_dir`
+// (through the renamer stand-in, by the paths, when one is installed).
+bool rename_at(int from_dir, const std::string& from_folder, const std::string& from, int to_dir,
+               const std::string& to_folder, const std::string& to);
+
+// Creates a new file `stem` + TEMP_MARK + six characters in the folder open
+// as `dir`, open for writing and locked (so that no run lists it as left
+// over while it is open); -1 when none can be made. `leaf` receives its name.
+int create_temporary(int dir, const std::string& stem, std::string& leaf);
+
+// The owner and group of `old` given to the open file `fd` where the running
+// user may give them, the group alone otherwise; then its mode (after the
+// owner, as a change of owner clears the set-id bits).
+bool take_owner_and_mode(int fd, const struct stat& old);
+
+// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
+// the folder `to_dir` (named `stem` + TEMP_MARK + six characters), with the
+// old file's owner, group and mode, flushed; its name goes to `copy`. False
+// (nothing left) when it cannot be made.
+bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy);
+
+// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
+bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino);
+
+}  // namespace write_steps
+
+}  // namespace kebo
