@@ -268,13 +268,16 @@ void forget_data_set() {
 int run_program() {
   start_up();
   bool ierr = false;
-  OPENLOG(PROGWORD, ierr);
+  std::string log_name;
+  OPENLOG(PROGWORD, ierr, log_name);
   if (ierr) {
     con().screen(free_form(" We're off to a bad start....."));
     con().flush();
     return 1;
   }
   banner();
+  // Runs started in one minute have logs of one stamp: the screen says which is this run's.
+  con().screen(free_form("Log file: " + log_name));
 
   // The numerical library's output and messages go to the log; no severity stops the run.
   UMACH(-2, 1);

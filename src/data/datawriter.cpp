@@ -166,7 +166,8 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
-  con().both(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved."));
+  con().both(
+      free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved to " + name + "."));
 }
 
 void say_leftover_temporaries(const std::string& DATANAME) {

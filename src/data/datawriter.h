@@ -67,7 +67,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // a symbolic link to its own backup name, "Not saved: <name> is a link to its
 // own backup <backup>; it is as it was." IERR is clear otherwise, and the
 // screen and the log get "Changed file saved; old given .bak extension."
-// ("New data file saved." for a new file). NLINES (out): the record lines
+// ("New data file saved to <name>." for a new file). NLINES (out): the record lines
 // written, on success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);

@@ -63,17 +63,38 @@ NameSearch find_free_name(std::string& name, int end, int leftmost) {
   }
 }
 
-void OPENLOG(std::string_view PROGWORD, bool& IERR) {
+NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& file) {
+  std::string candidate = name;
+  for (int counter = 1;; ++counter) {
+    switch (file.create(candidate)) {
+      case NewFileMade::Made:
+        name = candidate;
+        return NameSearch::Free;
+      case NewFileMade::Failed:
+        return NameSearch::TestFailed;
+      case NewFileMade::NameTaken:
+        break;
+    }
+    std::string digits = std::to_string(counter);
+    int start = end - static_cast<int>(digits.size()) + 1;
+    if (start < leftmost) return NameSearch::TooMany;
+    candidate = name;
+    candidate.replace(static_cast<std::size_t>(start - 1), digits.size(), digits);
+  }
+}
+
+void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME) {
   DateTime now = clock_now();
   std::string name = log_file_name(PROGWORD, now);
-  NameSearch found = find_free_name(name, LOG_COUNTER_END, LOG_COUNTER_LEFTMOST);
-  auto file = std::make_unique<std::ofstream>();
-  if (found == NameSearch::Free) file->open(name, std::ios::out | std::ios::trunc);
-  if (found != NameSearch::Free || !file->is_open()) {
+  // Made new, never opened over what bears the name: two runs of one minute
+  // in one folder each get a log of their own.
+  auto file = std::make_unique<NewFile>();
+  if (make_free_file(name, LOG_COUNTER_END, LOG_COUNTER_LEFTMOST, *file) != NameSearch::Free) {
     ERRMESS(185, IERR);
     return;
   }
   IERR = false;
+  LOGNAME = name;
   con().attach_log(std::move(file), name);
   TwelveHour h = twelve_hour(now.hour);
   con().log(free_form(" Logfile for ", padded(PROGWORD, 4), " program."));

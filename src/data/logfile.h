@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/new_file.h"
 
 namespace kebo {
 
@@ -28,11 +29,20 @@ enum class NameSearch { Free, TooMany, TestFailed };
 // `leftmost`: 1, 2, ..., 9, 10, ... . `name` holds the free name found.
 NameSearch find_free_name(std::string& name, int end, int leftmost);
 
-// OPENLOG(PROGWORD, IERR): builds the log name from the clock and opens the
-// log (a name in use by an earlier run of the same minute gets a counter in
-// place of the M of AM or PM), attaches it to the console and writes its
-// three header lines. On failure: error 185, IERR set.
-void OPENLOG(std::string_view PROGWORD, bool& IERR);
+// Makes `file` a new file (NewFile::create: never over anything that bears
+// the name) under `name` or, while something bears it, under the next name
+// of the counter of find_free_name. Free: `name` holds the name made and
+// `file` is open on it; TooMany: no further name can be made; TestFailed: a
+// name could not be made for another reason than being taken.
+NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& file);
+
+// OPENLOG(PROGWORD, IERR, LOGNAME): builds the log name from the clock and
+// makes the log as a new file: a name borne by anything (the log of an
+// earlier or simultaneous run of the same minute, a link, a FIFO, a folder)
+// is never opened, and the next one is taken, with a counter in place of the
+// M of AM or PM. Attaches it to the console and writes its three header
+// lines; LOGNAME (out) receives its name. On failure: error 185, IERR set.
+void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME);
 
 // OPENNONLOG(PROGWORD, EXT, UNIT, LOGNAME, OPENIT, UNIQUE): builds the output
 // name into LOGNAME. With UNIQUE, a name in use is replaced by a free one

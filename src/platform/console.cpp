@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/files.h"
+#include "platform/new_file.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
 
@@ -47,6 +48,7 @@ void Console::close_log() {
     log_->flush();
     // A file's last bytes reach it when it is closed.
     if (auto* file = dynamic_cast<std::ofstream*>(log_)) file->close();
+    if (auto* made = dynamic_cast<NewFile*>(log_)) made->close();
     check_log();
   }
   log_ = nullptr;

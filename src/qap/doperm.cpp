@@ -1,9 +1,10 @@
 #include "qap/doperm.h"
 
-#include <fstream>
 #include <optional>
+#include <string>
 
 #include "console/messages.h"
+#include "data/result_file.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -12,20 +13,23 @@ namespace kebo {
 void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, bool LISTDYADS, bool& WRITEPERM, int NPERM,
             int* PERMKEY, bool& IERR) {
   IERR = false;
-  // The file stream is made only when a file is written: a permutation
-  // without one costs no stream.
-  std::optional<std::ofstream> stream;
+  // The permutation file is written whole by the one writer (its records
+  // stream into a temporary that takes the name when it is complete) and is
+  // named in a line; it is made only when asked for, so a permutation
+  // without one costs nothing.
+  std::optional<ResultFile> file;
   if (WRITEPERM) {
     if (NPERM > MAXPERMFILES) {
       con().log(free_form("No longer making permutation files past 999"));
       WRITEPERM = false;
     } else {
-      stream.emplace(permutation_file_name(NPERM < 0 ? 0 : NPERM), std::ios::out | std::ios::trunc);
+      const int number = NPERM < 0 ? 0 : NPERM;
+      file.emplace(permutation_file_name(number), "Permutation " + std::to_string(number));
     }
   }
   PermReport rep;
   const bool ok = draw_permutation(WORK, IN, PERMKEY, DVPERM, rep);
-  const bool to_file = stream && stream->is_open();
+  const bool to_file = file.has_value();
   const bool listings = DEBUG || LISTDYADS || to_file;
 
   // The listings and the file, walked group by group up to a failure.
@@ -73,11 +77,17 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
         stop = true;
         break;
       }
-      if (to_file) *stream << free_form(d, e, a, pe, pa, PERMKEY[d], DVPERM[d]) << '\n';
+      if (to_file) file->out() << free_form(d, e, a, pe, pa, PERMKEY[d], DVPERM[d]) << '\n';
     }
     if (stop) break;
   }
-  if (to_file) stream->close();
+  // A file that cannot be written has been said with its name; the next
+  // ones would most likely fail alike (a full disk), so no further one is
+  // tried in this analysis.
+  if (to_file && !file->finish(count_of(file->lines(), "record", "records"))) {
+    con().both(free_form("No further permutation files are written in this analysis."));
+    WRITEPERM = false;
+  }
   if (ok) return;
 
   switch (rep.failure) {

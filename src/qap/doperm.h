@@ -10,9 +10,15 @@ namespace kebo {
 // there) and reports it.
 // - WRITEPERM (in/out): NPERM 0..999 writes the file permutation_file_name(
 //   NPERM), one free-form line per record of the chosen groups: record, ego,
-//   alter, new ego, new alter, new record, DVPERM(record). From NPERM 1000 the
-//   log gets "No longer making permutation files past 999" and WRITEPERM is
-//   turned off, so the line comes once.
+//   alter, new ego, new alter, new record, DVPERM(record). It is written whole
+//   through the one writer (data/result_file.h), so a file of that name is
+//   replaced only by a whole one and a FIFO, a folder or a link that leads
+//   nowhere is never written, and named on the screen and in the log:
+//   " Permutation 7 written to QAP--7.DAT (6 records)." A file that cannot be
+//   written is said once, with its name (error 181), followed by " No further
+//   permutation files are written in this analysis.", and WRITEPERM is
+//   turned off. From NPERM 1000 the log gets "No longer making permutation
+//   files past 999" and WRITEPERM is turned off, so the line comes once.
 // - DEBUG: per chosen group, to the log, " Group #ggg", "Permutation pattern "
 //   and a line per person, "Person #pppp--> Person #iiii" (with CONSTRAIN
 //   also each one's block: " from gp bb"); with LISTDYADS "Hence....".

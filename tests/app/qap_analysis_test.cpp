@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/random.h"
+#include "qap/permute.h"
 #include "support/group_store.h"
 #include "support/numeric.h"
 #include "support/temp_folder.h"
@@ -377,6 +378,15 @@ TEST_F(QapAnalysisTest, UnderTheVariableRuleEachPermutationFileHasItsOwnNumber) 
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path())) ++files;
   EXPECT_EQ(files, 100);  // one pass of 5 bins of 20
+  // Each file is named once, on the screen.
+  const std::string screen = script.screen_text();
+  for (int n : {1, 20, 21, 100}) {
+    const std::string name = permutation_file_name(n);
+    const std::string line = " Permutation " + std::to_string(n) + " written to " + name + " (";
+    const std::size_t at = screen.find(line);
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(screen.find(name, at + line.size()), std::string::npos) << name;
+  }
 }
 
 TEST_F(QapAnalysisTest, WithoutMissingDependentValuesOnlyTheResponseChanges) {

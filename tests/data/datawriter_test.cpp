@@ -291,8 +291,8 @@ TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(read("new.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
   EXPECT_FALSE(std::filesystem::exists("new.BAK"));
-  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" New data file saved."}));
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" New data file saved."}));
+  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" New data file saved to new.dat."}));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" New data file saved to new.dat."}));
 }
 
 TEST_F(DataWriter, SavingTheDataSetMarksItSavedOnlyOnSuccess) {

@@ -1,13 +1,22 @@
 #include "qap/doperm.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/random.h"
 #include "support/group_store.h"
 #include "support/temp_folder.h"
@@ -61,15 +70,166 @@ TEST(Doperm, ListingsAndPermutationFile) {
   DOPERM(p.work, p.in, p.dvperm.data(), true, true, writeperm, 7, p.permkey.data(), ierr);
   EXPECT_FALSE(ierr);
   EXPECT_TRUE(writeperm);
-  EXPECT_EQ(sc.log_lines(),
-            (Lines{" Group #  1", " Permutation pattern ", " Person #   1--> Person #   2",
-                   " Person #   2--> Person #   1", " Person #   3--> Person #   3", " Hence....",
-                   " Dyad    1 (  1  2)-->(  2  1) or Dyad    3", " Dyad    2 (  1  3)-->(  2  3) or Dyad    4",
-                   " Dyad    3 (  2  1)-->(  1  2) or Dyad    1", " Dyad    4 (  2  3)-->(  1  3) or Dyad    2",
-                   " Dyad    5 (  3  1)-->(  3  2) or Dyad    6", " Dyad    6 (  3  2)-->(  3  1) or Dyad    5"}));
-  EXPECT_TRUE(sc.screen_text().empty());
+  EXPECT_EQ(
+      sc.log_lines(),
+      (Lines{" Group #  1", " Permutation pattern ", " Person #   1--> Person #   2", " Person #   2--> Person #   1",
+             " Person #   3--> Person #   3", " Hence....", " Dyad    1 (  1  2)-->(  2  1) or Dyad    3",
+             " Dyad    2 (  1  3)-->(  2  3) or Dyad    4", " Dyad    3 (  2  1)-->(  1  2) or Dyad    1",
+             " Dyad    4 (  2  3)-->(  1  3) or Dyad    2", " Dyad    5 (  3  1)-->(  3  2) or Dyad    6",
+             " Dyad    6 (  3  2)-->(  3  1) or Dyad    5", " Permutation 7 written to QAP--7.DAT (6 records)."}));
+  EXPECT_EQ(sc.screen_lines(), (Lines{" Permutation 7 written to QAP--7.DAT (6 records)."}));
   EXPECT_EQ(file_lines("QAP--7.DAT"), (Lines{" 1 1 2 2 1 3 103", " 2 1 3 2 3 4 104", " 3 2 1 1 2 1 101",
                                              " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
+}
+
+// While it lives, a file may grow to at most LIMIT bytes, and a write past
+// that fails as on a full disk (SIGXFSZ ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit now = old_;
+    now.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &now);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+};
+
+std::string text_of(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
+  namespace fs = std::filesystem;
+  // Seed 12345, sort method, permutation 7: the six records of TEST
+  // ListingsAndPermutationFile.
+  const std::string records =
+      " 1 1 2 2 1 3 103\n 2 1 3 2 3 4 104\n 3 2 1 1 2 1 101\n 4 2 3 1 3 2 102\n 5 3 1 3 2 6 106\n 6 3 2 3 1 5 105\n";
+  const std::string named = " Permutation 7 written to QAP--7.DAT (6 records)";
+  const std::string no_more = " No further permutation files are written in this analysis.";
+  const std::string e181 = testing::trimmed(testing::numbered_line(181, "Unable to save file; it may be in use."));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& outside)> before;  // makes the obstacle in the current folder
+    bool written;
+    std::string said;                                    // the line naming the file, when written
+    std::function<void(const fs::path& outside)> after;  // checks what is left
+  };
+  const std::vector<Case> cases = {
+      {"nothing of that name", [](const fs::path&) {}, true, named + ".",
+       [&](const fs::path&) { EXPECT_EQ(text_of("QAP--7.DAT"), records); }},
+      {"an earlier file", [](const fs::path&) { std::ofstream("QAP--7.DAT") << "earlier\n"; }, true,
+       named + ", replacing the earlier file of that name.",
+       [&](const fs::path&) { EXPECT_EQ(text_of("QAP--7.DAT"), records); }},
+      {"a FIFO (never opened, so the run cannot block on it)",
+       [](const fs::path&) { ASSERT_EQ(mkfifo("QAP--7.DAT", 0600), 0); }, false, "",
+       [](const fs::path&) { EXPECT_TRUE(fs::is_fifo("QAP--7.DAT")); }},
+      {"a folder", [](const fs::path&) { fs::create_directory("QAP--7.DAT"); }, false, "",
+       [](const fs::path&) { EXPECT_TRUE(fs::is_empty("QAP--7.DAT")); }},
+      {"a link that leads nowhere",
+       [](const fs::path& outside) { fs::create_symlink(outside / "gone.dat", "QAP--7.DAT"); }, false, "",
+       [](const fs::path& outside) {
+         EXPECT_TRUE(fs::is_symlink("QAP--7.DAT"));
+         EXPECT_FALSE(fs::exists(outside / "gone.dat"));
+       }},
+      // A link to a regular file is written through, as every result file
+      // is: the file it leads to is replaced whole and keeps its mode; the
+      // link stays.
+      {"a link to a file outside the folder",
+       [](const fs::path& outside) {
+         std::ofstream(outside / "mine.txt")
+             << "the user's own text, much longer than a permutation file: " << std::string(200, 'x') << "\n";
+         fs::permissions(outside / "mine.txt", fs::perms::owner_read | fs::perms::owner_write);
+         fs::create_symlink(outside / "mine.txt", "QAP--7.DAT");
+       },
+       true, named + ", replacing the earlier file of that name.",
+       [&](const fs::path& outside) {
+         EXPECT_TRUE(fs::is_symlink("QAP--7.DAT"));
+         EXPECT_EQ(text_of(outside / "mine.txt"), records);
+         EXPECT_EQ(fs::status(outside / "mine.txt").permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"the data file in use",
+       [](const fs::path&) {
+         std::ofstream("QAP--7.DAT") << "the data\n";
+         DATASET.DATANAME = "QAP--7.DAT";
+       },
+       false, "", [](const fs::path&) { EXPECT_EQ(text_of("QAP--7.DAT"), "the data\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder outside("doperm-outside");
+    testing::TempFolder folder("doperm");
+    DATASET.reset();
+    c.before(outside.path());
+    ScriptConsole sc;
+    PermCall p;
+    bool writeperm = true;
+    bool ierr = true;
+    seed_runtime_random(12345);
+    alarm(30);  // a run blocked on the name ends the test rather than hanging it
+    DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 7, p.permkey.data(), ierr);
+    alarm(0);
+    EXPECT_FALSE(ierr);  // the permutation itself is drawn and used either way
+    EXPECT_EQ(p.permkey, (std::vector<int>{-1, 3, 4, 1, 2, 6, 5}));
+    const Lines screen = sc.screen_lines();
+    if (c.written) {
+      EXPECT_TRUE(writeperm);
+      EXPECT_EQ(screen, (Lines{c.said}));
+    } else {
+      // Said once, with the name; then no further file is tried.
+      EXPECT_FALSE(writeperm);
+      ASSERT_FALSE(screen.empty());
+      EXPECT_EQ(screen.back(), no_more);
+      EXPECT_LE(std::count(screen.begin(), screen.end(), e181), 1);
+      EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
+                              [](const std::string& l) { return l.find("QAP--7.DAT") != std::string::npos; }),
+                1);
+      EXPECT_EQ(sc.log_lines(), screen);
+      sc.clear_output();
+      DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 8, p.permkey.data(), ierr);
+      EXPECT_TRUE(sc.screen_text().empty());
+      EXPECT_FALSE(fs::exists("QAP--8.DAT"));
+    }
+    c.after(outside.path());
+    EXPECT_TRUE(leftover_temporaries_in("").empty());
+  }
+  DATASET.reset();
+}
+
+TEST(Doperm, APermutationFileCutByAFullDiskLeavesTheEarlierFileAndIsSaid) {
+  testing::TempFolder folder("doperm");
+  std::ofstream("QAP--7.DAT") << "earlier\n";
+  ScriptConsole sc;
+  PermCall p;
+  bool writeperm = true;
+  bool ierr = true;
+  seed_runtime_random(12345);
+  {
+    FileSizeLimit full(40);  // the six records take 102 bytes
+    DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 7, p.permkey.data(), ierr);
+  }
+  EXPECT_FALSE(ierr);
+  EXPECT_FALSE(writeperm);
+  const Lines screen = sc.screen_lines();
+  ASSERT_GE(screen.size(), 2u);
+  EXPECT_EQ(testing::trimmed(screen.front()),
+            testing::trimmed(testing::numbered_line(181, "Unable to save file; it may be in use.")));
+  EXPECT_NE(screen[1].find("QAP--7.DAT"), std::string::npos);
+  EXPECT_EQ(screen.back(), " No further permutation files are written in this analysis.");
+  EXPECT_EQ(text_of("QAP--7.DAT"), "earlier\n");
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
 }
 
 TEST(Doperm, ConstrainedListingShowsBlocks) {

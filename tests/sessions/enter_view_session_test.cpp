@@ -213,7 +213,7 @@ TEST(ImportSession, SeriesImportAppendSaveAndLoadBack) {
   EXPECT_TRUE(has_blocks(r.log(), {{" No file found corresponding to net2.dat"},
                                    {" Do you wish to replace the current data file (R/default) or Append (A) to it?"},
                                    {" No file found corresponding to tie2.dat"},
-                                   {" New data file saved."}}));
+                                   {" New data file saved to out.dat."}}));
   // The records as the matrices give them, persons numbered on from group 1
   // to group 3, each person's own values in the self-pair records.
   const std::string expected =
@@ -283,7 +283,7 @@ TEST(ImportSession, SingleModeErrorsAndRefusals) {
                             " The data in memory (1 variable in 1 group) have changes that are not saved; they are "
                             "lost when the data are replaced, unless saved first.",
                             " Proceed? (Y-default/N)", "  ? n"},
-                           {" New data file saved."},
+                           {" New data file saved to y2.dat."},
                            {" Enter the missing value for all data now.", " (You must enter something!)",
                             " Missing value set to :   -9"}}));
   // The failed and declined imports left no name of theirs behind.

@@ -137,7 +137,7 @@ TEST(ImportSession, LinesAreReadTo2500CharactersAndALongerOneIsNamed) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   const std::string named = " Line 2 of long1.dat is longer than 2500 characters; it cannot be read.";
-  EXPECT_TRUE(has_blocks(r.log(), {{named}, {" New data file saved."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{named}, {" New data file saved to out.dat."}}));
   EXPECT_NE(r.screen.find(named + "\n"), std::string::npos);
   EXPECT_EQ(r.files["out.dat"],
             "$NVAR:  1\n"

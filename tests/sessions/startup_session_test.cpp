@@ -22,13 +22,19 @@ const std::vector<std::string> BANNER = {
 
 const std::string NO_SETTINGS = numbered(" WARNING # 73: Settings file not found; defaults used.");
 
+// The screen names the run's log after the banner (the log does not name itself).
+const std::string LOG_NAMED = " Log file: KEBO 05-Mar-09--- 2-07 PM.log";
+
 TEST(Startup, FirstRunShowsTheBannerAsksForDataAndEndsWithExit) {
   SessionResult r = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.log_name, "KEBO 05-Mar-09--- 2-07 PM.log");
-  EXPECT_TRUE(has_blocks(r.screen, {BANNER,
-                                    {NO_SETTINGS, " Read Documentation on proper form of data file before running.",
-                                     " Data file? (Include extension if other than DAT)"}}));
+  std::vector<std::string> opening = BANNER;
+  opening.insert(opening.end(),
+                 {LOG_NAMED, NO_SETTINGS, " Read Documentation on proper form of data file before running.",
+                  " Data file? (Include extension if other than DAT)"});
+  EXPECT_TRUE(has_blocks(r.screen, {opening}));
+  EXPECT_EQ(r.log().find("Log file:"), std::string::npos);
   EXPECT_NE(r.screen.find(" To exit, Press <CR>; if this was a mistake, press Q\n? Bye!\n"), std::string::npos);
   EXPECT_TRUE(has_blocks(r.log(), {{"  Logfile for KEBO program.", " DATE :  Mar 05, 2009", " TIME :       2:07PM"},
                                    BANNER,
@@ -52,6 +58,7 @@ TEST(Startup, ARunInTheSameMinuteDoesNotOverwriteTheEarlierLog) {
   EXPECT_EQ(r.files["KEBO 05-Mar-09--- 2-07 PM.log"], "the earlier run's log\n");
   EXPECT_EQ(r.log_name, "KEBO 05-Mar-09--- 2-07 P1.log");
   EXPECT_TRUE(has_blocks(r.log(), {BANNER}));
+  EXPECT_TRUE(has_blocks(r.screen, {BANNER, {" Log file: KEBO 05-Mar-09--- 2-07 P1.log"}}));
 }
 
 TEST(Startup, TheClockFollowsTheEpochInUtc) {
