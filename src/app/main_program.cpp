@@ -28,6 +28,8 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/parallel_map.h"
+#include "platform/parallel_tasks.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
@@ -275,6 +277,9 @@ int run_program() {
     return 1;
   }
   banner();
+  // A thread setting that cannot be used is said once, here.
+  for (const std::string& note : {task_threads_note(), pair_threads_note()})
+    if (!note.empty()) con().both(note);
 
   // The numerical library's output and messages go to the log; no severity stops the run.
   UMACH(-2, 1);
