@@ -28,6 +28,8 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/parallel_map.h"
+#include "platform/parallel_tasks.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
@@ -278,6 +280,9 @@ int run_program() {
   banner();
   // Runs started in one minute have logs of one stamp: the screen says which is this run's.
   con().screen(free_form("Log file: " + log_name));
+  // A thread setting that cannot be used is said once, here.
+  for (const std::string& note : {task_threads_note(), pair_threads_note()})
+    if (!note.empty()) con().both(note);
 
   // The numerical library's output and messages go to the log; no severity stops the run.
   UMACH(-2, 1);

@@ -132,7 +132,7 @@ void defaults_dialogue(PeckCommandState& s) {
   MainOpts& m = MAINOPTS;
   PeckOpts& p = PECKOPTS;
   COMDEF(DATAOPTS.MISSVAL, m.BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, m.STARTMETHOD, MODOPTS.HANDLE,
-         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS);
+         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS, /*RESFILE_UNUSED=*/"PECK");
   MAIN.BYNAME = m.BYNAME && DATASET.HAVENAMES;
   AMDEF(SIMPOPTS.DS_TOL, SIMPOPTS.DS_ITER, SIMPOPTS.FOLLOW, SIMPOPTS.SIMPTRC);
   CHANGEINTDEF("Maximum iterations for Conjugate algorithm?", p.CGMAXIT, RUN_COUNT);
@@ -379,6 +379,8 @@ void peck_command() {
 
   for (;;) {
     show_menu(s.GPKNOWN);
+    // Enter takes the model shown: 0 at first, then the number typed last.
+    c.screen(free_form("(default=" + std::to_string(model) + ")"));
     c.screen_open(" ? ");
     const std::string answer = c.read_text(ANSWER_WIDTH);
     c.log(free_form(" ? ", answer));

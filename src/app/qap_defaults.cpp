@@ -127,7 +127,7 @@ void stopping_rule() {
 void qap_defaults_dialogue() {
   MainOpts& m = MAINOPTS;
   COMDEF(DATAOPTS.MISSVAL, m.BYNAME, GLMOPTS.INFOPT, GLMOPTS.MAXIT, GLMOPTS.CONVTOL, m.STARTMETHOD, MODOPTS.HANDLE,
-         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS);
+         MODOPTS.BIGBETA, INVOPTS.WARN, GLMOPTS.RESFILE, GLMOPTS.ALTLOG, m.ALTPOS, /*RESFILE_UNUSED=*/"QAP");
   MAIN.BYNAME = m.BYNAME && DATASET.HAVENAMES;
 
   if (m.ALTPOS) yes_no({"Use parameter values as convergence criterion", "instead of likelihood?"}, m.PARMCONV);

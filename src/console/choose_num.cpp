@@ -26,7 +26,7 @@ enum class Answer { Done, Refused };
 }  // namespace
 
 void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
-                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN) {
+                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN, std::span<const bool> ELIMINATED) {
   // The tables cover the numbers 1..maxg; the stack holds `capacity` entries.
   const int maxg = std::max(0, std::min({MAXG, static_cast<int>(DONUM.size()), static_cast<int>(NUMIN.size())}));
   const int capacity = std::max(0, std::min(MAXG, static_cast<int>(STACK.size())));
@@ -112,6 +112,9 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
         in_range = false;
       } else if (exists(*number)) {
         full = !choose(*number);
+      } else if (*number >= 1 && static_cast<std::size_t>(*number) <= ELIMINATED.size() &&
+                 ELIMINATED[static_cast<std::size_t>(*number - 1)]) {
+        con().both(free_form(name, *number, "was eliminated when the data were loaded; it is in no analysis."));
       } else {
         con().both(edit("(1X,A,' ',I4,' not entered in data set.')", name, *number));
       }

@@ -33,7 +33,11 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 // ends the scan with " <name> list is full: no more than <MAXG> entries can
 // be taken; the rest of the line is ignored." and the call returns with what
 // fitted.
+// ELIMINATED (in, optional, MAXG): the items the data held but the load
+// eliminated; a single such number gives " <name> 3 was eliminated when the
+// data were loaded; it is in no analysis." in place of "not entered".
 void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
-                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN);
+                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN,
+                std::span<const bool> ELIMINATED = {});
 
 }  // namespace kebo

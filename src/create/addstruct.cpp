@@ -1,10 +1,13 @@
 #include "create/addstruct.h"
 
+#include <algorithm>
 #include <span>
+#include <string>
 
 #include "console/choose_words.h"
 #include "console/match_words.h"
 #include "console/messages.h"
+#include "create/menu_files.h"
 #include "create/program_text.h"
 #include "create/runprog.h"
 #include "data/dyadstore.h"
@@ -48,6 +51,22 @@ bool match_members(EffectBuilder& W, const MenuTables& T, int i, int MAXLEN) {
   return !ierr && !retry;
 }
 
+// The first member of combination i that names no effect of T (compared as
+// the matcher compares: the name's first MAXLEN characters); empty when
+// every member names one.
+std::string lacking_member(const MenuTables& T, int i, int MAXLEN) {
+  for (const std::string& m : combination_members(T.PPROG[static_cast<std::size_t>(i)])) {
+    bool found = false;
+    for (int k = 1; k <= T.NMENU && !found; ++k) {
+      const std::string& name = T.CAPSMENU[static_cast<std::size_t>(k)];
+      found = static_cast<int>(m.size()) <= MAXLEN &&
+              trimmed(name.substr(0, std::min(name.size(), static_cast<std::size_t>(MAXLEN)))) == m;
+    }
+    if (!found) return m;
+  }
+  return {};
+}
+
 }  // namespace
 
 void expand_combinations(EffectBuilder& W, const MenuTables& T, int MAXLEN, bool& VARPREV, EffectPlan& PLAN) {
@@ -62,6 +81,12 @@ void expand_combinations(EffectBuilder& W, const MenuTables& T, int MAXLEN, bool
     if (i == 0) break;
     expanded[static_cast<std::size_t>(i)] = true;
     VARPREV = false;
+    if (std::string lacks = lacking_member(T, i, MAXLEN); !lacks.empty()) {
+      PLAN.BAD = true;
+      PLAN.COMBINATION = trimmed(T.PNAME[static_cast<std::size_t>(i)]);
+      PLAN.LACKS = lacks;
+      return;
+    }
     if (!match_members(W, T, i, MAXLEN)) {
       PLAN.BAD = true;
       return;
@@ -91,33 +116,41 @@ void ADDSTRUCT(EffectBuilder& W, const MenuTables& T, bool& HAVEPREV, bool& VARP
   con().log(free_form("If you are going to include any variables from the structural effects menu, enter them now."));
 
   const int n = T.NMENU;
-  W.MENUDO.fill(false);
-  W.EFFREV.fill(false);
-  bool ierr = false, all = false;
   int npick = 0;
-  CHOOSEWORDS(std::span<bool>(W.MENUDO.data() + 1, MAXMENU), n,
-              std::span<const std::string>(T.CAPSMENU.data() + 1, static_cast<std::size_t>(n)), ierr, NO_DEPENDENT,
-              HAVEPREV, std::span<bool>(W.EFFREV.data() + 1, MAXMENU), MAXMENU, VARIABLES_MODE, all, PAGELEN_SETTING,
-              npick, SEPARATORS, NSEPARATORS, MAXLEN, /*QUIETEMPTY=*/true, /*SLOT2=*/true);
-  if (ierr) {
-    IERR = true;
-    return;
-  }
-  if (npick == 0) {
-    if (NIV == 0) {
-      ERRMESS(NOTHING_CHOSEN, IERR);
+  EffectPlan plan;
+  for (;;) {
+    W.MENUDO.fill(false);
+    W.EFFREV.fill(false);
+    bool ierr = false, all = false;
+    npick = 0;
+    CHOOSEWORDS(std::span<bool>(W.MENUDO.data() + 1, MAXMENU), n,
+                std::span<const std::string>(T.CAPSMENU.data() + 1, static_cast<std::size_t>(n)), ierr, NO_DEPENDENT,
+                HAVEPREV, std::span<bool>(W.EFFREV.data() + 1, MAXMENU), MAXMENU, VARIABLES_MODE, all,
+                PAGELEN_SETTING, npick, SEPARATORS, NSEPARATORS, MAXLEN, /*QUIETEMPTY=*/true, /*SLOT2=*/true);
+    if (ierr) {
       IERR = true;
       return;
     }
-    FIRSTNEW = st.NVARS;
-    return;
-  }
-
-  EffectPlan plan;
-  expand_combinations(W, T, MAXLEN, VARPREV, plan);
-  if (plan.BAD) {
-    IERR = true;
-    return;
+    if (npick == 0) {
+      if (NIV == 0) {
+        ERRMESS(NOTHING_CHOSEN, IERR);
+        IERR = true;
+        return;
+      }
+      FIRSTNEW = st.NVARS;
+      return;
+    }
+    expand_combinations(W, T, MAXLEN, VARPREV, plan);
+    if (!plan.BAD) break;
+    if (plan.LACKS.empty()) {
+      IERR = true;
+      return;
+    }
+    // A combination that names an effect the menu no longer holds: said,
+    // and the effects asked again.
+    con().both(free_form("The combination " + plan.COMBINATION + " names " + plan.LACKS +
+                         ", which the effects menu does not hold; choose the effects again."));
+    HAVEPREV = false;
   }
   // Every effect needs a variable of its own: a choice the store cannot take
   // is refused before anything is built.

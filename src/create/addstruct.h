@@ -29,6 +29,9 @@ struct EffectBuilder {
 struct EffectPlan {
   int NEFFECTS = 0;  // effects to build after expansion
   bool BAD = false;  // a combination's list did not match
+  // BAD because the combination COMBINATION names LACKS, which no effect of
+  // the menu is (an effect deleted since): said, and the effects asked again.
+  std::string COMBINATION, LACKS;
 };
 
 // Expands every chosen combination (an effect whose program begins with "%")
@@ -41,7 +44,9 @@ struct EffectPlan {
 // mark in EFFREV; a member chosen directly keeps its own. The combination
 // itself is unmarked. VARPREV (out) is cleared when a combination is
 // expanded. PLAN.BAD is set when a list does not match; the marks are then as
-// far as the expansion got.
+// far as the expansion got. A member that names no effect of T is found
+// before the list is matched: PLAN.COMBINATION and PLAN.LACKS say which, and
+// nothing is printed.
 void expand_combinations(EffectBuilder& W, const MenuTables& T, int MAXLEN, bool& VARPREV, EffectPlan& PLAN);
 
 // ADDSTRUCT(W, T, HAVEPREV, VARPREV, REVERSE, MAXLEN, IVDO, NIV, DVVAR,

@@ -1,5 +1,6 @@
 #include "create/menu_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -468,6 +469,23 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     result.outcome = MenuDeletion::Outcome::NoneFound;
     return result;
   }
+  // The combinations kept that name an effect no record kept holds now.
+  auto kept_name = [&](const std::string& caps) {
+    for (std::size_t i = 0; i < records; ++i)
+      if (!drop[i] && trimmed(caps_of_line(lines[i])) == caps) return true;
+    return false;
+  };
+  for (std::size_t i = 0; i < records; ++i) {
+    if (drop[i]) continue;
+    const std::string program = padded(lines[i], MENU_RECORD).substr(MENU_PROGRAM_AT - 1, PROGLEN);
+    std::vector<std::string> gone;
+    for (const std::string& m : combination_members(program)) {
+      const bool deleted_now = std::any_of(result.deleted.begin(), result.deleted.end(),
+                                           [&](const std::string& d) { return upper(d) == m; });
+      if (deleted_now && !kept_name(m) && std::find(gone.begin(), gone.end(), m) == gone.end()) gone.push_back(m);
+    }
+    if (!gone.empty()) result.still_named.emplace_back(trimmed(padded(lines[i], NAMELEN)), gone);
+  }
   const WholeWrite done = write_whole_file(
       name,
       [&](std::ostream& out) {
@@ -495,6 +513,37 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
       break;
   }
   return result;
+}
+
+std::vector<std::string> combination_members(std::string_view PROG) {
+  std::vector<std::string> members;
+  if (PROG.empty() || PROG[0] != COMBINATION_MARK) return members;
+  std::string word;
+  auto close = [&] {
+    if (!word.empty()) members.push_back(upper(word));
+    word.clear();
+  };
+  for (const char c : PROG.substr(1)) {
+    if (c == ' ' || c == ',' || c == '\0' || c == '*') {
+      close();
+    } else {
+      word += c;
+    }
+  }
+  close();
+  return members;
+}
+
+std::string still_named_line(const std::string& COMBINATION, const std::vector<std::string>& DELETED,
+                             const std::string& MENU) {
+  std::string names;
+  for (std::size_t i = 0; i < DELETED.size(); ++i) {
+    if (i > 0) names += i + 1 == DELETED.size() ? " and " : ", ";
+    names += DELETED[i];
+  }
+  const bool one = DELETED.size() == 1;
+  return "The combination " + COMBINATION + " still names " + names + ", which " + MENU +
+         " no longer holds; M cannot use " + COMBINATION + " until " + (one ? "it is" : "they are") + " back.";
 }
 
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO) {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "create/menu_tables.h"
@@ -191,7 +192,22 @@ struct MenuDeletion {
   std::vector<std::string> deleted;    // the names of the records deleted, in file order
   std::vector<std::string> not_found;  // the names asked for that the file no longer holds
   std::string why;
+  // Written: each combination the file keeps that names effects deleted now
+  // (and not held by another record of that name), with those effects, in
+  // file order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> still_named;
 };
+
+// The member effects a combination's program PROG names (the words after
+// its leading "%", split at blanks and commas, a reversal mark "*" dropped,
+// in upper case); empty for a program that is no combination.
+std::vector<std::string> combination_members(std::string_view PROG);
+
+// The line after S for a combination COMBINATION that still names the
+// deleted effects DELETED: "The combination RT still names RECIP, which
+// kebo.mnu no longer holds; M cannot use RT until it is back."
+std::string still_named_line(const std::string& COMBINATION, const std::vector<std::string>& DELETED,
+                             const std::string& MENU);
 
 // Deletes the records NAMES from menu file NAME as it stands at this moment,
 // by name: under the menu's lock the file is read again, the record of each

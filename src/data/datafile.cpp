@@ -4,6 +4,7 @@
 
 #include "console/messages.h"
 #include "console/readers.h"
+#include "data/dyadstore.h"
 #include "data/filenames.h"
 #include "data/record_parser.h"
 #include "kebo_limits.h"
@@ -41,6 +42,14 @@ void too_many(int MAXREC) {
 }
 
 }  // namespace
+
+std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
+  constexpr std::size_t SHOWN = 20;  // characters of the item shown
+  const std::string item = ITEM.size() > SHOWN ? ITEM.substr(0, SHOWN) + "..." : ITEM;
+  return "Line " + std::to_string(LINE) + " of the data file holds " + item +
+         " where a number is due; KEBO reads numbers only: write a missing value as the missing-value code, " +
+         free_number(MISSVAL) + ".";
+}
 
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
@@ -260,6 +269,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       ISTAT = READ_ERROR;
       break;
     case ParseEnd::Unreadable:
+      if (!r.bad_item.empty()) con().both(free_form(not_a_number_line(r.line_number, r.bad_item, DATAOPTS.MISSVAL)));
       IERR = true;
       ISTAT = READ_ERROR;
       break;

@@ -95,6 +95,8 @@ struct UnreadValues {
 // A file that ends inside a record (after some of its items) says so with
 // "The data file ends inside record n." (screen and log; n counted as NLINES
 // counts); the records before it are read as usual.
+// An item of a record that is not a number is a read error (status 3), said
+// with not_a_number_line (screen and log).
 // A line longer than 2500 characters is a read error (status 3), with the
 // line "Line n of the data file is longer than 2500 characters; it cannot be
 // read."; no line is read further than that, so a file without line ends
@@ -104,6 +106,12 @@ struct UnreadValues {
 // record that stopped the load stands in place NDYADS+1 as far as it was
 // read (its identifiers only, when the store was full). The file is always
 // closed.
+// The line that names an item of a record that is not a number (R's NA, a
+// "." or a word), on line LINE of the data file: "Line 6 of the data file
+// holds NA where a number is due; KEBO reads numbers only: write a missing
+// value as the missing-value code, -99."
+std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL);
+
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,

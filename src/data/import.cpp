@@ -118,10 +118,18 @@ bool make_name_unique(std::string& name, bool append, const std::vector<std::str
   }
 }
 
-// The groups of the store that can be analysed.
-int usable_groups() {
+// The groups of the store's records, eliminated ones included: what SAVE
+// writes, and so what a replacement loses.
+int groups_in_records() {
+  const DyadStor& st = DYADSTOR;
+  std::array<bool, MAXGROUPS + 1> seen{};
   int n = 0;
-  for (int g = 1; g <= MAXGROUPS; ++g) n += DATASET.GROUPIN[at(g)] ? 1 : 0;
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    const int g = st.COMID[at(r)];
+    if (g < 1 || g > MAXGROUPS || seen[at(g)]) continue;
+    seen[at(g)] = true;
+    ++n;
+  }
   return n;
 }
 
@@ -258,7 +266,12 @@ class VariableReader {
       EXTEND(SINGLE_EXT, IMPORT_MEMORY.FILENAME, IMPORT_MEMORY.SHORTNAME, ierr, append, EXTEND_MODE,
              /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/true,
              /*REPLACEEXT=*/false);
-      if (ierr || none) {
+      if (ierr) {
+        // EXIT leaves the import as at every other question of it.
+        left_unchanged();
+        return ReadEnd::Left;
+      }
+      if (none) {
         ERRMESS(179, ierr_);
         return ReadEnd::Left;
       }
@@ -298,7 +311,12 @@ class VariableReader {
       if (rows_ > MAXID) return limit("person numbers above 10000");
       if (trimmed(line).empty()) continue;
       if (!read_matrix_line(line, values)) {
-        ERRMESS(186, ierr_);
+        // A comma-separated matrix is said as such; other marks keep error 186.
+        if (line.find(',') != std::string::npos) {
+          stop_with(comma_line(name, line_number), ierr_);
+        } else {
+          ERRMESS(186, ierr_);
+        }
         return ReadEnd::Error;
       }
       const int row = rows_ - base;
@@ -467,6 +485,11 @@ std::string series_found_line(const std::string& ROOT, const std::vector<bool>& 
 
 int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }
 
+std::string comma_line(const std::string& FILE, int LINE) {
+  return "Line " + std::to_string(LINE) + " of " + FILE +
+         " holds a comma: the values of a matrix line are separated by blanks, not commas.";
+}
+
 std::string replaced_changes_line(int NVARS, int NGROUPS) {
   return "The data in memory (" + count_of(NVARS, "variable", "variables") + " in " +
          count_of(NGROUPS, "group", "groups") +
@@ -489,7 +512,7 @@ ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE) {
       // The file is not erased: what the replacement loses is the changes
       // not saved, which are offered a save as NEW does.
       const bool changed = DATASET.DATACHANGED;
-      const std::string lost = free_form(replaced_changes_line(st.NVARS, usable_groups()));
+      const std::string lost = free_form(replaced_changes_line(st.NVARS, groups_in_records()));
       con().screen(warning);
       if (changed) con().screen(lost);
       con().screen(proceed);

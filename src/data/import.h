@@ -32,6 +32,11 @@ constexpr int IMPORT_MAXGROUP = LASTGROUP;
 // a point or a letter in it, or more than 9 characters), which is error 186.
 bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES);
 
+// The line that stops the import of file FILE at line LINE (from 1), a
+// matrix line that holds a comma: "Line 1 of net.csv holds a comma: the
+// values of a matrix line are separated by blanks, not commas."
+std::string comma_line(const std::string& FILE, int LINE);
+
 // The screen and log line of a series import that found only some of its
 // files: FOUND[g] (g = 1 to the highest group number; element 0 unused)
 // tells whether group g's file was found. "FQ: 2 of 7 files found; groups 3
@@ -67,8 +72,8 @@ enum class ImportEnd {
 // the data in memory have changes not saved (DATACHANGED), the warning says
 // so (replaced_changes_line) and, once confirmed, OFFER_SAVE (the save offer
 // of NEW and EXIT) runs; when it returns false (a save that failed) nothing
-// is imported. EXIT at the root, at "What is highest group number?" or at a
-// variable's name question leaves with nothing imported ("Nothing is
+// is imported. EXIT at the root, at "What is highest group number?", at a
+// file name or at a variable's name question leaves with nothing imported ("Nothing is
 // imported; the data are as before."). A series that finds only some of its
 // files says which groups have no values (series_found_line, screen and
 // log). A single-mode variable named from a file name longer than 8
@@ -78,7 +83,7 @@ enum class ImportEnd {
 // further groups and variables on request, then the missing value).
 // The store changes only by whole variables: an error (171 with 179, 172,
 // 186, a limit) drops the variable being read and keeps the variables read
-// whole before it; EXIT or $NONE at a file name (with error 179) and a
+// whole before it; $NONE at a file name (with error 179) and a
 // declined replacement change nothing. The records of a further or appended
 // variable must meet the group, ego and alter of the store's records, one
 // by one (else 171 and 179); records it does not reach get the missing

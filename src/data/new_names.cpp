@@ -16,6 +16,12 @@ std::string new_name_refusal(std::string_view TYPED, NewName KIND, std::string_v
   if (KIND == NewName::Variable) {
     const std::string fault = name_fault(name);
     if (!fault.empty()) return name_fault_line(name, fault, std::string(WHAT));
+  } else if (name.find(',') != std::string::npos) {
+    // The lists of effects (S, M, a combination's effects) split words at commas.
+    return name_fault_line(name, "holds a comma, so no list of names can choose it", std::string(WHAT));
+  } else if (name.starts_with("$")) {
+    // A menu's programs mark a variable with $ ($$ the base variable).
+    return name_fault_line(name, "starts with $, which marks a variable in a program", std::string(WHAT));
   }
   return {};
 }

@@ -21,7 +21,11 @@ enum class NewName {
 //   blanks; please type it again.";
 // - longer than NAMELEN: "The name friendship9 has 11 characters; a name
 //   has at most 8. Type another name for the new variable.";
-// - for a Variable, a name_fault (a comma, a leading "$"): name_fault_line.
+// - for a Variable, a name_fault (a comma, a leading "$"): name_fault_line;
+// - for a MenuEntry, a comma ("The name A,B holds a comma, so no list of
+//   names can choose it; type another name for the new effect.") or a
+//   leading "$" ("The name $X starts with $, which marks a variable in a
+//   program; type another name for the new effect.").
 // Whether another variable has the name is the caller's check.
 std::string new_name_refusal(std::string_view TYPED, NewName KIND, std::string_view WHAT);
 

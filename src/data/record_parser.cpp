@@ -40,8 +40,9 @@ Record record_of(FreeFormatReader::Item item, bool begun) {
 // got. The rest of the record's last line is passed over; LONGER (out) tells
 // whether it held another item.
 Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-                   bool& LONGER) {
+                   bool& LONGER, std::string& BAD) {
   LONGER = false;
+  BAD.clear();
   COMID[p] = 0;
   EGO[p] = 0;
   ALTER[p] = 0;
@@ -51,14 +52,20 @@ Record read_record(FreeFormatReader& file, int p, int nvars, int* COMID, int* EG
     FreeFormatReader::Item item = file.next(word, /*first=*/i == 0);
     if (item != FreeFormatReader::Item::Read) return record_of(item, i > 0);
     std::optional<int> v = read_I_field(word);
-    if (!v) return Record::Unreadable;
+    if (!v) {
+      BAD = word;
+      return Record::Unreadable;
+    }
     *ids[i] = *v;
   }
   for (int v = 1; v <= nvars; ++v) {
     FreeFormatReader::Item item = file.next(word);
     if (item != FreeFormatReader::Item::Read) return record_of(item, true);
     std::optional<double> x = read_free_value(word);
-    if (!x) return Record::Unreadable;
+    if (!x) {
+      BAD = word;
+      return Record::Unreadable;
+    }
     VARS(v, p) = *x;
   }
   LONGER = file.line_has_more();
@@ -140,7 +147,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
 
   // The layout: a first record that cannot be read is the names line.
   bool longer = false;
-  Record first = read_record(file_, 1, NVARS, out.COMID, out.EGO, out.ALTER, out.VARS, longer);
+  std::string names_word;  // an item of the names line, not a bad item
+  Record first = read_record(file_, 1, NVARS, out.COMID, out.EGO, out.ALTER, out.VARS, longer, names_word);
   if (first == Record::End || first == Record::Cut) {
     r.end = ParseEnd::Empty;
     if (first == Record::Cut) r.cut_record = 1;
@@ -216,7 +224,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     int* alter = full ? spare_ids[2] : out.ALTER;
     MatrixView<double> values =
         full ? MatrixView<double>(spare_values.data(), request.MAXVAR, request.MAXVAR, 1) : out.VARS;
-    Record rec = read_record(file_, p, NVARS, comid, ego, alter, values, longer);
+    Record rec = read_record(file_, p, NVARS, comid, ego, alter, values, longer, r.bad_item);
     if (full) {
       // The place after the store shows the record's identifiers.
       out.COMID[MAXREC + 1] = comid[1];

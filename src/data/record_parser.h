@@ -85,6 +85,7 @@ struct ParsedRecords {
   int bad_group = 0;        // GroupRange: the group number met
   int cut_record = 0;       // Empty, EndOfFile: the record the file ended inside (counted as lines), or 0
   int longer_records = 0;   // records read whose last line holds items after their last value
+  std::string bad_item;     // Unreadable in a record: the item that is not a number (on line line_number)
 };
 
 // The parser over one stream.

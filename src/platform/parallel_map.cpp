@@ -127,4 +127,8 @@ ParallelMap& parallel_pool() {
   return pool;
 }
 
+std::string pair_threads_note() {
+  return threads_setting_note("KEBO_PAIR_THREADS", std::to_string(DEFAULT_THREADS) + (DEFAULT_THREADS == 1 ? " thread" : " threads"));
+}
+
 }  // namespace kebo

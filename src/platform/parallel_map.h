@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,5 +60,10 @@ class ParallelMap {
 // The process's pool. Its threads: KEBO_PAIR_THREADS from the environment
 // when it holds a number from 1 to 64, otherwise one.
 ParallelMap& parallel_pool();
+
+// The line saying that KEBO_PAIR_THREADS holds something other than a number
+// from 1 to 64 and that the default (one thread) is used; empty where it is
+// unset or holds such a number. For the program to say once at start-up.
+std::string pair_threads_note();
 
 }  // namespace kebo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -12,10 +13,22 @@ namespace kebo {
 
 namespace {
 
-int threads_by_default() {
+// The threads when KEBO_THREADS does not set them: one a core, at most MOST_THREADS.
+int default_task_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return threads_from_environment("KEBO_THREADS",
-                                  cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, MOST_THREADS)));
+  return cores == 0 ? 1 : static_cast<int>(std::min<unsigned>(cores, MOST_THREADS));
+}
+
+int threads_by_default() { return threads_from_environment("KEBO_THREADS", default_task_threads()); }
+
+// Whether TEXT is a number of threads from 1 to MOST_THREADS: N when it is.
+bool threads_of(const char* TEXT, int& N) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(TEXT, &end, 10);
+  if (end == TEXT || *end != '\0' || errno != 0 || n < 1 || n > MOST_THREADS) return false;
+  N = static_cast<int>(n);
+  return true;
 }
 
 struct Budget {
@@ -56,12 +69,28 @@ struct InTask {
 
 int threads_from_environment(const char* NAME, int FALLBACK) {
   const char* text = std::getenv(NAME);
-  if (text != nullptr) {
-    char* end = nullptr;
-    const long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= MOST_THREADS) return static_cast<int>(n);
+  int n = 0;
+  return text != nullptr && threads_of(text, n) ? n : FALLBACK;
+}
+
+std::string threads_setting_note(const char* NAME, const std::string& DEFAULT_WORDS) {
+  const char* text = std::getenv(NAME);
+  int n = 0;
+  if (text == nullptr || threads_of(text, n)) return "";
+  return std::string(" ") + NAME + "=" + text + " is not a number of threads from 1 to " +
+         std::to_string(MOST_THREADS) + "; the default is used: " + DEFAULT_WORDS + ".";
+}
+
+std::string task_threads_note() {
+  const int n = default_task_threads();
+  const unsigned cores = std::thread::hardware_concurrency();
+  std::string words = std::to_string(n) + (n == 1 ? " thread" : " threads");
+  if (cores > static_cast<unsigned>(MOST_THREADS)) {
+    words += ", the most";
+  } else if (cores > 0) {
+    words += ", one a core";
   }
-  return FALLBACK;
+  return threads_setting_note("KEBO_THREADS", words);
 }
 
 bool in_task() { return task_depth > 0; }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace kebo {
 
@@ -43,5 +44,17 @@ void set_task_threads(int THREADS);
 // number from 1 to MOST_THREADS, otherwise FALLBACK.
 inline constexpr int MOST_THREADS = 64;
 int threads_from_environment(const char* NAME, int FALLBACK);
+
+// The line saying that the environment variable NAME holds something other
+// than a number of threads from 1 to MOST_THREADS (0, 65, -1, a word, an
+// empty value), so that DEFAULT_WORDS ("8 threads, one a core") are used:
+// " KEBO_THREADS=65 is not a number of threads from 1 to 64; the default is
+// used: 8 threads, one a core." Empty where NAME is unset or holds such a
+// number.
+std::string threads_setting_note(const char* NAME, const std::string& DEFAULT_WORDS);
+
+// The note of KEBO_THREADS (the default: the machine's cores, at most
+// MOST_THREADS), for the program to say once at start-up.
+std::string task_threads_note();
 
 }  // namespace kebo

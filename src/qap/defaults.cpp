@@ -33,7 +33,7 @@ std::string logged_answer() {
 }  // namespace
 
 void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD, bool& HANDLE,
-            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS) {
+            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS, std::string_view RESFILE_UNUSED) {
   con().screen(free_form("For each value, press ENTER to keep, or enter new"));
   con().screen(free_form("value to change."));
   CHANGEREALDEF("What number should be treated as missing?", MISSVAL);
@@ -92,6 +92,13 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
   if (HANDLE) CHANGEREALDEF("What is the largest value KEBO should allow?", BIGBETA, LARGEST_VALUE);
   yes_no("Should KEBO print all warnings?", WARN);
   yes_no("Should KEBO write results from regression-type models to file?", RESFILE);
+  if (RESFILE && !RESFILE_UNUSED.empty()) con().both(free_form(resfile_unused_line(RESFILE_UNUSED)));
+}
+
+std::string resfile_unused_line(std::string_view CALLER) {
+  return std::string(CALLER) +
+         " writes no results file from its models; this answer is used by STRUCTURE, which writes one when each "
+         "group is fitted separately.";
 }
 
 void AMDEF(double& DS_TOL, int& DS_ITER, bool& FOLLOW, bool& SIMPTRC) {

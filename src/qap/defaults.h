@@ -4,7 +4,14 @@
 // and written with the answer, so every caller can pass its own copies.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace kebo {
+
+// The line after a yes to "Should KEBO write results from regression-type
+// models to file?" where CALLER ("QAP", "PECK") writes no such file.
+std::string resfile_unused_line(std::string_view CALLER);
 
 // COMDEF(MISSVAL, BYNAME, INFOPT, MAXIT, CONVTOL, STARTMETHOD, HANDLE,
 // BIGBETA, WARN, RESFILE, ALTLOG, ALTPOS): in order, the missing-value code,
@@ -13,9 +20,12 @@ namespace kebo {
 // method (any integer is taken), the alternative logistic and Poisson
 // routines, overflow handling (and, when on, the largest allowed value), the
 // warnings switch and the results file. An empty or unreadable answer keeps
-// the value.
+// the value. RESFILE_UNUSED (in): the caller's name ("QAP") where it writes
+// no results file; a yes to that question is then said to change nothing
+// there (resfile_unused_line, screen and log).
 void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONVTOL, int& STARTMETHOD, bool& HANDLE,
-            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS);
+            double& BIGBETA, bool& WARN, bool& RESFILE, bool& ALTLOG, bool& ALTPOS,
+            std::string_view RESFILE_UNUSED = {});
 
 // AMDEF(DS_TOL, DS_ITER, FOLLOW, SIMPTRC): the tolerance and evaluation limit
 // of the simplex minimiser and its two print switches. Both numbers must be

@@ -1,11 +1,13 @@
 #include "qap/group_choice.h"
 
+#include <array>
 #include <span>
 #include <string>
 
 #include "console/choose_num.h"
 #include "console/messages.h"
 #include "console/questions.h"
+#include "data/dyadstore.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -21,8 +23,17 @@ void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTAC
   DOGROUP.fill(false);
   bool allchosen = false;
   NGPDO = 0;
+  // A group whose records are in the store but not among the usable groups
+  // was eliminated by the load's check.
+  std::array<bool, MAXGROUPS> eliminated{};
+  const DyadStor& st = DYADSTOR;
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    const int g = st.COMID[static_cast<std::size_t>(r)];
+    if (g >= 1 && g <= MAXGROUPS && !GROUPIN[g]) eliminated[static_cast<std::size_t>(g - 1)] = true;
+  }
   CHOOSE_NUM(std::span<bool>(DOGROUP.data() + 1, MAXGROUPS), std::span<const bool>(GROUPIN.data() + 1, MAXGROUPS),
-             std::span<int>(GPSTACK.data() + 1, MAXGROUPS), NGPDO, IERR, MAXGROUPS, "group", EMPTYALL, allchosen);
+             std::span<int>(GPSTACK.data() + 1, MAXGROUPS), NGPDO, IERR, MAXGROUPS, "group", EMPTYALL, allchosen,
+             eliminated);
 }
 
 void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,

@@ -1,11 +1,11 @@
 // Whether the individual-scores records of a fit give its printed
 // likelihood. The records hold each person's alpha and centred positions,
-// each value in the shortest form that reads back as the same double; but
-// centring subtracts the mean, and where persons lie very far out (1e13 and
-// beyond) the near persons' centred positions no longer keep their
-// differences, so the likelihood of the file's values is not the fit's.
-// The check reads the records back as written and computes the likelihood
-// there. Nothing here prints.
+// each value in the shortest form that reads back as the same double; a
+// column where one person lies far out is centred on its median
+// (space_centre.h), so the near persons keep their differences, but where
+// the persons themselves lie far apart the centred values may still not
+// keep every difference. The check reads the records back as written and
+// computes the likelihood there. Nothing here prints.
 #pragma once
 
 #include <string_view>

@@ -9,6 +9,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "spatial/space_centre.h"
 #include "status/person_scores.h"
 
 namespace kebo {
@@ -46,6 +47,17 @@ std::string score_record(int NETNUM, int i, int id, const std::vector<double>& v
   return r;
 }
 
+// Subtracts CENTRE from V(1..N).
+void centre_on(double* V, int N, double CENTRE) {
+  for (int i = 0; i < N; ++i) V[i] -= CENTRE;
+}
+
+// The line saying that WHAT were centred on the median because person ID
+// lies far out.
+std::string far_out_note(const std::string& WHAT, int ID) {
+  return " " + WHAT + " centred on the median, not the mean: person " + std::to_string(ID) + " lies far out.";
+}
+
 }  // namespace
 
 void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& MISSPCT) {
@@ -73,17 +85,40 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
   double mnorm = 0.0;
   if (!pc.GSLPFLG) {
     c.log(free_form("Vertical Position Parameters:  Single-normed:"));
-    NORMEM(prm.A.data(), N, mnorm, /*DOUBLE=*/false);
+    const ColumnCentre vc = column_centre(prm.A.data(), N);
+    if (vc.far_out) {
+      centre_on(prm.A.data(), N, vc.median);
+    } else {
+      NORMEM(prm.A.data(), N, mnorm, /*DOUBLE=*/false);
+    }
     for (int i = 1; i <= N; ++i) c.log(edit_result("(1X,I4,':  ',F8.4)", id(i), prm.a(i)));
     for (int i = 1; i <= N; ++i) normed[static_cast<std::size_t>(i - 1)] = prm.a(i);
-    mnorm = -1.0;
-    NORMEM(normed.data(), N, mnorm, /*DOUBLE=*/true);
+    if (vc.far_out) {
+      // Unit length about the median; NORMEM would centre on the mean again.
+      double ss = 0.0;
+      for (const double v : normed) ss += v * v;
+      const double root = std::sqrt(ss);
+      for (double& v : normed) v /= root;
+      c.log(far_out_note("Vertical positions", id(vc.farthest)));
+    } else {
+      mnorm = -1.0;
+      NORMEM(normed.data(), N, mnorm, /*DOUBLE=*/true);
+    }
   }
   c.log(free_form("Horizontal Position Parameters:  Single-normed"));
   const auto width = static_cast<std::size_t>(9 * pc.NDIM + 8);
   c.log(std::string(COLNAMES).substr(0, width));
   c.log(std::string(width, '-'));
-  for (int d = 1; d <= pc.NDIM; ++d) NORMEM(&prm.b(1, d), N, mnorm, /*DOUBLE=*/false);
+  std::vector<std::string> notes;
+  for (int d = 1; d <= pc.NDIM; ++d) {
+    const ColumnCentre hc = column_centre(&prm.b(1, d), N);
+    if (hc.far_out) {
+      centre_on(&prm.b(1, d), N, hc.median);
+      notes.push_back(far_out_note("Dimension " + std::to_string(d), id(hc.farthest)));
+    } else {
+      NORMEM(&prm.b(1, d), N, mnorm, /*DOUBLE=*/false);
+    }
+  }
   for (int i = 1; i <= N; ++i) {
     std::string line = edit_result("(1X,I4,':  ')", id(i)).lines.front();
     for (int d = 1; d <= pc.NDIM; ++d) {
@@ -101,6 +136,7 @@ void space_report(const SpaceReportIn& IN, SpaceWork& W, double& PFIX, double& M
       *IN.IND << score_record(IN.NETNUM, i, IN.PECKEGO[i - 1], f) << '\n';
     }
   }
+  for (const std::string& n : notes) c.log(n);
   c.log(" ");
   c.log(free_form("Other parameters:"));
   c.log(edit_widened("(1X,'Association Parameter:  ',F8.4)", PFIX));

@@ -109,6 +109,36 @@ TEST_F(ChooseNum, AbsentAndOutOfRangeNumbersAreReportedAloneAndSkippedInRanges) 
   EXPECT_EQ(script.log_lines(), log);
 }
 
+TEST_F(ChooseNum, AnEliminatedGroupIsSaidAsSuch) {
+  // Groups 3 and 17 were eliminated by the load (absent from NUMIN, marked
+  // ELIMINATED); 40 was never in the data.
+  struct Case {
+    const char* typed;
+    Lines notes;
+    std::vector<int> stack;
+  };
+  const std::string gone = " was eliminated when the data were loaded; it is in no analysis.";
+  const Case cases[] = {
+      {"3", {" group 3" + gone}, {}},
+      {"1 17 2", {" group 17" + gone}, {1, 2}},
+      {"40 3", {" group   40 not entered in data set.", " group 3" + gone}, {}},
+      {"2-4", {}, {2, 4}},  // inside a range, skipped as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(std::string(c.typed) + "\n");
+    Groups g({3, 17});
+    std::array<bool, 100> eliminated{};
+    eliminated[2] = eliminated[16] = true;
+    CHOOSE_NUM(g.donum, g.numin, std::span<int>(g.stack.data(), 100), g.nchosen, g.ierr, 100, "group", false,
+               g.allchosen, eliminated);
+    EXPECT_EQ(g.stacked(), c.stack);
+    Lines log = {ASK1, ASK2, std::string("  > ") + c.typed};
+    log.insert(log.end(), c.notes.begin(), c.notes.end());
+    EXPECT_EQ(script.log_lines(), log);
+  }
+}
+
 TEST_F(ChooseNum, RefusedAnswersAskAgainAndKeepWhatWasChosen) {
   struct Case {
     const char* first;

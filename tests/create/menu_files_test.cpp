@@ -47,6 +47,25 @@ class MenuFiles : public ::testing::Test {
   TempFolder folder{"menu"};
 };
 
+TEST(CombinationMembers, TheWordsAfterTheMarkInUpperCase) {
+  struct Case {
+    const char* prog;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {"%RECIP,TWOPATH", {"RECIP", "TWOPATH"}},
+      {"%recip*, twopath   ", {"RECIP", "TWOPATH"}},
+      {"%A B,,C", {"A", "B", "C"}},
+      {"%", {}},
+      {"$$T!", {}},  // a program, no combination
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prog);
+    EXPECT_EQ(combination_members(c.prog), c.members);
+  }
+}
+
 TEST_F(MenuFiles, MenuinReadsRecordsAndListsThem) {
   const std::string triad = menu_record("TriAd", "Transitive triads", "$$D*!");
   std::ofstream("kebo.mnu") << triad << "\n\nCYCLE\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,42 @@ TEST_F(DataFile, UnreadableItemsEndWithAReadError) {
     EXPECT_EQ(r.istat, READ_ERROR);
     EXPECT_EQ(DYADSTOR.NDYADS, 1);  // the record before the bad one
   }
+}
+
+TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
+  // R writes a missing value as NA; the load stops there, keeps the record
+  // before it, and says which line holds what, and the code to write.
+  struct Case {
+    const char* record;  // line 4 of the file
+    double missval;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"1 1 2 NA 6", -99.0, "NA"},
+      {"1 1 2 5 NA", 9.0, "NA"},
+      {"1 NA 2 5 6", -99.0, "NA"},  // an identifier
+      {"1 1 2 . 6", -99.0, "."},
+      {"1 1 2 missing 6", -1.5, "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    reset_stores();
+    DATAOPTS.MISSVAL = c.missval;
+    write("na.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + c.record + "\n1 2 1 3 4\n");
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("na.dat");
+    EXPECT_TRUE(r.ierr);
+    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_EQ(DYADSTOR.NDYADS, 1);
+    std::ostringstream code;
+    code << c.missval;
+    const std::string line = " Line 4 of the data file holds " + std::string(c.said) +
+                             " where a number is due; KEBO reads numbers only: write a missing value as the "
+                             "missing-value code, " + code.str() + ".";
+    EXPECT_TRUE(has_line(script.log_lines(), line)) << script.log_text();
+    EXPECT_NE(script.screen_text().find(line + "\n"), std::string::npos);
+  }
+  DATAOPTS.reset();
 }
 
 TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {

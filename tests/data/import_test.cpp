@@ -209,6 +209,7 @@ TEST_F(Import, StoppingBeforeAWholeVariableChangesNothing) {
   write("tab1.dat", "0\t1\n2 0\n");
   write("empty.dat", "");
   write("a.txt", "0 1\n2 0\n");
+  write("comma.txt", "0 1\n2,0\n");
   struct Case {
     const char* typed;
     std::string message;  // in the log
@@ -221,8 +222,13 @@ TEST_F(Import, StoppingBeforeAWholeVariableChangesNothing) {
       {"\n\ny\ntab\n1\n\n\n", e186, true},    // a TAB; replace by default
       {"R\n\n\n\n\nempty.dat\n", numbered_line(172, "Tried to read empty or too small file."), true},
       {"R\nn\n", " Proceed? (Y-default/N)", false},                                   // declined
-      {"R\ny\n\n\n\nEXIT\n", numbered_line(179, "Miscellaneous File Error."), true},  // left at a file name
-      {"R\ny\n\n\n\na.txt\n\ny\n\n\nEXIT\n", numbered_line(179, "Miscellaneous File Error."), true},
+      // EXIT at a file name leaves as at the root; $NONE there is error 179.
+      {"R\ny\n\n\n\nEXIT\n", " Nothing is imported; the data are as before.", false},
+      {"R\ny\n\n\n\na.txt\n\ny\n\n\nEXIT\n", " Nothing is imported; the data are as before.", false},
+      {"R\ny\n\n\n\n$NONE\n", numbered_line(179, "Miscellaneous File Error."), true},
+      // A comma-separated matrix: the file, the line and the comma.
+      {"R\ny\n\n\n\ncomma.txt\n",
+       " Line 2 of comma.txt holds a comma: the values of a matrix line are separated by blanks, not commas.", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -234,6 +240,9 @@ TEST_F(Import, StoppingBeforeAWholeVariableChangesNothing) {
     EXPECT_EQ(ierr, c.ierr);
     expect_old_store();
     EXPECT_TRUE(has(script.log_lines(), c.message));
+    if (!c.ierr) {
+      EXPECT_FALSE(has(script.log_lines(), numbered_line(179, "Miscellaneous File Error.")));
+    }
     EXPECT_FALSE(DATAOPTS.DIAGMISS);  // set only by an import that goes ahead
   }
 }
@@ -451,6 +460,42 @@ TEST_F(Import, ChangedDataAreOfferedTheSaveBeforeAReplacement) {
     if (!c.save_done && c.offered) {
       EXPECT_TRUE(has(script.log_lines(), " Nothing is imported; the data are as before."));
     }
+  }
+}
+
+TEST_F(Import, AReplacementCountsTheGroupsSaveWouldWrite) {
+  // Three groups in the store, as loaded; the load eliminated group 2 (and
+  // a group number may repeat a run's records): SAVE writes all three.
+  write("g1.dat", "0 7\n8 0\n");
+  struct Case {
+    const char* what;
+    std::vector<int> groups;  // the store's records' groups
+    std::vector<int> usable;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"three groups, one eliminated", {1, 1, 2, 2, 3, 3}, {1, 3}, "1 variable in 3 groups"},
+      {"three groups, all usable", {1, 1, 2, 2, 3, 3}, {1, 2, 3}, "1 variable in 3 groups"},
+      {"one group, eliminated", {4, 4}, {}, "1 variable in 1 group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    DyadStor& st = DYADSTOR;
+    st.NDYADS = static_cast<int>(c.groups.size());
+    st.NVARS = 1;
+    for (std::size_t r = 0; r < c.groups.size(); ++r) st.COMID[r + 1] = c.groups[r];
+    for (int g : c.usable) DATASET.GROUPIN[static_cast<std::size_t>(g)] = true;
+    DATASET.VARNAME[1] = "old";
+    st.CAPSNAME[1] = "OLD";
+    DATASET.NODATA = false;
+    DATASET.DATACHANGED = true;
+    ScriptConsole script("R\nn\n");
+    bool ierr = false;
+    EXPECT_EQ(IMPORT(ierr, [] { return true; }), ImportEnd::Unchanged);
+    EXPECT_TRUE(has(script.log_lines(), " The data in memory (" + std::string(c.count) +
+                                            ") have changes that are not saved; they are lost when the data are "
+                                            "replaced, unless saved first."));
   }
 }
 

@@ -1,8 +1,8 @@
 // The check of a name typed for something new, over a family of typed names
 // of every length from 0 to 20 (letters, digits, a leading "$", a comma, a
 // blank inside), against a rule written out here: a name is taken whole
-// when it is 1 to 8 characters without blanks and, for a variable, holds no
-// comma and does not start with "$"; otherwise it is refused with the line
+// when it is 1 to 8 characters without blanks, holds no comma and does not
+// start with "$" (a variable's and a menu entry's own words why); otherwise it is refused with the line
 // of its first fault (blanks, then length, then comma or "$").
 #include "data/new_names.h"
 
@@ -23,11 +23,13 @@ std::string expected_line(const std::string& name, NewName kind, const std::stri
     return "The name " + name + " has " + std::to_string(name.size()) +
            " characters; a name has at most 8. Type another name for " + what + ".";
   }
-  if (kind == NewName::Variable && name.find(',') != std::string::npos)
+  if (name.find(',') != std::string::npos)
     return "The name " + name + " holds a comma, so no list of names can choose it; type another name for " + what +
            ".";
-  if (kind == NewName::Variable && name[0] == '$')
-    return "The name " + name + " starts with $, so CREATE cannot use it; type another name for " + what + ".";
+  if (name[0] == '$') {
+    const std::string why = kind == NewName::Variable ? "so CREATE cannot use it" : "which marks a variable in a program";
+    return "The name " + name + " starts with $, " + why + "; type another name for " + what + ".";
+  }
   return "";
 }
 
@@ -42,7 +44,7 @@ TEST(NewNames, EveryLengthAndFaultOfATypedName) {
     if (n >= 3) family.push_back(letters.substr(0, n / 2) + " " + letters.substr(n / 2 + 1));
   }
   // The issue's own examples.
-  family.insert(family.end(), {"friendship9", "MUTUALITY", "FRIENDSH", "$X", "A,B", "EGOCMDXYZ", "$", ","});
+  family.insert(family.end(), {"friendship9", "MUTUALITY", "FRIENDSH", "$X", "A,B", "EGOCMDXYZ", "$", ",", "$$"});
   int taken = 0, refused = 0;
   for (const std::string& name : family) {
     for (NewName kind : {NewName::Variable, NewName::MenuEntry}) {
@@ -56,7 +58,7 @@ TEST(NewNames, EveryLengthAndFaultOfATypedName) {
     }
   }
   // The family holds both outcomes in numbers.
-  EXPECT_GT(taken, 20);
+  EXPECT_GT(taken, 15);
   EXPECT_GT(refused, 50);
 }
 

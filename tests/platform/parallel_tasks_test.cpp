@@ -140,5 +140,27 @@ TEST(ParallelTasks, ThreadsFromTheEnvironmentAreANumberFromOneTo64) {
   unsetenv("KEBO_TEST_THREADS");
 }
 
+TEST(ParallelTasks, ASettingThatIsNotANumberOfThreadsIsSaidWithTheDefault) {
+  const std::string tail = " is not a number of threads from 1 to 64; the default is used: 5 threads.";
+  const struct {
+    const char* text;  // nullptr: unset
+    bool said;
+  } cases[] = {{"0", true},  {"65", true},  {"-1", true},   {"many", true}, {"", true},        {"3x", true},
+               {"1", false}, {"64", false}, {" 4", false},  {nullptr, false}, {"99999999999999999999", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text == nullptr ? "unset" : c.text);
+    if (c.text == nullptr) {
+      unsetenv("KEBO_TEST_THREADS");
+    } else {
+      setenv("KEBO_TEST_THREADS", c.text, 1);
+    }
+    const std::string note = threads_setting_note("KEBO_TEST_THREADS", "5 threads");
+    EXPECT_EQ(note, c.said ? " KEBO_TEST_THREADS=" + std::string(c.text) + tail : "");
+    // The note and the number used agree.
+    EXPECT_EQ(threads_from_environment("KEBO_TEST_THREADS", 5) == 5, c.said || c.text == nullptr);
+  }
+  unsetenv("KEBO_TEST_THREADS");
+}
+
 }  // namespace
 }  // namespace kebo::testing

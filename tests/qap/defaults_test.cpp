@@ -33,6 +33,33 @@ struct Common {
   }
 };
 
+TEST(CommonDefaults, AResultsFileTheCallerDoesNotWriteIsSaidWhenAskedFor) {
+  const std::string line =
+      " QAP writes no results file from its models; this answer is used by STRUCTURE, which writes one when each "
+      "group is fitted separately.";
+  struct Case {
+    const char* answer;  // to the results-file question, the last one
+    bool before;
+    const char* caller;  // "" for STRUCTURE, which writes the file
+    bool said;
+  };
+  const Case cases[] = {
+      {"y", false, "QAP", true}, {"Y", false, "QAP", true},  {"", true, "QAP", true},   {"n", true, "QAP", false},
+      {"", false, "QAP", false}, {"y", false, "", false},     {"", true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caller) + " [" + c.answer + "]");
+    ScriptConsole script(std::string(10, '\n') + c.answer + "\n");
+    Common d;
+    d.resfile = c.before;
+    COMDEF(d.missval, d.byname, d.infopt, d.maxit, d.convtol, d.startmethod, d.handle, d.bigbeta, d.warn, d.resfile,
+           d.altlog, d.altpos, c.caller);
+    const Lines log = script.log_lines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), c.said ? 1 : 0);
+    EXPECT_EQ(script.screen_text().find(line) != std::string::npos, c.said);
+  }
+}
+
 TEST(CommonDefaults, EmptyAnswersKeepEveryValueAndShowTheQuestionsInOrder) {
   ScriptConsole script("\n\n\n\n\n\n\n\n\n\n\n");
   Common c;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "platform/console.h"
 
 namespace kebo {
@@ -67,6 +68,34 @@ TEST(GroupChoice, Outcomes) {
       }
     }
   }
+}
+
+TEST(GroupChoice, AGroupTheLoadEliminatedIsSaidAsSuch) {
+  // The store's records are of groups 1, 2 and 3; the load eliminated 3.
+  DYADSTOR.reset();
+  DYADSTOR.NDYADS = 3;
+  for (int r = 1; r <= 3; ++r) DYADSTOR.COMID[static_cast<std::size_t>(r)] = r;
+  const std::string gone = " group 3 was eliminated when the data were loaded; it is in no analysis.";
+  struct Case {
+    const char* input;
+    std::vector<int> chosen;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"y\n3 1\n", {1}, {gone}},
+      {"y\n5 2\n", {2}, {" group    5 not entered in data set."}},
+      // Group 3 alone: nothing chosen, so the question again.
+      {"y\n3\ny\n2\n", {2}, {gone, " No valid groups selected for analysis."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ScriptConsole sc(c.input);
+    Choice ch({1, 2});
+    OUTERCHOOSE(3, ch.somegps, true, ch.dogroup, ch.groupin, ch.gpstack, ch.ngpdo, ch.ierr, false);
+    EXPECT_EQ(ch.list(), c.chosen);
+    for (const std::string& line : c.said) EXPECT_TRUE(has_line(sc.log_lines(), line)) << line;
+  }
+  DYADSTOR.reset();
 }
 
 TEST(GroupChoice, ExitInTheTypedListShowsError192AndAsksAgain) {

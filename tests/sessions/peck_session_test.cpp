@@ -556,6 +556,21 @@ TEST(Peck, DialogueRefusals) {
                                          {" Analysis of network number  1"}}));
 }
 
+TEST(Peck, TheMenuShowsTheModelEnterRuns) {
+  // The default is shown under the menu: 0 at first, then the number typed
+  // last (16, refused with error 141, is what Enter gives again).
+  SessionResult r = peck("RANK\nn\nn\nn\ny\n16\n\nEXIT\n");
+  EXPECT_EQ(r.status, 0);
+  auto count = [&](const std::string& shown) {
+    const std::string text = "(15) Horizontal Spatial Influence Model\n " + shown + "\n ? ";
+    std::size_t n = 0;
+    for (std::size_t at = r.screen.find(text); at != std::string::npos; at = r.screen.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("(default=0)"), 1u) << r.screen;
+  EXPECT_EQ(count("(default=16)"), 2u) << r.screen;
+}
+
 TEST(Peck, ExitLeavesTheMenuAndTheGroupListAsksAgain) {
   // EXIT (any case) at the PECK MENU leaves the command: no model runs.
   for (const char* word : {"EXIT", "exit"}) {

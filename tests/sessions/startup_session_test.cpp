@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
@@ -41,6 +47,49 @@ TEST(Startup, FirstRunShowsTheBannerAsksForDataAndEndsWithExit) {
                                    {NO_SETTINGS, " Data file? (Include extension if other than DAT)", "  > $NONE"},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files.count("KEBO.STS"), 1u);  // the settings file is written at EXIT
+}
+
+TEST(Startup, AThreadSettingThatCannotBeUsedIsSaidOnce) {
+  // KEBO_THREADS and KEBO_PAIR_THREADS take a number from 1 to 64; anything
+  // else set is said once after the banner, on the screen and in the log,
+  // with the default used. The run's environment is this process's.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int n = cores == 0 ? 1 : static_cast<int>(std::min(cores, 64u));
+  const std::string tasks_default =
+      std::to_string(n) + (n == 1 ? " thread" : " threads") + (cores > 64 ? ", the most" : cores > 0 ? ", one a core" : "");
+  struct Row {
+    const char* name;
+    const char* value;  // nullptr: a number it takes, nothing said
+    std::string said;
+  };
+  const Row rows[] = {
+      {"KEBO_THREADS", "0", tasks_default},   {"KEBO_THREADS", "65", tasks_default},
+      {"KEBO_THREADS", "-1", tasks_default},  {"KEBO_THREADS", "many", tasks_default},
+      {"KEBO_THREADS", "2", ""},              {"KEBO_PAIR_THREADS", "0", "1 thread"},
+      {"KEBO_PAIR_THREADS", "4x", "1 thread"}, {"KEBO_PAIR_THREADS", "64", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + "=" + r.value);
+    setenv(r.name, r.value, 1);
+    SessionResult run = run_session(Session{.input = "$NONE\nEXIT\n\n", .files = {}});
+    unsetenv(r.name);
+    EXPECT_EQ(run.status, 0);
+    const std::string head = " " + std::string(r.name) + "=";
+    if (r.said.empty()) {
+      EXPECT_EQ(run.screen.find(head), std::string::npos);
+      EXPECT_EQ(run.log().find(head), std::string::npos);
+      continue;
+    }
+    const std::string line = head + r.value + " is not a number of threads from 1 to 64; the default is used: " +
+                             r.said + ".";
+    std::vector<std::string> block = BANNER;
+    block.push_back(line);
+    EXPECT_TRUE(has_blocks(run.screen, {block, {NO_SETTINGS}}));
+    EXPECT_TRUE(has_blocks(run.log(), {block, {NO_SETTINGS}}));
+    for (const std::string& text : {run.screen, run.log()}) {
+      EXPECT_EQ(text.find(head), text.rfind(head));  // once
+    }
+  }
 }
 
 TEST(Startup, EndOfInputInsideAQuestionEndsWithStatusOne) {

@@ -416,6 +416,66 @@ TEST(StructureCommand, SubtractAndRestoreTheMenuFile) {
   }
 }
 
+TEST(StructureCommand, AddRefusesEffectNamesThatNoListOrProgramCanUse) {
+  // $X, A,B and $$ are refused with their reason and asked again; MUTUAL is
+  // taken and added to the menu file.
+  SessionResult r =
+      run_session(structure_session("A\n$X\nA,B\n$$\nMUTUAL\n$$\nT\nEND\nMutual tie\nX\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string what = "; type another name for the new effect.";
+  EXPECT_TRUE(has_blocks(
+      r.log(),
+      {{padded(" Variable Name: $X", 24), " The name $X starts with $, which marks a variable in a program" + what,
+        padded(" Variable Name: A,B", 24), " The name A,B holds a comma, so no list of names can choose it" + what,
+        padded(" Variable Name: $$", 24), " The name $$ starts with $, which marks a variable in a program" + what,
+        padded(" Variable Name: MUTUAL", 24), " Begin instructions; terminate with END"}}))
+      << r.log();
+  EXPECT_TRUE(r.files["kebo.mnu"].starts_with(MENU + "MUTUAL  Mutual tie"));
+  EXPECT_EQ(r.files["kebo.mnu"].find("$X"), std::string::npos);
+}
+
+TEST(StructureCommand, ACombinationNamingADeletedEffectIsSaidBySubtractAndModel) {
+  struct Case {
+    const char* deleted;
+    std::string said;  // "" for none
+  };
+  const Case cases[] = {
+      {"RECIP", " The combination RT still names RECIP, which kebo.mnu no longer holds; M cannot use RT until it is back."},
+      {"RECIP TWOPATH",
+       " The combination RT still names RECIP and TWOPATH, which kebo.mnu no longer holds; M cannot use RT until they "
+       "are back."},
+      {"RECIP RT", ""},  // the combination went too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    SessionResult r = run_session(structure_session("S\n" + std::string(c.deleted) + "\nX\nEXIT\n\n"));
+    EXPECT_EQ(r.status, 0);
+    if (c.said.empty()) {
+      EXPECT_EQ(r.log().find("still names"), std::string::npos);
+    } else {
+      EXPECT_TRUE(has_blocks(r.log(), {{" Deleted " + std::string(c.deleted == std::string("RECIP") ? "RECIP" : "RECIP, TWOPATH") +
+                                            " from kebo.mnu; R brings " + (c.deleted == std::string("RECIP") ? "it" : "them") +
+                                            " back.",
+                                        c.said}}))
+          << r.log();
+      EXPECT_EQ(r.screen.find(c.said), r.screen.rfind(c.said));
+      EXPECT_NE(r.screen.find(c.said), std::string::npos);
+    }
+  }
+  // M with RT after RECIP went: which effect it lacks, and the effects are
+  // asked again; TWOPATH alone is then fitted.
+  SessionResult r = run_session(structure_session("S\nRECIP\nM\n\nFRIEND\nSAMESEX\nRT\nTWOPATH\nX\nEXIT\n\nn\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string lacks =
+      " The combination RT names RECIP, which the effects menu does not hold; choose the effects again.";
+  EXPECT_TRUE(has_blocks(r.log(), {{lacks, " Input variables by name; separate with blanks; ",
+                                    " ignore end of line (don't press <CR> until done).", "  > TWOPATH"}}))
+      << r.log();
+  // TWOPATH's estimate follows (a results line that begins with its name).
+  EXPECT_NE(r.log().find("\n TWOPATH ", r.log().find(lacks)), std::string::npos) << r.log();
+  EXPECT_EQ(r.log().find("No match found"), std::string::npos);
+}
+
 TEST(StructureCommand, EnterAtTheDeleteQuestionAfterAModelDeletesNothing) {
   // M chose RECIP (its fit fails); S answered with Enter takes no
   // remembered answer: the menu file stays and no backup is made.

@@ -3,12 +3,13 @@
 // some persons at 1e13, 1e16 and 1e20, and ends near the origin) is written
 // by the report; the check reads the records back and its value and verdict
 // agree with the model's formula written out here, applied to the records
-// (read independently) and to the true values: near ends give the printed
-// value, and the far ends at 1e16 and beyond do not. Driver: whole fits in
-// which one person sends a tie to everyone and receives none (its best place
-// lies ever further out in the horizontal-only model, so the fit ends far
-// out) say so in one line with the gap the formula gives; ordinary fits say
-// nothing, and their files give the printed likelihood.
+// (read independently) and to the true values: every end gives the printed
+// value, the far ones too (their columns are centred on the median).
+// Driver: whole fits in which one person sends a tie to everyone and
+// receives none (its best place lies ever further out in the horizontal-only
+// model, so the fit ends far out) say that their column was centred on the
+// median, and their files give the printed likelihood, as ordinary fits'
+// do; no fit says that its file does not.
 #include "spatial/space_ind_check.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ Matrix ties(int N, unsigned seed, double share, bool sender) {
   return m;
 }
 
-TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
+TEST(SpatialIndCheck, FarOutAndNearEndsGiveThePrintedLikelihood) {
   int cases = 0, differing = 0;
   for (int item : {14, 15})
     for (int ndim = 1; ndim <= 2; ++ndim)
@@ -91,19 +92,14 @@ TEST(SpatialIndCheck, FarOutEndsAreFoundAndNearOnesPass) {
         if (gap < 0.9e-4 || gap > 1.1e-4) {
           EXPECT_EQ(K.differs, gap > IND_FILE_TOLERANCE) << "gap " << gap;
         }
-        if (far <= 1e3) {
-          EXPECT_FALSE(K.differs);
-        }
-        if (far >= 1e16) {
-          EXPECT_TRUE(K.differs);
-        }
+        EXPECT_FALSE(K.differs) << "gap " << K.gap;
         if (K.differs) ++differing;
         ++cases;
         pc.reset();
         reset_all_options();
       }
   EXPECT_EQ(cases, 20);
-  EXPECT_GE(differing, 8);
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(SpatialIndCheck, TheVerdictOnAGap) {
@@ -203,7 +199,7 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(SpatialIndCheck, AFitEndingFarOutSaysItsFileDoesNotGiveTheLikelihood) {
+TEST(SpatialIndCheck, AFitEndingFarOutWritesAFileThatGivesTheLikelihood) {
   const std::string line = " The individual-scores file's values give a likelihood of ";
   struct Row {
     const char* name;
@@ -228,22 +224,12 @@ TEST(SpatialIndCheck, AFitEndingFarOutSaysItsFileDoesNotGiveTheLikelihood) {
                                                   horizontal_only);
     // The printed value has five decimals.
     const double gap = from_file - printed;
-    if (r.far) {
-      ASSERT_GT(std::fabs(gap), 1e-3);
-      EXPECT_EQ(count_of(f.log, line), 1);
-      EXPECT_EQ(count_of(f.screen, line), 1);
-      const std::size_t at = f.log.find(line);
-      const double said = std::strtod(f.log.c_str() + at + line.size(), nullptr);
-      EXPECT_NEAR(said, from_file, 1e-6 * std::fabs(from_file) + 1e-5);
-      const std::size_t comma = f.log.find(", ", at + line.size());
-      EXPECT_NEAR(std::strtod(f.log.c_str() + comma + 2, nullptr), std::fabs(gap), 1e-6 * std::fabs(gap) + 1e-5);
-      EXPECT_NE(f.log.find(gap > 0.0 ? " above the final likelihood" : " below the final likelihood", at),
-                std::string::npos);
-    } else {
-      EXPECT_LT(std::fabs(gap), 0.6e-5);
-      EXPECT_EQ(f.log.find(line), std::string::npos);
-      EXPECT_EQ(f.screen.find(line), std::string::npos);
-    }
+    EXPECT_LT(std::fabs(gap), 0.6e-5);
+    EXPECT_EQ(f.log.find(line), std::string::npos);
+    EXPECT_EQ(f.screen.find(line), std::string::npos);
+    EXPECT_EQ(count_of(f.log, " Dimension 1 centred on the median, not the mean: person " + std::to_string(r.N + 100) +
+                                  " lies far out."),
+              r.far ? 1 : 0);
   }
 }
 
