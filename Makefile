@@ -1,8 +1,9 @@
 # `make run` builds an optimised kebo and starts it in DIR, the folder of the
 # data (by default this one, the checkout; a relative DIR is taken from here;
-# make stays KEBO's parent, so a Ctrl-C typed for a DOS command interrupts
-# make as well: ./kebo-run [DIR] builds the same and then starts KEBO in its
-# own place);
+# make stays KEBO's parent, but on a terminal KEBO takes a foreground process
+# group of its own, so a Ctrl-C typed there reaches KEBO alone and make waits
+# for it; ./kebo-run [DIR] builds the same and then starts KEBO in its own
+# place, so that KEBO's exit status is the one seen);
 # `make test` builds everything with AddressSanitizer and UBSan in its own
 # folder and runs every test; `make fuzz` builds the fuzz targets with clang
 # and runs each for FUZZ_SECONDS (see fuzz/run).

@@ -70,6 +70,9 @@ void forget_data_set();
 // reported in one line on the screen and in the log ("Unexpected error in
 // <COMMAND>: <what>; back to the main menu.") and false is returned, so that
 // the menu can come back instead of the run ending without EXIT's offer.
+// A command stopped by Ctrl-C (Interrupted) says so in one line ("<COMMAND>
+// stopped by Ctrl-C; back to the main menu.") and false is returned; an end
+// of the run asked by a signal (RunEnded) goes on to the main program.
 bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY);
 
 }  // namespace kebo

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/interrupt_note.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -54,6 +55,26 @@ void blank_line(const std::string& raw) {
   }
 }
 
+// Ctrl-C at the main menu ends nothing: it says how to end.
+void say_how_to_end() {
+  interrupt_handled();
+  con().recover_streams();
+  con().end_screen_line();
+  std::string line = "Type EXIT to end KEBO";
+  if (!DATASET.NODATA && DATASET.DATACHANGED)
+    line += "; the changes to " + trimmed(DATASET.DATANAME) + " are not saved";
+  con().log_then_screen(free_form(line + "."));
+}
+
+// A command stopped by Ctrl-C: its result files have said what they hold as
+// the command unwound; one line says what was stopped.
+void say_stopped(std::string_view COMMAND) {
+  interrupt_handled();
+  con().recover_streams();
+  con().end_screen_line();
+  con().log_then_screen(free_form(std::string(COMMAND) + " stopped by Ctrl-C; back to the main menu."));
+}
+
 }  // namespace
 
 void CHOPCOM(std::string& INCOMMAND, std::string& COMTAIL, bool& HASTAIL) {
@@ -90,7 +111,14 @@ Next main_menu() {
     std::string prompt = prompt_text();
     con().screen_open(prompt);
     MAIN.AT_COMMAND_PROMPT = true;
-    const std::string typed = con().read_line();
+    std::string typed;
+    try {
+      typed = con().read_line();
+    } catch (const Interrupted&) {
+      MAIN.AT_COMMAND_PROMPT = false;
+      say_how_to_end();
+      continue;
+    }
     MAIN.AT_COMMAND_PROMPT = false;
     // A longer line is refused whole: cut, it could name another command,
     // or hand the shell another path.
@@ -146,6 +174,11 @@ bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
     return true;
   } catch (const InputEnded&) {
     throw;
+  } catch (const RunEnded&) {
+    throw;
+  } catch (const Interrupted&) {
+    say_stopped(COMMAND);
+    return false;
   } catch (const std::exception& e) {
     what = e.what();
   } catch (...) {

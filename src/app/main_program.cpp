@@ -1,5 +1,6 @@
 #include "app/main_program.h"
 
+#include <optional>
 #include <string>
 
 #include "app/app_internal.h"
@@ -30,6 +31,8 @@
 #include "platform/files.h"
 #include "platform/parallel_map.h"
 #include "platform/parallel_tasks.h"
+#include "platform/foreground_group.h"
+#include "platform/interrupt_note.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
@@ -221,6 +224,24 @@ int input_ended() {
   return MAIN.AT_COMMAND_PROMPT ? 0 : 1;
 }
 
+// An end asked by a signal (Ctrl-C twice, a termination request, a
+// hang-up): as end of input, with the cause in the line; the status is the
+// shell's for that signal (128 + its number).
+int run_ended(const RunEnded& END) {
+  interrupt_handled();
+  con().recover_streams();
+  if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
+  SAVESETS();
+  const std::string line = free_form("KEBO ended by " + END.cause() + ".");
+  con().log(line);
+  con().end_screen_line();
+  con().screen(line);
+  if (DATASET.DATACHANGED) con().screen(free_form("Data file has been changed; the changes were not saved."));
+  con().close_log();
+  con().flush();
+  return 128 + END.signal();
+}
+
 }  // namespace
 
 bool exit_command() {
@@ -267,7 +288,17 @@ void forget_data_set() {
   MAIN.BYNAME = MAINOPTS.BYNAME;
 }
 
+namespace {
+// One step of the run: the one NEXT names; gives the step after it.
+Next step(Next next);
+}  // namespace
+
 int run_program() {
+  // Signals only set flags from here on; on a terminal KEBO alone gets the
+  // Ctrl-C typed there.
+  InterruptWatch interrupts;
+  std::optional<ForegroundGroup> foreground;
+  if (con().reads_standard_input()) foreground.emplace();
   start_up();
   bool ierr = false;
   std::string log_name;
@@ -292,27 +323,45 @@ int run_program() {
   try {
     Next next = Next::Restart;
     while (next != Next::End) {
-      switch (next) {
-        case Next::Restart:
-          next = restart();
-          break;
-        case Next::Question:
-          next = data_file_question();
-          break;
-        case Next::Read:
-          next = read_data_file();
-          break;
-        case Next::MainMenu:
-          next = main_menu();
-          break;
-        case Next::End:
-          break;
+      const Next was = next;
+      try {
+        next = step(next);
+      } catch (const Interrupted&) {
+        // Ctrl-C at the start-up's questions or during the load: back to
+        // the start, as EXIT at the data-file question goes.
+        interrupt_handled();
+        con().recover_streams();
+        con().end_screen_line();
+        con().log_then_screen(free_form("Stopped by Ctrl-C; type EXIT at the main menu to end KEBO."));
+        next = was == Next::MainMenu ? Next::MainMenu : Next::Restart;
       }
     }
   } catch (const InputEnded&) {
     return input_ended();
+  } catch (const RunEnded& end) {
+    return run_ended(end);
   }
   return 0;
 }
+
+namespace {
+
+Next step(Next next) {
+  switch (next) {
+    case Next::Restart:
+      return restart();
+    case Next::Question:
+      return data_file_question();
+    case Next::Read:
+      return read_data_file();
+    case Next::MainMenu:
+      return main_menu();
+    case Next::End:
+      break;
+  }
+  return Next::End;
+}
+
+}  // namespace
 
 }  // namespace kebo

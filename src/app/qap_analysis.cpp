@@ -23,6 +23,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 #include "platform/text_tokens.h"
 #include "qap/assoc_pairs.h"
 #include "qap/corr_input.h"
@@ -254,6 +255,7 @@ int permutation_number(bool GLMFLAG, int BIN, int J, int NPERM) {
 // One relabelling of the persons: PERMKEY and, with DVMODEL, the work column
 // carried along into Y2PERM. False when DOPERM failed (it has reported).
 bool relabel(Analysis& A, const double* WORKCOL, int NPERM) {
+  interruption_point();  // Ctrl-C stops the analysis before the next permutation
   PermInput pin;
   pin.COMTOT = A.comtot.data();
   pin.COMID = A.comid.data();

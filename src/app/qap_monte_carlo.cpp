@@ -5,6 +5,7 @@
 #include "console/questions.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -39,6 +40,7 @@ MonteCarloExit monte_carlo(MonteCarloState& MC, bool DVMODEL, bool HAVE_DESIGN, 
   MC.PCOUNT.fill(0);
   int trials = 0;
   for (int t = 1; t <= MC.MCNSIM; ++t) {
+    interruption_point();  // Ctrl-C stops the simulation before the next data set
     COUNTS.reset();
     if (RUN_TRIAL(COUNTS).failed) break;
     ++trials;

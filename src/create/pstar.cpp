@@ -20,6 +20,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 #include "platform/files.h"
 #include "platform/text_tokens.h"
 #include "qap/make_design.h"
@@ -230,6 +231,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
 
   const int last = split ? DATAOPTS.HIGHGP : 1;
   for (int g = 1; g <= last; ++g) {
+    interruption_point();  // Ctrl-C stops the fit before the next group
     PstarData& D = W.D;
     int nkeep = 0;
     W.COLGONE.fill(false);

@@ -6,6 +6,7 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -171,6 +172,7 @@ void DOMATS(const DyadStor& STORE, GroupRange& RANGE, const LoadOptions& OPTS, i
             bool& ENDSTORE, int& LOWVAL, int& HIGHVAL, int& SAVEPTR, bool& GPSKIP, bool ZEROMISS, bool LOADTWO,
             double* MATTWO, int IVAR2, double& FRACMISS, bool DIAGON, MatrixView<const double> DIAGS, bool& IERR) {
   IERR = false;
+  interruption_point();  // a group is a safe point of every group loop: Ctrl-C stops it here
   NEXTMAT(STORE, RANGE, IPTR, IGROUP, DOGROUP, PREVEGO, CUREGO, NCOUNT, NPERS, ENDSTORE, GPSKIP);
   if (GPSKIP) return;
   LOADMAT(STORE, RANGE, OPTS, OUTMAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO, MATTWO, IVAR2,

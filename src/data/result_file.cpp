@@ -65,7 +65,8 @@ ResultFile::ResultFile(std::string name, std::string what, std::string backup)
     : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {
   if (file_.is_open())
     note_ = std::make_unique<InterruptNote>(
-        free_form("Interrupted: the records written so far to " + name_ + " are in " + file_.temporary() + "."));
+        free_form("Interrupted: the records written so far to " + name_ + " are in " + file_.temporary() + "."),
+        file_.temporary());
 }
 
 void ResultFile::note_part() {
@@ -78,6 +79,8 @@ void ResultFile::note_part() {
 void ResultFile::part_begins(long long number) {
   note_part();
   file_.flush();
+  // Records of a finished part are on the disk: an end by a signal says where.
+  if (first_ != 0 && note_) note_->keep();
   part_ = number;
   part_start_ = file_.lines();
 }

@@ -35,10 +35,12 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
 // command ends. A command cut short (end of input, an exception) keeps what
 // was written: the file's end gives the temporary the name and says so in the
 // line the command set with if_cut_short, or, when nothing worth keeping was
-// written, removes it without a word. A run ended by a signal (Ctrl-C) cannot
-// rename: while the file is open such an end first says on the screen where
-// the records are (" Interrupted: the records written so far to RANK.Ind are
-// in RANK.Ind.kebo-tmp-a1B2c3."); what each finished part wrote is on disk.
+// written, removes it without a word. A Ctrl-C unwinds the command as an
+// exception does. A run ended at once by a signal cannot rename: while the
+// file is open such an end first says on the screen where the records of the
+// finished parts are (" Interrupted: the records written so far to RANK.Ind
+// are in RANK.Ind.kebo-tmp-a1B2c3."), or, before any part wrote a record,
+// removes the temporary and says nothing.
 class ResultFile {
  public:
   ResultFile(std::string name, std::string what, std::string backup = {});

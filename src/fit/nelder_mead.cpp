@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "matrix/view.h"
+#include "platform/interrupt_note.h"
 #include "platform/random.h"
 
 namespace kebo {
@@ -203,6 +204,7 @@ SimplexStatus nelder_mead(double* P, double* Y, int LDP, int NPAR, double FTOL, 
   enum class Step { Sums, Rank, Reflect };
   Step next = Step::Sums;
   for (;;) {
+    interruption_point();  // Ctrl-C stops the fit between steps
     if (next == Step::Sums) {
       form_sums();
       next = Step::Rank;

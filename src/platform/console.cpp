@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <istream>
@@ -7,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/new_file.h"
+#include "platform/interrupt_note.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
 
@@ -126,8 +128,17 @@ void Console::log_then_screen(const EditOutput& out) {
 
 std::string Console::read_line() {
   flush();
+  // A Ctrl-C typed since the last safe point stops the command here.
+  interruption_point();
   std::string line;
-  if (!read_text_line(in_, line)) throw InputEnded();
+  if (!read_text_line(in_, line)) {
+    // A read broken off by a signal is no end of input.
+    if (interrupt_pending()) {
+      recover_streams();
+      interruption_point();
+    }
+    throw InputEnded();
+  }
   screen_line_open_ = false;  // at a terminal the answer's Enter ended the line
   return line;
 }
@@ -149,6 +160,15 @@ void Console::play(std::span<const Tone> tones) {
   tones_played_ += static_cast<long>(tones.size());
   if (terminal_ && !tones.empty()) screen_ << '\a' << std::flush;
 }
+
+void Console::recover_streams() {
+  in_.clear();
+  screen_.clear();
+  if (&in_ == &std::cin) std::clearerr(stdin);
+  if (&screen_ == &std::cout) std::clearerr(stdout);
+}
+
+bool Console::reads_standard_input() const { return &in_ == &std::cin; }
 
 void Console::flush() {
   screen_.flush();

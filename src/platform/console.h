@@ -66,7 +66,9 @@ class Console {
   void log_then_screen(const EditOutput& out);
 
   // One typed line without its line end (a trailing carriage return is
-  // removed too). Throws InputEnded at end of input.
+  // removed too). Throws InputEnded at end of input; Interrupted or RunEnded
+  // (platform/interrupt_note.h) when a Ctrl-C or an end of the run is
+  // pending, or a signal broke the read off.
   std::string read_line();
   // A typed line cut or blank-padded to `width` characters.
   std::string read_text(int width);
@@ -83,6 +85,11 @@ class Console {
   const std::vector<Tone>& last_alarm() const { return last_alarm_; }
 
   bool is_terminal() const { return terminal_; }
+  // Whether the typed lines come from the program's standard input.
+  bool reads_standard_input() const;
+  // The streams' error states cleared after a signal broke a read or a
+  // write off.
+  void recover_streams();
   void flush();
 
  private:

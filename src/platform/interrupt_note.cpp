@@ -1,11 +1,16 @@
 #include "platform/interrupt_note.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+
+#include "platform/foreground_group.h"
 
 namespace kebo {
 
@@ -13,49 +18,131 @@ namespace {
 
 constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t LINE_ROOM = 1024;
+constexpr std::size_t PATH_ROOM = 4096;
+constexpr long long NANOSECONDS = 1000000000LL;
 
-// The notes, written by the handler with write(2) only.
+// The notes, read by the handlers with async-signal-safe calls only.
 struct Note {
   std::atomic<bool> held{false};
+  std::atomic<bool> kept{false};
   char text[LINE_ROOM];
   std::size_t length = 0;
+  char temporary[PATH_ROOM];  // empty: the line is always said
 };
 Note notes[InterruptNote::MAX_NOTES];
 int held_count = 0;
+
+// What the signals asked, while a watch lives.
+std::atomic<bool> watching{false};
+std::atomic<bool> stop_pending{false};
+std::atomic<int> end_signal{0};
+std::atomic<long long> last_interrupt{0};  // monotonic nanoseconds of the last Ctrl-C that stopped
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<long long>::is_always_lock_free);
+
 struct sigaction before[std::size(SIGNALS)];
 bool installed[std::size(SIGNALS)] = {};
 
-void on_signal(int sig) {
+void put(const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// The notes' lines, and the temporaries that hold nothing worth keeping removed.
+void settle_notes() {
   for (Note& n : notes) {
     if (!n.held.load()) continue;
-    ssize_t ignored = ::write(STDOUT_FILENO, n.text, n.length);
-    (void)ignored;
+    if (n.temporary[0] != '\0' && !n.kept.load()) {
+      ::unlink(n.temporary);
+      continue;
+    }
+    put(n.text, n.length);
   }
-  // The signal's earlier handling, then the signal again: it comes when this
-  // handler returns.
+}
+
+long long monotonic_now() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * NANOSECONDS + t.tv_nsec;
+}
+
+int signal_index(int sig) {
   for (std::size_t k = 0; k < std::size(SIGNALS); ++k)
-    if (SIGNALS[k] == sig) sigaction(sig, &before[k], nullptr);
+    if (SIGNALS[k] == sig) return static_cast<int>(k);
+  return -1;
+}
+
+// The end at once: what the notes say, the terminal given back, and the
+// signal again with its earlier handling (it comes when the handler returns).
+void end_at_once(int sig) {
+  static constexpr char LINE[] = "\n KEBO ended at once: changes not saved are lost, and the log ends before this.\n";
+  settle_notes();
+  put(LINE, sizeof LINE - 1);
+  give_terminal_back_now();
+  const int k = signal_index(sig);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, k >= 0 && installed[k] && before[k].sa_handler != SIG_IGN ? &before[k] : &fallback, nullptr);
   ::raise(sig);
 }
 
-void install() {
+void on_watched_signal(int sig) {
+  const int saved_errno = errno;
+  const int asked = end_signal.load();
+  // A hang-up is often told twice (by the terminal and by the shell).
+  if (asked != 0 && !(sig == SIGHUP && asked == SIGHUP)) {
+    end_at_once(sig);
+    errno = saved_errno;
+    return;
+  }
+  if (sig == SIGINT) {
+    const long long now = monotonic_now();
+    const long long last = last_interrupt.load();
+    if (last != 0 && now - last < STOP_TWICE_SECONDS * NANOSECONDS) {
+      end_signal.store(SIGINT);
+    } else {
+      last_interrupt.store(now);
+      stop_pending.store(true);
+    }
+  } else {
+    end_signal.store(sig);
+  }
+  errno = saved_errno;
+}
+
+// Without a watch: the notes, then the signal with its earlier handling.
+void on_noted_signal(int sig) {
+  settle_notes();
+  const int k = signal_index(sig);
+  if (k >= 0) sigaction(sig, &before[k], nullptr);
+  ::raise(sig);
+}
+
+void install(void (*handler)(int)) {
   for (std::size_t k = 0; k < std::size(SIGNALS); ++k) {
     struct sigaction now {};
     if (sigaction(SIGNALS[k], nullptr, &now) != 0 || now.sa_handler == SIG_IGN) continue;
     struct sigaction mine {};
-    mine.sa_handler = on_signal;
+    mine.sa_handler = handler;
     sigemptyset(&mine.sa_mask);
     for (int s : SIGNALS) sigaddset(&mine.sa_mask, s);
+    // No SA_RESTART: a read at a question is broken off by the signal.
     installed[k] = sigaction(SIGNALS[k], &mine, &before[k]) == 0;
   }
 }
 
-void uninstall() {
+void uninstall(void (*handler)(int)) {
   for (std::size_t k = 0; k < std::size(SIGNALS); ++k) {
     if (!installed[k]) continue;
     // Put back only what this module put there.
     struct sigaction now {};
-    if (sigaction(SIGNALS[k], nullptr, &now) == 0 && now.sa_handler == on_signal)
+    if (sigaction(SIGNALS[k], nullptr, &now) == 0 && now.sa_handler == handler)
       sigaction(SIGNALS[k], &before[k], nullptr);
     installed[k] = false;
   }
@@ -63,7 +150,67 @@ void uninstall() {
 
 }  // namespace
 
-InterruptNote::InterruptNote(const std::string& line) {
+std::string RunEnded::cause() const {
+  switch (signal_) {
+    case SIGINT:
+      return "Ctrl-C typed twice";
+    case SIGTERM:
+      return "a termination request (SIGTERM)";
+    case SIGHUP:
+      return "a hang-up (SIGHUP)";
+    default:
+      return "signal " + std::to_string(signal_);
+  }
+}
+
+InterruptWatch::InterruptWatch() {
+  if (watching.load()) return;
+  mine_ = true;
+  stop_pending.store(false);
+  end_signal.store(0);
+  last_interrupt.store(0);
+  // Handlers of notes made before the watch give way to the watch's.
+  if (held_count > 0) uninstall(on_noted_signal);
+  install(on_watched_signal);
+  watching.store(true);
+}
+
+InterruptWatch::~InterruptWatch() {
+  if (!mine_) return;
+  uninstall(on_watched_signal);
+  watching.store(false);
+  stop_pending.store(false);
+  end_signal.store(0);
+  if (held_count > 0) install(on_noted_signal);
+}
+
+bool InterruptWatch::active() { return watching.load(); }
+
+void interruption_point() {
+  if (!watching.load(std::memory_order_relaxed)) return;
+  if (const int sig = end_signal.load(); sig != 0) throw RunEnded(sig);
+  if (stop_pending.load(std::memory_order_relaxed)) throw Interrupted();
+}
+
+bool interrupt_pending() { return stop_pending.load() || end_signal.load() != 0; }
+
+void interrupt_handled() { stop_pending.store(false); }
+
+void simulate_signal(int SIGNAL) {
+  if (watching.load()) on_watched_signal(SIGNAL);
+}
+
+SignalsHeldBack::SignalsHeldBack() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : SIGNALS) sigaddset(&held, s);
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeldBack::~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+InterruptNote::InterruptNote(const std::string& line, const std::string& temporary) {
+  if (temporary.size() >= PATH_ROOM) return;
   for (int k = 0; k < MAX_NOTES; ++k) {
     Note& n = notes[k];
     if (n.held.load()) continue;
@@ -71,8 +218,10 @@ InterruptNote::InterruptNote(const std::string& line) {
     std::memcpy(n.text, line.data(), length);
     n.text[length] = '\n';
     n.length = length + 1;
+    std::memcpy(n.temporary, temporary.c_str(), temporary.size() + 1);
+    n.kept.store(false);
     slot_ = k;
-    if (held_count++ == 0) install();
+    if (held_count++ == 0 && !watching.load()) install(on_noted_signal);
     n.held.store(true);
     return;
   }
@@ -81,7 +230,11 @@ InterruptNote::InterruptNote(const std::string& line) {
 InterruptNote::~InterruptNote() {
   if (slot_ < 0) return;
   notes[slot_].held.store(false);
-  if (--held_count == 0) uninstall();
+  if (--held_count == 0 && !watching.load()) uninstall(on_noted_signal);
+}
+
+void InterruptNote::keep() {
+  if (slot_ >= 0) notes[slot_].kept.store(true);
 }
 
 }  // namespace kebo

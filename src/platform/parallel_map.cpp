@@ -1,5 +1,6 @@
 #include "platform/parallel_map.h"
 
+#include "platform/interrupt_note.h"
 #include "platform/parallel_tasks.h"
 
 #include <algorithm>
@@ -59,6 +60,8 @@ void ParallelMap::set_threads(int THREADS) {
 }
 
 void ParallelMap::start_workers() {
+  // The workers leave the dialogue's signals to the main thread.
+  SignalsHeldBack held;
   for (int k = 1; k < threads_; ++k) workers_.emplace_back([this] { worker(); });
 }
 

@@ -1,10 +1,13 @@
 #include "platform/parallel_tasks.h"
 
+#include "platform/interrupt_note.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -124,6 +127,9 @@ void run_tasks(int TASKS, const std::function<void(int)>& BODY) {
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(helpers));
   int started = 0;
+  // The helpers leave the dialogue's signals to the calling thread.
+  std::optional<SignalsHeldBack> held;
+  if (helpers > 0) held.emplace();
   for (; started < helpers; ++started) {
     try {
       // A helper gives its place in the budget back as soon as its call has
@@ -137,6 +143,7 @@ void run_tasks(int TASKS, const std::function<void(int)>& BODY) {
     }
   }
   give_back(helpers - started);
+  held.reset();
   work();
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& e : errors)

@@ -185,6 +185,13 @@ void prepare_leave_bytes(View& v) {
 
 void on_signal(int sig) {
   View& v = view();
+  // A handler of the program's own (Ctrl-C stops a command) goes on as
+  // before: the command unwinds and leaves the picture on its way.
+  const struct sigaction& before = sig == SIGINT ? v.old_int : v.old_term;
+  if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(sig);
+    return;
+  }
   if (v.up && v.real) {
     ssize_t ignored = ::write(STDOUT_FILENO, v.leave_bytes, v.leave_len);
     (void)ignored;

@@ -166,10 +166,11 @@ void conjugate_run(const SpaceCall& C, Driver& D, FitEnd& E) {
 void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<double>& START) {
   Console& c = con();
   SpaceProblem P = D.glue->problem(D.W.prm);
-  // On a terminal a long fit shows progress (the evaluations pass through unchanged).
-  if (c.is_terminal()) {
-    P = with_progress(std::move(P), std::make_shared<FitProgress>([](const std::string& line) { con().screen(line); }));
-  }
+  // On a terminal a long fit shows progress (the evaluations pass through
+  // unchanged); each value is a safe point for Ctrl-C.
+  P = with_progress(std::move(P), c.is_terminal() ? std::make_shared<FitProgress>(
+                                                        [](const std::string& line) { con().screen(line); })
+                                                  : nullptr);
   std::vector<double> end(D.moving.begin(), D.moving.begin() + P.n), start(START.begin(), START.begin() + P.n);
   const SpaceFitReport r = finish_dichotomous_fit(P, end, E.FRET, E.ITER, AFTER_CG, start);
   std::copy(r.end.begin(), r.end.end(), D.moving.begin());

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -25,7 +26,8 @@ void FitProgress::tick() {
 
 SpaceProblem with_progress(SpaceProblem P, const std::shared_ptr<FitProgress>& PROGRESS) {
   P.value = [value = std::move(P.value), PROGRESS](const double* x) {
-    PROGRESS->tick();
+    interruption_point();
+    if (PROGRESS) PROGRESS->tick();
     return value(x);
   };
   if (P.fresh) {

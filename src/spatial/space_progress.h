@@ -36,7 +36,9 @@ class FitProgress {
   std::mutex saying_;
 };
 
-// P with every value counted by PROGRESS, its fresh copies too.
+// P with every value counted by PROGRESS (when not null), its fresh copies
+// too; each value is a safe point where a Ctrl-C stops the fit (every task
+// of the fit stops at its own next value).
 SpaceProblem with_progress(SpaceProblem P, const std::shared_ptr<FitProgress>& PROGRESS);
 
 }  // namespace kebo

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/interrupt_note.h"
 #include "status/gradient.h"
 #include "status/objective.h"
 #include "status/shortcuts.h"
@@ -429,6 +430,7 @@ void conjugate_gradients(double* PARAM, int N, double FTOL, int& ITER, double& F
   };
 
   for (int its = 1; its <= ITMAX; ++its) {
+    interruption_point();  // Ctrl-C stops the fit between iterations
     ITER = its;
     if (!PECK_LINMIN(PARAM, XI, N, FRET, WORK, EVENTS)) {
       EVENTS.no_bracket();

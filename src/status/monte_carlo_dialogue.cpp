@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
+#include "platform/interrupt_note.h"
 #include "status/peck_state.h"
 #include "status/person_scores.h"
 #include "status/stores.h"
@@ -154,6 +155,7 @@ bool monte_next(MonteRun& RUN, double* PARAM) {
   MonteState& st = RUN.STATE;
   PeckCom& pc = PECKCOM;
   const bool verbose = PARTOPTS.PTVERBOS;
+  interruption_point();  // Ctrl-C: the run stops before the next data set
   ++st.D;
   if (st.D > s.K) {
     c.screen("");

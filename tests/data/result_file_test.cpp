@@ -291,6 +291,51 @@ TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+TEST_F(ResultFiles, AnInterruptBeforeAnyRecordLeavesNoTemporaryAndSaysNothing) {
+  // A Monte Carlo run or a fit ended by a signal before a part wrote a record:
+  // no line, and no temporary for the next load to list.
+  struct Case {
+    const char* what;
+    void (*write)(ResultFile&);
+  };
+  const Case cases[] = {
+      {"nothing written", [](ResultFile&) {}},
+      {"a header, no part", [](ResultFile& f) { f.out() << "header\n"; }},
+      {"a part begun without records", [](ResultFile& f) { f.part_begins(1); }},
+      {"the first part's records not yet done", [](ResultFile& f) {
+         f.part_begins(1);
+         f.out() << "1 1 11 0.5\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int screen[2];
+    ASSERT_EQ(pipe(screen), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      dup2(screen[1], STDOUT_FILENO);
+      close(screen[0]);
+      ResultFile file("RANK-Results.Dat", "Group results");
+      c.write(file);
+      raise(SIGINT);
+      _exit(0);  // not reached
+    }
+    close(screen[1]);
+    std::string shown;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, static_cast<std::size_t>(n));
+    close(screen[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(leftover_temporaries("RANK-Results.Dat").empty());
+    EXPECT_FALSE(std::filesystem::exists("RANK-Results.Dat"));
+  }
+}
+
 TEST(ResultFileSpans, OneOrFromTo) {
   EXPECT_EQ(span_of("network", "networks", 3, 3), "network 3");
   EXPECT_EQ(span_of("data set", "data sets", 1, 250), "data sets 1 to 250");

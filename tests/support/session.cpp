@@ -158,6 +158,10 @@ LiveRun::LiveRun(const std::string& folder, const std::string& epoch) {
   input_ = input[1];
 }
 
+void LiveRun::signal(int SIG) const {
+  if (pid_ > 0) kill(pid_, SIG);
+}
+
 LiveRun::~LiveRun() {
   if (input_ >= 0) close(input_);
   if (pid_ > 0) {

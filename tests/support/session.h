@@ -62,6 +62,9 @@ class LiveRun {
   int finish(int seconds = 60);
   // The screen so far.
   std::string screen() const;
+  // Sends the signal SIG to the run (as a Ctrl-C at its terminal, a
+  // termination request or a hang-up would).
+  void signal(int SIG) const;
 
  private:
   int pid_ = -1;

@@ -1,0 +1,222 @@
+// Commands stopped by Ctrl-C: the stop comes at the command's next safe
+// point (a group, a network, a Monte Carlo data set, an iteration of a fit)
+// or question, unwinds the command as a run cut short does (its result files
+// keep the records of the parts done and say so), one line says what was
+// stopped, and the run goes on at the main menu. The runs are whole runs of
+// the program with typed input; the Ctrl-C is a real SIGINT raised once the
+// screen shows a chosen line.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/main_program.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "support/temp_folder.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A screen that keeps what it is shown and raises SIGINT once what it was
+// shown satisfies `when`.
+class WatchingScreen : public std::streambuf {
+ public:
+  explicit WatchingScreen(std::function<bool(const std::string&)> when) : when_(std::move(when)) {}
+  const std::string& text() const { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      text_ += traits_type::to_char_type(c);
+      check();
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<std::size_t>(n));
+    check();
+    return n;
+  }
+
+ private:
+  void check() {
+    if (raised_ || !when_(text_)) return;
+    raised_ = true;
+    raise(SIGINT);
+  }
+  std::function<bool(const std::string&)> when_;
+  std::string text_;
+  bool raised_ = false;
+};
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string text_of(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct StoppedRun {
+  int status = -1;
+  std::string screen, log;
+};
+
+StoppedRun run_with_interrupt(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
+                       std::function<bool(const std::string&)> when) {
+  for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  WatchingScreen shown(std::move(when));
+  StoppedRun run;
+  {
+    std::istringstream in(typed);
+    std::ostream screen(&shown);
+    Console console(in, screen, /*terminal=*/false);
+    ScopedConsole scope(console);
+    run.status = run_program();
+  }
+  set_clock(std::nullopt);
+  run.screen = shown.text();
+  run.log = text_of("KEBO 05-Mar-09--- 2-07 PM.log");
+  return run;
+}
+
+// After `marker`, the text holds `what` at least `count` times.
+std::function<bool(const std::string&)> after(const std::string& marker, const std::string& what, int count) {
+  return [=](const std::string& text) {
+    std::size_t at = text.find(marker);
+    if (at == std::string::npos) return false;
+    int seen = 0;
+    while ((at = text.find(what, at + 1)) != std::string::npos) ++seen;
+    return seen >= count;
+  };
+}
+
+std::vector<int> first_fields(const std::string& text) {
+  std::vector<int> v;
+  for (const std::string& line : lines_of(text)) {
+    std::istringstream f(line);
+    int g = 0;
+    if (f >> g) v.push_back(g);
+  }
+  return v;
+}
+
+// Networks of four persons with the status codes of RANK, one per group.
+std::string four_person_groups(int groups) {
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream out;
+  out << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int g = 1; g <= groups; ++g)
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        if (i != j) out << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
+  return out.str();
+}
+
+// The lines said, in this order and next to each other, on the screen and in
+// the log; then the main menu again.
+void expect_lines(const StoppedRun& r, const std::vector<std::string>& lines) {
+  std::string block;
+  for (const std::string& l : lines) block += l + "\n";
+  for (const std::string* text : {&r.screen, &r.log}) {
+    const std::size_t at = text->find(block);
+    ASSERT_NE(at, std::string::npos) << *text;
+    EXPECT_NE(text->find("*** MAIN MENU ***", at), std::string::npos) << *text;
+  }
+}
+
+const std::string STOPPED_PECK = " PECK stopped by Ctrl-C; back to the main menu.";
+
+TEST(AppInterrupt, ChainLengthsStopAtTheNextGroup) {
+  testing::TempFolder folder("stop-describe");
+  const StoppedRun r = run_with_interrupt({{"net.dat", fixture("pstar_net.dat")}},
+                                   "net.dat\n\nDESCRIBE\nC\n\nFRIEND\nEXIT\n\nn\n",
+                                   after("Chain lengths", " For group  1 with", 1));
+  EXPECT_EQ(r.status, 0);
+  const std::string name = "KEBODESC 05-Mar-09--- 2-07 PM.DAT";
+  expect_lines(r, {" DESCRIBE ended early; " + name + " holds the records of group 1.",
+                   " DESCRIBE stopped by Ctrl-C; back to the main menu."});
+  EXPECT_EQ(lines_of(text_of(name)).size(), 1u);
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppInterrupt, APeckBatchStopsInTheNextNetworksFit) {
+  testing::TempFolder folder("stop-peck");
+  const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
+  const StoppedRun r = run_with_interrupt({{"two.dat", four_person_groups(2)}},
+                                   "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "EXIT\n\n",
+                                   after("PECK MENU", " Analysis of network number  2", 1));
+  EXPECT_EQ(r.status, 0);
+  expect_lines(r, {" PECK ended early; RANK.Ind holds the records of network 1.",
+                   " PECK ended early; RANK-Results.Dat holds the records of network 1.", STOPPED_PECK});
+  EXPECT_EQ(first_fields(text_of("RANK.Ind")), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppInterrupt, MonteCarloStopsBeforeTheNextDataSet) {
+  testing::TempFolder folder("stop-monte");
+  // A thousand data sets; Ctrl-C as the second one's mark is shown: sets 1
+  // and 2 are done, the run stops before set 3.
+  const StoppedRun r = run_with_interrupt(
+      {{"four.dat", four_person_groups(1)}},
+      "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n1000\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
+      after("Done with settings.", "|", 2));
+  EXPECT_EQ(r.status, 0);
+  expect_lines(r, {" PECK ended early; MONTE.SAV holds the records of data sets 1 to 2.", STOPPED_PECK});
+  EXPECT_EQ(first_fields(text_of("MONTE.SAV")), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppInterrupt, MonteCarloStoppedBeforeAnyRecordLeavesNoFileAndNoLine) {
+  testing::TempFolder folder("stop-monte-empty");
+  // Ctrl-C as the settings are done, before the first data set: nothing recorded yet.
+  const StoppedRun r = run_with_interrupt(
+      {{"four.dat", four_person_groups(1)}},
+      "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n1000\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
+      [](const std::string& text) { return text.find("Done with settings.") != std::string::npos; });
+  EXPECT_EQ(r.status, 0);
+  expect_lines(r, {STOPPED_PECK});
+  EXPECT_EQ(r.log.find("MONTE.SAV"), std::string::npos);
+  EXPECT_FALSE(fs::exists("MONTE.SAV"));
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+TEST(AppInterrupt, AQuestionLeavesTheCommandAndTheDataStayAsTheyWere) {
+  testing::TempFolder folder("stop-question");
+  // Ctrl-C at QAP's first question: the line typed next is the main menu's.
+  const StoppedRun r = run_with_interrupt({{"qap_groups.dat", fixture("qap_groups.dat")}},
+                                   "qap_groups.dat\n\nQAP\nEXIT\n\n",
+                                   after("MAIN MENU", "Do only some groups?", 1));
+  EXPECT_EQ(r.status, 0);
+  expect_lines(r, {" QAP stopped by Ctrl-C; back to the main menu."});
+  EXPECT_NE(r.log.find(" Session ended relatively normally"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kebo
