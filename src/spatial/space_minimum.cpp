@@ -272,7 +272,7 @@ SpaceDescentEnd pair_merges(const SpaceProblem& P, const std::vector<double>& X,
 
 double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
 
-SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS) {
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP) {
   SpaceJudgement j;
   double lowest = std::numeric_limits<double>::infinity();
   for (int k = 0; k < COUNT; ++k) {
@@ -281,7 +281,11 @@ SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS) 
       j.lowest = k;
     }
   }
-  j.outcome = j.lowest >= 0 ? SpaceOutcome::GOES_ON : DRIFTS ? SpaceOutcome::DRIFTS : SpaceOutcome::CONVERGED;
+  if (j.lowest < 0 && STEEP >= 0 && STEEP < COUNT && D[STEEP].gain > 0.0 && !D[STEEP].at.empty()) j.lowest = STEEP;
+  j.outcome = j.lowest >= 0 ? SpaceOutcome::GOES_ON
+              : DRIFTS      ? SpaceOutcome::DRIFTS
+              : STEEP >= 0  ? SpaceOutcome::SHORT
+                            : SpaceOutcome::CONVERGED;
   return j;
 }
 
@@ -320,7 +324,8 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   v.apart = falls_apart(P.net);
   v.drifting = v.apart || v.outward || v.person_outward;
-  const SpaceJudgement j = judge_descents(v.descents, SPACE_DESCENTS, v.drifting);
+  const int steep = v.slope <= SPACE_GRADIENT_BOUND ? -1 : static_cast<int>(SpaceDescent::EDGE_PROBE);
+  const SpaceJudgement j = judge_descents(v.descents, SPACE_DESCENTS, v.drifting, steep);
   v.outcome = j.outcome;
   v.lowest = j.lowest;
   v.converged = j.outcome == SpaceOutcome::CONVERGED;

@@ -63,19 +63,25 @@ struct SpaceDescentEnd {
 // fit goes on from the lowest descent end; or not one, while no descent
 // reaches a point lower by more than SPACE_BFGS_GAIN: persons drift ever
 // further out (the value falls on only at the far end of an outward path)
-// or the network falls apart, and the fit stops there.
-enum class SpaceOutcome { CONVERGED, GOES_ON, DRIFTS };
+// or the network falls apart, and the fit stops there; or not one, the value
+// falling at the end along a move no trial point can follow (SHORT: the fit
+// stops there).
+enum class SpaceOutcome { CONVERGED, GOES_ON, DRIFTS, SHORT };
 
-// The verdict on descents D[0..COUNT-1] from an end: GOES_ON, with the index
-// of the lowest end, exactly where one gains more than SPACE_BFGS_GAIN;
-// else DRIFTS where DRIFTS is true; else CONVERGED. The one rule by which
-// the fit both says "Converged" and decides whether it goes on, so the two
-// never disagree.
+// The verdict on descents D[0..COUNT-1] from an end. GOES_ON, with the index
+// of the lowest end, where one gains more than SPACE_BFGS_GAIN; else, where
+// the value still falls at the end at a slope above SPACE_GRADIENT_BOUND,
+// GOES_ON from descent STEEP (the one that follows that fall), however
+// little it gains; else DRIFTS where DRIFTS is true; else SHORT where the
+// slope is above its bound; else CONVERGED (STEEP is -1 where the slope is
+// within the bound). The one rule by which the fit
+// both says "Converged" and decides whether it goes on, so the two never
+// disagree.
 struct SpaceJudgement {
   SpaceOutcome outcome = SpaceOutcome::CONVERGED;
   int lowest = -1;  // the descent the fit goes on from (GOES_ON only)
 };
-SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS);
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP);
 
 // The verdict on an end and its evidence.
 struct SpaceVerdict {

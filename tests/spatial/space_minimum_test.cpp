@@ -193,7 +193,9 @@ TEST(SpaceMinimum, ASaddleOfFortyPersonsIsLeft) {
 // descent gaining 0.002 to 0.005 sends the fit on (from the lowest end, not
 // the first nor the largest gain found), whatever the drift; gains of 0.0005
 // and of exactly 0.001 are a minimum, or a drift where persons drift; a
-// gain without an end to go on from is no descent.
+// gain without an end to go on from is no descent; where the slope at the
+// end is above its bound the fit goes on along it (descent 1 here) however
+// little that gains, unless another descent gains more than the bound.
 TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
   struct Row {
     const char* what;
@@ -201,15 +203,19 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
     bool drifts;
     SpaceOutcome outcome;
     int lowest;
+    int steep;
   };
   const std::vector<Row> rows = {
-      {"one of 0.002", {0.0, 0.002, 0.0}, false, SpaceOutcome::GOES_ON, 1},
-      {"one of 0.005 beside 0.003", {0.003, 0.0, 0.005}, false, SpaceOutcome::GOES_ON, 2},
-      {"0.004 while persons drift", {0.004}, true, SpaceOutcome::GOES_ON, 0},
-      {"0.0005", {0.0005, 0.0, 0.0}, false, SpaceOutcome::CONVERGED, -1},
-      {"exactly the bound", {0.001, 0.0005}, false, SpaceOutcome::CONVERGED, -1},
-      {"0.0005 while persons drift", {0.0005}, true, SpaceOutcome::DRIFTS, -1},
-      {"nothing at all", {-1.0, -1.0}, false, SpaceOutcome::CONVERGED, -1},
+      {"one of 0.002", {0.0, 0.002, 0.0}, false, SpaceOutcome::GOES_ON, 1, -1},
+      {"one of 0.005 beside 0.003", {0.003, 0.0, 0.005}, false, SpaceOutcome::GOES_ON, 2, -1},
+      {"0.004 while persons drift", {0.004}, true, SpaceOutcome::GOES_ON, 0, -1},
+      {"0.0005", {0.0005, 0.0, 0.0}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"exactly the bound", {0.001, 0.0005}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"0.0005 while persons drift", {0.0005}, true, SpaceOutcome::DRIFTS, -1, -1},
+      {"nothing at all", {-1.0, -1.0}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"a steep end, 0.0002 along the slope", {0.0005, 0.0002}, false, SpaceOutcome::GOES_ON, 1, 1},
+      {"a steep end, 0.003 elsewhere", {0.003, 0.0002}, false, SpaceOutcome::GOES_ON, 0, 1},
+      {"a steep end with nothing lower", {0.0, -1.0}, false, SpaceOutcome::SHORT, -1, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -222,7 +228,7 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
         d[k].at = {static_cast<double>(k)};
       }
     }
-    const SpaceJudgement j = judge_descents(d.data(), static_cast<int>(d.size()), r.drifts);
+    const SpaceJudgement j = judge_descents(d.data(), static_cast<int>(d.size()), r.drifts, r.steep);
     EXPECT_EQ(j.outcome, r.outcome);
     EXPECT_EQ(j.lowest, r.lowest);
   }
@@ -230,7 +236,7 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
   SpaceDescentEnd lost;
   lost.gain = 0.003;
   lost.value = 100.0;
-  EXPECT_EQ(judge_descents(&lost, 1, false).lowest, -1);
+  EXPECT_EQ(judge_descents(&lost, 1, false, -1).lowest, -1);
 }
 
 // The scaled vector: each alpha and p as its logarithm, the positions in
