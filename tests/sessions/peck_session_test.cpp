@@ -906,7 +906,11 @@ TEST(Peck, DerivativeListingOfThirteenParametersInBlocks) {
   // Model 8 on network 2: 7 statuses, 3 group b and 3 group c parameters in
   // the long form ("L" keeps every other answer of the defaults dialogue).
   std::string keep;
-  for (int k = 0; k < 30; ++k) keep += "L\n";
+  // Enter keeps the 25 answers before "In short form (S) or long form (L)?"
+  // and the one after it (a yes/no question takes nothing but yes, no or
+  // Enter); the lines after the dialogue are as they were.
+  for (int k = 0; k < 25; ++k) keep += "\n";
+  keep += "L\n\nL\nL\nL\n";
   SessionResult r = peck(batch_with_team(8) + "y\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
   const std::string log = r.log();
   const std::size_t two = log.find(" Analysis of network number  2\n");
