@@ -277,7 +277,7 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
-Next check_data(bool IERR, int ISTAT) {
+Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
   const bool partial = (IERR && ISTAT != READ_END_OF_FILE) || ISTAT == READ_MORE_RECORDS;
@@ -336,7 +336,12 @@ Next check_data(bool IERR, int ISTAT) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }
-  con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
+  if (SOURCE.empty()) {
+    con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
+  } else {
+    con().log_then_screen(
+        edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups of ',A,'.')", st.NDYADS, st.NGROUPS, std::string(SOURCE)));
+  }
   say_leftover_temporaries(ds.DATANAME);
 
   // The double-semi-partialling answers.

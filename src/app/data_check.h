@@ -7,6 +7,7 @@
 // (REVLIST). Then the node names file is read.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "app/app_internal.h"
@@ -22,7 +23,10 @@ namespace kebo {
 // squared; a load that stopped early (a read error, a group number out of
 // range, the asked-for count reached or the store filled with records left)
 // or that brought no records leaves them marked unchanged.
-Next check_data(bool IERR, int ISTAT);
+// SOURCE (in): the data file read, named in the line that tells what was
+// read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
+// that came from elsewhere (IMPORT), whose line names no file.
+Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {});
 
 // The arithmetic of the walk, free of dialogue; all work on DYADSTOR and
 // DATASET, records indexed from 1.

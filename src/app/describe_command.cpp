@@ -182,7 +182,7 @@ void DESCRIPT(const GroupFlags& GROUPIN, bool BYNAME) {
     int ichoice = 0;
     bool logged = false;
     CHOOSE1VO(std::span<const std::string>(store.CAPSNAME.data() + 1, static_cast<std::size_t>(store.NVARS)), ichoice,
-              ierr, store.NVARS, "", logged, /*SLOT2=*/false);
+              ierr, store.NVARS, "", logged, /*SLOT2=*/false, Choose1Offer{.ALIASES = DATASET.READ_NAMES});
     if (ierr) continue;
 
     if (letter == 'C') {

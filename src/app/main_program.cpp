@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
@@ -14,6 +15,7 @@
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
+#include "console/typed_fields.h"
 #include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
@@ -56,6 +58,17 @@ void banner() {
   LINES(2);
 }
 
+// The data file a word typed at the start-up offer names: the word as
+// typed, or with ".DAT" added when it has no point (as at the data-file
+// question), when a regular file of that name is found; nothing otherwise.
+std::optional<std::string> typed_data_file(std::string_view ANSWER) {
+  const std::size_t first = ANSWER.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string word = trimmed(ANSWER.substr(first));
+  if (!is_one_word(word)) return std::nullopt;
+  return find_file(word.find('.') == std::string::npos ? word + ".DAT" : word);
+}
+
 // The restart point and the settings: back to it from "EXIT" at the data-file question.
 Next restart() {
   DATASET.GROUPIN.fill(false);
@@ -67,17 +80,35 @@ Next restart() {
   MAIN.BYNAME = MAINOPTS.BYNAME;
   if (settings == SettingsRead::Missing) return Next::Question;
 
-  // The offer of the data file the settings name.
+  // The offer of the data file the settings name: Y, N or Enter answer it,
+  // and a typed name of a file is that file to load; any other answer is
+  // said and the offer made again, so that no slip loads (and a later SAVE
+  // replaces) a file that was not asked for.
   MAIN.KNOWN = false;
   std::string name = trimmed(DATASET.DATANAME);
-  con().screen(free_form("Load data file " + name + "?"));
-  con().screen(free_form("(Y or <CR> to load, N to choose new file)?"));
-  con().screen_open(" ? ");
-  char c = con().read_char();
-  con().log(free_form("Load data file " + name + "? " + std::string(1, c)));
-  if (c == 'N' || c == 'n') {
-    MAINOPTS.CONSTRAIN = false;
-    return Next::Question;
+  for (;;) {
+    con().screen(free_form("Load data file " + name + "?"));
+    con().screen(free_form("(Y or <CR> to load, N to choose new file)?"));
+    con().screen_open(" ? ");
+    const std::string answer = con().read_line();
+    con().log(free_form("Load data file " + name + "? " + yes_no_echo(answer)));
+    std::optional<YesNo> word = yes_no_word(answer);
+    // EXIT declines the offer: the data-file question follows, where EXIT
+    // and $NONE are understood.
+    if (word == YesNo::NO || is_exit_word(answer)) {
+      MAINOPTS.CONSTRAIN = false;
+      return Next::Question;
+    }
+    if (word) break;
+    if (std::optional<std::string> typed = typed_data_file(answer)) {
+      // Another file than the one offered: read as if named at the question.
+      MAINOPTS.CONSTRAIN = false;
+      MAIN.NETDATA = true;
+      DATASET.DATANAME = *typed;
+      DATASET.OUTSHORT = file_root(*typed);
+      return Next::Read;
+    }
+    con().both(free_form(yes_no_refusal(answer) + " A name typed here must be a data file in this folder."));
   }
   MAIN.KNOWN = true;
   if (std::optional<std::string> found = find_file(name)) {
@@ -139,7 +170,7 @@ Next read_data_file() {
   ds.LINESREAD = lines;
   ds.FILEVARS = unread.file_vars;
   ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
-  const Next next = check_data(ierr, istat);
+  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME));
   if (next != Next::Question) block_after_load(settings_file, settings_nvars);
   return next;
 }
@@ -151,10 +182,7 @@ Next read_data_file() {
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
   con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
-  con().screen_open(" ? ");
-  char c = con().read_char();
-  con().log(free_form(" ? ", std::string(1, c)));
-  if (c == 'n' || c == 'N' || !partial_save_confirmed()) {
+  if (YESNO() == YesNo::NO || !partial_save_confirmed()) {
     con().log(free_form(" Changes erased...."));
     return true;
   }

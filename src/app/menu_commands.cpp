@@ -77,7 +77,7 @@ void drop_variable() {
   int k = 0;
   bool ierr = false, logged = false;
   CHOOSE1VO(names, k, ierr, nvars, "unneeded", logged, /*SLOT2=*/false,
-            Choose1Offer{.REMEMBER = false, .EMPTY_LEAVES = true});
+            Choose1Offer{.REMEMBER = false, .EMPTY_LEAVES = true, .ALIASES = DATASET.READ_NAMES});
   if (ierr || k < 1 || k > nvars) {
     con().both(free_form("No variable dropped."));
     return;

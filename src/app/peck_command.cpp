@@ -89,7 +89,7 @@ std::span<const std::string> store_names() {
 // given, marks the variables whose remembered name may be offered.
 bool choose(int& var, std::string_view label, bool& logged, bool slot2, std::span<const bool> VALID = {}) {
   bool ierr = false;
-  CHOOSE1VO(store_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2, Choose1Offer{.VALID = VALID});
+  CHOOSE1VO(store_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2, Choose1Offer{.VALID = VALID, .ALIASES = DATASET.READ_NAMES});
   return !ierr;
 }
 

@@ -84,7 +84,7 @@ enum class Slot { FIRST, SECOND };
 bool choose_one(std::string_view role, int& v, bool& logged, Slot slot, int N = -1, std::span<const bool> VALID = {}) {
   if (N < 0) N = DYADSTOR.NVARS;
   bool ierr = false;
-  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/slot == Slot::SECOND, Choose1Offer{.VALID = VALID});
+  CHOOSE1VO(variable_names(N), v, ierr, N, role, logged, /*SLOT2=*/slot == Slot::SECOND, Choose1Offer{.VALID = VALID, .ALIASES = DATASET.READ_NAMES});
   return !ierr;
 }
 

@@ -163,7 +163,8 @@ void qap_defaults_dialogue() {
     int choice = 0;
     bool ierr = false;
     bool logged = false;
-    CHOOSE1VO(names, choice, ierr, nvars, "constraint", logged, /*SLOT2=*/false);
+    CHOOSE1VO(names, choice, ierr, nvars, "constraint", logged, /*SLOT2=*/false,
+              Choose1Offer{.ALIASES = DATASET.READ_NAMES});
     // The block variable is kept by name. EXIT leaves it as it was; with
     // none, the constraint cannot apply.
     if (!ierr) {

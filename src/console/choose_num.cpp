@@ -7,6 +7,7 @@
 #include "console/console_internal.h"
 #include "console/dialogue_memory.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
@@ -26,7 +27,8 @@ enum class Answer { Done, Refused };
 }  // namespace
 
 void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
-                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN, std::span<const bool> ELIMINATED) {
+                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN, std::span<const bool> ELIMINATED,
+                std::string_view TYPED) {
   // The tables cover the numbers 1..maxg; the stack holds `capacity` entries.
   const int maxg = std::max(0, std::min({MAXG, static_cast<int>(DONUM.size()), static_cast<int>(NUMIN.size())}));
   const int capacity = std::max(0, std::min(MAXG, static_cast<int>(STACK.size())));
@@ -51,13 +53,37 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     return true;
   };
 
+  // The numbers a refused answer had accepted stay, and the next answer adds
+  // to them: say which, as the name lists do.
+  auto say_taken = [&]() {
+    if (NCHOSEN <= 0) return;
+    std::string taken;
+    for (int i = 0; i < NCHOSEN; ++i) taken += (i ? " " : "") + std::to_string(STACK[static_cast<std::size_t>(i)]);
+    con().both(free_form("Taken so far: " + taken + "; type the rest of the list, or <CR> for these alone."));
+  };
+
+  bool pending = trimmed_length(TYPED) > 0;  // the answer typed already
   for (;;) {
-    con().screen(free_form("Input all ", name, "s by number; separate with blanks; "));
-    con().screen(free_form("ignore end of line (don't press <CR> until all done)."));
-    con().log(free_form("Input all ", name, "s by number; separate with blanks; "));
-    con().log(free_form("ignore end of line (don't press <CR> until all done)."));
-    con().screen_open(" > ");
-    const std::string answer = con().read_text(DIALOGUE_LINE_WIDTH);
+    std::string typed;
+    if (pending) {
+      typed = std::string(TYPED);
+      pending = false;
+    } else {
+      con().screen(free_form("Input all ", name, "s by number; separate with blanks; "));
+      con().screen(free_form("ignore end of line (don't press <CR> until all done)."));
+      con().log(free_form("Input all ", name, "s by number; separate with blanks; "));
+      con().log(free_form("ignore end of line (don't press <CR> until all done)."));
+      con().screen_open(" > ");
+      typed = con().read_line();
+    }
+    // A longer line is refused whole: a number cut at the limit, or dropped
+    // after it, would run other groups than those typed.
+    if (!FITS_FIELD(typed, DIALOGUE_LINE_WIDTH, "A line of a list", /*LOGGED=*/true,
+                    "Nothing of it was taken: type it again.")) {
+      say_taken();
+      continue;
+    }
+    const std::string answer = padded(typed, DIALOGUE_LINE_WIDTH);
     if (starts_with(answer, "EXIT")) {
       IERR = true;
       return;
@@ -65,7 +91,8 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     const int used = trimmed_length(answer);
     con().log(free_form(" > ", answer.substr(0, static_cast<std::size_t>(used))));
     if (used == 0) {
-      if (EMPTYALL) {
+      // After a refused answer, Enter takes the numbers accepted so far alone.
+      if (EMPTYALL && NCHOSEN == 0) {
         for (int k = 1; k <= maxg; ++k) DONUM[static_cast<std::size_t>(k - 1)] = NUMIN[static_cast<std::size_t>(k - 1)];
         ALLCHOSEN = true;
       }
@@ -127,6 +154,7 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     }
     if (outcome == Answer::Done) return;
     con().both(free_form("Serious Input Error. Try again."));
+    say_taken();
   }
 }
 

@@ -27,7 +27,12 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 // " <name> <number in I4> not entered in data set."; such numbers inside a
 // range are skipped silently. A trailing comma or hyphen, an unreadable
 // token or one of 9 or more characters gives " Serious Input Error. Try
-// again." and the question again, keeping what the answer had chosen. A token
+// again." and the question again, keeping what the answer had chosen, said
+// in a line (" Taken so far: 1 3; type the rest of the list, or <CR> for
+// these alone."); Enter then takes those alone, even with EMPTYALL. A line
+// longer than the 1055 characters of a line is refused whole with the limit
+// (" A line of a list may have at most 1055 characters; this one has <n>.
+// Nothing of it was taken: type it again.") and asked again. A token
 // of 5 to 8 characters gives " <name> numbers limited to four digits in this
 // method" and returns with NCHOSEN 0. When STACK is full, a further entry
 // ends the scan with " <name> list is full: no more than <MAXG> entries can
@@ -36,8 +41,10 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 // ELIMINATED (in, optional, MAXG): the items the data held but the load
 // eliminated; a single such number gives " <name> 3 was eliminated when the
 // data were loaded; it is in no analysis." in place of "not entered".
+// TYPED (in), when not empty: the first answer, typed already (at the
+// question before), taken as if typed here without asking.
 void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
                 int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN,
-                std::span<const bool> ELIMINATED = {});
+                std::span<const bool> ELIMINATED = {}, std::string_view TYPED = {});
 
 }  // namespace kebo

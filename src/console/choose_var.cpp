@@ -8,6 +8,7 @@
 #include "console/dialogue_memory.h"
 #include "console/names.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
@@ -74,8 +75,27 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
     }
     con().screen(free_form());
     con().screen_open(" > ");
-    std::string answer = con().read_text(CHOOSE1V_ANSWER_WIDTH);
+    const std::string typed = con().read_line();
+    std::string answer = padded(typed, CHOOSE1V_ANSWER_WIDTH);
     con().log(free_form(" > ", answer));
+    // The name the file's word has here, when the load renamed it.
+    auto say_renamed = [&] {
+      std::string word = trimmed(typed);
+      if (starts_with(word, LOG_PREFIX)) word = word.substr(LOG_PREFIX_LEN);
+      const std::size_t first = word.find_first_not_of(' ');
+      if (first == std::string::npos) return;
+      word = word.substr(first, word.find(' ', first) - first);
+      const int n = std::clamp(N, 0, static_cast<int>(NAMES.size()));
+      const std::span<const std::string> names(NAMES.data(), static_cast<std::size_t>(n));
+      if (const NameAlias* alias = console_detail::alias_of(word, OFFER.ALIASES, names, n, CHOOSE1V_NAME_WIDTH)) {
+        con().both(free_form(alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here."));
+      }
+    };
+    // A longer answer is refused whole: cut, it could name another variable.
+    if (!FITS_FIELD(typed, CHOOSE1V_ANSWER_WIDTH, "An answer here", /*LOGGED=*/true)) {
+      say_renamed();
+      continue;
+    }
     if (starts_with(answer, LOG_PREFIX)) {
       LOGGED = true;
       answer = padded(answer.substr(LOG_PREFIX_LEN, SHIFTED_WIDTH), CHOOSE1V_ANSWER_WIDTH);
@@ -103,6 +123,7 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
       return;
     }
     if (!retry) return;  // EXIT
+    say_renamed();
   }
 }
 

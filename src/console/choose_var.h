@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/match_words.h"
+
 namespace kebo {
 
 // Characters of the typed answer that count.
@@ -29,6 +31,10 @@ struct Choose1Offer {
   // An empty answer with nothing offered leaves the question as EXIT does
   // (IERR true); otherwise it asks again.
   bool EMPTY_LEAVES = false;
+  // Header names the load renamed and their names here: a typed word that
+  // is one of them and chooses nothing (no match, or too long) is followed by
+  // " <READ> is called <NAME> here.".
+  std::span<const NameAlias> ALIASES = {};
 };
 
 // CHOOSE1VO(NAMES, ICHOICE, IERR, N, LABEL, LOGGED, SLOT2, OFFER): CHOOSE1V
@@ -50,7 +56,8 @@ void CHOOSE1VO(std::span<const std::string> NAMES, int& ICHOICE, bool& IERR, int
 // without a no-match line (or leaves, with OFFER.EMPTY_LEAVES). The prefix
 // "$LN(" (capitals) asks for the logged form. The question repeats until a
 // name is found or EXIT is typed; after the first failure in a call,
-// no-match lines are not printed.
+// no-match lines are not printed. An answer longer than 17 characters is
+// refused whole with the limit and asked again.
 //   NAMES (in/out, N texts of 60 characters; upper-cased by GETNAME).
 //   ICHOICE (out): the index (from 1) of the name; kept after EXIT.
 //   IERR (out): false when a name was chosen, true after EXIT.

@@ -11,6 +11,7 @@
 #include "console/match_words.h"
 #include "console/messages.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
@@ -78,6 +79,24 @@ std::string choice_text(const std::vector<int>& order, std::span<const bool> NAM
   return text;
 }
 
+// A typed line of a list fits the width of a line: a longer one is refused
+// whole with the limit (screen and log), since a word cut at the limit, or
+// dropped after it, would choose something other than what was typed.
+bool list_line_fits(std::string_view LINE) {
+  return FITS_FIELD(LINE, DIALOGUE_LINE_WIDTH, "A line of a list", /*LOGGED=*/true,
+                    "Nothing of it was taken: type it again, or end a line with \\ and go on on the next one.");
+}
+
+// Asks " > " and reads a line of a list until one fits; blank-padded to the
+// width of a line.
+std::string read_list_line() {
+  for (;;) {
+    con().screen_open(" > ");
+    std::string line = con().read_line();
+    if (list_line_fits(line)) return padded(line, DIALOGUE_LINE_WIDTH);
+  }
+}
+
 }  // namespace
 
 void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
@@ -105,7 +124,7 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
   auto match = [&](std::string& line, int len) {
     console_detail::inner_choose(NAMEPICK, n, CAPSNAME, IERR, IDV, REVERSE, n, MODE, ALLPICKED, PAGELEN, NPICK, maxlen,
                                  QUIETEMPTY, saveline, retry, line, len, trunc, siglen, separators,
-                                 static_cast<int>(separators.size()), &order, ALIASES);
+                                 static_cast<int>(separators.size()), &order, ALIASES, /*whole_list=*/true);
   };
   // Asks for a new answer.
   auto ask = [&]() {
@@ -116,11 +135,11 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
       con().log_then_screen(edit("(1X,'(Be sure to separate values with ''',A1,''')')", std::string(separators)));
     }
     if (IERR) con().log_then_screen(free_form("If you want to get out of here, type EXIT"));
-    con().screen_open(" > ");
-    return con().read_text(DIALOGUE_LINE_WIDTH);
+    return read_list_line();
   };
 
   std::string line;
+  std::string added;  // the names a "+" reply adds, matched after the remembered list
   bool answered = false;
   if (HAVEPREV) {
     FIXSTRING(slot, DIALOGUE_LINE_WIDTH);
@@ -133,7 +152,9 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
       con().log_then_screen(free_form(remembered));
       con().screen(free_form());
       con().screen_open(" > ");
-      std::string reply = con().read_text(DIALOGUE_LINE_WIDTH);
+      std::string reply = con().read_line();
+      if (!list_line_fits(reply)) continue;  // the offer again
+      reply = padded(reply, DIALOGUE_LINE_WIDTH);
       const int reply_len = trimmed_length(reply);
       if (reply_len == 0) {
         line = slot;
@@ -172,7 +193,10 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
                       DIALOGUE_LINE_WIDTH);
         line = slot;
       } else if (reply[0] == '+') {
-        line = padded(remembered + " " + reply.substr(1), DIALOGUE_LINE_WIDTH);
+        // The remembered list and the names added are matched as two lines
+        // of one answer, so that together they may pass the width of a line.
+        line = slot;
+        added = padded(reply.substr(1), DIALOGUE_LINE_WIDTH);
       } else {
         line = reply;
       }
@@ -189,6 +213,7 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
     match(line, len);
     if (retry) {
       retry = false;
+      added.clear();
       // The names of the words before the refused one stay chosen: say
       // which, so that the next answer is typed knowing it adds to them.
       if (NPICK > 0) {
@@ -198,6 +223,11 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
       line = ask();
       continue;
     }
+    if (!continued && !IERR && trimmed_length(added) > 0) {
+      line = added;
+      added.clear();
+      continue;
+    }
     if (!continued) {
       if (!IERR && NPICK > 0) {
         slot = padded(choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen), DIALOGUE_LINE_WIDTH);
@@ -205,8 +235,7 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
       if (!IERR) HAVEPREV = true;
       return;
     }
-    con().screen_open(" > ");
-    line = con().read_text(DIALOGUE_LINE_WIDTH);
+    line = read_list_line();
   }
 }
 

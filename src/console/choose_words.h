@@ -41,9 +41,16 @@ constexpr int CHOOSEWORDS_MODE5_SIGLEN = 5;
 // takes: an empty reply (re-use), "+names" (add), "-names" (take the whole
 // names out, compared without regard to case; a name followed by "," or "*"
 // goes too; naming no listed name gives error 161 and the offer again), or a
-// new answer. A line ending in "\" continues on the next line; an empty
-// continuation line ends the call without remembering. A word that matches
-// nothing, a too-long word or "$LIST" asks again; the names chosen stay and
+// new answer; "+names" is matched as a second line after the remembered
+// answer, so that the two together may pass the width of a line. A line
+// ending in "\" continues on the next line; an empty continuation line ends
+// the call without remembering. A typed line (a reply, an answer or a
+// continuation) longer than the 1055 characters of a line is refused whole
+// with the limit (" A line of a list may have at most 1055 characters; this
+// one has <n>. ...") and asked again, never cut. A word that matches
+// nothing, a too-long word, a word naming a name already chosen in this
+// answer (" age is AGE, already in the list.") or the dependent variable
+// without its mark, or "$LIST" asks again; the names chosen stay and
 // the next answer adds to them, and when there are any a line names them
 // first (" Taken so far: AGE SEX; type the rest of the list, or <CR> for
 // these alone."). A take-out list ("-names") with such a word takes nothing

@@ -33,16 +33,28 @@ inline constexpr const char* TRY_AGAIN_LINE = " Try again; type $LIST for a list
 // true; 0 when none does.
 int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool TRUNC, int SIGLEN);
 
+// The alias whose READ is WORD (case aside unless EXACT) and whose NAME is
+// one of the N names (first words within MAXLEN); null when none is.
+const NameAlias* alias_of(std::string_view WORD, std::span<const NameAlias> ALIASES,
+                          std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool EXACT = false);
+
 // INNERCHOOSE with one more result: `order` (when not null) receives the
 // index (from 1) of each name chosen, in the order of the words that chose
 // it; a name is listed once, and a dependent variable that is refused is
 // taken out again. A word longer than MAXLEN that is, case aside, the READ
 // of one of `aliases` whose NAME is among the names adds the line
-// " <READ> is called <NAME> here." before the retry.
+// " <READ> is called <NAME> here." before the retry; so does a word that
+// matches no name. With `whole_list` (the lists a user types, which are used
+// whole or asked again), a word naming a name already chosen ("trust is
+// TRUST, already in the list; the file's trust is called TRUST2 here.") or
+// the dependent variable without its mark (" Can't include DV as IV") is
+// said and RETRY set, the rest of the line unread; the "called ... here" part
+// comes when an alias READ is the word exactly, case and all, and names
+// another variable.
 void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                   std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
                   bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
                   int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order,
-                  std::span<const NameAlias> aliases = {});
+                  std::span<const NameAlias> aliases = {}, bool whole_list = false);
 
 }  // namespace kebo::console_detail

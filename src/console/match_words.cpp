@@ -36,12 +36,16 @@ void forget_chosen(std::vector<int>* order, int index) {
   if (order) order->erase(std::remove(order->begin(), order->end(), index), order->end());
 }
 
-// The alias whose READ is the upper-case WORD, case aside, and whose NAME is
+}  // namespace
+
+namespace console_detail {
+
+// The alias whose READ is WORD (case aside unless EXACT) and whose NAME is
 // one of the N names (first words within MAXLEN); null when none is.
 const NameAlias* alias_of(std::string_view WORD, std::span<const NameAlias> ALIASES,
-                          std::span<const std::string> CAPSNAME, int N, int MAXLEN) {
+                          std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool EXACT) {
   for (const NameAlias& a : ALIASES) {
-    if (upper(trimmed(a.READ)) != WORD) continue;
+    if (EXACT ? trimmed(a.READ) != WORD : upper(trimmed(a.READ)) != upper(WORD)) continue;
     const std::string name = upper(trimmed(a.NAME));
     for (int i = 0; i < N; ++i) {
       const std::string& c = CAPSNAME[static_cast<std::size_t>(i)];
@@ -50,10 +54,6 @@ const NameAlias* alias_of(std::string_view WORD, std::span<const NameAlias> ALIA
   }
   return nullptr;
 }
-
-}  // namespace
-
-namespace console_detail {
 
 int exact_name(std::string_view word, std::span<const std::string> CAPSNAME, int N, int MAXLEN, bool TRUNC,
                int SIGLEN) {
@@ -73,7 +73,7 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
                   std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
                   bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
                   int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order,
-                  std::span<const NameAlias> aliases) {
+                  std::span<const NameAlias> aliases, bool whole_list) {
   const int n = std::max(0, std::min({N, MAXN, static_cast<int>(NAMEPICK.size()), static_cast<int>(REVERSE.size()),
                                       static_cast<int>(CAPSNAME.size())}));
   const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
@@ -98,6 +98,7 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
   }
   if (static_cast<int>(BUFFER.size()) < DIALOGUE_LINE_WIDTH) BUFFER.resize(DIALOGUE_LINE_WIDTH, ' ');
   con().log(free_form(" > ", BUFFER.substr(0, static_cast<std::size_t>(len))));
+  const std::string typed_line = BUFFER.substr(0, static_cast<std::size_t>(len));  // as typed, for the notes
   UPCASE(BUFFER, BUFFER, len);
 
   if (starts_with(BUFFER, "$LIST")) {
@@ -148,8 +149,32 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       return;
     }
     const std::string word = BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+    const std::string typed = typed_line.substr(static_cast<std::size_t>(start - 1), word.size());
 
     int chosen = exact_name(word, CAPSNAME, n, maxlen, TRUNC, SIGLEN);
+    if (chosen > 0 && whole_list) {
+      // A name already in the list, or the dependent variable without its
+      // mark: said, with the name the file's word has here when the load
+      // renamed it, and the list asked again, never run shorter than typed.
+      const std::size_t i = static_cast<std::size_t>(chosen - 1);
+      const bool repeated = NAMEPICK[i];
+      const bool dependent = chosen == IDV && !marked;
+      if (repeated || dependent) {
+        const std::string name = padded(CAPSNAME[i], std::max(0, TRUELEN(CAPSNAME[i], maxlen)));
+        const NameAlias* alias = alias_of(typed, aliases, CAPSNAME, n, maxlen, /*EXACT=*/true);
+        if (alias && upper(trimmed(alias->NAME)) == name) alias = nullptr;
+        const std::string renamed =
+            alias ? "; the file's " + alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here" : "";
+        if (repeated) {
+          con().both(free_form(typed + " is " + name + ", already in the list" + renamed + "."));
+        } else {
+          con().both(free_form("Can't include DV as IV"));
+          if (alias) con().both(free_form(typed + " is " + name + ", the dependent variable" + renamed + "."));
+        }
+        RETRY = true;
+        return;
+      }
+    }
     if (chosen > 0) {
       pick(chosen);
       REVERSE[static_cast<std::size_t>(chosen - 1)] = marked;
@@ -187,6 +212,9 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       }
       ERRMESS(110, RETRY);
       con().both(free_form("No match found for " + padded(word, MATCH_WORD_WIDTH)));
+      if (const NameAlias* alias = alias_of(typed, aliases, CAPSNAME, n, maxlen)) {
+        con().both(free_form(alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here."));
+      }
       con().screen(free_form(TRY_AGAIN_LINE));
       return;
     }

@@ -28,19 +28,19 @@ int digits_of(long long v) {
   return n;
 }
 
-// Asks " ? ", reads one character and echoes it into the log.
-char ask_char() {
-  con().screen_open(" ? ");
-  char c = con().read_char();
-  con().log(free_form(" ? ", std::string(1, c)));
-  return c;
-}
-
-// The yes/no rule of CHGDFLT and CHGDFLT2.
+// The yes/no rule of CHGDFLT and CHGDFLT2: Enter keeps FLAG.
 void ask_flag(bool& FLAG) {
-  char c = ask_char();
-  if (c == 'y' || c == 'Y') FLAG = true;
-  if (c == 'n' || c == 'N') FLAG = false;
+  switch (YESNO()) {
+    case YesNo::YES:
+      FLAG = true;
+      break;
+    case YesNo::NO:
+      FLAG = false;
+      break;
+    case YesNo::EMPTY:
+    case YesNo::OTHER:
+      break;
+  }
 }
 
 }  // namespace
@@ -108,10 +108,54 @@ void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL, const NumberRange& RA
   ask_within([&] { return real_question(MESSAGE, RVAL); }, RVAL, RANGE);
 }
 
+std::optional<YesNo> yes_no_word(std::string_view ANSWER) {
+  const std::size_t first = ANSWER.find_first_not_of(' ');
+  const std::string word = first == std::string_view::npos ? std::string() : upper(trimmed(ANSWER.substr(first)));
+  if (word.empty()) return YesNo::EMPTY;
+  if (word == "Y" || word == "YES") return YesNo::YES;
+  if (word == "N" || word == "NO") return YesNo::NO;
+  return std::nullopt;
+}
+
+std::string yes_no_echo(std::string_view ANSWER) {
+  const int len = trimmed_length(ANSWER);
+  return len == 0 ? std::string(" ") : std::string(ANSWER.substr(0, static_cast<std::size_t>(len)));
+}
+
+std::string yes_no_refusal(std::string_view ANSWER) {
+  const std::size_t first = ANSWER.find_first_not_of(' ');
+  const std::string typed = first == std::string_view::npos ? std::string() : trimmed(ANSWER.substr(first));
+  return "Type Y or N (or YES or NO), or <CR> for the default; \"" + typed + "\" is neither.";
+}
+
+YesNo YESNO(const std::function<void(const std::string&)>& ECHO,
+            const std::function<bool(const std::string&)>& OTHER) {
+  for (;;) {
+    con().screen_open(" ? ");
+    const std::string answer = con().read_line();
+    const std::string echo = yes_no_echo(answer);
+    if (ECHO) {
+      ECHO(echo);
+    } else {
+      con().log(free_form(" ? ", echo));
+    }
+    if (std::optional<YesNo> word = yes_no_word(answer)) return *word;
+    if (OTHER && OTHER(answer)) return YesNo::OTHER;
+    con().both(free_form(yes_no_refusal(answer)));
+  }
+}
+
 bool ASK(bool DEFAULT) {
-  std::string c(1, ask_char());
-  UPCASE(c, c, 1);
-  return DEFAULT ? c[0] != 'N' : c[0] == 'Y';
+  switch (YESNO()) {
+    case YesNo::YES:
+      return true;
+    case YesNo::NO:
+      return false;
+    case YesNo::EMPTY:
+    case YesNo::OTHER:
+      break;
+  }
+  return DEFAULT;
 }
 
 void CHGDFLT(std::span<const std::string> MESSAGE, int NLINES, bool& FLAG) {

@@ -4,6 +4,8 @@
 // the answer.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,15 +51,43 @@ void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL);
 // CHANGEINTDEF with a range is.
 void CHANGEREALDEF(std::string_view MESSAGE, double& RVAL, const NumberRange& RANGE);
 
-// ASK(DEFAULT): asks " ? " (the caller has written the question) and reads
-// the first character of the answer; echoes it into the log. With DEFAULT
-// true, only n or N gives false; with DEFAULT false, only y or Y gives true.
+// An answer to a yes/no question; OTHER: an answer the question's caller
+// takes as something else (YESNO's OTHER).
+enum class YesNo { YES, NO, EMPTY, OTHER };
+
+// The yes/no answer ANSWER gives: Y or YES (any case) is YES, N or NO is NO,
+// an empty or blank line is EMPTY (the question's default); blanks around
+// the word aside. Any other answer gives nothing.
+std::optional<YesNo> yes_no_word(std::string_view ANSWER);
+
+// The answer as a yes/no question echoes it: the typed line without its
+// trailing blanks, or one blank for an empty line.
+std::string yes_no_echo(std::string_view ANSWER);
+
+// The line that refuses ANSWER at a yes/no question, without its leading
+// blank: Type Y or N (or YES or NO), or <CR> for the default; "<answer>"
+// is neither.
+std::string yes_no_refusal(std::string_view ANSWER);
+
+// YESNO(ECHO): the one reader of yes/no answers. Writes " ? " on the screen
+// with the line left open and reads a line; ECHO (the caller's log record of
+// the answer) receives yes_no_echo of it. An answer that yes_no_word does
+// not read is refused with yes_no_refusal (screen and log) and the prompt
+// comes again, so nothing but a clear yes, no or Enter answers. The default
+// ECHO writes " ? " and the answer to the log. OTHER, when given, sees an
+// answer yes_no_word does not read before it is refused: true takes it
+// (YESNO returns OTHER), as "Do only some groups?" takes group numbers.
+YesNo YESNO(const std::function<void(const std::string&)>& ECHO = {},
+            const std::function<bool(const std::string&)>& OTHER = {});
+
+// ASK(DEFAULT): asks " ? " (the caller has written the question) and reads a
+// yes/no answer with YESNO. Enter gives DEFAULT.
 bool ASK(bool DEFAULT);
 
 // CHGDFLT(MESSAGE, NLINES, FLAG): writes MESSAGE lines 1..NLINES (at most 10)
 // in full 80 characters (log, then screen), the hint "(default=yes)" or
-// "(default=no)" on the screen, and asks " ? ". y or Y sets FLAG (in/out)
-// true, n or N false; any other answer leaves it.
+// "(default=no)" on the screen, and asks " ? " (YESNO). Yes sets FLAG
+// (in/out) true, no false; Enter leaves it.
 void CHGDFLT(std::span<const std::string> MESSAGE, int NLINES, bool& FLAG);
 
 // CHGDFLT2(FLAG, MODE): MODE 1 sets FLAG true, -1 false, silently. Any other

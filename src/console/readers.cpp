@@ -10,6 +10,7 @@
 #include "console/console_internal.h"
 #include "console/dialogue_memory.h"
 #include "console/text.h"
+#include "console/typed_fields.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
@@ -191,11 +192,11 @@ void READREALS(std::span<double> VALUES, int MAXN, int& N, const NumberRange& RA
       con().log_then_screen(free_form(saved));
       con().screen(free_form(" "));
       con().screen_open(" > ");
-      std::string reply = con().read_text(DIALOGUE_LINE_WIDTH);
+      std::string reply = con().read_line();
       if (trimmed_length(reply) == 0) {
         line = mem.readreals_line;
       } else if (reply[0] == '+') {
-        line = padded(saved + " " + reply.substr(1), DIALOGUE_LINE_WIDTH);
+        line = saved + " " + reply.substr(1);
       } else {
         line = reply;
       }
@@ -203,8 +204,16 @@ void READREALS(std::span<double> VALUES, int MAXN, int& N, const NumberRange& RA
       con().both(free_form("Input all values separated with blanks, no more than 18 digits."));
       if (exit_hint) con().log_then_screen(free_form("If you want to get out of here, type EXIT"));
       con().screen_open(" > ");
-      line = con().read_text(DIALOGUE_LINE_WIDTH);
+      line = con().read_line();
     }
+    // A longer line is refused whole: cut, a value across the limit would be
+    // read cut, and the values after it dropped.
+    if (!FITS_FIELD(line, DIALOGUE_LINE_WIDTH, "A line of values", /*LOGGED=*/true,
+                    "Nothing of it was taken: type it again.")) {
+      exit_hint = true;
+      continue;
+    }
+    line = padded(line, DIALOGUE_LINE_WIDTH);
 
     int len = trimmed_length(line);
     con().log(free_form(" > ", line.substr(0, static_cast<std::size_t>(len))));

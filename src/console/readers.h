@@ -101,7 +101,10 @@ void ask_within(const std::function<std::string()>& ASK, double& VALUE, const Nu
 //     the "Input all values" prompt.
 // A word that is not a number, a word of more than 20 characters, or more
 // words than MAXN make the line refused: a message, then the question again
-// (with the hint on how to get out). Only a line read completely becomes the
+// (with the hint on how to get out); so does a line (with a "+" reply, the
+// line it makes) longer than the 1055 characters a line holds, refused whole
+// with the limit (" A line of values may have at most 1055 characters; this
+// one has <n>. ..."), never cut. Only a line read completely becomes the
 // remembered line.
 void READREALS(std::span<double> VALUES, int MAXN, int& N);
 // READREALS for values that must lie in RANGE: a line holding a value outside

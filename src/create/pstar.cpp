@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/messages.h"
+#include "console/questions.h"
 #include "data/dyadstore.h"
 #include "data/output_name.h"
 #include "data/result_file.h"
@@ -328,10 +329,8 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
         if (!converged) con().both(free_form(SIMPLEX_SHORT));
         if (split) break;
         con().screen(free_form("Restart algorithm?"));
-        con().screen_open(" ? ");
-        const char a = con().read_char();
-        con().log(free_form("Restart algorithm? " + std::string(1, a)));
-        if (a != 'y' && a != 'Y') break;
+        const YesNo a = YESNO([](const std::string& typed) { con().log(free_form("Restart algorithm? " + typed)); });
+        if (a != YesNo::YES) break;
         for (int j = 1; j <= nkeep; ++j) W.BSTART[static_cast<std::size_t>(j)] = W.B[static_cast<std::size_t>(j)];
       }
       if (glm != GlmStatus::OK) {

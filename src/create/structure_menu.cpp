@@ -143,7 +143,8 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     }
     int base = 0;
     bool ierr = false, logged = false;
-    CHOOSE1VO(store_names(), base, ierr, st.NVARS, "base", logged, /*SLOT2=*/false);
+    CHOOSE1VO(store_names(), base, ierr, st.NVARS, "base", logged, /*SLOT2=*/false,
+              Choose1Offer{.ALIASES = DATASET.READ_NAMES});
     if (ierr) {
       ERRMESS(NAME_NOT_FOUND, ierr);
       ++C.WFAIL;
@@ -373,7 +374,8 @@ bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, b
   if (M.NGPDO < 1) return true;  // the store has no usable group
   ierr = false;
   bool logged = false;
-  CHOOSE1VO(store_names(), M.DVVAR, ierr, st.NVARS, "dependent", logged, /*SLOT2=*/false);
+  CHOOSE1VO(store_names(), M.DVVAR, ierr, st.NVARS, "dependent", logged, /*SLOT2=*/false,
+            Choose1Offer{.ALIASES = DATASET.READ_NAMES});
   if (ierr) return true;
   S.DV.assign(static_cast<std::size_t>(MAXDYADS) + 2, 0.0);
   for (int d = 1; d <= st.NDYADS; ++d) S.DV[static_cast<std::size_t>(d)] = st.VARS(M.DVVAR, d);

@@ -66,7 +66,7 @@ void take_names_as_read() {
     const auto at = static_cast<std::size_t>(v);
     DYADSTOR.CAPSNAME[at] = upper(ds.VARNAME[at]);
     const std::string read = trimmed(ds.BIG_VARNAME[at]);
-    if (read.size() > static_cast<std::size_t>(NAMELEN)) ds.READ_NAMES.push_back({read, DYADSTOR.CAPSNAME[at]});
+    if (upper(read) != trimmed(DYADSTOR.CAPSNAME[at])) ds.READ_NAMES.push_back({read, DYADSTOR.CAPSNAME[at]});
   }
 }
 

@@ -63,10 +63,12 @@ struct DataSet {
   std::array<std::string, MAXVARS + 1> VARNAME;       // names as entered (8)
   std::array<std::string, MAXVARS + 1> BIG_VARNAME;   // names as the reader read them (60)
   std::array<std::string, MAXVARS + 1> BIG_CAPSNAME;  // upper-case names as the reader read them (60)
-  // The data file's header names longer than a name, each with the name the
-  // load gave its variable (friendship1, FRIENDSH), so that a list that
-  // names one can say what to type; set by each load, cleared when the
-  // store's variables are replaced, and a name leaves with its variable.
+  // The data file's header names that the load renamed (cut to a name's
+  // length, equal case aside to a name taken before, or holding characters a
+  // name may not), each with the name the load gave its variable
+  // (friendship1, FRIENDSH; trust, TRUST2; $pay, _PAY), so that a question
+  // that is given one can say what to type; set by each load, cleared when
+  // the store's variables are replaced, and a name leaves with its variable.
   std::vector<NameAlias> READ_NAMES;
   std::vector<double> diags;                          // DIAGS, person identifier by variable
   std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable

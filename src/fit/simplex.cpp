@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "console/questions.h"
 #include "matrix/view.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -91,13 +92,13 @@ bool simplex_keep_going_dialogue(int ITER, double LOWEST, double PREVIOUS) {
   con().screen(free_form("Still Going Downhill!"));
   con().screen(line);
   con().screen(free_form("Keep going?"));
-  con().screen_open(" ? ");
-  const char answer = con().read_char();
-  con().log(free_form("Still Going Downhill!"));
-  con().log(line);
-  con().log(free_form("Keep going?"));
-  con().log_open(std::string(" ? ") + answer);
-  return !(answer == 'N' || answer == 'n');
+  const YesNo answer = YESNO([&](const std::string& typed) {
+    con().log(free_form("Still Going Downhill!"));
+    con().log(line);
+    con().log(free_form("Keep going?"));
+    con().log_open(" ? " + typed);
+  });
+  return answer != YesNo::NO;
 }
 
 bool simplex_stop_at_limit(int /*ITER*/, double /*LOWEST*/, double /*PREVIOUS*/) { return false; }

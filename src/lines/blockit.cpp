@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/questions.h"
 #include "lines/lines_internal.h"
 #include "lines/lines_state.h"
 #include "lines/newmat.h"
@@ -31,9 +32,15 @@ using lines_detail::is_no;
 using lines_detail::is_yes;
 bool included_code(int code) { return code == 1 || code == 2; }
 
+// A yes/no answer (YESNO): its first letter (y, Y, n or N), or a blank for
+// Enter.
 char ask() {
-  con().screen_open(" ? ");
-  return con().read_char();
+  char first = ' ';
+  YESNO([&](const std::string& typed) {
+    const std::size_t at = typed.find_first_not_of(' ');
+    first = at == std::string::npos ? ' ' : typed[at];
+  });
+  return first;
 }
 
 // The working values of one call of the driver.

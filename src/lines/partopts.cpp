@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/questions.h"
 #include "console/readers.h"
 #include "lines/lines_internal.h"
 #include "platform/console.h"
@@ -36,6 +37,19 @@ char ask(const Ts&... lines) {
   (con().screen(free_form(std::string_view(lines))), ...);
   con().screen_open(" ? ");
   return con().read_char();
+}
+
+// A yes/no question (YESNO): the question lines on the screen, then the
+// prompt; the answer's first letter (y, Y, n or N), or a blank for Enter.
+template <class... Ts>
+char ask_yes_no(const Ts&... lines) {
+  (con().screen(free_form(std::string_view(lines))), ...);
+  char first = ' ';
+  YESNO([&](const std::string& typed) {
+    const std::size_t at = typed.find_first_not_of(' ');
+    first = at == std::string::npos ? ' ' : typed[at];
+  });
+  return first;
 }
 
 // The log record of an answer: the text followed directly by the character.
@@ -71,21 +85,21 @@ void GETBINFO(int /*N*/) {
     con().log(free_form("Criteria for stopping/starting partitioning:"));
 
     // Stopping at a number of lines, and the hand-back after each reduction.
-    char c = ask("Continue reduction to some number of lines of power?");
+    char c = ask_yes_no("Continue reduction to some number of lines of power?");
     if (is_no(c)) {
       o.STOPATN = false;
     } else if (is_yes(c)) {
       o.STOPATN = true;
       ask_int(o.NSTOPLIN, "And how many lines should algorithm stop at?");
       con().log(" Continuing reduction to " + lines_detail::num(o.NSTOPLIN, 2) + "lines of power.");
-      c = ask("Should fitting occur after each reduction?", "(default=No)");
+      c = ask_yes_no("Should fitting occur after each reduction?", "(default=No)");
       log_answer("Should fitting occur after each reduction? ", c);
       // Only a yes hands back after each reduction, as the default shown says.
       o.NOFITRED = !is_yes(c);
     }
 
     // Starting maximum number of lines.
-    c = ask("Start from some maximum number of lines? (def=n)");
+    c = ask_yes_no("Start from some maximum number of lines? (def=n)");
     log_answer("Start from some maximum number of lines? ", c);
     o.MAXRATIO = 0.0;
     if (is_yes(c)) {
@@ -102,7 +116,7 @@ void GETBINFO(int /*N*/) {
     }
 
     // Undersized lines.
-    c = ask("Collapse lines under some minimum N? (def=n)");
+    c = ask_yes_no("Collapse lines under some minimum N? (def=n)");
     log_answer("Collapse lines under some minimum N ", c);
     o.MINSIZE = 0;
     if (is_yes(c)) {
@@ -119,7 +133,7 @@ void GETBINFO(int /*N*/) {
                  "1/5 of the total N will be aggregated)");
         con().log(free_form("Enter Ratio of Total N to Minimum Number", o.MINRATIO));
       }
-      c = ask("Do this only at end of routine (Y) or at any stage (N)?");
+      c = ask_yes_no("Do this only at end of routine (Y) or at any stage (N)?");
       log_answer("Do this only at end of routine (Y) or at any stage (N) ", c);
       if (is_yes(c)) o.COLLEND = true;
       if (is_no(c)) o.COLLEND = false;
@@ -128,7 +142,7 @@ void GETBINFO(int /*N*/) {
     }
 
     // Q* bound.
-    c = ask("Collapse all with Q* less than some number?", "(Default=No)");
+    c = ask_yes_no("Collapse all with Q* less than some number?", "(Default=No)");
     log_answer("Collapse all with Q* less than some number? ", c);
     o.QSTARMAX = 0.0;
     if (is_yes(c)) {
@@ -140,13 +154,14 @@ void GETBINFO(int /*N*/) {
     }
 
     // Least Q*.
-    c = ask("Select lines with minimum Q* to aggregate?", "(Other methods take precedence over this when specified)");
+    c = ask_yes_no("Select lines with minimum Q* to aggregate?",
+                   "(Other methods take precedence over this when specified)");
     log_answer("Always aggregate lines with minimum Q*? ", c);
     if (is_yes(c)) o.MINQAGG = true;
     if (is_no(c)) o.MINQAGG = false;
 
     // Verbosity.
-    c = ask("Print out lots of information at each step?");
+    c = ask_yes_no("Print out lots of information at each step?");
     log_answer("Print out lots of information at each step? ", c);
     if (is_no(c)) o.PTVERBOS = false;
     if (is_yes(c)) o.PTVERBOS = true;
@@ -154,19 +169,19 @@ void GETBINFO(int /*N*/) {
     o.RULEGIVN = false;
 
     // Logical relations.
-    c = ask("Ignore logical relations when partitioning?");
+    c = ask_yes_no("Ignore logical relations when partitioning?");
     log_answer("Ignore logical relations when partitioning? ", c);
     if (is_no(c)) {
       o.IGNLOGIC = false;
     } else if (is_yes(c)) {
       o.IGNLOGIC = true;
-      c = ask("Even ignore Unions? (def=No)");
+      c = ask_yes_no("Even ignore Unions? (def=No)");
       if (is_yes(c)) o.IGNUNION = true;
       if (is_no(c)) o.IGNUNION = false;
     }
 
     // Union limit.
-    c = ask("Restrict Union Search to Maximum Number?");
+    c = ask_yes_no("Restrict Union Search to Maximum Number?");
     if (is_no(c)) {
       o.RESTUNI = false;
     } else if (is_yes(c)) {

@@ -118,7 +118,8 @@ std::string trimmed(std::string s) {
 // One variable chosen; false on EXIT.
 bool choose_variable(int& var, const char* label, bool slot2) {
   bool ierr = false, logged = false;
-  CHOOSE1VO(var_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2);
+  CHOOSE1VO(var_names(), var, ierr, DYADSTOR.NVARS, label, logged, slot2,
+            Choose1Offer{.ALIASES = DATASET.READ_NAMES});
   return !ierr;
 }
 

@@ -41,11 +41,9 @@ void COMDEF(double& MISSVAL, bool& BYNAME, int& INFOPT, int& MAXIT, double& CONV
 
   con().both(free_form("Remove infinite estimates in non-linear models?"));
   con().both(free_form(INFOPT == 0 ? "(default=yes)" : "(default=no)"));
-  con().screen_open(" ? ");
-  char c = con().read_char();
-  con().log(free_form(std::string(1, c)));
-  if (c == 'y' || c == 'Y') INFOPT = 0;
-  if (c == 'n' || c == 'N') INFOPT = 1;
+  const YesNo answer = YESNO([](const std::string& typed) { con().log(free_form(typed)); });
+  if (answer == YesNo::YES) INFOPT = 0;
+  if (answer == YesNo::NO) INFOPT = 1;
 
   // The tolerance and the iteration limit of the fits: a value outside their
   // range is refused and asked again.

@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/choose_num.h"
 #include "console/messages.h"
@@ -10,6 +11,7 @@
 #include "data/dyadstore.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -18,7 +20,7 @@ constexpr int GROUP_ENTRY_ERROR = 192;  // "Group entry error."
 }  // namespace
 
 void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
-               bool EMPTYALL) {
+               bool EMPTYALL, std::string_view TYPED) {
   IERR = false;
   DOGROUP.fill(false);
   bool allchosen = false;
@@ -33,7 +35,7 @@ void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTAC
   }
   CHOOSE_NUM(std::span<bool>(DOGROUP.data() + 1, MAXGROUPS), std::span<const bool>(GROUPIN.data() + 1, MAXGROUPS),
              std::span<int>(GPSTACK.data() + 1, MAXGROUPS), NGPDO, IERR, MAXGROUPS, "group", EMPTYALL, allchosen,
-             eliminated);
+             eliminated, TYPED);
 }
 
 void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,
@@ -54,8 +56,20 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
     return;
   }
   for (;;) {
-    const std::string question[] = {"Do only some groups?"};
-    CHGDFLT(question, 1, SOMEGPS);
+    // "Do only some groups?" as CHGDFLT asks it; when groups are typed by
+    // number, numbers typed here are the groups (the answer the next
+    // question takes), never taken as the default.
+    con().log_then_screen(padded("Do only some groups?", QUESTION_WIDTH));
+    con().screen(free_form(SOMEGPS ? "(default=yes)" : "(default=no)"));
+    std::string typed;
+    const YesNo answer = YESNO({}, [&](const std::string& line) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (!BYNAME || first == std::string::npos || line[first] < '0' || line[first] > '9') return false;
+      typed = line;
+      return true;
+    });
+    if (answer == YesNo::YES || answer == YesNo::OTHER) SOMEGPS = true;
+    if (answer == YesNo::NO) SOMEGPS = false;
     NGPDO = 0;
     if (!SOMEGPS) {
       for (int g = 1; g <= MAXGROUPS; ++g) {
@@ -65,7 +79,7 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
     } else {
       DOGROUP.fill(false);
       if (BYNAME) {
-        CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL);
+        CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL, typed);
         if (IERR) {
           // EXIT in the list: the question again, so that the choice never
           // ends without a group; no there chooses every group.

@@ -4,6 +4,8 @@
 // (NGPDO).
 #pragma once
 
+#include <string_view>
+
 #include "qap/group_arrays.h"
 
 namespace kebo {
@@ -12,7 +14,9 @@ namespace kebo {
 // - NGROUPS of 1 or less: no question; DOGROUP = GROUPIN and the usable group
 //   is the choice (NGPDO 1; 0 with "No valid groups selected for analysis."
 //   when no group is usable).
-// - Otherwise "Do only some groups?" (CHGDFLT, SOMEGPS in/out the default).
+// - Otherwise "Do only some groups?" (asked as CHGDFLT asks, SOMEGPS in/out
+//   the default; with BYNAME an answer that begins with a digit is yes and
+//   is the list of group numbers, taken without asking for it).
 //   No: every usable group, ascending. Yes with BYNAME: CHOOSEGPS, the numbers
 //   typed on one line in the order typed; EXIT there shows error 192 and asks
 //   "Do only some groups?" again (IERR stays set; a later typed list clears
@@ -34,7 +38,8 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
 // every DOGROUP flag, then CHOOSE_NUM takes the typed list of group numbers
 // (ranges a-b, unusable numbers reported, EXIT sets IERR; an empty line with
 // EMPTYALL sets DOGROUP to GROUPIN and leaves GPSTACK and NGPDO empty).
+// TYPED (in), when not empty: the list typed already, taken as the answer.
 void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
-               bool EMPTYALL);
+               bool EMPTYALL, std::string_view TYPED = {});
 
 }  // namespace kebo

@@ -496,9 +496,7 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     }
     if (C.BATCH) break;
     c.screen(" Fit same group again? (default no)");
-    c.screen_open(" ? ");
-    const char again = c.read_char();
-    if (again != 'y' && again != 'Y') break;
+    if (YESNO([](const std::string&) {}) != YesNo::YES) break;
   }
   pc.SPATIAL = false;
 }

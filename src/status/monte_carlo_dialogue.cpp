@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/questions.h"
 #include "console/readers.h"
 #include "data/file_guard.h"
 #include "lines/partopts.h"
@@ -136,9 +137,7 @@ void monte_dialogue(MonteRun& RUN) {
   RUN.STATE.D = 0;
   GETBINFO(s.NPERS);
   c.screen(free_form("Do iterative fitting? (default=Y)"));
-  c.screen_open(" ? ");
-  const char fit = c.read_char();
-  s.FIT = !(fit == 'n' || fit == 'N');
+  s.FIT = YESNO([](const std::string&) {}) != YesNo::NO;
   if (!s.FIT) {
     c.log(free_form("Skipping iterative fitting."));
   } else {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/messages.h"
+#include "console/questions.h"
 #include "fit/simplex.h"
 #include "options.h"
 #include "platform/console.h"
@@ -187,9 +188,8 @@ void trial_parameters(StatusParams& P, double& MSLOPE) {
   if (!pc.WBFLG) {
     c.screen(free_form("Person Parameter"));
     for (int i = 1; i <= N; ++i) read_number(person_prompt(i), P.APARAM[static_cast<std::size_t>(i - 1)]);
-    c.screen_open(free_form("Is this in double normalized form?") + "\n ? ");
-    const char a = c.read_char();
-    if (a == 'Y' || a == 'y') {
+    c.screen(free_form("Is this in double normalized form?"));
+    if (YESNO([](const std::string&) {}) == YesNo::YES) {
       read_number("Value of M? ", MSLOPE);
       for (int i = 0; i < N; ++i) P.APARAM[static_cast<std::size_t>(i)] *= MSLOPE;
     }

@@ -36,13 +36,15 @@ constexpr Tone SETTINGS_DONE[] = {{100, 200}};
 
 bool group_model(int model) { return model == 4 || (model >= 6 && model <= 9); }
 
-bool yes(char c) { return c == 'y' || c == 'Y'; }
+bool yes(YesNo a) { return a == YesNo::YES; }
 
-// One character read after " ? " on the screen.
-char ask(std::string_view question) {
+// A yes/no question on the screen (YESNO); the log gets LOG_TEXT and the
+// answer when LOG_TEXT is given.
+YesNo ask(std::string_view question, std::string_view LOG_TEXT = {}) {
   con().screen(free_form(question));
-  con().screen_open(" ? ");
-  return con().read_char();
+  return YESNO([&](const std::string& typed) {
+    if (!LOG_TEXT.empty()) con().log(free_form(LOG_TEXT, typed));
+  });
 }
 
 int width_of(long long v, int least) { return std::max(least, static_cast<int>(std::to_string(v).size())); }
@@ -52,15 +54,14 @@ int width_of(long long v, int least) { return std::max(least, static_cast<int>(s
 bool run_dialogue(MonteRun& monte) {
   Console& c = con();
   c.screen(free_form("Are you doing something unusual like Monte Carlo "));
-  const char unusual = ask("simulations or using trial parameters? (CR=no)");
+  const YesNo unusual = ask("simulations or using trial parameters? (CR=no)");
   if (!yes(unusual)) {
     PARTOPTS.PTMONTE = false;
     return false;
   }
-  const char answer = ask("Monte Carlo Simulation?");
-  c.log(free_form("Monte Carlo Simulation? ", std::string(1, answer)));
+  const YesNo answer = ask("Monte Carlo Simulation?", "Monte Carlo Simulation? ");
   if (yes(answer)) PARTOPTS.PTMONTE = true;
-  if (answer == 'n' || answer == 'N') PARTOPTS.PTMONTE = false;
+  if (answer == YesNo::NO) PARTOPTS.PTMONTE = false;
   bool trial = false;
   if (!PARTOPTS.PTMONTE) {
     const std::string question[] = {"Use fake parameters?"};
@@ -84,10 +85,9 @@ bool partition_choice(int model, bool batch, bool quiet, int n) {
   }
   if (group_model(model) || batch) return false;
   con().screen(free_form("Partion matrix first? (default no)."));
-  con().screen_open(" ? ");
-  const char a = con().read_char();
-  con().log(free_form("Partition first? (default no). ", std::string(1, a)));
-  if (!yes(a)) return false;
+  const YesNo a =
+      YESNO([](const std::string& typed) { con().log(free_form("Partition first? (default no). ", typed)); });
+  if (a != YesNo::YES) return false;
   if (yes(ask("Change Partitioning Options? (default=No)"))) GETBINFO(n);
   return true;
 }

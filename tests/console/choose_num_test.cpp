@@ -18,6 +18,7 @@ using Lines = std::vector<std::string>;
 const char* const ASK1 = " Input all groups by number; separate with blanks; ";
 const char* const ASK2 = " ignore end of line (don't press <CR> until all done).";
 const char* const REFUSED = " Serious Input Error. Try again.";
+const char* const TAKEN_1 = " Taken so far: 1; type the rest of the list, or <CR> for these alone.";
 
 // Groups 1..100 of which 1..20 exist (less any named absent); the chooser's
 // tables and results, with one spare STACK entry after the 100 to catch a
@@ -154,9 +155,14 @@ TEST_F(ChooseNum, RefusedAnswersAskAgainAndKeepWhatWasChosen) {
     g.choose();
     EXPECT_EQ(g.stacked(), c.stack);
     Lines screen = script.screen_lines();
-    ASSERT_EQ(screen.size(), 6u);
+    // A refused answer that had taken a group says so before the question.
+    const bool took = c.stack.size() > 1;
+    ASSERT_EQ(screen.size(), took ? 7u : 6u);
     EXPECT_EQ(screen[2], std::string(" > ") + REFUSED);
-    EXPECT_EQ(screen[3], ASK1);
+    if (took) {
+      EXPECT_EQ(screen[3], TAKEN_1);
+    }
+    EXPECT_EQ(screen[took ? 4 : 3], ASK1);
     EXPECT_EQ(script.log_lines()[3], REFUSED);
   }
   // The marks, the stack and the count of a refused answer stay.
@@ -165,6 +171,44 @@ TEST_F(ChooseNum, RefusedAnswersAskAgainAndKeepWhatWasChosen) {
   g.choose();
   EXPECT_EQ(g.stacked(), (std::vector<int>{1, 2, 1, 2, 3}));
   EXPECT_EQ(g.marked(), (std::vector<int>{1, 2, 3}));
+}
+
+// A line longer than the 1055 characters a line holds is refused whole with
+// the limit, and the question asked again: cut, "1" + 1060 blanks + "2"
+// would analyse group 1 alone, and a number across the limit would be read
+// cut (12 as 1). The groups of earlier refused answers stay, and are said.
+TEST_F(ChooseNum, ALineLongerThanALineHoldsIsRefusedWhole) {
+  auto refused = [](std::size_t n) {
+    return " A line of a list may have at most 1055 characters; this one has " + std::to_string(n) +
+           ". Nothing of it was taken: type it again.";
+  };
+  const std::string past = "1" + std::string(1060, ' ') + "2";    // 2 wholly past column 1055
+  const std::string across = "3" + std::string(1053, ' ') + "12";  // 12 across it (columns 1055 and 1056)
+  const std::string at_limit = "3" + std::string(1052, ' ') + "4";  // 1054 characters: taken whole
+  struct Case {
+    std::string typed;
+    std::vector<int> stack;
+    Lines log;
+  };
+  const Case cases[] = {
+      {past + "\n1 2\n", {1, 2}, {ASK1, ASK2, refused(past.size()), ASK1, ASK2, "  > 1 2"}},
+      {across + "\n5\n", {5}, {ASK1, ASK2, refused(across.size()), ASK1, ASK2, "  > 5"}},
+      {at_limit + "\n", {3, 4}, {ASK1, ASK2, "  > " + at_limit}},
+      {"7" + std::string(2000, ' ') + "\n", {7}, {ASK1, ASK2, "  > 7"}},
+      // The group of an earlier refused answer stays; Enter takes it alone.
+      {"1 x\n" + past + "\n\n",
+       {1},
+       {ASK1, ASK2, "  > 1 x", REFUSED, TAKEN_1, ASK1, ASK2, refused(past.size()), TAKEN_1, ASK1, ASK2, "  > "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 10));
+    ScriptConsole script(c.typed);
+    Groups g;
+    g.choose(/*emptyall=*/true);
+    EXPECT_EQ(g.stacked(), c.stack);
+    EXPECT_FALSE(g.allchosen);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
 }
 
 TEST_F(ChooseNum, ATokenOfFiveToEightCharactersEndsTheCall) {

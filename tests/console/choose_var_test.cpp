@@ -112,6 +112,43 @@ TEST_F(ChooseVar, LongWordsAndListingsArePrintedOnEveryAttempt) {
                    " ", " > AGE", "SEX", "INCOME", " ", PROMPT, " ", " > "}));
 }
 
+// A word the load renamed (cut, or equal case aside to a name taken before,
+// or holding a character a name may not) says the name it has here when it
+// chooses nothing; an answer longer than the 17 characters read is refused
+// whole rather than cut.
+TEST_F(ChooseVar, ARenamedWordSaysItsNameHereAndALongAnswerIsRefused) {
+  const std::vector<NameAlias> aliases = {{"friendship2", "INCOME"}, {"$pay", "SEX"}, {"gone_one", "GONE"}};
+  const std::string LONG_REFUSED = " An answer here may have at most 17 characters; this one has 18.";
+  struct Case {
+    const char* typed;
+    int ichoice;
+    Lines log;
+  };
+  const Case cases[] = {
+      {"friendship2\nincome\n", 3, {PROMPT, echo("friendship2"), ERROR_163, " friendship2 is called INCOME here.",
+                                      PROMPT, echo("income")}},
+      {"$pay\nSEX\n", 2, {PROMPT, echo("$pay"), no_match("$PAY"), " $pay is called SEX here.", PROMPT, echo("SEX")}},
+      {"$LN(FRIENDSHIP2\nAGE\n", 1, {PROMPT, echo("$LN(FRIENDSHIP2"), ERROR_163,
+                                       " friendship2 is called INCOME here.", PROMPT, echo("AGE")}},
+      // A header name whose variable is not among the names says nothing more.
+      {"gone_one\nAGE\n", 1, {PROMPT, echo("gone_one"), no_match("GONE_ONE"), PROMPT, echo("AGE")}},
+      // AGE and then SEX past column 17: cut, the answer would choose AGE.
+      {"AGE              X\nSEX\n", 2, {PROMPT, echo("AGE              X"), LONG_REFUSED, PROMPT, echo("SEX")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(c.typed);
+    const std::vector<std::string> names = {"AGE     ", "SEX     ", "INCOME  "};
+    Choice ch;
+    CHOOSE1VO(names, ch.ichoice, ch.ierr, 3, padded("dependent", 12), ch.logged, false,
+              Choose1Offer{.ALIASES = aliases});
+    EXPECT_FALSE(ch.ierr);
+    EXPECT_EQ(ch.ichoice, c.ichoice);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+}
+
 TEST_F(ChooseVar, ARememberedNameThatCannotAnswerIsNotOffered) {
   struct Case {
     const char* what;

@@ -92,8 +92,129 @@ TEST_F(ChooseWords, RepliesToTheOffer) {
                             : c.reply[0] == '+' ? "AGE SEX INCOME CLOSE"
                             : c.reply[0] == '-' ? c.remembered
                                                 : c.reply;
-    log.push_back(std::string("  > ") + processed);
+    if (c.reply[0] == '+') {
+      // The remembered list and the names added are matched as two lines.
+      log.push_back("  > AGE SEX INCOME");
+      log.push_back("  > CLOSE");
+    } else {
+      log.push_back(std::string("  > ") + processed);
+    }
     EXPECT_EQ(script.log_lines(), log);
+  }
+}
+
+// A line of a list longer than the 1055 characters a line holds is refused
+// whole with the limit and asked again: cut, a word across the limit would
+// be matched cut (XZ as X), and the words after it dropped. The names of
+// earlier lines stay; a list longer than a line goes on over continuation
+// lines, and a "+" reply adds to a remembered list without a limit on the
+// two together.
+TEST_F(ChooseWords, ALineLongerThanALineHoldsIsRefusedWhole) {
+  const std::string REFUSED_HEAD = " A line of a list may have at most 1055 characters; this one has ";
+  const std::string REFUSED_TAIL =
+      ". Nothing of it was taken: type it again, or end a line with \\ and go on on the next one.";
+  auto refused = [&](std::size_t n) { return REFUSED_HEAD + std::to_string(n) + REFUSED_TAIL; };
+  const std::string past = "AGE" + std::string(1053, ' ') + "CLOSE";     // CLOSE wholly past column 1055
+  const std::string across = "AGE" + std::string(1050, ' ') + "INCOME";  // INCOME across it
+  const std::string at_limit = "AGE" + std::string(1049, ' ') + "SEX";   // exactly 1055: taken
+  struct Case {
+    std::string typed;
+    std::vector<int> picked;
+    Lines log;
+  };
+  const Case cases[] = {
+      {past + "\nSEX\n", {2}, {ASK1, ASK2, refused(past.size()), "  > SEX"}},
+      {across + "\nPAGE\n", {5}, {ASK1, ASK2, refused(across.size()), "  > PAGE"}},
+      {at_limit + "\n", {1, 2}, {ASK1, ASK2, "  > " + at_limit}},
+      // Trailing blanks do not count against the limit.
+      {"SEX" + std::string(1100, ' ') + "\n", {2}, {ASK1, ASK2, "  > SEX"}},
+      // A continuation line past the limit is asked again; the first line stays.
+      {"AGE \\\n" + across + "\nCLOSE\n", {1, 4}, {ASK1, ASK2, "  > AGE ", refused(across.size()), "  > CLOSE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20));
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(c.typed);
+    Words w;
+    w.haveprev = false;
+    w.run();
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
+    EXPECT_FALSE(w.ierr);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+  {
+    // At the offer a reply past the limit is refused and the offer made again.
+    remember("AGE SEX");
+    ScriptConsole script("+" + across + "\n\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(script.log_lines(), (Lines{OFFER_LOG, " AGE SEX", refused(across.size() + 1), OFFER_LOG, " AGE SEX",
+                                         "  > AGE SEX"}));
+  }
+  {
+    // "+" with a remembered list: the two are matched as two lines, so that
+    // a remembered list and an addition of 1,000 characters each are taken
+    // whole.
+    remember("AGE SEX");
+    const std::string added = std::string(1000, ' ') + "CLOSE PAGE";
+    ScriptConsole script("+" + added + "\n");
+    Words w;
+    w.run();
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(remembered(), "AGE SEX CLOSE PAGE");
+  }
+}
+
+// A word naming a name already in the list, or the dependent variable
+// without its mark, is said (with the name the file's word has here when the
+// load renamed it) and the list asked again: never run shorter than typed.
+TEST_F(ChooseWords, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
+  auto taken = [](const std::string& names) {
+    return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
+  };
+  // The file had Age (AGE here) and age, which the load called SEX, and
+  // $pay, which it called PAGE.
+  const std::vector<NameAlias> aliases = {{"age", "SEX"}, {"$pay", "PAGE"}};
+  struct Case {
+    const char* typed;
+    int idv;
+    std::vector<int> picked;
+    Lines log;
+  };
+  const Case cases[] = {
+      {"SEX sex\nAGE\n", 0, {1, 2},
+       {ASK1, ASK2, "  > SEX sex", " sex is SEX, already in the list.", taken("SEX"), ASK1, ASK2, "  > AGE"}},
+      {"AGE age\nSEX\n", 0, {1, 2},
+       {ASK1, ASK2, "  > AGE age", " age is AGE, already in the list; the file's age is called SEX here.",
+        taken("AGE"), ASK1, ASK2, "  > SEX"}},
+      {"CLOSE AGE* AGE\n\n", 0, {1, 4},
+       {ASK1, ASK2, "  > CLOSE AGE* AGE", " AGE is AGE, already in the list.", taken("CLOSE AGE*"), ASK1, ASK2}},
+      // The dependent variable (INCOME) without its mark; with it, it is taken.
+      {"AGE INCOME SEX\nSEX\n", 3, {1, 2},
+       {ASK1, ASK2, "  > AGE INCOME SEX", " Can't include DV as IV", taken("AGE"), ASK1, ASK2, "  > SEX"}},
+      {"age\nINCOME*\n", 1, {3},
+       {ASK1, ASK2, "  > age", " Can't include DV as IV",
+        " age is AGE, the dependent variable; the file's age is called SEX here.", ASK1, ASK2, "  > INCOME*"}},
+      // A word the load renamed without a cut matches nothing: its name here is said.
+      {"AGE $pay\nPAGE\n", 0, {1, 5},
+       {ASK1, ASK2, "  > AGE $pay", padded(" ERROR #110: Command not recognized.", 93),
+        " No match found for " + padded("$PAY", 45), " $pay is called PAGE here.", taken("AGE"), ASK1, ASK2,
+        "  > PAGE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(c.typed);
+    Words w;
+    w.haveprev = false;
+    CHOOSEWORDS(w.pick, 5, w.names, w.ierr, c.idv, w.haveprev, w.rev, 8, /*MODE=*/4, w.all, 30, w.npick, " ,", 2,
+                /*MAXLEN=*/8, /*QUIETEMPTY=*/false, /*SLOT2=*/false, aliases);
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
+    EXPECT_FALSE(w.ierr);
+    EXPECT_EQ(script.log_lines(), c.log);
   }
 }
 
@@ -197,13 +318,14 @@ TEST_F(ChooseWords, WhatIsRememberedIsTheChoiceMade) {
     EXPECT_EQ(w2.picked(), (std::vector<int>{1, 2}));
   }
   {
-    // Reversal marks are kept; a refused dependent variable is not remembered.
+    // Reversal marks are kept; a refused dependent variable is not
+    // remembered (the list is asked again, and the next line adds to it).
     DIALOGUE_MEMORY.reset();
-    ScriptConsole script("age* INCOME sex\n");
+    ScriptConsole script("age* INCOME sex\nCLOSE\n");
     Words w;
     w.run(false, /*idv=*/2);
-    EXPECT_EQ(w.picked(), (std::vector<int>{1, 3}));
-    EXPECT_EQ(remembered(), "AGE* INCOME");
+    EXPECT_EQ(w.picked(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(remembered(), "AGE* INCOME CLOSE");
   }
   {
     // EXIT leaves the remembered answer and HAVEPREV as they were.

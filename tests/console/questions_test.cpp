@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,25 +170,86 @@ TEST_F(Questions, ChangeRealDefReadsTheAnswer) {
   }
 }
 
-TEST_F(Questions, AskTakesTheFirstCharacterAgainstTheDefault) {
+// The yes/no words, in every case and with blanks around them, and what
+// every other answer is: refused, never taken as the default.
+TEST_F(Questions, YesNoWordsAreYNYesNoOrAnEmptyLine) {
+  struct Case {
+    const char* typed;
+    std::optional<YesNo> want;
+  };
+  const Case cases[] = {
+      {"y", YesNo::YES}, {"Y", YesNo::YES},     {"yes", YesNo::YES},   {"YeS", YesNo::YES},  {"  yes  ", YesNo::YES},
+      {"n", YesNo::NO},  {"N", YesNo::NO},      {"no", YesNo::NO},     {" No", YesNo::NO},   {"", YesNo::EMPTY},
+      {"   ", YesNo::EMPTY}, {"x", std::nullopt}, {"ye", std::nullopt}, {"yess", std::nullopt}, {"nope", std::nullopt},
+      {"y n", std::nullopt}, {"1 2", std::nullopt}, {"EXIT", std::nullopt}, {"waves.dat", std::nullopt},
+      {"0", std::nullopt}, {"yes!", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.typed + "]");
+    EXPECT_EQ(yes_no_word(c.typed), c.want);
+  }
+}
+
+TEST_F(Questions, AskTakesYesOrNoAndEnterForTheDefault) {
   struct Case {
     bool def;
     const char* typed;
     bool want;
+    const char* echo;
   };
   const Case cases[] = {
-      {true, "n", false}, {true, "No", false}, {true, "", true},     {true, "y", true},
-      {true, "x", true},  {true, " no", true}, {false, "y", true},   {false, "Yes", true},
-      {false, "", false}, {false, "n", false}, {false, " y", false},
+      {true, "n", false, "n"},    {true, "No", false, "No"},     {true, "", true, " "},     {true, "y", true, "y"},
+      {true, " no", false, " no"}, {false, "y", true, "y"},      {false, "Yes", true, "Yes"}, {false, "", false, " "},
+      {false, "n", false, "n"},   {false, " y", true, " y"},    {false, "YES ", true, "YES"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.def ? "true/" : "false/") + c.typed);
     ScriptConsole script(std::string(c.typed) + "\n");
     EXPECT_EQ(ASK(c.def), c.want);
     EXPECT_EQ(script.screen_lines(), Lines{" ? "});
-    std::string first = *c.typed ? std::string(1, c.typed[0]) : " ";
-    EXPECT_EQ(script.log_lines(), Lines{"  ? " + first});
+    EXPECT_EQ(script.log_lines(), Lines{std::string("  ? ") + c.echo});
   }
+}
+
+// Any other answer is said, on the screen and in the log, and the question
+// asked again until a yes, a no or Enter comes; the default is never taken
+// for it.
+TEST_F(Questions, AnyOtherAnswerIsSaidAndAskedAgain) {
+  struct Case {
+    bool def;
+    const char* typed;  // lines typed
+    bool want;
+    int refusals;
+  };
+  const Case cases[] = {
+      {true, "x\nn\n", false, 1},          {false, "x\ny\n", true, 1},     {true, "1 2\nnah\n\n", true, 2},
+      {false, "EXIT\nno\n", false, 1},     {true, "Yess\nyes\n", true, 1}, {false, "waves.dat\nY\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    EXPECT_EQ(ASK(c.def), c.want);
+    const Lines screen = script.screen_lines();
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), " ? "), 1);  // the last prompt, still open
+    const Lines log = script.log_lines();
+    const auto said = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.starts_with(" Type Y or N (or YES or NO), or <CR> for the default; \"") && l.ends_with("\" is neither.");
+    });
+    EXPECT_EQ(said, c.refusals);
+  }
+  ScriptConsole script("maybe\nn\n");
+  EXPECT_FALSE(ASK(true));
+  EXPECT_EQ(script.screen_text(),
+            " ?  Type Y or N (or YES or NO), or <CR> for the default; \"maybe\" is neither.\n ? ");
+  EXPECT_EQ(script.log_lines(), (Lines{"  ? maybe", " Type Y or N (or YES or NO), or <CR> for the default; \"maybe\" is neither.",
+                                       "  ? n"}));
+}
+
+// End of input at a yes/no question ends the run as everywhere: no answer is
+// made up, and the question does not loop on it.
+TEST_F(Questions, EndOfInputAtAYesNoQuestionIsNotAnAnswer) {
+  ScriptConsole script("x\n");
+  EXPECT_THROW(ASK(true), InputEnded);
 }
 
 TEST_F(Questions, ChgDfltShowsFullLinesAndChangesOnlyOnYesOrNo) {
@@ -205,11 +267,12 @@ TEST_F(Questions, ChgDfltShowsFullLinesAndChangesOnlyOnYesOrNo) {
     const char* typed;
     bool want;
   };
-  const Case cases[] = {{true, " no", true}, {true, "N", false},  {false, "y", true},
-                        {false, "", false},  {false, "x", false}, {true, "", true}};
+  const Case cases[] = {{true, " no\n", false},  {true, "N\n", false}, {false, "y\n", true},
+                        {false, "\n", false},    {false, "x\n\n", false}, {true, "\n", true},
+                        {true, "x\nno\n", false}, {false, "1 2\nyes\n", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    ScriptConsole script(std::string(c.typed) + "\n");
+    ScriptConsole script(c.typed);
     bool flag = c.flag;
     CHGDFLT(message, 1, flag);
     EXPECT_EQ(flag, c.want);

@@ -217,6 +217,55 @@ TEST_F(Readers, ReadRealsAsksAgainAfterAnUnreadableWord) {
   EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, "  > 0.05 x", refusal, INPUT_ALL, EXIT_HINT, "  > 0.1"}));
 }
 
+// A line of values longer than the 1055 characters a line holds is refused
+// whole with the limit, never cut: cut, 0.125 across the limit would be read
+// as 0.1, and the values after it dropped. A "+" reply that makes such a
+// line is refused the same way.
+TEST_F(Readers, ReadRealsRefusesALineLongerThanALineHolds) {
+  auto refused = [](std::size_t n) {
+    return " A line of values may have at most 1055 characters; this one has " + std::to_string(n) +
+           ". Nothing of it was taken: type it again.";
+  };
+  const std::string across = "0.5" + std::string(1049, ' ') + "0.125";  // 0.125 in columns 1053 to 1057
+  const std::string past = "0.5" + std::string(1060, ' ') + "0.25";
+  struct Case {
+    std::string typed;
+    std::vector<double> want;
+  };
+  const Case cases[] = {
+      {across + "\n0.5 0.125\n", {0.5, 0.125}},
+      {past + "\n0.25\n", {0.25}},
+      {"0.5" + std::string(1049, ' ') + "0.1\n", {0.5, 0.1}},  // 1055 characters: taken
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.size());
+    DIALOGUE_MEMORY.reset();
+    double values[20] = {};
+    int n = 0;
+    ScriptConsole script(c.typed);
+    READREALS(values, 20, n);
+    ASSERT_EQ(n, static_cast<int>(c.want.size()));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(values[i], c.want[static_cast<std::size_t>(i)]);
+    const std::size_t first_line = c.typed.find('\n');
+    if (first_line > 1055) {
+      EXPECT_EQ(script.log_lines(), (Lines{INPUT_ALL, refused(first_line), INPUT_ALL, EXIT_HINT,
+                                           "  > " + c.typed.substr(first_line + 1, c.typed.size() - first_line - 2)}));
+    }
+  }
+  {
+    DIALOGUE_MEMORY.reset();
+    DIALOGUE_MEMORY.readreals_line = padded("0.5" + std::string(1000, ' ') + "0.25", 1055);
+    DIALOGUE_MEMORY.readreals_saved = true;
+    double values[20] = {};
+    int n = 0;
+    ScriptConsole script("+" + std::string(60, ' ') + "0.75\n0.75\n");
+    READREALS(values, 20, n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(values[0], 0.75);
+    EXPECT_EQ(script.log_lines()[2], refused(3 + 1000 + 4 + 1 + 60 + 4));
+  }
+}
+
 TEST_F(Readers, ReadRealsWithARangeRefusesALineHoldingAValueOutsideIt) {
   // Critical p-values: above 0, at most 1. The first value outside names the
   // rule; the line is refused and asked again, values and count untouched.

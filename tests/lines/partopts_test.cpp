@@ -84,9 +84,9 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_TRUE(o.NOFITRED);
        },
        {" Continuing reduction to 100lines of power.", " Should fitting occur after each reduction? N"}},
-      {"any other answer keeps STOPATN and asks nothing more",
+      {"Enter keeps STOPATN and asks nothing more",
        0,
-       "x",
+       "",
        [](PartOpts& o) { o.STOPATN = true; },
        [](const PartOpts& o) {
          EXPECT_TRUE(o.STOPATN);
@@ -116,13 +116,13 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
        {" Relative (R) or Absolute (A) Number?  ", " Enter Ratio of N to Maximum Lines 3.5"}},
       {"no maximum clears an old ratio",
        1,
-       "x",
+       "",
        [](PartOpts& o) { o.MAXRATIO = 3.0; },
        [](const PartOpts& o) {
          EXPECT_EQ(o.MAXRATIO, 0.0);
          EXPECT_EQ(o.MAXLINES, 99);
        },
-       {" Start from some maximum number of lines? x", " Collapse lines under some minimum N n"}},
+       {" Start from some maximum number of lines?  ", " Collapse lines under some minimum N n"}},
       {"absolute minimum clears an old ratio",
        2,
        "y\nA\n3\ny",
@@ -175,9 +175,9 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_TRUE(o.RULEGIVN);
        },
        {" Collapse all with Q* less than some number? y", " Maximum Q* to AVOID aggregation= 2.5"}},
-      {"any other answer clears the bound",
+      {"Enter clears the bound",
        3,
-       "x",
+       "",
        [](PartOpts& o) {
          o.QBOUND = true;
          o.QSTARMAX = 4.0;
@@ -186,19 +186,19 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_FALSE(o.QBOUND);
          EXPECT_EQ(o.QSTARMAX, 0.0);
        },
-       {" Collapse all with Q* less than some number? x"}},
+       {" Collapse all with Q* less than some number?  "}},
       {"least Q*",
        4,
        "Y",
        none,
        [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG && o.RULEGIVN); },
        {" Always aggregate lines with minimum Q*? Y"}},
-      {"least Q* kept by another answer",
+      {"least Q* kept by Enter",
        4,
-       "q",
+       "",
        [](PartOpts& o) { o.MINQAGG = true; },
        [](const PartOpts& o) { EXPECT_TRUE(o.MINQAGG); },
-       {" Always aggregate lines with minimum Q*? q"}},
+       {" Always aggregate lines with minimum Q*?  "}},
       {"verbose",
        5,
        "y",
@@ -220,18 +220,18 @@ TEST_F(PartOptsDialogue, EachAnswerSetsItsMembersAndLogsItsEcho) {
          EXPECT_TRUE(o.IGNUNION);
        },
        {" Ignore logical relations when partitioning? y"}},
-      {"ignore logic keeps IGNUNION on another answer",
+      {"ignore logic keeps IGNUNION on Enter",
        6,
-       "y\nx",
+       "y\n",
        [](PartOpts& o) { o.IGNUNION = true; },
        [](const PartOpts& o) { EXPECT_TRUE(o.IGNLOGIC && o.IGNUNION); },
        {" Ignore logical relations when partitioning? y"}},
-      {"ignore-logic kept on another answer",
+      {"ignore-logic kept on Enter",
        6,
-       "x",
+       "",
        [](PartOpts& o) { o.IGNLOGIC = true; },
        [](const PartOpts& o) { EXPECT_TRUE(o.IGNLOGIC); },
-       {" Ignore logical relations when partitioning? x"}},
+       {" Ignore logical relations when partitioning?  "}},
       {"restrict unions to 8",
        7,
        "y\n8",

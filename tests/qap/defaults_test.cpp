@@ -123,7 +123,7 @@ TEST(CommonDefaults, AnswersChangeTheSettings) {
        true, true, 600.5, true, true},
       // Overflow handling off: the largest-value question is not asked, so the
       // next answer goes to the warnings question.
-      {"no overflow handling, unreadable numbers kept", "\nY\nx\nabc\nten\n9\n\n\nN\ny\n\n", 99.0, true, 0, 30,
+      {"no overflow handling, unreadable numbers kept", "\nY\n\nabc\nten\n9\n\n\nN\ny\n\n", 99.0, true, 0, 30,
        static_cast<double>(0.001F), 9, false, false, false, 100.0, true, false},
   };
   for (const Case& k : cases) {

@@ -174,7 +174,7 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
       continue;
     }
     const std::string line = " Files left by a save that did not finish (remove them when not needed):" + listed;
-    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of " + c.data_name + ".", line}})) << r.log();
     EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
     for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
   }
@@ -301,7 +301,7 @@ TEST(DataSafety, AFileThatEndsInsideARecordSaysSo) {
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0) << r.screen;
     const int read = c.message.empty() ? 4 : 3;
-    const std::string report = " KEBO read     " + std::to_string(read) + " dyads from  1 groups.";
+    const std::string report = " KEBO read     " + std::to_string(read) + " dyads from  1 groups of cut.dat.";
     if (c.message.empty()) {
       EXPECT_EQ(r.log().find("ends inside"), std::string::npos);
       EXPECT_TRUE(has_blocks(r.log(), {{report}}));

@@ -39,7 +39,7 @@ const std::string STUDY_SAVED =
     " 1     4     2       0.0000000     10.0000000 \n"
     " 1     4     3       1.0000000     11.0000000 \n";
 
-const std::string REPORT_12 = " KEBO read    12 dyads from  1 groups.";
+const std::string REPORT_12 = " KEBO read    12 dyads from  1 groups of study.dat.";
 
 SessionResult new_user() {
   return run_session(Session{.input = "study.dat\n\nLIST\nSAVE\n\nEXIT\n\n", .files = {{"study.dat", STUDY}}});
@@ -97,7 +97,7 @@ TEST(DataFiles, AShortGroupIsSquaredAndExitOffersToSaveIt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(
       r.log(),
-      {{" KEBO read     5 dyads from  1 groups.", " Number of rows of data for group # 1 does not match group size.",
+      {{" KEBO read     5 dyads from  1 groups of short.dat.", " Number of rows of data for group # 1 does not match group size.",
         padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
         padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n"},
        {" Data file has been changed; save new version?   (<CR>=yes)", "  ?  ",
@@ -126,7 +126,7 @@ TEST(DataFiles, AnIdentifierAboveTenThousandSendsTheRunBackToTheQuestion) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(
-      has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", " Unable to fix individual numbering system.",
+      has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of big.dat.", " Unable to fix individual numbering system.",
                             " This is an unanticipated programming error.", " because some id numbers > 10,000.",
                             " Data file? (Include extension if other than DAT)", "  > $NONE"},
                            {" Session ended relatively normally"}}));
@@ -142,7 +142,7 @@ TEST(DataFiles, ReadingStoppedEarlyIsNotOfferedForSaving) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.log(), {{" recnum, group, ego, alter", " 4 1 3 0", " Surprised by End of File",
-                                    " KEBO read     3 dyads from  1 groups."},
+                                    " KEBO read     3 dyads from  1 groups of bad.dat."},
                                    {" Group # 1 converted to square."},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
@@ -272,7 +272,7 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(
-      has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups.", " Unable to fix individual numbering system.",
+      has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups of zero.dat.", " Unable to fix individual numbering system.",
                             " This is an unanticipated programming error.", " because some id numbers > 10,000.",
                             " Data file? (Include extension if other than DAT)", "  > $NONE"},
                            {" Session ended relatively normally"}}));
@@ -291,7 +291,7 @@ TEST(DataFiles, TheNamesFileIsFoundByTheRootBeforeTheFirstPoint) {
   s.input = "study.v2.dat\n\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{REPORT_12, " Loading names file...."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups of study.v2.dat.", " Loading names file...."}}));
   EXPECT_EQ(r.log().find("ERROR #177"), std::string::npos);
   EXPECT_EQ(r.files["study.v2.dat"], STUDY);
   EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
@@ -349,7 +349,7 @@ TEST(DataFiles, AVariableCountOfZeroIsNeverOffered) {
     if (c.written == 0) {
       EXPECT_TRUE(has_blocks(r.log(), {{" Data file? (Include extension if other than DAT)", "  > $NONE"}}));
     } else {
-      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups."}}));
+      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups of plain.dat."}}));
     }
     EXPECT_EQ(r.files["plain.dat"], plain);
     EXPECT_EQ(r.files["KEBO.STS"], settings_file([&] {
@@ -388,7 +388,7 @@ TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has_blocks(r.log(), {{" Stopped after     3 records as asked; the data file holds more."},
-                                     {" KEBO read     3 dyads from  1 groups."}}));
+                                     {" KEBO read     3 dyads from  1 groups of study.dat."}}));
     EXPECT_EQ(r.files["study.dat"], STUDY);
     EXPECT_EQ(r.files["KEBO.STS"], study_settings(c.offered, 2));
   }
@@ -442,7 +442,7 @@ TEST(DataFiles, ALineLongerThanTheReaderTakesIsAReadError) {
   EXPECT_TRUE(has_blocks(r.log(), {{" Line 4 of the data file is longer than 2500 characters; it cannot be read.",
                                     numbered(" ERROR #183: File reading error at following location:"),
                                     " recnum, group, ego, alter", " 2 0 0 0", " Surprised by End of File",
-                                    " Non-network data detected.", " KEBO read     1 dyads from  1 groups."},
+                                    " Non-network data detected.", " KEBO read     1 dyads from  1 groups of long.dat."},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find(CHANGED), std::string::npos);
   EXPECT_EQ(r.files["long.dat"], s.files["long.dat"]);
@@ -476,7 +476,7 @@ TEST(DataFiles, AFullStoreSavedWithItsSelfPairRecordsReadsBackWhole) {
   s.input = "full.dat\n\nSAVE\ny\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read 15000 dyads from 25 groups."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read 15000 dyads from 25 groups of full.dat."}}));
   // The backup is the old file itself, renamed.
   EXPECT_TRUE(r.files["full.BAK"] == full);
   EXPECT_TRUE(r.files["full.dat"] == full);  // written back as it was: every self-pair record once
@@ -495,7 +495,7 @@ TEST(DataFiles, AFullStoreSavedWithItsSelfPairRecordsReadsBackWhole) {
   SessionResult again = run_session(next);
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(has_blocks(again.log(), {{" Press <CR> to read in 15625 cases; otherwise enter a different number"},
-                                       {" KEBO read 15000 dyads from 25 groups."}}));
+                                       {" KEBO read 15000 dyads from 25 groups of full.dat."}}));
   EXPECT_EQ(again.log().find("Stopped after"), std::string::npos);
   EXPECT_EQ(again.log().find("Too many"), std::string::npos);
   EXPECT_EQ(again.files["KEBO.STS"], settings);

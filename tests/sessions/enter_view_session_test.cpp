@@ -242,7 +242,7 @@ TEST(ImportSession, SeriesImportAppendSaveAndLoadBack) {
   again.input = "\n\nVIEW\nNET TIE\nSAVE\ny\nEXIT\n\n";
   SessionResult back = run_session(again);
   EXPECT_EQ(back.status, 0);
-  EXPECT_TRUE(has_blocks(back.log(), {{" KEBO read     8 dyads from  2 groups."},
+  EXPECT_TRUE(has_blocks(back.log(), {{" KEBO read     8 dyads from  2 groups of out.dat."},
                                       {" Grp  Ego  Alter     net       tie", "   1    1    2 1.0000000 10.000000",
                                        "   1    1    3 2.0000000 20.000000", "   1    2    1 3.0000000 30.000000",
                                        "   1    2    3 4.0000000 40.000000", "   1    3    1 5.0000000 50.000000",

@@ -86,7 +86,7 @@ TEST(Limits, AGroupNumberPast99IsRefusedWithTheRange) {
   const std::string range = " Group numbers run from 1 to 99; the load stops before this record.";
   const std::string only = " Only 4 records of the file were read; saving replaces the file with them. Save anyway?";
   EXPECT_TRUE(has_blocks(r.log(), {{numbered_line(173, "A group number was outside the acceptable range."), range},
-                                   {" KEBO read     4 dyads from  2 groups."},
+                                   {" KEBO read     4 dyads from  2 groups of groups.dat."},
                                    {only, "  ?  "}}));
   EXPECT_NE(r.screen.find(" Error was at line #    5 and data read was    100\n" + range + "\n"), std::string::npos);
   EXPECT_EQ(r.log().find("Surprised by End of File"), std::string::npos);  // the file did not end there
@@ -110,7 +110,7 @@ TEST(Limits, RecordsLongerThanTheCountOfAFileWithoutOneAreSaid) {
   s.input = "\n\n\nVIEW\ny\ny\ny\nSAVE\n\nEXIT\n\n";  // without names VIEW offers the variables by number
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{said}, {" KEBO read     2 dyads from  1 groups."}, {asked, "  ?  "}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{said}, {" KEBO read     2 dyads from  1 groups of plain.dat."}, {asked, "  ?  "}}));
   EXPECT_NE(r.screen.find(said + "\n"), std::string::npos);
   // The values read are the first three of each record, as before.
   EXPECT_TRUE(has_blocks(

@@ -183,7 +183,11 @@ TEST(PeckResults, TraceOfTheStandardErrorsInItsOrder) {
 TEST(PeckResults, DerivativeListingInRows) {
   // The defaults dialogue: every question kept with "L", which also asks for the long form.
   std::string keep;
-  for (int k = 0; k < 30; ++k) keep += "L\n";
+  // Enter keeps the 25 answers before "In short form (S) or long form (L)?"
+  // and the one after it, and the questions after the dialogue (a yes/no
+  // question takes nothing but yes, no or Enter).
+  for (int k = 0; k < 25; ++k) keep += "\n";
+  keep += "L\n\n\n\n\n";
   SessionResult r = peck(data(FOUR), "RANK\nn\n0\ny\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
   const std::string log = r.log();
   // Twelve counted pairs, three rows each, one block of the four parameters.

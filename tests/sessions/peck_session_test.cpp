@@ -921,7 +921,11 @@ TEST(Peck, DerivativeListingOfThirteenParametersInBlocks) {
   // Model 8 on network 2: 7 statuses, 3 group b and 3 group c parameters in
   // the long form ("L" keeps every other answer of the defaults dialogue).
   std::string keep;
-  for (int k = 0; k < 30; ++k) keep += "L\n";
+  // Enter keeps the 25 answers before "In short form (S) or long form (L)?"
+  // and the one after it, and the questions after the dialogue (a yes/no
+  // question takes nothing but yes, no or Enter).
+  for (int k = 0; k < 25; ++k) keep += "\n";
+  keep += "L\n\n\n\n\n";
   SessionResult r = peck(batch_with_team(8) + "y\n" + keep, settings_file([] { PECKOPTS.PRTDERIV = true; }));
   const std::string log = r.log();
   const std::size_t two = log.find(" Analysis of network number  2\n");

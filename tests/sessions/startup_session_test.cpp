@@ -174,5 +174,54 @@ TEST(Startup, ASecondRunReadsTheSettingsTheFirstOneWrote) {
   EXPECT_EQ(r.files.at("KEBO.STS"), first.files.at("KEBO.STS"));
 }
 
+// The offer of the settings' file takes Y, N or Enter (YES and NO too, any
+// case); a name typed there that is a file is the file to load, as at "Data
+// file?", and the line of the load names the file read; anything else is
+// said and the offer made again, so that no slip loads the offered file (and
+// lets a later SAVE replace it).
+TEST(Startup, TheOfferTakesYesNoEnterOrTheNameOfAFile) {
+  const std::string EMON = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 1\n1 2 1 0\n";
+  const std::string WAVES = "$NVAR:  1\nGroup Ego Alter wave\n1 1 2 1\n1 2 1 1\n1 1 3 0\n1 3 1 1\n1 2 3 1\n1 3 2 0\n";
+  const std::string settings = settings_file([] {
+    DATASET.DATANAME = "emon.dat";
+    DATASET.NRECREAD = 2;
+    DATASET.NVARREAD = 1;
+  });
+  const std::string REFUSAL_HEAD = " Type Y or N (or YES or NO), or <CR> for the default; \"";
+  const std::string REFUSAL_TAIL = "\" is neither. A name typed here must be a data file in this folder.";
+  const std::string READ_EMON = " KEBO read     2 dyads from  1 groups of emon.dat.";
+  const std::string READ_WAVES = " KEBO read     6 dyads from  1 groups of waves.dat.";
+  struct Case {
+    const char* typed;  // the answers to the offer, up to the one taken
+    const char* then;   // what the reader asks next
+    std::vector<std::vector<std::string>> log;
+  };
+  const Case cases[] = {
+      {"\n", "\n", {{" Load data file emon.dat?  "}, {READ_EMON}}},
+      {"Y\n", "\n", {{" Load data file emon.dat? Y"}, {READ_EMON}}},
+      {"yes\n", "\n", {{" Load data file emon.dat? yes"}, {READ_EMON}}},
+      {"waves.dat\n", "\n", {{" Load data file emon.dat? waves.dat"}, {READ_WAVES}}},
+      {"WAVES\n", "\n", {{" Load data file emon.dat? WAVES"}, {READ_WAVES}}},
+      {"network2\nx\nY\n", "\n",
+       {{" Load data file emon.dat? network2", REFUSAL_HEAD + "network2" + REFUSAL_TAIL,
+         " Load data file emon.dat? x", REFUSAL_HEAD + "x" + REFUSAL_TAIL, " Load data file emon.dat? Y"},
+        {READ_EMON}}},
+      {"No\n", "waves.dat\n\n",
+       {{" Load data file emon.dat? No", " Data file? (Include extension if other than DAT)"}, {READ_WAVES}}},
+      {"EXIT\n", "waves.dat\n\n",
+       {{" Load data file emon.dat? EXIT", " Data file? (Include extension if other than DAT)"}, {READ_WAVES}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    s.files = {{"KEBO.STS", settings}, {"emon.dat", EMON}, {"waves.dat", WAVES}};
+    s.input = std::string(c.typed) + c.then + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), c.log)) << r.log();
+    EXPECT_EQ(r.files["emon.dat"], EMON);
+  }
+}
+
 }  // namespace
 }  // namespace kebo::testing

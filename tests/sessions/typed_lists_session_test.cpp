@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/session.h"
@@ -173,6 +174,160 @@ TEST(TypedLists, AHeaderNameTheLoadRenamedSaysItsNumberedName) {
                            {"  > Friendship1", TOO_LONG, " friendship1 is called FRIENDSH here.", SERIOUS},
                            {"  > FRIENDSH"}}))
       << r.log();
+}
+
+// A typed line of a list longer than the 1055 characters a line holds is
+// refused whole with the limit and asked again: cut, a word across the limit
+// would be matched cut and the words after it dropped. One case per list
+// question, each with a word past the limit and one across it; the list typed
+// again runs whole.
+TEST(TypedLists, ALineLongerThanALineHoldsIsRefusedAtEveryListQuestion) {
+  auto refused = [](std::size_t n, bool names) {
+    return " A line of a list may have at most 1055 characters; this one has " + std::to_string(n) +
+           (names ? ". Nothing of it was taken: type it again, or end a line with \\ and go on on the next one."
+                  : ". Nothing of it was taken: type it again.");
+  };
+  // RECIPROC wholly past column 1055, and across it (columns 1053 to 1060).
+  const std::string past = "SAMESEX_" + std::string(1060, ' ') + "RECIPROC";
+  const std::string across = "SAMESEX_" + std::string(1044, ' ') + "RECIPROC";
+  const std::string groups_past = "1" + std::string(1060, ' ') + "2";
+  const std::string groups_across = "1" + std::string(1053, ' ') + "22";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::vector<std::string>> log;
+    std::string heading;
+    std::vector<std::string> result;
+  };
+  const std::vector<Case> cases = {
+      {"QAP's independent variables, past",
+       "QAP\nn\nR\nN\nFRIENDSH\n" + past + "\nSAMESEX_ RECIPROC\n\nX\n",
+       {{refused(past.size(), true), "  > SAMESEX_ RECIPROC"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" samesex_  coefficient=", " RECIPROC  coefficient="}},
+      {"QAP's independent variables, across",
+       "QAP\nn\nR\nN\nFRIENDSH\n" + across + "\nSAMESEX_ RECIPROC\n\nX\n",
+       {{refused(across.size(), true), "  > SAMESEX_ RECIPROC"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" samesex_  coefficient=", " RECIPROC  coefficient="}},
+      {"VIEW, past", "VIEW\n" + past + "\nSAMESEX_ RECIPROC\n\n\n\n\n\n",
+       {{refused(past.size(), true), "  > SAMESEX_ RECIPROC"}},
+       "  > SAMESEX_ RECIPROC",
+       {" Grp  Ego  Altersamesex_  RECIPROC"}},
+      {"VIEW, across", "VIEW\n" + across + "\nSAMESEX_ RECIPROC\n\n\n\n\n\n",
+       {{refused(across.size(), true), "  > SAMESEX_ RECIPROC"}},
+       "  > SAMESEX_ RECIPROC",
+       {" Grp  Ego  Altersamesex_  RECIPROC"}},
+      {"a group list, past", "QAP\ny\n" + groups_past + "\n1 2\nR\nN\nFRIENDSH\nRECIPROC\n\nX\n",
+       {{refused(groups_past.size(), false)}, {"  > 1 2"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" RECIPROC  coefficient="}},
+      {"a group list, across", "QAP\ny\n" + groups_across + "\n1 2\nR\nN\nFRIENDSH\nRECIPROC\n\nX\n",
+       {{refused(groups_across.size(), false)}, {"  > 1 2"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" RECIPROC  coefficient="}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"net.dat", network()}};
+    s.input = "net.dat\n\n" + c.typed + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, c.log)) << log.substr(0, 3000);
+    for (const std::string& prefix : c.result) EXPECT_TRUE(after_heading(log, c.heading, prefix)) << prefix;
+  }
+}
+
+// Names the load renamed: Trust and trust (TRUST, TRUST2), friendship1 and
+// friendship2 (FRIENDSH, FRIENDS2), $pay (_PAY). A word naming a variable
+// already in the list, or the dependent variable, is said with the name the
+// file's word has here, and the list asked again; a word the load renamed
+// says its name here at every question for one variable too.
+std::string renamed_network() {
+  std::string text = "$NVAR:  5\nGroup Ego Alter Trust trust friendship1 friendship2 $pay\n";
+  unsigned state = 777;
+  for (int g = 1; g <= 2; ++g) {
+    for (int e = 5 * g - 4; e <= 5 * g; ++e) {
+      for (int a = 5 * g - 4; a <= 5 * g; ++a) {
+        if (a == e) continue;
+        text += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a);
+        for (int v = 0; v < 5; ++v) {
+          state = state * 1103515245u + 12345u;
+          text += " " + std::to_string((state >> 16) % 4);
+        }
+        text += "\n";
+      }
+    }
+  }
+  return text;
+}
+
+TEST(TypedLists, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
+  const std::string TWICE = " trust is TRUST, already in the list; the file's trust is called TRUST2 here.";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::vector<std::string>> log;
+  };
+  const std::vector<Case> cases = {
+      {"QAP's independent variables",
+       "QAP\nn\nR\nN\nFRIENDSH\nTrust trust\nTRUST2\n\nX\n",
+       {{"  > Trust trust", TWICE, taken("TRUST")}, {"  > TRUST2"}, {"  *** REGRESSION PARAMETERS ***"}}},
+      {"QAP's independent variables, the dependent one among them",
+       "QAP\nn\nR\nN\nFRIENDSH\nTRUST FRIENDSH _PAY\n_PAY\n\nX\n",
+       {{"  > TRUST FRIENDSH _PAY", " Can't include DV as IV", taken("TRUST")}, {"  > _PAY"}}},
+      {"QAP C", "QAP\nn\nC\nN\nTrust trust\nTRUST2\nX\n",
+       {{"  > Trust trust", TWICE, taken("TRUST")}, {"  > TRUST2"}, {" *** CORRELATION MATRIX ***"}}},
+      {"VIEW", "VIEW\nTrust trust\nTRUST2\n\n\n\n\n\n",
+       {{"  > Trust trust", TWICE, taken("TRUST")}, {"  > TRUST2"}}},
+      {"QAP's dependent variable", "QAP\nn\nR\nN\nfriendship2\nFRIENDS2\nTRUST\n\nX\n",
+       {{padded("  > friendship2", 21), padded(" ERROR #163: Variable or command name too long for program", 93),
+         " friendship2 is called FRIENDS2 here."},
+        {padded("  > FRIENDS2", 21)}}},
+      {"DESCRIBE", "DESCRIBE\nm\nn\n$pay\n_PAY\nX\n",
+       {{padded("  > $pay", 21), padded(" No match found for $PAY", 80), " $pay is called _PAY here."},
+        {padded("  > _PAY", 21)}}},
+      {"a list, $pay", "VIEW\n_PAY $pay\n\n\n\n\n\n\n",
+       {{"  > _PAY $pay", padded(" ERROR #110: Command not recognized.", 93), padded(" No match found for $PAY", 65),
+         " $pay is called _PAY here.", taken("_PAY")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"renamed.dat", renamed_network()}};
+    s.input = "renamed.dat\n\n" + c.typed + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), c.log)) << r.log().substr(0, 4000);
+  }
+}
+
+// "Do only some groups?" takes Y, N or Enter, and group numbers typed there
+// are the groups (the answer the next question takes), never the default;
+// anything else is said and asked again.
+TEST(TypedLists, GroupNumbersAtDoOnlySomeGroupsAreTheGroups) {
+  auto parameters = [](const std::string& groups_typed) {
+    Session s;
+    s.files = {{"net.dat", network()}};
+    s.input = "net.dat\n\nQAP\n" + groups_typed + "R\nN\nFRIENDSH\nRECIPROC\n\nX\nEXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    const std::size_t at = log.find("  *** REGRESSION PARAMETERS ***");
+    EXPECT_NE(at, std::string::npos) << log;
+    return std::make_pair(log, at == std::string::npos ? std::string() : log.substr(at, 400));
+  };
+  const auto [log_typed, typed_first] = parameters("1\n");
+  const auto [log_asked, asked_for] = parameters("y\n1\n");
+  const auto [log_all, all_groups] = parameters("maybe\n\n");
+  EXPECT_EQ(typed_first, asked_for);  // group 1 alone either way
+  EXPECT_NE(typed_first, all_groups);
+  EXPECT_TRUE(has_blocks(log_typed, {{"  ? 1", "  > 1"}})) << log_typed;
+  EXPECT_TRUE(has_blocks(
+      log_all, {{"  ? maybe", " Type Y or N (or YES or NO), or <CR> for the default; \"maybe\" is neither.", "  ?  "}}))
+      << log_all;
 }
 
 }  // namespace
