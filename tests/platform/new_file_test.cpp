@@ -1,15 +1,17 @@
 #include "platform/new_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/console.h"
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -52,21 +54,32 @@ TEST(NewFile, AWriteThatFailsIsSeen) {
   testing::TempFolder folder("new-file");
   NewFile file;
   ASSERT_EQ(file.create("full.log"), NewFileMade::Made);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  void (*old_signal)(int) = signal(SIGXFSZ, SIG_IGN);
-  rlimit now = old;
-  now.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &now);
-  file << std::string(300, 'x') << '\n';
-  const bool flushed = static_cast<bool>(file.flush());
-  const bool closed = file.close();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_signal);
+  bool flushed = true, closed = true;
+  {
+    testing::FileSizeLimit full(100);
+    file << std::string(300, 'x') << '\n';
+    flushed = static_cast<bool>(file.flush());
+    closed = file.close();
+  }
   EXPECT_FALSE(flushed);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(file.bad());
   EXPECT_EQ(fs::file_size("full.log"), 100u);
+}
+
+TEST(NewFile, ALogOnANewFileThatCannotBeWrittenIsSaidByName) {
+  testing::TempFolder folder("new-file");
+  ScriptConsole script;
+  auto log = std::make_unique<NewFile>();
+  ASSERT_EQ(log->create("run.log"), NewFileMade::Made);
+  script.console().attach_log(std::move(log), "run.log");
+  {
+    testing::FileSizeLimit full(10);
+    con().log("a line longer than the ten bytes the disk holds");
+    con().close_log();
+  }
+  EXPECT_EQ(script.screen_lines(),
+            (std::vector<std::string>{" The log file run.log could not be written from here on."}));
 }
 
 }  // namespace

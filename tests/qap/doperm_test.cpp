@@ -1,8 +1,6 @@
 #include "qap/doperm.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "support/file_size_limit.h"
 #include "support/group_store.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
@@ -81,29 +80,6 @@ TEST(Doperm, ListingsAndPermutationFile) {
   EXPECT_EQ(file_lines("QAP--7.DAT"), (Lines{" 1 1 2 2 1 3 103", " 2 1 3 2 3 4 104", " 3 2 1 1 2 1 101",
                                              " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
 }
-
-// While it lives, a file may grow to at most LIMIT bytes, and a write past
-// that fails as on a full disk (SIGXFSZ ignored).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_signal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit now = old_;
-    now.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &now);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_signal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = SIG_DFL;
-};
 
 std::string text_of(const std::filesystem::path& p) {
   std::ifstream f(p);
@@ -217,7 +193,7 @@ TEST(Doperm, APermutationFileCutByAFullDiskLeavesTheEarlierFileAndIsSaid) {
   bool ierr = true;
   seed_runtime_random(12345);
   {
-    FileSizeLimit full(40);  // the six records take 102 bytes
+    testing::FileSizeLimit full(40);  // the six records take 102 bytes
     DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 7, p.permkey.data(), ierr);
   }
   EXPECT_FALSE(ierr);

@@ -1,4 +1,13 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,6 +117,49 @@ TEST(Startup, ARunInTheSameMinuteDoesNotOverwriteTheEarlierLog) {
   EXPECT_EQ(r.log_name, "KEBO 05-Mar-09--- 2-07 P1.log");
   EXPECT_TRUE(has_blocks(r.log(), {BANNER}));
   EXPECT_TRUE(has_blocks(r.screen, {BANNER, {" Log file: KEBO 05-Mar-09--- 2-07 P1.log"}}));
+}
+
+TEST(Startup, RunsStartedTogetherInOneMinuteEachHaveTheLogTheirScreenNames) {
+  constexpr int RUNS = 3;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::string templ = (std::filesystem::temp_directory_path() / "kebo-logs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const std::filesystem::path dir = templ;
+    std::set<std::string> named;
+    {
+      std::vector<std::unique_ptr<LiveRun>> runs;
+      for (int k = 0; k < RUNS; ++k) runs.push_back(std::make_unique<LiveRun>(dir.string(), EPOCH_2009_03_05_1407));
+      // All at the first question before any ends (and writes the settings file).
+      for (auto& run : runs)
+        ASSERT_TRUE(run->wait_for(" Data file? (Include extension if other than DAT)", 1, 120)) << run->screen();
+      for (auto& run : runs) {
+        run->type("$NONE\nEXIT\n\n");
+        EXPECT_EQ(run->finish(), 0) << run->screen();
+        const std::string screen = run->screen();
+        const std::size_t at = screen.find(" Log file: ");
+        ASSERT_NE(at, std::string::npos) << screen;
+        named.insert(screen.substr(at + 11, screen.find('\n', at) - at - 11));
+      }
+    }
+    // One log per run, each the one its screen named, each whole: one header, one end.
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(RUNS));
+    std::set<std::string> logs;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".log") logs.insert(e.path().filename().string());
+    EXPECT_EQ(logs, named);
+    for (const std::string& name : logs) {
+      std::ifstream in(dir / name);
+      std::stringstream text;
+      text << in.rdbuf();
+      EXPECT_TRUE(text.str().starts_with("  Logfile for KEBO program.\n")) << name;
+      const std::size_t end = text.str().find(" Session ended relatively normally\n");
+      EXPECT_NE(end, std::string::npos) << name;
+      EXPECT_EQ(text.str().find(" Session ended relatively normally\n", end + 1), std::string::npos) << name;
+      EXPECT_EQ(text.str().find("Logfile for", 3), std::string::npos) << name;
+    }
+    std::filesystem::remove_all(dir);
+  }
 }
 
 TEST(Startup, TheClockFollowsTheEpochInUtc) {
