@@ -164,6 +164,7 @@ Next read_data_file() {
   // long names.
   take_names_as_read();
   ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
+  ds.ONDISKID = file_identity(trimmed(ds.DATANAME));  // so that a save can tell another program's change
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;
   ds.PARTLOAD = !whole;

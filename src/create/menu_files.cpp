@@ -356,8 +356,13 @@ MenuAdd add_menu_record(const std::string& name, const std::string& record, std:
       return MenuAdd::Unreadable;
   }
   const bool ended = old.empty() || old.back() == '\n';
-  const WholeWrite done =
-      write_whole_file(name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; });
+  std::string kept;
+  const WholeWrite done = write_whole_file(
+      name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; }, {}, &kept);
+  if (done == WholeWrite::Changed) {
+    WHY = kept;
+    return MenuAdd::Changed;
+  }
   return done == WholeWrite::Done ? MenuAdd::Added : MenuAdd::NotWritten;
 }
 
@@ -389,6 +394,12 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
       break;
     case MenuAdd::NotWritten:
       break;
+    case MenuAdd::Changed: {
+      bool ierr = false;
+      ERRMESS(SAVE_FAILED, ierr);
+      con().both(free_form("Not added: " + changed_during_write_line(name, why)));
+      return false;
+    }
   }
   bool ierr = false;
   ERRMESS(SAVE_FAILED, ierr);
@@ -486,6 +497,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     }
     if (!gone.empty()) result.still_named.emplace_back(trimmed(padded(lines[i], NAMELEN)), gone);
   }
+  std::string kept;
   const WholeWrite done = write_whole_file(
       name,
       [&](std::ostream& out) {
@@ -497,7 +509,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
           }
         }
       },
-      backup);
+      backup, &kept);
   switch (done) {
     case WholeWrite::Done:
       result.outcome = MenuDeletion::Outcome::Written;
@@ -507,6 +519,10 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
       break;
     case WholeWrite::OwnBackup:
       result.outcome = MenuDeletion::Outcome::OwnBackup;
+      break;
+    case WholeWrite::Changed:
+      result.outcome = MenuDeletion::Outcome::Changed;
+      result.why = kept;
       break;
     default:
       result.outcome = MenuDeletion::Outcome::NotWritten;

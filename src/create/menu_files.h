@@ -127,6 +127,8 @@ enum class MenuAdd {
   LineTooLong,  // a line of it is too long (its number in WHY): as it was
   NotLocked,    // its lock could not be taken (WHY says why): as it was
   NotWritten,   // the new file could not be written or take the name: as it was
+  Changed,      // another program changed the folder during the write: the record is not in the file;
+                // the new text is in the file WHY names (empty: it could not be kept)
 };
 
 // Adds RECORD (one line, without its line end) to menu file NAME as the file
@@ -186,7 +188,9 @@ struct MenuDeletion {
     NotLocked,   // the lock could not be taken (WHY): nothing written
     NotWritten,  // the new file could not be written: every file as it was
     BackupOnly,  // the backup was made but the file could not take its new text: the file as it was
-    OwnBackup,   // the file is a link to its own backup: nothing written, the file as it was
+    OwnBackup,   // the backup's name lies on the file's chain of links: nothing written, the file as it was
+    Changed,     // another program changed the folder during the write: the new text is in the file WHY
+                 // names (empty: it could not be kept)
   };
   Outcome outcome = Outcome::NotWritten;
   std::vector<std::string> deleted;    // the names of the records deleted, in file order

@@ -286,6 +286,10 @@ bool delete_effects(StructureModule& S, CommandState& C) {
       not_written(menu);
       con().both(free_form("Not saved: " + menu + " is a link to its own backup " + backup + "; it is as it was."));
       return true;
+    case MenuDeletion::Outcome::Changed:
+      not_written(menu);
+      con().both(free_form(changed_during_write_line(menu, done.why)));
+      return true;
     case MenuDeletion::Outcome::BackupOnly:
       not_written(menu);
       // The old menu was already made the backup: the older backup is gone.

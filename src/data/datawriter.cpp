@@ -17,7 +17,9 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/name_claim.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -131,11 +133,22 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 }
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES) {
+              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
+              const FileIdentity* LOADED) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
     ERRMESS(181, IERR);
+    return;
+  }
+  // Under the data file's lock, which every run takes to save it: of two
+  // saves at one moment the second waits, so that its backup holds the
+  // first's text.
+  std::string why;
+  const FileLock lock = FileLock::take(name, why);
+  if (!lock.held()) {
+    ERRMESS(181, IERR);
+    con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
     return;
   }
   // The new text goes to a temporary file first and takes the name only when
@@ -143,13 +156,19 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // file that does not exist yet (the first save of imported data) has none.
   const bool existing = file_exists(name);
   const std::string backup = backup_name(name);
+  // Changed on disk since this run read or saved it: by another run or
+  // program, whose text the backup then keeps.
+  const FileIdentity now = file_identity(name);
+  const bool changed_on_disk = existing && LOADED != nullptr && LOADED->known && LOADED->name == name &&
+                               !(now == *LOADED);
   int lines = 0;
+  std::string kept;
   const WholeWrite done = write_whole_file(
       name,
       [&](std::ostream& out) {
         lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
       },
-      existing ? backup : std::string());
+      existing ? backup : std::string(), &kept);
   if (done != WholeWrite::Done) {
     ERRMESS(181, IERR);
     std::string said = "Not saved: " + name + " was not made.";
@@ -157,6 +176,8 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
       said = "Not saved: " + name + " is not a regular file, nor a link to one; it is as it was.";
     } else if (done == WholeWrite::OwnBackup) {
       said = "Not saved: " + name + " is a link to its own backup " + backup + "; it is as it was.";
+    } else if (done == WholeWrite::Changed) {
+      said = "Not saved: " + changed_during_write_line(name, kept);
     } else if (done == WholeWrite::BackupOnly) {
       said = "Not saved: " + name + " is as it was; " + backup + " is now a copy of it.";
     } else if (existing) {
@@ -166,8 +187,10 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
-  con().both(
-      free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved to " + name + "."));
+  con().both(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved to " + name + "."));
+  if (changed_on_disk)
+    con().both(free_form(name + " had been changed on disk since this run read it; that version is now " + backup +
+                         "."));
 }
 
 void say_leftover_temporaries(const std::string& DATANAME) {
@@ -203,15 +226,22 @@ void say_leftover_temporaries(const std::string& DATANAME) {
     listed += " " + left;
   }
   if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
+  // The claims of names that runs killed while they ran left: they hold no
+  // name any more, and go.
+  std::string marks;
+  for (const std::string& mark : remove_left_claims("")) marks += " " + mark;
+  if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 
 bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
-           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines);
+           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
+           &DATASET.ONDISKID);
   if (ierr) return false;
   DATASET.ONDISKNAME = DATASET.DATANAME;
+  DATASET.ONDISKID = file_identity(trimmed(DATASET.DATANAME));
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;  // the file now holds what the store holds
   DATASET.FILEVARS = 0;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "matrix/view.h"
+#include "platform/file_names.h"
 
 namespace kebo {
 
@@ -65,12 +66,23 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // folder, or a link to one or to nothing), "Not saved: <name> is not a
 // regular file, nor a link to one; it is as it was."; when the name leads by
 // a symbolic link to its own backup name, "Not saved: <name> is a link to its
-// own backup <backup>; it is as it was." IERR is clear otherwise, and the
-// screen and the log get "Changed file saved; old given .bak extension."
-// ("New data file saved to <name>." for a new file). NLINES (out): the record lines
-// written, on success.
+// own backup <backup>; it is as it was." (also when the backup's name lies
+// anywhere on the data file's chain of links); when another program changed
+// the folder during the save, "Not saved: <name> was changed by another
+// program during the save; the new text is in <temporary>."; when the data
+// file's lock (FileLock, beside the file the save replaces) cannot be taken,
+// "Not saved: <name> cannot be locked: <why>; it is as it was." IERR is
+// clear otherwise, and the screen and the log get "Changed file saved; old
+// given .bak extension." ("New data file saved to <name>." for a new file), followed,
+// when LOADED (in; the file as this run last read or saved it) is given and
+// the file on disk is no longer that, by "<name> had been changed on disk
+// since this run read it; that version is now <backup>." The whole save is
+// made under the lock, so that of two saves at once the second's backup
+// holds the first's text. NLINES (out): the record lines written, on
+// success.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES);
+              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
+              const FileIdentity* LOADED = nullptr);
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the

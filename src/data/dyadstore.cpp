@@ -35,6 +35,7 @@ void DataSet::reset() {
   DATANAME.clear();
   OUTSHORT.clear();
   ONDISKNAME.clear();
+  ONDISKID = FileIdentity{};
   HAVENAMES = false;
   NODATA = false;
   DIAGPRESERVED = false;

@@ -12,6 +12,7 @@
 
 #include "console/match_words.h"
 #include "kebo_limits.h"
+#include "platform/file_names.h"
 
 namespace kebo {
 
@@ -79,6 +80,9 @@ struct DataSet {
   // loaded or saved): the settings file names it while DATANAME is a name
   // not yet written (an IMPORT's save name).
   std::string ONDISKNAME;
+  // The data file as it was on disk when last read or saved by this run, so
+  // that a save can tell that another program changed it meanwhile.
+  FileIdentity ONDISKID;
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)

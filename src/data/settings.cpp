@@ -418,7 +418,9 @@ void SAVESETS() {
   // A settings file that is (or links to) a device such as /dev/null keeps
   // no settings: nothing is written to it, and nothing is said.
   const std::string name = settings_data_name();
-  const WholeWrite done = write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); });
+  std::string kept;
+  const WholeWrite done =
+      write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); }, {}, &kept);
   std::error_code ec;
   if (done == WholeWrite::NotAFile && std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
     return;
@@ -426,7 +428,8 @@ void SAVESETS() {
   if (done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
-    con().both(free_form(SETTINGS_FILE));
+    con().both(free_form(done == WholeWrite::Changed ? changed_during_write_line(SETTINGS_FILE, kept)
+                                                     : std::string(SETTINGS_FILE)));
   }
 }
 

@@ -595,6 +595,7 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::BackupOnly:
     case WholeWrite::NotAFile:
     case WholeWrite::OwnBackup:
+    case WholeWrite::Changed:
       break;
   }
   return done(-16);

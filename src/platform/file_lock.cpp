@@ -1,20 +1,22 @@
 #include "platform/file_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+
+#include "platform/file_names.h"
 
 namespace kebo {
 
 namespace {
 
 constexpr int POLL_MS = 10;  // pause between two tries while another run holds the lock
+// How long an unsigned lock file is waited on before it is taken for a
+// user's file: a run that has just made its mark signs it at once.
+constexpr int UNSIGNED_GRACE_MS = 200;
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -25,79 +27,55 @@ std::string lower(std::string s) {
 }  // namespace
 
 std::string lock_file_name(const std::string& name) {
-  const std::filesystem::path p(name);
-  const std::string leaf = lower(p.filename().string()) + ".lock";
-  return p.parent_path().empty() ? leaf : (p.parent_path() / leaf).string();
+  // Beside the file that a write of NAME replaces: through its links, as
+  // the writer finds it; beside the name itself where there is no file yet.
+  const WrittenFile target = written_file(name);
+  std::filesystem::path where(name);
+  if (target.kind == WrittenFile::Kind::File && !target.leaf.empty())
+    where = std::filesystem::path(target.folder) / target.leaf;
+  const std::string leaf = lower(where.filename().string()) + ".lock";
+  return where.parent_path().empty() ? leaf : (where.parent_path() / leaf).string();
 }
 
 FileLock::~FileLock() { release(); }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+FileLock::FileLock(FileLock&& other) noexcept : mark_(std::move(other.mark_)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
+  if (this != &other) mark_ = std::move(other.mark_);
   return *this;
 }
 
-void FileLock::release() {
-  if (fd_ < 0) return;
-  // Removed while still locked: a run waiting on this file finds, once it
-  // has the lock, that the name no longer leads to it, and tries again.
-  unlink(path_.c_str());
-  flock(fd_, LOCK_UN);
-  close(fd_);
-  fd_ = -1;
-}
+void FileLock::release() { mark_.release(); }
 
 FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms) {
   why.clear();
   FileLock lock;
   const std::string path = lock_file_name(name);
   int waited = 0;
+  int unsigned_for = 0;  // how long the mark has been found unsigned in a row
   for (;;) {
-    // Never through a symbolic link, never a FIFO or a device; a lock file
-    // of another user that this one may not write is still locked when read.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      why = "the lock file " + path + " cannot be made: " + std::strerror(errno);
+    const LockMark::Outcome got = lock.mark_.take(path);
+    if (got == LockMark::Outcome::Held) return lock;
+    if (got == LockMark::Outcome::CannotMake) {
+      why = "the lock file " + path + " cannot be made: " + std::strerror(lock.mark_.error());
       return lock;
     }
-    struct stat own {};
-    if (fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) {
-      close(fd);
-      why = "the lock file " + path + " is not a regular file";
-      return lock;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int err = errno;
-      close(fd);
-      if (err != EWOULDBLOCK && err != EINTR) {
-        why = "the lock file " + path + " cannot be locked: " + std::strerror(err);
+    if (got == LockMark::Outcome::NotOurs) {
+      if (unsigned_for >= std::min(wait_ms, UNSIGNED_GRACE_MS)) {
+        why = "the lock file " + path + " is not one this program made; it is left as it is";
         return lock;
       }
+      unsigned_for += POLL_MS;
+    } else {
+      unsigned_for = 0;
       if (waited >= wait_ms) {
         why = "another run holds the lock file " + path;
         return lock;
       }
-      usleep(POLL_MS * 1000);
-      waited += POLL_MS;
-      continue;
     }
-    // Locked: but the holder before may have removed the file meanwhile, and
-    // a lock on a removed file locks nothing. The name must still lead here.
-    struct stat named {};
-    if (lstat(path.c_str(), &named) != 0 || named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
-      close(fd);
-      continue;
-    }
-    lock.fd_ = fd;
-    lock.path_ = path;
-    return lock;
+    usleep(POLL_MS * 1000);
+    waited += POLL_MS;
   }
 }
 

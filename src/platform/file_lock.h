@@ -1,17 +1,22 @@
 // A lock that every run of KEBO takes before it reads and rewrites a file
-// that other runs, or the user, may change too (the menu files): an
-// exclusive flock(2) on a lock file beside it. The lock file is made when the
-// lock is taken and removed when it is given back, so that no file stays
-// behind; a run that dies gives its lock back with its descriptors.
+// that other runs, or the user, may change too (the menu files, the data
+// file): a lock mark (lock_mark.h) beside the file that the write replaces.
+// The mark is made when the lock is taken and removed when it is given back,
+// so that no file stays behind; a run that dies gives its lock back with its
+// descriptors.
 #pragma once
 
 #include <string>
 
+#include "platform/lock_mark.h"
+
 namespace kebo {
 
-// The lock file of NAME: NAME's folder, and NAME's file name in lower case
-// followed by ".lock" (so that "KEBO.MNU" and "kebo.mnu", one file on a
-// file system without letter case, share one lock).
+// The lock file of NAME: beside the file a write of NAME replaces (where NAME
+// is a symbolic link to a regular file, beside the file the links end at, as
+// write_whole_file finds it; otherwise beside NAME), that file's name in
+// lower case followed by ".lock" (so that "KEBO.MNU" and "kebo.mnu", one file
+// on a file system without letter case, share one lock).
 std::string lock_file_name(const std::string& name);
 
 // An exclusive lock on a file's lock file, held while the object lives (or
@@ -25,20 +30,21 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return mark_.held(); }
   // Removes the lock file and gives the lock back.
   void release();
 
   // Takes the lock of NAME, waiting while another run holds it, at most
-  // WAIT_MS milliseconds. Not taken (held() false): WHY (out) says why ("it
-  // is held by another run", "the lock file X cannot be made: <reason>").
+  // WAIT_MS milliseconds. Not taken (held() false): WHY (out) says why
+  // ("another run holds the lock file X", "the lock file X cannot be made:
+  // <reason>", "the lock file X is not one this program made; it is left as
+  // it is").
   static FileLock take(const std::string& name, std::string& why, int wait_ms = DEFAULT_WAIT_MS);
 
   static constexpr int DEFAULT_WAIT_MS = 20000;
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  LockMark mark_;
 };
 
 }  // namespace kebo

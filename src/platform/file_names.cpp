@@ -1,6 +1,9 @@
 #include "platform/file_names.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <filesystem>
@@ -78,6 +81,96 @@ std::optional<std::string> find_file(const std::string& name) {
 bool delete_file(const std::string& name) {
   std::error_code ec;
   return fs::remove(name, ec) && !ec;
+}
+
+namespace {
+
+// Links followed at most before a name is taken as a loop (as the system's
+// own limit for one look-up).
+constexpr int MAX_LINKS = 40;
+
+}  // namespace
+
+WrittenFile written_file(const std::string& name) {
+  WrittenFile found;
+  if (name.empty()) return found;
+  fs::path at = name;
+  for (int hop = 0; hop <= MAX_LINKS; ++hop) {
+    found.chain.push_back(at.string());
+    struct stat seen {};
+    if (lstat(at.c_str(), &seen) != 0) {
+      if (errno != ENOENT) return found;  // Failed
+      // Nothing there: a new file under the name itself; a link that leads
+      // nowhere is never written through.
+      found.kind = hop == 0 ? WrittenFile::Kind::None : WrittenFile::Kind::NotAFile;
+      if (hop != 0) return found;
+      found.folder = at.parent_path().string();
+      found.leaf = at.filename().string();
+      return found;
+    }
+    if (S_ISREG(seen.st_mode)) {
+      found.kind = WrittenFile::Kind::File;
+      if (hop == 0) {
+        found.folder = at.parent_path().string();
+        found.leaf = at.filename().string();
+        return found;
+      }
+      // The folder as the system finds it (links in it resolved): the file
+      // the links end at, in its own folder.
+      std::error_code ec;
+      const fs::path target = fs::canonical(name, ec);
+      if (ec) {
+        found.kind = WrittenFile::Kind::NotAFile;
+        return found;
+      }
+      found.folder = target.parent_path().string();
+      found.leaf = target.filename().string();
+      return found;
+    }
+    if (!S_ISLNK(seen.st_mode)) {
+      found.kind = WrittenFile::Kind::NotAFile;
+      return found;
+    }
+    std::error_code ec;
+    const fs::path led = fs::read_symlink(at, ec);
+    if (ec) return found;  // Failed
+    at = led.is_absolute() ? led : at.parent_path() / led;
+  }
+  found.kind = WrittenFile::Kind::NotAFile;  // a loop, or too many links
+  return found;
+}
+
+bool on_link_chain(const std::string& name, const std::string& other) {
+  // A name is its folder (by device and number) and its leaf.
+  auto place = [](const fs::path& p, struct stat& folder, std::string& leaf) {
+    leaf = p.filename().string();
+    const fs::path f = p.parent_path();
+    return !leaf.empty() && stat(f.empty() ? "." : f.c_str(), &folder) == 0;
+  };
+  struct stat other_folder {};
+  std::string other_leaf;
+  if (!place(other, other_folder, other_leaf)) return false;
+  for (const std::string& step : written_file(name).chain) {
+    struct stat folder {};
+    std::string leaf;
+    if (place(step, folder, leaf) && leaf == other_leaf && folder.st_dev == other_folder.st_dev &&
+        folder.st_ino == other_folder.st_ino)
+      return true;
+  }
+  return false;
+}
+
+FileIdentity file_identity(const std::string& name) {
+  FileIdentity id;
+  id.name = name;
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+  id.known = true;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.size = st.st_size;
+  id.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return id;
 }
 
 std::string current_directory() {

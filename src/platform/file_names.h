@@ -3,9 +3,12 @@
 // safe names built from data.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kebo {
 
@@ -29,6 +32,41 @@ std::optional<std::string> find_file(const std::string& name);
 
 // Deletes a file; false when it could not be deleted.
 bool delete_file(const std::string& name);
+
+// Where a writer puts the text of a name, and where the lock of that write
+// lies: the name itself, or, when it is a symbolic link (or a chain of them)
+// to a regular file, the file the links end at.
+struct WrittenFile {
+  enum class Kind {
+    File,      // a regular file (reached through links or not): it is replaced
+    None,      // nothing has the name: a file is made
+    NotAFile,  // a device, a FIFO, a folder, a link to one, a link that leads nowhere, a loop
+    Failed,    // the name could not be looked at (a folder that cannot be searched)
+  };
+  Kind kind = Kind::Failed;
+  std::string folder;               // the folder of the file replaced or made ("" for the current one)
+  std::string leaf;                 // its name in that folder
+  std::vector<std::string> chain;   // the name, then each name its links lead to, in order; the file last
+};
+WrittenFile written_file(const std::string& name);
+
+// Whether `other` is one of the names on `name`'s chain of links (the name
+// itself, a link it passes through, or the file it ends at), compared by
+// folder (the folder itself, however reached) and name in it.
+bool on_link_chain(const std::string& name, const std::string& other);
+
+// What a file a name leads to is on disk, so that a later look can tell
+// whether another program has changed or replaced it meanwhile.
+struct FileIdentity {
+  bool known = false;  // the name led to a regular file
+  std::string name;    // the name looked at
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity file_identity(const std::string& name);
 
 // The current directory.
 std::string current_directory();

@@ -12,6 +12,8 @@
 #include <streambuf>
 #include <system_error>
 
+#include "platform/file_names.h"
+
 namespace kebo {
 
 namespace fs = std::filesystem;
@@ -77,47 +79,23 @@ WholeFile::WholeFile(const std::string& name) : name_(name) {
   // symbolic link to a regular file (written through: the file it points at
   // is replaced, and the link stays). A device, a FIFO or a folder, and a
   // link to one or to nothing, are never replaced.
-  fs::path target = name;
-  struct stat seen {};
-  bool replacing = false;
-  if (lstat(name.c_str(), &seen) == 0) {
-    if (S_ISLNK(seen.st_mode)) {
-      struct stat led {};
-      if (stat(name.c_str(), &led) != 0 || !S_ISREG(led.st_mode)) {
-        opened_ = WholeWrite::NotAFile;
-        return;
-      }
-      std::error_code ec;
-      target = fs::canonical(name, ec);
-      if (ec) {
-        opened_ = WholeWrite::NotAFile;
-        return;
-      }
-    } else if (!S_ISREG(seen.st_mode)) {
-      opened_ = WholeWrite::NotAFile;
-      return;
-    }
-    replacing = true;
-  } else if (errno != ENOENT) {
-    return;  // NotWritten
+  const WrittenFile target = written_file(name);
+  if (target.kind == WrittenFile::Kind::NotAFile) {
+    opened_ = WholeWrite::NotAFile;
+    return;
   }
-  folder_ = target.parent_path().string();
-  leaf_ = target.filename().string();
+  if (target.kind == WrittenFile::Kind::Failed) return;  // NotWritten
+  const bool replacing = target.kind == WrittenFile::Kind::File;
+  folder_ = target.folder;
+  leaf_ = target.leaf;
   if (leaf_.empty()) return;
   dir_ = open_folder(folder_);
   if (dir_ < 0) return;
   // A file that may not be written (made read-only) is not replaced by a
   // rename either.
   if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
-  fd_ = create_temporary(dir_, leaf_, temp_leaf_);
+  fd_ = create_temporary(dir_, leaf_, temp_leaf_, &new_mode_);
   if (fd_ < 0) return;
-  struct stat made {};
-  if (fstat(fd_, &made) != 0) {
-    abandon();
-    return;
-  }
-  dev_ = made.st_dev;
-  ino_ = made.st_ino;
   temp_path_ = joined(folder_, temp_leaf_);
   buffer_ = new Buffer(fd_);
   stream_ = new std::ostream(buffer_);
@@ -158,15 +136,17 @@ void WholeFile::release_buffer() {
 void WholeFile::abandon() {
   release_buffer();
   if (fd_ >= 0) {
+    // The name is removed only while it still names this file, looked at
+    // while the file is open (closed, its number may pass to another file).
+    if (names_open_file(dir_, temp_leaf_, fd_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
     close(fd_);
     fd_ = -1;
-    // The name is removed only while it still names this file.
-    if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
   }
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
   if (fd_ < 0) return opened_;
+  kept_.clear();
   auto given_up = [this](WholeWrite why) {
     abandon();
     return why;
@@ -182,10 +162,12 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   } else if (errno != ENOENT) {
     return given_up(WholeWrite::NotWritten);
   }
-  // The backup's folder; a name that leads to its own backup is not replaced.
+  // The backup's folder; a name whose links pass through or end at its own
+  // backup is not replaced.
   int backup_dir = -1;
   std::string backup_folder, backup_leaf;
   if (!backup.empty() && replacing) {
+    if (on_link_chain(name_, backup)) return given_up(WholeWrite::OwnBackup);
     const fs::path b(backup);
     backup_folder = b.parent_path().string();
     backup_leaf = b.filename().string();
@@ -215,77 +197,58 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // what a new file gets.
   if (replacing) {
     if (!take_owner_and_mode(fd_, old)) return given_up(WholeWrite::NotWritten);
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd_, 0666 & ~mask) != 0) return given_up(WholeWrite::NotWritten);
+  } else if (fchmod(fd_, new_mode_) != 0) {
+    return given_up(WholeWrite::NotWritten);
   }
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
   release_buffer();
-  const int fd = fd_;
-  fd_ = -1;
-  auto remove_temporary = [this] {
-    if (names_file(dir_, temp_leaf_, dev_, ino_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
-  };
-  if (close(fd) != 0) {
-    remove_temporary();
-    return WholeWrite::NotWritten;
-  }
+  step_done(WriteStep::Temporary, dir_, temp_leaf_);
   // The backup first: the old file stays where it is, under both names.
   const bool backing_up = backup_dir >= 0;
   if (backing_up) {
-    std::string link_leaf;
-    bool linked = false;
-    for (int tries = 0; tries < 100 && !linked; ++tries) {
-      link_leaf = backup_leaf + std::string(TEMP_MARK) + random_tail();
-      if (link_at(dir_, leaf_.c_str(), backup_dir, link_leaf.c_str()) == 0) {
-        linked = true;
-      } else if (errno != EEXIST) {
-        break;
-      }
-    }
-    // Where the file system allows no link (another device, no links): a
-    // copy, with the old file's owner, group and mode.
-    if (!linked && !copy_file_at(dir_, leaf_, backup_dir, backup_leaf, link_leaf)) {
-      remove_temporary();
-      return WholeWrite::NotRenamed;
-    }
-    struct stat link_st {};
-    const bool known = fstatat(backup_dir, link_leaf.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!rename_at(backup_dir, backup_folder, link_leaf, backup_dir, backup_folder, backup_leaf)) {
-      if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
-        unlinkat(backup_dir, link_leaf.c_str(), 0);
-      remove_temporary();
-      return WholeWrite::NotRenamed;
-    }
-    // Renamed over the same file (the backup was a hard link to it): the
-    // rename left both names; the temporary one goes.
-    if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
-      unlinkat(backup_dir, link_leaf.c_str(), 0);
+    if (!make_backup(dir_, leaf_, backup_dir, backup_folder, backup_leaf))
+      return given_up(WholeWrite::NotRenamed);
     if (backup_dir != dir_) flush_to_disk(backup_dir);  // (the file's own folder is flushed at the end)
   }
-  // The name in the folder must still be this file: one put there in its
-  // place (a link to another file) is never renamed over the file.
-  if (!names_file(dir_, temp_leaf_, dev_, ino_)) {
-    unlinkat(dir_, temp_leaf_.c_str(), 0);
-    return backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed;
-  }
+  step_done(WriteStep::Backup, dir_, temp_leaf_);
+  // The temporary's name must still hold this very file, not a link nor
+  // another file put there in its place: only then is it renamed. The text
+  // is still on the open descriptor, so where the name was taken from it the
+  // text is kept under a name of its own.
+  if (!names_open_file(dir_, temp_leaf_, fd_)) return changed();
+  step_done(WriteStep::Check, dir_, temp_leaf_);
   // One rename puts the new file in place of the old.
-  if (!rename_at(dir_, folder_, temp_leaf_, dir_, folder_, leaf_)) {
-    remove_temporary();
-    return backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed;
-  }
-  remove_temporary();  // renamed over the same file: both names were left
+  if (!rename_at(dir_, folder_, temp_leaf_, dir_, folder_, leaf_))
+    return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
+  step_done(WriteStep::Rename, dir_, temp_leaf_);
+  // The name must now hold this very file: where another program put
+  // something else there at once, the text is not under the name.
+  if (!names_open_file(dir_, leaf_, fd_)) return changed();
+  abandon();  // a name still left to the temporary (renamed over the same file) goes; the file is closed
   flush_to_disk(dir_);
+  step_done(WriteStep::Flush, dir_, temp_leaf_);
   return WholeWrite::Done;
 }
 
+WholeWrite WholeFile::changed() {
+  kept_ = keep_text(dir_, folder_, leaf_, fd_);
+  abandon();
+  return WholeWrite::Changed;
+}
+
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
-                            const std::string& backup) {
+                            const std::string& backup, std::string* kept) {
   WholeFile file(name);
   if (!file.is_open()) return file.opened();
   write(file.out());  // a throw leaves through the file's end, which removes the temporary
-  return file.commit(backup);
+  const WholeWrite done = file.commit(backup);
+  if (kept != nullptr) *kept = file.kept();
+  return done;
+}
+
+std::string changed_during_write_line(const std::string& name, const std::string& kept) {
+  return name + " was changed by another program during the save; " +
+         (kept.empty() ? std::string("the new text could not be kept.") : "the new text is in " + kept + ".");
 }
 
 }  // namespace kebo

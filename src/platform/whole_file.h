@@ -23,8 +23,13 @@ enum class WholeWrite {
                // could not take the name: the file is as it was
   NotAFile,    // the name is, or leads by a symbolic link to, no regular file (a device, a FIFO, a folder), or is a
                // link that leads nowhere: nothing was written, nothing made beside it
-  OwnBackup,   // the name leads by a symbolic link to its own backup name (D.DAT -> D.BAK): replacing it would
-               // leave the earlier version under no name, so nothing was replaced and every file is as it was
+  OwnBackup,   // the backup's name lies on the name's chain of links (D.DAT -> D.BAK, D.DAT -> D.BAK -> D.OLD):
+               // replacing it would leave the earlier version under no name or the name leading to the backup, so
+               // nothing was replaced and every file is as it was
+  Changed,     // another program changed the folder during the write (the temporary's name, or the file's name
+               // right after the rename, no longer held the file written): the new text is not under the name;
+               // it was kept under a new temporary name (kept()), listed at the next load, or, when even that
+               // could not be made, is lost. The backup, when one was asked for, may have been made.
 };
 
 // A file written whole, on its open temporary. Made, it holds a temporary
@@ -33,10 +38,13 @@ enum class WholeWrite {
 // writes into it through a small buffer, so records reach the disk as they
 // are made and the text is never held whole. commit() gives it the old
 // file's owner, group and mode (fchown, then fchmod, so that set-id bits are
-// kept as the old file had them), flushes it (fsync) and closes it, each
-// checked, makes the backup and renames it to the name, relative to one open
-// descriptor of the folder, which is then flushed. Destroyed without commit()
-// or keep(), the temporary is removed.
+// kept as the old file had them) or a new file's mode, and flushes it
+// (fsync), each checked; makes the backup; checks that the temporary's name
+// still holds the open file; renames it to the name, relative to one open
+// descriptor of the folder; checks that the name now holds the open file;
+// and only then closes it and flushes the folder. The descriptor stays open
+// throughout, so the file's number cannot pass to another file between the
+// checks. Destroyed without commit(), the temporary is removed.
 //
 // The name: a regular file is replaced; no file is made; a symbolic link to a
 // regular file is written through to that file and stays a link; anything
@@ -74,18 +82,22 @@ class WholeFile {
   WholeWrite commit(const std::string& backup = {});
   // Removes the temporary.
   void abandon();
+  // After commit() gave Changed: where the new text was kept (with the
+  // folder part); empty when it could not be kept.
+  const std::string& kept() const { return kept_; }
 
  private:
   class Buffer;
-  std::string name_, folder_, leaf_, temp_leaf_, temp_path_;
+  std::string name_, folder_, leaf_, temp_leaf_, temp_path_, kept_;
   int dir_ = -1, fd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
+  mode_t new_mode_ = 0644;  // the mode a new file gets
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
   std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid
   long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
   void release_buffer();
+  // The folder was changed under the write: the text kept, the temporary gone.
+  WholeWrite changed();
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut
@@ -95,15 +107,22 @@ class WholeFile {
 // name is first made the backup: a hard link to it (a copy, with the old
 // file's owner, group and mode, where the file system has none) under a
 // temporary name takes `backup` by rename, in place of any older file of that
-// name; otherwise the file is replaced. A name that leads by a symbolic link
-// to `backup` itself is not replaced (OwnBackup); a name and backup that are
-// hard links to one file are saved as any other (the backup keeps the old
-// file). The new file gets the owner, group and mode of the file it
-// replaces, as far as the running user may set them. A temporary name still
-// in use after its rename (the file it was renamed over was the same file)
-// is removed. On a failure every temporary file is removed, also when
-// `write` throws (the exception goes on).
+// name; otherwise the file is replaced. A name whose chain of symbolic links
+// passes through or ends at `backup` is not replaced (OwnBackup); a name and
+// backup that are hard links to one file are saved as any other (the backup
+// keeps the old file). The new file gets the owner, group and mode of the
+// file it replaces, as far as the running user may set them. A temporary
+// name still in use after its rename (the file it was renamed over was the
+// same file) is removed. On a failure every temporary file is removed, also
+// when `write` throws (the exception goes on), except the text kept when
+// another program changed the folder during the write (Changed): its name
+// goes to `kept` when given.
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
-                            const std::string& backup = {});
+                            const std::string& backup = {}, std::string* kept = nullptr);
+
+// The line that says a write met a folder changed by another program
+// (Changed): "NAME was changed by another program during the save; the new
+// text is in KEPT." (KEPT empty: "...; the new text could not be kept.").
+std::string changed_during_write_line(const std::string& name, const std::string& kept);
 
 }  // namespace kebo

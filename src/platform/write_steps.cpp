@@ -110,14 +110,31 @@ bool write_all(int fd, const char* data, std::size_t size) {
 // Creates a new file `stem` + the temporary mark + six characters in the
 // folder open as `dir`, open for writing; -1 when none can be made. `leaf`
 // receives its name.
-int create_temporary(int dir, const std::string& stem, std::string& leaf) {
+void step_done(WriteStep step, int dir, const std::string& temporary) {
+  if (file_calls.after_step != nullptr) file_calls.after_step(step, dir, temporary.c_str());
+}
+
+int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t* new_mode) {
   for (int tries = 0; tries < 100; ++tries) {
     leaf = stem + std::string(TEMP_MARK) + random_tail();
-    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Made with the mode a new file gets (the mask applied by the system),
+    // read back, then made the owner's alone until the text is whole.
+    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    struct stat made {};
+    if (fstat(fd, &made) != 0 || fchmod(fd, 0600) != 0) {
+      close(fd);
+      unlinkat(dir, leaf.c_str(), 0);
+      return -1;
+    }
+    if (new_mode != nullptr) *new_mode = made.st_mode & 0777;
     // Locked while it is open, so that no run lists it as left over; the
     // lock goes with the descriptor (also when the run is killed).
-    if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
   }
   return -1;
 }
@@ -172,6 +189,65 @@ bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::
 bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino) {
   struct stat st {};
   return fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
+}
+
+bool make_backup(int dir, const std::string& leaf, int backup_dir, const std::string& backup_folder,
+                 const std::string& backup_leaf) {
+  // The old file stays where it is, under both names.
+  std::string link_leaf;
+  bool linked = false;
+  for (int tries = 0; tries < 100 && !linked; ++tries) {
+    link_leaf = backup_leaf + std::string(TEMP_MARK) + random_tail();
+    if (link_at(dir, leaf.c_str(), backup_dir, link_leaf.c_str()) == 0) {
+      linked = true;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  // Where the file system allows no link (another device, no links): a
+  // copy, with the old file's owner, group and mode.
+  if (!linked && !copy_file_at(dir, leaf, backup_dir, backup_leaf, link_leaf)) return false;
+  struct stat link_st {};
+  const bool known = fstatat(backup_dir, link_leaf.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool renamed = rename_at(backup_dir, backup_folder, link_leaf, backup_dir, backup_folder, backup_leaf);
+  // Not renamed, or renamed over the same file (the backup was a hard link
+  // to it, and the rename left both names): the temporary name goes.
+  if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
+    unlinkat(backup_dir, link_leaf.c_str(), 0);
+  return renamed;
+}
+
+bool names_open_file(int dir, const std::string& leaf, int fd) {
+  struct stat open_st {}, named {};
+  return fstat(fd, &open_st) == 0 && fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(named.st_mode) && S_ISREG(open_st.st_mode) && named.st_dev == open_st.st_dev &&
+         named.st_ino == open_st.st_ino;
+}
+
+std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd) {
+  std::string leaf;
+  const int out = create_temporary(dir, stem, leaf);
+  if (out < 0) return {};
+  bool ok = true;
+  char block[1 << 14];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!write_all(out, block, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+    at += n;
+  }
+  ok = ok && flush_to_disk(out) == 0;
+  if (close(out) != 0) ok = false;
+  if (!ok) {
+    unlinkat(dir, leaf.c_str(), 0);
+    return {};
+  }
+  return joined(folder, leaf);
 }
 
 }  // namespace write_steps

@@ -25,10 +25,16 @@ inline constexpr std::string_view TEMP_MARK = ".kebo-tmp-";
 // or folder to disk (fsync) and the hard link of the backup (linkat). A
 // member left null is the system's call. Returns the previous stand-ins;
 // FileCalls{} puts the system's calls back.
+// `after_step`, when set, is called after each step of a commit with the
+// step done, the descriptor of the folder the temporary is in and the
+// temporary's name in it: a test can change what the names hold there, as
+// another program might at that moment.
+enum class WriteStep { Temporary, Backup, Check, Rename, Flush };
 struct FileCalls {
   int (*give_owner)(int fd, uid_t owner, gid_t group) = nullptr;
   int (*flush)(int fd) = nullptr;
   int (*link)(int from_dir, const char* from, int to_dir, const char* to, int flags) = nullptr;
+  void (*after_step)(WriteStep step, int dir, const char* temporary) = nullptr;
 };
 FileCalls set_file_calls(const FileCalls& calls);
 
@@ -71,10 +77,16 @@ int link_at(int from_dir, const char* from, int to_dir, const char* to);
 bool rename_at(int from_dir, const std::string& from_folder, const std::string& from, int to_dir,
                const std::string& to_folder, const std::string& to);
 
+// The seam after each step (FileCalls::after_step); nothing when none is set.
+void step_done(WriteStep step, int dir, const std::string& temporary);
+
 // Creates a new file `stem` + TEMP_MARK + six characters in the folder open
 // as `dir`, open for writing and locked (so that no run lists it as left
-// over while it is open); -1 when none can be made. `leaf` receives its name.
-int create_temporary(int dir, const std::string& stem, std::string& leaf);
+// over while it is open), readable and writable by its owner only; -1 when
+// none can be made. `leaf` receives its name; `new_mode` (when given) the
+// mode a new file gets under the process's file mode mask, learnt from the
+// file itself, so that the mask is never changed to read it.
+int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t* new_mode = nullptr);
 
 // The owner and group of `old` given to the open file `fd` where the running
 // user may give them, the group alone otherwise; then its mode (after the
@@ -89,6 +101,28 @@ bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::
 
 // Whether the name `leaf` of the folder `dir` is the file (dev, ino).
 bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino);
+
+// The backup step: the regular file `leaf` of the folder `dir` also under
+// `backup_leaf` of the folder `backup_dir` (a hard link, or a copy where the
+// file system has none, under a temporary name that then takes the backup's
+// name by rename, in place of any older file of that name). The folder
+// names are those of the renamer stand-in. False (nothing left) when it
+// could not be made.
+bool make_backup(int dir, const std::string& leaf, int backup_dir, const std::string& backup_folder,
+                 const std::string& backup_leaf);
+
+// The check: whether the name `leaf` of the folder `dir` is, itself and not
+// through a link, the regular file open as `fd`. While `fd` is open its
+// file's number cannot pass to another file, so a match is that file.
+bool names_open_file(int dir, const std::string& leaf, int fd);
+
+// Where the text of the open file `fd` goes when its name was taken from it
+// (another program changed the folder during a write): a copy under a new
+// temporary name `stem` + TEMP_MARK + six characters in the folder `dir`
+// (`folder` its name), readable by its owner only, flushed and closed, so that
+// the next load lists it. Its name with the folder part; empty when no copy
+// could be made.
+std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd);
 
 }  // namespace write_steps
 

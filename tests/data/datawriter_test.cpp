@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -16,6 +18,7 @@
 
 #include "data/data_testing.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "support/text.h"
 
@@ -317,6 +320,85 @@ TEST_F(DataWriter, SavingTheDataSetMarksItSavedOnlyOnSuccess) {
   EXPECT_FALSE(DATASET.DATACHANGED);
   EXPECT_EQ(DATASET.NVARREAD, 1);
   EXPECT_EQ(DATASET.NRECREAD, 4);  // two records and two self-pair lines
+}
+
+// Another program's save of the file: a new file under the name.
+void saved_by_another(const std::string& name, const std::string& text) {
+  const std::string other = name + ".other";
+  std::ofstream(other) << text;
+  std::filesystem::rename(other, name);
+}
+
+TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) {
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  const std::string saved = " Changed file saved; old given .bak extension.";
+  const std::string changed =
+      " here.dat had been changed on disk since this run read it; that version is now here.BAK.";
+  write("here.dat", "as read\n");
+  DATASET.DATANAME = "here.dat";
+  DATASET.ONDISKID = file_identity("here.dat");  // as the load takes it
+  {
+    // Not changed since: the save says nothing more.
+    ScriptConsole script;
+    EXPECT_TRUE(save_data_set(false));
+    EXPECT_EQ(script.log_lines(), std::vector<std::string>{saved});
+  }
+  // Another program saves it meanwhile, replacing it or writing it in place.
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place);
+    if (in_place) {
+      std::ofstream("here.dat", std::ios::app) << "one more line of theirs\n";
+    } else {
+      saved_by_another("here.dat", "theirs\n");
+    }
+    const std::string theirs = read("here.dat");
+    ScriptConsole script;
+    EXPECT_TRUE(save_data_set(false));
+    EXPECT_EQ(script.log_lines(), (std::vector<std::string>{saved, changed}));
+    EXPECT_EQ(read("here.BAK"), theirs);
+  }
+  // Saved by this run since: nothing more again.
+  ScriptConsole script;
+  EXPECT_TRUE(save_data_set(false));
+  EXPECT_EQ(script.log_lines(), std::vector<std::string>{saved});
+}
+
+TEST_F(DataWriter, ASaveWaitsForAnotherRunsSaveSoThatItsBackupHoldsTheOtherText) {
+  // Another run holds the data file's lock while it saves: this save waits,
+  // and its backup is the other run's text, which it says.
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  write("here.dat", "as read\n");
+  DATASET.DATANAME = "here.dat";
+  DATASET.ONDISKID = file_identity("here.dat");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    std::string why;
+    FileLock lock = FileLock::take("here.dat", why);
+    char c = lock.held() ? 'y' : 'n';
+    if (::write(ready[1], &c, 1) != 1) _exit(1);
+    usleep(300 * 1000);  // a slow save
+    const WholeWrite done =
+        write_whole_file("here.dat", [](std::ostream& out) { out << "the other run's\n"; }, "here.BAK");
+    _exit(done == WholeWrite::Done ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  ScriptConsole script;
+  EXPECT_TRUE(save_data_set(false));
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(read("here.BAK"), "the other run's\n");
+  EXPECT_EQ(read("here.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
+  EXPECT_EQ(script.log_lines().back(),
+            " here.dat had been changed on disk since this run read it; that version is now here.BAK.");
+  EXPECT_FALSE(std::filesystem::exists("here.dat.lock"));
 }
 
 TEST_F(DataWriter, SaveCommandAsksAboutDiagonals) {

@@ -43,9 +43,17 @@ TEST(NameClaim, AMarkLeftByAKilledRunIsTakenOverAndALiveOneIsNot) {
   TempFolder folder("claim_left");
   {
     // A run killed while it held its claim leaves the mark, unlocked.
-    std::FILE* left = std::fopen("chain1.dat.taken", "w");
-    ASSERT_NE(left, nullptr);
-    std::fclose(left);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+      NameClaim held;
+      if (held.claim("chain1.dat") != NameClaim::Outcome::Claimed) _exit(1);
+      _exit(0);  // no destructor runs: the mark stays
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists("chain1.dat.taken"));
   }
   NameClaim again, other;
   EXPECT_EQ(again.claim("chain1.dat"), NameClaim::Outcome::Claimed);

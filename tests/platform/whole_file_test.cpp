@@ -1,6 +1,7 @@
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -355,7 +356,8 @@ int swapping_owner(int fd, uid_t owner, gid_t group) {
 
 TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
   // The owner and mode are given through the open temporary, so the file the
-  // link leads to keeps its own; the link is never renamed over the file.
+  // link leads to keeps its own; the link is never renamed over the file,
+  // and the text, still on the open temporary, is kept apart.
   watched_folder = folder_.path().string();
   const bool root = geteuid() == 0;
   struct Case {
@@ -365,10 +367,10 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
     WholeWrite result;
   };
   const Case cases[] = {
-      {"a symbolic link, no backup", Swap::Symbolic, "", WholeWrite::NotRenamed},
-      {"a hard link, no backup", Swap::Hard, "", WholeWrite::NotRenamed},
-      {"a symbolic link, with the backup", Swap::Symbolic, "data.BAK", WholeWrite::BackupOnly},
-      {"a hard link, with the backup", Swap::Hard, "data.BAK", WholeWrite::BackupOnly},
+      {"a symbolic link, no backup", Swap::Symbolic, "", WholeWrite::Changed},
+      {"a hard link, no backup", Swap::Hard, "", WholeWrite::Changed},
+      {"a symbolic link, with the backup", Swap::Symbolic, "data.BAK", WholeWrite::Changed},
+      {"a hard link, with the backup", Swap::Hard, "data.BAK", WholeWrite::Changed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,9 +386,10 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
     ASSERT_EQ(stat(path("secret").c_str(), &secret_before), 0);
     swap_kind = c.kind;
     set_file_calls(FileCalls{swapping_owner, nullptr, nullptr});
+    std::string kept;
     const WholeWrite got = write_whole_file(
         path("data.dat"), [](std::ostream& out) { out << "new\n"; },
-        *c.backup != '\0' ? path(c.backup) : std::string());
+        *c.backup != '\0' ? path(c.backup) : std::string(), &kept);
     set_file_calls(FileCalls{});
     EXPECT_EQ(got, c.result);
     struct stat secret_after {};
@@ -398,7 +401,137 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
     // The data file is the old one, a regular file, not a link to "secret".
     EXPECT_EQ(kind_of(path("data.dat")), 'f');
     EXPECT_EQ(text_of(path("data.dat")), "old\n");
-    EXPECT_TRUE(leftover_temporaries(path("data.dat")).empty());
+    // The new text is kept under a name of its own, listed at the next load
+    // (with the link put in the temporary's place, which is not removed).
+    const std::vector<std::string> left = leftover_temporaries(path("data.dat"));
+    EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end());
+    EXPECT_EQ(text_of(kept), "new\n");
+  }
+}
+
+// What another program does at one step of a commit: the temporary's name
+// (or, after the rename, the file's) made a symbolic link to "secret", or a
+// hard link to it, the file it named removed first (its number then free
+// for the next file made, were the temporary closed).
+WriteStep swap_at = WriteStep::Backup;
+bool swap_hard = false;
+void swapping_step(WriteStep step, int dir, const char* temporary) {
+  if (step != swap_at) return;
+  const std::string name = step == WriteStep::Rename ? "data.dat" : temporary;
+  unlinkat(dir, name.c_str(), 0);
+  const std::string secret = (fs::path(watched_folder) / "secret").string();
+  if (swap_hard)
+    linkat(AT_FDCWD, secret.c_str(), dir, name.c_str(), 0);
+  else
+    symlinkat(secret.c_str(), dir, name.c_str());
+}
+
+TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKept) {
+  // At the moment the temporary used to be closed (after the backup), just
+  // before the rename, and just after it: the new text is never under a
+  // link, "secret" is untouched, the outcome is Changed, and the text is in
+  // a new temporary that the next load lists.
+  watched_folder = folder_.path().string();
+  struct Case {
+    WriteStep at;
+    bool hard;
+    const char* backup;
+    char data_kind;  // data.dat afterwards
+  };
+  const Case cases[] = {
+      {WriteStep::Temporary, false, "", 'f'}, {WriteStep::Temporary, true, "", 'f'},
+      {WriteStep::Backup, false, "data.BAK", 'f'}, {WriteStep::Backup, true, "data.BAK", 'f'},
+      {WriteStep::Rename, false, "", 'l'},       {WriteStep::Rename, true, "data.BAK", 'f'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.at) * 10 + c.hard);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove(e.path());
+    std::ofstream(path("secret")) << "secret\n";
+    std::ofstream(path("data.dat")) << "old\n";
+    swap_at = c.at;
+    swap_hard = c.hard;
+    FileCalls calls{};
+    calls.after_step = swapping_step;
+    set_file_calls(calls);
+    std::string kept;
+    const WholeWrite got = write_whole_file(
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, *c.backup != '\0' ? path(c.backup) : "", &kept);
+    set_file_calls(FileCalls{});
+    EXPECT_EQ(got, WholeWrite::Changed);
+    EXPECT_EQ(text_of(path("secret")), "secret\n");
+    EXPECT_EQ(kind_of(path("data.dat")), c.data_kind);
+    if (c.at != WriteStep::Rename) {
+      EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    }
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(text_of(kept), "new\n");
+    const std::vector<std::string> left = leftover_temporaries(path("data.dat"));
+    EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end());
+  }
+}
+
+TEST_F(FilesTest, ABackupNameOnTheFilesChainOfLinksIsNeverReplaced) {
+  // Whatever link of the chain the backup's name is (the link the name
+  // leads through, the file it ends at, the name itself), nothing is
+  // written: the data file still reads the old text through its links.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;  // name -> target
+    const char* file;                                         // the regular file at the chain's end
+    const char* name;
+    const char* backup;
+  };
+  const Case cases[] = {
+      {"D.DAT -> D.BAK -> D.OLD", {{"D.DAT", "D.BAK"}, {"D.BAK", "D.OLD"}}, "D.OLD", "D.DAT", "D.BAK"},
+      {"kebo.mnu -> KEBOMNU.BAK -> other.mnu",
+       {{"kebo.mnu", "KEBOMNU.BAK"}, {"KEBOMNU.BAK", "other.mnu"}},
+       "other.mnu",
+       "kebo.mnu",
+       "KEBOMNU.BAK"},
+      {"D.DAT -> a -> b -> D.BAK", {{"D.DAT", "a"}, {"a", "b"}, {"b", "D.BAK"}}, "D.BAK", "D.DAT", "D.BAK"},
+      {"D.DAT -> sub/../D.BAK -> D.OLD", {{"D.DAT", "sub/../D.BAK"}, {"D.BAK", "D.OLD"}}, "D.OLD", "D.DAT", "D.BAK"},
+      {"the name is its own backup", {}, "D.DAT", "D.DAT", "D.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
+    fs::create_directory(path("sub"));
+    std::ofstream(path(c.file)) << "old\n";
+    for (const auto& [from, to] : c.links) fs::create_symlink(to, path(from));
+    const std::vector<std::string> before = names_in(folder_.path());
+    EXPECT_EQ(write_whole_file(
+                  path(c.name), [](std::ostream& out) { out << "new\n"; }, path(c.backup)),
+              WholeWrite::OwnBackup);
+    EXPECT_EQ(text_of(path(c.name)), "old\n");
+    EXPECT_EQ(text_of(path(c.file)), "old\n");
+    EXPECT_EQ(names_in(folder_.path()), before);
+  }
+  // A backup off the chain is made as ever, the chain kept.
+  for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
+  std::ofstream(path("D.OLD")) << "old\n";
+  fs::create_symlink("D.MID", path("D.DAT"));
+  fs::create_symlink("D.OLD", path("D.MID"));
+  EXPECT_EQ(write_whole_file(
+                path("D.DAT"), [](std::ostream& out) { out << "new\n"; }, path("D.BAK")),
+            WholeWrite::Done);
+  EXPECT_EQ(text_of(path("D.DAT")), "new\n");
+  EXPECT_EQ(text_of(path("D.BAK")), "old\n");
+  EXPECT_EQ(kind_of(path("D.DAT")), 'l');
+  EXPECT_EQ(kind_of(path("D.MID")), 'l');
+}
+
+TEST_F(FilesTest, ANewFileTakesTheModeOfTheFileModeMaskWhichStaysAsItWas) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    fs::remove(path("new.dat"));
+    const mode_t before = umask(mask);
+    const WholeWrite got = write_whole_file(path("new.dat"), [](std::ostream& out) { out << "new\n"; });
+    const mode_t during = umask(before);
+    EXPECT_EQ(got, WholeWrite::Done);
+    EXPECT_EQ(during, mask);
+    struct stat now {};
+    ASSERT_EQ(stat(path("new.dat").c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, 0666 & ~mask);
   }
 }
 

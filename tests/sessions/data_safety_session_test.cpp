@@ -246,6 +246,45 @@ TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
   }
 }
 
+TEST(DataSafety, ABackupNameOnTheDataFilesChainOfLinksIsNotReplaced) {
+  // D.DAT -> D.BAK -> D.OLD: the save would put the old text in D.BAK, which
+  // the data file's own link goes through. Refused with the own-backup line;
+  // the chain and D.OLD are as they were.
+  const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+  Session s;
+  s.files = {{"D.OLD", data}};
+  s.links = {{"D.DAT", "D.BAK"}, {"D.BAK", "D.OLD"}};
+  s.input = "D.DAT\n\nSAVE\n\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string why = " Not saved: D.DAT is a link to its own backup D.BAK; it is as it was.";
+  EXPECT_NE(r.screen.find(numbered_line(181, "Unable to save file; it may be in use.") + "\n" + why + "\n"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.files["D.OLD"], data);
+  for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
+}
+
+TEST(DataSafety, NameClaimsLeftByKilledRunsGoAtTheNextLoad) {
+  // A killed run's claim (its signed mark, no longer locked) is removed and
+  // said; a user's file that bears a claim's name stays as it is.
+  const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+  Session s;
+  s.files = {{"study.dat", data},
+             {"chain1.dat.taken", "KEBO lock mark\n"},
+             {"RANK-Results.Dat.taken", "KEBO lock mark\n"},
+             {"notes.taken", "my notes\n"}};
+  s.input = "study.dat\n\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string line = " Removed the name claims of runs that did not finish: RANK-Results.Dat.taken chain1.dat.taken";
+  EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+  EXPECT_EQ(r.files.count("chain1.dat.taken"), 0u);
+  EXPECT_EQ(r.files.count("RANK-Results.Dat.taken"), 0u);
+  EXPECT_EQ(r.files["notes.taken"], "my notes\n");
+}
+
 TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {
   const std::string not_saved = " Data file has been changed; the changes were not saved.\n";
   struct Case {
