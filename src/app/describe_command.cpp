@@ -119,9 +119,7 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
   // The records go to the file as the groups are described; it takes its
   // name when the run ends. A run cut short keeps the groups done.
   ResultFile file(FILENAME, "Chain lengths");
-  file.if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-    return "DESCRIBE ended early; " + NAME + " holds the records of " + span_of("group", "groups", FIRST, LAST) + ".";
-  });
+  file.if_cut_short("DESCRIBE", "group", "groups");
   auto finish = [&] { file.finish(count_of(file.lines(), "group", "groups")); };
   ChainWork work;
   ChainReport rep;

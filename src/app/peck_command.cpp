@@ -416,8 +416,10 @@ void peck_command() {
   // names when the command ends; a file that gets no record is not made, so
   // an earlier run's file of that name stays. The group results file
   // replaced keeps the earlier one as its backup. A file of the data in use
-  // is refused at once (protected_name), and the fits go on without it. A
-  // command cut short keeps the records of the networks done, and says so.
+  // (protected_name), or a name that can take no file (a folder, a FIFO, a
+  // file that may not be written), is refused at once, and the fits go on
+  // without it. A command cut short keeps the records of the networks done,
+  // never in place of an earlier individual scores file, and says where.
   std::unique_ptr<ResultFile> results, scores;
   const std::string results_name = peck_results_name(caps), scores_name = peck_scores_name(caps);
   if (s.GPRESULTS && !protected_name(results_name))
@@ -426,10 +428,7 @@ void peck_command() {
     scores = std::make_unique<ResultFile>(scores_name, "Individual scores");
   for (ResultFile* f : {results.get(), scores.get()})
     if (f != nullptr)
-      f->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-        return "PECK ended early; " + NAME + " holds the records of " + span_of("network", "networks", FIRST, LAST) +
-               ".";
-      });
+      f->if_cut_short("PECK", "network", "networks");
   std::ostream* results_out = results ? &results->out() : nullptr;
   std::ostream* scores_out = scores ? &scores->out() : nullptr;
 

@@ -218,10 +218,7 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     const std::string word = safe_file_part(trimmed(DATASET.VARNAME[static_cast<std::size_t>(M.DVVAR)]));
     if (CLAIMNONLOG(word, "col", fname, claim)) {
       unit23 = std::make_unique<ResultFile>(fname, "Results per group");
-      unit23->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-        return "STRUCTURE ended early; " + NAME + " holds the records of " + span_of("group", "groups", FIRST, LAST) +
-               ".";
-      });
+      unit23->if_cut_short("STRUCTURE", "group", "groups");
       write_pstar_header(unit23->out(), names);
     }
   }

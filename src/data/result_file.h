@@ -25,59 +25,91 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 // use is refused (protected_name says so). Written, one line on the screen and in the log
 // names it: "<WHAT> written to <NAME> (<COUNT>)." and, when it replaced a
 // file, says so (and where the earlier one went). Not written: error 181 and
-// the name. Returns whether the file was written.
+// the name, and when the name is no regular file (a folder, a FIFO, a link
+// that leads nowhere), a line that says what it is. Returns whether the file
+// was written.
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP = {});
+
+// The error said when a result file cannot be made: "Unable to save file; it
+// may be in use." (followed by a line with the file's name).
+inline constexpr int CANNOT_WRITE_RESULTS = 181;
 
 // A result file written while a command runs: its records go to out() and
 // straight into the open temporary of a WholeFile (through a small buffer;
 // the text is never held whole), and finish() gives it its name when the
-// command ends. A command cut short (end of input, an exception) keeps what
-// was written: the file's end gives the temporary the name and says so in the
-// line the command set with if_cut_short, or, when nothing worth keeping was
-// written, removes it without a word. A Ctrl-C unwinds the command as an
-// exception does. A run ended at once by a signal cannot rename: while the
-// file is open such an end first says on the screen where the records of the
-// finished parts are (" Interrupted: the records written so far to RANK.Ind
-// are in RANK.Ind.kebo-tmp-a1B2c3."), or, before any part wrote a record,
-// removes the temporary and says nothing.
+// command ends.
+//
+// A file that cannot be made (a folder, a FIFO, a device at the name, a link
+// that leads nowhere or in a loop, a file that may not be written) is refused
+// at once, when the command starts: error REFUSAL (with the file's name after
+// error 181) and a line that says why; the command goes on, its records go
+// nowhere, and nothing more is said of the file.
+//
+// A command cut short (end of input, an exception, a Ctrl-C, any unwinding)
+// keeps what was written, and one line says where (see if_cut_short); a file
+// that has no record yet leaves no file and no line. A run ended at once by a
+// signal cannot rename: while the file is open such an end first says on the
+// screen where the records of the finished parts are (" Interrupted: the
+// records written so far to RANK.Ind are in RANK.Ind.kebo-tmp-a1B2c3."), or,
+// before any part wrote a record, removes the temporary and says nothing.
 class ResultFile {
  public:
-  ResultFile(std::string name, std::string what, std::string backup = {});
+  ResultFile(std::string name, std::string what, std::string backup = {}, int refusal = CANNOT_WRITE_RESULTS);
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;
 
   std::ostream& out() { return file_.out(); }
   const std::string& name() const { return name_; }
+  // Whether the file could be made (else it was refused when made).
+  bool is_open() const { return file_.is_open(); }
   // The lines written so far.
   long long lines() const { return file_.lines(); }
   // Writes the file (as write_result_file) with COUNT in its line. With
   // KEEP_WHEN_EMPTY, a file without a line is not written: a file of that
-  // name stays as it was, and a line says so. Returns whether it was written.
+  // name stays as it was, and a line says so. A file refused when it was
+  // made says nothing more. Returns whether it was written.
   bool finish(std::string_view count, bool keep_when_empty = false);
   // The numbered part of the command whose records follow (a network, a
   // group, a data set): the file notes which parts wrote records, and the
   // records of the parts before it go to the disk.
   void part_begins(long long number);
-  // The line said when the command is cut short after some part wrote
-  // records, given the file's name and the first and last such part, e.g.
-  // "PECK ended early; RANK.Ind holds the records of networks 1 to 3.".
-  // Without one, or when no part wrote a record (a header alone), nothing is
-  // kept and nothing said.
-  void if_cut_short(std::function<std::string(const std::string& NAME, long long FIRST, long long LAST)> line) {
-    cut_line_ = std::move(line);
-  }
+  // Keeps the records when the command COMMAND is cut short after some part
+  // (named NOUN, NOUNS: "network", "networks") wrote records, and says so in
+  // one line, on the log first and then the screen:
+  //   no file had the name:  " PECK ended early; RANK.Ind holds the records
+  //                            of networks 1 to 3."
+  //   an earlier file, with a backup name: it becomes the backup, " PECK
+  //     ended early; RANK-Results.Dat holds the records of network 1; the
+  //     earlier file is now RANK-Results.BAK."
+  //   an earlier file, no backup name: it stays as it was and the records
+  //     take a name of their own, " PECK ended early; the records of networks
+  //     1 to 2 are in RANK.Ind.part; RANK.Ind is as it was." (an earlier
+  //     RANK.Ind.part is replaced, and the line says so).
+  // "ended early" is the cause in force (set_cut_short_cause). Where the
+  // records cannot be kept: error 181 with the name tried. Without this
+  // call, or when no part wrote a record (a header alone), nothing is kept
+  // and nothing said.
+  void if_cut_short(std::string command, std::string noun, std::string nouns);
 
  private:
   std::string name_, what_, backup_;
   WholeFile file_;
   bool finished_ = false;
-  std::function<std::string(const std::string&, long long, long long)> cut_line_;
+  std::string command_, noun_, nouns_;  // for the cut line; no command, no line
   long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
   std::unique_ptr<InterruptNote> note_;                         // while the temporary is open
   void note_part();
+  void keep_cut_short();
 };
+
+// The words the cut lines of result files give for why a command ended:
+// "ended early" (the end of input, a failure) unless another cause was set,
+// e.g. "was stopped" by the code that unwinds a stopped command, which puts
+// the earlier words back once the command has unwound. Returns the words in
+// force before.
+std::string set_cut_short_cause(std::string words);
 
 // "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST);

@@ -230,6 +230,17 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   return WholeWrite::Done;
 }
 
+WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& placed, bool* replaced) {
+  const std::string own = leaf_;
+  leaf_ += suffix;
+  placed = joined(folder_, leaf_);
+  struct stat there {};
+  if (replaced != nullptr) *replaced = dir_ >= 0 && fstatat(dir_, leaf_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  const WholeWrite done = commit();
+  leaf_ = own;
+  return done;
+}
+
 WholeWrite WholeFile::changed() {
   kept_ = keep_text(dir_, folder_, leaf_, fd_);
   abandon();

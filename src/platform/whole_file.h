@@ -80,6 +80,14 @@ class WholeFile {
   // BACKUP not empty, a file that is replaced first becomes BACKUP. The
   // temporary is gone afterwards, whatever the outcome.
   WholeWrite commit(const std::string& backup = {});
+  // Puts the text, as commit() does without a backup, under the file's own
+  // name followed by SUFFIX, beside it (in the folder of the file a symbolic
+  // link leads to), so that the file itself stays as it is: the part of a
+  // text a command cut short kept (RANK.Ind.part). A regular file of that
+  // name is replaced (REPLACED, when given, says whether one was there);
+  // anything else there (a link among them) is never written (NotAFile).
+  // PLACED receives the name, with the folder part as temporary() has it.
+  WholeWrite commit_beside(const std::string& suffix, std::string& placed, bool* replaced = nullptr);
   // Removes the temporary.
   void abandon();
   // After commit() gave Changed: where the new text was kept (with the

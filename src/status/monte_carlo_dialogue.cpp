@@ -27,6 +27,7 @@ namespace kebo {
 namespace {
 
 constexpr const char* MONTE_FILE = "MONTE.SAV";
+constexpr int MONTE_NOT_OPENED = 176;  // "MONTE.SAV file could not be opened.  Results not saved."
 constexpr double UNSET = -1.0;
 
 // A question on the screen, " ? ", and one free-form number; an empty or
@@ -85,11 +86,8 @@ void monte_dialogue(MonteRun& RUN) {
   // goes on without the file.
   RUN.FILE.reset();
   if (!protected_name(MONTE_FILE)) {
-    RUN.FILE = std::make_unique<ResultFile>(MONTE_FILE, "Monte Carlo results");
-    RUN.FILE->if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-      return "PECK ended early; " + NAME + " holds the records of " + span_of("data set", "data sets", FIRST, LAST) +
-             ".";
-    });
+    RUN.FILE = std::make_unique<ResultFile>(MONTE_FILE, "Monte Carlo results", /*backup=*/"", MONTE_NOT_OPENED);
+    RUN.FILE->if_cut_short("PECK", "data set", "data sets");
   }
   s.L = ask_lines(s.L, MONTE_MAX_LINES);
   c.log(free_form("Monte Carlo:", s.L, " lines of power."));

@@ -23,7 +23,9 @@ struct MonteRun {
 // The dialogue after Y to "Monte Carlo Simulation?": starts the records of
 // "MONTE.SAV" (named after the last data set, or, when the run is cut short,
 // with a line naming the data sets it holds; refused at once by
-// protected_name when it is a file of the data in use, and the run goes on
+// protected_name when it is a file of the data in use, and with error 176
+// and a line that says why when it cannot be made (a folder, a FIFO, a link
+// that leads nowhere, a file that may not be written): the run goes on
 // without it), asks the lines of power (1 to
 // MONTE_MAX_LINES and at most the people), the people (at most 100), S, b,
 // the data sets, the cut-off x (T = 1 - x), the partitioning options

@@ -1,7 +1,9 @@
 // Commands cut short by an exception while their result files are being
-// written: the records already made keep the file's name, a line on the
-// screen and in the log says which networks, groups or data sets the file
-// holds, and the run goes on at the main menu. The runs are whole runs of
+// written: the records already made keep the file's name (over an earlier
+// file, its backup takes that file, or, without a backup name, the records
+// take a name of their own and the file stays whole), a line on the screen
+// and in the log says which networks, groups or data sets are where, and the
+// run goes on at the main menu. The runs are whole runs of
 // the program with typed input, as in the sessions; the exception is the
 // failed allocation that follows a chosen line on the screen. (This test
 // program replaces the global operator new for that; it holds these tests
@@ -242,6 +244,26 @@ TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
   EXPECT_EQ(first_fields(text_of("RANK.Ind")), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
   EXPECT_TRUE(leftover_temporaries_in("").empty());
+
+  // The same run again, over the files of a whole earlier run: the earlier
+  // scores stay whole under their name and the part takes a name of its
+  // own; the earlier group results become the backup. Each line says so.
+  testing::TempFolder again("cut-peck-again");
+  const std::string earlier_scores = "7 networks, 84 records\n", earlier_results = "7 networks\n";
+  const CutRun over = run_with_cut(
+      {{"two.dat", two.str()}, {"RANK.Ind", earlier_scores}, {"RANK-Results.Dat", earlier_results}},
+      "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
+      after("PECK MENU", " Analysis of network number  2", 1));
+  const std::string part = " PECK ended early; the records of network 1 are in RANK.Ind.part; RANK.Ind is as it was.";
+  const std::string backed =
+      " PECK ended early; RANK-Results.Dat holds the records of network 1; the earlier file is now RANK-Results.BAK.";
+  for (const std::string* text : {&over.screen, &over.log})
+    EXPECT_NE(text->find(part + "\n" + backed + "\n Unexpected error in "), std::string::npos) << *text;
+  EXPECT_EQ(text_of("RANK.Ind"), earlier_scores);
+  EXPECT_EQ(first_fields(text_of("RANK.Ind.part")), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(text_of("RANK-Results.BAK"), earlier_results);
+  EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
+  EXPECT_TRUE(leftover_temporaries_in("").empty());
 }
 
 TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
@@ -255,11 +277,20 @@ TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
-  // Cut as the second data set's progress mark is shown: the first one's record was written.
-  const CutRun r =
-      run_with_cut({{"four.dat", four.str()}},
-                   "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n",
-                   after("Done with settings.", "|", 2));
+  // Cut as the second data set's progress mark is shown: the first one's
+  // record was written. A first run in an empty folder, then one over an
+  // earlier MONTE.SAV, which stays whole.
+  const std::string typed =
+      "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n";
+  {
+    testing::TempFolder again("cut-monte-again");
+    const CutRun over = run_with_cut({{"four.dat", four.str()}, {"MONTE.SAV", "an earlier run\n"}}, typed,
+                                     after("Done with settings.", "|", 2));
+    expect_cut(over, " PECK ended early; the records of data set 1 are in MONTE.SAV.part; MONTE.SAV is as it was.");
+    EXPECT_EQ(text_of("MONTE.SAV"), "an earlier run\n");
+    EXPECT_EQ(first_fields(text_of("MONTE.SAV.part")), std::vector<int>{1});
+  }
+  const CutRun r = run_with_cut({{"four.dat", four.str()}}, typed, after("Done with settings.", "|", 2));
   expect_cut(r, " PECK ended early; MONTE.SAV holds the records of data set 1.");
   ASSERT_TRUE(fs::exists("MONTE.SAV"));
   // One record: data set 1, with its eight fields.

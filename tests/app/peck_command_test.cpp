@@ -1,11 +1,31 @@
-// The PECK command's result-file names (the dialogue itself is tested in
+// The PECK command's result-file names, and what a run says of a result file
+// that cannot be made (the dialogue itself is tested in
 // tests/sessions/peck_session_test.cpp).
 #include "app/peck_command.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/main_program.h"
+#include "platform/console.h"
+#include "support/temp_folder.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(PeckCommand, ResultFilesAreNamedAfterTheVariable) {
   struct Case {
@@ -22,6 +42,150 @@ TEST(PeckCommand, ResultFilesAreNamedAfterTheVariable) {
     SCOPED_TRACE(c.caps);
     EXPECT_EQ(peck_results_name(c.caps), c.results);
     EXPECT_EQ(peck_scores_name(c.caps), c.scores);
+  }
+}
+
+// One group of four persons 11..14 with the status codes of RANK.
+std::string four() {
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream out;
+  out << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) out << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  return out.str();
+}
+
+struct ChildRun {
+  int status = -1;
+  std::string screen;
+};
+
+// The whole program with TYPED as its input, run in a child process in the
+// current folder: as an ordinary user (nobody) when the test runs as root,
+// whose writes no file mode stops.
+ChildRun run_as_ordinary_user(const std::string& typed) {
+  ChildRun run;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    close(pipe_ends[0]);
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(120);
+    std::istringstream in(typed);
+    std::ostringstream screen;
+    int status = 0;
+    {
+      Console console(in, screen, /*terminal=*/false);
+      ScopedConsole scope(console);
+      status = run_program();
+    }
+    const std::string shown = screen.str();
+    if (::write(pipe_ends[1], shown.data(), shown.size()) != static_cast<ssize_t>(shown.size())) _exit(121);
+    _exit(status);
+  }
+  close(pipe_ends[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    run.screen.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// What each entry of the current folder is, without reading through a link
+// or a FIFO.
+std::map<std::string, std::string> entries() {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(".")) {
+    const std::string name = e.path().filename().string();
+    if (e.is_symlink()) {
+      out[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_directory()) {
+      out[name] = "<folder>";
+    } else if (e.is_fifo()) {
+      out[name] = "<FIFO>";
+    } else {
+      std::ifstream in(name, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      out[name] = text.str();
+    }
+  }
+  return out;
+}
+
+TEST(PeckCommand, AResultFileThatCannotBeMadeIsRefusedWithItsNameAndWhy) {
+  // Each of PECK's result files with an obstacle at its name: the run says
+  // the refusal (error 181 and the name; MONTE.SAV's own error 176) and what
+  // the name is, goes on to its end, and never says the file had no records
+  // nor names it written. The obstacle is as it was, and nothing is left
+  // beside it. (As root the run is made by an ordinary user, so that the
+  // read-only file is another user's.)
+  const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
+  struct File {
+    const char* name;
+    std::string typed;  // after "PECK"
+    int error;
+    std::string went_on;  // shown after the fits
+  };
+  const std::string E181 = numbered_line(181, "Unable to save file; it may be in use.");
+  const std::string E176 = numbered_line(176, "MONTE.SAV file could not be opened.  Results not saved.");
+  const std::vector<File> files = {
+      {"RANK-Results.Dat", "RANK\nn\n0\n\n\n\nC\n", 181, " Tested Model:"},
+      {"RANK.Ind", "RANK\nn\n0\ny\n" + scores_on + "\n\nC\n", 181, " Tested Model:"},
+      {"MONTE.SAV", "RANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\n", 176,
+       " Average dyadic percentage correct:"},
+  };
+  struct Obstacle {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string is;  // the end of the line that says what the name is
+  };
+  const std::vector<Obstacle> obstacles = {
+      {"a folder", [](const std::string& n) { fs::create_directory(n); }, " is not a regular file (a folder)"},
+      {"a FIFO", [](const std::string& n) { ASSERT_EQ(mkfifo(n.c_str(), 0666), 0); }, " is not a regular file (a FIFO)"},
+      {"a link that leads nowhere", [](const std::string& n) { fs::create_symlink("gone", n); },
+       " is not a regular file (a link that leads nowhere)"},
+      {"a read-only file",
+       [](const std::string& n) {
+         std::ofstream(n) << "an earlier run\n";
+         fs::permissions(n, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       " may not be written (Permission denied)"},
+  };
+  for (const File& f : files) {
+    for (const Obstacle& o : obstacles) {
+      SCOPED_TRACE(std::string(o.what) + " at " + f.name);
+      TempFolder folder("peck-obstacle");
+      fs::permissions(".", fs::perms::all);  // the ordinary user may make files here
+      std::ofstream("four.dat") << four();
+      o.make(f.name);
+      const std::string before = entries()[f.name];
+      const ChildRun r = run_as_ordinary_user("four.dat\n\nPECK\n" + f.typed + "EXIT\n\n");
+      EXPECT_EQ(r.status, 0) << r.screen;
+      const std::string name = f.name;
+      const std::string refusal = (f.error == 181 ? E181 + "\n " + name : E176) + "\n " + name + o.is +
+                                  "; it is as it was.\n";
+      const std::size_t at = r.screen.find(refusal);
+      ASSERT_NE(at, std::string::npos) << r.screen;
+      EXPECT_EQ(r.screen.find(refusal, at + 1), std::string::npos);  // once
+      EXPECT_NE(r.screen.find(f.went_on, at), std::string::npos) << r.screen;
+      EXPECT_NE(r.screen.find(" Bye!"), std::string::npos);
+      EXPECT_EQ(r.screen.find("had no records"), std::string::npos) << r.screen;
+      EXPECT_EQ(r.screen.find("written to " + name), std::string::npos) << r.screen;
+      const std::map<std::string, std::string> after = entries();
+      EXPECT_EQ(after.at(name), before);
+      for (const auto& [left, text] : after) {
+        EXPECT_EQ(left.find(".kebo-tmp-"), std::string::npos) << left;
+        EXPECT_FALSE(left.starts_with(name + ".")) << left;
+      }
+    }
   }
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -23,6 +26,23 @@ class ResultFiles : public DataFolder {
  protected:
   // The folder's entries other than the data file, with their texts (a
   // folder reads as "<folder>").
+  // What each entry is, without reading through a link or a FIFO: "<folder>",
+  // "<FIFO>", "-> target", or a file's text.
+  static std::map<std::string, std::string> entries_here() {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(".")) {
+      const std::string name = e.path().filename().string();
+      if (e.is_symlink())
+        out[name] = "-> " + std::filesystem::read_symlink(e.path()).string();
+      else if (e.is_directory())
+        out[name] = "<folder>";
+      else if (e.is_fifo())
+        out[name] = "<FIFO>";
+      else
+        out[name] = read(name);
+    }
+    return out;
+  }
   static std::map<std::string, std::string> entries() {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::directory_iterator("."))
@@ -58,7 +78,12 @@ TEST_F(ResultFiles, WrittenWholeAndNamedOrRefusedWithTheName) {
        "",
        {named + ", replacing the earlier file, which is now out.BAK."},
        {{"out.dat", "a\nb\n"}, {"out.BAK", "old\n"}}},
-      {"a folder of that name", {{"out.dat", "<folder>"}}, "", "", {E181, " out.dat"}, {{"out.dat", "<folder>"}}},
+      {"a folder of that name",
+       {{"out.dat", "<folder>"}},
+       "",
+       "",
+       {E181, " out.dat", " out.dat is not a regular file (a folder); it is as it was."},
+       {{"out.dat", "<folder>"}}},
       {"the data file in use",
        {{"out.dat", "old\n"}},
        "out.BAK",
@@ -171,51 +196,98 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
   // The file's end without finish(): as when an exception or the end of
   // input leaves the command. The parts (networks) that wrote records are
   // named; a part that wrote nothing is not; with no part's record (a header
-  // alone) or no line set, nothing is kept; an earlier file becomes the
-  // backup.
+  // alone) or no line set, nothing is kept. An earlier file is never lost:
+  // with a backup name it becomes the backup, without one it stays as it was
+  // and the records take a name of their own; the line says which.
   struct Case {
     const char* what;
+    const char* name;
+    const char* backup;
     bool line_set;
     std::vector<std::pair<int, std::string>> parts;  // number, records written
-    bool earlier;
+    std::map<std::string, std::string> before;      // "<folder>" makes a folder
     std::vector<std::string> said;
     std::map<std::string, std::string> after;
+    const char* cause = nullptr;                     // other words than "ended early"
   };
-  const std::string holds = " PECK ended early; RANK-Results.Dat holds the records of ";
+  const std::string cut = " PECK ended early; ";
   const std::vector<Case> cases = {
       {"networks 1 to 3, the last cut before its record",
+       "RANK-Results.Dat",
+       "RANK-Results.BAK",
        true,
        {{1, "1 a\n"}, {2, "2 b\n2 c\n"}, {3, "3 d\n"}, {4, ""}},
-       false,
-       {holds + "networks 1 to 3."},
+       {},
+       {cut + "RANK-Results.Dat holds the records of networks 1 to 3."},
        {{"RANK-Results.Dat", "1 a\n2 b\n2 c\n3 d\n"}}},
       {"network 2 alone (network 1 wrote nothing)",
+       "RANK-Results.Dat",
+       "RANK-Results.BAK",
        true,
        {{1, ""}, {2, "2 b\n"}},
-       false,
-       {holds + "network 2."},
+       {},
+       {cut + "RANK-Results.Dat holds the records of network 2."},
        {{"RANK-Results.Dat", "2 b\n"}}},
-      {"over an earlier file",
+      {"over an earlier file with a backup name: it is the backup now",
+       "RANK-Results.Dat",
+       "RANK-Results.BAK",
        true,
        {{1, "1 a\n"}},
-       true,
-       {holds + "network 1."},
+       {{"RANK-Results.Dat", "old\n"}, {"RANK-Results.BAK", "older\n"}},
+       {cut + "RANK-Results.Dat holds the records of network 1; the earlier file is now RANK-Results.BAK."},
        {{"RANK-Results.Dat", "1 a\n"}, {"RANK-Results.BAK", "old\n"}}},
-      {"no record", true, {{1, ""}}, true, {}, {{"RANK-Results.Dat", "old\n"}}},
-      {"no line set", false, {{1, "1 a\n"}}, false, {}, {}},
+      {"over an earlier file without a backup name: it stays whole",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}, {2, "2 b\n"}, {3, ""}},
+       {{"RANK.Ind", "84 records\n"}},
+       {cut + "the records of networks 1 to 2 are in RANK.Ind.part; RANK.Ind is as it was."},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "1 a\n2 b\n"}}},
+      {"an earlier part is replaced, and the line says so",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "an earlier part\n"}},
+       {cut + "the records of network 1 are in RANK.Ind.part, replacing an earlier part; RANK.Ind is as it was."},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "1 a\n"}}},
+      {"a folder where the part would go: said, and nothing else touched",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}},
+       {E181, " RANK.Ind.part", " RANK.Ind.part is not a regular file (a folder); it is as it was."},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}}},
+      {"another cause named",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}},
+       {},
+       {" PECK stopped; RANK.Ind holds the records of network 1."},
+       {{"RANK.Ind", "1 a\n"}},
+       "stopped"},
+      {"no record", "RANK-Results.Dat", "RANK-Results.BAK", true, {{1, ""}}, {{"RANK-Results.Dat", "old\n"}}, {},
+       {{"RANK-Results.Dat", "old\n"}}},
+      {"no record, no file", "RANK.Ind", "", true, {{1, ""}, {2, ""}}, {}, {}, {}},
+      {"no line set", "RANK-Results.Dat", "RANK-Results.BAK", false, {{1, "1 a\n"}}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
-    if (c.earlier) write("RANK-Results.Dat", "old\n");
+    for (const auto& [name, text] : c.before) {
+      if (text == "<folder>")
+        std::filesystem::create_directory(name);
+      else
+        write(name, text);
+    }
+    const std::string before = c.cause != nullptr ? set_cut_short_cause(c.cause) : std::string();
     ScriptConsole script;
     try {
-      ResultFile file("RANK-Results.Dat", "Group results", "RANK-Results.BAK");
-      if (c.line_set)
-        file.if_cut_short([](const std::string& NAME, long long FIRST, long long LAST) {
-          return "PECK ended early; " + NAME + " holds the records of " + span_of("network", "networks", FIRST, LAST) +
-                 ".";
-        });
+      ResultFile file(c.name, "Group results", c.backup);
+      if (c.line_set) file.if_cut_short("PECK", "network", "networks");
       for (const auto& [part, records] : c.parts) {
         file.part_begins(part);
         file.out() << records;
@@ -223,9 +295,142 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       throw std::runtime_error("cut");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(script.screen_lines(), c.said);
-    EXPECT_EQ(script.log_lines(), c.said);
+    if (c.cause != nullptr) {
+      EXPECT_EQ(set_cut_short_cause(before), c.cause);
+    }
+    EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(c.said));
+    EXPECT_EQ(trimmed_lines(script.log_lines()), trimmed_lines(c.said));
     EXPECT_EQ(entries(), c.after);  // and no temporary file left
+  }
+}
+
+TEST_F(ResultFiles, ACutShortFileBehindALinkKeepsItsPartBesideTheFileTheLinkLeadsTo) {
+  // RANK.Ind is a link to an earlier whole file: that file stays as it was,
+  // the link too, and the part lies beside the file, named in full.
+  std::filesystem::create_directory("kept");
+  write("kept/scores.Ind", "84 records\n");
+  std::filesystem::create_symlink("kept/scores.Ind", "RANK.Ind");
+  ScriptConsole script;
+  try {
+    ResultFile file("RANK.Ind", "Individual scores");
+    file.if_cut_short("PECK", "network", "networks");
+    file.part_begins(1);
+    file.out() << "1 a\n";
+    throw std::runtime_error("cut");
+  } catch (const std::runtime_error&) {
+  }
+  const std::string part = (std::filesystem::canonical("kept") / "scores.Ind.part").string();
+  EXPECT_EQ(script.screen_lines(),
+            Lines{" PECK ended early; the records of network 1 are in " + part + "; RANK.Ind is as it was."});
+  EXPECT_EQ(read(part), "1 a\n");
+  EXPECT_EQ(read("kept/scores.Ind"), "84 records\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("RANK.Ind"));
+  EXPECT_TRUE(leftover_temporaries_in("kept").empty());
+}
+
+// Runs BODY in a child process as an ordinary user (nobody) when the test
+// runs as root, whose writes no file mode stops, else here; returns what BODY
+// returned.
+std::string as_ordinary_user(const std::function<std::string()>& body) {
+  if (geteuid() != 0) return body();
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    close(pipe_ends[0]);
+    constexpr uid_t NOBODY = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
+    const std::string said = body();
+    const bool sent = ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+    _exit(sent ? 0 : 3);
+  }
+  close(pipe_ends[1]);
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : "child failed: " + got;
+}
+
+TEST_F(ResultFiles, ANameThatCanTakeNoFileIsRefusedWhenTheCommandStarts) {
+  // Each obstacle at the name: the refusal (error 181 and the name, or
+  // MONTE.SAV's error 176) and what the name is, said once, as the file is
+  // made; the records the command then makes go nowhere, and neither its end
+  // nor a cut says more ("had no records" above all). The obstacle stays as
+  // it was, and nothing is left beside it. (As root, the run is made by an
+  // ordinary user, so that the read-only file is another user's.)
+  struct Obstacle {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string is;  // the end of the line that says what the name is
+  };
+  const std::string kept = "; it is as it was.";
+  const std::vector<Obstacle> obstacles = {
+      {"a folder", [](const std::string& n) { std::filesystem::create_directory(n); }, " is not a regular file (a folder)" + kept},
+      {"a FIFO", [](const std::string& n) { ASSERT_EQ(mkfifo(n.c_str(), 0666), 0); }, " is not a regular file (a FIFO)" + kept},
+      {"a link to a device",
+       [](const std::string& n) { std::filesystem::create_symlink("/dev/null", n); },
+       " is not a regular file (a link to a device)" + kept},
+      {"a link that leads nowhere",
+       [](const std::string& n) { std::filesystem::create_symlink("nowhere", n); },
+       " is not a regular file (a link that leads nowhere)" + kept},
+      {"a loop of links",
+       [](const std::string& n) {
+         std::filesystem::create_symlink(n + ".loop", n);
+         std::filesystem::create_symlink(n, n + ".loop");
+       },
+       " is not a regular file (a loop of links)" + kept},
+      {"a read-only file",
+       [](const std::string& n) {
+         write(n, "old\n");
+         std::filesystem::permissions(n, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+       },
+       " may not be written (Permission denied)" + kept},
+  };
+  struct File {
+    const char* name;
+    const char* backup;
+    int refusal;
+  };
+  const File files[] = {{"RANK-Results.Dat", "RANK-Results.BAK", 181}, {"RANK.Ind", "", 181}, {"MONTE.SAV", "", 176}};
+  const std::string E176 = numbered_line(176, "MONTE.SAV file could not be opened.  Results not saved.");
+  for (const Obstacle& o : obstacles) {
+    for (const File& f : files) {
+      for (const bool cut : {false, true}) {
+        SCOPED_TRACE(std::string(o.what) + " at " + f.name + (cut ? ", cut short" : ", finished"));
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+        std::filesystem::permissions(".", std::filesystem::perms::all);  // the ordinary user may make files here
+        o.make(f.name);
+        const std::map<std::string, std::string> before = entries_here();
+        const std::string said = as_ordinary_user([&] {
+          // (What goes wrong is told in the text returned: the child's own
+          // checks would not reach the test.)
+          ScriptConsole script;
+          std::string wrong;
+          try {
+            ResultFile file(f.name, "Results", f.backup, f.refusal);
+            file.if_cut_short("PECK", "network", "networks");
+            if (file.is_open()) wrong += "open!";
+            file.part_begins(1);
+            file.out() << "1 a\n1 b\n";
+            file.part_begins(2);
+            if (cut) throw std::runtime_error("cut");
+            if (file.finish(count_of(2, "record", "records"), /*keep_when_empty=*/true)) wrong += "written!";
+          } catch (const std::runtime_error&) {
+          }
+          return wrong + script.screen_text() + "|" + script.log_text();
+        });
+        const std::string name = f.name;
+        const std::string lines = f.refusal == 181 ? E181 + "\n " + name + "\n " + name + o.is + "\n"
+                                                   : E176 + "\n " + name + o.is + "\n";
+        EXPECT_EQ(said, lines + "|" + lines);
+        EXPECT_EQ(entries_here(), before);  // and nothing beside it
+      }
+    }
   }
 }
 

@@ -4,7 +4,8 @@
 // no cut file behind; a log that can no longer be written is said once and the
 // session goes on; PECK's group results file is replaced only by a run that
 // has records for it, and the replacing run says so; a run cut short keeps
-// the records of the networks done under the file's name, and says so.
+// the records of the networks done, never in place of an earlier file, and
+// says where.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,8 +217,10 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
   // Two networks of four persons (1: persons 11..14, 2: persons 21..24, the
   // status codes of RANK), run one at a time with the group results and the
   // individual scores on; the input ends at network 2's first question. Each
-  // file keeps network 1's records under its name and a line says so; an
-  // earlier group results file becomes the backup, as at a whole run's end.
+  // file keeps network 1's records and a line says where: under the file's
+  // name where there was none; an earlier group results file becomes the
+  // backup, as at a whole run's end; an earlier scores file stays whole, and
+  // the records take a name of their own.
   constexpr int M = -99;
   const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
   std::ostringstream two;
@@ -234,17 +237,25 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
     SCOPED_TRACE(earlier);
     Session s;
     s.files = {{"two.dat", two.str()}};
-    if (earlier) s.files["RANK-Results.Dat"] = "an earlier run\n";
+    if (earlier) {
+      s.files["RANK-Results.Dat"] = "an earlier run\n";
+      s.files["RANK.Ind"] = "an earlier run's scores\n";
+    }
     s.input = typed;
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 1);  // ended at a question
-    const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
-    const std::string results = " PECK ended early; RANK-Results.Dat holds the records of network 1.";
+    const std::string scores =
+        earlier ? " PECK ended early; the records of network 1 are in RANK.Ind.part; RANK.Ind is as it was."
+                : " PECK ended early; RANK.Ind holds the records of network 1.";
+    const std::string results =
+        earlier ? " PECK ended early; RANK-Results.Dat holds the records of network 1; the earlier file is now "
+                  "RANK-Results.BAK."
+                : " PECK ended early; RANK-Results.Dat holds the records of network 1.";
     EXPECT_TRUE(has_blocks(r.log(), {{" Analysis of network number  2"}, {scores, results}})) << r.log();
     EXPECT_NE(r.screen.find(scores + "\n" + results + "\n Input ended.\n"), std::string::npos) << r.screen;
     // By hand: one score record per person of network 1 (the network's
     // number, the person's place and identifier first), and one group record.
-    std::istringstream ind(r.files["RANK.Ind"]);
+    std::istringstream ind(r.files[earlier ? "RANK.Ind.part" : "RANK.Ind"]);
     std::vector<std::string> heads;
     for (std::string line; std::getline(ind, line);) heads.push_back(line.substr(0, 8));
     EXPECT_EQ(heads, (std::vector<std::string>{" 1 1 11 ", " 1 2 12 ", " 1 3 13 ", " 1 4 14 "}));
@@ -253,8 +264,10 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
     EXPECT_TRUE(group.starts_with(" 1 ")) << group;
     if (earlier) {
       EXPECT_EQ(r.files["RANK-Results.BAK"], "an earlier run\n");
+      EXPECT_EQ(r.files["RANK.Ind"], "an earlier run's scores\n");
     } else {
       EXPECT_EQ(r.files.count("RANK-Results.BAK"), 0u);
+      EXPECT_EQ(r.files.count("RANK.Ind.part"), 0u);
     }
     for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
   }
