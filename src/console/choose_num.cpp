@@ -58,7 +58,10 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
   auto say_taken = [&]() {
     if (NCHOSEN <= 0) return;
     std::string taken;
-    for (int i = 0; i < NCHOSEN; ++i) taken += (i ? " " : "") + std::to_string(STACK[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < NCHOSEN; ++i) {
+      if (i > 0) taken += ' ';
+      taken += std::to_string(STACK[static_cast<std::size_t>(i)]);
+    }
     con().both(free_form("Taken so far: " + taken + "; type the rest of the list, or <CR> for these alone."));
   };
 

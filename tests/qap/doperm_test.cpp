@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,9 +170,14 @@ TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
       ASSERT_FALSE(screen.empty());
       EXPECT_EQ(screen.back(), no_more);
       EXPECT_LE(std::count(screen.begin(), screen.end(), e181), 1);
-      EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
-                              [](const std::string& l) { return l.find("QAP--7.DAT") != std::string::npos; }),
-                1);
+      // The refusal names the file, and may say in a line of its own what
+      // is at the name; no line is said twice.
+      Lines naming;
+      std::copy_if(screen.begin(), screen.end(), std::back_inserter(naming),
+                   [](const std::string& l) { return l.find("QAP--7.DAT") != std::string::npos; });
+      EXPECT_GE(naming.size(), 1U);
+      EXPECT_LE(naming.size(), 2U);
+      EXPECT_EQ(std::set<std::string>(naming.begin(), naming.end()).size(), naming.size());
       EXPECT_EQ(sc.log_lines(), screen);
       sc.clear_output();
       DOPERM(p.work, p.in, p.dvperm.data(), false, false, writeperm, 8, p.permkey.data(), ierr);

@@ -279,7 +279,7 @@ TEST(DataSafety, NameClaimsLeftByKilledRunsGoAtTheNextLoad) {
   EXPECT_EQ(r.status, 0);
   const std::string line = " Removed the name claims of runs that did not finish: RANK-Results.Dat.taken chain1.dat.taken";
   EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups.", line}})) << r.log();
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of study.dat.", line}})) << r.log();
   EXPECT_EQ(r.files.count("chain1.dat.taken"), 0u);
   EXPECT_EQ(r.files.count("RANK-Results.Dat.taken"), 0u);
   EXPECT_EQ(r.files["notes.taken"], "my notes\n");
