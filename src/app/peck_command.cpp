@@ -392,10 +392,9 @@ void peck_command() {
       continue;
     }
     c.screen(free_form("Change defaults? (CR=No)"));
-    c.screen_open(" ? ");
-    const char ch = c.read_char();
-    c.log(free_form("Change defaults? (CR=No) ", std::string(1, ch)));
-    if (ch == 'y' || ch == 'Y') defaults_dialogue(s);
+    const YesNo change =
+        YESNO([&c](const std::string& echo) { c.log(free_form("Change defaults? (CR=No) ", echo)); });
+    if (change == YesNo::YES) defaults_dialogue(s);
     if (model == 13 && !category_questions(s, categories)) continue;
     break;
   }

@@ -246,10 +246,8 @@ class VariableReader {
   // "Input another ..." asked on the screen, a Y answer going on.
   static bool ask_another(const std::string& question) {
     con().screen(free_form(question));
-    con().screen_open(" ? ");
-    const char c = upper_char(con().read_char());
-    con().log(free_form(question + " ? " + std::string(1, c)));
-    return c == 'Y';
+    return YESNO([&question](const std::string& echo) { con().log(free_form(question + " ? " + upper(echo))); }) ==
+           YesNo::YES;
   }
 
  private:

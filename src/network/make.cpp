@@ -266,11 +266,11 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
   choose_objects(M, O, HASTAIL, COMTAIL);
 
   con().screen(free_form("Change Settings?"));
-  con().screen_open(" ? ");
-  const char c = con().read_char();
-  con().log(free_form("Change Settings?"));
-  con().log(std::string(" ? ") + c);
-  if ((c == 'y' || c == 'Y') && !settings_dialogue(M, O, T, DISTANCE, PLOTINT, SAVEBMP, DEBUGPOS)) return;
+  const YesNo change = YESNO([](const std::string& echo) {
+    con().log(free_form("Change Settings?"));
+    con().log(" ? " + echo);
+  });
+  if (change == YesNo::YES && !settings_dialogue(M, O, T, DISTANCE, PLOTINT, SAVEBMP, DEBUGPOS)) return;
 
   GroupFlags dogroup{};
   GroupList stack{};

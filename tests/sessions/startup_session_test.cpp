@@ -91,10 +91,13 @@ TEST(Startup, AThreadSettingThatCannotBeUsedIsSaidOnce) {
     }
     const std::string line = head + r.value + " is not a number of threads from 1 to 64; the default is used: " +
                              r.said + ".";
-    std::vector<std::string> block = BANNER;
-    block.push_back(line);
-    EXPECT_TRUE(has_blocks(run.screen, {block, {NO_SETTINGS}}));
-    EXPECT_TRUE(has_blocks(run.log(), {block, {NO_SETTINGS}}));
+    // The screen names the log after the banner; the log does not name itself.
+    std::vector<std::string> screen_block = BANNER, log_block = BANNER;
+    screen_block.push_back(LOG_NAMED);
+    screen_block.push_back(line);
+    log_block.push_back(line);
+    EXPECT_TRUE(has_blocks(run.screen, {screen_block, {NO_SETTINGS}}));
+    EXPECT_TRUE(has_blocks(run.log(), {log_block, {NO_SETTINGS}}));
     for (const std::string& text : {run.screen, run.log()}) {
       EXPECT_EQ(text.find(head), text.rfind(head));  // once
     }
