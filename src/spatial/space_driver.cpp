@@ -107,8 +107,13 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
 
 // The line that follows "Stopped, at iteration" where the end is not a minimum.
 constexpr const char* FIT_NOT_RELIABLE = "The fit ended short of a minimum; the estimates are not reliable.";
-// That line where persons drift ever further out.
+// That line where persons drift ever further out: where the descents from
+// the end stopped gaining, and where they still gained when the fit stopped.
 constexpr const char* FIT_DRIFTS =
+    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+    "printed is where the descents from the end stopped lowering it by more than 0.001. The estimates are not "
+    "reliable.";
+constexpr const char* FIT_DRIFTS_GAINING =
     "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
     "estimates are not reliable.";
 
@@ -208,14 +213,18 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
        "there."},
       {r.closed,
        "Descents from the end that do not stop where the valley is flat (BFGS to a tight rule, the downhill simplex, "
-       "single persons moved outward, near pairs merged, the whole end stretched) lowered the value by more than "
-       "0.001; the fit went on from there."},
+       "single persons moved outward, near pairs merged, the whole end stretched; the same with each alpha as its "
+       "logarithm; single persons moved with their alphas refitted; BFGS off a saddle) lowered the value by more "
+       "than 0.001; the fit went on from there."},
   };
   for (const auto& [did, line] : stages) {
     if (did) c.log(free_form(line));
   }
   E.IERR = !r.converged;
-  E.NOT_RELIABLE = !E.IERR ? "" : r.drifting ? FIT_DRIFTS : FIT_NOT_RELIABLE;
+  E.NOT_RELIABLE = !E.IERR                                              ? ""
+                   : !r.drifting                                         ? FIT_NOT_RELIABLE
+                   : r.verdict.outcome == SpaceOutcome::GOES_ON ? FIT_DRIFTS_GAINING
+                                                                         : FIT_DRIFTS;
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {

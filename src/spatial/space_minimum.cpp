@@ -1,6 +1,7 @@
 #include "spatial/space_minimum.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "spatial/space_bfgs.h"
 #include "spatial/space_drift.h"
 #include "spatial/space_likelihood.h"
+#include "spatial/space_scaled.h"
 
 namespace kebo {
 
@@ -42,6 +44,17 @@ constexpr double OUTWARD_GUARD = 70.0;
 // person put at the other's place, or both half-way.
 constexpr double MERGE_GAP = 1.0E-2;
 constexpr std::size_t MERGE_MOST = 40;
+// The scaled descents: the simplex's evaluations as optim's; BFGS off a
+// saddle from SHAKES ends, each scaled entry moved by SHAKE_STEP times a unit
+// normal draw of a generator seeded by the draw's number; a person's move
+// from REFIT_FIRST_STEP times the spread, doubled REFIT_STEPS - 1 times.
+constexpr int SHAKES = 2;
+constexpr double SHAKE_STEP = 1.0E-3;
+constexpr std::uint64_t SHAKE_SEED = 0x5eedULL;
+constexpr double REFIT_FIRST_STEP = 1.0E-3;
+constexpr int REFIT_STEPS = 24;
+// The edge probe's step doubled at most EDGE_DOUBLINGS times while the value falls.
+constexpr int EDGE_DOUBLINGS = 40;
 
 // The end reached from (X, VALUE) at Y of value FY, where it is lower and finite.
 SpaceDescentEnd reached(double VALUE, std::vector<double> Y, double FY) {
@@ -163,6 +176,38 @@ OutwardPaths person_paths(const SpaceProblem& P, const std::vector<double>& X, d
   return out;
 }
 
+SpaceDescentEnd from_scaled(double VALUE, ScaledEnd e) { return reached(VALUE, std::move(e.X), e.value); }
+
+SpaceDescentEnd shaken(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  SpaceDescentEnd best = reached(VALUE, {}, VALUE);
+  for (int draw = 1; draw <= SHAKES; ++draw) {
+    SpaceDescentEnd e = from_scaled(
+        VALUE, shaken_bfgs(P, X, VALUE, SHAKE_SEED + static_cast<std::uint64_t>(draw), SHAKE_STEP, TIGHT_RELTOL,
+                           TIGHT_MAXIT));
+    if (!e.at.empty() && e.value < best.value) best = std::move(e);
+  }
+  return best;
+}
+
+// The lowest trial point of the one-sided differences, its step doubled
+// while the value falls.
+SpaceDescentEnd edge_probe(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  EdgeProbe probe = probe_edges(P, X.data());
+  if (probe.at.empty() || !(probe.best < VALUE)) return reached(VALUE, {}, VALUE);
+  std::vector<double> at = probe.at;
+  double best = probe.best, step = probe.step;
+  for (int m = 0; m < EDGE_DOUBLINGS; ++m) {
+    step *= 2.0;
+    std::vector<double> y = X;
+    for (std::size_t k = 0; k < y.size(); ++k) y[k] += step * probe.along[k];
+    const double fy = P.value(y.data());
+    if (!(std::isfinite(fy) && fy < best)) break;
+    best = fy;
+    at = std::move(y);
+  }
+  return reached(VALUE, std::move(at), best);
+}
+
 SpaceDescentEnd pair_merges(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
   const SpaceNetwork& net = P.net;
   const int N = net.N;
@@ -227,6 +272,23 @@ SpaceDescentEnd pair_merges(const SpaceProblem& P, const std::vector<double>& X,
 
 double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
 
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP) {
+  SpaceJudgement j;
+  double lowest = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < COUNT; ++k) {
+    if (D[k].gain > SPACE_BFGS_GAIN && !D[k].at.empty() && D[k].value < lowest) {
+      lowest = D[k].value;
+      j.lowest = k;
+    }
+  }
+  if (j.lowest < 0 && STEEP >= 0 && STEEP < COUNT && D[STEEP].gain > 0.0 && !D[STEEP].at.empty()) j.lowest = STEEP;
+  j.outcome = j.lowest >= 0 ? SpaceOutcome::GOES_ON
+              : DRIFTS      ? SpaceOutcome::DRIFTS
+              : STEEP >= 0  ? SpaceOutcome::SHORT
+                            : SpaceOutcome::CONVERGED;
+  return j;
+}
+
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN) {
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
@@ -250,22 +312,23 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   } else {
     v.descents[static_cast<int>(SpaceDescent::STRETCH_PATH)] = reached(VALUE, std::move(path.near_at), path.near_value);
   }
-  bool descends = v.person_gain > SPACE_BFGS_GAIN;
-  double lowest = VALUE - SPACE_BFGS_GAIN;
-  for (int k = 0; k < SPACE_DESCENTS; ++k) {
-    const SpaceDescentEnd& e = v.descents[k];
-    if (e.gain > SPACE_BFGS_GAIN) descends = true;
-    if (!e.at.empty() && e.value < lowest) {
-      lowest = e.value;
-      v.lowest = k;
-    }
-  }
+  v.descents[static_cast<int>(SpaceDescent::SCALED_BFGS)] =
+      from_scaled(VALUE, scaled_bfgs(P, X, VALUE, TIGHT_RELTOL, TIGHT_MAXIT));
+  v.descents[static_cast<int>(SpaceDescent::SCALED_SIMPLEX)] =
+      from_scaled(VALUE, scaled_simplex_bfgs(P, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
+  v.descents[static_cast<int>(SpaceDescent::PERSON_REFIT)] =
+      from_scaled(VALUE, person_refit_moves(P, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
+  v.descents[static_cast<int>(SpaceDescent::SHAKEN_BFGS)] = shaken(P, X, VALUE);
+  v.descents[static_cast<int>(SpaceDescent::EDGE_PROBE)] = edge_probe(P, X, VALUE);
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   v.apart = falls_apart(P.net);
-  v.converged = !v.apart && v.slope <= SPACE_GRADIENT_BOUND && !(v.bfgs_gain > SPACE_BFGS_GAIN) &&
-                !(v.stretch_gain > SPACE_BFGS_GAIN) && !descends;
   v.drifting = v.apart || v.outward || v.person_outward;
+  const int steep = v.slope <= SPACE_GRADIENT_BOUND ? -1 : static_cast<int>(SpaceDescent::EDGE_PROBE);
+  const SpaceJudgement j = judge_descents(v.descents, SPACE_DESCENTS, v.drifting, steep);
+  v.outcome = j.outcome;
+  v.lowest = j.lowest;
+  v.converged = j.outcome == SpaceOutcome::CONVERGED;
   return v;
 }
 

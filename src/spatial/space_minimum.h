@@ -32,14 +32,24 @@ double descent_slope(const SpaceProblem& P, const double* X);
 
 // The descents that go on from an end before the verdict. None stops on a
 // relative rule where the valley is flat: each is judged by what it gains.
+// The first five step in the model's own parameters; the rest move the
+// scaled vector of spatial/space_scaled.h (each alpha as its logarithm, p
+// too where it is free, the positions in units of the layout's spread), on
+// which a step in alpha means the same at 1e-3 as at 1e10. The earlier ones
+// stay as candidates, so no end the test goes on from is above theirs.
 enum class SpaceDescent : int {
   TIGHT_BFGS = 0,      // BFGS to the relative rule 1e-12
   NELDER_MEAD = 1,     // the downhill simplex as R's optim runs it (steps of 0.1 times the largest |x|, 500 evaluations)
   PERSON_OUTWARD = 2,  // one person moved outward along one axis (the vertical one too), its alpha to match
   PAIR_MERGE = 3,      // a near-coincident pair put at one place (any p), or all such pairs at once
   STRETCH_PATH = 4,    // the whole end stretched, alphas and the diagonal factor to match
+  SCALED_BFGS = 5,     // BFGS on the scaled vector to the relative rule 1e-12
+  SCALED_SIMPLEX = 6,  // the downhill simplex on the scaled vector, then BFGS on it to 1e-12
+  PERSON_REFIT = 7,    // one person moved along one axis, from a thousandth of the spread doubling, its alpha refitted
+  SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small seeded steps (off a saddle)
+  EDGE_PROBE = 9,      // the lowest move of the one-sided differences, its step doubled while the value falls
 };
-inline constexpr int SPACE_DESCENTS = 5;
+inline constexpr int SPACE_DESCENTS = 10;
 
 // What one descent from the end found: the lowest value it reached, and
 // where (empty where it reached nothing finite).
@@ -49,16 +59,41 @@ struct SpaceDescentEnd {
   std::vector<double> at;
 };
 
+// What the test of a minimum says of an end: a minimum; not one, and the
+// fit goes on from the lowest descent end; or not one, while no descent
+// reaches a point lower by more than SPACE_BFGS_GAIN: persons drift ever
+// further out (the value falls on only at the far end of an outward path)
+// or the network falls apart, and the fit stops there; or not one, the value
+// falling at the end along a move no trial point can follow (SHORT: the fit
+// stops there).
+enum class SpaceOutcome { CONVERGED, GOES_ON, DRIFTS, SHORT };
+
+// The verdict on descents D[0..COUNT-1] from an end. GOES_ON, with the index
+// of the lowest end, where one gains more than SPACE_BFGS_GAIN; else, where
+// the value still falls at the end at a slope above SPACE_GRADIENT_BOUND,
+// GOES_ON from descent STEEP (the one that follows that fall), however
+// little it gains; else DRIFTS where DRIFTS is true; else SHORT where the
+// slope is above its bound; else CONVERGED (STEEP is -1 where the slope is
+// within the bound). The one rule by which the fit
+// both says "Converged" and decides whether it goes on, so the two never
+// disagree.
+struct SpaceJudgement {
+  SpaceOutcome outcome = SpaceOutcome::CONVERGED;
+  int lowest = -1;  // the descent the fit goes on from (GOES_ON only)
+};
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP);
+
 // The verdict on an end and its evidence.
 struct SpaceVerdict {
-  bool converged = false;     // a minimum: every bound below holds and the network does not fall apart
+  SpaceOutcome outcome = SpaceOutcome::CONVERGED;  // judge_descents over the descents below
+  bool converged = false;     // outcome is CONVERGED
   bool drifting = false;      // persons drift ever further out: the network falls apart, the stretch path
                               // falls on to its far end below the end by more than SPACE_BFGS_GAIN, or a
                               // single person's outward path does
   bool apart = false;         // the network falls apart (falls_apart): no finite minimum
-  double slope = 0.0;         // descent_slope at the end (bound SPACE_GRADIENT_BOUND)
-  double bfgs_gain = 0.0;     // what a BFGS run from the end to optim's rule gained (bound SPACE_BFGS_GAIN)
-  double stretch_gain = 0.0;  // how far below the end the stretch path goes (bound SPACE_BFGS_GAIN)
+  double slope = 0.0;         // descent_slope at the end (evidence; the edge-probe descent acts on it)
+  double bfgs_gain = 0.0;     // what a BFGS run from the end to optim's rule gained (evidence)
+  double stretch_gain = 0.0;  // how far below the end the stretch path goes
   bool outward = false;       // the stretch path's lowest point lies at its far end, below by more than the bound
   SpaceDescentEnd descents[SPACE_DESCENTS];  // each descent's gain (bound SPACE_BFGS_GAIN) and end
   double person_gain = 0.0;   // how far below the end a single person's outward path goes (its lowest point)
@@ -70,13 +105,12 @@ struct SpaceVerdict {
 };
 
 // test_of_minimum(P, X, VALUE, BFGS_GAIN): the verdict on the end X of
-// value VALUE, where a BFGS run from X to optim's rule gained BFGS_GAIN. The
-// end is a minimum when descent_slope there is at most SPACE_GRADIENT_BOUND,
-// BFGS_GAIN is at most SPACE_BFGS_GAIN, no point of the path of the whole end
-// stretched (alphas and the diagonal factor to match) lies lower by more
-// than SPACE_BFGS_GAIN, none of the descents of SpaceDescent gains more than
-// that, and the network does not fall apart. Any end will do: the test makes
-// no use of how the fit got there.
+// value VALUE, where a BFGS run from X to optim's rule gained BFGS_GAIN
+// (kept as evidence): the descents of SpaceDescent from X, judged by
+// judge_descents, drifting where the network falls apart or an outward path
+// (the whole end stretched, or one person) falls on to its far end below the
+// end by more than SPACE_BFGS_GAIN. Any end will do: the test makes no use of
+// how the fit got there. The descents' draws have fixed seeds.
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN);
 
 }  // namespace kebo

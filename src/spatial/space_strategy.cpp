@@ -155,8 +155,12 @@ void polish(Fit& f) {
   if (f.r.polished) descend(f.P, f.s, DESCENT_RUNS);
 }
 
-// The lower of the two roads' ends goes on.
-void lower_road(Fit& f) {
+// The first road folded into the fit F (F.first holds its end): its
+// iterations added, its hand-over noted, and its end taken where lower than
+// F's (the main road's single-person moves then lowered nothing that stays).
+// The one place the first road enters the fit, whichever task ran the main
+// road's last stages.
+void fold_first_road(Fit& f) {
   f.s.iterations += f.first.iterations;
   f.r.handed = f.r.handed || f.first_handed;
   f.r.from_null = f.r.from_null || f.first_from_null;
@@ -166,6 +170,11 @@ void lower_road(Fit& f) {
     f.r.polished = f.first_polished;
     f.r.moved = false;
   }
+}
+
+// The lower of the two roads' ends goes on.
+void lower_road(Fit& f) {
+  fold_first_road(f);
   f.spread_before = spread_of(f.P, f.s.X);
 }
 
@@ -310,35 +319,44 @@ struct Meeting {
   std::shared_ptr<std::atomic<bool>> abandon = std::make_shared<std::atomic<bool>>(false);
 };
 
-// The two roads side by side, then LAST_STAGES from the lower end. After
-// the first road's hand-over (which has made an evaluation, so the
-// likelihood's switches stand as they will for every later stage) neither
-// road reads what the other writes. The main road usually ends lower, and
-// its task then goes on through LAST_STAGES from its own end while the first
-// road may still run (lower_road finds no lower first road there; what it
-// adds of the first road is added afterwards). Where the first road ends
-// lower after all, that work is abandoned and LAST_STAGES run from the first
-// road's end, as they would have in order. The fit is the same either way.
-void roads_and_last_stages(Fit& f) {
-  Meeting meet;
-  Fit first(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
-  Fit main(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
-  Fit last(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+// What the two roads reached: the first road's end; the main road's end
+// before LAST_STAGES; and, where the main road went ahead and its task ran
+// LAST_STAGES to their end without being abandoned (WENT_ON), the fit they
+// reached, the first road not yet folded in.
+struct RoadEnds {
+  explicit RoadEnds(const Fit& f)
+      : first(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{}),
+        main(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{}),
+        last(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{}) {}
+  Fit first, main, last;
   bool went_on = false;
+};
+
+// The two roads side by side from F (after the first road's hand-over, which
+// has made an evaluation, so the likelihood's switches stand as they will for
+// every later stage; neither road reads what the other writes). The main road
+// usually ends lower, and its task then goes on through LAST_STAGES from its
+// own end while the first road may still run (lower_road finds no lower first
+// road there). Where the first road ends lower after all, that work is
+// abandoned (and, where it was done before the first road ended, set aside by
+// the caller).
+RoadEnds two_roads(const Fit& f) {
+  RoadEnds ends(f);
+  Meeting meet;
   side_by_side(f.P, 2, [&](const SpaceProblem& Q, int t) {
     Fit g(Q, f.AFTER_CG, f.START, SpaceState{}, f.first);
     if (t == 0) {
       g.first_handed = f.first_handed;
       g.first_from_null = f.first_from_null;
       first_road(g);
-      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_ENDED);
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_ENDED, g.first.iterations);
       {
         std::lock_guard<std::mutex> hold(meet.lock);
         meet.first = g.first.value;
         if (meet.main && *meet.first < *meet.main) meet.abandon->store(true);
       }
-      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_TOLD);
-      move_results(first, g);
+      if (road_events()) road_events()(RoadEvent::FIRST_ROAD_TOLD, g.first.iterations);
+      move_results(ends.first, g);
       return;
     }
     g.s = f.s;
@@ -350,11 +368,11 @@ void roads_and_last_stages(Fit& f) {
       first_known = meet.first.has_value();
       ahead = !(first_known && *meet.first < *meet.main);
     }
-    main.s = g.s;
-    main.r = g.r;
-    main.runners = g.runners;
+    ends.main.s = g.s;
+    ends.main.r = g.r;
+    ends.main.runners = g.runners;
     if (!ahead) return;
-    if (!first_known && road_events()) road_events()(RoadEvent::MAIN_ROAD_AHEAD);
+    if (!first_known && road_events()) road_events()(RoadEvent::MAIN_ROAD_AHEAD, g.s.iterations);
     const SpaceProblem R = abandonable(Q, meet.abandon);
     Fit h(R, f.AFTER_CG, f.START, SpaceState{}, SpaceState{{}, std::numeric_limits<double>::infinity(), 0});
     h.s = std::move(g.s);
@@ -365,33 +383,41 @@ void roads_and_last_stages(Fit& f) {
     } catch (const Abandoned&) {
       return;
     }
-    move_results(last, h);
-    went_on = true;
+    if (!first_known && road_events()) road_events()(RoadEvent::MAIN_LAST_STAGES_ENDED, h.s.iterations);
+    move_results(ends.last, h);
+    ends.went_on = true;
   });
-  f.first = std::move(first.first);
-  f.first_polished = first.first_polished;
-  if (went_on && !(f.first.value < main.s.value)) {
-    // What lower_road adds of the first road.
-    last.s.iterations += f.first.iterations;
-    last.r.handed = last.r.handed || f.first_handed;
-    last.r.from_null = last.r.from_null || f.first_from_null;
+  return ends;
+}
+
+// The two roads, then LAST_STAGES from the lower end: the work the main
+// road's task did ahead is kept where the first road did not end lower, and
+// the first road is folded into it; otherwise LAST_STAGES run from the lower
+// end here, as they would have in order. The fit is the same either way.
+void roads_and_last_stages(Fit& f) {
+  RoadEnds ends = two_roads(f);
+  f.first = std::move(ends.first.first);
+  f.first_polished = ends.first.first_polished;
+  if (ends.went_on && !(f.first.value < ends.main.s.value)) {
+    Fit& last = ends.last;
     last.first = std::move(f.first);
     last.first_handed = f.first_handed;
     last.first_from_null = f.first_from_null;
     last.first_polished = f.first_polished;
+    fold_first_road(last);
     move_results(f, last);
     return;
   }
-  f.s = std::move(main.s);
-  f.r = main.r;
-  f.runners = std::move(main.runners);
+  f.s = std::move(ends.main.s);
+  f.r = ends.main.r;
+  f.runners = std::move(ends.main.runners);
   for (const Stage& stage : LAST_STAGES) stage.run(f);
 }
 
 }  // namespace
 
-std::function<void(RoadEvent)>& road_events() {
-  static std::function<void(RoadEvent)> seam;
+std::function<void(RoadEvent, int)>& road_events() {
+  static std::function<void(RoadEvent, int)> seam;
   return seam;
 }
 

@@ -58,12 +58,14 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
                                       int ITERATIONS, bool AFTER_CG, const std::vector<double>& START);
 
 // A test seam: where set, called by the two roads' tasks with one of the
-// events below, so that a test can order them.
+// events below and the iterations of the road's state at that moment, so
+// that a test can order them and count the iterations the fit folds in.
 enum class RoadEvent {
-  FIRST_ROAD_ENDED,  // the first road's end is reached, the other task not yet told
-  FIRST_ROAD_TOLD,   // and told
-  MAIN_ROAD_AHEAD,   // the main road's end is reached before the first road's, and the last stages start from it
+  FIRST_ROAD_ENDED,        // the first road's end is reached, the other task not yet told
+  FIRST_ROAD_TOLD,         // and told
+  MAIN_ROAD_AHEAD,         // the main road's end is reached before the first road's, and the last stages start from it
+  MAIN_LAST_STAGES_ENDED,  // those last stages ended, the first road's end still not reached when they began
 };
-std::function<void(RoadEvent)>& road_events();
+std::function<void(RoadEvent, int)>& road_events();
 
 }  // namespace kebo

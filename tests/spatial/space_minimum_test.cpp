@@ -19,6 +19,7 @@
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_problem.h"
+#include "spatial/space_scaled.h"
 #include "spatial/space_search.h"
 #include "spatial/space_strategy.h"
 #include "status/stores.h"
@@ -117,7 +118,9 @@ void expect_lower_end(const Model& m, const Fixture& F, const SpaceVerdict& v, d
   const SpaceDescentEnd* lower = v.lowest_end();
   ASSERT_NE(lower, nullptr);
   EXPECT_LT(lower->value, at_end - GAIN);
-  EXPECT_NEAR(independent(m, F.params(lower->at)), lower->value, 1e-8 * std::max(1.0, lower->value));
+  // (near a value of 0 the probabilities lie by their bounds, where the
+  // formula's 1 - pr and the program's differ in their last bits: 1e-7 more)
+  EXPECT_NEAR(independent(m, F.params(lower->at)), lower->value, 1e-8 * std::max(1.0, lower->value) + 1e-7);
 }
 
 // Two cliques of four (every tie inside a clique, one tie across, from 1 to
@@ -153,6 +156,170 @@ TEST(SpaceMinimum, ASymmetricSaddleIsNotAMinimum) {
   EXPECT_FALSE(v.apart);
   EXPECT_FALSE(v.converged);
   expect_lower_end(m, F, v, at_end);
+}
+
+// Two cliques of twenty on one spot, one tie across (item 15, one
+// dimension, p 2, 79 moving parameters), the alphas fitted there: the same
+// saddle at the size where every descent that starts from the end itself
+// gains under 1e-4 (BFGS never moves off a point whose gradient is 0, and the
+// simplex's 500 evaluations in 79 dimensions barely leave its first vertices),
+// while the second clique moved by 0.5 lies lower by over 20 by the formula.
+// BFGS from the end moved by small seeded steps leaves it.
+TEST(SpaceMinimum, ASaddleOfFortyPersonsIsLeft) {
+  const Model m{40, 1, true, false, 2.0};
+  set_network(m, [](int i, int j) { return i != j && (((i <= 20) == (j <= 20)) || (i == 1 && j == 21)) ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = 1.0;
+  fit_alphas(m, prm);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  EXPECT_NEAR(at_end, independent(m, prm), 1e-9);
+  SpaceParams apart = prm;
+  for (int i = 21; i <= 40; ++i) apart.b(i, 1) = 1.5;
+  EXPECT_LT(independent(m, apart), at_end - 20.0);
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  for (const SpaceDescent d : {SpaceDescent::TIGHT_BFGS, SpaceDescent::SCALED_BFGS, SpaceDescent::PERSON_OUTWARD,
+                               SpaceDescent::STRETCH_PATH})
+    EXPECT_LT(v.descents[static_cast<int>(d)].gain, 1e-4) << static_cast<int>(d);
+  EXPECT_GT(v.descents[static_cast<int>(SpaceDescent::SHAKEN_BFGS)].gain, 1.0);
+  EXPECT_EQ(v.outcome, SpaceOutcome::GOES_ON);
+  EXPECT_FALSE(v.converged);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// The one rule of the verdict, on tables of descents built to fool it: a
+// descent gaining 0.002 to 0.005 sends the fit on (from the lowest end, not
+// the first nor the largest gain found), whatever the drift; gains of 0.0005
+// and of exactly 0.001 are a minimum, or a drift where persons drift; a
+// gain without an end to go on from is no descent; where the slope at the
+// end is above its bound the fit goes on along it (descent 1 here) however
+// little that gains, unless another descent gains more than the bound.
+TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
+  struct Row {
+    const char* what;
+    std::vector<double> gains;  // each descent's gain from an end of value 100 (negative: none, no end)
+    bool drifts;
+    SpaceOutcome outcome;
+    int lowest;
+    int steep;
+  };
+  const std::vector<Row> rows = {
+      {"one of 0.002", {0.0, 0.002, 0.0}, false, SpaceOutcome::GOES_ON, 1, -1},
+      {"one of 0.005 beside 0.003", {0.003, 0.0, 0.005}, false, SpaceOutcome::GOES_ON, 2, -1},
+      {"0.004 while persons drift", {0.004}, true, SpaceOutcome::GOES_ON, 0, -1},
+      {"0.0005", {0.0005, 0.0, 0.0}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"exactly the bound", {0.001, 0.0005}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"0.0005 while persons drift", {0.0005}, true, SpaceOutcome::DRIFTS, -1, -1},
+      {"nothing at all", {-1.0, -1.0}, false, SpaceOutcome::CONVERGED, -1, -1},
+      {"a steep end, 0.0002 along the slope", {0.0005, 0.0002}, false, SpaceOutcome::GOES_ON, 1, 1},
+      {"a steep end, 0.003 elsewhere", {0.003, 0.0002}, false, SpaceOutcome::GOES_ON, 0, 1},
+      {"a steep end with nothing lower", {0.0, -1.0}, false, SpaceOutcome::SHORT, -1, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<SpaceDescentEnd> d(r.gains.size());
+    for (std::size_t k = 0; k < d.size(); ++k) {
+      d[k].value = 100.0;
+      if (r.gains[k] > 0.0) {
+        d[k].gain = r.gains[k];
+        d[k].value = 100.0 - r.gains[k];
+        d[k].at = {static_cast<double>(k)};
+      }
+    }
+    const SpaceJudgement j = judge_descents(d.data(), static_cast<int>(d.size()), r.drifts, r.steep);
+    EXPECT_EQ(j.outcome, r.outcome);
+    EXPECT_EQ(j.lowest, r.lowest);
+  }
+  // A gain above the bound with no end: nothing to go on from, and no claim of one.
+  SpaceDescentEnd lost;
+  lost.gain = 0.003;
+  lost.value = 100.0;
+  EXPECT_EQ(judge_descents(&lost, 1, false, -1).lowest, -1);
+}
+
+// The scaled vector: each alpha and p as its logarithm, the positions in
+// units of the spread (here 2, the vertical range, for every axis), an alpha not
+// above 0 as the floor's logarithm (the likelihood's value the same); the
+// gradient in it by the chain rule matches central differences of its value.
+TEST(SpaceMinimum, TheScaledVectorKeepsTheValueAndItsGradient) {
+  const Model m{5, 2, false, true, 1.5};
+  set_network(m, [](int i, int j) { return (i * j + i) % 3 == 0 ? 1 : 0; });
+  SpaceWork W;
+  SpaceGlue glue(W, /*FIXP=*/false, 1.5);
+  const SpaceProblem P = glue.problem(W.prm);
+  SpaceParams prm = P.base;
+  prm.P = 1.5;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.a(i) = 1.0 + 0.5 * (i - 1);
+    prm.b(i, 1) = 1.0 + (i % 2 == 0 ? 1.0 : -1.0) * 0.1 * (i - 1);
+    prm.b(i, 2) = 1.0 - 0.2 * (i - 1);
+    prm.alpha(i) = std::pow(10.0, i);
+    prm.delta(i) = 0.7;
+  }
+  prm.alpha(3) = 0.0;  // acts as the floor
+  const std::vector<double> x = strategy::moving_of(P, prm);
+  const SpaceScale S(P, x);
+  EXPECT_DOUBLE_EQ(S.spread(), 2.0);  // the vertical positions 1 to 3
+  const std::vector<double> z = S.scaled(x);
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.alpha0)], std::log(10.0), 1e-15);
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.alpha0 + 2)], std::log(0.001), 1e-6);
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.p)], std::log(1.5), 1e-15);
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.a_at(2))], 1.5 / 2.0, 1e-15);
+  const double f = P.value(x.data());
+  EXPECT_NEAR(S.value(P, z.data()), f, 1e-9 * f);
+  std::vector<double> g(z.size()), zz = z;
+  S.gradient(P, z.data(), g.data());
+  for (std::size_t k = 0; k < z.size(); ++k) {
+    const double h = 1e-6;
+    zz[k] = z[k] + h;
+    const double up = S.value(P, zz.data());
+    zz[k] = z[k] - h;
+    const double down = S.value(P, zz.data());
+    zz[k] = z[k];
+    EXPECT_NEAR(g[k], (up - down) / (2 * h), 1e-5 * std::max(1.0, std::fabs(g[k]))) << "entry " << k;
+  }
+}
+
+// Six persons on a line (item 15, one dimension, p 2), each tied both ways
+// to its neighbours, person 6 put at 1.0 beside person 1 instead of beyond
+// person 5 at 4.0, every alpha fitted. Person 6 moved toward its neighbour
+// in steps from a thousandth of the spread, its alpha refitted at each,
+// falls by the formula; the descent finds a lower end that moves person 6
+// and its alpha only.
+TEST(SpaceMinimum, APersonMovedWithItsAlphaRefittedFalls) {
+  const Model m{6, 1, true, false, 2.0};
+  set_network(m, [](int i, int j) { return std::abs(i - j) == 1 ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  const double place[6] = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05};
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
+  fit_alphas(m, prm);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  SpaceParams better = prm;
+  better.b(6, 1) = 4.0;
+  fit_alphas(m, better);
+  for (int i = 1; i <= 5; ++i) better.alpha(i) = prm.alpha(i);
+  EXPECT_LT(independent(m, better), at_end - GAIN);
+  const ScaledEnd e = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
+  ASSERT_LT(e.value, at_end - GAIN);
+  const SpaceParams moved = F.params(e.X);
+  EXPECT_NEAR(independent(m, moved), e.value, 1e-9 * e.value);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_DOUBLE_EQ(moved.b(i, 1), prm.b(i, 1)) << i;
+    EXPECT_DOUBLE_EQ(moved.alpha(i), prm.alpha(i)) << i;
+  }
+  EXPECT_GT(moved.b(6, 1), place[5]);
+  // Its alpha is the best for its row at its new place: by the formula, 1e-4 either way rises.
+  const double f0 = independent(m, moved);
+  for (const double factor : {1.0 + 1e-4, 1.0 - 1e-4}) {
+    SpaceParams other = moved;
+    other.alpha(6) *= factor;
+    EXPECT_GE(independent(m, other), f0 - 1e-12) << factor;
+  }
 }
 
 // Seven persons, item 15, one dimension, p 2: persons 1 to 6 a ring of

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -510,7 +511,7 @@ TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
   std::condition_variable changed;
   bool ahead = false, told = false;
   std::vector<RoadEvent> seen;
-  road_events() = [&](RoadEvent e) {
+  road_events() = [&](RoadEvent e, int) {
     std::unique_lock<std::mutex> lock(m);
     seen.push_back(e);
     if (e == RoadEvent::FIRST_ROAD_ENDED) changed.wait_for(lock, std::chrono::seconds(60), [&] { return ahead; });
@@ -531,6 +532,83 @@ TEST(SpatialShortcuts, WorkAheadOfALowerFirstRoadIsAbandoned) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen.back(), RoadEvent::FIRST_ROAD_TOLD) << "the main road went ahead before the first road told its end";
   EXPECT_EQ(two, one);
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
+// A seam that holds the first road's end until the main road has gone
+// ahead and finished its last stages, recording every event and the
+// iterations it was told.
+struct HeldFirstRoad {
+  std::mutex m;
+  std::condition_variable changed;
+  bool done = false;
+  std::vector<std::pair<RoadEvent, int>> seen;
+  HeldFirstRoad() {
+    road_events() = [this](RoadEvent e, int iterations) {
+      std::unique_lock<std::mutex> lock(m);
+      seen.emplace_back(e, iterations);
+      if (e == RoadEvent::FIRST_ROAD_ENDED) changed.wait_for(lock, std::chrono::seconds(120), [this] { return done; });
+      if (e == RoadEvent::MAIN_LAST_STAGES_ENDED) done = true;
+      changed.notify_all();
+    };
+  }
+  ~HeldFirstRoad() { road_events() = nullptr; }
+  int iterations_at(RoadEvent e) const {
+    for (const auto& [event, n] : seen)
+      if (event == e) return n;
+    return -1;
+  }
+};
+
+// The main road finishes its last stages before the first road ends, and
+// the first road then ends lower (this network's does): the work done ahead
+// is set aside and the last stages run from the first road's end, so the fit
+// is the one of one thread.
+TEST(SpatialShortcuts, LastStagesFinishedAheadOfALowerFirstRoadAreSetAside) {
+  const FitCase f{"6 persons, item 14, 1 dim, p fixed", read_network("fam14fix", 1), 6, 14, 1, true, true, true, false,
+                  "C\n"};
+  std::string one;
+  {
+    TaskThreads tasks(1);
+    one = fit_text(f);
+  }
+  std::string two;
+  HeldFirstRoad held;
+  {
+    TaskThreads tasks(2);
+    two = fit_text(f);
+  }
+  ASSERT_EQ(held.seen.size(), 4u);
+  EXPECT_EQ(held.seen[2].first, RoadEvent::MAIN_LAST_STAGES_ENDED);
+  EXPECT_EQ(held.seen[3].first, RoadEvent::FIRST_ROAD_TOLD);
+  EXPECT_EQ(two, one);
+  PECKCOM.reset();
+  PECKOPTS.reset();
+  SIMPOPTS.reset();
+}
+
+// The iteration count printed where the main road went ahead and its last
+// stages were kept: theirs plus the first road's, each as the road's task
+// told it.
+TEST(SpatialShortcuts, ThePrintedIterationsHoldTheFirstRoadsWhereTheMainRoadWentAhead) {
+  const FitCase f{"9 persons, item 14, 1 dim, p free", circle_network(9), 9, 14, 1, false, true, true, false, "C\n"};
+  std::string text;
+  HeldFirstRoad held;
+  {
+    TaskThreads tasks(2);
+    text = fit_text(f);
+  }
+  const int first = held.iterations_at(RoadEvent::FIRST_ROAD_ENDED);
+  const int last = held.iterations_at(RoadEvent::MAIN_LAST_STAGES_ENDED);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(last, 0);
+  const std::string label = text.find(" Converged at iteration: ") != std::string::npos ? " Converged at iteration: "
+                                                                                      : " Stopped, at iteration ";
+  const std::size_t at = text.find(label);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::atoi(text.c_str() + at + label.size()), first + last);
   PECKCOM.reset();
   PECKOPTS.reset();
   SIMPOPTS.reset();

@@ -418,8 +418,9 @@ Persons moved_apart(const Persons& P, const std::vector<int>& sizes, double K) {
 }
 
 const std::string DRIFT_LINE =
-    " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
-    "estimates are not reliable.";
+    " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+    "printed is where the descents from the end stopped lowering it by more than 0.001. The estimates are not "
+    "reliable.";
 
 // The line after the first one that starts with `start`.
 std::string line_after(const std::string& text, const std::string& start) {

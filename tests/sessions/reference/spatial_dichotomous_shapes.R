@@ -282,6 +282,68 @@ for (k in seq_len(nrow(cases))) {
   writeLines(lines, file.path("..", "data", paste0(cases$file[k], ".dat")))
 }
 
+# The independent descents from a program's end: BFGS at reltol 1e-12 with
+# each alpha (and DELTA) written as exp(theta) (200 iterations, and run out to
+# 5000), optim's Nelder-Mead then BFGS on the same scale, and each person
+# moved along each axis (the vertical one too) from a thousandth of the spread,
+# doubling, with its alpha refitted by optimize() at each step. PAR is in this
+# script's packing (item 15: alphas twice the program's, see pieces). Each
+# descent's gain below the end's value, and the CPU seconds they took.
+descents_from <- function(par, M, horiz, ndim, pfix, diag) {
+  N <- nrow(M)
+  f <- function(x) negll(x, M, horiz, ndim, pfix, diag)
+  gr <- function(x) gradll(x, M, horiz, ndim, pfix, diag)
+  at <- f(par)
+  ia <- (if (!horiz) N - 1 else 0) + ndim * (N - 1) + 1:N
+  if (diag) ia <- c(ia, length(par))
+  to <- function(th) { x <- th; x[ia] <- exp(th[ia]); x }
+  from <- function(x) { th <- x; th[ia] <- log(pmax(x[ia], AFLOOR)); th }
+  fl <- function(th) f(to(th))
+  gl <- function(th) { g <- gr(to(th)); g[ia] <- g[ia] * exp(th[ia]); g }
+  t0 <- proc.time()[["elapsed"]]
+  b200 <- optim(from(par), fl, gl, method = "BFGS", control = list(maxit = 200, reltol = 1e-12))
+  bout <- optim(b200$par, fl, gl, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
+  nm <- optim(from(par), fl, method = "Nelder-Mead")
+  nm <- optim(nm$par, fl, gl, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
+  m <- unpack(par, N, horiz, ndim, pfix, diag)
+  spread <- max(c(if (!horiz) diff(range(m$a)), apply(m$b, 2, function(v) diff(range(v)))), 0)
+  if (!(spread > 0)) spread <- 1
+  person <- at
+  for (i in 1:N) for (d in (if (horiz) 1 else 0):ndim) for (s in c(1, -1)) for (k in 0:23) {
+    x <- par
+    h <- s * 1e-3 * spread * 2^k
+    if (i >= 2) {
+      at_i <- if (d == 0) i - 1 else (if (!horiz) N - 1 else 0) + (d - 1) * (N - 1) + i - 1
+      x[at_i] <- x[at_i] + h
+    } else {
+      # person 1 is the anchor: everyone else moves the other way
+      block <- if (d == 0) 1:(N - 1) else (if (!horiz) N - 1 else 0) + (d - 1) * (N - 1) + 1:(N - 1)
+      x[block] <- x[block] - h
+    }
+    if (!horiz && d == 0) { mm <- unpack(x, N, horiz, ndim, pfix, diag); if (diff(range(mm$a)) > 70) break }
+    ai <- ia[i]
+    u0 <- log(max(x[ai], AFLOOR))
+    o <- optimize(function(u) { y <- x; y[ai] <- exp(u); f(y) }, c(u0 - 30, u0 + 30))
+    person <- min(person, o$objective, f(x))
+  }
+  c(bfgs200 = at - b200$value, bfgs_out = at - bout$value, nm_bfgs = at - nm$value, person = at - person,
+    cpu = proc.time()[["elapsed"]] - t0)
+}
+
+# Rscript spatial_dichotomous_shapes.R <family> descend ENDS: the descents
+# from each end of the file ENDS (lines "k value par1 par2 ...", the program's
+# end of case k in this script's packing).
+if (length(args) > 2 && args[2] == "descend") {
+  for (line in readLines(args[3])) {
+    v <- as.numeric(strsplit(trimws(line), " +")[[1]])
+    k <- v[1]; cs <- cases[k, ]; M <- nets[[k]]
+    g <- descents_from(v[-(1:2)], M, cs$item == 15, cs$ndim, cs$p, cs$diag)
+    cat(sprintf("case %2d: end %.5f; gains: BFGS log alphas 200 it %.5f, run out %.5f; Nelder-Mead then BFGS %.5f; persons %.5f; %.1f s\n",
+                k, v[2], g[["bfgs200"]], g[["bfgs_out"]], g[["nm_bfgs"]], g[["person"]], g[["cpu"]]))
+  }
+  quit(save = "no")
+}
+
 todo <- if (length(args) > 1) as.integer(args[-1]) else seq_len(nrow(cases))
 for (k in todo) {
   cs <- cases[k, ]; M <- nets[[k]]; N <- nrow(M); horiz <- cs$item == 15

@@ -1,0 +1,242 @@
+#include "spatial/space_scaled.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "fit/nelder_mead.h"
+#include "spatial/space_bfgs.h"
+#include "spatial/space_likelihood.h"
+#include "spatial/space_search.h"
+
+namespace kebo {
+
+using namespace strategy;
+
+namespace {
+
+// What an entry of the moving vector is.
+enum Kind : char { POSITION, ALPHA, POWER, DIAGONAL };
+
+std::vector<char> kinds_of(const SpaceProblem& P) {
+  const SpaceLayout& L = P.layout;
+  std::vector<double> packed(static_cast<std::size_t>(P.nfree), POSITION);
+  const int alphas = L.one_alpha ? 1 : L.N;
+  for (int t = 0; t < alphas; ++t) packed[static_cast<std::size_t>(L.alpha0 + t)] = ALPHA;
+  packed[static_cast<std::size_t>(L.p)] = POWER;
+  if (L.delta >= 0) packed[static_cast<std::size_t>(L.delta)] = DIAGONAL;
+  std::vector<double> moving(static_cast<std::size_t>(P.n), POSITION);
+  P.reduce(packed.data(), moving.data());
+  std::vector<char> kinds(moving.size());
+  for (std::size_t k = 0; k < moving.size(); ++k) kinds[k] = static_cast<char>(moving[k]);
+  return kinds;
+}
+
+// The golden-section steps of an alpha's refit, over the logarithm within
+// REFIT_WIDTH of where it starts: the width shrinks to about 1e-13 of itself.
+constexpr double REFIT_WIDTH = 30.0;
+constexpr int REFIT_STEPS = 64;
+// The likelihood's guard on a vertical difference: a person moved up or down
+// stays within it of everyone else.
+constexpr double VERTICAL_GUARD = 70.0;
+
+// Minus the log-likelihood of the scored cells of row I with alpha e^U, the
+// row's tie probabilities over the expansiveness being SCALE(j).
+double row_value(const SpaceNetwork& net, int I, const std::vector<double>& SCALE, double U) {
+  const double A = std::exp(U);
+  double sum = 0.0;
+  for (int j = 1; j <= net.N; ++j) {
+    if (!net.scored(I, j)) continue;
+    sum -= dichotomous_term(net.code(I, j), bounded_probability(A * SCALE[static_cast<std::size_t>(j)]));
+  }
+  return sum;
+}
+
+// Person I's alpha refitted at the positions of PRM (in/out) by golden
+// sections over its logarithm; the refit is kept only where the row's terms
+// are lower than with the alpha it had.
+void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
+  std::vector<double> scale(static_cast<std::size_t>(net.N + 1), 0.0);
+  for (int j = 1; j <= net.N; ++j)
+    if (net.scored(I, j)) scale[static_cast<std::size_t>(j)] = pair_scale(net, prm, I, j);
+  const double old = floored_alpha(prm.alpha(I), SPACE_ALPHA_FLOOR_DICHOT);
+  const double u0 = std::log(old);
+  if (!std::isfinite(u0)) return;
+  const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
+  double lo = u0 - REFIT_WIDTH, hi = u0 + REFIT_WIDTH;
+  double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
+  double fc = row_value(net, I, scale, c), fd = row_value(net, I, scale, d);
+  for (int step = 0; step < REFIT_STEPS; ++step) {
+    if (fc <= fd) {
+      hi = d;
+      d = c;
+      fd = fc;
+      c = hi - golden * (hi - lo);
+      fc = row_value(net, I, scale, c);
+    } else {
+      lo = c;
+      c = d;
+      fc = fd;
+      d = lo + golden * (hi - lo);
+      fd = row_value(net, I, scale, d);
+    }
+  }
+  const double u = fc <= fd ? c : d;
+  if (row_value(net, I, scale, u) < row_value(net, I, scale, u0)) prm.alpha(I) = std::exp(u);
+}
+
+// The lower of END and (Y, its value), as an end from VALUE.
+void keep_lower(ScaledEnd& END, std::vector<double> Y, double FY) {
+  if (std::isfinite(FY) && FY < END.value) {
+    END.X = std::move(Y);
+    END.value = FY;
+  }
+}
+
+ScaledEnd bfgs_from(const SpaceProblem& P, const SpaceScale& S, std::vector<double> Z, const std::vector<double>& X,
+                    double VALUE, double RELTOL, int MAXIT) {
+  ScaledEnd end{X, VALUE, 0};
+  const BfgsOutcome out = variable_metric(
+      Z, [&](const double* z) { return S.value(P, z); }, [&](const double* z, double* g) { S.gradient(P, z, g); },
+      RELTOL, MAXIT);
+  end.iterations = out.iterations;
+  std::vector<double> y = S.unscaled(Z.data());
+  const double fy = P.value(y.data());
+  keep_lower(end, std::move(y), fy);
+  return end;
+}
+
+}  // namespace
+
+double layout_spread(const SpaceProblem& P, const std::vector<double>& X) {
+  const SpaceLayout& L = P.layout;
+  double most = 0.0;
+  for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) {
+    double lo = 1.0, hi = 1.0;
+    for (int i = 2; i <= L.N; ++i) {
+      const double v = coordinate(P, X.data(), i, d);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    most = std::max(most, hi - lo);
+  }
+  return most > 0.0 && std::isfinite(most) ? most : 1.0;
+}
+
+SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X)
+    : log_(static_cast<std::size_t>(P.n), 0), spread_(layout_spread(P, X)) {
+  const std::vector<char> kinds = kinds_of(P);
+  unit_.assign(kinds.size(), 1.0);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    switch (kinds[k]) {
+      case ALPHA: log_[k] = 1; break;
+      // p and the diagonal factor are not floored: held as logarithms only where positive.
+      case POWER:
+      case DIAGONAL: log_[k] = X[k] > 0.0 ? 1 : 0; break;
+      default: unit_[k] = spread_;
+    }
+  }
+}
+
+std::vector<double> SpaceScale::scaled(const std::vector<double>& X) const {
+  std::vector<double> z(X.size());
+  for (std::size_t k = 0; k < X.size(); ++k)
+    z[k] = log_[k] ? std::log(X[k] > 0.0 ? X[k] : SPACE_ALPHA_FLOOR_DICHOT) : X[k] / unit_[k];
+  return z;
+}
+
+std::vector<double> SpaceScale::unscaled(const double* Z) const {
+  std::vector<double> x(log_.size());
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = log_[k] ? std::exp(Z[k]) : Z[k] * unit_[k];
+  return x;
+}
+
+double SpaceScale::value(const SpaceProblem& P, const double* Z) const {
+  const std::vector<double> x = unscaled(Z);
+  return P.value(x.data());
+}
+
+void SpaceScale::gradient(const SpaceProblem& P, const double* Z, double* G) const {
+  const std::vector<double> x = unscaled(Z);
+  P.gradient(x.data(), G);
+  for (std::size_t k = 0; k < x.size(); ++k) G[k] *= log_[k] ? x[k] : unit_[k];
+}
+
+ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT) {
+  const SpaceScale S(P, X);
+  return bfgs_from(P, S, S.scaled(X), X, VALUE, RELTOL, MAXIT);
+}
+
+ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
+                              double RELTOL, int MAXIT) {
+  ScaledEnd end{X, VALUE, 0};
+  if (X.empty()) return end;
+  const SpaceScale S(P, X);
+  const std::vector<double> z = S.scaled(X);
+  double size = 0.0;
+  for (double v : z) size = std::max(size, std::fabs(v));
+  if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+  const std::vector<double> steps(z.size(), 0.1 * size);
+  const SimplexObjective funk = [&](const double* v, int, int) { return S.value(P, v); };
+  auto [best, fbest] = simplex_from(funk, z, steps, 1.0E-8, EVALUATIONS);
+  (void)fbest;
+  ScaledEnd after = bfgs_from(P, S, std::move(best), X, VALUE, RELTOL, MAXIT);
+  return after;
+}
+
+ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, std::uint64_t SEED,
+                      double STEP, double RELTOL, int MAXIT) {
+  const SpaceScale S(P, X);
+  std::vector<double> z = S.scaled(X);
+  Draws draws(SEED);
+  for (double& v : z) v += STEP * draws.normal();
+  return bfgs_from(P, S, std::move(z), X, VALUE, RELTOL, MAXIT);
+}
+
+ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
+                             int STEPS) {
+  ScaledEnd end{X, VALUE, 0};
+  const SpaceNetwork& net = P.net;
+  const int N = net.N;
+  if (N < 2) return end;
+  const SpaceParams prm = params_of(P, X);
+  const double spread = layout_spread(P, X);
+  double best_change = 0.0;
+  SpaceParams best_at;
+  for (int i = 1; i <= N; ++i) {
+    const double here = person_terms(net, prm, i);
+    for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+      for (const double sign : {1.0, -1.0}) {
+        for (int k = 0; k < STEPS; ++k) {
+          SpaceParams trial = prm;
+          const double h = sign * std::ldexp(FIRST_STEP * spread, k);
+          if (d == 0) {
+            const double place = prm.a(i) + h;
+            bool guarded = false;
+            for (int j = 1; j <= N; ++j)
+              if (j != i && std::fabs(place - prm.a(j)) > VERTICAL_GUARD) guarded = true;
+            if (guarded) break;
+            trial.a(i) = place;
+          } else {
+            trial.b(i, d) += h;
+          }
+          if (!net.INDBFLG) refit_alpha(net, trial, i);
+          const double change = person_terms(net, trial, i) - here;
+          if (std::isfinite(change) && change < best_change) {
+            best_change = change;
+            best_at = trial;
+          }
+        }
+      }
+    }
+  }
+  if (best_change < 0.0) {
+    std::vector<double> y = anchored(P, best_at);
+    const double fy = P.value(y.data());
+    keep_lower(end, std::move(y), fy);
+  }
+  return end;
+}
+
+}  // namespace kebo

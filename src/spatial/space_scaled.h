@@ -1,0 +1,82 @@
+// The scaled vector that the last descents of a dichotomous spatial fit
+// move, and the descents that move it. At the ends of these fits the alphas
+// lie anywhere from 1e-3 to 1e10 and the positions far out, so a step of a
+// fixed size in the model's own parameters is either nothing or everything:
+// a descent that steps in raw alpha sees a flat end where a step in log alpha
+// falls at first order. The scaled vector holds each alpha (and the diagonal
+// factor) as its logarithm, p as its logarithm where it is free, and the
+// positions in units of the layout's spread. Only the descents see it: every
+// end they hand back is a moving vector of the model's own parameters, and
+// its value is the likelihood's there. Nothing here prints.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "spatial/space_problem.h"
+
+namespace kebo {
+
+// The map between a moving vector and its scaled form, fixed at one end X.
+class SpaceScale {
+ public:
+  SpaceScale(const SpaceProblem& P, const std::vector<double>& X);
+  // The scaled form of X: an alpha or diagonal factor not above 0 acts as
+  // the alpha floor (the likelihood's value is the same), so it is held as
+  // the floor's logarithm.
+  std::vector<double> scaled(const std::vector<double>& X) const;
+  // The moving vector of the scaled form Z.
+  std::vector<double> unscaled(const double* Z) const;
+  // The objective and its gradient in the scaled form.
+  double value(const SpaceProblem& P, const double* Z) const;
+  void gradient(const SpaceProblem& P, const double* Z, double* G) const;
+  // The layout's spread: the positions' unit.
+  double spread() const { return spread_; }
+  int size() const { return static_cast<int>(log_.size()); }
+
+ private:
+  std::vector<char> log_;     // the entry is held as its logarithm
+  std::vector<double> unit_;  // else in this unit (the spread for a position, 1 otherwise)
+  double spread_ = 1.0;
+};
+
+// The layout's spread at X: the largest range of the persons' coordinates
+// over the axes (the vertical one included), 1 where that is 0 or not finite.
+double layout_spread(const SpaceProblem& P, const std::vector<double>& X);
+
+// An end a scaled descent reached: the moving vector and its value.
+struct ScaledEnd {
+  std::vector<double> X;
+  double value = 0.0;
+  int iterations = 0;
+};
+
+// BFGS on the scaled vector from X (value VALUE) to the relative rule
+// RELTOL, at most MAXIT iterations: the end and its value (X itself where
+// the run found nothing lower).
+ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT);
+
+// The downhill simplex on the scaled vector from X as R's optim runs it
+// (steps of 0.1 times the largest |z|, EVALUATIONS at most), then BFGS on the
+// scaled vector to RELTOL from its best vertex (MAXIT iterations).
+ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
+                              double RELTOL, int MAXIT);
+
+// BFGS on the scaled vector to RELTOL from X moved by a small step drawn
+// from a generator seeded by SEED (every scaled entry moved by STEP times a
+// unit normal draw), MAXIT iterations: a run that leaves a saddle, where the
+// gradient is 0 and BFGS from the end itself never moves. The draws depend
+// on the seed alone, so the end is the same for any number of threads.
+ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, std::uint64_t SEED,
+                      double STEP, double RELTOL, int MAXIT);
+
+// Each person moved alone along each axis (the vertical one too), each way,
+// its alpha refitted at every step by a one-dimensional minimisation of the
+// terms of its row: the step starts at FIRST_STEP times the layout's spread
+// and doubles, at most STEPS times (a vertical difference stays within the
+// likelihood's exponent guard). The lowest point reached, its value, or X
+// where none is lower.
+ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
+                             int STEPS);
+
+}  // namespace kebo
