@@ -189,10 +189,73 @@ SpaceDescentEnd shaken(const SpaceProblem& P, const std::vector<double>& X, doub
   return best;
 }
 
-// The lowest trial point of the one-sided differences, its step doubled
-// while the value falls.
-SpaceDescentEnd edge_probe(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+// Moves of fixed size: every position of persons 2..N along every axis (the
+// vertical one too) by each of FIXED_STEPS either way, and the horizontal
+// layout scaled about person 1 by 1 + h and 1 / (1 + h). The one-sided
+// differences of probe_edges step in proportion to the coordinate, so far
+// out (positions at 1e2 to 1e8) their smallest step is larger than a fall
+// that stops at a kink a little way off (a probability reaching its bound):
+// a user who moves a printed position by 1e-4 would see that fall. The fall
+// per unit is what the value falls over the distance the farthest-moved
+// position travels; the largest such fall above the bound is the slope, and
+// the lowest trial point where the fall exceeds it.
+constexpr double FIXED_STEPS[] = {1.0E-4, 1.0E-3, 1.0E-2};
+
+EdgeProbe fixed_step_probe(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  const SpaceLayout& L = P.layout;
+  const auto n = X.size();
+  EdgeProbe probe;
+  if (L.N < 2) return probe;
+  auto judge = [&](const std::vector<double>& along, double step, double travel) {
+    std::vector<double> y = X;
+    for (std::size_t k = 0; k < n; ++k) y[k] += step * along[k];
+    const double f = P.value(y.data());
+    if (!std::isfinite(f) || !(travel > 0.0)) return;
+    const double fall = (VALUE - f) / travel;
+    if (!(fall > SPACE_GRADIENT_BOUND)) return;
+    probe.fall = std::max(probe.fall, fall);
+    if (f < probe.best) {
+      probe.best = f;
+      probe.at = std::move(y);
+      probe.along = along;
+      probe.step = step;
+    }
+  };
+  std::vector<double> along(n, 0.0);
+  for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) {
+    for (int i = 2; i <= L.N; ++i) {
+      const auto k = static_cast<std::size_t>(d == 0 ? L.a_at(i) : L.b_at(i, d));
+      along[k] = 1.0;
+      for (double h : FIXED_STEPS) {
+        judge(along, h, h);
+        judge(along, -h, h);
+      }
+      along[k] = 0.0;
+    }
+  }
+  // The layout scaled about person 1 (anchored at 1 on every axis).
+  double far = 0.0;
+  for (int d = 1; d <= L.NDIM; ++d)
+    for (int i = 2; i <= L.N; ++i) {
+      const auto k = static_cast<std::size_t>(L.b_at(i, d));
+      along[k] = X[k] - 1.0;
+      far = std::max(far, std::fabs(along[k]));
+    }
+  if (std::isfinite(far) && far > 0.0) {
+    for (double h : FIXED_STEPS) {
+      judge(along, h, h * far);
+      judge(along, 1.0 / (1.0 + h) - 1.0, h * far);
+    }
+  }
+  return probe;
+}
+
+// The lowest trial point of the one-sided differences and of the moves of
+// fixed size, its step doubled while the value falls.
+SpaceDescentEnd edge_probe(const SpaceProblem& P, const std::vector<double>& X, double VALUE,
+                           const EdgeProbe& FIXED) {
   EdgeProbe probe = probe_edges(P, X.data());
+  if (FIXED.best < probe.best) probe = FIXED;
   if (probe.at.empty() || !(probe.best < VALUE)) return reached(VALUE, {}, VALUE);
   std::vector<double> at = probe.at;
   double best = probe.best, step = probe.step;
@@ -319,7 +382,9 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   v.descents[static_cast<int>(SpaceDescent::PERSON_REFIT)] =
       from_scaled(VALUE, person_refit_moves(P, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
   v.descents[static_cast<int>(SpaceDescent::SHAKEN_BFGS)] = shaken(P, X, VALUE);
-  v.descents[static_cast<int>(SpaceDescent::EDGE_PROBE)] = edge_probe(P, X, VALUE);
+  const EdgeProbe fixed = fixed_step_probe(P, X, VALUE);
+  v.slope = std::max(v.slope, fixed.fall);
+  v.descents[static_cast<int>(SpaceDescent::EDGE_PROBE)] = edge_probe(P, X, VALUE, fixed);
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   v.apart = falls_apart(P.net);

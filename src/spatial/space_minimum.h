@@ -47,7 +47,8 @@ enum class SpaceDescent : int {
   SCALED_SIMPLEX = 6,  // the downhill simplex on the scaled vector, then BFGS on it to 1e-12
   PERSON_REFIT = 7,    // one person moved along one axis, from a thousandth of the spread doubling, its alpha refitted
   SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small seeded steps (off a saddle)
-  EDGE_PROBE = 9,      // the lowest move of the one-sided differences, its step doubled while the value falls
+  EDGE_PROBE = 9,      // the lowest move of the one-sided differences or of the moves of fixed size, its step
+                       // doubled while the value falls
 };
 inline constexpr int SPACE_DESCENTS = 10;
 
@@ -91,7 +92,9 @@ struct SpaceVerdict {
                               // falls on to its far end below the end by more than SPACE_BFGS_GAIN, or a
                               // single person's outward path does
   bool apart = false;         // the network falls apart (falls_apart): no finite minimum
-  double slope = 0.0;         // descent_slope at the end (evidence; the edge-probe descent acts on it)
+  double slope = 0.0;         // descent_slope at the end, or the larger fall per unit of a move of a position
+                              // (or of the horizontal layout's scale) by 1e-4, 1e-3 or 1e-2 either way where
+                              // that is above the bound (the edge-probe descent acts on it)
   double bfgs_gain = 0.0;     // what a BFGS run from the end to optim's rule gained (evidence)
   double stretch_gain = 0.0;  // how far below the end the stretch path goes
   bool outward = false;       // the stretch path's lowest point lies at its far end, below by more than the bound
