@@ -526,5 +526,65 @@ TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
   }
 }
 
+// The same far-out minimum with a kink added to one person's far-out
+// position x: the value falls by 0.003 per unit as x moves down, but only
+// for 5e-5, and is flat after that (as where a tie probability reaches its
+// bound a little way off); its gradient entry there is that of the minimum,
+// within the bound. Moved by 1e-4 the value falls 0.0015 per unit, above
+// the bound; the one-sided differences, whose steps grow with |x| (here
+// above 1e3), step past it. The verdict must not be "Converged", and the end
+// it goes on from is that move's, lower by 0.003 x 5e-5.
+TEST(SpaceMinimum, AFallThatStopsCloseByAFarOutPositionIsSeen) {
+  const Model m{FAR_N, 1, false, false, 2.0};
+  unsigned state = FAR_SEED;
+  auto uniform = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) & 0xFFFFFF) / 16777216.0;
+  };
+  std::vector<int> codes(static_cast<std::size_t>(FAR_N * FAR_N), 0);
+  for (int i = 1; i <= FAR_N; ++i)
+    for (int j = 1; j <= FAR_N; ++j)
+      if (i != j) codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)] = uniform() < 0.45 ? 1 : 0;
+  set_network(m, [&codes](int i, int j) { return codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)]; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.a(i) = 1.0 + 0.1 * (i - 1);
+    prm.b(i, 1) = 1.0 + std::sin(1.3 * (i - 1));
+  }
+  dichotomous_alphas(F.P.net, prm);
+  const std::vector<double> start = strategy::moving_of(F.P, prm);
+  const SpaceFitReport r = finish_dichotomous_fit(F.P, start, F.P.value(start.data()), 0, /*AFTER_CG=*/false, start);
+  ASSERT_TRUE(test_of_minimum(F.P, r.end, r.value, 0.0).converged);
+  // The farthest-out horizontal position.
+  const SpaceLayout& L = F.P.layout;
+  std::size_t k = static_cast<std::size_t>(L.b_at(2, 1));
+  for (int i = 3; i <= m.N; ++i) {
+    const auto at = static_cast<std::size_t>(L.b_at(i, 1));
+    if (std::fabs(r.end[at]) > std::fabs(r.end[k])) k = at;
+  }
+  ASSERT_GT(std::fabs(r.end[k]), 1.0E3);
+  constexpr double SLOPE = 3.0E-3, REACH = 5.0E-5;
+  const double x0 = r.end[k];
+  SpaceProblem Q = F.P;
+  Q.fresh = nullptr;  // every descent on the kinked value
+  Q.value = [base = F.P.value, k, x0](const double* x) {
+    return base(x) + SLOPE * std::clamp(x[k] - x0, -REACH, 0.0);
+  };
+  Q.gradient = [base = F.P.gradient, k, x0](const double* x, double* g) {
+    base(x, g);
+    if (x[k] < x0 && x[k] > x0 - REACH) g[k] += SLOPE;
+  };
+  const SpaceVerdict v = test_of_minimum(Q, r.end, r.value, 0.0);
+  EXPECT_FALSE(v.converged);
+  EXPECT_EQ(v.outcome, SpaceOutcome::GOES_ON);
+  EXPECT_GT(v.slope, GAIN);
+  const SpaceDescentEnd* lower = v.lowest_end();
+  ASSERT_NE(lower, nullptr);
+  EXPECT_LE(lower->at[k], x0 - REACH);
+  EXPECT_LT(lower->value, r.value - 0.5 * SLOPE * REACH);
+}
+
 }  // namespace
 }  // namespace kebo::testing
