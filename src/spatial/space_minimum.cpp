@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -179,13 +181,17 @@ OutwardPaths person_paths(const SpaceProblem& P, const std::vector<double>& X, d
 SpaceDescentEnd from_scaled(double VALUE, ScaledEnd e) { return reached(VALUE, std::move(e.X), e.value); }
 
 SpaceDescentEnd shaken(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
-  SpaceDescentEnd best = reached(VALUE, {}, VALUE);
-  for (int draw = 1; draw <= SHAKES; ++draw) {
-    SpaceDescentEnd e = from_scaled(
-        VALUE, shaken_bfgs(P, X, VALUE, SHAKE_SEED + static_cast<std::uint64_t>(draw), SHAKE_STEP, TIGHT_RELTOL,
+  // Each draw's run a task of its own; the lowest end taken in draw order.
+  std::vector<SpaceDescentEnd> ends(static_cast<std::size_t>(SHAKES));
+  side_by_side(P, SHAKES, [&](const SpaceProblem& Q, int t) {
+    const int draw = t + 1;
+    ends[static_cast<std::size_t>(t)] = from_scaled(
+        VALUE, shaken_bfgs(Q, X, VALUE, SHAKE_SEED + static_cast<std::uint64_t>(draw), SHAKE_STEP, TIGHT_RELTOL,
                            TIGHT_MAXIT));
+  });
+  SpaceDescentEnd best = reached(VALUE, {}, VALUE);
+  for (SpaceDescentEnd& e : ends)
     if (!e.at.empty() && e.value < best.value) best = std::move(e);
-  }
   return best;
 }
 
@@ -352,43 +358,80 @@ SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, 
   return j;
 }
 
-SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN) {
+SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
+                             SpaceDescents WHICH) {
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
-  v.slope = descent_slope(P, X.data());
-  StretchPath path = stretch_path(P, X, Diagonal::MATCHED);
-  v.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, VALUE - path.lowest) : 0.0;
-  // The value falls on along the stretch path to a limit below the end: the
-  // persons drift ever further out along it.
-  v.outward = !path.inside && v.stretch_gain > SPACE_BFGS_GAIN;
-  v.descents[static_cast<int>(SpaceDescent::TIGHT_BFGS)] = tight_bfgs(P, X, VALUE);
-  v.descents[static_cast<int>(SpaceDescent::NELDER_MEAD)] = optim_simplex(P, X, VALUE);
-  OutwardPaths paths = person_paths(P, X, VALUE);
-  v.person_gain = paths.gain;
-  v.person_outward = paths.outward;
-  v.descents[static_cast<int>(SpaceDescent::PERSON_OUTWARD)] = std::move(paths.end);
-  v.descents[static_cast<int>(SpaceDescent::PAIR_MERGE)] = pair_merges(P, X, VALUE);
-  // Along the stretch path: its lowest point where it lies inside the path,
-  // else the lowest of its first outward steps.
-  if (path.inside) {
-    v.descents[static_cast<int>(SpaceDescent::STRETCH_PATH)] = reached(VALUE, std::move(path.at), path.lowest);
-  } else {
-    v.descents[static_cast<int>(SpaceDescent::STRETCH_PATH)] = reached(VALUE, std::move(path.near_at), path.near_value);
-  }
-  v.descents[static_cast<int>(SpaceDescent::SCALED_BFGS)] =
-      from_scaled(VALUE, scaled_bfgs(P, X, VALUE, TIGHT_RELTOL, TIGHT_MAXIT));
-  v.descents[static_cast<int>(SpaceDescent::SCALED_SIMPLEX)] =
-      from_scaled(VALUE, scaled_simplex_bfgs(P, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
-  v.descents[static_cast<int>(SpaceDescent::PERSON_REFIT)] =
-      from_scaled(VALUE, person_refit_moves(P, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
-  v.descents[static_cast<int>(SpaceDescent::SHAKEN_BFGS)] = shaken(P, X, VALUE);
-  const EdgeProbe fixed = fixed_step_probe(P, X, VALUE);
-  v.slope = std::max(v.slope, fixed.fall);
-  v.descents[static_cast<int>(SpaceDescent::EDGE_PROBE)] = edge_probe(P, X, VALUE, fixed);
+  // The descents are independent of one another: each runs as a task on a
+  // problem of its own (side by side where threads are free) and writes
+  // only its own results, so the verdict is the same on any number of
+  // threads. In order, the slope and the stretch path come first.
+  auto at = [&v](SpaceDescent d) -> SpaceDescentEnd& { return v.descents[static_cast<int>(d)]; };
+  double fixed_fall = 0.0;
+  const std::function<void(const SpaceProblem&)> tasks[] = {
+      [&](const SpaceProblem& Q) {
+        v.slope = descent_slope(Q, X.data());
+        StretchPath path = stretch_path(Q, X, Diagonal::MATCHED);
+        v.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, VALUE - path.lowest) : 0.0;
+        // The value falls on along the stretch path to a limit below the
+        // end: the persons drift ever further out along it.
+        v.outward = !path.inside && v.stretch_gain > SPACE_BFGS_GAIN;
+        // Along the stretch path: its lowest point where it lies inside the
+        // path, else the lowest of its first outward steps.
+        if (path.inside) {
+          at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.at), path.lowest);
+        } else {
+          at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.near_at), path.near_value);
+        }
+      },
+      [&](const SpaceProblem& Q) { at(SpaceDescent::TIGHT_BFGS) = tight_bfgs(Q, X, VALUE); },
+      [&](const SpaceProblem& Q) { at(SpaceDescent::NELDER_MEAD) = optim_simplex(Q, X, VALUE); },
+      [&](const SpaceProblem& Q) {
+        OutwardPaths paths = person_paths(Q, X, VALUE);
+        v.person_gain = paths.gain;
+        v.person_outward = paths.outward;
+        at(SpaceDescent::PERSON_OUTWARD) = std::move(paths.end);
+      },
+      [&](const SpaceProblem& Q) { at(SpaceDescent::PAIR_MERGE) = pair_merges(Q, X, VALUE); },
+      // The descents on the scaled vector, and the moves of fixed size.
+      [&](const SpaceProblem& Q) {
+        at(SpaceDescent::SCALED_BFGS) = from_scaled(VALUE, scaled_bfgs(Q, X, VALUE, TIGHT_RELTOL, TIGHT_MAXIT));
+      },
+      [&](const SpaceProblem& Q) {
+        at(SpaceDescent::SCALED_SIMPLEX) = from_scaled(
+            VALUE, scaled_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
+      },
+      [&](const SpaceProblem& Q) {
+        at(SpaceDescent::PERSON_REFIT) =
+            from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
+      },
+      [&](const SpaceProblem& Q) { at(SpaceDescent::SHAKEN_BFGS) = shaken(Q, X, VALUE); },
+      [&](const SpaceProblem& Q) {
+        const EdgeProbe fixed = fixed_step_probe(Q, X, VALUE);
+        fixed_fall = fixed.fall;
+        at(SpaceDescent::EDGE_PROBE) = edge_probe(Q, X, VALUE, fixed);
+      },
+  };
+  constexpr int OWN_PARAMETER_TASKS = 5;
+  const int count = WHICH == SpaceDescents::FIRST_FIVE ? OWN_PARAMETER_TASKS : static_cast<int>(std::size(tasks));
+  side_by_side(P, count, [&tasks](const SpaceProblem& Q, int t) { tasks[t](Q); });
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   v.apart = falls_apart(P.net);
   v.drifting = v.apart || v.outward || v.person_outward;
+  if (WHICH == SpaceDescents::FIRST_FIVE) {
+    double lowest = VALUE - SPACE_BFGS_GAIN;
+    for (int k = 0; k <= static_cast<int>(SpaceDescent::STRETCH_PATH); ++k) {
+      const SpaceDescentEnd& e = v.descents[k];
+      if (!e.at.empty() && e.value < lowest) {
+        lowest = e.value;
+        v.lowest = k;
+      }
+    }
+    v.outcome = v.lowest >= 0 ? SpaceOutcome::GOES_ON : v.drifting ? SpaceOutcome::DRIFTS : SpaceOutcome::SHORT;
+    return v;
+  }
+  v.slope = std::max(v.slope, fixed_fall);
   const int steep = v.slope <= SPACE_GRADIENT_BOUND ? -1 : static_cast<int>(SpaceDescent::EDGE_PROBE);
   const SpaceJudgement j = judge_descents(v.descents, SPACE_DESCENTS, v.drifting, steep);
   v.outcome = j.outcome;

@@ -114,6 +114,16 @@ struct SpaceVerdict {
 // (the whole end stretched, or one person) falls on to its far end below the
 // end by more than SPACE_BFGS_GAIN. Any end will do: the test makes no use of
 // how the fit got there. The descents' draws have fixed seeds.
-SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN);
+//
+// With FIRST_FIVE the test runs only the descents that step in the model's
+// own parameters (TIGHT_BFGS to STRETCH_PATH), and the end it goes on from is
+// the lowest of theirs below VALUE by more than SPACE_BFGS_GAIN: the closing
+// rounds as they were before the scaled descents, whose end the fit keeps as
+// a candidate (each round goes to the lowest end it sees, so another series
+// of descents can end higher than that one). Its outcome is never CONVERGED:
+// only the whole test says so.
+enum class SpaceDescents { ALL, FIRST_FIVE };
+SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
+                             SpaceDescents WHICH = SpaceDescents::ALL);
 
 }  // namespace kebo

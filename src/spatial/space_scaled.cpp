@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fit/nelder_mead.h"
+#include "platform/parallel_tasks.h"
 #include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_search.h"
@@ -37,6 +38,16 @@ std::vector<char> kinds_of(const SpaceProblem& P) {
 // REFIT_WIDTH of where it starts: the width shrinks to about 1e-13 of itself.
 constexpr double REFIT_WIDTH = 30.0;
 constexpr int REFIT_STEPS = 64;
+// A least within REFIT_EDGE of the bracket's width from an end moves the
+// bracket on, at most REFIT_SHIFTS times; the logarithm stays within
+// REFIT_LOG_LIMIT (alphas from 1e-300 to 1e300).
+constexpr double REFIT_EDGE = 1.0E-3;
+constexpr int REFIT_SHIFTS = 20;
+constexpr double REFIT_LOG_LIMIT = 690.0;
+// A person's move takes REFIT_PER_DOUBLING steps a doubling, then golden
+// sections (MOVE_REFINE_STEPS) between the neighbours of its lowest step.
+constexpr int REFIT_PER_DOUBLING = 4;
+constexpr int MOVE_REFINE_STEPS = 24;
 // The likelihood's guard on a vertical difference: a person moved up or down
 // stays within it of everyone else.
 constexpr double VERTICAL_GUARD = 70.0;
@@ -54,8 +65,11 @@ double row_value(const SpaceNetwork& net, int I, const std::vector<double>& SCAL
 }
 
 // Person I's alpha refitted at the positions of PRM (in/out) by golden
-// sections over its logarithm; the refit is kept only where the row's terms
-// are lower than with the alpha it had.
+// sections over its logarithm; where the least lies at an end of the
+// bracket (a row whose probabilities go on falling as its alpha shrinks
+// toward 1e-16 and below), the bracket moves on there, at most
+// REFIT_SHIFTS times, and never past REFIT_LOG_LIMIT. The refit is kept only
+// where the row's terms are lower than with the alpha it had.
 void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
   std::vector<double> scale(static_cast<std::size_t>(net.N + 1), 0.0);
   for (int j = 1; j <= net.N; ++j)
@@ -64,25 +78,38 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
   const double u0 = std::log(old);
   if (!std::isfinite(u0)) return;
   const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
-  double lo = u0 - REFIT_WIDTH, hi = u0 + REFIT_WIDTH;
-  double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
-  double fc = row_value(net, I, scale, c), fd = row_value(net, I, scale, d);
-  for (int step = 0; step < REFIT_STEPS; ++step) {
-    if (fc <= fd) {
-      hi = d;
-      d = c;
-      fd = fc;
-      c = hi - golden * (hi - lo);
-      fc = row_value(net, I, scale, c);
+  double centre = u0, u = u0;
+  for (int shift = 0; shift <= REFIT_SHIFTS; ++shift) {
+    const double from = std::max(centre - REFIT_WIDTH, -REFIT_LOG_LIMIT);
+    const double to = std::min(centre + REFIT_WIDTH, REFIT_LOG_LIMIT);
+    double lo = from, hi = to;
+    double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
+    double fc = row_value(net, I, scale, c), fd = row_value(net, I, scale, d);
+    for (int step = 0; step < REFIT_STEPS; ++step) {
+      if (fc <= fd) {
+        hi = d;
+        d = c;
+        fd = fc;
+        c = hi - golden * (hi - lo);
+        fc = row_value(net, I, scale, c);
+      } else {
+        lo = c;
+        c = d;
+        fc = fd;
+        d = lo + golden * (hi - lo);
+        fd = row_value(net, I, scale, d);
+      }
+    }
+    u = fc <= fd ? c : d;
+    const double edge = REFIT_EDGE * (to - from);
+    if (u - from <= edge && from > -REFIT_LOG_LIMIT) {
+      centre = from;
+    } else if (to - u <= edge && to < REFIT_LOG_LIMIT) {
+      centre = to;
     } else {
-      lo = c;
-      c = d;
-      fc = fd;
-      d = lo + golden * (hi - lo);
-      fd = row_value(net, I, scale, d);
+      break;
     }
   }
-  const double u = fc <= fd ? c : d;
   if (row_value(net, I, scale, u) < row_value(net, I, scale, u0)) prm.alpha(I) = std::exp(u);
 }
 
@@ -202,37 +229,102 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
   if (N < 2) return end;
   const SpaceParams prm = params_of(P, X);
   const double spread = layout_spread(P, X);
-  double best_change = 0.0;
-  SpaceParams best_at;
-  for (int i = 1; i <= N; ++i) {
+  // Each person's lowest move, found by a task of its own (the moves read
+  // only the network and PRM), and the change of the value it makes.
+  const auto persons = static_cast<std::size_t>(N);
+  std::vector<double> changes(persons, 0.0);
+  std::vector<SpaceParams> moves(persons);
+  run_tasks(N, [&](int t) {
+    const int i = t + 1;
+    double& best_change = changes[static_cast<std::size_t>(t)];
+    SpaceParams& best_at = moves[static_cast<std::size_t>(t)];
     const double here = person_terms(net, prm, i);
     for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+      // The change of the value with person I moved by H along axis D, its
+      // alpha refitted (the moved arrays in TRIAL); not finite where the
+      // vertical guard stops the move.
+      auto moved = [&](double h, SpaceParams& trial) {
+        trial = prm;
+        if (d == 0) {
+          const double place = prm.a(i) + h;
+          for (int j = 1; j <= N; ++j)
+            if (j != i && std::fabs(place - prm.a(j)) > VERTICAL_GUARD) return std::numeric_limits<double>::infinity();
+          trial.a(i) = place;
+        } else {
+          trial.b(i, d) += h;
+        }
+        if (!net.INDBFLG) refit_alpha(net, trial, i);
+        const double change = person_terms(net, trial, i) - here;
+        return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
+      };
+      auto keep = [&](double change, const SpaceParams& trial) {
+        if (change < best_change) {
+          best_change = change;
+          best_at = trial;
+        }
+      };
       for (const double sign : {1.0, -1.0}) {
-        for (int k = 0; k < STEPS; ++k) {
-          SpaceParams trial = prm;
-          const double h = sign * std::ldexp(FIRST_STEP * spread, k);
-          if (d == 0) {
-            const double place = prm.a(i) + h;
-            bool guarded = false;
-            for (int j = 1; j <= N; ++j)
-              if (j != i && std::fabs(place - prm.a(j)) > VERTICAL_GUARD) guarded = true;
-            if (guarded) break;
-            trial.a(i) = place;
+        // The steps FIRST_STEP times the spread times 2^(k / REFIT_PER_DOUBLING).
+        auto step = [&](double k) { return sign * FIRST_STEP * spread * std::exp2(k / REFIT_PER_DOUBLING); };
+        double lowest = std::numeric_limits<double>::infinity();
+        int lowest_k = -1;
+        const int points = STEPS * REFIT_PER_DOUBLING;
+        int reached = 0;
+        SpaceParams trial;
+        for (int k = 0; k < points; ++k, ++reached) {
+          const double change = moved(step(k), trial);
+          if (!std::isfinite(change)) {
+            if (d == 0) break;
+            continue;
+          }
+          keep(change, trial);
+          if (change < lowest) {
+            lowest = change;
+            lowest_k = k;
+          }
+        }
+        // Between the lowest step's neighbours, golden sections on the
+        // exponent: a valley narrower than the grid's spacing.
+        if (lowest_k < 0) continue;
+        double lo = std::max(0, lowest_k - 1), hi = std::min(reached - 1, lowest_k + 1);
+        if (!(hi > lo)) continue;
+        const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
+        double c = hi - golden * (hi - lo), e = lo + golden * (hi - lo);
+        SpaceParams at_c, at_e;
+        double fc = moved(step(c), at_c), fe = moved(step(e), at_e);
+        for (int m = 0; m < MOVE_REFINE_STEPS; ++m) {
+          if (fc <= fe) {
+            hi = e;
+            e = c;
+            fe = fc;
+            at_e = at_c;
+            c = hi - golden * (hi - lo);
+            fc = moved(step(c), at_c);
           } else {
-            trial.b(i, d) += h;
+            lo = c;
+            c = e;
+            fc = fe;
+            at_c = at_e;
+            e = lo + golden * (hi - lo);
+            fe = moved(step(e), at_e);
           }
-          if (!net.INDBFLG) refit_alpha(net, trial, i);
-          const double change = person_terms(net, trial, i) - here;
-          if (std::isfinite(change) && change < best_change) {
-            best_change = change;
-            best_at = trial;
-          }
+        }
+        if (fc <= fe) {
+          keep(fc, at_c);
+        } else {
+          keep(fe, at_e);
         }
       }
     }
+  });
+  // The lowest single move (the first of equal ones).
+  int lowest = -1;
+  for (std::size_t t = 0; t < persons; ++t) {
+    if (changes[t] < 0.0 && (lowest < 0 || changes[t] < changes[static_cast<std::size_t>(lowest)]))
+      lowest = static_cast<int>(t);
   }
-  if (best_change < 0.0) {
-    std::vector<double> y = anchored(P, best_at);
+  if (lowest >= 0) {
+    std::vector<double> y = anchored(P, moves[static_cast<std::size_t>(lowest)]);
     const double fy = P.value(y.data());
     keep_lower(end, std::move(y), fy);
   }

@@ -24,8 +24,10 @@ namespace {
 constexpr int FINAL_ROUNDS = 10;
 // The closing rounds: while a descent of the test of a minimum gains more
 // than SPACE_BFGS_GAIN, the fit goes on from its end, in at most
-// CLOSING_ROUNDS rounds.
-constexpr int CLOSING_ROUNDS = 10;
+// CLOSING_ROUNDS rounds (LARGE_CLOSING_ROUNDS for a large fit, where a round
+// takes seconds; a fit that still gains after them says it stopped short).
+constexpr int CLOSING_ROUNDS = 40;
+constexpr int LARGE_CLOSING_ROUNDS = 6;
 // The first road's extra starts and simplex rounds take FIRST_ROAD_RUNS BFGS
 // runs each, and its runs stop where the analytic gradient's largest entry
 // is within the bound; it takes FIRST_ROAD_POLISH_ROUNDS simplex rounds at
@@ -228,16 +230,17 @@ void stretch(Fit& f) {
   }
 }
 
-// The closing rounds: the test of a minimum at the end; while one of its
-// descents (BFGS to a tight rule, the downhill simplex, single persons moved
-// outward, near pairs merged, the whole end stretched) gains more than
-// SPACE_BFGS_GAIN, the fit goes
-// on from the lowest of their ends by BFGS and the last rounds, and the test
-// is made again.
-void closing_rounds(Fit& f) {
-  for (int round = 1; round <= CLOSING_ROUNDS; ++round) {
-    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain);
-    f.judged = true;
+void move_results(Fit& to, Fit& from);
+
+// The closing rounds: the test of a minimum at the end (its descents WHICH);
+// while one of its descents gains more than SPACE_BFGS_GAIN, the fit goes on
+// from the lowest of their ends by BFGS and the last rounds, and the test is
+// made again.
+void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
+  const int rounds = large_fit(f.P) ? LARGE_CLOSING_ROUNDS : CLOSING_ROUNDS;
+  for (int round = 1; round <= rounds; ++round) {
+    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH);
+    f.judged = WHICH == SpaceDescents::ALL;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
@@ -246,6 +249,30 @@ void closing_rounds(Fit& f) {
     f.judged = false;
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
+  }
+}
+
+// The closing rounds by the descents in the model's own parameters alone
+// (the rounds as they were before the scaled descents) run from the same end
+// as the rounds by all descents, side by side, and their end is kept as a
+// candidate: where it is the lower, the rounds by all descents go on from it.
+// Each round goes to the lowest end it sees, so either series can end above
+// the other; the fit ends at or below both.
+void closing_rounds(Fit& f) {
+  Fit own(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+  Fit all(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+  side_by_side(f.P, 2, [&](const SpaceProblem& Q, int t) {
+    Fit from(f);
+    Fit g(Q, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
+    move_results(g, from);
+    closing_rounds_of(g, t == 0 ? SpaceDescents::FIRST_FIVE : SpaceDescents::ALL);
+    move_results(t == 0 ? own : all, g);
+  });
+  if (own.s.value < all.s.value) {
+    move_results(f, own);
+    closing_rounds_of(f, SpaceDescents::ALL);
+  } else {
+    move_results(f, all);
   }
 }
 
