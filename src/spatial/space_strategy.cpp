@@ -27,7 +27,7 @@ constexpr int FINAL_ROUNDS = 10;
 // CLOSING_ROUNDS rounds (LARGE_CLOSING_ROUNDS for a large fit, where a round
 // takes seconds; a fit that still gains after them says it stopped short).
 constexpr int CLOSING_ROUNDS = 40;
-constexpr int LARGE_CLOSING_ROUNDS = 6;
+constexpr int LARGE_CLOSING_ROUNDS = 4;
 // The first road's extra starts and simplex rounds take FIRST_ROAD_RUNS BFGS
 // runs each, and its runs stop where the analytic gradient's largest entry
 // is within the bound; it takes FIRST_ROAD_POLISH_ROUNDS simplex rounds at
