@@ -8,6 +8,8 @@
 #include "fit/nelder_mead.h"
 #include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_pairs.h"
 #include "spatial/space_search.h"
 
 namespace kebo {
