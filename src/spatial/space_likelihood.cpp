@@ -1,6 +1,7 @@
 #include "spatial/space_likelihood.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -40,7 +41,7 @@ double raw_probability(const PeckCom& pc, const SpaceWork& W, int i, int j, doub
   const int N = pc.NPERS;
   const double B = pc.GSLPFLG ? 1.0 : W.BTP[nn(i, j, N)];
   const double root = W.DIST.valid ? W.DIST.ROOT[upper(i, j, N)] : distance_root(W.BDIF[nn(i, j, N)], W.prm.P);
-  return pair_probability(A, B, root, i == j && !pc.BFIXFLG ? W.prm.delta(i) : 1.0);
+  return pair_probability(A, B, root, diagonal_factor(W.prm, i, j, pc.BFIXFLG));
 }
 
 // Whether the pair gives a term of the objective.
@@ -210,12 +211,9 @@ void distance_column(const SpaceParams& PRM, SpaceWork& W, int j) {
   const bool moved_j = D.MOVED[static_cast<std::size_t>(j - 1)] != 0;
   for (int i = 1; i <= j; ++i) {
     if (!moved_j && D.MOVED[static_cast<std::size_t>(i - 1)] == 0) continue;
-    double S = 0.0;
-    for (int k = 1; k <= NDIM; ++k) {
-      const double term = std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-      D.POWP[nnd(i, j, k, N)] = term;
-      S += term;
-    }
+    // Each dimension's power to POWP (i, j, d): N * N entries apart.
+    const double S = distance_sum(PRM, i, j, NDIM, D.POWP.data() + nnd(i, j, 1, N),
+                                  static_cast<std::size_t>(N) * static_cast<std::size_t>(N));
     const double bdif = distance_term(S, p);
     const double root = distance_root(bdif, p);
     const std::size_t ij = nn(i, j, N);
@@ -254,7 +252,7 @@ void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
         if (ad > 0.0) T += D.POWP[nnd(i, j, d, N)] * std::log(ad);
         if (ad != 0.0) D.POWD[nnd(i, j, d, N)] = std::pow(ad, p - 1.0);
       }
-      D.WEIGHT[ij] = std::pow(1.0 + S, 1.0 / (p * p));
+      D.WEIGHT[ij] = distance_weight(S, p);
       D.SCALE[ij] = p * (1.0 + S);
       D.DP[ij] = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
     }
@@ -279,18 +277,6 @@ void size_pair_terms(SpacePairTerms& T, int N) {
 }
 
 }  // namespace
-
-double bounded_probability(double PR) {
-  if (PR <= 0.0) PR = SPACE_PROB_BOUND;
-  if (PR >= 1.0) PR = 1.0 - SPACE_PROB_BOUND;
-  return PR;
-}
-
-double dichotomous_term(int CODE, double PR) {
-  if (CODE == 1) return std::log(PR);
-  if (CODE == 0 || CODE == 2) return std::log(1.0 - PR);
-  return 0.0;
-}
 
 namespace {
 thread_local SpaceFlags* own_flags = nullptr;
@@ -365,9 +351,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
             }
           }
           if (mirrored) continue;
-          double S = 0.0;
-          for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-          W.BDIF[nn(i, j, N)] = distance_term(S, p);
+          W.BDIF[nn(i, j, N)] = distance_term(distance_sum(PRM, i, j, pc.NDIM), p);
         }
       });
     }
@@ -402,9 +386,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
         vertical(nn(i, j, N), d);
       }
       if (mirrored) continue;
-      double S = 0.0;
-      for (int k = 1; k <= pc.NDIM; ++k) S += std::pow(std::fabs(PRM.b(i, k) - PRM.b(j, k)), p);
-      W.BDIF[nn(i, j, N)] = distance_term(S, p);
+      W.BDIF[nn(i, j, N)] = distance_term(distance_sum(PRM, i, j, pc.NDIM), p);
     }
   }
   return true;
@@ -427,11 +409,11 @@ double space_value(SpaceWork& W) {
   if (keep) size_pair_terms(T, N);
   // log pr (KIND 1) or log(1 - pr) (KIND 0) of pair ij, kept or formed.
   auto logarithm = [&T, keep](std::size_t ij, unsigned char KIND, double pr) {
-    if (!keep) return KIND == 1 ? std::log(pr) : std::log(1.0 - pr);
+    if (!keep) return dichotomous_term(KIND, pr);
     if (T.KIND[ij] == KIND && same_bits(T.KEYPR[ij], pr)) return T.LOG[ij];
     T.KIND[ij] = KIND;
     T.KEYPR[ij] = pr;
-    return T.LOG[ij] = KIND == 1 ? std::log(pr) : std::log(1.0 - pr);
+    return T.LOG[ij] = dichotomous_term(KIND, pr);
   };
   // Pair (i, j)'s probability into PREDPROB and its term of the sum
   // (0 for an excluded diagonal cell: taking 0 away changes no sum).
@@ -489,7 +471,7 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
   const double p = prm.P;
   for (int i = 1; i <= N; ++i) {
     const double alpha = adjusted_alpha(pc, prm, i);
-    const bool floored = !(alpha > 0.0) && !std::isnan(alpha);
+    const bool floored = below_alpha_floor(alpha);
     const double A = floored ? alpha_floor(pc) : alpha;
     for (int j = 1; j <= N; ++j) {
       if (!pair_counts(pc, i, j)) continue;
@@ -517,13 +499,14 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
         scale = K.SCALE[ij];
         dp = K.DP[ij];
       } else {
-        double S = 0.0, T = 0.0;
+        std::array<double, SPACE_MAXDIM> powp{};
+        const double S = distance_sum(prm, i, j, L.NDIM, powp.data());
+        double T = 0.0;
         for (int d = 1; d <= L.NDIM; ++d) {
           const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
-          S += std::pow(ad, p);
-          if (ad > 0.0) T += std::pow(ad, p) * std::log(ad);
+          if (ad > 0.0) T += powp[static_cast<std::size_t>(d - 1)] * std::log(ad);
         }
-        w = std::pow(1.0 + S, 1.0 / (p * p));
+        w = distance_weight(S, p);
         scale = p * (1.0 + S);
         dp = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
       }

@@ -5,52 +5,22 @@
 // logistic function (1 in the horizontal-only model), S(i,j) the sum over the
 // dimensions of |b(i,d) - b(j,d)|^p and A(i) the expansiveness: alpha(i) for
 // dichotomous data, 1/ROWTOT(i) for counts (a value not above 0 takes the
-// floor). The model's switches, the network and its totals are those of
-// PECKCOM (status/stores.h) as the spatial driver set them.
+// floor); each piece is formed by the one expression of spatial/space_pairs.h.
+// The model's switches, the network and its totals are those of PECKCOM
+// (status/stores.h) as the spatial driver set them.
 //
 // Nothing here prints. The work arrays of an evaluation live in SpaceWork,
 // which the caller owns.
 #pragma once
 
 #include <array>
-#include <cmath>
 #include <vector>
 
+#include "spatial/space_pairs.h"
 #include "spatial/space_params.h"
 #include "status/stores.h"
 
 namespace kebo {
-
-// The bound that keeps a probability off 0 and 1 (single-precision 1e-9).
-inline constexpr double SPACE_PROB_BOUND = static_cast<double>(1.0E-9f);
-// The floor of the expansiveness: dichotomous (single-precision 0.001) and count data.
-inline constexpr double SPACE_ALPHA_FLOOR_DICHOT = static_cast<double>(0.001f);
-inline constexpr double SPACE_ALPHA_FLOOR_COUNT = 1.0;
-
-// The pieces of one pair's tie probability, the same expressions wherever
-// the probability is formed (the likelihood, its gradient, the fitting
-// strategy's start alphas and its screen of single-person moves):
-// - the vertical term of a difference D of vertical positions, e^D / (e^D + 1);
-inline double vertical_term(double D) {
-  const double e = std::exp(D);
-  return e / (e + 1.0);
-}
-// - the distance term BDIF = (1 + S)^(1/p) of a distance sum S, and its
-//   1/p-th power, the ROOT that divides;
-inline double distance_term(double S, double P) { return std::pow(1.0 + S, 1.0 / P); }
-inline double distance_root(double BDIF, double P) { return std::pow(BDIF, 1.0 / P); }
-// - the expansiveness in effect: A, or FLOOR where A is not above 0 (a value
-//   that is not a number is left as it is);
-inline double floored_alpha(double A, double FLOOR) { return !(A > 0.0) && !std::isnan(A) ? FLOOR : A; }
-// - the probability before the bounds, A B / (1 + ROOT) times DIAG (DELTA on
-//   a fitted diagonal, 1 elsewhere);
-inline double pair_probability(double A, double B, double ROOT, double DIAG) { return A * B / (1.0 + ROOT) * DIAG; }
-// - kept within the bounds: not above 0 becomes SPACE_PROB_BOUND, not below 1
-//   becomes 1 - SPACE_PROB_BOUND (a value that is not a number is left);
-double bounded_probability(double PR);
-// - the dichotomous term of the log-likelihood of a cell coded CODE: log PR
-//   for a tie (1), log(1 - PR) for no tie (0, 2), 0 for a missing cell.
-double dichotomous_term(int CODE, double PR);
 
 // The horizontal distance terms of every pair as the shortcuts keep them
 // (spatial/space_shortcuts.h): each array (N, N), leading dimension N, holds

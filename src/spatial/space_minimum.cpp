@@ -12,6 +12,8 @@
 #include "spatial/space_bfgs.h"
 #include "spatial/space_drift.h"
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_pairs.h"
 #include "spatial/space_scaled.h"
 
 namespace kebo {

@@ -1,10 +1,11 @@
 // The tools the parts of a dichotomous spatial fit's strategy share (its
 // start values, the stages that look for lower valleys, the test of a
-// minimum and the order of the stages): the state of a fit, the moving
-// vector against the person arrays, the measure of spread, the BFGS descents
-// and the downhill simplex the stages go on by, the one-sided differences
-// that look for a fall at an end, and the path of the whole end stretched.
-// Nothing here prints.
+// minimum and the order of the stages) to search with: the state of a fit,
+// the size of a fit, the BFGS descents and the downhill simplex the stages go
+// on by, the one-sided differences that look for a fall at an end, the path
+// of the whole end stretched, the draws, and the tasks run side by side. The
+// moving vector against the person arrays is in spatial/space_moving.h, the
+// pair and person terms in spatial/space_pairs.h. Nothing here prints.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "fit/nelder_mead.h"
-#include "spatial/space_params.h"
 #include "spatial/space_problem.h"
 
 namespace kebo {
@@ -67,54 +67,6 @@ inline constexpr int LARGE_EDGE_RUNS = 3;
 // The size of a fit as the stages reckon it: pairs times moving parameters.
 double fit_work(const SpaceProblem& P);
 bool large_fit(const SpaceProblem& P);
-
-// The moving vector of the person arrays PRM, and the person arrays of the
-// moving vector X.
-std::vector<double> moving_of(const SpaceProblem& P, const SpaceParams& prm);
-SpaceParams params_of(const SpaceProblem& P, const std::vector<double>& X);
-
-// The moving vector of PRM after every coordinate has been shifted so that
-// person 1's are 1.0 again: the likelihood depends on the positions only
-// through their differences, so a move may carry person 1 along and the
-// shift undoes it.
-std::vector<double> anchored(const SpaceProblem& P, SpaceParams prm);
-
-// A coordinate of person I (dimension D; 0: the vertical position) at the
-// moving vector X; person 1's are 1.0.
-double coordinate(const SpaceProblem& P, const double* X, int I, int D);
-
-// The spread of the positions along axis D (0: the vertical one) of PRM:
-// the largest coordinate less the smallest. The single-person moves take the
-// largest over the horizontal axes (1 where that is 0); the kicks take each
-// axis's own (1 where it is 0) before the largest, so their draws scale as
-// they always have.
-double axis_range(const SpaceNetwork& net, const SpaceParams& prm, int D);
-
-// How far the persons lie from person 1: the largest distance of a
-// coordinate from person 1's (the test of whether runs carried persons out).
-double spread_of(const SpaceProblem& P, const std::vector<double>& X);
-
-// The pieces of the tie probability of pair (i, j) at the positions of PRM:
-// the vertical term L(a(i) - a(j)) (by the form that cannot overflow), the
-// root (1 + S)^(1/p^2) of the distance term, and DELTA on the diagonal (1
-// elsewhere); pair_probability puts them together. The root is taken in one
-// power, not as the likelihood's (1 + S)^(1/p) to the power 1/p, whose last
-// bits differ, so the pieces are formed here rather than read from the
-// likelihood's kept distance terms (which belong to other positions anyway:
-// the stages price trial places).
-struct PairPieces {
-  double B = 1.0, root = 0.0, diag = 1.0;
-};
-PairPieces pair_pieces(const SpaceNetwork& net, const SpaceParams& prm, int i, int j);
-
-// The tie probability of pair (i, j) over the expansiveness.
-double pair_scale(const SpaceNetwork& net, const SpaceParams& prm, int i, int j);
-
-// The terms of the objective that hold person I: the scored pairs of row I
-// and of column I, at the positions of PRM. The other terms do not depend on
-// person I's parameters, so a move of person I changes the objective by the
-// change of these.
-double person_terms(const SpaceNetwork& net, const SpaceParams& prm, int I);
 
 // A draw generator of our own (64-bit linear congruential, the high bits
 // taken), so that the same data give the same fit on every machine.

@@ -9,6 +9,8 @@
 
 #include "platform/parallel_tasks.h"
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_pairs.h"
 #include "spatial/space_starts.h"
 
 namespace kebo {

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_pairs.h"
 
 namespace kebo {
 

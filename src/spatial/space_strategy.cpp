@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "spatial/space_bfgs.h"
+#include "spatial/space_moving.h"
 #include "spatial/space_search.h"
 
 namespace kebo {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
 #include "spatial/space_params.h"
 #include "spatial/space_problem.h"
 #include "spatial/space_scaled.h"

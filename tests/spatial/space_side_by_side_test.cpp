@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "spatial/space_likelihood.h"
+#include "spatial/space_moving.h"
 #include "spatial/space_problem.h"
 #include "spatial/space_progress.h"
 #include "status/stores.h"

@@ -1,0 +1,125 @@
+// The pair formula as its two callers form it: the strategy's terms of one
+// person (and a pair's probability over the expansiveness), and the
+// likelihood, against an independent R implementation
+// (reference/space_pairs.R) at person arrays given whole. The change of the
+// person's terms when that person moves is the change of the whole objective,
+// which the likelihood gives as well: a piece that went wrong in either
+// caller (the vertical term, the distance with p, the diagonal factor, the
+// floor of alpha, the bounds) shows as a difference from R.
+#include "spatial/space_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spatial/space_likelihood.h"
+#include "spatial/space_params.h"
+#include "spatial/space_problem.h"
+#include "status/stores.h"
+#include "support/numeric.h"
+
+namespace kebo::testing {
+namespace {
+
+constexpr int X = -99;  // a missing cell
+
+struct Case {
+  std::string name;
+  std::vector<std::vector<int>> M;
+  bool horiz, quasi;
+  double p, delta;
+  std::vector<double> a;
+  std::vector<std::vector<double>> b;  // per person, one entry per dimension
+  std::vector<double> alpha;
+  int I;  // the person who moves, to:
+  double a_to;
+  std::vector<double> b_to;
+  double alpha_to;
+  // R: the person's terms before and after, the objective before, its change,
+  // and the probability of a tie I -> 2 over the expansiveness.
+  double terms, terms_to, objective, change, tie_I2;
+};
+
+const std::vector<Case> CASES = {
+    {"item 14, 1 dim, p 2, diagonal excluded, a missing cell",
+     {{0, 1, 0, 1, 1}, {1, 0, 1, X, 0}, {0, 1, 0, 2, 1}, {1, 0, 0, 0, 1}, {0, 0, 1, 1, 0}},
+     false, true, 2.0, 1.0,
+     {1, 0.4, 2.3, -0.7, 1.6}, {{1}, {0.2}, {1.8}, {2.5}, {-0.4}}, {0.9, 1.4, 0.6, 1.1, 0.75},
+     3, 2.9, {1.1}, 0.6,
+     8.9492592430812579, 9.321553766266149, 22.985028326509653, 0.37229452318488754, 0.36648506717394269},
+    {"item 15, 2 dims, p 0.8, diagonal fitted, a coordinate shared",
+     {{1, 1, 0, 1, 0}, {0, 0, 1, 1, 1}, {1, 1, 0, 0, 1}, {1, 0, 2, 1, 0}, {0, 1, 1, 0, 0}},
+     true, false, 0.8, 0.7,
+     {0, 0, 0, 0, 0}, {{1, 1}, {0.3, 1.7}, {2.2, 0.4}, {1.5, -0.9}, {-0.6, 2.1}}, {0.5, 0.8, 1.2, 0.4, 0.95},
+     4, 0, {1.0, 0.1}, 0.65,
+     10.552749261877372, 8.096514089432528, 30.899480442602144, -2.4562351724448419, 0.092724516282825187},
+    {"item 14, 2 dims, p 1.5, an alpha floored, probabilities bounded",
+     {{0, 1, 0, 0, 1}, {1, 0, 1, 0, 0}, {0, 0, 0, 1, 1}, {1, 1, 0, 0, 0}, {0, 1, 0, 1, 0}},
+     false, true, 1.5, 1.0,
+     {1, -0.5, 0.2, -1.1, 8.0}, {{1, 1}, {0.6, 1.4}, {1.3, 0.5}, {0.2, 0.9}, {1.1, 1.05}}, {0.8, -0.3, 1.1, 0.7, 6.0},
+     5, 9.5, {0.95, 1.2}, 4.5,
+     57.865097767372482, 60.920604076195005, 85.289378323982334, 3.0555063088225296, 0.45061553110439045},
+};
+
+// PECKCOM as the driver sets it for a dichotomous fit of the case, and the
+// person arrays before the move.
+SpaceParams setup(const Case& c) {
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  const int N = static_cast<int>(c.M.size());
+  pc.NPERS = N;
+  pc.NDIM = static_cast<int>(c.b[0].size());
+  pc.PMISS = X;
+  pc.ASYMFLG = true;
+  pc.BFIXFLG = c.quasi;
+  pc.GSLPFLG = c.horiz;
+  pc.INDBFLG = false;
+  pc.WBGPBFLG = true;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = c.M[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
+  pc.NFREE = space_layout(pc).NFREE;
+  SpaceParams prm;
+  prm.P = c.p;
+  for (int i = 1; i <= N; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    prm.a(i) = c.a[k];
+    for (int d = 1; d <= pc.NDIM; ++d) prm.b(i, d) = c.b[k][static_cast<std::size_t>(d - 1)];
+    prm.alpha(i) = c.alpha[k];
+    prm.delta(i) = c.delta;
+  }
+  return prm;
+}
+
+SpaceParams moved(const Case& c, SpaceParams prm) {
+  prm.a(c.I) = c.a_to;
+  for (int d = 1; d <= static_cast<int>(c.b_to.size()); ++d) prm.b(c.I, d) = c.b_to[static_cast<std::size_t>(d - 1)];
+  prm.alpha(c.I) = c.alpha_to;
+  return prm;
+}
+
+TEST(SpacePairs, PersonTermsAndTheLikelihoodMoveAsAnIndependentModelWhenOnePersonMoves) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    const SpaceParams before = setup(c);
+    const SpaceParams after = moved(c, before);
+    const SpaceNetwork net = space_network(PECKCOM);
+    const double here = strategy::person_terms(net, before, c.I);
+    const double there = strategy::person_terms(net, after, c.I);
+    EXPECT_TRUE(near(here, c.terms, 1e-12));
+    EXPECT_TRUE(near(there, c.terms_to, 1e-12));
+    EXPECT_TRUE(near(there - here, c.change, 1e-12));
+    EXPECT_TRUE(near(strategy::pair_scale(net, before, c.I, 2), c.tie_I2, 1e-12));
+
+    SpaceWork W;
+    W.prm = before;
+    const double f0 = space_value(W);
+    W.prm = after;
+    const double f1 = space_value(W);
+    EXPECT_TRUE(near(f0, c.objective, 1e-12));
+    EXPECT_TRUE(near(f1 - f0, c.change, 1e-12));
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
