@@ -16,12 +16,12 @@
 #   JOBS                cases run side by side, fits and descents alike (default 3)
 # Each case is its own process, so each end's CPU seconds are its own. A case
 # whose .end is already in FOLDER is not fitted again, nor one whose .desc is
-# there descended again (remove them to redo). The exit status is that of
-# the checks (0: no violation).
+# there descended again (remove them to redo). The table covers every end in
+# FOLDER; the exit status is that of its checks (0: no violation).
 set -eu
 
 if [ $# -lt 2 ]; then
-  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
