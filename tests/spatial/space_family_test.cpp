@@ -37,10 +37,18 @@
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
+//
+// With KEBO_FAMILY_ENDS naming a folder, each fit also writes its end there
+// as <case name>.end (the case, the printed final value and verdict, the
+// fit's CPU seconds, p, and the individual-scores records) for
+// tests/sessions/reference/spatial_dichotomous_descents.R, which descends
+// from each end with the model's likelihood written in R.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +106,31 @@ int count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The rest of the line after the first `label` in `log` ("" where it holds none).
+std::string text_after(const std::string& log, const std::string& label) {
+  const std::size_t at = log.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + label.size();
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// Writes the end of case C to FOLDER/<name>.end: the case, the printed final
+// value, the verdict, the fit's CPU seconds, the fitted p at full precision,
+// then the individual-scores records. Returns whether the file was written.
+bool write_end(const std::string& folder, const FamilyCase& c, const std::string& log, double cpu, double p,
+               const std::string& records) {
+  std::ofstream out(folder + "/" + c.name + ".end");
+  out << std::setprecision(17);
+  out << "name " << c.name << "\nfile " << c.file << "\ndata " << KEBO_FAMILY_DATA << "\ngroup " << c.group
+      << "\nN " << c.N << "\nitem " << c.item << "\nndim " << c.ndim << "\nfixp " << (c.fixp ? 1 : 0) << "\nquasi "
+      << (c.quasi ? 1 : 0) << "\nfinal " << text_after(log, " Final likelihood: ") << "\nverdict "
+      << (count_of(log, " Converged at iteration:") == 1 ? "Converged" : "Stopped") << "\ncpu " << cpu << "\np " << p
+      << "\nrecords\n"
+      << records;
+  out.close();
+  return !out.fail();
+}
+
 // The fits of this many persons and more take minutes under the sanitizers.
 constexpr int SANITIZED_MOST = 15;
 
@@ -125,10 +158,22 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   call.QUASI = c.quasi;
   call.DICHOT = true;
   call.FIXP = c.fixp;
+  // The ends are written only when asked for; the records change nothing in the fit.
+  const char* ends = std::getenv("KEBO_FAMILY_ENDS");
+  std::ostringstream records;
+  if (ends != nullptr) {
+    PECKOPTS.INDSCORE = true;
+    call.IND = &records;
+  }
   ScriptConsole sc("C\n");
   double pfix = c.p, misspct = 0.0;
+  const std::clock_t cpu_from = std::clock();  // the process's CPU time, every thread's
   SPACE1(call, pfix, misspct);
+  const double cpu = static_cast<double>(std::clock() - cpu_from) / CLOCKS_PER_SEC;
   const std::string log = sc.log_text();
+  if (ends != nullptr) {
+    EXPECT_TRUE(write_end(ends, c, log, cpu, pfix, records.str())) << ends << "/" << c.name << ".end";
+  }
   const std::vector<double> final_value = values_after(log, " Final likelihood: ");
   const std::vector<double> null_line = values_after(log, " Likelihood of Null Model: ");
   ASSERT_EQ(final_value.size(), 1u);

@@ -1,4 +1,4 @@
-# Reference values for families D to H of tests/spatial/space_family_test.cpp
+# Reference values for families D to J of tests/spatial/space_family_test.cpp
 # (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
 # in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
@@ -11,7 +11,14 @@
 # all), and family I others again (a tree of ties to a parent, a grid on a
 # plane, a one-way cycle, a few popular persons, three cliques of unequal
 # sizes with bridges, two levels where the lower sends to the upper and the
-# upper to no one). The networks are written into
+# upper to no one). Family J was drawn only after the fit's descents on a
+# scaled vector, its moves of single persons with their alpha refitted, its
+# way off saddles and its verdict from the descents' gains were final: shapes
+# of its own again (a bow-tie of two clusters knotted at one person, a core of
+# 3 sending to a periphery, two parallel chains with rungs, a wheel, a random
+# network at density 1/2, one person tied to all beside an isolate, three
+# communities, ties only to the next rank), one network with half its cells
+# missing, three with the diagonal fitted. The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -19,7 +26,7 @@
 # one from the null model), BFGS then Nelder-Mead then BFGS, with the
 # analytic gradient below; the best end is kept. Also the null model (one tie
 # probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E, F, G, H) for a whole
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E to J) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -27,8 +34,9 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G", "H", "I"))
-# The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal fitted.
+stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J"))
+# The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal
+# fitted (family J also: the share of cells drawn missing).
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "star", "clusters", "chain")
 cases <- if (family == "D") data.frame(
@@ -70,6 +78,15 @@ cases <- if (family == "D") data.frame(
   ndim  = c(1, 2, 2, 1, 2, 1, 2, 2, 1, 3, 2, 1),
   p     = c(2, 1, NA, 1.5, 3, 2, NA, 2, 0.8, 2, 1, NA),
   diag  = c(FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, FALSE),
+  stringsAsFactors = FALSE) else if (family == "J") data.frame(
+  shape = c("bowtie", "coresend", "ladder", "wheel", "random05", "isolatehub",
+            "communities3", "nextrank", "bowtie", "wheel", "random05", "coresend"),
+  N     = c(15, 24, 16, 19, 16, 10, 40, 14, 21, 8, 30, 12),
+  item  = c(14, 15, 15, 14, 14, 15, 15, 14, 15, 15, 15, 14),
+  ndim  = c(2, 2, 1, 2, 2, 1, 2, 1, 3, 1, 1, 3),
+  p     = c(NA, NA, 2, 4, NA, 1, 1.5, 2, 0.7, 1, 0.7, 1.5),
+  diag  = c(FALSE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, TRUE),
+  miss  = c(0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.5, 0.02),
   stringsAsFactors = FALSE) else data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "chain", "star", "missing"),
@@ -81,8 +98,8 @@ cases <- if (family == "D") data.frame(
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -261,11 +278,49 @@ draw <- function(k) {
   } else if (cs$shape == "twolevels") {
     upper <- seq_len(N) <= N / 3
     P <- ifelse(outer(!upper, upper, "&"), 0.7, ifelse(outer(!upper, !upper, "&"), 0.1, 0))
+  } else if (cs$shape == "bowtie") {
+    # two clusters knotted at person 1, tied to both
+    side <- c(0, rep(1:2, length.out = N - 1))
+    knot <- side == 0
+    P <- ifelse(outer(side, side, "==") | outer(knot, knot, "|"), 0.85, 0.02)
+  } else if (cs$shape == "coresend") {
+    # a core of 3 that sends to the periphery, which hardly sends back
+    core <- seq_len(N) <= 3
+    P <- ifelse(outer(core, core, "&"), 0.9, ifelse(outer(core, !core, "&"), 0.8,
+                ifelse(outer(!core, core, "&"), 0.05, 0.03)))
+  } else if (cs$shape == "ladder") {
+    # two parallel chains (rails) of N/2 with a rung at each step
+    rail <- (seq_len(N) - 1) %/% ceiling(N / 2)
+    step <- (seq_len(N) - 1) %% ceiling(N / 2)
+    along <- outer(rail, rail, "==") & abs(outer(step, step, "-")) == 1
+    rung <- outer(rail, rail, "!=") & outer(step, step, "==")
+    P <- ifelse(along | rung, 0.9, 0.02)
+  } else if (cs$shape == "wheel") {
+    # a hub tied to all, the rim a cycle
+    rim <- seq_len(N) - 1
+    gap <- abs(outer(rim, rim, "-"))
+    gap <- pmin(gap, (N - 1) - gap)
+    P <- ifelse(gap == 1, 0.9, 0.03)
+    P[1, ] <- 0.9; P[, 1] <- 0.9
+  } else if (cs$shape == "random05") {
+    P[] <- 0.5
+  } else if (cs$shape == "isolatehub") {
+    # person 1 tied to all both ways, person N tied to no one
+    P[] <- 0.2
+    P[1, ] <- 1; P[, 1] <- 1
+    P[N, ] <- 0; P[, N] <- 0
+  } else if (cs$shape == "communities3") {
+    g <- ceiling(seq_len(N) * 3 / N)
+    P <- ifelse(outer(g, g, "=="), 0.5, 0.06)
+  } else if (cs$shape == "nextrank") {
+    # ties only from each rank to the next
+    P <- ifelse(outer(seq_len(N), seq_len(N), function(i, j) j == i + 1), 0.9, 0)
   }
   M <- matrix(as.integer(runif(N * N) < P), N, N)
   if (cs$shape == "threeties") M[cbind(c(1, 2, 5), c(2, 3, 7))] <- 1L
   if (!cs$diag) diag(M) <- 0
-  share <- if (cs$shape == "missing") 0.35 else if (cs$shape == "halfmissing") 0.5 else 0.02
+  share <- if (!is.null(cs$miss)) cs$miss else if (cs$shape == "missing") 0.35 else
+    if (cs$shape == "halfmissing") 0.5 else 0.02
   miss <- which(row(M) != col(M) & runif(N * N) < share)
   M[miss] <- -99L
   M

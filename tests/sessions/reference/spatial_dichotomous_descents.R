@@ -1,0 +1,393 @@
+# Independent descents from the ends of the dichotomous spatial fits of
+# tests/spatial/space_family_test.cpp. The family test, run with
+# KEBO_FAMILY_ENDS=FOLDER, writes each fit's end to FOLDER/<case>.end (the
+# case, the printed final value and verdict, the fit's CPU seconds, p, and the
+# individual-scores records at full precision). This script reads each end
+# and its network (tests/sessions/data/<file>.dat), evaluates minus the
+# log-likelihood there with the model written out below, and descends from
+# the end:
+#   (a) BFGS at reltol 1e-12 with each alpha as log(alpha) (and p as log p
+#       where it is free, DELTA as log DELTA where the diagonal is fitted;
+#       positions as they are), 200 iterations, then run out (5000 more at a
+#       time until a round gains nothing);
+#   (b) optim's Nelder-Mead with its default control, then BFGS as in (a)
+#       from where it stopped;
+#   (c) each person moved alone along each axis (the vertical one too in
+#       item 14), both ways, from a thousandth of the layout's spread (the
+#       largest interquartile range of an axis), doubling until past twice the
+#       whole range, its alpha refitted at each step by optimize() on
+#       log(alpha); the lowest value kept.
+# Each descent's gain below R's value at the end is tabled with the fit's
+# verdict. The checks: a "Converged" end gains at most 0.001 by every
+# descent; a "Stopped" end's printed value is within 0.1 of the lowest any
+# descent reaches.
+#
+# The model: pr(i,j) = A_i B_ij / (1 + (1 + S_ij)^(1/p^2)), A_i = alpha_i
+# (0.001 in single precision where alpha_i <= 0), B_ij = plogis(a_i - a_j) in
+# item 14 and 1 in item 15, S_ij = sum_d |b_id - b_jd|^p; on a fitted diagonal
+# the cell (i,i) has S = 0 and B = plogis(0) (item 14) or 1 (item 15) and is
+# multiplied by DELTA, one value for all persons. pr is kept within
+# [F9, 1 - F9]; a tie adds -log pr, a 0 or 2 adds -log(1 - pr), any other code
+# (missing, -99) nothing; the diagonal counts only where it is fitted. Two
+# vertical positions more than 70 apart are a wall (a large value). The
+# records do not hold DELTA: at a diagonal end it is refitted (a
+# one-dimensional minimisation with everything else at the end), which the
+# table notes; R's value at such an end is then at most the program's.
+#
+# Run (from any folder):
+#   Rscript spatial_dichotomous_descents.R FOLDER NAME...   the named ends
+#       (FOLDER/NAME.end); each writes FOLDER/NAME.desc and prints its line
+#   Rscript spatial_dichotomous_descents.R FOLDER            every end without
+#       a .desc yet, then the table of all of FOLDER's .desc files and the checks
+# tests/sessions/reference/spatial_family_descents.sh runs the fits and this
+# script three cases at a time.
+F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
+AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
+WALL <- 70                         # the largest vertical difference
+CONVERGED_GAIN <- 0.001            # what a converged end may lose to a descent
+STOPPED_GAP <- 0.1                 # how far above the lowest a stopped end may be
+
+# ---------------------------------------------------------------- the ends ---
+read_end <- function(path) {
+  lines <- readLines(path)
+  at <- which(lines == "records")
+  stopifnot(length(at) == 1)
+  kv <- lines[seq_len(at - 1)]
+  key <- sub(" .*$", "", kv)
+  val <- sub("^[^ ]+ ?", "", kv)
+  e <- as.list(setNames(val, key))
+  for (k in c("group", "N", "item", "ndim", "fixp", "quasi")) e[[k]] <- as.integer(e[[k]])
+  for (k in c("final", "cpu", "p")) e[[k]] <- as.numeric(e[[k]])
+  e$horiz <- e$item == 15
+  N <- e$N; nd <- e$ndim
+  rec <- lines[(at + 1):length(lines)]
+  rec <- rec[nzchar(trimws(rec))]
+  stopifnot(length(rec) == N)
+  v <- t(sapply(strsplit(trimws(rec), " +"), as.numeric))
+  stopifnot(all(v[, 2] == seq_len(N)))
+  e$alpha <- v[, 4]
+  e$a <- if (e$horiz) rep(0, N) else v[, 5]
+  first_b <- if (e$horiz) 5 else 7
+  e$b <- matrix(v[, first_b:(first_b + nd - 1)], N, nd)
+  e
+}
+
+# The network of the end's group: records group ego alter tie after two header
+# lines, persons 100 group + i; a cell without a record is 0.
+read_network <- function(e) {
+  d <- read.table(file.path(e$data, paste0(e$file, ".dat")), skip = 2)
+  d <- d[d[, 1] == e$group, ]
+  M <- matrix(0L, e$N, e$N)
+  i <- d[, 2] - 100 * e$group; j <- d[, 3] - 100 * e$group
+  keep <- i >= 1 & i <= e$N & j >= 1 & j <= e$N
+  M[cbind(i[keep], j[keep])] <- as.integer(d[keep, 4])
+  M
+}
+
+# ------------------------------------------------------------ the model ------
+# A state: alpha (N), a (N), b (N x ndim), p, delta.
+probabilities <- function(st, horiz, diagfit) {
+  N <- length(st$alpha); p <- st$p
+  S <- matrix(0, N, N)
+  for (d in seq_len(ncol(st$b))) S <- S + abs(outer(st$b[, d], st$b[, d], "-"))^p
+  A <- ifelse(st$alpha > 0, st$alpha, AFLOOR)
+  B <- if (horiz) matrix(1, N, N) else plogis(outer(st$a, st$a, "-"))
+  w <- (1 + S)^(1 / p^2)
+  pr <- A * B / (1 + w)
+  if (diagfit) diag(pr) <- diag(pr) * st$delta
+  list(S = S, B = B, w = w, pr = pr)
+}
+
+scored <- function(M, diagfit) (M == 0 | M == 1 | M == 2) & (diagfit | row(M) != col(M))
+
+cell_terms <- function(pr, y) {
+  pr <- pmin(pmax(pr, F9), 1 - F9)
+  ifelse(y == 1, -log(pr), -log(1 - pr))
+}
+
+negll_state <- function(st, M, horiz, diagfit) {
+  if (!is.finite(st$p) || st$p <= 0) return(1e10)
+  if (!horiz && diff(range(st$a)) > WALL) return(1e10)
+  pr <- probabilities(st, horiz, diagfit)$pr
+  use <- scored(M, diagfit)
+  if (any(!is.finite(pr[use]))) return(1e10)
+  sum(cell_terms(pr[use], M[use]))
+}
+
+# The vector the descents see: a_2..a_N (item 14), b_2..b_N of each dimension
+# (person 1 stays where the end has it: the model depends on differences
+# alone), log alpha_1..N, log p (free), log DELTA (diagonal fitted).
+layout <- function(e) {
+  N <- e$N
+  ia <- if (!e$horiz) seq_len(N - 1) else integer(0)
+  off <- length(ia)
+  ib <- lapply(seq_len(e$ndim), function(d) off + (d - 1) * (N - 1) + seq_len(N - 1))
+  off <- off + e$ndim * (N - 1)
+  ial <- off + seq_len(N); off <- off + N
+  ip <- if (e$fixp == 0) { off <- off + 1; off } else integer(0)
+  idl <- if (e$quasi == 0) { off <- off + 1; off } else integer(0)
+  list(ia = ia, ib = ib, ial = ial, ip = ip, idl = idl, n = off)
+}
+
+unpack <- function(th, L, base) {
+  st <- base
+  if (length(L$ia)) st$a[-1] <- th[L$ia]
+  for (d in seq_along(L$ib)) st$b[-1, d] <- th[L$ib[[d]]]
+  st$alpha <- exp(th[L$ial])
+  if (length(L$ip)) st$p <- exp(th[L$ip])
+  if (length(L$idl)) st$delta <- exp(th[L$idl])
+  st
+}
+
+pack <- function(st, L) {
+  th <- numeric(L$n)
+  if (length(L$ia)) th[L$ia] <- st$a[-1]
+  for (d in seq_along(L$ib)) th[L$ib[[d]]] <- st$b[-1, d]
+  th[L$ial] <- log(ifelse(st$alpha > 0, st$alpha, AFLOOR))
+  if (length(L$ip)) th[L$ip] <- log(st$p)
+  if (length(L$idl)) th[L$idl] <- log(st$delta)
+  th
+}
+
+# The gradient of negll_state in the packed vector, worked out by hand: with
+# g = d(-ll)/d pr = -y/pr + (1-y)/(1-pr) (0 where pr passed a bound),
+#   d pr/d a_i = pr (1 - B) = -d pr/d a_j (item 14),
+#   d pr/d b_id = -pr/(1+w) w/(p (1+S)) |b_id - b_jd|^(p-1) sign(b_id - b_jd) = -d pr/d b_jd,
+#   d pr/d log alpha_i = pr,
+#   d pr/d log p = -p pr/(1+w) w (T/(p^2 (1+S)) - 2 log(1+S)/p^3), T = sum_d |b_id - b_jd|^p log|b_id - b_jd|,
+#   d pr/d log DELTA = pr on the diagonal.
+gradient_state <- function(st, L, M, horiz, diagfit) {
+  q <- probabilities(st, horiz, diagfit)
+  p <- st$p; pr <- q$pr
+  use <- scored(M, diagfit) & pr > F9 & pr < 1 - F9
+  g <- ifelse(M == 1, -1 / pr, 1 / (1 - pr))
+  g[!use] <- 0
+  out <- numeric(L$n)
+  if (length(L$ia)) {
+    v <- g * pr * (1 - q$B)
+    out[L$ia] <- (rowSums(v) - colSums(v))[-1]
+  }
+  common <- -pr / (1 + q$w) * q$w / (p * (1 + q$S))
+  Tsum <- 0
+  for (d in seq_along(L$ib)) {
+    dd <- outer(st$b[, d], st$b[, d], "-")
+    ad <- abs(dd)
+    v <- g * common * ifelse(ad == 0, 0, ad^(p - 1) * sign(dd))
+    out[L$ib[[d]]] <- (rowSums(v) - colSums(v))[-1]
+    if (length(L$ip)) Tsum <- Tsum + ifelse(ad > 0, ad^p * log(ad), 0)
+  }
+  out[L$ial] <- rowSums(g * pr)
+  if (length(L$ip)) {
+    dp <- -pr / (1 + q$w) * q$w * (Tsum / (p^2 * (1 + q$S)) - 2 * log(1 + q$S) / p^3)
+    out[L$ip] <- p * sum(g * dp)
+  }
+  if (length(L$idl)) out[L$idl] <- sum(diag(g) * diag(pr))
+  out
+}
+
+# The terms of the cells of row I and column I at state ST (the part of the
+# value a move of person I changes).
+person_terms <- function(st, i, M, horiz, diagfit) {
+  N <- length(st$alpha); p <- st$p
+  S <- numeric(N)
+  for (d in seq_len(ncol(st$b))) S <- S + abs(st$b[, d] - st$b[i, d])^p
+  w <- (1 + S)^(1 / p^2)
+  A <- ifelse(st$alpha > 0, st$alpha, AFLOOR)
+  Bout <- if (horiz) rep(1, N) else plogis(st$a[i] - st$a)
+  Bin <- if (horiz) rep(1, N) else plogis(st$a - st$a[i])
+  out <- A[i] * Bout / (1 + w)     # cells (i, j)
+  inn <- A * Bin / (1 + w)         # cells (j, i)
+  if (diagfit) out[i] <- out[i] * st$delta
+  use_out <- scored(M, diagfit)[i, ]
+  use_in <- scored(M, diagfit)[, i]
+  use_in[i] <- FALSE               # the diagonal cell counted once
+  prs <- c(out[use_out], inn[use_in])
+  if (any(!is.finite(prs))) return(Inf)
+  sum(cell_terms(out[use_out], M[i, use_out])) + sum(cell_terms(inn[use_in], M[use_in, i]))
+}
+
+# ------------------------------------------------------------ the descents ---
+# The minimum of FN over [CENTRE - HALF, CENTRE + HALF]: a grid of STEP, then
+# optimize() within a step of the grid's lowest point (the value may be flat
+# over long stretches where probabilities pass their bounds, where optimize()
+# alone can stall). Returns list(minimum, objective).
+minimise_1d <- function(fn, centre, half, step, tol = 1e-10) {
+  u <- centre + seq(-half, half, by = step)
+  v <- vapply(u, fn, 0)
+  k <- which.min(v)
+  o <- optimize(fn, c(u[k] - step, u[k] + step), tol = tol)
+  if (o$objective < v[k]) o else list(minimum = u[k], objective = v[k])
+}
+
+descend <- function(e, M) {
+  t0 <- proc.time()
+  horiz <- e$horiz; diagfit <- e$quasi == 0
+  base <- list(alpha = e$alpha, a = e$a, b = e$b, p = e$p, delta = 1)
+  notes <- character(0)
+  if (diagfit) {
+    # DELTA is not in the records: refitted with everything else at the end.
+    o <- minimise_1d(function(u) { s <- base; s$delta <- exp(u); negll_state(s, M, horiz, TRUE) },
+                     0, 60, 0.25, tol = 1e-12)
+    base$delta <- exp(o$minimum)
+    notes <- c(notes, sprintf("DELTA refitted %.6g", base$delta))
+  }
+  L <- layout(e)
+  f <- function(th) negll_state(unpack(th, L, base), M, horiz, diagfit)
+  gr <- function(th) gradient_state(unpack(th, L, base), L, M, horiz, diagfit)
+  th0 <- pack(base, L)
+  at <- f(th0)
+
+  # The analytic gradient against central differences, near the end but off
+  # the bounds of the probabilities (where the value has kinks): each row's
+  # alpha scaled so that its largest probability is 1/2, positions moved a
+  # little, vertical positions drawn in a tenth.
+  chk <- base
+  prs <- probabilities(base, horiz, diagfit)$pr
+  chk$alpha <- ifelse(base$alpha > 0, base$alpha, AFLOOR) * 0.5 / apply(prs, 1, max)
+  chk$b <- chk$b + 0.01 * sd(c(chk$b, 1)) * sin(seq_along(chk$b))
+  if (!horiz) chk$a <- 0.9 * chk$a + 0.01 * cos(seq_along(chk$a))  # off the wall too
+  thc <- pack(chk, L)
+  fc <- function(th) negll_state(unpack(th, L, chk), M, horiz, diagfit)
+  num <- sapply(seq_along(thc), function(k) {
+    h <- 1e-6 * max(1, abs(thc[k]))
+    x1 <- thc; x2 <- thc; x1[k] <- x1[k] + h; x2[k] <- x2[k] - h
+    (fc(x1) - fc(x2)) / (2 * h)
+  })
+  an <- gradient_state(unpack(thc, L, chk), L, M, horiz, diagfit)
+  gradient_error <- max(abs(an - num) / pmax(1, abs(num)))
+
+  opt <- function(th, maxit, method = "BFGS") {
+    if (method == "BFGS") optim(th, f, gr, method = "BFGS", control = list(maxit = maxit, reltol = 1e-12))
+    else optim(th, f, method = "Nelder-Mead")
+  }
+  # (a) BFGS, 200 iterations, then run out.
+  a200 <- opt(th0, 200)
+  cur <- a200
+  for (round in 1:20) {
+    nxt <- opt(cur$par, 5000)
+    gained <- cur$value - nxt$value
+    if (nxt$value < cur$value) cur <- nxt
+    if (!(gained > 1e-9)) break
+  }
+  aout <- cur
+  # (b) Nelder-Mead (optim's defaults), then BFGS from its end.
+  nm <- opt(th0, 500, "Nelder-Mead")
+  nmb <- opt(nm$par, 5000)
+  b_value <- min(nm$value, nmb$value)
+
+  # (c) Each person alone along each axis with its alpha refitted.
+  N <- e$N
+  spread_small <- max(c(if (!horiz) IQR(base$a), apply(base$b, 2, IQR)))
+  spread_full <- max(c(if (!horiz) diff(range(base$a)), apply(base$b, 2, function(v) diff(range(v)))))
+  if (!(spread_small > 0)) spread_small <- spread_full
+  if (!(spread_small > 0)) spread_small <- 1
+  top <- 2 * max(spread_full, spread_small)
+  person_low <- at; person_best <- base; person_what <- ""
+  for (i in seq_len(N)) {
+    here <- person_terms(base, i, M, horiz, diagfit)
+    u0 <- log(ifelse(base$alpha[i] > 0, base$alpha[i], AFLOOR))
+    value_with <- function(s) {
+      if (!horiz && diff(range(s$a)) > WALL) return(Inf)
+      at - here + person_terms(s, i, M, horiz, diagfit)
+    }
+    # The lowest of the move S with the person's alpha as it is and refitted;
+    # the best state so far is kept to be evaluated whole at the end.
+    refit <- function(s, what) {
+      o <- minimise_1d(function(u) { s$alpha[i] <- exp(u); value_with(s) }, u0, 30, 2, tol = 1e-8)
+      v <- value_with(s)
+      if (is.finite(o$objective) && o$objective < v) { s$alpha[i] <- exp(o$minimum); v <- o$objective }
+      if (is.finite(v) && v < person_low - 1e-12) {
+        person_low <<- v; person_best <<- s
+        person_what <<- sprintf("c: person %d %s, alpha %.4g", i, what, s$alpha[i])
+      }
+      v
+    }
+    refit(base, "not moved")
+    for (d in (if (horiz) 1 else 0):e$ndim) for (sgn in c(1, -1)) {
+      h <- 1e-3 * spread_small
+      while (h <= top || h <= 1e-3 * spread_small * 2^23) {
+        s <- base
+        if (d == 0) s$a[i] <- s$a[i] + sgn * h else s$b[i, d] <- s$b[i, d] + sgn * h
+        if (d == 0 && diff(range(s$a)) > WALL) break
+        refit(s, sprintf("%s %+.4g", if (d == 0) "a" else paste0("b", d), sgn * h))
+        h <- 2 * h
+      }
+    }
+  }
+  # The lowest move evaluated whole (the moves were valued by the terms of
+  # the moved person's row and column alone).
+  person_low <- negll_state(person_best, M, horiz, diagfit)
+  if (at - person_low > 1e-6) notes <- c(notes, person_what)
+  cpu <- proc.time() - t0
+  lowest <- min(at, a200$value, aout$value, b_value, person_low)
+  list(at = at, a200 = at - a200$value, aout = at - aout$value, b = at - b_value, c = at - person_low,
+       lowest = lowest, rcpu = cpu[["user.self"]] + cpu[["sys.self"]], gradient_error = gradient_error,
+       notes = paste(notes, collapse = "; "))
+}
+
+# ------------------------------------------------------------ the table ------
+FIELDS <- c("name", "N", "verdict", "printed", "R_end", "gain_a200", "gain_a_out", "gain_b_nm_bfgs",
+            "gain_c_persons", "lowest", "program_cpu", "R_cpu", "gradient_error", "notes")
+
+run_case <- function(folder, name) {
+  e <- read_end(file.path(folder, paste0(name, ".end")))
+  M <- read_network(e)
+  r <- descend(e, M)
+  row <- c(e$name, e$N, e$verdict, sprintf("%.5f", e$final), sprintf("%.6f", r$at), sprintf("%.6f", r$a200),
+           sprintf("%.6f", r$aout), sprintf("%.6f", r$b), sprintf("%.6f", r$c), sprintf("%.6f", r$lowest),
+           sprintf("%.2f", e$cpu), sprintf("%.2f", r$rcpu), sprintf("%.1e", r$gradient_error),
+           if (nzchar(r$notes)) r$notes else "-")
+  writeLines(paste(row, collapse = "\t"), file.path(folder, paste0(name, ".desc")))
+  row
+}
+
+format_row <- function(row) {
+  sprintf("%-52s %3s %-9s %12s %12s %10s %10s %10s %10s %12s %8s %8s %8s %s", row[1], row[2], row[3], row[4],
+          row[5], row[6], row[7], row[8], row[9], row[10], row[11], row[12], row[13], row[14])
+}
+
+header <- function() {
+  cat(format_row(c("end", "N", "verdict", "printed", "R at end", "a: 200 it", "a: run out", "b: NM+BFGS",
+                   "c: persons", "lowest", "prog CPU", "R CPU", "grad err", "notes")), "\n", sep = "")
+}
+
+table_and_checks <- function(folder) {
+  files <- sort(list.files(folder, pattern = "\\.desc$", full.names = TRUE))
+  rows <- lapply(files, function(f) strsplit(readLines(f)[1], "\t")[[1]])
+  header()
+  for (row in rows) cat(format_row(row), "\n", sep = "")
+  violations <- character(0); notes <- character(0)
+  for (row in rows) {
+    printed <- as.numeric(row[4]); at <- as.numeric(row[5]); gains <- as.numeric(row[6:9])
+    lowest <- as.numeric(row[10])
+    if (row[3] == "Converged" && any(gains > CONVERGED_GAIN))
+      violations <- c(violations, sprintf("%s: Converged, but a descent gains %.6f (> %g)", row[1], max(gains),
+                                          CONVERGED_GAIN))
+    if (row[3] == "Stopped" && printed - lowest > STOPPED_GAP)
+      violations <- c(violations, sprintf("%s: Stopped %.6f above the lowest the descents reach (> %g)", row[1],
+                                          printed - lowest, STOPPED_GAP))
+    if (abs(printed - at) > 1e-4)
+      notes <- c(notes, sprintf("%s: R's value at the end differs from the printed one by %.2e", row[1], at - printed))
+    if (as.numeric(row[13]) > 1e-4)
+      notes <- c(notes, sprintf("%s: the analytic gradient differs from central differences by %s", row[1], row[13]))
+  }
+  cat(sprintf("\n%d ends: %d Converged, %d Stopped.\n", length(rows), sum(sapply(rows, `[`, 3) == "Converged"),
+              sum(sapply(rows, `[`, 3) == "Stopped")))
+  cat(sprintf("Check: every Converged end gains <= %g by every descent; every Stopped end within %g of the lowest.\n",
+              CONVERGED_GAIN, STOPPED_GAP))
+  if (length(violations)) cat("Violations:\n", paste0("  ", violations, "\n"), sep = "") else cat("Violations: none\n")
+  if (length(notes)) cat("Notes:\n", paste0("  ", notes, "\n"), sep = "")
+  invisible(length(violations) == 0)
+}
+
+args <- commandArgs(trailingOnly = TRUE)
+if (length(args) < 1) stop("usage: Rscript spatial_dichotomous_descents.R FOLDER [NAME...]")
+folder <- args[1]
+if (length(args) > 1) {
+  for (name in args[-1]) cat(format_row(run_case(folder, name)), "\n", sep = "")
+} else {
+  ends <- sub("\\.end$", "", list.files(folder, pattern = "\\.end$"))
+  for (name in ends) if (!file.exists(file.path(folder, paste0(name, ".desc")))) run_case(folder, name)
+  ok <- table_and_checks(folder)
+  quit(save = "no", status = if (ok) 0 else 1)
+}
