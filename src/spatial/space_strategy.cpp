@@ -27,8 +27,11 @@ constexpr int FINAL_ROUNDS = 10;
 // than SPACE_BFGS_GAIN, the fit goes on from its end, in at most
 // CLOSING_ROUNDS rounds (LARGE_CLOSING_ROUNDS for a large fit, where a round
 // takes seconds; a fit that still gains after them says it stopped short).
+// The rounds by the descents in the model's own parameters alone take
+// OWN_CLOSING_ROUNDS, as they always did.
 constexpr int CLOSING_ROUNDS = 40;
 constexpr int LARGE_CLOSING_ROUNDS = 4;
+constexpr int OWN_CLOSING_ROUNDS = 10;
 // The first road's extra starts and simplex rounds take FIRST_ROAD_RUNS BFGS
 // runs each, and its runs stop where the analytic gradient's largest entry
 // is within the bound; it takes FIRST_ROAD_POLISH_ROUNDS simplex rounds at
@@ -238,7 +241,9 @@ void move_results(Fit& to, Fit& from);
 // from the lowest of their ends by BFGS and the last rounds, and the test is
 // made again.
 void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
-  const int rounds = large_fit(f.P) ? LARGE_CLOSING_ROUNDS : CLOSING_ROUNDS;
+  const int rounds = WHICH == SpaceDescents::FIRST_FIVE ? OWN_CLOSING_ROUNDS
+                     : large_fit(f.P)                   ? LARGE_CLOSING_ROUNDS
+                                                        : CLOSING_ROUNDS;
   for (int round = 1; round <= rounds; ++round) {
     f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH);
     f.judged = WHICH == SpaceDescents::ALL;

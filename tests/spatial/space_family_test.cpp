@@ -49,6 +49,7 @@
 #include <ctime>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,125 @@ bool write_end(const std::string& folder, const FamilyCase& c, const std::string
 // The fits of this many persons and more take minutes under the sanitizers.
 constexpr int SANITIZED_MOST = 15;
 
+// Each network's final value before the fit's last descents worked on a
+// scaled vector (alphas as logarithms, a person moved with its alpha
+// refitted, BFGS off a saddle): the same networks fitted by the build before
+// them (std::to_string of the printed value). The descents only ever go on
+// from lower ends, and the earlier closing rounds stay a candidate, so no
+// network ends above its value here (give or take the printed rounding).
+const std::map<std::string, double>& finals_before() {
+  static const std::map<std::string, double> finals = {
+    {"A_N10_item14_2dims_pfree", 13.627920},
+    {"A_N10_item15_1dim_pfixed", 33.008800},
+    {"A_N15_item14_1dim_pfree", 46.998160},
+    {"A_N15_item15_2dims_pfixed", 103.002600},
+    {"A_N20_item14_2dims_pfixed", 122.210750},
+    {"A_N20_item15_1dim_pfree", 185.820490},
+    {"A_N30_item14_1dim_pfixed", 279.617680},
+    {"A_N30_item15_2dims_pfree", 417.161490},
+    {"A_N40_item14_2dims_pfree", 633.798570},
+    {"A_N40_item15_1dim_pfixed", 834.549920},
+    {"A_N6_item14_1dim_pfixed", 0.026820},
+    {"A_N6_item15_2dims_pfree", 2.681600},
+    {"B_N10_item15_2dims_pfixed", 29.550990},
+    {"B_N12_item14_2dims_pfree", 11.031660},
+    {"B_N15_item15_1dim_pfixed", 89.052390},
+    {"B_N20_item14_1dim_pfree", 130.239640},
+    {"B_N25_item14_2dims_pfixed", 210.101600},
+    {"B_N25_item15_1dim_pfree", 296.024970},
+    {"B_N30_item15_1dim_pfixed", 471.196290},
+    {"B_N35_item14_1dim_pfixed", 455.411040},
+    {"B_N40_item14_2dims_pfree", 562.864090},
+    {"B_N40_item15_2dims_pfree", 774.832340},
+    {"B_N8_item14_1dim_pfixed", 21.174410},
+    {"B_N8_item15_2dims_pfree", 9.515450},
+    {"C_N12_item14_1dim_pfixed", 28.738030},
+    {"C_N12_item15_1dim_pfixed", 61.614750},
+    {"C_N16_item15_2dims_pfree", 75.452050},
+    {"C_N18_item14_1dim_pfixed", 98.336780},
+    {"C_N20_item15_2dims_pfree", 142.520020},
+    {"C_N22_item15_1dim_pfixed", 239.360300},
+    {"C_N25_item14_2dims_pfree", 191.840900},
+    {"C_N28_item15_2dims_pfixed", 394.214720},
+    {"C_N30_item14_2dims_pfixed", 364.022610},
+    {"C_N35_item14_2dims_pfree", 449.181450},
+    {"C_N35_item15_1dim_pfree", 640.415610},
+    {"C_N9_item14_1dim_pfree", 15.254070},
+    {"D01_N16_item14_2dims_p2_clusters", 35.497990},
+    {"D02_N12_item15_1dim_p1_star", 19.382520},
+    {"D03_N15_item14_2dims_pfree_coreperiphery_diagonal", 43.998650},
+    {"D04_N20_item15_1dim_p2_chain", 47.110740},
+    {"D05_N18_item14_3dims_p2_sparse", 23.872370},
+    {"D06_N10_item15_2dims_p08_dense", 6.505250},
+    {"D07_N22_item15_2dims_pfree_missing", 89.872650},
+    {"D08_N10_item15_3dims_p2_mutual", 5.061430},
+    {"D09_N14_item15_1dim_p1_clusters", 34.164820},
+    {"D10_N5_item14_1dim_p08_star", 0.141520},
+    {"D11_N45_item15_1dim_p2_clusters", 492.486950},
+    {"D12_N30_item14_1dim_pfree_chain", 46.768140},
+    {"E01_N24_item15_2dims_p1_clusters", 94.993210},
+    {"E02_N15_item14_2dims_p2_star", 13.213150},
+    {"E03_N20_item15_1dim_pfree_coreperiphery_diagonal", 112.165560},
+    {"E04_N25_item14_1dim_p2_chain", 59.444090},
+    {"E05_N12_item15_3dims_p08_sparse", 1.084170},
+    {"E06_N16_item14_1dim_pfree_dense", 33.238130},
+    {"E07_N18_item14_2dims_p2_missing", 56.756970},
+    {"E08_N14_item14_2dims_p1_mutual", 20.106530},
+    {"E09_N35_item14_1dim_p2_clusters", 264.499080},
+    {"E10_N8_item15_3dims_p2_star", 7.339820},
+    {"E11_N40_item15_2dims_p2_chain", 162.899080},
+    {"E12_N30_item15_1dim_pfree_sparse", 170.650600},
+    {"F01_N28_item14_1dim_p2_clusters", 152.391290},
+    {"F02_N20_item15_2dims_pfree_star", 45.309010},
+    {"F03_N12_item15_1dim_p2_coreperiphery_diagonal", 40.344150},
+    {"F04_N15_item15_2dims_p1_chain", 32.008050},
+    {"F05_N22_item14_2dims_p2_sparse", 60.826110},
+    {"F06_N8_item15_1dim_p2_dense", 7.091620},
+    {"F07_N30_item15_1dim_p08_missing", 273.730670},
+    {"F08_N18_item15_1dim_pfree_mutual", 33.002040},
+    {"F09_N40_item15_1dim_p2_clusters", 328.603250},
+    {"F10_N10_item14_1dim_p1_star", 1.375510},
+    {"F11_N6_item14_2dims_p2_mutual", 0.013060},
+    {"F12_N35_item14_1dim_p2_chain", 92.424540},
+    {"G01_N20_item15_3dims_p2_clusters", 70.582290},
+    {"G02_N25_item14_1dim_p08_star", 46.122080},
+    {"G03_N16_item14_2dims_p2_coreperiphery_diagonal", 42.493280},
+    {"G04_N12_item14_3dims_pfree_chain", 8.679460},
+    {"G05_N14_item15_1dim_p1_sparse", 9.938260},
+    {"G06_N20_item15_2dims_p2_dense", 77.586770},
+    {"G07_N15_item14_1dim_pfree_missing", 14.243190},
+    {"G08_N12_item15_2dims_p08_mutual", 4.178060},
+    {"G09_N32_item14_1dim_p2_clusters", 210.493580},
+    {"G10_N22_item15_1dim_pfree_chain", 50.694820},
+    {"G11_N7_item14_3dims_p1_star", 0.238530},
+    {"G12_N26_item15_2dims_p2_missing", 202.978790},
+    {"H01_N12_item15_1dim_p15_ring", 47.306200},
+    {"H02_N16_item14_2dims_p2_bipartite", 123.804180},
+    {"H03_N14_item14_1dim_p1_ranking", 27.749860},
+    {"H04_N24_item15_1dim_p08_smallworld", 176.000240},
+    {"H05_N20_item15_3dims_pfree_nested", 143.210150},
+    {"H06_N18_item14_2dims_p2_halfmissing", 36.570720},
+    {"H07_N9_item15_1dim_p2_threeties", 1.468590},
+    {"H08_N20_item14_2dims_pfree_ring_diagonal", 72.528210},
+    {"H09_N10_item15_1dim_p1_bipartite_diagonal", 48.095280},
+    {"H10_N25_item14_1dim_p2_ranking", 128.940340},
+    {"H11_N30_item15_2dims_p1_smallworld", 270.078440},
+    {"H12_N15_item14_1dim_p15_nested", 65.086980},
+    {"I01_N15_item14_1dim_p2_tree", 18.803300},
+    {"I02_N16_item15_2dims_p1_grid", 62.258340},
+    {"I03_N12_item14_2dims_pfree_cycle", 1.680870},
+    {"I04_N20_item15_1dim_p15_popular_diagonal", 136.671170},
+    {"I05_N24_item14_2dims_p3_cliques3", 92.112950},
+    {"I06_N14_item14_1dim_p2_twolevels", 16.615420},
+    {"I07_N31_item15_2dims_pfree_tree", 88.815930},
+    {"I08_N25_item14_2dims_p2_grid", 125.212250},
+    {"I09_N30_item15_1dim_p08_cycle", 99.546800},
+    {"I10_N10_item14_3dims_p2_popular", 8.069770},
+    {"I11_N36_item15_2dims_p1_cliques3_diagonal", 240.680110},
+    {"I12_N40_item14_1dim_pfree_twolevels", 330.094250}};
+  return finals;
+}
+
 class SpatialFamily : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
@@ -183,6 +303,10 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   RecordProperty("above_optim", std::to_string(final_value[0] - c.optim));
   EXPECT_NEAR(-null_line[0], c.null, 1e-5);
   EXPECT_LE(final_value[0], c.null);
+  const auto before = finals_before().find(c.name);
+  if (before != finals_before().end()) {
+    EXPECT_LE(final_value[0], before->second + 1e-5) << "above the end before the scaled descents";
+  }
   if (c.reached) {
     EXPECT_LE(final_value[0], c.optim + 0.5);
   }
