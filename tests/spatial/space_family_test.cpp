@@ -33,7 +33,12 @@
 // Family I (I, fami*.dat: a tree of ties to a parent, a grid on a plane, a
 // one-way cycle, a few popular persons, three cliques of unequal sizes with
 // bridges, two levels where only the lower sends) was drawn and run only
-// after the fit's tasks ran side by side on several threads.
+// after the fit's tasks ran side by side on several threads. Family J (J,
+// famj*.dat: bow-ties, a core of 3 sending to a periphery, two chains with
+// rungs, wheels, random networks at density 1/2, one person tied to all
+// beside an isolate, three communities, ties only to the next rank) was
+// drawn and run only after the test of a minimum's descents on a scaled
+// vector and its moves of fixed size were final.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -135,7 +140,7 @@ bool write_end(const std::string& folder, const FamilyCase& c, const std::string
 // The fits of this many persons and more take minutes under the sanitizers.
 constexpr int SANITIZED_MOST = 15;
 
-// Each network's final value before the fit's last descents worked on a
+// Each network's final value (Release build) before the fit's last descents worked on a
 // scaled vector (alphas as logarithms, a person moved with its alpha
 // refitted, BFGS off a saddle): the same networks fitted by the build before
 // them (std::to_string of the printed value). The descents only ever go on
@@ -303,10 +308,13 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   RecordProperty("above_optim", std::to_string(final_value[0] - c.optim));
   EXPECT_NEAR(-null_line[0], c.null, 1e-5);
   EXPECT_LE(final_value[0], c.null);
+#ifndef KEBO_SANITIZED
+  // (values of a Release build: another build may round its way into another valley)
   const auto before = finals_before().find(c.name);
   if (before != finals_before().end()) {
     EXPECT_LE(final_value[0], before->second + 1e-5) << "above the end before the scaled descents";
   }
+#endif
   if (c.reached) {
     EXPECT_LE(final_value[0], c.optim + 0.5);
   }
@@ -322,8 +330,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);
-// Rscript spatial_dichotomous_shapes.R D, E, F, G, H and I (cases 1 to 12 of each). All 108 end
-// within 0.5 of optim's best, 106 below it (B's 30 persons 0.33 above, H03's ranking 0.31 above). The two networks of two clusters in one dimension with p 2
+// Rscript spatial_dichotomous_shapes.R D, E, F, G, H, I and J (cases 1 to 12 of each). All 120 end
+// within 0.5 of optim's best, 119 below it (B's 30 persons 0.32 above). The two networks of two clusters in one dimension with p 2
 // of D and E (D11, E09) ended 0.66 and 8.22 above it before the stretches, each with persons
 // of the first cluster (person 1 among them) left out of it with large alphas, the whole end
 // at too small a scale; they now end 9.36 and 2.88 below it. At such far-out ends, and at four
@@ -440,7 +448,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"I09_N30_item15_1dim_p08_cycle", "fami09", 1, 30, 15, 1, true, 115.8280, 173.18018, true, 0.8, true},
                       FamilyCase{"I10_N10_item14_3dims_p2_popular", "fami10", 1, 10, 14, 3, true, 12.1073, 55.04324, true, 2.0, true},
                       FamilyCase{"I11_N36_item15_2dims_p1_cliques3_diagonal", "fami11", 1, 36, 15, 2, true, 242.0558, 777.97050, true, 1.0, false},
-                      FamilyCase{"I12_N40_item14_1dim_pfree_twolevels", "fami12", 1, 40, 14, 1, false, 362.3560, 787.65047, true, 2.0, true}),
+                      FamilyCase{"I12_N40_item14_1dim_pfree_twolevels", "fami12", 1, 40, 14, 1, false, 362.3560, 787.65047, true, 2.0, true},
+                      FamilyCase{"J01_N15_item14_2dims_pfree_bowtie", "famj01", 1, 15, 14, 2, false, 22.0892, 140.21344, true, 2.0, true},
+                      FamilyCase{"J02_N24_item15_2dims_pfree_coresend", "famj02", 1, 24, 15, 2, false, 43.7376, 212.32985, true, 2.0, true},
+                      FamilyCase{"J03_N16_item15_1dim_p2_ladder", "famj03", 1, 16, 15, 1, true, 60.9396, 109.35283, true, 2.0, true},
+                      FamilyCase{"J04_N19_item14_2dims_p4_wheel", "famj04", 1, 19, 14, 2, true, 88.4712, 172.07369, true, 4.0, true},
+                      FamilyCase{"J05_N16_item14_2dims_pfree_random05_diagonal", "famj05", 1, 16, 14, 2, false, 117.0765, 162.14762, true, 2.0, false},
+                      FamilyCase{"J06_N10_item15_1dim_p1_isolatehub", "famj06", 1, 10, 15, 1, true, 21.0167, 53.41280, true, 1.0, true},
+                      FamilyCase{"J07_N40_item15_2dims_p15_communities3", "famj07", 1, 40, 15, 2, true, 494.4576, 769.52806, true, 1.5, true},
+                      FamilyCase{"J08_N14_item14_1dim_p2_nextrank", "famj08", 1, 14, 14, 1, true, 15.4853, 38.56333, true, 2.0, true},
+                      FamilyCase{"J09_N21_item15_3dims_p07_bowtie_diagonal", "famj09", 1, 21, 15, 3, true, 66.1268, 283.39142, true, 0.7, false},
+                      FamilyCase{"J10_N8_item15_1dim_p1_wheel", "famj10", 1, 8, 15, 1, true, 16.7732, 37.39290, true, 1.0, true},
+                      FamilyCase{"J11_N30_item15_1dim_p07_random05", "famj11", 1, 30, 15, 1, true, 277.9775, 316.07511, true, 0.7, true},
+                      FamilyCase{"J12_N12_item14_3dims_p15_coresend_diagonal", "famj12", 1, 12, 14, 3, true, 6.0402, 71.68023, true, 1.5, false}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
