@@ -140,6 +140,7 @@ bool write_end(const std::string& folder, const FamilyCase& c, const std::string
 // The fits of this many persons and more take minutes under the sanitizers.
 constexpr int SANITIZED_MOST = 15;
 
+#ifndef KEBO_SANITIZED
 // Each network's final value (Release build) before the fit's last descents worked on a
 // scaled vector (alphas as logarithms, a person moved with its alpha
 // refitted, BFGS off a saddle): the same networks fitted by the build before
@@ -258,6 +259,7 @@ const std::map<std::string, double>& finals_before() {
     {"I12_N40_item14_1dim_pfree_twolevels", 330.094250}};
   return finals;
 }
+#endif
 
 class SpatialFamily : public ::testing::TestWithParam<FamilyCase> {};
 
