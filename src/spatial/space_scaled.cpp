@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -66,6 +67,31 @@ double row_value(const SpaceNetwork& net, int I, const std::vector<double>& SCAL
   return sum;
 }
 
+// The abscissa of the least of F over [LO, HI] by STEPS golden sections (of
+// two equal values, the left one).
+double golden_least(const std::function<double(double)>& F, double LO, double HI, int STEPS) {
+  const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
+  double lo = LO, hi = HI;
+  double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
+  double fc = F(c), fd = F(d);
+  for (int step = 0; step < STEPS; ++step) {
+    if (fc <= fd) {
+      hi = d;
+      d = c;
+      fd = fc;
+      c = hi - golden * (hi - lo);
+      fc = F(c);
+    } else {
+      lo = c;
+      c = d;
+      fc = fd;
+      d = lo + golden * (hi - lo);
+      fd = F(d);
+    }
+  }
+  return fc <= fd ? c : d;
+}
+
 // Person I's alpha refitted at the positions of PRM (in/out) by golden
 // sections over its logarithm; where the least lies at an end of the
 // bracket (a row whose probabilities go on falling as its alpha shrinks
@@ -79,30 +105,11 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
   const double old = floored_alpha(prm.alpha(I), SPACE_ALPHA_FLOOR_DICHOT);
   const double u0 = std::log(old);
   if (!std::isfinite(u0)) return;
-  const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
   double centre = u0, u = u0;
   for (int shift = 0; shift <= REFIT_SHIFTS; ++shift) {
     const double from = std::max(centre - REFIT_WIDTH, -REFIT_LOG_LIMIT);
     const double to = std::min(centre + REFIT_WIDTH, REFIT_LOG_LIMIT);
-    double lo = from, hi = to;
-    double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
-    double fc = row_value(net, I, scale, c), fd = row_value(net, I, scale, d);
-    for (int step = 0; step < REFIT_STEPS; ++step) {
-      if (fc <= fd) {
-        hi = d;
-        d = c;
-        fd = fc;
-        c = hi - golden * (hi - lo);
-        fc = row_value(net, I, scale, c);
-      } else {
-        lo = c;
-        c = d;
-        fc = fd;
-        d = lo + golden * (hi - lo);
-        fd = row_value(net, I, scale, d);
-      }
-    }
-    u = fc <= fd ? c : d;
+    u = golden_least([&](double v) { return row_value(net, I, scale, v); }, from, to, REFIT_STEPS);
     const double edge = REFIT_EDGE * (to - from);
     if (u - from <= edge && from > -REFIT_LOG_LIMIT) {
       centre = from;
@@ -290,32 +297,8 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
         if (lowest_k < 0) continue;
         double lo = std::max(0, lowest_k - 1), hi = std::min(reached - 1, lowest_k + 1);
         if (!(hi > lo)) continue;
-        const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
-        double c = hi - golden * (hi - lo), e = lo + golden * (hi - lo);
-        SpaceParams at_c, at_e;
-        double fc = moved(step(c), at_c), fe = moved(step(e), at_e);
-        for (int m = 0; m < MOVE_REFINE_STEPS; ++m) {
-          if (fc <= fe) {
-            hi = e;
-            e = c;
-            fe = fc;
-            at_e = at_c;
-            c = hi - golden * (hi - lo);
-            fc = moved(step(c), at_c);
-          } else {
-            lo = c;
-            c = e;
-            fc = fe;
-            at_c = at_e;
-            e = lo + golden * (hi - lo);
-            fe = moved(step(e), at_e);
-          }
-        }
-        if (fc <= fe) {
-          keep(fc, at_c);
-        } else {
-          keep(fe, at_e);
-        }
+        const double k = golden_least([&](double v) { return moved(step(v), trial); }, lo, hi, MOVE_REFINE_STEPS);
+        keep(moved(step(k), trial), trial);
       }
     }
   });

@@ -460,15 +460,9 @@ TEST(SpaceMinimum, TheJudgingStretchKeepsTheDiagonalsProbabilities) {
   }
 }
 
-// A connected network whose fit ends far out (ties with probability 0.45
-// among eight persons, drawn as in the stop tests, item 14, p 2; its end
-// lies about 5e4 out), fitted by the strategy: the verdict at the end says
-// it is a minimum, and by the formula no person moved outward along one axis
-// (2 to 2^20 times its distance from the others' mean, its alpha refitted;
-// vertically while it stays within 60 of where it was), nor the whole layout
-// stretched with its alphas to match, lies lower by more than 0.001.
-TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
-  const Model m{FAR_N, 1, false, false, 2.0};
+// The far-out minimum's network for PECKCOM: ties with probability 0.45
+// among FAR_N persons, drawn as in the stop tests.
+void set_far_network(const Model& m) {
   unsigned state = FAR_SEED;
   auto uniform = [&state] {
     state = state * 1103515245u + 12345u;
@@ -479,7 +473,10 @@ TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
     for (int j = 1; j <= FAR_N; ++j)
       if (i != j) codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)] = uniform() < 0.45 ? 1 : 0;
   set_network(m, [&codes](int i, int j) { return codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)]; });
-  Fixture F(m);
+}
+
+// The strategy's fit of that network from a fixed start (p 2).
+SpaceFitReport far_out_fit(const Model& m, const Fixture& F) {
   SpaceParams prm = F.P.base;
   prm.P = 2.0;
   for (int i = 1; i <= m.N; ++i) {
@@ -488,7 +485,21 @@ TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
   }
   dichotomous_alphas(F.P.net, prm);
   const std::vector<double> start = strategy::moving_of(F.P, prm);
-  const SpaceFitReport r = finish_dichotomous_fit(F.P, start, F.P.value(start.data()), 0, /*AFTER_CG=*/false, start);
+  return finish_dichotomous_fit(F.P, start, F.P.value(start.data()), 0, /*AFTER_CG=*/false, start);
+}
+
+// A connected network whose fit ends far out (ties with probability 0.45
+// among eight persons, drawn as in the stop tests, item 14, p 2; its end
+// lies about 5e4 out), fitted by the strategy: the verdict at the end says
+// it is a minimum, and by the formula no person moved outward along one axis
+// (2 to 2^20 times its distance from the others' mean, its alpha refitted;
+// vertically while it stays within 60 of where it was), nor the whole layout
+// stretched with its alphas to match, lies lower by more than 0.001.
+TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
+  const Model m{FAR_N, 1, false, false, 2.0};
+  set_far_network(m);
+  Fixture F(m);
+  const SpaceFitReport r = far_out_fit(m, F);
   const SpaceParams end = F.params(r.end);
   double far = 0.0;
   for (int i = 2; i <= m.N; ++i) far = std::max(far, std::fabs(end.b(i, 1) - 1.0));
@@ -537,26 +548,9 @@ TEST(SpaceMinimum, AFarOutTrueMinimumSaysSo) {
 // it goes on from is that move's, lower by 0.003 x 5e-5.
 TEST(SpaceMinimum, AFallThatStopsCloseByAFarOutPositionIsSeen) {
   const Model m{FAR_N, 1, false, false, 2.0};
-  unsigned state = FAR_SEED;
-  auto uniform = [&state] {
-    state = state * 1103515245u + 12345u;
-    return static_cast<double>((state >> 8) & 0xFFFFFF) / 16777216.0;
-  };
-  std::vector<int> codes(static_cast<std::size_t>(FAR_N * FAR_N), 0);
-  for (int i = 1; i <= FAR_N; ++i)
-    for (int j = 1; j <= FAR_N; ++j)
-      if (i != j) codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)] = uniform() < 0.45 ? 1 : 0;
-  set_network(m, [&codes](int i, int j) { return codes[static_cast<std::size_t>((i - 1) * FAR_N + j - 1)]; });
+  set_far_network(m);
   Fixture F(m);
-  SpaceParams prm = F.P.base;
-  prm.P = 2.0;
-  for (int i = 1; i <= m.N; ++i) {
-    prm.a(i) = 1.0 + 0.1 * (i - 1);
-    prm.b(i, 1) = 1.0 + std::sin(1.3 * (i - 1));
-  }
-  dichotomous_alphas(F.P.net, prm);
-  const std::vector<double> start = strategy::moving_of(F.P, prm);
-  const SpaceFitReport r = finish_dichotomous_fit(F.P, start, F.P.value(start.data()), 0, /*AFTER_CG=*/false, start);
+  const SpaceFitReport r = far_out_fit(m, F);
   ASSERT_TRUE(test_of_minimum(F.P, r.end, r.value, 0.0).converged);
   // The farthest-out horizontal position.
   const SpaceLayout& L = F.P.layout;
