@@ -160,9 +160,45 @@ double layout_spread(const SpaceProblem& P, const std::vector<double>& X) {
   return most > 0.0 && std::isfinite(most) ? most : 1.0;
 }
 
+namespace {
+
+// The axis of each entry of the moving vector (0 the vertical one, d a
+// horizontal one), -1 for an entry that is no position.
+std::vector<int> axes_of(const SpaceProblem& P) {
+  const SpaceLayout& L = P.layout;
+  std::vector<double> packed(static_cast<std::size_t>(P.nfree), -1.0);
+  for (int i = 2; i <= L.N; ++i) {
+    if (L.a0 >= 0) packed[static_cast<std::size_t>(L.a_at(i))] = 0.0;
+    for (int d = 1; d <= L.NDIM; ++d) packed[static_cast<std::size_t>(L.b_at(i, d))] = d;
+  }
+  std::vector<double> moving(static_cast<std::size_t>(P.n), -1.0);
+  P.reduce(packed.data(), moving.data());
+  std::vector<int> axes(moving.size());
+  for (std::size_t k = 0; k < moving.size(); ++k) axes[k] = static_cast<int>(moving[k]);
+  return axes;
+}
+
+// The range of the persons' coordinates on axis D at X, 1 where that is 0
+// or not finite.
+double axis_spread(const SpaceProblem& P, const std::vector<double>& X, int D) {
+  double lo = 1.0, hi = 1.0;
+  for (int i = 2; i <= P.layout.N; ++i) {
+    const double v = coordinate(P, X.data(), i, D);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return hi - lo > 0.0 && std::isfinite(hi - lo) ? hi - lo : 1.0;
+}
+
+}  // namespace
+
 SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X)
     : log_(static_cast<std::size_t>(P.n), 0), spread_(layout_spread(P, X)) {
   const std::vector<char> kinds = kinds_of(P);
+  const std::vector<int> axes = axes_of(P);
+  std::vector<double> spreads(static_cast<std::size_t>(P.layout.NDIM + 1), 1.0);
+  for (int d = P.layout.a0 >= 0 ? 0 : 1; d <= P.layout.NDIM; ++d)
+    spreads[static_cast<std::size_t>(d)] = axis_spread(P, X, d);
   unit_.assign(kinds.size(), 1.0);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     switch (kinds[k]) {
@@ -170,7 +206,9 @@ SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X)
       // p and the diagonal factor are not floored: held as logarithms only where positive.
       case POWER:
       case DIAGONAL: log_[k] = X[k] > 0.0 ? 1 : 0; break;
-      default: unit_[k] = spread_;
+      // A position in units of its own axis's range: the vertical positions
+      // stay within the exponent's guard, whatever the horizontal layout's size.
+      default: unit_[k] = axes[k] >= 0 ? spreads[static_cast<std::size_t>(axes[k])] : spread_;
     }
   }
 }
