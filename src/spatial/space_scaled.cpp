@@ -192,7 +192,7 @@ double axis_spread(const SpaceProblem& P, const std::vector<double>& X, int D) {
 
 }  // namespace
 
-SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X)
+SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS)
     : log_(static_cast<std::size_t>(P.n), 0), spread_(layout_spread(P, X)) {
   const std::vector<char> kinds = kinds_of(P);
   const std::vector<int> axes = axes_of(P);
@@ -208,7 +208,7 @@ SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X)
       case DIAGONAL: log_[k] = X[k] > 0.0 ? 1 : 0; break;
       // A position in units of its own axis's range: the vertical positions
       // stay within the exponent's guard, whatever the horizontal layout's size.
-      default: unit_[k] = axes[k] >= 0 ? spreads[static_cast<std::size_t>(axes[k])] : spread_;
+      default: unit_[k] = RAW_POSITIONS ? 1.0 : axes[k] >= 0 ? spreads[static_cast<std::size_t>(axes[k])] : spread_;
     }
   }
 }
@@ -238,8 +238,13 @@ void SpaceScale::gradient(const SpaceProblem& P, const double* Z, double* G) con
 }
 
 ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT) {
+  // On the scaled vector, and with the positions as they are: BFGS is not
+  // invariant to the positions' unit, and either may go further.
   const SpaceScale S(P, X);
-  return bfgs_from(P, S, S.scaled(X), X, VALUE, RELTOL, MAXIT);
+  ScaledEnd scaled = bfgs_from(P, S, S.scaled(X), X, VALUE, RELTOL, MAXIT);
+  const SpaceScale R(P, X, /*RAW_POSITIONS=*/true);
+  ScaledEnd raw = bfgs_from(P, R, R.scaled(X), X, VALUE, RELTOL, MAXIT);
+  return raw.value < scaled.value ? raw : scaled;
 }
 
 ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,

@@ -20,7 +20,9 @@ namespace kebo {
 // The map between a moving vector and its scaled form, fixed at one end X.
 class SpaceScale {
  public:
-  SpaceScale(const SpaceProblem& P, const std::vector<double>& X);
+  // RAW_POSITIONS: the positions as they are (unit 1), only the alphas, p and
+  // the diagonal factor as logarithms.
+  SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS = false);
   // The scaled form of X: an alpha or diagonal factor not above 0 acts as
   // the alpha floor (the likelihood's value is the same), so it is held as
   // the floor's logarithm.
