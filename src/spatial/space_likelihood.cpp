@@ -457,7 +457,7 @@ double space_value(SpaceWork& W) {
   return sum;
 }
 
-void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
+void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUND) {
   PeckCom& pc = PECKCOM;
   PARAMUNFOLD2(W.prm, PARAM);
   SPACECHUNK(W.prm, W, /*COMPLETE=*/true);
@@ -477,6 +477,7 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W) {
       if (!pair_counts(pc, i, j)) continue;
       const double pr = raw_probability(pc, W, i, j, A);
       if (!(pr > 0.0 && pr < 1.0)) continue;  // a bounded probability has no derivative
+      if (FLAT_PAST_BOUND && !(pr < 1.0 - SPACE_PROB_BOUND)) continue;
       const int code = pc.matrix(i, j);
       double g;
       if (pc.ASYMFLG) {

@@ -133,6 +133,13 @@ double space_value(SpaceWork& W);
 // at PARAM. The geometry is always completed (an overflow without handling
 // sets OVERFLOW and the minimisers treat the step as failed). A bounded
 // probability contributes nothing. Does not touch PREDPROB nor INFUNK.
-void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W);
+// With FLAT_PAST_BOUND, neither does a probability at or above
+// 1 - SPACE_PROB_BOUND below 1: a tie's term there lies within 1e-9 of the
+// bound's and a non-tie's falls to the bound's where the probability
+// reaches 1, so a step of any length sees the term as flat as past 1. That
+// is the derivative of the likelihood with every probability kept within
+// [1e-9, 1 - 1e-9]; at an end where probabilities sit at 1 it points where
+// such steps fall, where the plain form's slope of the last 1e-9 does not.
+void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUND = false);
 
 }  // namespace kebo

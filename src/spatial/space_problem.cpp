@@ -48,9 +48,9 @@ double SpaceGlue::value(const double* X) {
   return v;
 }
 
-void SpaceGlue::gradient(const double* X, double* G) {
+void SpaceGlue::gradient(const double* X, double* G, bool FLAT_PAST_BOUND) {
   expand(X, full_.data());
-  SDFUNC(full_.data(), grad_full_.data(), W_);
+  SDFUNC(full_.data(), grad_full_.data(), W_, FLAT_PAST_BOUND);
   reduce(grad_full_.data(), G);
   bool& overflow = space_overflow();
   if (wall && overflow && !PECKCOM.HANDLOVF) overflow = false;
@@ -79,6 +79,7 @@ SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
   P.base = BASE;
   P.value = [this](const double* x) { return value(x); };
   P.gradient = [this](const double* x, double* g) { gradient(x, g); };
+  P.flat_gradient = [this](const double* x, double* g) { gradient(x, g, /*FLAT_PAST_BOUND=*/true); };
   P.expand = [this](const double* x, double* packed) { expand(x, packed); };
   P.reduce = [this](const double* packed, double* x) { reduce(packed, x); };
   // A fresh copy starts from this work's person arrays as they stand (the

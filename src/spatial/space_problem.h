@@ -52,6 +52,10 @@ struct SpaceProblem {
   std::function<double(const double*)> value;
   // The analytic gradient at a moving vector.
   std::function<void(const double*, double*)> gradient;
+  // The same with the probabilities at or past 1 - SPACE_PROB_BOUND taken as
+  // flat (SDFUNC's FLAT_PAST_BOUND), for the descents that test a minimum;
+  // where it is empty they use the gradient above.
+  std::function<void(const double*, double*)> flat_gradient;
   // The packed vector from a moving one, and back.
   std::function<void(const double* moving, double* packed)> expand;
   std::function<void(const double* packed, double* moving)> reduce;
@@ -87,9 +91,9 @@ class SpaceGlue {
   // The packed vector of a moving one (PACKED: NFREE entries), and back.
   void expand(const double* X, double* PACKED) const;
   void reduce(const double* PACKED, double* X) const;
-  // The objective and gradient at a moving vector.
+  // The objective and gradient at a moving vector (FLAT_PAST_BOUND as SDFUNC's).
   double value(const double* X);
-  void gradient(const double* X, double* G);
+  void gradient(const double* X, double* G, bool FLAT_PAST_BOUND = false);
   // The strategy's view, with the wall up: BASE the person arrays the vector
   // does not hold.
   SpaceProblem problem(const SpaceParams& BASE);

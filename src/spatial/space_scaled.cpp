@@ -233,7 +233,7 @@ double SpaceScale::value(const SpaceProblem& P, const double* Z) const {
 
 void SpaceScale::gradient(const SpaceProblem& P, const double* Z, double* G) const {
   const std::vector<double> x = unscaled(Z);
-  P.gradient(x.data(), G);
+  (P.flat_gradient ? P.flat_gradient : P.gradient)(x.data(), G);
   for (std::size_t k = 0; k < x.size(); ++k) G[k] *= log_[k] ? x[k] : unit_[k];
 }
 

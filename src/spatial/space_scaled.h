@@ -29,7 +29,8 @@ class SpaceScale {
   std::vector<double> scaled(const std::vector<double>& X) const;
   // The moving vector of the scaled form Z.
   std::vector<double> unscaled(const double* Z) const;
-  // The objective and its gradient in the scaled form.
+  // The objective and its gradient in the scaled form (the gradient is the
+  // problem's flat_gradient where it has one).
   double value(const SpaceProblem& P, const double* Z) const;
   void gradient(const SpaceProblem& P, const double* Z, double* G) const;
   // The layout's spread: the positions' unit.

@@ -324,6 +324,12 @@ SpaceProblem abandonable(SpaceProblem P, const std::shared_ptr<std::atomic<bool>
     if (STOP->load(std::memory_order_relaxed)) throw Abandoned{};
     gradient(x, g);
   };
+  if (P.flat_gradient) {
+    P.flat_gradient = [gradient = std::move(P.flat_gradient), STOP](const double* x, double* g) {
+      if (STOP->load(std::memory_order_relaxed)) throw Abandoned{};
+      gradient(x, g);
+    };
+  }
   if (P.fresh) P.fresh = [fresh = std::move(P.fresh), STOP] { return abandonable(fresh(), STOP); };
   return P;
 }

@@ -173,6 +173,49 @@ TEST(SpaceLikelihood, DiagonalCellsBoundsAndFloors) {
   }
 }
 
+// The descents' gradient leaves out a probability in the last 1e-9 below 1:
+// a non-tie's term there climbs steeply towards 1 and then drops to the
+// bound's, so the plain slope points the wrong way for any real step.
+TEST(SpaceLikelihood, FlatPastBoundLeavesOutTheLastBandBelowOne) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    setup(config_of(c.name));
+    SpaceWork W;
+    std::vector<double> plain(c.param.size()), flat(c.param.size());
+    SDFUNC(c.param.data(), plain.data(), W);
+    SDFUNC(c.param.data(), flat.data(), W, /*FLAT_PAST_BOUND=*/true);
+    EXPECT_EQ(plain, flat);  // no probability lies in the band
+  }
+  setup({true, false, false, false, 1});
+  // By hand: the diagonal cell (4,4), no tie, has pr = A D L(0) / (1 + 1) = A 0.8 / 4.
+  const double gap = 5.0E-10, A4 = 5.0 * (1.0 - gap);
+  const std::vector<double> v = pack({1, 0.3, -0.2, 0.5}, {1, 0.4, 2, -1}, {0.6, 0.7, 0.9, A4}, 2.0, 0.8);
+  SpaceWork W;
+  const double at = SPACEFUNK(v.data(), W);
+  std::vector<double> plain(v.size()), flat(v.size());
+  SDFUNC(v.data(), plain.data(), W);
+  SDFUNC(v.data(), flat.data(), W, /*FLAT_PAST_BOUND=*/true);
+  const SpaceLayout L = space_layout(PECKCOM);
+  const auto alpha4 = static_cast<std::size_t>(L.alpha_at(4));
+  const auto delta = static_cast<std::size_t>(L.delta);
+  // The cell's terms of the plain form: d(-log(1 - pr))/dA = pr / ((1 - pr) A), and the same by D with D.
+  const double pr = 1.0 - gap;
+  EXPECT_NEAR(plain[alpha4] - flat[alpha4], pr / (gap * A4), 1e-5 * pr / (gap * A4));
+  EXPECT_NEAR(plain[delta] - flat[delta], pr / (gap * 0.8), 1e-5 * pr / (gap * 0.8));
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (k != alpha4 && k != delta) {
+      // a(4) - a(4) and S = 0: no other term (the plain form adds and takes back 1e9 in a(4))
+      EXPECT_NEAR(plain[k], flat[k], 1e-6) << k;
+    }
+  }
+  // A step of 1% in alpha(4) falls, against the plain form's slope of 1e9.
+  std::vector<double> up = v;
+  up[alpha4] *= 1.01;
+  EXPECT_GT(plain[alpha4], 1.0E8);
+  EXPECT_LT(SPACEFUNK(up.data(), W), at);
+  EXPECT_LT(flat[alpha4], 1.0E3);
+}
+
 TEST(SpaceLikelihood, CountCellsMissingOrZeroAddNothing) {
   setup({false, true, false, false, 1});
   SpaceWork W;

@@ -571,6 +571,10 @@ TEST(SpaceMinimum, AFallThatStopsCloseByAFarOutPositionIsSeen) {
     base(x, g);
     if (x[k] < x0 && x[k] > x0 - REACH) g[k] += SLOPE;
   };
+  Q.flat_gradient = [base = F.P.flat_gradient, k, x0](const double* x, double* g) {
+    base(x, g);
+    if (x[k] < x0 && x[k] > x0 - REACH) g[k] += SLOPE;
+  };
   const SpaceVerdict v = test_of_minimum(Q, r.end, r.value, 0.0);
   EXPECT_FALSE(v.converged);
   EXPECT_EQ(v.outcome, SpaceOutcome::GOES_ON);
