@@ -41,6 +41,8 @@ std::vector<char> kinds_of(const SpaceProblem& P) {
 // REFIT_WIDTH of where it starts: the width shrinks to about 1e-13 of itself.
 constexpr double REFIT_WIDTH = 30.0;
 constexpr int REFIT_STEPS = 64;
+// Golden sections within a unit step of the grid's lowest point.
+constexpr int REFIT_GRID_STEPS = 40;
 // A least within REFIT_EDGE of the bracket's width from an end moves the
 // bracket on, at most REFIT_SHIFTS times; the logarithm stays within
 // REFIT_LOG_LIMIT (alphas from 1e-300 to 1e300).
@@ -51,6 +53,8 @@ constexpr double REFIT_LOG_LIMIT = 690.0;
 // sections (MOVE_REFINE_STEPS) between the neighbours of its lowest step.
 constexpr int REFIT_PER_DOUBLING = 4;
 constexpr int MOVE_REFINE_STEPS = 24;
+// A person's steps never take more doublings than this.
+constexpr int MOVE_MOST_DOUBLINGS = 64;
 // The likelihood's guard on a vertical difference: a person moved up or down
 // stays within it of everyone else.
 constexpr double VERTICAL_GUARD = 70.0;
@@ -96,8 +100,12 @@ double golden_least(const std::function<double(double)>& F, double LO, double HI
 // sections over its logarithm; where the least lies at an end of the
 // bracket (a row whose probabilities go on falling as its alpha shrinks
 // toward 1e-16 and below), the bracket moves on there, at most
-// REFIT_SHIFTS times, and never past REFIT_LOG_LIMIT. The refit is kept only
-// where the row's terms are lower than with the alpha it had.
+// REFIT_SHIFTS times, and never past REFIT_LOG_LIMIT. The row's terms need
+// not have one valley in the logarithm (a non-tie's term drops to the
+// bound's where its probability passes 1), so a grid of unit steps over the
+// first bracket, then golden sections between the neighbours of its lowest
+// point, gives a second candidate. The lowest is kept, and only where the
+// row's terms are lower than with the alpha it had.
 void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
   std::vector<double> scale(static_cast<std::size_t>(net.N + 1), 0.0);
   for (int j = 1; j <= net.N; ++j)
@@ -119,7 +127,19 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
       break;
     }
   }
-  if (row_value(net, I, scale, u) < row_value(net, I, scale, u0)) prm.alpha(I) = std::exp(u);
+  const auto row = [&](double v) { return row_value(net, I, scale, v); };
+  double grid = u0, lowest = row(u0);
+  for (double k = -REFIT_WIDTH; k <= REFIT_WIDTH; k += 1.0) {
+    const double value = row(u0 + k);
+    if (value < lowest) {
+      lowest = value;
+      grid = u0 + k;
+    }
+  }
+  const double refined = golden_least(row, grid - 1.0, grid + 1.0, REFIT_GRID_STEPS);
+  for (const double v : {grid, refined})
+    if (row(v) < row(u)) u = v;
+  if (row(u) < row(u0)) prm.alpha(I) = std::exp(u);
 }
 
 // The lower of END and (Y, its value), as an end from VALUE.
@@ -273,6 +293,29 @@ ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, doubl
   return bfgs_from(P, S, std::move(z), X, VALUE, RELTOL, MAXIT);
 }
 
+namespace {
+
+// The interquartile range of the persons' coordinates on axis D of PRM (the
+// quantiles as R's default type 7 takes them), the axis's range where that
+// is 0, 1 where both are.
+double axis_unit(const SpaceNetwork& net, const SpaceParams& prm, int D) {
+  std::vector<double> v;
+  for (int i = 1; i <= net.N; ++i) v.push_back(D == 0 ? prm.a(i) : prm.b(i, D));
+  std::sort(v.begin(), v.end());
+  auto quantile = [&v](double q) {
+    const double h = (static_cast<double>(v.size()) - 1.0) * q;
+    const auto lo = static_cast<std::size_t>(std::floor(h));
+    const std::size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (h - std::floor(h)) * (v[hi] - v[lo]);
+  };
+  const double iqr = quantile(0.75) - quantile(0.25);
+  if (iqr > 0.0 && std::isfinite(iqr)) return iqr;
+  const double range = v.back() - v.front();
+  return range > 0.0 && std::isfinite(range) ? range : 1.0;
+}
+
+}  // namespace
+
 ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
                              int STEPS) {
   ScaledEnd end{X, VALUE, 0};
@@ -291,7 +334,21 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
     double& best_change = changes[static_cast<std::size_t>(t)];
     SpaceParams& best_at = moves[static_cast<std::size_t>(t)];
     const double here = person_terms(net, prm, i);
+    if (!net.INDBFLG) {
+      // The alpha alone, the person where it is.
+      SpaceParams trial = prm;
+      refit_alpha(net, trial, i);
+      const double change = person_terms(net, trial, i) - here;
+      if (std::isfinite(change) && change < best_change) {
+        best_change = change;
+        best_at = trial;
+      }
+    }
     for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+      // A small unit where a few persons far out stretch the layout: the
+      // steps start within the bulk and go on past the whole layout.
+      const double unit = axis_unit(net, prm, d);
+      const double reach = 2.0 * std::max(spread, unit);
       // The change of the value with person I moved by H along axis D, its
       // alpha refitted (the moved arrays in TRIAL); not finite where the
       // vertical guard stops the move.
@@ -317,13 +374,14 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
       };
       for (const double sign : {1.0, -1.0}) {
         // The steps FIRST_STEP times the spread times 2^(k / REFIT_PER_DOUBLING).
-        auto step = [&](double k) { return sign * FIRST_STEP * spread * std::exp2(k / REFIT_PER_DOUBLING); };
+        auto step = [&](double k) { return sign * FIRST_STEP * unit * std::exp2(k / REFIT_PER_DOUBLING); };
         double lowest = std::numeric_limits<double>::infinity();
         int lowest_k = -1;
         const int points = STEPS * REFIT_PER_DOUBLING;
         int reached = 0;
         SpaceParams trial;
-        for (int k = 0; k < points; ++k, ++reached) {
+        for (int k = 0; k < MOVE_MOST_DOUBLINGS * REFIT_PER_DOUBLING && (k < points || std::fabs(step(k - 1)) <= reach);
+             ++k, ++reached) {
           const double change = moved(step(k), trial);
           if (!std::isfinite(change)) {
             if (d == 0) break;

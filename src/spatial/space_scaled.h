@@ -73,12 +73,14 @@ ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& 
 ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, std::uint64_t SEED,
                       double STEP, double RELTOL, int MAXIT);
 
-// Each person moved alone along each axis (the vertical one too),
-// each way, its alpha refitted at every step by a one-dimensional
+// Each person's alpha refitted where the person is, and each person moved
+// alone along each axis (the vertical one too), each way, its alpha
+// refitted at every step by a one-dimensional
 // minimisation of the terms of its row: the step starts at FIRST_STEP times
-// the layout's spread and grows by quarter doublings, STEPS doublings at
-// most (a vertical difference stays within the likelihood's exponent guard),
-// then golden sections between the neighbours of the lowest step find a
+// the axis's interquartile range (its range where that is 0) and grows by
+// quarter doublings, STEPS doublings and on until it passes twice the
+// layout's spread (a vertical difference stays within the likelihood's
+// exponent guard), then golden sections between the neighbours of the lowest step find a
 // valley narrower than that spacing. The lowest point reached, its value, or
 // X where none is lower. Each person's moves are a task of their own, so the
 // end is the same on any number of threads.
