@@ -323,6 +323,30 @@ TEST(SpaceMinimum, APersonMovedWithItsAlphaRefittedFalls) {
   }
 }
 
+// The same six persons with a seventh, tied to no one, a million out: the
+// layout's spread is then 1e6, and steps from a thousandth of it all pass
+// person 6's valley. The steps start from the bulk's unit (the interquartile
+// range), so the same move is found.
+TEST(SpaceMinimum, APersonFarOutDoesNotSetTheStepsOfAMoveInTheBulk) {
+  const Model m{7, 1, true, false, 2.0};
+  set_network(m, [](int i, int j) { return i <= 6 && j <= 6 && std::abs(i - j) == 1 ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 2.0;
+  const double place[7] = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05, 1.0E6};
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
+  fit_alphas(m, prm);
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  const ScaledEnd e = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
+  ASSERT_LT(e.value, at_end - GAIN);
+  const SpaceParams moved = F.params(e.X);
+  EXPECT_NEAR(independent(m, moved), e.value, 1e-9 * e.value);
+  for (int i = 1; i <= 5; ++i) EXPECT_DOUBLE_EQ(moved.b(i, 1), prm.b(i, 1)) << i;
+  EXPECT_GT(moved.b(6, 1), place[5]);
+  EXPECT_LT(moved.b(6, 1), 10.0);
+}
+
 // Seven persons, item 15, one dimension, p 2: persons 1 to 6 a ring of
 // mutual ties (each to its two neighbours), person 7 sends a tie to everyone
 // and receives none. The further out person 7 lies, the lower every other
