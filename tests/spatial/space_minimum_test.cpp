@@ -347,6 +347,34 @@ TEST(SpaceMinimum, APersonFarOutDoesNotSetTheStepsOfAMoveInTheBulk) {
   EXPECT_LT(moved.b(6, 1), 10.0);
 }
 
+// Three persons on one spot (item 15, one dimension, p 1), all tied both
+// ways: a tie's probability is alpha / (2 + |d|) at a distance d. Persons 1
+// and 3 have alpha 1 (probability 1/2), person 2 has 2/3 (1/3). Person 2's
+// alpha alone, where it stands, takes its row past 1 and falls 2 log 3, the
+// most of any person; a move of person 2 by h lowers its column's
+// probabilities and falls h less, so the end keeps every place.
+TEST(SpaceMinimum, AnAlphaAloneIsRefittedWhereThePersonStands) {
+  const Model m{3, 1, true, false, 1.0};
+  set_network(m, [](int i, int j) { return i != j ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 1.0;
+  for (int i = 1; i <= m.N; ++i) {
+    prm.b(i, 1) = 1.0;  // person 1's place is 1 in the moving vector
+    prm.alpha(i) = i == 2 ? 2.0 / 3.0 : 1.0;
+  }
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  // By hand: two ties at 1/3 and four at 1/2.
+  EXPECT_NEAR(at_end, 2.0 * std::log(3.0) + 4.0 * std::log(2.0), 1e-12);
+  const ScaledEnd e = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
+  const SpaceParams moved = F.params(e.X);
+  for (int i = 1; i <= m.N; ++i) EXPECT_EQ(moved.b(i, 1), 1.0) << i;
+  EXPECT_GE(moved.alpha(2), 2.0 * (1.0 - 1e-8));
+  EXPECT_NEAR(e.value, 4.0 * std::log(2.0), 1e-7);
+  EXPECT_NEAR(independent(m, moved), e.value, 1e-7);
+}
+
 // Seven persons, item 15, one dimension, p 2: persons 1 to 6 a ring of
 // mutual ties (each to its two neighbours), person 7 sends a tie to everyone
 // and receives none. The further out person 7 lies, the lower every other
