@@ -373,7 +373,7 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
         }
       };
       for (const double sign : {1.0, -1.0}) {
-        // The steps FIRST_STEP times the spread times 2^(k / REFIT_PER_DOUBLING).
+        // The steps FIRST_STEP times the unit times 2^(k / REFIT_PER_DOUBLING).
         auto step = [&](double k) { return sign * FIRST_STEP * unit * std::exp2(k / REFIT_PER_DOUBLING); };
         double lowest = std::numeric_limits<double>::infinity();
         int lowest_k = -1;

@@ -5,7 +5,7 @@
 // a descent that steps in raw alpha sees a flat end where a step in log alpha
 // falls at first order. The scaled vector holds each alpha (and the diagonal
 // factor) as its logarithm, p as its logarithm where it is free, and the
-// positions in units of the layout's spread. Only the descents see it: every
+// positions in units of their axis's range. Only the descents see it: every
 // end they hand back is a moving vector of the model's own parameters, and
 // its value is the likelihood's there. Nothing here prints.
 #pragma once
@@ -33,13 +33,13 @@ class SpaceScale {
   // problem's flat_gradient where it has one).
   double value(const SpaceProblem& P, const double* Z) const;
   void gradient(const SpaceProblem& P, const double* Z, double* G) const;
-  // The layout's spread: the positions' unit.
+  // The layout's spread (the largest of the axes' ranges).
   double spread() const { return spread_; }
   int size() const { return static_cast<int>(log_.size()); }
 
  private:
   std::vector<char> log_;     // the entry is held as its logarithm
-  std::vector<double> unit_;  // else in this unit (the spread for a position, 1 otherwise)
+  std::vector<double> unit_;  // else in this unit (its axis's range for a position, 1 otherwise)
   double spread_ = 1.0;
 };
 
@@ -55,8 +55,9 @@ struct ScaledEnd {
 };
 
 // BFGS on the scaled vector from X (value VALUE) to the relative rule
-// RELTOL, at most MAXIT iterations: the end and its value (X itself where
-// the run found nothing lower).
+// RELTOL, at most MAXIT iterations, and again with the positions as they
+// are: the lower end and its value (X itself where neither run found
+// anything lower).
 ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT);
 
 // The downhill simplex on the scaled vector from X as R's optim runs it

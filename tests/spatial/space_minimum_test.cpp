@@ -241,7 +241,7 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
 }
 
 // The scaled vector: each alpha and p as its logarithm, the positions in
-// units of the spread (here 2, the vertical range, for every axis), an alpha not
+// units of their axis's range (vertical 2, horizontal 0.7 and 0.8), an alpha not
 // above 0 as the floor's logarithm (the likelihood's value the same); the
 // gradient in it by the chain rule matches central differences of its value.
 TEST(SpaceMinimum, TheScaledVectorKeepsTheValueAndItsGradient) {
@@ -268,6 +268,9 @@ TEST(SpaceMinimum, TheScaledVectorKeepsTheValueAndItsGradient) {
   EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.alpha0 + 2)], std::log(0.001), 1e-6);
   EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.p)], std::log(1.5), 1e-15);
   EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.a_at(2))], 1.5 / 2.0, 1e-15);
+  // By hand: the first horizontal axis runs from 0.6 to 1.3, the second from 0.2 to 1.
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.b_at(2, 1))], 1.1 / 0.7, 1e-14);
+  EXPECT_NEAR(z[static_cast<std::size_t>(P.layout.b_at(2, 2))], 0.8 / 0.8, 1e-14);
   const double f = P.value(x.data());
   EXPECT_NEAR(S.value(P, z.data()), f, 1e-9 * f);
   std::vector<double> g(z.size()), zz = z;
