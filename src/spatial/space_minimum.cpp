@@ -49,11 +49,17 @@ constexpr double OUTWARD_GUARD = 70.0;
 constexpr double MERGE_GAP = 1.0E-2;
 constexpr std::size_t MERGE_MOST = 40;
 // The scaled descents: the simplex's evaluations as optim's; BFGS off a
-// saddle from SHAKES ends, each scaled entry moved by SHAKE_STEP times a unit
+// saddle from the ends of SHAKES, each scaled entry moved by its step times a unit
 // normal draw of a generator seeded by the draw's number; a person's move
 // from REFIT_FIRST_STEP times the spread, doubled REFIT_STEPS - 1 times.
-constexpr int SHAKES = 2;
-constexpr double SHAKE_STEP = 1.0E-3;
+// The last two draws are tiny and step the positions as they are: at an end
+// where probabilities sit at 1 and pairs nearly coincide, BFGS's path turns
+// on the last bits of its start, and from the end itself it may stall.
+struct Shake {
+  double step;
+  bool raw_positions;
+};
+constexpr Shake SHAKES[] = {{1.0E-3, false}, {1.0E-3, false}, {1.0E-8, true}, {1.0E-10, true}};
 constexpr std::uint64_t SHAKE_SEED = 0x5eedULL;
 constexpr double REFIT_FIRST_STEP = 1.0E-3;
 constexpr int REFIT_STEPS = 24;
@@ -184,12 +190,14 @@ SpaceDescentEnd from_scaled(double VALUE, ScaledEnd e) { return reached(VALUE, s
 
 SpaceDescentEnd shaken(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
   // Each draw's run a task of its own; the lowest end taken in draw order.
-  std::vector<SpaceDescentEnd> ends(static_cast<std::size_t>(SHAKES));
-  side_by_side(P, SHAKES, [&](const SpaceProblem& Q, int t) {
+  constexpr int draws = static_cast<int>(std::size(SHAKES));
+  std::vector<SpaceDescentEnd> ends(static_cast<std::size_t>(draws));
+  side_by_side(P, draws, [&](const SpaceProblem& Q, int t) {
     const int draw = t + 1;
-    ends[static_cast<std::size_t>(t)] = from_scaled(
-        VALUE, shaken_bfgs(Q, X, VALUE, SHAKE_SEED + static_cast<std::uint64_t>(draw), SHAKE_STEP, TIGHT_RELTOL,
-                           TIGHT_MAXIT));
+    const Shake& shake = SHAKES[t];
+    ends[static_cast<std::size_t>(t)] =
+        from_scaled(VALUE, shaken_bfgs(Q, X, VALUE, SHAKE_SEED + static_cast<std::uint64_t>(draw), shake.step,
+                                       TIGHT_RELTOL, TIGHT_MAXIT, shake.raw_positions));
   });
   SpaceDescentEnd best = reached(VALUE, {}, VALUE);
   for (SpaceDescentEnd& e : ends)

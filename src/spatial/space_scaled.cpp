@@ -53,6 +53,8 @@ constexpr double REFIT_LOG_LIMIT = 690.0;
 // sections (MOVE_REFINE_STEPS) between the neighbours of its lowest step.
 constexpr int REFIT_PER_DOUBLING = 4;
 constexpr int MOVE_REFINE_STEPS = 24;
+// BFGS stopped by its iteration limit goes on this many times more at most.
+constexpr int RUN_OUT_ROUNDS = 4;
 // A person's steps never take more doublings than this.
 constexpr int MOVE_MOST_DOUBLINGS = 64;
 // The likelihood's guard on a vertical difference: a person moved up or down
@@ -157,6 +159,7 @@ ScaledEnd bfgs_from(const SpaceProblem& P, const SpaceScale& S, std::vector<doub
       Z, [&](const double* z) { return S.value(P, z); }, [&](const double* z, double* g) { S.gradient(P, z, g); },
       RELTOL, MAXIT);
   end.iterations = out.iterations;
+  end.limit = out.limit;
   std::vector<double> y = S.unscaled(Z.data());
   const double fy = P.value(y.data());
   keep_lower(end, std::move(y), fy);
@@ -260,18 +263,26 @@ void SpaceScale::gradient(const SpaceProblem& P, const double* Z, double* G) con
 ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT) {
   // On the scaled vector, and with the positions as they are: BFGS is not
   // invariant to the positions' unit, and either may go further.
-  const SpaceScale S(P, X);
-  ScaledEnd scaled = bfgs_from(P, S, S.scaled(X), X, VALUE, RELTOL, MAXIT);
-  const SpaceScale R(P, X, /*RAW_POSITIONS=*/true);
-  ScaledEnd raw = bfgs_from(P, R, R.scaled(X), X, VALUE, RELTOL, MAXIT);
+  auto run_out = [&](const SpaceScale& S) {
+    ScaledEnd end = bfgs_from(P, S, S.scaled(X), X, VALUE, RELTOL, MAXIT);
+    for (int round = 0; round < RUN_OUT_ROUNDS && end.limit; ++round) {
+      ScaledEnd next = bfgs_from(P, S, S.scaled(end.X), end.X, end.value, RELTOL, MAXIT);
+      if (!(next.value < end.value)) break;
+      next.iterations += end.iterations;
+      end = std::move(next);
+    }
+    return end;
+  };
+  ScaledEnd scaled = run_out(SpaceScale(P, X));
+  ScaledEnd raw = run_out(SpaceScale(P, X, /*RAW_POSITIONS=*/true));
   return raw.value < scaled.value ? raw : scaled;
 }
 
-ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
-                              double RELTOL, int MAXIT) {
-  ScaledEnd end{X, VALUE, 0};
-  if (X.empty()) return end;
-  const SpaceScale S(P, X);
+namespace {
+
+// The simplex on the vector that S scales, then BFGS from its best vertex.
+ScaledEnd simplex_then_bfgs(const SpaceProblem& P, const SpaceScale& S, const std::vector<double>& X, double VALUE,
+                            int EVALUATIONS, double RELTOL, int MAXIT) {
   const std::vector<double> z = S.scaled(X);
   double size = 0.0;
   for (double v : z) size = std::max(size, std::fabs(v));
@@ -280,13 +291,23 @@ ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& 
   const SimplexObjective funk = [&](const double* v, int, int) { return S.value(P, v); };
   auto [best, fbest] = simplex_from(funk, z, steps, 1.0E-8, EVALUATIONS);
   (void)fbest;
-  ScaledEnd after = bfgs_from(P, S, std::move(best), X, VALUE, RELTOL, MAXIT);
-  return after;
+  return bfgs_from(P, S, std::move(best), X, VALUE, RELTOL, MAXIT);
+}
+
+}  // namespace
+
+ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
+                              double RELTOL, int MAXIT) {
+  if (X.empty()) return ScaledEnd{X, VALUE, 0};
+  // As BFGS, on the scaled vector and with the positions as they are.
+  ScaledEnd scaled = simplex_then_bfgs(P, SpaceScale(P, X), X, VALUE, EVALUATIONS, RELTOL, MAXIT);
+  ScaledEnd raw = simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true), X, VALUE, EVALUATIONS, RELTOL, MAXIT);
+  return raw.value < scaled.value ? raw : scaled;
 }
 
 ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, std::uint64_t SEED,
-                      double STEP, double RELTOL, int MAXIT) {
-  const SpaceScale S(P, X);
+                      double STEP, double RELTOL, int MAXIT, bool RAW_POSITIONS) {
+  const SpaceScale S(P, X, RAW_POSITIONS);
   std::vector<double> z = S.scaled(X);
   Draws draws(SEED);
   for (double& v : z) v += STEP * draws.normal();

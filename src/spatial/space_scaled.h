@@ -52,17 +52,21 @@ struct ScaledEnd {
   std::vector<double> X;
   double value = 0.0;
   int iterations = 0;
+  bool limit = false;  // a BFGS run stopped at its iteration limit
 };
 
 // BFGS on the scaled vector from X (value VALUE) to the relative rule
 // RELTOL, at most MAXIT iterations, and again with the positions as they
 // are: the lower end and its value (X itself where neither run found
-// anything lower).
+// anything lower). A run stopped by the limit while it still gained goes
+// on afresh from its end, at most RUN_OUT_ROUNDS times: a long curved
+// valley gains little per iteration and much in all.
 ScaledEnd scaled_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double RELTOL, int MAXIT);
 
 // The downhill simplex on the scaled vector from X as R's optim runs it
 // (steps of 0.1 times the largest |z|, EVALUATIONS at most), then BFGS on the
-// scaled vector to RELTOL from its best vertex (MAXIT iterations).
+// scaled vector to RELTOL from its best vertex (MAXIT iterations); the same
+// with the positions as they are; the lower end.
 ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
                               double RELTOL, int MAXIT);
 
@@ -71,8 +75,9 @@ ScaledEnd scaled_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& 
 // unit normal draw), MAXIT iterations: a run that leaves a saddle, where the
 // gradient is 0 and BFGS from the end itself never moves. The draws depend
 // on the seed alone, so the end is the same for any number of threads.
+// With RAW_POSITIONS the positions are moved and stepped as they are.
 ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, std::uint64_t SEED,
-                      double STEP, double RELTOL, int MAXIT);
+                      double STEP, double RELTOL, int MAXIT, bool RAW_POSITIONS = false);
 
 // Each person's alpha refitted where the person is, and each person moved
 // alone along each axis (the vertical one too), each way, its alpha

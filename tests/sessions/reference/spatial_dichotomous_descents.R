@@ -26,8 +26,9 @@
 # (0.001 in single precision where alpha_i <= 0), B_ij = plogis(a_i - a_j) in
 # item 14 and 1 in item 15, S_ij = sum_d |b_id - b_jd|^p; on a fitted diagonal
 # the cell (i,i) has S = 0 and B = plogis(0) (item 14) or 1 (item 15) and is
-# multiplied by DELTA, one value for all persons. pr is kept within
-# [F9, 1 - F9]; a tie adds -log pr, a 0 or 2 adds -log(1 - pr), any other code
+# multiplied by DELTA, one value for all persons. A pr at or below 0 is
+# scored as F9 and one at or above 1 as 1 - F9 (any other pr as it is, even
+# within F9 of 0 or 1); a tie adds -log pr, a 0 or 2 adds -log(1 - pr), any other code
 # (missing, -99) nothing; the diagonal counts only where it is fitted. Two
 # vertical positions more than 70 apart are a wall (a large value). The
 # records do not hold DELTA: at a diagonal end it is refitted (a
@@ -101,7 +102,7 @@ probabilities <- function(st, horiz, diagfit) {
 scored <- function(M, diagfit) (M == 0 | M == 1 | M == 2) & (diagfit | row(M) != col(M))
 
 cell_terms <- function(pr, y) {
-  pr <- pmin(pmax(pr, F9), 1 - F9)
+  pr <- ifelse(pr <= 0, F9, ifelse(pr >= 1, 1 - F9, pr))
   ifelse(y == 1, -log(pr), -log(1 - pr))
 }
 
@@ -150,7 +151,11 @@ pack <- function(st, L) {
 }
 
 # The gradient of negll_state in the packed vector, worked out by hand: with
-# g = d(-ll)/d pr = -y/pr + (1-y)/(1-pr) (0 where pr passed a bound),
+# g = d(-ll)/d pr = -y/pr + (1-y)/(1-pr), 0 where pr is at or below 0 and
+# where it is within F9 of 1 or above: there a step of any length sees the
+# term as flat (a tie's within 1e-9 of the bound's, a non-tie's dropping to
+# it at 1), so the descents step past such a cell rather than by its last
+# 1e-9 (the value they step on stays the model's own),
 #   d pr/d a_i = pr (1 - B) = -d pr/d a_j (item 14),
 #   d pr/d b_id = -pr/(1+w) w/(p (1+S)) |b_id - b_jd|^(p-1) sign(b_id - b_jd) = -d pr/d b_jd,
 #   d pr/d log alpha_i = pr,
@@ -159,7 +164,7 @@ pack <- function(st, L) {
 gradient_state <- function(st, L, M, horiz, diagfit) {
   q <- probabilities(st, horiz, diagfit)
   p <- st$p; pr <- q$pr
-  use <- scored(M, diagfit) & pr > F9 & pr < 1 - F9
+  use <- scored(M, diagfit) & pr > 0 & pr < 1 - F9
   g <- ifelse(M == 1, -1 / pr, 1 / (1 - pr))
   g[!use] <- 0
   out <- numeric(L$n)
