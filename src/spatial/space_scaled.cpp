@@ -55,8 +55,10 @@ constexpr int REFIT_PER_DOUBLING = 4;
 constexpr int MOVE_REFINE_STEPS = 24;
 // BFGS stopped by its iteration limit goes on this many times more at most.
 constexpr int RUN_OUT_ROUNDS = 4;
-// A person's steps never take more doublings than this.
+// A person's steps never take more doublings than this, and a farther step
+// is taken only where it falls more than MOVE_SAME below a nearer one.
 constexpr int MOVE_MOST_DOUBLINGS = 64;
+constexpr double MOVE_SAME = 1.0E-9;
 // The likelihood's guard on a vertical difference: a person moved up or down
 // stays within it of everyone else.
 constexpr double VERTICAL_GUARD = 70.0;
@@ -360,7 +362,7 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
       SpaceParams trial = prm;
       refit_alpha(net, trial, i);
       const double change = person_terms(net, trial, i) - here;
-      if (std::isfinite(change) && change < best_change) {
+      if (std::isfinite(change) && change < best_change - MOVE_SAME) {
         best_change = change;
         best_at = trial;
       }
@@ -387,8 +389,11 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
         const double change = person_terms(net, trial, i) - here;
         return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
       };
+      // A farther step is kept only where it is lower by more than
+      // MOVE_SAME: where the fall levels off far out, the nearest step that
+      // reaches it is taken, whose place the anchored vector can still hold.
       auto keep = [&](double change, const SpaceParams& trial) {
-        if (change < best_change) {
+        if (change < best_change - MOVE_SAME) {
           best_change = change;
           best_at = trial;
         }
@@ -424,14 +429,12 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
       }
     }
   });
-  // The lowest single move (the first of equal ones).
-  int lowest = -1;
+  // Each person's lowest move as the moving vector holds it (person 1 back
+  // at its anchor, which rounds everyone else's places where person 1 went
+  // far out), valued whole; the lowest of them (the first of equal ones).
   for (std::size_t t = 0; t < persons; ++t) {
-    if (changes[t] < 0.0 && (lowest < 0 || changes[t] < changes[static_cast<std::size_t>(lowest)]))
-      lowest = static_cast<int>(t);
-  }
-  if (lowest >= 0) {
-    std::vector<double> y = anchored(P, moves[static_cast<std::size_t>(lowest)]);
+    if (!(changes[t] < 0.0)) continue;
+    std::vector<double> y = anchored(P, moves[t]);
     const double fy = P.value(y.data());
     keep_lower(end, std::move(y), fy);
   }

@@ -87,8 +87,11 @@ ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, doubl
 // quarter doublings, STEPS doublings and on until it passes twice the
 // layout's spread (a vertical difference stays within the likelihood's
 // exponent guard), then golden sections between the neighbours of the lowest step find a
-// valley narrower than that spacing. The lowest point reached, its value, or
-// X where none is lower. Each person's moves are a task of their own, so the
+// valley narrower than that spacing (a farther step only where it falls
+// more, so where the fall levels off far out the nearest step that reaches
+// it). Each person's lowest move is valued whole as the moving vector holds
+// it (person 1 back at its anchor); the lowest of them, or X where none is
+// lower. Each person's moves are a task of their own, so the
 // end is the same on any number of threads.
 ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
                              int STEPS);

@@ -378,6 +378,34 @@ TEST(SpaceMinimum, AnAlphaAloneIsRefittedWhereThePersonStands) {
   EXPECT_NEAR(independent(m, moved), e.value, 1e-7);
 }
 
+// Six persons on a line (item 15, one dimension, p 1): persons 2 to 5 a
+// chain of mutual ties, persons 3 and 4 1e-4 apart, persons 1 and 6 tied to
+// no one, person 6 at 1e21. Person 1 falls as it moves out, less and less
+// until the fall levels off, and the steps go on to twice the layout's
+// spread, 2e21. Taken there, person 1's move would put everyone else near
+// -2e21 in the anchored vector, where doubles lie 2.6e5 apart: persons 3
+// and 4 on one spot. The move is the nearest that reaches the fall, so the
+// end keeps persons 3 and 4 apart and its value is the formula's.
+TEST(SpaceMinimum, AMoveOfPersonOneFarOutKeepsTheOthersPlaces) {
+  const Model m{6, 1, true, false, 1.0};
+  set_network(m, [](int i, int j) { return i >= 2 && i <= 5 && j >= 2 && j <= 5 && std::abs(i - j) == 1 ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = F.P.base;
+  prm.P = 1.0;
+  const double place[6] = {1.0, 2.0, 3.0, 3.0001, 4.0, 1.0E21};
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
+  fit_alphas(m, prm);
+  for (const int i : {1, 6}) prm.alpha(i) = 0.5;  // not fitted: no ties
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  const ScaledEnd e = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
+  ASSERT_LT(e.value, at_end - GAIN);
+  const SpaceParams moved = F.params(e.X);
+  // (a pair 1e21 apart: the formula's powers and the program's differ in their last bits)
+  EXPECT_NEAR(independent(m, moved), e.value, 1e-7);
+  EXPECT_NEAR(moved.b(4, 1) - moved.b(3, 1), 1.0E-4, 1.0E-6);
+}
+
 // Seven persons, item 15, one dimension, p 2: persons 1 to 6 a ring of
 // mutual ties (each to its two neighbours), person 7 sends a tie to everyone
 // and receives none. The further out person 7 lies, the lower every other
