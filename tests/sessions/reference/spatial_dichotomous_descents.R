@@ -45,6 +45,10 @@
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 WALL <- 70                         # the largest vertical difference
+# Whether vertical positions A lie more than WALL apart. The records are
+# centred, which can put a range the program holds at exactly 70 a few ulps
+# above it, so the wall stands a relative 1e-12 further out.
+over_wall <- function(a) diff(range(a)) > WALL * (1 + 1e-12)
 CONVERGED_GAIN <- 0.001            # what a converged end may lose to a descent
 STOPPED_GAP <- 0.1                 # how far above the lowest a stopped end may be
 
@@ -108,7 +112,7 @@ cell_terms <- function(pr, y) {
 
 negll_state <- function(st, M, horiz, diagfit) {
   if (!is.finite(st$p) || st$p <= 0) return(1e10)
-  if (!horiz && diff(range(st$a)) > WALL) return(1e10)
+  if (!horiz && over_wall(st$a)) return(1e10)
   pr <- probabilities(st, horiz, diagfit)$pr
   use <- scored(M, diagfit)
   if (any(!is.finite(pr[use]))) return(1e10)
@@ -292,7 +296,7 @@ descend <- function(e, M) {
     here <- person_terms(base, i, M, horiz, diagfit)
     u0 <- log(ifelse(base$alpha[i] > 0, base$alpha[i], AFLOOR))
     value_with <- function(s) {
-      if (!horiz && diff(range(s$a)) > WALL) return(Inf)
+      if (!horiz && over_wall(s$a)) return(Inf)
       at - here + person_terms(s, i, M, horiz, diagfit)
     }
     # The lowest of the move S with the person's alpha as it is and refitted;
@@ -313,7 +317,7 @@ descend <- function(e, M) {
       while (h <= top || h <= 1e-3 * spread_small * 2^23) {
         s <- base
         if (d == 0) s$a[i] <- s$a[i] + sgn * h else s$b[i, d] <- s$b[i, d] + sgn * h
-        if (d == 0 && diff(range(s$a)) > WALL) break
+        if (d == 0 && over_wall(s$a)) break
         refit(s, sprintf("%s %+.4g", if (d == 0) "a" else paste0("b", d), sgn * h))
         h <- 2 * h
       }
