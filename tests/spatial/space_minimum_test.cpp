@@ -113,6 +113,15 @@ void fit_alphas(const Model& m, SpaceParams& prm) {
   }
 }
 
+// Person i of F at PLACE[i - 1] on the one axis, p as M has it, every alpha fitted.
+SpaceParams placed(const Model& m, const Fixture& F, const std::vector<double>& place) {
+  SpaceParams prm = F.P.base;
+  prm.P = m.p;
+  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[static_cast<std::size_t>(i - 1)];
+  fit_alphas(m, prm);
+  return prm;
+}
+
 // What every verdict owes: where it is not converged and a descent gained,
 // the end it goes on from lies lower by more than the bound, by the formula.
 void expect_lower_end(const Model& m, const Fixture& F, const SpaceVerdict& v, double at_end) {
@@ -296,11 +305,8 @@ TEST(SpaceMinimum, APersonMovedWithItsAlphaRefittedFalls) {
   const Model m{6, 1, true, false, 2.0};
   set_network(m, [](int i, int j) { return std::abs(i - j) == 1 ? 1 : 0; });
   Fixture F(m);
-  SpaceParams prm = F.P.base;
-  prm.P = 2.0;
-  const double place[6] = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05};
-  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
-  fit_alphas(m, prm);
+  const std::vector<double> place = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05};
+  SpaceParams prm = placed(m, F, place);
   const std::vector<double> x = F.moving(prm);
   const double at_end = F.P.value(x.data());
   SpaceParams better = prm;
@@ -334,11 +340,8 @@ TEST(SpaceMinimum, APersonFarOutDoesNotSetTheStepsOfAMoveInTheBulk) {
   const Model m{7, 1, true, false, 2.0};
   set_network(m, [](int i, int j) { return i <= 6 && j <= 6 && std::abs(i - j) == 1 ? 1 : 0; });
   Fixture F(m);
-  SpaceParams prm = F.P.base;
-  prm.P = 2.0;
-  const double place[7] = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05, 1.0E6};
-  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
-  fit_alphas(m, prm);
+  const std::vector<double> place = {1.0, 1.6, 2.2, 2.8, 3.4, 1.05, 1.0E6};
+  SpaceParams prm = placed(m, F, place);
   const std::vector<double> x = F.moving(prm);
   const double at_end = F.P.value(x.data());
   const ScaledEnd e = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
@@ -390,11 +393,8 @@ TEST(SpaceMinimum, AMoveOfPersonOneFarOutKeepsTheOthersPlaces) {
   const Model m{6, 1, true, false, 1.0};
   set_network(m, [](int i, int j) { return i >= 2 && i <= 5 && j >= 2 && j <= 5 && std::abs(i - j) == 1 ? 1 : 0; });
   Fixture F(m);
-  SpaceParams prm = F.P.base;
-  prm.P = 1.0;
-  const double place[6] = {1.0, 2.0, 3.0, 3.0001, 4.0, 1.0E21};
-  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
-  fit_alphas(m, prm);
+  const std::vector<double> place = {1.0, 2.0, 3.0, 3.0001, 4.0, 1.0E21};
+  SpaceParams prm = placed(m, F, place);
   for (const int i : {1, 6}) prm.alpha(i) = 0.5;  // not fitted: no ties
   const std::vector<double> x = F.moving(prm);
   const double at_end = F.P.value(x.data());
@@ -497,11 +497,8 @@ TEST(SpaceMinimum, ANearCoincidentPairAtPAboveOneIsNotAMinimum) {
     return std::abs(i - j) == 1 ? 1 : 0;
   });
   Fixture F(m);
-  SpaceParams prm = F.P.base;
-  prm.P = 1.05;
-  const double place[6] = {1.0, 1.5, 2.2, 2.21, 2.9, 3.4};
-  for (int i = 1; i <= m.N; ++i) prm.b(i, 1) = place[i - 1];
-  fit_alphas(m, prm);
+  const std::vector<double> place = {1.0, 1.5, 2.2, 2.21, 2.9, 3.4};
+  SpaceParams prm = placed(m, F, place);
   const std::vector<double> x = F.moving(prm);
   const double at_end = F.P.value(x.data());
   SpaceParams merged = prm;
