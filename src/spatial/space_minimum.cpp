@@ -424,7 +424,21 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   };
   constexpr int OWN_PARAMETER_TASKS = 5;
   const int count = WHICH == SpaceDescents::FIRST_FIVE ? OWN_PARAMETER_TASKS : static_cast<int>(std::size(tasks));
-  side_by_side(P, count, [&tasks](const SpaceProblem& Q, int t) { tasks[t](Q); });
+  // The persons' moves with their alphas refitted run tasks of their own,
+  // one a person, which take only the threads free when they start: they
+  // run alone, between the descents before them and those after, so that
+  // all the threads are theirs. The order of the tasks stays the same.
+  auto run = [&](int from, int to) {
+    if (to > from) side_by_side(P, to - from, [&](const SpaceProblem& Q, int t) { tasks[from + t](Q); });
+  };
+  constexpr int REFIT_TASK = 7;  // the task of SpaceDescent::PERSON_REFIT
+  if (count > REFIT_TASK) {
+    run(0, REFIT_TASK);
+    run(REFIT_TASK, REFIT_TASK + 1);
+    run(REFIT_TASK + 1, count);
+  } else {
+    run(0, count);
+  }
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
   v.apart = falls_apart(P.net);

@@ -45,8 +45,8 @@ enum class SpaceDescent : int {
   STRETCH_PATH = 4,    // the whole end stretched, alphas and the diagonal factor to match
   SCALED_BFGS = 5,     // BFGS on the scaled vector to the relative rule 1e-12
   SCALED_SIMPLEX = 6,  // the downhill simplex on the scaled vector, then BFGS on it to 1e-12
-  PERSON_REFIT = 7,    // one person moved along one axis, from a thousandth of the spread doubling, its alpha refitted
-  SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small seeded steps (off a saddle)
+  PERSON_REFIT = 7,    // one person's alpha refitted, or the person moved along one axis, its alpha refitted
+  SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small and tiny seeded steps
   EDGE_PROBE = 9,      // the lowest move of the one-sided differences or of the moves of fixed size, its step
                        // doubled while the value falls
 };
