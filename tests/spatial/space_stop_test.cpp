@@ -598,29 +598,36 @@ TEST(SpatialStop, AFitAtAMinimumDoesNotSayItsPersonsDrift) {
 
 
 TEST(SpatialStop, AConnectedNetworkWhoseStretchedLayoutFallsOnDrifts) {
-  // Ties join all 10 persons, yet the layout stretched by s with every alpha
-  // times s^(1/p) falls on toward its limit, 0.003 below the end, by less
-  // than 0.001 per doubling: BFGS stops on its own rule, and the fit once
-  // said it converged there. It must say it stopped, with the drift line, and
-  // its end read back from the individual-scores file must fall on along
-  // that path by the model's formula.
+  // Ties join all 10 persons. An earlier fit ended where the layout
+  // stretched by s with every alpha times s^(1/p) fell on toward its limit,
+  // 0.003 below the end, by less than 0.001 per doubling: BFGS stopped on
+  // its own rule, and the fit once said it converged there. Descents with
+  // each alpha as its logarithm now leave that valley for a lower end where
+  // the path rises; whichever end the fit reaches, its verdict must hold
+  // there by the model's formula, the end read back from the
+  // individual-scores file: "Converged" where the stretched layout rises
+  // both ways, the drift line where it falls on.
   const int N = 10;
   const Matrix m = ties(N, 122, 0.4, false);
   ASSERT_TRUE(joined(m, N));
   const Fit f = fit({"", m, N, 14, 1, true, false, true, 3000, 400, "C\n"});
   expect_one_reason(f);
-  EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
-  EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), DRIFT_LINE);
-  EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 1);
   const Persons end = read_records(f.ind, N, 1, false);
   const double f0 = formula_minus_loglik(m, N, end, f.p, false);
-  double before = f0;
-  for (double s : {32.0, 1024.0, 1048576.0}) {
-    const double at = formula_minus_loglik(m, N, stretched(end, s, f.p), f.p, false);
-    EXPECT_LT(at, before) << "stretched by " << s;
-    before = at;
+  std::vector<double> along;
+  for (double s : {1.0 / 32.0, 32.0, 1024.0, 1048576.0})
+    along.push_back(formula_minus_loglik(m, N, stretched(end, s, f.p), f.p, false));
+  if (count_of(f.log, " Converged at iteration:") == 1) {
+    for (const double at : along) EXPECT_GE(at, f0 - 1e-3);
+  } else {
+    EXPECT_EQ(count_of(f.log, " Stopped, at iteration "), 1);
+    EXPECT_EQ(line_after(f.log, " Stopped, at iteration "), DRIFT_LINE);
+    EXPECT_EQ(count_of(f.screen, DRIFT_LINE), 1);
+    EXPECT_LT(along[1], f0);
+    EXPECT_LT(along[2], along[1]);
+    EXPECT_LT(along[3], along[2]);
+    EXPECT_LT(along[3], f0 - 1e-3);
   }
-  EXPECT_LT(before, f0 - 1e-3);
 }
 
 // Counts only from a lower to a higher number, about BASE each (the
