@@ -378,66 +378,66 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   // threads. In order, the slope and the stretch path come first.
   auto at = [&v](SpaceDescent d) -> SpaceDescentEnd& { return v.descents[static_cast<int>(d)]; };
   double fixed_fall = 0.0;
-  const std::function<void(const SpaceProblem&)> tasks[] = {
-      [&](const SpaceProblem& Q) {
-        v.slope = descent_slope(Q, X.data());
-        StretchPath path = stretch_path(Q, X, Diagonal::MATCHED);
-        v.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, VALUE - path.lowest) : 0.0;
-        // The value falls on along the stretch path to a limit below the
-        // end: the persons drift ever further out along it.
-        v.outward = !path.inside && v.stretch_gain > SPACE_BFGS_GAIN;
-        // Along the stretch path: its lowest point where it lies inside the
-        // path, else the lowest of its first outward steps.
-        if (path.inside) {
-          at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.at), path.lowest);
-        } else {
-          at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.near_at), path.near_value);
-        }
-      },
-      [&](const SpaceProblem& Q) { at(SpaceDescent::TIGHT_BFGS) = tight_bfgs(Q, X, VALUE); },
-      [&](const SpaceProblem& Q) { at(SpaceDescent::NELDER_MEAD) = optim_simplex(Q, X, VALUE); },
-      [&](const SpaceProblem& Q) {
-        OutwardPaths paths = person_paths(Q, X, VALUE);
-        v.person_gain = paths.gain;
-        v.person_outward = paths.outward;
-        at(SpaceDescent::PERSON_OUTWARD) = std::move(paths.end);
-      },
-      [&](const SpaceProblem& Q) { at(SpaceDescent::PAIR_MERGE) = pair_merges(Q, X, VALUE); },
+  // A task marked to run alone runs tasks of its own (one a person), which
+  // take only the threads free when they start: it runs between the tasks
+  // before it and those after, so that all the threads are its own. The
+  // order of the tasks stays the same.
+  struct Task {
+    std::function<void(const SpaceProblem&)> run;
+    bool alone = false;
+  };
+  const Task tasks[] = {
+      {[&](const SpaceProblem& Q) {
+         v.slope = descent_slope(Q, X.data());
+         StretchPath path = stretch_path(Q, X, Diagonal::MATCHED);
+         v.stretch_gain = std::isfinite(path.lowest) ? std::max(0.0, VALUE - path.lowest) : 0.0;
+         // The value falls on along the stretch path to a limit below the
+         // end: the persons drift ever further out along it.
+         v.outward = !path.inside && v.stretch_gain > SPACE_BFGS_GAIN;
+         // Along the stretch path: its lowest point where it lies inside the
+         // path, else the lowest of its first outward steps.
+         if (path.inside) {
+           at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.at), path.lowest);
+         } else {
+           at(SpaceDescent::STRETCH_PATH) = reached(VALUE, std::move(path.near_at), path.near_value);
+         }
+       }},
+      {[&](const SpaceProblem& Q) { at(SpaceDescent::TIGHT_BFGS) = tight_bfgs(Q, X, VALUE); }},
+      {[&](const SpaceProblem& Q) { at(SpaceDescent::NELDER_MEAD) = optim_simplex(Q, X, VALUE); }},
+      {[&](const SpaceProblem& Q) {
+         OutwardPaths paths = person_paths(Q, X, VALUE);
+         v.person_gain = paths.gain;
+         v.person_outward = paths.outward;
+         at(SpaceDescent::PERSON_OUTWARD) = std::move(paths.end);
+       }},
+      {[&](const SpaceProblem& Q) { at(SpaceDescent::PAIR_MERGE) = pair_merges(Q, X, VALUE); }},
       // The descents on the scaled vector, and the moves of fixed size.
-      [&](const SpaceProblem& Q) {
-        at(SpaceDescent::SCALED_BFGS) = from_scaled(VALUE, scaled_bfgs(Q, X, VALUE, TIGHT_RELTOL, TIGHT_MAXIT));
-      },
-      [&](const SpaceProblem& Q) {
-        at(SpaceDescent::SCALED_SIMPLEX) = from_scaled(
-            VALUE, scaled_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
-      },
-      [&](const SpaceProblem& Q) {
-        at(SpaceDescent::PERSON_REFIT) =
-            from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
-      },
-      [&](const SpaceProblem& Q) { at(SpaceDescent::SHAKEN_BFGS) = shaken(Q, X, VALUE); },
-      [&](const SpaceProblem& Q) {
-        const EdgeProbe fixed = fixed_step_probe(Q, X, VALUE);
-        fixed_fall = fixed.fall;
-        at(SpaceDescent::EDGE_PROBE) = edge_probe(Q, X, VALUE, fixed);
-      },
+      {[&](const SpaceProblem& Q) {
+         at(SpaceDescent::SCALED_BFGS) = from_scaled(VALUE, scaled_bfgs(Q, X, VALUE, TIGHT_RELTOL, TIGHT_MAXIT));
+       }},
+      {[&](const SpaceProblem& Q) {
+         at(SpaceDescent::SCALED_SIMPLEX) = from_scaled(
+             VALUE, scaled_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
+       }},
+      {[&](const SpaceProblem& Q) {
+         at(SpaceDescent::PERSON_REFIT) =
+             from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
+       },
+       /*alone=*/true},
+      {[&](const SpaceProblem& Q) { at(SpaceDescent::SHAKEN_BFGS) = shaken(Q, X, VALUE); }},
+      {[&](const SpaceProblem& Q) {
+         const EdgeProbe fixed = fixed_step_probe(Q, X, VALUE);
+         fixed_fall = fixed.fall;
+         at(SpaceDescent::EDGE_PROBE) = edge_probe(Q, X, VALUE, fixed);
+       }},
   };
   constexpr int OWN_PARAMETER_TASKS = 5;
   const int count = WHICH == SpaceDescents::FIRST_FIVE ? OWN_PARAMETER_TASKS : static_cast<int>(std::size(tasks));
-  // The persons' moves with their alphas refitted run tasks of their own,
-  // one a person, which take only the threads free when they start: they
-  // run alone, between the descents before them and those after, so that
-  // all the threads are theirs. The order of the tasks stays the same.
-  auto run = [&](int from, int to) {
-    if (to > from) side_by_side(P, to - from, [&](const SpaceProblem& Q, int t) { tasks[from + t](Q); });
-  };
-  constexpr int REFIT_TASK = 7;  // the task of SpaceDescent::PERSON_REFIT
-  if (count > REFIT_TASK) {
-    run(0, REFIT_TASK);
-    run(REFIT_TASK, REFIT_TASK + 1);
-    run(REFIT_TASK + 1, count);
-  } else {
-    run(0, count);
+  for (int from = 0, to = 0; from < count; from = to) {
+    to = from + 1;
+    if (!tasks[from].alone)
+      while (to < count && !tasks[to].alone) ++to;
+    side_by_side(P, to - from, [&](const SpaceProblem& Q, int t) { tasks[from + t].run(Q); });
   }
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.

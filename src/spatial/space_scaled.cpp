@@ -132,7 +132,8 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
     }
   }
   const auto row = [&](double v) { return row_value(net, I, scale, v); };
-  double grid = u0, lowest = row(u0);
+  const double at_u0 = row(u0);
+  double grid = u0, lowest = at_u0;
   for (double k = -REFIT_WIDTH; k <= REFIT_WIDTH; k += 1.0) {
     const double value = row(u0 + k);
     if (value < lowest) {
@@ -141,9 +142,16 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
     }
   }
   const double refined = golden_least(row, grid - 1.0, grid + 1.0, REFIT_GRID_STEPS);
-  for (const double v : {grid, refined})
-    if (row(v) < row(u)) u = v;
-  if (row(u) < row(u0)) prm.alpha(I) = std::exp(u);
+  double at_u = row(u);
+  if (lowest < at_u) {
+    u = grid;
+    at_u = lowest;
+  }
+  if (const double at_refined = row(refined); at_refined < at_u) {
+    u = refined;
+    at_u = at_refined;
+  }
+  if (at_u < at_u0) prm.alpha(I) = std::exp(u);
 }
 
 // The lower of END and (Y, its value), as an end from VALUE.
@@ -170,18 +178,25 @@ ScaledEnd bfgs_from(const SpaceProblem& P, const SpaceScale& S, std::vector<doub
 
 }  // namespace
 
+namespace {
+
+// The largest coordinate on axis D at X less the smallest (person 1 at 1).
+double coordinate_range(const SpaceProblem& P, const std::vector<double>& X, int D) {
+  double lo = 1.0, hi = 1.0;
+  for (int i = 2; i <= P.layout.N; ++i) {
+    const double v = coordinate(P, X.data(), i, D);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  return hi - lo;
+}
+
+}  // namespace
+
 double layout_spread(const SpaceProblem& P, const std::vector<double>& X) {
   const SpaceLayout& L = P.layout;
   double most = 0.0;
-  for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) {
-    double lo = 1.0, hi = 1.0;
-    for (int i = 2; i <= L.N; ++i) {
-      const double v = coordinate(P, X.data(), i, d);
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-    most = std::max(most, hi - lo);
-  }
+  for (int d = L.a0 >= 0 ? 0 : 1; d <= L.NDIM; ++d) most = std::max(most, coordinate_range(P, X, d));
   return most > 0.0 && std::isfinite(most) ? most : 1.0;
 }
 
@@ -206,13 +221,8 @@ std::vector<int> axes_of(const SpaceProblem& P) {
 // The range of the persons' coordinates on axis D at X, 1 where that is 0
 // or not finite.
 double axis_spread(const SpaceProblem& P, const std::vector<double>& X, int D) {
-  double lo = 1.0, hi = 1.0;
-  for (int i = 2; i <= P.layout.N; ++i) {
-    const double v = coordinate(P, X.data(), i, D);
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
-  }
-  return hi - lo > 0.0 && std::isfinite(hi - lo) ? hi - lo : 1.0;
+  const double range = coordinate_range(P, X, D);
+  return range > 0.0 && std::isfinite(range) ? range : 1.0;
 }
 
 }  // namespace
@@ -357,15 +367,20 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
     double& best_change = changes[static_cast<std::size_t>(t)];
     SpaceParams& best_at = moves[static_cast<std::size_t>(t)];
     const double here = person_terms(net, prm, i);
+    // A farther step is kept only where it is lower by more than MOVE_SAME:
+    // where the fall levels off far out, the nearest step that reaches it is
+    // taken, whose place the anchored vector can still hold.
+    auto keep = [&](double change, const SpaceParams& trial) {
+      if (change < best_change - MOVE_SAME) {
+        best_change = change;
+        best_at = trial;
+      }
+    };
     if (!net.INDBFLG) {
       // The alpha alone, the person where it is.
       SpaceParams trial = prm;
       refit_alpha(net, trial, i);
-      const double change = person_terms(net, trial, i) - here;
-      if (std::isfinite(change) && change < best_change - MOVE_SAME) {
-        best_change = change;
-        best_at = trial;
-      }
+      if (const double change = person_terms(net, trial, i) - here; std::isfinite(change)) keep(change, trial);
     }
     for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
       // A small unit where a few persons far out stretch the layout: the
@@ -388,15 +403,6 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
         if (!net.INDBFLG) refit_alpha(net, trial, i);
         const double change = person_terms(net, trial, i) - here;
         return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
-      };
-      // A farther step is kept only where it is lower by more than
-      // MOVE_SAME: where the fall levels off far out, the nearest step that
-      // reaches it is taken, whose place the anchored vector can still hold.
-      auto keep = [&](double change, const SpaceParams& trial) {
-        if (change < best_change - MOVE_SAME) {
-          best_change = change;
-          best_at = trial;
-        }
       };
       for (const double sign : {1.0, -1.0}) {
         // The steps FIRST_STEP times the unit times 2^(k / REFIT_PER_DOUBLING).
