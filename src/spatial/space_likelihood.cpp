@@ -214,7 +214,7 @@ void distance_column(const SpaceParams& PRM, SpaceWork& W, int j) {
     // Each dimension's power to POWP (i, j, d): N * N entries apart.
     const double S = distance_sum(PRM, i, j, NDIM, D.POWP.data() + nnd(i, j, 1, N),
                                   static_cast<std::size_t>(N) * static_cast<std::size_t>(N));
-    const double bdif = distance_term(S, p);
+    const double bdif = pair_distance_term(PRM, i, j, NDIM, S);
     const double root = distance_root(bdif, p);
     const std::size_t ij = nn(i, j, N);
     D.SUM[ij] = S;
@@ -238,23 +238,18 @@ void mirrored_gradient_terms(const SpaceParams& prm, SpaceDistances& D) {
   D.SCALE.resize(cells);
   D.DP.resize(cells);
   D.POWD.resize(cells * static_cast<std::size_t>(NDIM));
-  const double p = prm.P;
   // Pairs count twice here: the gradient's terms cost about twice the value's.
   each_column(N, spread_over_pool(2 * stale), /*TRIANGLE=*/true, [&](int j) {
     for (int i = 1; i <= j; ++i) {
       const std::size_t ij = nn(i, j, N);
       if (D.GRADIENT_OK[ij] != 0) continue;
       D.GRADIENT_OK[ij] = 1;
-      const double S = D.SUM[ij];
-      double T = 0.0;
-      for (int d = 1; d <= NDIM; ++d) {
-        const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
-        if (ad > 0.0) T += D.POWP[nnd(i, j, d, N)] * std::log(ad);
-        if (ad != 0.0) D.POWD[nnd(i, j, d, N)] = std::pow(ad, p - 1.0);
-      }
-      D.WEIGHT[ij] = distance_weight(S, p);
-      D.SCALE[ij] = p * (1.0 + S);
-      D.DP[ij] = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
+      const std::size_t plane = static_cast<std::size_t>(N) * static_cast<std::size_t>(N);
+      const DistanceGradient g = distance_gradient(prm, i, j, NDIM, D.SUM[ij], D.POWP.data() + nnd(i, j, 1, N), plane,
+                                                   D.POWD.data() + nnd(i, j, 1, N), plane);
+      D.WEIGHT[ij] = g.weight;
+      D.SCALE[ij] = g.scale;
+      D.DP[ij] = g.dp;
     }
   });
   D.gradient = true;
@@ -317,7 +312,6 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
   } else {
     T.AKEY_OK = false;
   }
-  const double p = PRM.P;
   // The vertical term of pair ij, kept or formed.
   auto vertical = [&W, &T, keep](std::size_t ij, double d) {
     if (!keep) {
@@ -351,7 +345,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
             }
           }
           if (mirrored) continue;
-          W.BDIF[nn(i, j, N)] = distance_term(distance_sum(PRM, i, j, pc.NDIM), p);
+          W.BDIF[nn(i, j, N)] = pair_distance_term(PRM, i, j, pc.NDIM, distance_sum(PRM, i, j, pc.NDIM));
         }
       });
     }
@@ -386,7 +380,7 @@ bool SPACECHUNK(SpaceParams& PRM, SpaceWork& W, bool COMPLETE) {
         vertical(nn(i, j, N), d);
       }
       if (mirrored) continue;
-      W.BDIF[nn(i, j, N)] = distance_term(distance_sum(PRM, i, j, pc.NDIM), p);
+      W.BDIF[nn(i, j, N)] = pair_distance_term(PRM, i, j, pc.NDIM, distance_sum(PRM, i, j, pc.NDIM));
     }
   }
   return true;
@@ -468,7 +462,6 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUN
   std::fill(GRAD, GRAD + L.NFREE, 0.0);
   const int N = pc.NPERS;
   const SpaceParams& prm = W.prm;
-  const double p = prm.P;
   for (int i = 1; i <= N; ++i) {
     const double alpha = adjusted_alpha(pc, prm, i);
     const bool floored = below_alpha_floor(alpha);
@@ -491,9 +484,11 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUN
         if (i >= 2) GRAD[L.a_at(i)] += v;
         if (j >= 2) GRAD[L.a_at(j)] -= v;
       }
-      // The weight w = (1 + S)^(1/p^2), the scale p (1 + S) and the bracket of
-      // the derivative by p, kept or computed here.
+      // The weight w = (1 + S)^(1/p^2), the scale, each dimension's power
+      // and the bracket of the derivative by p (distance_gradient), kept or
+      // computed here.
       double w, scale, dp;
+      std::array<double, SPACE_MAXDIM> powd{};
       if (kept) {
         const std::size_t ij = upper(i, j, N);
         w = K.WEIGHT[ij];
@@ -502,14 +497,10 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUN
       } else {
         std::array<double, SPACE_MAXDIM> powp{};
         const double S = distance_sum(prm, i, j, L.NDIM, powp.data());
-        double T = 0.0;
-        for (int d = 1; d <= L.NDIM; ++d) {
-          const double ad = std::fabs(prm.b(i, d) - prm.b(j, d));
-          if (ad > 0.0) T += powp[static_cast<std::size_t>(d - 1)] * std::log(ad);
-        }
-        w = distance_weight(S, p);
-        scale = p * (1.0 + S);
-        dp = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
+        const DistanceGradient g = distance_gradient(prm, i, j, L.NDIM, S, powp.data(), 1, powd.data(), 1);
+        w = g.weight;
+        scale = g.scale;
+        dp = g.dp;
       }
       const double D = 1.0 + w;
       for (int d = 1; d <= L.NDIM; ++d) {
@@ -517,7 +508,7 @@ void SDFUNC(const double* PARAM, double* GRAD, SpaceWork& W, bool FLAT_PAST_BOUN
         if (delta == 0.0) continue;
         const double sign = delta > 0.0 ? 1.0 : -1.0;
         const double power =
-            kept ? K.POWD[i <= j ? nnd(i, j, d, N) : nnd(j, i, d, N)] : std::pow(std::fabs(delta), p - 1.0);
+            kept ? K.POWD[i <= j ? nnd(i, j, d, N) : nnd(j, i, d, N)] : powd[static_cast<std::size_t>(d - 1)];
         const double v = -(pr / D) * w * power * sign / scale;
         if (i >= 2) GRAD[L.b_at(i, d)] += g * v;
         if (j >= 2) GRAD[L.b_at(j, d)] -= g * v;

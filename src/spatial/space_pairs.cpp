@@ -7,7 +7,7 @@ namespace kebo::strategy {
 PairPieces pair_pieces(const SpaceNetwork& net, const SpaceParams& prm, int i, int j) {
   PairPieces q;
   if (!net.GSLPFLG) q.B = vertical_term_safe(prm.a(i) - prm.a(j));
-  q.root = distance_weight(distance_sum(prm, i, j, net.NDIM), prm.P);
+  q.root = pair_distance_weight(prm, i, j, net.NDIM, distance_sum(prm, i, j, net.NDIM));
   q.diag = diagonal_factor(prm, i, j, net.BFIXFLG);
   return q;
 }

@@ -8,6 +8,7 @@
 // here prints.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -45,14 +46,94 @@ inline double distance_sum(const SpaceParams& PRM, int i, int j, int NDIM, doubl
   }
   return S;
 }
-// - the distance term BDIF = (1 + S)^(1/p) of a distance sum S, and its
-//   1/p-th power, the ROOT that divides in the likelihood;
+// - the logarithm of one term |D|^p of a distance sum, as the power gives
+//   it: p log |D|; for a difference of 0 the power's 0^p (nothing where p
+//   is above 0, 1 where it is 0, and infinite where it is below: p passes
+//   through such values on a search's trial steps);
+inline double log_distance_power(double D, double P) {
+  const double ad = std::fabs(D);
+  if (ad > 0.0 || std::isnan(ad)) return P * std::log(ad);
+  return P > 0.0 ? -HUGE_VAL : P < 0.0 ? HUGE_VAL : 0.0;
+}
+// - log(1 + S(i,j)) from the logarithms of the terms by log-sum-exp:
+//   finite wherever the terms are, where S itself may overflow (p = 100
+//   takes a difference of 1000 past the largest double, while
+//   (1 + S)^(1/p^2) is about 1.07);
+inline double log_one_plus_distance_sum(const SpaceParams& PRM, int i, int j, int NDIM) {
+  double most = 0.0;  // the largest logarithm, the 1 of 1 + S among them
+  for (int d = 1; d <= NDIM; ++d) most = std::max(most, log_distance_power(PRM.b(i, d) - PRM.b(j, d), PRM.P));
+  if (!std::isfinite(most)) return most;
+  double sum = std::exp(-most);
+  for (int d = 1; d <= NDIM; ++d) sum += std::exp(log_distance_power(PRM.b(i, d) - PRM.b(j, d), PRM.P) - most);
+  return most + std::log(sum);
+}
+// - whether a distance sum S is taken as it is: below SPACE_SAFE_SUM its
+//   powers of 1 + S, and the gradient's products of them, are finite
+//   wherever their values are; from there on (and where S overflowed) the
+//   pieces below are formed from log(1 + S) instead, for a finite p (an
+//   infinite p, a search's trial step, keeps the powers' own values);
+inline constexpr double SPACE_SAFE_SUM = 1.0E300;
+inline bool plain_sum(double S, double P) { return S < SPACE_SAFE_SUM || !std::isfinite(P); }
+// - the distance term BDIF = (1 + S)^(1/p) of pair (i, j) with distance sum
+//   S, and its 1/p-th power, the ROOT that divides in the likelihood;
 inline double distance_term(double S, double P) { return std::pow(1.0 + S, 1.0 / P); }
+inline double pair_distance_term(const SpaceParams& PRM, int i, int j, int NDIM, double S) {
+  if (plain_sum(S, PRM.P)) return distance_term(S, PRM.P);
+  return std::exp(log_one_plus_distance_sum(PRM, i, j, NDIM) / PRM.P);
+}
 inline double distance_root(double BDIF, double P) { return std::pow(BDIF, 1.0 / P); }
 // - the weight (1 + S)^(1/p^2) in one power: a factor of the gradient, and
 //   the root that divides in the strategy's pair terms (its last bits differ
 //   from those of ROOT, two powers);
 inline double distance_weight(double S, double P) { return std::pow(1.0 + S, 1.0 / (P * P)); }
+inline double pair_distance_weight(const SpaceParams& PRM, int i, int j, int NDIM, double S) {
+  if (plain_sum(S, PRM.P)) return distance_weight(S, PRM.P);
+  return std::exp(log_one_plus_distance_sum(PRM, i, j, NDIM) / (PRM.P * PRM.P));
+}
+// - the gradient's pieces of pair (i, j) with distance sum S, whose
+//   dimensions' powers |b(i,d) - b(j,d)|^p lie at POWP[(d - 1) PSTRIDE]:
+//   the weight w = (1 + S)^(1/p^2), the SCALE and each dimension's POWD
+//   (at POWD[(d - 1) STRIDE], written where the difference is not 0) whose
+//   ratio POWD / SCALE is |b(i,d) - b(j,d)|^(p-1) / (p (1 + S)), and the
+//   bracket DP = T / (p^2 (1 + S)) - 2 log(1 + S) / p^3 of the derivative
+//   by p, T the sum over the dimensions of |b(i,d) - b(j,d)|^p
+//   log |b(i,d) - b(j,d)| (differences of 0 left out). Where S is plain,
+//   SCALE = p (1 + S) and POWD = |b(i,d) - b(j,d)|^(p-1); beyond, SCALE = p
+//   and each ratio to 1 + S is formed from the logarithms, so that no piece
+//   overflows where the derivative is finite.
+struct DistanceGradient {
+  double weight = 1.0, scale = 1.0, dp = 0.0;
+};
+inline DistanceGradient distance_gradient(const SpaceParams& PRM, int i, int j, int NDIM, double S, const double* POWP,
+                                          std::size_t PSTRIDE, double* POWD, std::size_t STRIDE) {
+  const double p = PRM.P;
+  DistanceGradient g;
+  if (plain_sum(S, p)) {
+    double T = 0.0;
+    for (int d = 1; d <= NDIM; ++d) {
+      const double ad = std::fabs(PRM.b(i, d) - PRM.b(j, d));
+      if (ad > 0.0) T += POWP[static_cast<std::size_t>(d - 1) * PSTRIDE] * std::log(ad);
+      if (ad != 0.0) POWD[static_cast<std::size_t>(d - 1) * STRIDE] = std::pow(ad, p - 1.0);
+    }
+    g.weight = distance_weight(S, p);
+    g.scale = p * (1.0 + S);
+    g.dp = T / (p * p * (1.0 + S)) - 2.0 * std::log(1.0 + S) / (p * p * p);
+    return g;
+  }
+  const double L = log_one_plus_distance_sum(PRM, i, j, NDIM);
+  double T = 0.0;  // T / (1 + S)
+  for (int d = 1; d <= NDIM; ++d) {
+    const double ad = std::fabs(PRM.b(i, d) - PRM.b(j, d));
+    if (ad == 0.0) continue;
+    const double lad = std::log(ad);
+    if (ad > 0.0) T += std::exp(p * lad - L) * lad;
+    POWD[static_cast<std::size_t>(d - 1) * STRIDE] = std::exp((p - 1.0) * lad - L);
+  }
+  g.weight = std::exp(L / (p * p));
+  g.scale = p;
+  g.dp = T / (p * p) - 2.0 * L / (p * p * p);
+  return g;
+}
 // - the expansiveness in effect: A, or FLOOR where A is not above 0 (a value
 //   that is not a number is left as it is);
 inline bool below_alpha_floor(double A) { return !(A > 0.0) && !std::isnan(A); }

@@ -1,5 +1,6 @@
 // The spatial model's likelihood and gradient: the objective against an
-// independent R implementation at random vectors
+// independent R implementation at random vectors and at persons thousands
+// apart with p 60 and 110, where the distance sum passes the largest double
 // (reference/space_likelihood.R), the gradient against central differences,
 // the bounds, floors and the overflow guard, and fits by both minimisers
 // against R's optim(method = "BFGS") from the same start.
@@ -100,6 +101,21 @@ const std::vector<Case> CASES = {
      2.79869970263149},
     {"count diagonal horizontal one alpha 1 dim", {1.734, 0.292, -0.825, 0.331, 1.128, 0.99}, 2.73316579493373},
     {"count diagonal horizontal one alpha 1 dim", {1.995, 0.115, 1.171, 0.628, 1.337, 0.732}, 2.59137135561174},
+    // Persons thousands apart, p 110 and 60: every |b(i,d) - b(j,d)|^p
+    // passes the largest double, while (1 + S)^(1/p^2) is about 1.07 (R by
+    // log-sum-exp of the terms' logarithms).
+    {"dichot quasi full N alphas 2 dims",
+     {0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6, 110},
+     12.6617643906641},
+    {"dichot quasi full N alphas 2 dims",
+     {0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6, 60},
+     12.8336369630071},
+    {"count quasi full N alphas 2 dims",
+     {0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6, 110},
+     2.63638069955186},
+    {"count quasi full N alphas 2 dims",
+     {0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6, 60},
+     2.66506235459215},
 };
 
 TEST(SpaceLikelihood, ObjectiveAgreesWithAnIndependentImplementation) {

@@ -5,7 +5,8 @@
 // person's terms when that person moves is the change of the whole objective,
 // which the likelihood gives as well: a piece that went wrong in either
 // caller (the vertical term, the distance with p, the diagonal factor, the
-// floor of alpha, the bounds) shows as a difference from R.
+// floor of alpha, the bounds, a distance sum past the largest double) shows
+// as a difference from R.
 #include "spatial/space_pairs.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,14 @@ const std::vector<Case> CASES = {
      {1, -0.5, 0.2, -1.1, 8.0}, {{1, 1}, {0.6, 1.4}, {1.3, 0.5}, {0.2, 0.9}, {1.1, 1.05}}, {0.8, -0.3, 1.1, 0.7, 6.0},
      5, 9.5, {0.95, 1.2}, 4.5,
      57.865097767372482, 60.920604076195005, 85.289378323982334, 3.0555063088225296, 0.45061553110439045},
+    // |b(i,d) - b(j,d)|^90 passes the largest double for most pairs here;
+    // R forms log(1 + S) from the terms' logarithms.
+    {"item 14, 2 dims, p 90, persons thousands apart, distance sums past the largest double",
+     {{0, 1, 0, 0, 1}, {1, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 0, 1, 0, 1}, {1, 0, 0, 1, 0}},
+     false, true, 90.0, 1.0,
+     {1, 0.5, -0.3, 1.2, 0.1}, {{1, 1}, {3000, 200}, {-2000, 1500}, {500, -4000}, {9000, 10}}, {0.9, 1.3, 0.7, 1.1, 0.8},
+     4, 0.6, {8000, -4000}, 1.2,
+     8.157222871677936, 7.4781187310133159, 18.963109407931228, -0.67910414066462366, 0.31862001074578356},
 };
 
 // PECKCOM as the driver sets it for a dichotomous fit of the case, and the

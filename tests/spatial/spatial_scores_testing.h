@@ -38,7 +38,8 @@ class ScoresDraw {
 // The persons' values, and the tie probability and minus the log-likelihood
 // of a dichotomous network with the diagonal left out, from the model's
 // formula:
-// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)),
+// pr(i,j) = alpha(i) L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2))
+// (log(1 + S) by log-sum-exp),
 // L the logistic (1 in item 15), alpha at most 0 taken as 0.001, pr kept
 // within [1e-9, 1 - 1e-9] (the single-precision constants); a tie adds
 // log pr, a 0 or 2 adds log(1 - pr), any other code nothing.
@@ -51,10 +52,19 @@ inline double formula_pr(const Persons& P, std::size_t i, std::size_t j, double 
   const double lo = static_cast<double>(1e-9f);
   const double floor = static_cast<double>(0.001f);
   const double up = horizontal_only ? 1.0 : 1.0 / (1.0 + std::exp(-(P.a[i] - P.a[j])));
-  double s = 1.0;
-  for (std::size_t d = 0; d < P.b[i].size(); ++d) s += std::pow(std::fabs(P.b[i][d] - P.b[j][d]), p);
+  // log(1 + S) from the terms' logarithms p log|d| (log-sum-exp), so that
+  // a distance sum past the largest double still gives its finite root.
+  std::vector<double> logs{0.0};
+  for (std::size_t d = 0; d < P.b[i].size(); ++d) {
+    const double ad = std::fabs(P.b[i][d] - P.b[j][d]);
+    if (ad > 0.0) logs.push_back(p * std::log(ad));
+  }
+  double most = 0.0;
+  for (const double l : logs) most = l > most ? l : most;
+  double sum = 0.0;
+  for (const double l : logs) sum += std::exp(l - most);
   const double alpha = P.alpha[i] > 0.0 ? P.alpha[i] : floor;
-  double pr = alpha * up / (1.0 + std::pow(s, 1.0 / (p * p)));
+  double pr = alpha * up / (1.0 + std::exp((most + std::log(sum)) / (p * p)));
   if (pr <= 0.0) pr = lo;
   if (pr >= 1.0) pr = 1.0 - lo;
   return pr;

@@ -50,18 +50,26 @@ unpack <- function(par, N, horiz, ndim, pfix) {
 }
 
 # Tie probability of every pair before the bounds: A L(a_i - a_j) / (1 + (1 + S)^(1/p^2)),
-# S the sum over dimensions of |b_i - b_j|^p.
+# S the sum over dimensions of |b_i - b_j|^p. log(1 + S) is formed from the
+# terms' logarithms by log-sum-exp, so that it is finite where S itself passes
+# the largest double (large p, persons far apart).
+log1p_sum <- function(absd, p) {
+  l <- lapply(absd, function(a) ifelse(a > 0, p * log(a), -Inf))
+  m <- Reduce(pmax, l, 0 * absd[[1]])
+  s <- exp(-m)
+  for (x in l) s <- s + exp(x - m)
+  m + log(s)
+}
+
 pieces <- function(m, N, ndim) {
   p <- m$p
-  S <- matrix(0, N, N); absd <- list()
-  for (d in 1:ndim) {
-    absd[[d]] <- abs(outer(m$b[, d], m$b[, d], "-"))
-    S <- S + absd[[d]]^p
-  }
+  absd <- list()
+  for (d in 1:ndim) absd[[d]] <- abs(outer(m$b[, d], m$b[, d], "-"))
+  L <- log1p_sum(absd, p)
   A <- ifelse(m$alpha > 0, m$alpha, AFLOOR)
   B <- plogis(outer(m$a, m$a, "-"))
-  w <- (1 + S)^(1 / p^2)
-  list(S = S, absd = absd, A = A, B = B, w = w, pr = A * B / (1 + w))
+  w <- exp(L / p^2)
+  list(L = L, absd = absd, A = A, B = B, w = w, pr = A * B / (1 + w))
 }
 
 negll <- function(par, M, horiz, ndim, pfix) {
@@ -97,19 +105,21 @@ gradll <- function(par, M, horiz, ndim, pfix) {
     v <- g * pr * (1 - q$B)
     out <- c(out, (rowSums(v) - colSums(v))[2:N])
   }
-  common <- -pr / (1 + q$w) * q$w / (p * (1 + q$S))
-  Tsum <- matrix(0, N, N)
+  # each ratio to 1 + S from the logarithms: |d|^q / (1 + S) = exp(q log|d| - log(1 + S))
+  common <- -pr / (1 + q$w) * q$w / p
+  Tsum <- matrix(0, N, N)  # T / (1 + S)
   for (d in 1:ndim) {
     delta <- outer(m$b[, d], m$b[, d], "-")
-    v <- g * common * ifelse(delta == 0, 0, abs(delta)^(p - 1) * sign(delta))
+    ad <- q$absd[[d]]
+    v <- g * common * ifelse(delta == 0, 0, exp((p - 1) * log(ad) - q$L) * sign(delta))
     out <- c(out, (rowSums(v) - colSums(v))[2:N])
-    Tsum <- Tsum + ifelse(q$absd[[d]] > 0, q$absd[[d]]^p * log(q$absd[[d]]), 0)
+    Tsum <- Tsum + ifelse(ad > 0, exp(p * log(ad) - q$L) * log(ad), 0)
   }
   ga <- rowSums(g * pr) / m$alpha
   ga[!(m$alpha > 0)] <- 0
   out <- c(out, ga)
   if (is.na(pfix)) {
-    dp <- -pr / (1 + q$w) * q$w * (Tsum / (p^2 * (1 + q$S)) - 2 * log(1 + q$S) / p^3)
+    dp <- -pr / (1 + q$w) * q$w * (Tsum / p^2 - 2 * q$L / p^3)
     out <- c(out, sum(g * dp))
   }
   out

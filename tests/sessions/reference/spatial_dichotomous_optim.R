@@ -20,6 +20,14 @@
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 
+# log(1 + S), S the sum of |d|^p over the absolute differences AD, from the
+# terms' logarithms by log-sum-exp: finite where S passes the largest double.
+log1p_sum <- function(ad, p) {
+  l <- ifelse(ad > 0, p * log(ad), -Inf)
+  m <- max(0, l)
+  m + log(exp(-m) + sum(exp(l - m)))
+}
+
 negll <- function(par, M, horiz, ndim, pfix) {
   N <- nrow(M); k <- 0
   take <- function(n) { v <- par[(k + 1):(k + n)]; k <<- k + n; v }
@@ -36,8 +44,7 @@ negll <- function(par, M, horiz, ndim, pfix) {
     for (j in 1:N) {
       if (i == j) next
       B <- if (horiz) 1 else plogis(a[i] - a[j])
-      S <- sum(abs(b[i, ] - b[j, ])^p)
-      pr <- A * B / (1 + (1 + S)^(1 / p^2))
+      pr <- A * B / (1 + exp(log1p_sum(abs(b[i, ] - b[j, ]), p) / p^2))
       if (!is.finite(pr)) return(1e10)
       if (pr <= 0) pr <- F9
       if (pr >= 1) pr <- 1 - F9

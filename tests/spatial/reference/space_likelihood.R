@@ -5,6 +5,15 @@ F9 <- 9.999999717180685e-10        # single-precision 1e-9
 AFLOOR <- 0.0010000000474974513    # single-precision 0.001
 PMISS <- -99
 
+# log(1 + S), S the sum of |d|^p over the absolute differences AD, from the
+# logarithms of the terms by log-sum-exp: finite where S itself passes the
+# largest double (p = 110 and a difference of 2500).
+log1p_sum <- function(ad, p) {
+  l <- ifelse(ad > 0, p * log(ad), -Inf)
+  m <- max(0, l)
+  m + log(exp(-m) + sum(exp(l - m)))
+}
+
 spacefunk <- function(par, M, dichot, quasi, horiz, onealpha, ndim) {
   N <- nrow(M); k <- 0
   take <- function(n) { v <- par[(k + 1):(k + n)]; k <<- k + n; v }
@@ -22,8 +31,8 @@ spacefunk <- function(par, M, dichot, quasi, horiz, onealpha, ndim) {
     if (!(A > 0)) A <- if (dichot) AFLOOR else 1
     for (j in 1:N) {
       B <- if (horiz) 1 else exp(a[i] - a[j]) / (exp(a[i] - a[j]) + 1)
-      S <- sum(abs(b[i, ] - b[j, ])^p)
-      pr <- A * B / (1 + (1 + S)^(1 / p^2))
+      L <- log1p_sum(abs(b[i, ] - b[j, ]), p)
+      pr <- A * B / (1 + exp(L / p^2))
       if (i == j && !quasi) pr <- pr * delta
       if (pr <= 0) pr <- F9
       if (pr >= 1) pr <- 1 - F9
@@ -76,6 +85,15 @@ for (cf in configs) {
     v <- spacefunk(par, cf$M, cf$dichot, cf$quasi, cf$horiz, cf$one, cf$ndim)
     cat(sprintf("{\"%s\", {%s}, %.15g},\n", cf$name, paste(par, collapse = ", "), v))
   }
+}
+
+# Persons thousands apart with p 110 (and 60): every |d|^p passes the largest
+# double, (1 + S)^(1/p^2) is about 1.07.
+far <- c(0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6)
+for (cf in configs[c(1, 4)]) for (p in c(110, 60)) {
+  par <- c(far, p)
+  v <- spacefunk(par, cf$M, cf$dichot, cf$quasi, cf$horiz, cf$one, cf$ndim)
+  cat(sprintf("{\"%s\", {%s}, %.15g},\n", cf$name, paste(par, collapse = ", "), v))
 }
 
 # Fits: optim BFGS from a start, p free and p fixed at its start value.

@@ -3,7 +3,8 @@
 # and of its column), and the change of minus the log-likelihood when that
 # person moves, at person arrays given whole (person 1 anywhere). The model
 # is negll's of tests/sessions/reference/spatial_dichotomous_optim.R, with
-# DELTA on a fitted diagonal. Run: Rscript space_pairs.R
+# DELTA on a fitted diagonal, log(1 + S) formed by log-sum-exp. Run:
+# Rscript space_pairs.R
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 
@@ -11,8 +12,10 @@ AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
 tie <- function(x, i, j, raw = FALSE) {
   A <- if (x$alpha[i] > 0) x$alpha[i] else AFLOOR
   B <- if (x$horiz) 1 else plogis(x$a[i] - x$a[j])
-  S <- sum(abs(x$b[i, ] - x$b[j, ])^x$p)
-  pr <- A * B / (1 + (1 + S)^(1 / x$p^2))
+  # log(1 + S) from the terms' logarithms (log-sum-exp): S may pass the largest double.
+  l <- ifelse(abs(x$b[i, ] - x$b[j, ]) > 0, x$p * log(abs(x$b[i, ] - x$b[j, ])), -Inf)
+  m <- max(0, l)
+  pr <- A * B / (1 + exp((m + log(exp(-m) + sum(exp(l - m)))) / x$p^2))
   if (i == j && !x$quasi) pr <- pr * x$delta
   if (raw) return(pr)
   if (pr <= 0) pr <- F9
@@ -71,7 +74,18 @@ cases <- list(
        a = c(1, -0.5, 0.2, -1.1, 8.0), b = matrix(c(1, 0.6, 1.3, 0.2, 1.1,
                                                   1, 1.4, 0.5, 0.9, 1.05), 5, 2),
        alpha = c(0.8, -0.3, 1.1, 0.7, 6.0),
-       I = 5, a_to = 9.5, b_to = c(0.95, 1.2), alpha_to = 4.5))
+       I = 5, a_to = 9.5, b_to = c(0.95, 1.2), alpha_to = 4.5),
+  list(name = "item 14, 2 dims, p 90, persons thousands apart, distance sums past the largest double",
+       M = matrix(c(0, 1, 0, 0, 1,
+                    1, 0, 1, 0, 0,
+                    0, 1, 0, 1, 0,
+                    0, 0, 1, 0, 1,
+                    1, 0, 0, 1, 0), 5, 5, byrow = TRUE),
+       horiz = FALSE, quasi = TRUE, p = 90, delta = 1,
+       a = c(1, 0.5, -0.3, 1.2, 0.1), b = matrix(c(1, 3000, -2000, 500, 9000,
+                                                 1, 200, 1500, -4000, 10), 5, 2),
+       alpha = c(0.9, 1.3, 0.7, 1.1, 0.8),
+       I = 4, a_to = 0.6, b_to = c(8000, -4000), alpha_to = 1.2))
 
 for (x in cases) {
   y <- x

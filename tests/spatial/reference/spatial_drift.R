@@ -21,6 +21,14 @@ F9 <- 9.999999717180685e-10      # single-precision 1e-9
 AFLOOR <- 0.0010000000474974513  # single-precision 0.001
 PMISS <- -99
 
+# log(1 + S), S the sum of |d|^p over the absolute differences AD, from the
+# terms' logarithms by log-sum-exp: finite where S passes the largest double.
+log1p_sum <- function(ad, p) {
+  l <- ifelse(ad > 0, p * log(ad), -Inf)
+  m <- max(0, l)
+  m + log(exp(-m) + sum(exp(l - m)))
+}
+
 dichot <- function(M, a, b, alpha, p, horiz) {
   N <- nrow(M); s <- 0
   for (i in 1:N) for (j in 1:N) {
@@ -28,8 +36,7 @@ dichot <- function(M, a, b, alpha, p, horiz) {
     m <- M[i, j]; if (!(m %in% c(0, 1, 2))) next
     A <- if (alpha[i] > 0) alpha[i] else AFLOOR
     B <- if (horiz) 1 else 1 / (1 + exp(-(a[i] - a[j])))
-    S <- sum(abs(b[i, ] - b[j, ])^p)
-    pr <- A * B / (1 + (1 + S)^(1 / p^2))
+    pr <- A * B / (1 + exp(log1p_sum(abs(b[i, ] - b[j, ]), p) / p^2))
     if (pr <= 0) pr <- F9
     if (pr >= 1) pr <- 1 - F9
     s <- s - (if (m == 1) log(pr) else log(1 - pr))
