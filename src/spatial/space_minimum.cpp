@@ -33,6 +33,8 @@ constexpr int TIGHT_MAXIT = 200;
 constexpr double SIMPLEX_SIZE = 0.1;
 constexpr double SIMPLEX_RELTOL = 1.0E-8;
 constexpr int SIMPLEX_EVALUATIONS = 500;
+// optim's own simplex runs at most SIMPLEX_RESTARTS times from its own end.
+constexpr int SIMPLEX_RESTARTS = 10;
 // One person moved outward along one axis: its distance from the others'
 // mean on that axis times 2^k, k = 1..OUTWARD_STEPS (a vertical difference
 // stays within OVERFLOW_GUARD: beyond it the likelihood's guard acts), its
@@ -65,6 +67,14 @@ constexpr double REFIT_FIRST_STEP = 1.0E-3;
 constexpr int REFIT_STEPS = 24;
 // The edge probe's step doubled at most EDGE_DOUBLINGS times while the value falls.
 constexpr int EDGE_DOUBLINGS = 40;
+// The group shifts: along each axis the persons beyond each of the
+// GROUP_CUTS widest gaps between neighbours shifted together by the gap
+// times 2^(k / GROUP_PER_DOUBLING), k from -GROUP_IN to GROUP_OUT, either
+// way.
+constexpr int GROUP_CUTS = 4;
+constexpr int GROUP_PER_DOUBLING = 2;
+constexpr int GROUP_IN = 20;
+constexpr int GROUP_OUT = 8;
 
 // The end reached from (X, VALUE) at Y of value FY, where it is lower and finite.
 SpaceDescentEnd reached(double VALUE, std::vector<double> Y, double FY) {
@@ -347,11 +357,61 @@ SpaceDescentEnd pair_merges(const SpaceProblem& P, const std::vector<double>& X,
   return best;
 }
 
+// Along each axis (the vertical one too), the persons in order of their
+// coordinate: the persons beyond each of the GROUP_CUTS widest gaps between
+// neighbours shifted together, away from the others or toward them (past
+// them too), by steps from a thousandth of the gap to GROUP_OUT / 2
+// doublings past it. Where two groups hold together by a few ties, the
+// likelihood falls along their distance while every single person and
+// every alpha stands at its least: the persons of one group move together
+// or not at all. Each shift valued whole; the lowest.
+SpaceDescentEnd group_shifts(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  const SpaceNetwork& net = P.net;
+  const int N = net.N;
+  SpaceDescentEnd best = reached(VALUE, {}, VALUE);
+  if (N < 3) return best;
+  const SpaceParams prm = params_of(P, X);
+  for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+    auto coord = [d](const SpaceParams& q, int j) { return d == 0 ? q.a(j) : q.b(j, d); };
+    std::vector<int> order(static_cast<std::size_t>(N));
+    for (int i = 1; i <= N; ++i) order[static_cast<std::size_t>(i - 1)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return coord(prm, l) < coord(prm, r); });
+    // The gaps (width, the number of persons below it), widest first.
+    std::vector<std::pair<double, int>> gaps;
+    for (int k = 1; k < N; ++k) {
+      const double gap = coord(prm, order[static_cast<std::size_t>(k)]) - coord(prm, order[static_cast<std::size_t>(k - 1)]);
+      if (gap > 0.0 && std::isfinite(gap)) gaps.emplace_back(gap, k);
+    }
+    std::stable_sort(gaps.begin(), gaps.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
+    if (gaps.size() > static_cast<std::size_t>(GROUP_CUTS)) gaps.resize(GROUP_CUTS);
+    for (const auto& [gap, below] : gaps) {
+      for (const double sign : {1.0, -1.0}) {
+        for (int k = -GROUP_IN; k <= GROUP_OUT; ++k) {
+          const double h = sign * gap * std::exp2(static_cast<double>(k) / GROUP_PER_DOUBLING);
+          SpaceParams trial = prm;
+          for (int m = below; m < N; ++m) {
+            const int i = order[static_cast<std::size_t>(m)];
+            if (d == 0) {
+              trial.a(i) += h;
+            } else {
+              trial.b(i, d) += h;
+            }
+          }
+          std::vector<double> y = anchored(P, trial);
+          const double fy = P.value(y.data());
+          if (std::isfinite(fy) && fy < best.value) best = reached(VALUE, std::move(y), fy);
+        }
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 double descent_slope(const SpaceProblem& P, const double* X) { return probe_edges(P, X).fall; }
 
-SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP) {
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP, bool FOLLOW_STEEP) {
   SpaceJudgement j;
   double lowest = std::numeric_limits<double>::infinity();
   for (int k = 0; k < COUNT; ++k) {
@@ -360,7 +420,8 @@ SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, 
       j.lowest = k;
     }
   }
-  if (j.lowest < 0 && STEEP >= 0 && STEEP < COUNT && D[STEEP].gain > 0.0 && !D[STEEP].at.empty()) j.lowest = STEEP;
+  if (FOLLOW_STEEP && j.lowest < 0 && STEEP >= 0 && STEEP < COUNT && D[STEEP].gain > 0.0 && !D[STEEP].at.empty())
+    j.lowest = STEEP;
   j.outcome = j.lowest >= 0 ? SpaceOutcome::GOES_ON
               : DRIFTS      ? SpaceOutcome::DRIFTS
               : STEEP >= 0  ? SpaceOutcome::SHORT
@@ -369,9 +430,12 @@ SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, 
 }
 
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
-                             SpaceDescents WHICH) {
+                             SpaceDescents WHICH, const SpaceVerdict* KNOWN) {
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
+  // The first ten descents' results of KNOWN, where it holds them.
+  const bool reuse = WHICH == SpaceDescents::ALL && KNOWN != nullptr;
+  if (reuse) v = *KNOWN;
   // The descents are independent of one another: each runs as a task on a
   // problem of its own (side by side where threads are free) and writes
   // only its own results, so the verdict is the same on any number of
@@ -420,8 +484,12 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
              VALUE, scaled_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
        }},
       {[&](const SpaceProblem& Q) {
+         // The moves in turn are judged by the whole test only; the first
+         // ten descents' verdict keeps them for it.
+         ScaledEnd in_turn;
          at(SpaceDescent::PERSON_REFIT) =
-             from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
+             from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS, &in_turn));
+         at(SpaceDescent::PERSONS_IN_TURN) = from_scaled(VALUE, std::move(in_turn));
        },
        /*alone=*/true},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::SHAKEN_BFGS) = shaken(Q, X, VALUE); }},
@@ -430,14 +498,54 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
          fixed_fall = fixed.fall;
          at(SpaceDescent::EDGE_PROBE) = edge_probe(Q, X, VALUE, fixed);
        }},
+      // The later descents.
+      {[&](const SpaceProblem& Q) {
+         at(SpaceDescent::OPTIM_SIMPLEX) = from_scaled(
+             VALUE, optim_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, SIMPLEX_RESTARTS, TIGHT_RELTOL, TIGHT_MAXIT));
+       }},
+      {[&](const SpaceProblem& Q) {
+         at(SpaceDescent::ANCHOR_MOVES) = from_scaled(VALUE, anchor_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
+       }},
+      {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
   };
   constexpr int OWN_PARAMETER_TASKS = 5;
-  const int count = WHICH == SpaceDescents::FIRST_FIVE ? OWN_PARAMETER_TASKS : static_cast<int>(std::size(tasks));
-  for (int from = 0, to = 0; from < count; from = to) {
-    to = from + 1;
-    if (!tasks[from].alone)
-      while (to < count && !tasks[to].alone) ++to;
-    side_by_side(P, to - from, [&](const SpaceProblem& Q, int t) { tasks[from + t].run(Q); });
+  const int count = WHICH == SpaceDescents::FIRST_FIVE  ? OWN_PARAMETER_TASKS
+                    : WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS
+                                                        : static_cast<int>(std::size(tasks));
+  // The tasks WHICH in their order: runs of tasks side by side, a task
+  // marked alone between them.
+  auto run = [&](const std::vector<int>& which) {
+    for (std::size_t from = 0, to = 0; from < which.size(); from = to) {
+      to = from + 1;
+      if (!tasks[which[from]].alone)
+        while (to < which.size() && !tasks[which[to]].alone) ++to;
+      side_by_side(P, static_cast<int>(to - from),
+                   [&](const SpaceProblem& Q, int t) { tasks[which[from + static_cast<std::size_t>(t)]].run(Q); });
+    }
+  };
+  // The whole test runs the simplexes and the edge probe (the costliest
+  // descents, which seldom lead where the others do not) only where no other
+  // descent gains more than SPACE_BFGS_GAIN: the fit goes on from a lower
+  // end either way, and a verdict that the end is not lowered by more than
+  // the bound always rests on every descent.
+  auto late = [WHICH](int t) {
+    return WHICH == SpaceDescents::ALL &&
+           (t == static_cast<int>(SpaceDescent::SCALED_SIMPLEX) || t == static_cast<int>(SpaceDescent::EDGE_PROBE) ||
+            t == static_cast<int>(SpaceDescent::OPTIM_SIMPLEX));
+  };
+  std::vector<int> first_stage, second_stage;
+  for (int t = reuse ? SPACE_FIRST_DESCENTS : 0; t < count; ++t) (late(t) ? second_stage : first_stage).push_back(t);
+  run(first_stage);
+  if (WHICH == SpaceDescents::ALL && !second_stage.empty()) {
+    const SpaceJudgement first = judge_descents(v.descents, SPACE_DESCENTS, false, -1, /*FOLLOW_STEEP=*/false);
+    if (first.lowest >= 0) {
+      v.apart = falls_apart(P.net);
+      v.drifting = v.apart || v.outward || v.person_outward;
+      v.outcome = SpaceOutcome::GOES_ON;
+      v.lowest = first.lowest;
+      return v;
+    }
+    run(second_stage);
   }
   // A network that falls apart into groups with no tie between them has no
   // finite minimum, whatever the end looks like: far out its slopes are tiny.
@@ -455,12 +563,14 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
     v.outcome = v.lowest >= 0 ? SpaceOutcome::GOES_ON : v.drifting ? SpaceOutcome::DRIFTS : SpaceOutcome::SHORT;
     return v;
   }
-  v.slope = std::max(v.slope, fixed_fall);
+  if (!reuse) v.slope = std::max(v.slope, fixed_fall);
   const int steep = v.slope <= SPACE_GRADIENT_BOUND ? -1 : static_cast<int>(SpaceDescent::EDGE_PROBE);
-  const SpaceJudgement j = judge_descents(v.descents, SPACE_DESCENTS, v.drifting, steep);
+  const SpaceJudgement j =
+      judge_descents(v.descents, WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS : SPACE_DESCENTS, v.drifting,
+                     steep, /*FOLLOW_STEEP=*/WHICH != SpaceDescents::ALL);
   v.outcome = j.outcome;
   v.lowest = j.lowest;
-  v.converged = j.outcome == SpaceOutcome::CONVERGED;
+  v.converged = j.outcome == SpaceOutcome::CONVERGED && WHICH == SpaceDescents::ALL;
   return v;
 }
 

@@ -49,8 +49,18 @@ enum class SpaceDescent : int {
   SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small and tiny seeded steps
   EDGE_PROBE = 9,      // the lowest move of the one-sided differences or of the moves of fixed size, its step
                        // doubled while the value falls
+  OPTIM_SIMPLEX = 10,  // R's optim's Nelder-Mead on the scaled vector and on the positions as they are,
+                       // restarted from its own end while it gains, then BFGS on the scaled vector to 1e-12
+  ANCHOR_MOVES = 11,   // person 1 (the anchor: every other person moved the other way) moved along one axis, its
+                       // alpha refitted, each step valued whole
+  GROUP_SHIFT = 12,    // the persons beyond one of the widest gaps along an axis shifted together, the gap widened
+                       // or narrowed
+  PERSONS_IN_TURN = 13,  // every person's lowest move of PERSON_REFIT made in turn, each kept where the value falls
 };
-inline constexpr int SPACE_DESCENTS = 10;
+inline constexpr int SPACE_DESCENTS = 14;
+// The descents before OPTIM_SIMPLEX: the closing rounds by them alone run
+// first, as they always did, and their end is where the rounds by all go on.
+inline constexpr int SPACE_FIRST_DESCENTS = 10;
 
 // What one descent from the end found: the lowest value it reached, and
 // where (empty where it reached nothing finite).
@@ -73,16 +83,19 @@ enum class SpaceOutcome { CONVERGED, GOES_ON, DRIFTS, SHORT };
 // of the lowest end, where one gains more than SPACE_BFGS_GAIN; else, where
 // the value still falls at the end at a slope above SPACE_GRADIENT_BOUND,
 // GOES_ON from descent STEEP (the one that follows that fall), however
-// little it gains; else DRIFTS where DRIFTS is true; else SHORT where the
-// slope is above its bound; else CONVERGED (STEEP is -1 where the slope is
-// within the bound). The one rule by which the fit
+// little it gains, where FOLLOW_STEEP; else DRIFTS where DRIFTS is true;
+// else SHORT where the slope is above its bound; else CONVERGED (STEEP is
+// -1 where the slope is within the bound). The one rule by which the fit
 // both says "Converged" and decides whether it goes on, so the two never
-// disagree.
+// disagree. The rounds by the first descents follow a steep slope however
+// little it gains, as they always did; the rounds by every descent go on
+// only where a descent gains more than the bound (a crawl along a kink
+// gains some 1e-4 a round, for hundreds of rounds).
 struct SpaceJudgement {
   SpaceOutcome outcome = SpaceOutcome::CONVERGED;
   int lowest = -1;  // the descent the fit goes on from (GOES_ON only)
 };
-SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP);
+SpaceJudgement judge_descents(const SpaceDescentEnd* D, int COUNT, bool DRIFTS, int STEEP, bool FOLLOW_STEEP = true);
 
 // The verdict on an end and its evidence.
 struct SpaceVerdict {
@@ -122,8 +135,15 @@ struct SpaceVerdict {
 // a candidate (each round goes to the lowest end it sees, so another series
 // of descents can end higher than that one). Its outcome is never CONVERGED:
 // only the whole test says so.
-enum class SpaceDescents { ALL, FIRST_FIVE };
+//
+// With FIRST_TEN the test runs the descents before OPTIM_SIMPLEX and judges
+// by them alone (the closing rounds before the later descents, which the fit
+// runs first, so that it ends where it did or lower); its CONVERGED is not
+// the whole test's. With ALL and KNOWN, a verdict by FIRST_TEN at the same
+// end and value, those descents are taken from KNOWN and only the later ones
+// run.
+enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
-                             SpaceDescents WHICH = SpaceDescents::ALL);
+                             SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
 
 }  // namespace kebo

@@ -11,6 +11,7 @@
 #include "spatial/space_bfgs.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_moving.h"
+#include "spatial/space_optim_simplex.h"
 #include "spatial/space_pairs.h"
 #include "spatial/space_search.h"
 
@@ -349,8 +350,91 @@ double axis_unit(const SpaceNetwork& net, const SpaceParams& prm, int D) {
 
 }  // namespace
 
+namespace {
+
+// Person I's lowest move from PRM: its alpha refitted where it stands, and
+// the person moved alone along each axis (the vertical one too), each way,
+// its alpha refitted at every step (person_refit_moves tells the steps).
+// CHANGE(trial) is the change of the value a trial makes (infinite where it
+// is not finite); the lowest change below 0 and where it lies go to
+// BEST_CHANGE and BEST_AT (left where nothing is lower).
+void best_person_move(const SpaceNetwork& net, const SpaceParams& prm, int i, double spread, double FIRST_STEP,
+                      int STEPS, const std::function<double(const SpaceParams&)>& CHANGE, double& best_change,
+                      SpaceParams& best_at) {
+  const int N = net.N;
+  // A farther step is kept only where it is lower by more than MOVE_SAME:
+  // where the fall levels off far out, the nearest step that reaches it is
+  // taken, whose place the anchored vector can still hold.
+  auto keep = [&](double change, const SpaceParams& trial) {
+    if (change < best_change - MOVE_SAME) {
+      best_change = change;
+      best_at = trial;
+    }
+  };
+  if (!net.INDBFLG) {
+    // The alpha alone, the person where it is.
+    SpaceParams trial = prm;
+    refit_alpha(net, trial, i);
+    if (const double change = CHANGE(trial); std::isfinite(change)) keep(change, trial);
+  }
+  for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
+    // A small unit where a few persons far out stretch the layout: the
+    // steps start within the bulk and go on past the whole layout.
+    const double unit = axis_unit(net, prm, d);
+    const double reach = 2.0 * std::max(spread, unit);
+    // The change of the value with person I moved by H along axis D, its
+    // alpha refitted (the moved arrays in TRIAL); not finite where the
+    // vertical guard stops the move.
+    auto moved = [&](double h, SpaceParams& trial) {
+      trial = prm;
+      if (d == 0) {
+        const double place = prm.a(i) + h;
+        for (int j = 1; j <= N; ++j)
+          if (j != i && std::fabs(place - prm.a(j)) > VERTICAL_GUARD) return std::numeric_limits<double>::infinity();
+        trial.a(i) = place;
+      } else {
+        trial.b(i, d) += h;
+      }
+      if (!net.INDBFLG) refit_alpha(net, trial, i);
+      const double change = CHANGE(trial);
+      return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
+    };
+    for (const double sign : {1.0, -1.0}) {
+      // The steps FIRST_STEP times the unit times 2^(k / REFIT_PER_DOUBLING).
+      auto step = [&](double k) { return sign * FIRST_STEP * unit * std::exp2(k / REFIT_PER_DOUBLING); };
+      double lowest = std::numeric_limits<double>::infinity();
+      int lowest_k = -1;
+      const int points = STEPS * REFIT_PER_DOUBLING;
+      int reached = 0;
+      SpaceParams trial;
+      for (int k = 0; k < MOVE_MOST_DOUBLINGS * REFIT_PER_DOUBLING && (k < points || std::fabs(step(k - 1)) <= reach);
+           ++k, ++reached) {
+        const double change = moved(step(k), trial);
+        if (!std::isfinite(change)) {
+          if (d == 0) break;
+          continue;
+        }
+        keep(change, trial);
+        if (change < lowest) {
+          lowest = change;
+          lowest_k = k;
+        }
+      }
+      // Between the lowest step's neighbours, golden sections on the
+      // exponent: a valley narrower than the grid's spacing.
+      if (lowest_k < 0) continue;
+      double lo = std::max(0, lowest_k - 1), hi = std::min(reached - 1, lowest_k + 1);
+      if (!(hi > lo)) continue;
+      const double k = golden_least([&](double v) { return moved(step(v), trial); }, lo, hi, MOVE_REFINE_STEPS);
+      keep(moved(step(k), trial), trial);
+    }
+  }
+}
+
+}  // namespace
+
 ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
-                             int STEPS) {
+                             int STEPS, ScaledEnd* IN_TURN) {
   ScaledEnd end{X, VALUE, 0};
   const SpaceNetwork& net = P.net;
   const int N = net.N;
@@ -364,76 +448,10 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
   std::vector<SpaceParams> moves(persons);
   run_tasks(N, [&](int t) {
     const int i = t + 1;
-    double& best_change = changes[static_cast<std::size_t>(t)];
-    SpaceParams& best_at = moves[static_cast<std::size_t>(t)];
     const double here = person_terms(net, prm, i);
-    // A farther step is kept only where it is lower by more than MOVE_SAME:
-    // where the fall levels off far out, the nearest step that reaches it is
-    // taken, whose place the anchored vector can still hold.
-    auto keep = [&](double change, const SpaceParams& trial) {
-      if (change < best_change - MOVE_SAME) {
-        best_change = change;
-        best_at = trial;
-      }
-    };
-    if (!net.INDBFLG) {
-      // The alpha alone, the person where it is.
-      SpaceParams trial = prm;
-      refit_alpha(net, trial, i);
-      if (const double change = person_terms(net, trial, i) - here; std::isfinite(change)) keep(change, trial);
-    }
-    for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
-      // A small unit where a few persons far out stretch the layout: the
-      // steps start within the bulk and go on past the whole layout.
-      const double unit = axis_unit(net, prm, d);
-      const double reach = 2.0 * std::max(spread, unit);
-      // The change of the value with person I moved by H along axis D, its
-      // alpha refitted (the moved arrays in TRIAL); not finite where the
-      // vertical guard stops the move.
-      auto moved = [&](double h, SpaceParams& trial) {
-        trial = prm;
-        if (d == 0) {
-          const double place = prm.a(i) + h;
-          for (int j = 1; j <= N; ++j)
-            if (j != i && std::fabs(place - prm.a(j)) > VERTICAL_GUARD) return std::numeric_limits<double>::infinity();
-          trial.a(i) = place;
-        } else {
-          trial.b(i, d) += h;
-        }
-        if (!net.INDBFLG) refit_alpha(net, trial, i);
-        const double change = person_terms(net, trial, i) - here;
-        return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
-      };
-      for (const double sign : {1.0, -1.0}) {
-        // The steps FIRST_STEP times the unit times 2^(k / REFIT_PER_DOUBLING).
-        auto step = [&](double k) { return sign * FIRST_STEP * unit * std::exp2(k / REFIT_PER_DOUBLING); };
-        double lowest = std::numeric_limits<double>::infinity();
-        int lowest_k = -1;
-        const int points = STEPS * REFIT_PER_DOUBLING;
-        int reached = 0;
-        SpaceParams trial;
-        for (int k = 0; k < MOVE_MOST_DOUBLINGS * REFIT_PER_DOUBLING && (k < points || std::fabs(step(k - 1)) <= reach);
-             ++k, ++reached) {
-          const double change = moved(step(k), trial);
-          if (!std::isfinite(change)) {
-            if (d == 0) break;
-            continue;
-          }
-          keep(change, trial);
-          if (change < lowest) {
-            lowest = change;
-            lowest_k = k;
-          }
-        }
-        // Between the lowest step's neighbours, golden sections on the
-        // exponent: a valley narrower than the grid's spacing.
-        if (lowest_k < 0) continue;
-        double lo = std::max(0, lowest_k - 1), hi = std::min(reached - 1, lowest_k + 1);
-        if (!(hi > lo)) continue;
-        const double k = golden_least([&](double v) { return moved(step(v), trial); }, lo, hi, MOVE_REFINE_STEPS);
-        keep(moved(step(k), trial), trial);
-      }
-    }
+    best_person_move(
+        net, prm, i, spread, FIRST_STEP, STEPS, [&](const SpaceParams& trial) { return person_terms(net, trial, i) - here; },
+        changes[static_cast<std::size_t>(t)], moves[static_cast<std::size_t>(t)]);
   });
   // Each person's lowest move as the moving vector holds it (person 1 back
   // at its anchor, which rounds everyone else's places where person 1 went
@@ -444,7 +462,91 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
     const double fy = P.value(y.data());
     keep_lower(end, std::move(y), fy);
   }
+  if (IN_TURN != nullptr) {
+    // Each person's lowest move made in turn, the largest fall first, each
+    // kept where the whole value falls with it (the others may have moved).
+    *IN_TURN = ScaledEnd{X, VALUE, 0};
+    std::vector<std::size_t> order;
+    for (std::size_t t = 0; t < persons; ++t)
+      if (changes[t] < 0.0) order.push_back(t);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) { return changes[l] < changes[r]; });
+    SpaceParams now = prm;
+    for (const std::size_t t : order) {
+      const int i = static_cast<int>(t) + 1;
+      SpaceParams trial = now;
+      trial.a(i) = moves[t].a(i);
+      for (int d = 1; d <= net.NDIM; ++d) trial.b(i, d) = moves[t].b(i, d);
+      trial.alpha(i) = moves[t].alpha(i);
+      std::vector<double> y = anchored(P, trial);
+      const double fy = P.value(y.data());
+      if (std::isfinite(fy) && fy < IN_TURN->value) {
+        keep_lower(*IN_TURN, std::move(y), fy);
+        now = trial;
+      }
+    }
+  }
   return end;
+}
+
+ScaledEnd anchor_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
+                       int STEPS) {
+  ScaledEnd end{X, VALUE, 0};
+  if (P.net.N < 2) return end;
+  const SpaceParams prm = params_of(P, X);
+  double change = 0.0;
+  SpaceParams at;
+  best_person_move(
+      P.net, prm, 1, layout_spread(P, X), FIRST_STEP, STEPS,
+      [&](const SpaceParams& trial) {
+        const std::vector<double> y = anchored(P, trial);
+        return P.value(y.data()) - VALUE;
+      },
+      change, at);
+  if (change < 0.0) {
+    std::vector<double> y = anchored(P, at);
+    const double fy = P.value(y.data());
+    keep_lower(end, std::move(y), fy);
+  }
+  return end;
+}
+
+namespace {
+
+// R's optim's relative rule for its Nelder-Mead (the square root of the
+// machine epsilon).
+constexpr double OPTIM_RELTOL = 1.490116119384765625E-8;
+
+// optim's Nelder-Mead on the vector that S scales from X, restarted from
+// its own end while a run gains more than SPACE_BFGS_GAIN (RESTARTS runs
+// at most), then BFGS from the lowest end.
+ScaledEnd optim_simplex_then_bfgs(const SpaceProblem& P, const SpaceScale& S, const std::vector<double>& X,
+                                  double VALUE, int EVALUATIONS, int RESTARTS, double RELTOL, int MAXIT) {
+  std::vector<double> z = S.scaled(X);
+  double fz = S.value(P, z.data());
+  if (!std::isfinite(fz)) return ScaledEnd{X, VALUE, 0};
+  const auto F = [&](const double* v) { return S.value(P, v); };
+  for (int run = 0; run < RESTARTS; ++run) {
+    OptimSimplexEnd e = optim_nelder_mead(F, z, OPTIM_RELTOL, EVALUATIONS);
+    if (!(e.value < fz)) break;
+    const double gain = fz - e.value;
+    z = std::move(e.x);
+    fz = e.value;
+    if (!(gain > SPACE_BFGS_GAIN)) break;
+  }
+  ScaledEnd end = bfgs_from(P, S, z, X, VALUE, RELTOL, MAXIT);
+  keep_lower(end, S.unscaled(z.data()), fz);
+  return end;
+}
+
+}  // namespace
+
+ScaledEnd optim_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
+                             int RESTARTS, double RELTOL, int MAXIT) {
+  if (X.empty()) return ScaledEnd{X, VALUE, 0};
+  ScaledEnd scaled = optim_simplex_then_bfgs(P, SpaceScale(P, X), X, VALUE, EVALUATIONS, RESTARTS, RELTOL, MAXIT);
+  ScaledEnd raw = optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true), X, VALUE, EVALUATIONS, RESTARTS,
+                                          RELTOL, MAXIT);
+  return raw.value < scaled.value ? raw : scaled;
 }
 
 }  // namespace kebo

@@ -92,8 +92,30 @@ ScaledEnd shaken_bfgs(const SpaceProblem& P, const std::vector<double>& X, doubl
 // it). Each person's lowest move is valued whole as the moving vector holds
 // it (person 1 back at its anchor); the lowest of them, or X where none is
 // lower. Each person's moves are a task of their own, so the
-// end is the same on any number of threads.
+// end is the same on any number of threads. Where IN_TURN is given, it
+// receives the end of every person's lowest move made in turn, the largest
+// fall first, each kept where the whole value falls (X where none does).
 ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
-                             int STEPS);
+                             int STEPS, ScaledEnd* IN_TURN = nullptr);
+
+// Person 1's moves as person_refit_moves makes them (its alpha refitted
+// where it stands, and the person moved along each axis with its alpha
+// refitted), each trial valued whole as the moving vector holds it: person 1
+// is the anchor, so its move is every other person's move the other way,
+// and far out that rounds the others' places, which a value of person 1's
+// terms alone does not see. The lowest, or X where none is lower.
+ScaledEnd anchor_moves(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double FIRST_STEP,
+                       int STEPS);
+
+// R's optim's Nelder-Mead (spatial/space_optim_simplex.h: its own start
+// simplex, EVALUATIONS evaluations) on the scaled vector from X, restarted
+// from its own end while a run gains more than SPACE_BFGS_GAIN (RESTARTS
+// runs at most), then BFGS on the scaled vector to RELTOL (MAXIT
+// iterations); the same with the positions as they are; the lower end.
+// Where an end is a kink (probabilities at their bounds, alphas at the
+// floor), a simplex of another shape or size steps across where the fit's
+// own does not.
+ScaledEnd optim_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
+                             int RESTARTS, double RELTOL, int MAXIT);
 
 }  // namespace kebo

@@ -32,6 +32,11 @@ constexpr int FINAL_ROUNDS = 10;
 constexpr int CLOSING_ROUNDS = 40;
 constexpr int LARGE_CLOSING_ROUNDS = 4;
 constexpr int OWN_CLOSING_ROUNDS = 10;
+// Then the rounds by every descent go on from their end while one gains more
+// than SPACE_BFGS_GAIN, whatever the size of the fit; ALL_ROUNDS_MOST only
+// guards against a fit that would gain by more than the bound for ever (a
+// fit that still gains after them says it stopped short, while it gained).
+constexpr int ALL_ROUNDS_MOST = 200;
 // The first road's extra starts and simplex rounds take FIRST_ROAD_RUNS BFGS
 // runs each, and its runs stop where the analytic gradient's largest entry
 // is within the bound; it takes FIRST_ROAD_POLISH_ROUNDS simplex rounds at
@@ -55,6 +60,7 @@ struct Fit {
   SpaceFitReport r;   // the flags of the stages
   double bfgs_gain = 0.0;  // what the last BFGS run to optim's rule from the end gained
   bool judged = false;     // r.verdict is the test of a minimum at the end s
+  bool judged_ten = false;  // r.verdict is the test by the first ten descents (FIRST_TEN) at the end s
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -242,17 +248,24 @@ void move_results(Fit& to, Fit& from);
 // made again.
 void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
   const int rounds = WHICH == SpaceDescents::FIRST_FIVE ? OWN_CLOSING_ROUNDS
+                     : WHICH == SpaceDescents::ALL      ? ALL_ROUNDS_MOST
                      : large_fit(f.P)                   ? LARGE_CLOSING_ROUNDS
                                                         : CLOSING_ROUNDS;
   for (int round = 1; round <= rounds; ++round) {
-    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH);
+    // At the end of the rounds by the first ten descents their verdict
+    // stands, and only the later descents run.
+    const SpaceVerdict known = f.r.verdict;
+    const bool ten_here = WHICH == SpaceDescents::ALL && f.judged_ten;
+    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, ten_here ? &known : nullptr);
     f.judged = WHICH == SpaceDescents::ALL;
+    f.judged_ten = WHICH == SpaceDescents::FIRST_TEN;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
     f.s.value = lower->value;
     f.r.closed = true;
     f.judged = false;
+    f.judged_ten = false;
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
   }
@@ -260,10 +273,12 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
 
 // The closing rounds by the descents in the model's own parameters alone
 // (the rounds as they were before the scaled descents) run from the same end
-// as the rounds by all descents, side by side, and their end is kept as a
-// candidate: where it is the lower, the rounds by all descents go on from it.
-// Each round goes to the lowest end it sees, so either series can end above
-// the other; the fit ends at or below both.
+// as the rounds by the first ten descents, side by side, and their end is
+// kept as a candidate: where it is the lower, the rounds by the first ten
+// go on from it. Each round goes to the lowest end it sees, so either series
+// can end above the other; the fit ends at or below both. Then the rounds by
+// every descent go on from there while one gains (the later descents only
+// ever go on from that end, so no fit ends above it).
 void closing_rounds(Fit& f) {
   Fit own(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
   Fit all(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
@@ -271,15 +286,17 @@ void closing_rounds(Fit& f) {
     Fit from(f);
     Fit g(Q, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
     move_results(g, from);
-    closing_rounds_of(g, t == 0 ? SpaceDescents::FIRST_FIVE : SpaceDescents::ALL);
+    closing_rounds_of(g, t == 0 ? SpaceDescents::FIRST_FIVE : SpaceDescents::FIRST_TEN);
     move_results(t == 0 ? own : all, g);
   });
   if (own.s.value < all.s.value) {
     move_results(f, own);
-    closing_rounds_of(f, SpaceDescents::ALL);
+    f.judged_ten = false;
+    closing_rounds_of(f, SpaceDescents::FIRST_TEN);
   } else {
     move_results(f, all);
   }
+  closing_rounds_of(f, SpaceDescents::ALL);
 }
 
 // A stage: what it does, and the function.
@@ -346,6 +363,7 @@ void move_results(Fit& to, Fit& from) {
   to.r = std::move(from.r);
   to.bfgs_gain = from.bfgs_gain;
   to.judged = from.judged;
+  to.judged_ten = from.judged_ten;
   to.spread_before = from.spread_before;
   to.before_valleys = from.before_valleys;
 }

@@ -81,6 +81,10 @@ TEST(SpatialCentre, TheMeanUnlessAPersonLiesFarOut) {
        true, 1.01, 17},
       // Most persons on one spot: the spread is 1, the mean 1e9 / 6 out.
       {"one spot", {5.0, 5.0, 5.0, 5.0, 6.0, 1e9}, true, 5.0, 6},
+      // Most persons on one spot, the rest near: the median of the distances
+      // {0, 0, 0, 0, 1, 2} is 0, so the spread is the smallest nonzero
+      // distance, 1; the mean 33 / 6 lies 1/2 from the median: near.
+      {"one spot, the rest near", {5.0, 5.0, 5.0, 5.0, 6.0, 7.0}, false, 5.0, 6},
       // All equal: nothing to centre on the median for.
       {"all equal", {3.0, 3.0, 3.0}, false, 3.0, 0},
       // A value that is not finite: the mean's path (NORMEM says the rest).

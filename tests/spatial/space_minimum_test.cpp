@@ -205,7 +205,9 @@ TEST(SpaceMinimum, ASaddleOfFortyPersonsIsLeft) {
 // and of exactly 0.001 are a minimum, or a drift where persons drift; a
 // gain without an end to go on from is no descent; where the slope at the
 // end is above its bound the fit goes on along it (descent 1 here) however
-// little that gains, unless another descent gains more than the bound.
+// little that gains, unless another descent gains more than the bound; the
+// whole test's rounds go on only where a descent gains more than the bound,
+// and a steep end that none lowers by more is short (or drifts).
 TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
   struct Row {
     const char* what;
@@ -214,6 +216,7 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
     SpaceOutcome outcome;
     int lowest;
     int steep;
+    bool follow_steep = true;  // the rounds by the first descents; the whole test's go on only on a gain
   };
   const std::vector<Row> rows = {
       {"one of 0.002", {0.0, 0.002, 0.0}, false, SpaceOutcome::GOES_ON, 1, -1},
@@ -226,6 +229,11 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
       {"a steep end, 0.0002 along the slope", {0.0005, 0.0002}, false, SpaceOutcome::GOES_ON, 1, 1},
       {"a steep end, 0.003 elsewhere", {0.003, 0.0002}, false, SpaceOutcome::GOES_ON, 0, 1},
       {"a steep end with nothing lower", {0.0, -1.0}, false, SpaceOutcome::SHORT, -1, 1},
+      {"the whole test: a steep end, 0.0002 along the slope", {0.0005, 0.0002}, false, SpaceOutcome::SHORT, -1, 1,
+       false},
+      {"the whole test: a steep end, drifting, 0.0002 along the slope", {0.0005, 0.0002}, true, SpaceOutcome::DRIFTS,
+       -1, 1, false},
+      {"the whole test: a steep end, 0.003 elsewhere", {0.003, 0.0002}, false, SpaceOutcome::GOES_ON, 0, 1, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -238,7 +246,7 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
         d[k].at = {static_cast<double>(k)};
       }
     }
-    const SpaceJudgement j = judge_descents(d.data(), static_cast<int>(d.size()), r.drifts, r.steep);
+    const SpaceJudgement j = judge_descents(d.data(), static_cast<int>(d.size()), r.drifts, r.steep, r.follow_steep);
     EXPECT_EQ(j.outcome, r.outcome);
     EXPECT_EQ(j.lowest, r.lowest);
   }
@@ -293,6 +301,109 @@ TEST(SpaceMinimum, TheScaledVectorKeepsTheValueAndItsGradient) {
     zz[k] = z[k];
     EXPECT_NEAR(g[k], (up - down) / (2 * h), 1e-5 * std::max(1.0, std::fabs(g[k]))) << "entry " << k;
   }
+}
+
+// Two groups of three (every tie inside a group, none across), item 15, one
+// dimension, p 2; person 1, tied to no one, on 1.0 between them, and person
+// 2, tied to no one, 1e30 out. Person 1 moving out lowers its column's
+// terms, and far out the fall goes on as 1/sqrt(distance): a person's moves
+// valued by that person's terms take the step where the fall levels off,
+// past 1e20, where the anchored vector (everyone else moved the other way)
+// holds the groups' places 1e4 apart and more. The anchor's moves are
+// valued whole as the vector holds them: they fall by the formula, and the
+// test of a minimum goes on from them.
+TEST(SpaceMinimum, TheAnchorsMovesAreValuedAsTheVectorHoldsThem) {
+  const Model m{8, 1, true, false, 2.0};
+  auto group = [](int k) { return k >= 3 && k <= 5 ? 1 : k >= 6 ? 2 : 0; };
+  set_network(m, [&](int i, int j) { return i != j && group(i) != 0 && group(i) == group(j) ? 1 : 0; });
+  Fixture F(m);
+  SpaceParams prm = placed(m, F, {1.0, 1.0E30, -50.0, -49.0, -48.0, 48.0, 49.0, 50.0});
+  for (const int i : {1, 2}) prm.alpha(i) = 0.5;  // not fitted: no ties
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  // (the formula keeps a probability under 1e-9 at 1e-9, the program as it
+  // is: the 14 pairs with person 2 differ by 1e-9 each)
+  EXPECT_NEAR(independent(m, prm), at_end, 1e-7);
+  const ScaledEnd anchor = anchor_moves(F.P, x, at_end, 1.0E-3, 24);
+  ASSERT_LT(anchor.value, at_end - GAIN);
+  EXPECT_NEAR(independent(m, F.params(anchor.X)), anchor.value, 1e-7);
+  const ScaledEnd single = person_refit_moves(F.P, x, at_end, 1.0E-3, 24);
+  EXPECT_LT(anchor.value, single.value - GAIN);
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  EXPECT_FALSE(v.converged);
+  EXPECT_GT(v.descents[static_cast<int>(SpaceDescent::ANCHOR_MOVES)].gain, GAIN);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// Two groups of three on a line (item 15, p 2), every tie inside a group,
+// and two across (3 to 4, 6 to 1), the groups 4 apart, every alpha fitted
+// there. The persons beyond the gap moved together, away or nearer, lower
+// the value by the formula: the test of a minimum's group shifts find it.
+TEST(SpaceMinimum, AGroupShiftedAcrossItsGapFalls) {
+  const Model m{6, 1, true, false, 2.0};
+  set_network(m, [](int i, int j) {
+    if (i == j) return 0;
+    if ((i <= 3) == (j <= 3)) return 1;
+    return (i == 3 && j == 4) || (i == 6 && j == 1) ? 1 : 0;
+  });
+  Fixture F(m);
+  const SpaceParams prm = placed(m, F, {1.0, 1.5, 2.0, 6.0, 6.5, 7.0});
+  const std::vector<double> x = F.moving(prm);
+  const double at_end = F.P.value(x.data());
+  const SpaceVerdict v = test_of_minimum(F.P, x, at_end, 0.0);
+  const SpaceDescentEnd& shift = v.descents[static_cast<int>(SpaceDescent::GROUP_SHIFT)];
+  ASSERT_GT(shift.gain, GAIN);
+  const SpaceParams moved = F.params(shift.at);
+  EXPECT_NEAR(independent(m, moved), shift.value, 1e-9 * shift.value);
+  // Each group kept whole: its persons' places less the first's as before.
+  for (const int i : {2, 3}) EXPECT_NEAR(moved.b(i, 1) - moved.b(1, 1), prm.b(i, 1) - prm.b(1, 1), 1e-12);
+  for (const int i : {5, 6}) EXPECT_NEAR(moved.b(i, 1) - moved.b(4, 1), prm.b(i, 1) - prm.b(4, 1), 1e-12);
+  EXPECT_FALSE(v.converged);
+  expect_lower_end(m, F, v, at_end);
+}
+
+// BFGS on the scaled vector goes on past its iteration limit while it gains:
+// a long curved valley gains little per iteration and much in all. The
+// problem's value is the extended Rosenbrock function of the 40 positions
+// of 41 persons (item 15, one dimension) plus (log alpha)^2 for each alpha,
+// whose least is 0 at every position and alpha 1 (by hand); from the
+// positions at -1.2 and 1 in turn and the alphas at 1/2, optim's BFGS
+// (R: optim(method = "BFGS", control = list(maxit = 200, reltol = 1e-12)))
+// stands at 9.5 after its 200 iterations and reaches 0 after 275; the
+// descent, given 200 iterations a run, reaches the least.
+TEST(SpaceMinimum, BfgsOnTheScaledVectorGoesOnPastItsIterationLimit) {
+  const Model m{41, 1, true, false, 2.0};
+  set_network(m, [](int, int) { return 0; });
+  SpaceWork W;
+  SpaceGlue glue(W, /*FIXP=*/true, m.p);
+  SpaceProblem P = glue.problem(W.prm);
+  const int positions = m.N - 1;
+  const int n = positions + m.N;
+  ASSERT_EQ(P.n, n);
+  P.value = [positions, n](const double* x) {
+    double s = 0.0;
+    for (int k = 0; k + 1 < positions; ++k)
+      s += 100.0 * std::pow(x[k + 1] - x[k] * x[k], 2) + std::pow(1.0 - x[k], 2);
+    for (int k = positions; k < n; ++k) s += std::pow(std::log(x[k]), 2);
+    return s;
+  };
+  P.gradient = [positions, n](const double* x, double* g) {
+    for (int k = 0; k < n; ++k) g[k] = 0.0;
+    for (int k = 0; k + 1 < positions; ++k) {
+      const double r = x[k + 1] - x[k] * x[k];
+      g[k] += -400.0 * x[k] * r - 2.0 * (1.0 - x[k]);
+      g[k + 1] += 200.0 * r;
+    }
+    for (int k = positions; k < n; ++k) g[k] = 2.0 * std::log(x[k]) / x[k];
+  };
+  P.flat_gradient = nullptr;
+  P.fresh = nullptr;
+  std::vector<double> x(static_cast<std::size_t>(n), 0.5);
+  for (int k = 0; k < positions; ++k) x[static_cast<std::size_t>(k)] = k % 2 == 0 ? -1.2 : 1.0;
+  const double start = P.value(x.data());
+  const ScaledEnd end = scaled_bfgs(P, x, start, 1.0E-12, 200);
+  EXPECT_LT(end.value, 1.0E-8);
+  EXPECT_GT(end.iterations, 200);
 }
 
 // Six persons on a line (item 15, one dimension, p 2), each tied both ways
@@ -658,7 +769,10 @@ TEST(SpaceMinimum, AFallThatStopsCloseByAFarOutPositionIsSeen) {
   const SpaceVerdict v = test_of_minimum(Q, r.end, r.value, 0.0);
   EXPECT_FALSE(v.converged);
   EXPECT_EQ(v.outcome, SpaceOutcome::GOES_ON);
-  EXPECT_GT(v.slope, GAIN);
+  // The whole test runs the edge probe only where no other descent gains
+  // more than the bound (here scaled BFGS, thrown off by the kink, does);
+  // the first ten descents always run it, and it sees the fall.
+  EXPECT_GT(test_of_minimum(Q, r.end, r.value, 0.0, SpaceDescents::FIRST_TEN).slope, GAIN);
   const SpaceDescentEnd* lower = v.lowest_end();
   ASSERT_NE(lower, nullptr);
   EXPECT_LE(lower->at[k], x0 - REACH);
