@@ -62,6 +62,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "spatial/space_driver.h"
+#include "spatial_scores_testing.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -79,6 +80,9 @@ struct FamilyCase {
   double p = 2.0;      // p's value (fixed) or start (free)
   bool quasi = true;   // the diagonal excluded
   const char* logged = nullptr;  // a line the log holds (a stage that gained)
+  // Whether the individual-scores records are read back and the model's
+  // formula, written out in the tests, gives the printed value at them.
+  bool records = false;
 };
 
 // The network of GROUP in FILE (records: group, ego, alter, tie), persons
@@ -288,7 +292,7 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   // The ends are written only when asked for; the records change nothing in the fit.
   const char* ends = std::getenv("KEBO_FAMILY_ENDS");
   std::ostringstream records;
-  if (ends != nullptr) {
+  if (ends != nullptr || c.records) {
     PECKOPTS.INDSCORE = true;
     call.IND = &records;
   }
@@ -319,6 +323,11 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 #endif
   if (c.reached) {
     EXPECT_LE(final_value[0], c.optim + 0.5);
+  }
+  if (c.records) {
+    // The printed value has five decimals.
+    const Persons read = read_records(records.str(), c.N, c.ndim, c.item == 15);
+    EXPECT_NEAR(formula_minus_loglik(matrix, c.N, read, pfix, c.item == 15), final_value[0], 1e-5);
   }
   const int converged = count_of(log, " Converged at iteration:");
   // The not-reliable line, in either wording (drifting persons named or not).
@@ -462,7 +471,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"J09_N21_item15_3dims_p07_bowtie_diagonal", "famj09", 1, 21, 15, 3, true, 66.1268, 283.39142, true, 0.7, false},
                       FamilyCase{"J10_N8_item15_1dim_p1_wheel", "famj10", 1, 8, 15, 1, true, 16.7732, 37.39290, true, 1.0, true},
                       FamilyCase{"J11_N30_item15_1dim_p07_random05", "famj11", 1, 30, 15, 1, true, 277.9775, 316.07511, true, 0.7, true},
-                      FamilyCase{"J12_N12_item14_3dims_p15_coresend_diagonal", "famj12", 1, 12, 14, 3, true, 6.0402, 71.68023, true, 1.5, false}),
+                      FamilyCase{"J12_N12_item14_3dims_p15_coresend_diagonal", "famj12", 1, 12, 14, 3, true, 6.0402, 71.68023, true, 1.5, false},
+                      FamilyCase{"K01_N14_item15_2dims_p15_ring", "famk01", 1, 14, 15, 2, true, 61.4800, 108.20769, true, 1.5, true},
+                      FamilyCase{"K02_N18_item14_1dim_pfree_tree", "famk02", 1, 18, 14, 1, false, 34.8564, 83.54728, true, 2.0, true},
+                      FamilyCase{"K03_N22_item14_2dims_p2_clusters_diagonal", "famk03", 1, 22, 14, 2, true, 90.6218, 306.34417, true, 2.0, false},
+                      FamilyCase{"K04_N12_item15_1dim_p08_nested", "famk04", 1, 12, 15, 1, true, 47.1020, 66.99317, true, 0.8, true},
+                      FamilyCase{"K05_N16_item14_3dims_p2_popular", "famk05", 1, 16, 14, 3, true, 41.7719, 124.94687, true, 2.0, true},
+                      FamilyCase{"K06_N20_item15_2dims_pfree_ladder", "famk06", 1, 20, 15, 2, false, 66.8966, 150.65148, true, 2.0, true},
+                      FamilyCase{"K07_N10_item14_1dim_p1_bipartite", "famk07", 1, 10, 14, 1, true, 45.1580, 60.17622, true, 1.0, true},
+                      FamilyCase{"K08_N25_item15_2dims_p2_grid", "famk08", 1, 25, 15, 2, true, 94.3827, 167.87822, true, 2.0, true},
+                      FamilyCase{"K09_N18_item14_2dims_p3_twolevels_diagonal", "famk09", 1, 18, 14, 2, true, 66.3198, 156.81818, true, 3.0, false},
+                      FamilyCase{"K10_N12_item15_1dim_pfree_mutual", "famk10", 1, 12, 15, 1, false, 17.3115, 54.23464, true, 2.0, true},
+                      FamilyCase{"K11_N15_item14_2dims_p07_wheel", "famk11", 1, 15, 14, 2, true, 42.3301, 122.11776, true, 0.7, true},
+                      FamilyCase{"K12_N20_item15_1dim_p2_nextrank", "famk12", 1, 20, 15, 1, true, 35.7619, 59.72741, true, 2.0, true},
+                      FamilyCase{"X01_N24_item14_2dims_pfree_circulant", "famx01", 1, 24, 14, 2, false, 232.2708, 316.82840, true, 2.0, true, nullptr, true},
+                      FamilyCase{"X02_N24_item15_2dims_pfree_circulant", "famx02", 1, 24, 15, 2, false, 246.0407, 316.82840, true, 2.0, true, nullptr, true},
+                      FamilyCase{"X03_N14_item14_1dim_p1_ranking", "famx03", 1, 14, 14, 1, true, 34.2021, 102.89065, true, 1.0, true},
+                      FamilyCase{"X04_N14_item15_1dim_p2_anchor", "famx04", 1, 14, 15, 1, true, 25.8134, 109.78795, true, 2.0, true},
+                      FamilyCase{"X05_N14_item15_1dim_p2_anchorrenumbered", "famx05", 1, 14, 15, 1, true, 25.7522, 109.78795, true, 2.0, true},
+                      FamilyCase{"X06_N14_item14_1dim_p2_nextrank", "famx06", 1, 14, 14, 1, true, 20.0257, 54.17782, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,8 @@
 #       positions as they are), 200 iterations, then run out (5000 more at a
 #       time until a round gains nothing);
 #   (b) optim's Nelder-Mead with its default control, then BFGS as in (a)
-#       from where it stopped;
+#       from where it stopped; and the same with each position in units of
+#       its axis's range (the lower of the two kept);
 #   (c) each person moved alone along each axis (the vertical one too in
 #       item 14), both ways, from a thousandth of the layout's spread (the
 #       largest interquartile range of an axis), doubling until past twice the
@@ -90,17 +91,29 @@ read_network <- function(e) {
 }
 
 # ------------------------------------------------------------ the model ------
+# log(1 + S) from the logarithms of the terms, p log|b_id - b_jd| (absolute
+# differences AD, one array per dimension), by log-sum-exp: finite wherever
+# the positions and p are, where S itself passes the largest double (p = 100
+# and a distance of 1000).
+log1p_sum <- function(ad, p) {
+  l <- lapply(ad, function(a) ifelse(a > 0, p * log(a), -Inf))
+  m <- Reduce(pmax, l, 0 * ad[[1]])
+  s <- exp(-m)
+  for (x in l) s <- s + exp(x - m)
+  m + log(s)
+}
+
 # A state: alpha (N), a (N), b (N x ndim), p, delta.
 probabilities <- function(st, horiz, diagfit) {
   N <- length(st$alpha); p <- st$p
-  S <- matrix(0, N, N)
-  for (d in seq_len(ncol(st$b))) S <- S + abs(outer(st$b[, d], st$b[, d], "-"))^p
+  ad <- lapply(seq_len(ncol(st$b)), function(d) abs(outer(st$b[, d], st$b[, d], "-")))
+  L <- log1p_sum(ad, p)
   A <- ifelse(st$alpha > 0, st$alpha, AFLOOR)
   B <- if (horiz) matrix(1, N, N) else plogis(outer(st$a, st$a, "-"))
-  w <- (1 + S)^(1 / p^2)
+  w <- exp(L / p^2)
   pr <- A * B / (1 + w)
   if (diagfit) diag(pr) <- diag(pr) * st$delta
-  list(S = S, B = B, w = w, pr = pr)
+  list(ad = ad, L = L, B = B, w = w, pr = pr)
 }
 
 scored <- function(M, diagfit) (M == 0 | M == 1 | M == 2) & (diagfit | row(M) != col(M))
@@ -164,7 +177,9 @@ pack <- function(st, L) {
 #   d pr/d b_id = -pr/(1+w) w/(p (1+S)) |b_id - b_jd|^(p-1) sign(b_id - b_jd) = -d pr/d b_jd,
 #   d pr/d log alpha_i = pr,
 #   d pr/d log p = -p pr/(1+w) w (T/(p^2 (1+S)) - 2 log(1+S)/p^3), T = sum_d |b_id - b_jd|^p log|b_id - b_jd|,
-#   d pr/d log DELTA = pr on the diagonal.
+#   d pr/d log DELTA = pr on the diagonal;
+# each ratio to 1 + S from the logarithms: |b_id - b_jd|^q / (1 + S) =
+# exp(q log|b_id - b_jd| - log(1 + S)).
 gradient_state <- function(st, L, M, horiz, diagfit) {
   q <- probabilities(st, horiz, diagfit)
   p <- st$p; pr <- q$pr
@@ -176,18 +191,18 @@ gradient_state <- function(st, L, M, horiz, diagfit) {
     v <- g * pr * (1 - q$B)
     out[L$ia] <- (rowSums(v) - colSums(v))[-1]
   }
-  common <- -pr / (1 + q$w) * q$w / (p * (1 + q$S))
-  Tsum <- 0
+  common <- -pr / (1 + q$w) * q$w / p
+  Tsum <- 0  # T / (1 + S)
   for (d in seq_along(L$ib)) {
     dd <- outer(st$b[, d], st$b[, d], "-")
-    ad <- abs(dd)
-    v <- g * common * ifelse(ad == 0, 0, ad^(p - 1) * sign(dd))
+    ad <- q$ad[[d]]
+    v <- g * common * ifelse(ad == 0, 0, exp((p - 1) * log(ad) - q$L) * sign(dd))
     out[L$ib[[d]]] <- (rowSums(v) - colSums(v))[-1]
-    if (length(L$ip)) Tsum <- Tsum + ifelse(ad > 0, ad^p * log(ad), 0)
+    if (length(L$ip)) Tsum <- Tsum + ifelse(ad > 0, exp(p * log(ad) - q$L) * log(ad), 0)
   }
   out[L$ial] <- rowSums(g * pr)
   if (length(L$ip)) {
-    dp <- -pr / (1 + q$w) * q$w * (Tsum / (p^2 * (1 + q$S)) - 2 * log(1 + q$S) / p^3)
+    dp <- -pr / (1 + q$w) * q$w * (Tsum / p^2 - 2 * q$L / p^3)
     out[L$ip] <- p * sum(g * dp)
   }
   if (length(L$idl)) out[L$idl] <- sum(diag(g) * diag(pr))
@@ -198,9 +213,8 @@ gradient_state <- function(st, L, M, horiz, diagfit) {
 # value a move of person I changes).
 person_terms <- function(st, i, M, horiz, diagfit) {
   N <- length(st$alpha); p <- st$p
-  S <- numeric(N)
-  for (d in seq_len(ncol(st$b))) S <- S + abs(st$b[, d] - st$b[i, d])^p
-  w <- (1 + S)^(1 / p^2)
+  ad <- lapply(seq_len(ncol(st$b)), function(d) abs(st$b[, d] - st$b[i, d]))
+  w <- exp(log1p_sum(ad, p) / p^2)
   A <- ifelse(st$alpha > 0, st$alpha, AFLOOR)
   Bout <- if (horiz) rep(1, N) else plogis(st$a[i] - st$a)
   Bin <- if (horiz) rep(1, N) else plogis(st$a - st$a[i])
@@ -279,10 +293,20 @@ descend <- function(e, M) {
     if (!(gained > 1e-9)) break
   }
   aout <- cur
-  # (b) Nelder-Mead (optim's defaults), then BFGS from its end.
+  # (b) Nelder-Mead (optim's defaults), then BFGS from its end; and the same
+  # with each position in units of its axis's range (the persons' largest
+  # coordinate on the axis less the smallest, 1 where that is 0).
   nm <- opt(th0, 500, "Nelder-Mead")
   nmb <- opt(nm$par, 5000)
-  b_value <- min(nm$value, nmb$value)
+  unit <- rep(1, L$n)
+  axis_unit <- function(v) { r <- diff(range(v)); if (is.finite(r) && r > 0) r else 1 }
+  if (length(L$ia)) unit[L$ia] <- axis_unit(base$a)
+  for (d in seq_along(L$ib)) unit[L$ib[[d]]] <- axis_unit(base$b[, d])
+  fu <- function(z) f(z * unit)
+  gu <- function(z) gr(z * unit) * unit
+  nmu <- optim(th0 / unit, fu, method = "Nelder-Mead")
+  nmub <- optim(nmu$par, fu, gu, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
+  b_value <- min(nm$value, nmb$value, nmu$value, nmub$value)
 
   # (c) Each person alone along each axis with its alpha refitted.
   N <- e$N

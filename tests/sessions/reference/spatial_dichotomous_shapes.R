@@ -1,4 +1,4 @@
-# Reference values for families D to J of tests/spatial/space_family_test.cpp
+# Reference values for families D to K and X of tests/spatial/space_family_test.cpp
 # (SpatialFamily): twelve dichotomous networks each, of 5 to 45 persons, drawn
 # in shapes unlike the model's own draws (two dense clusters with few ties
 # between, a star, core and periphery with the diagonal fitted, a near-chain,
@@ -18,7 +18,16 @@
 # 3 sending to a periphery, two parallel chains with rungs, a wheel, a random
 # network at density 1/2, one person tied to all beside an isolate, three
 # communities, ties only to the next rank), one network with half its cells
-# missing, three with the diagonal fitted. The networks are written into
+# missing, three with the diagonal fitted. Family K was drawn only after the
+# descents were run from the ends with the positions in units of each axis's
+# range and BFGS went on past its iteration limit: shapes of the families
+# before (a ring, a tree, clusters, nested cliques, popular persons, a ladder,
+# a near-bipartite network, a grid, two levels, mutual pairs, a wheel, ties
+# to the next rank), one with 30% of its cells missing, two with the diagonal
+# fitted. Family X is not drawn: its six networks are given (a 6-regular
+# circulant of 24 persons fitted as items 14 and 15, a ranking of 14 persons,
+# two groups with persons 1 and 2 tied to no one between them, the same
+# numbered otherwise, and ties to the next rank). The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -26,7 +35,10 @@
 # one from the null model), BFGS then Nelder-Mead then BFGS, with the
 # analytic gradient below; the best end is kept. Also the null model (one tie
 # probability for every scored off-diagonal pair).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E to J) for a whole
+# The model's distance term (1 + S)^(1/p^2) is formed from log(1 + S), by
+# log-sum-exp of the terms' logarithms, so that it is finite where S itself
+# passes the largest double (large p, persons far apart).
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E to K, X) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -34,7 +46,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J"))
+stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "X"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal
 # fitted (family J also: the share of cells drawn missing).
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
@@ -87,6 +99,22 @@ cases <- if (family == "D") data.frame(
   p     = c(NA, NA, 2, 4, NA, 1, 1.5, 2, 0.7, 1, 0.7, 1.5),
   diag  = c(FALSE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, TRUE),
   miss  = c(0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.5, 0.02),
+  stringsAsFactors = FALSE) else if (family == "K") data.frame(
+  shape = c("ring", "tree", "clusters", "nested", "popular", "ladder",
+            "bipartite", "grid", "twolevels", "mutual", "wheel", "nextrank"),
+  N     = c(14, 18, 22, 12, 16, 20, 10, 25, 18, 12, 15, 20),
+  item  = c(15, 14, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15),
+  ndim  = c(2, 1, 2, 1, 3, 2, 1, 2, 2, 1, 2, 1),
+  p     = c(1.5, NA, 2, 0.8, 2, NA, 1, 2, 3, NA, 0.7, 2),
+  diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE),
+  miss  = c(0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.3, 0.02, 0.02, 0.02, 0.02),
+  stringsAsFactors = FALSE) else if (family == "X") data.frame(
+  shape = c("circulant", "circulant", "ranking", "anchor", "anchor", "nextrank"),
+  N     = c(24, 24, 14, 14, 14, 14),
+  item  = c(14, 15, 14, 15, 15, 14),
+  ndim  = c(2, 2, 1, 1, 1, 1),
+  p     = c(NA, NA, 1, 2, 2, 2),
+  diag  = c(FALSE, FALSE, FALSE, FALSE, FALSE, FALSE),
   stringsAsFactors = FALSE) else data.frame(
   shape = c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
             "missing", "mutual", "clusters", "chain", "star", "missing"),
@@ -98,8 +126,8 @@ cases <- if (family == "D") data.frame(
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700, K = 8800, X = 8900)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700, K = 9800, X = 9900)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -121,19 +149,28 @@ unpack <- function(par, N, horiz, ndim, pfix, diag) {
 # item 15 every a is 0, so L is 1/2 on every pair where the program takes 1:
 # the same model with each alpha twice the program's (the same minimum; to
 # evaluate a program's end here, double its alphas).
+# log(1 + S) is formed from the logarithms of the terms, p log|b_i - b_j|, by
+# log-sum-exp, so that it is finite wherever the positions and p are (S itself
+# passes the largest double at p = 100 and a distance of 1000).
+log1p_sum <- function(absd, p) {
+  l <- lapply(absd, function(a) ifelse(a > 0, p * log(a), -Inf))
+  m <- Reduce(pmax, l, 0 * absd[[1]])
+  s <- exp(-m)
+  for (x in l) s <- s + exp(x - m)
+  m + log(s)
+}
+
 pieces <- function(m, N, ndim) {
   p <- m$p
-  S <- matrix(0, N, N); absd <- list()
-  for (d in 1:ndim) {
-    absd[[d]] <- abs(outer(m$b[, d], m$b[, d], "-"))
-    S <- S + absd[[d]]^p
-  }
+  absd <- list()
+  for (d in 1:ndim) absd[[d]] <- abs(outer(m$b[, d], m$b[, d], "-"))
+  L <- log1p_sum(absd, p)
   A <- ifelse(m$alpha > 0, m$alpha, AFLOOR)
   B <- plogis(outer(m$a, m$a, "-"))
-  w <- (1 + S)^(1 / p^2)
+  w <- exp(L / p^2)
   pr <- A * B / (1 + w)
   diag(pr) <- diag(pr) * m$delta
-  list(S = S, absd = absd, A = A, B = B, w = w, pr = pr)
+  list(L = L, absd = absd, A = A, B = B, w = w, pr = pr)
 }
 
 scored <- function(M, diag) (M == 0 | M == 1 | M == 2) & (diag | row(M) != col(M))
@@ -158,7 +195,9 @@ negll <- function(par, M, horiz, ndim, pfix, diag) {
 #   d pr/d alpha_i = pr / alpha_i (0 where the floor holds),
 #   d pr/d p = -pr/(1+w) w (T/(p^2 (1+S)) - 2 log(1+S)/p^3), T = sum |b_id - b_jd|^p log|b_id - b_jd|,
 #   d pr/d DELTA = pr / DELTA on the diagonal;
-# a pair whose probability passed a bound contributes nothing.
+# a pair whose probability passed a bound contributes nothing. Each ratio to
+# 1 + S is formed from the logarithms: |b_id - b_jd|^q / (1 + S) =
+# exp(q log|b_id - b_jd| - log(1 + S)).
 gradll <- function(par, M, horiz, ndim, pfix, diag) {
   N <- nrow(M)
   m <- unpack(par, N, horiz, ndim, pfix, diag)
@@ -172,19 +211,20 @@ gradll <- function(par, M, horiz, ndim, pfix, diag) {
     v <- g * pr * (1 - q$B)
     out <- c(out, (rowSums(v) - colSums(v))[2:N])
   }
-  common <- -pr / (1 + q$w) * q$w / (p * (1 + q$S))
-  Tsum <- matrix(0, N, N)
+  common <- -pr / (1 + q$w) * q$w / p
+  Tsum <- matrix(0, N, N)  # T / (1 + S)
   for (d in 1:ndim) {
     delta <- outer(m$b[, d], m$b[, d], "-")
-    v <- g * common * ifelse(delta == 0, 0, abs(delta)^(p - 1) * sign(delta))
+    ad <- q$absd[[d]]
+    v <- g * common * ifelse(delta == 0, 0, exp((p - 1) * log(ad) - q$L) * sign(delta))
     out <- c(out, (rowSums(v) - colSums(v))[2:N])
-    Tsum <- Tsum + ifelse(q$absd[[d]] > 0, q$absd[[d]]^p * log(q$absd[[d]]), 0)
+    Tsum <- Tsum + ifelse(ad > 0, exp(p * log(ad) - q$L) * log(ad), 0)
   }
   ga <- rowSums(g * pr) / m$alpha
   ga[!(m$alpha > 0)] <- 0
   out <- c(out, ga)
   if (is.na(pfix)) {
-    dp <- -pr / (1 + q$w) * q$w * (Tsum / (p^2 * (1 + q$S)) - 2 * log(1 + q$S) / p^3)
+    dp <- -pr / (1 + q$w) * q$w * (Tsum / p^2 - 2 * q$L / p^3)
     out <- c(out, sum(g * dp))
   }
   if (diag) out <- c(out, sum(diag(g) * diag(pr)) / m$delta)
@@ -207,8 +247,31 @@ nullstart <- function(M, horiz, ndim, pfix, diag) {
   c(if (!horiz) rep(1, N - 1), rep(1, ndim * (N - 1)), share / c0, if (is.na(pfix)) 2, if (diag) 1)
 }
 
+# The networks of family X, given rather than drawn: rows of 0 and 1 from ego
+# 1 to N, "-" on the diagonal.
+given <- function(rows) {
+  M <- t(sapply(strsplit(rows, ""), function(r) as.integer(ifelse(r == "-", "0", r))))
+  storage.mode(M) <- "integer"
+  M
+}
+circulant <- outer(1:24, 1:24, function(i, j) as.integer((j - i) %% 24 %in% c(1, 5, 7, 17, 19, 23)))
+ranking <- given(c("-0000000000000", "0-000000000000", "01-00000000000", "000-0000000000", "0011-000000000",
+                   "01000-00000000", "010011-0000000", "1011010-000000", "11011101-00000", "111000000-0000",
+                   "1110011010-000", "01110011010-00", "001011110000-0", "0111110110110-"))
+# Persons 1 and 2 tied to no one, between two groups.
+anchor <- given(c("-0000000000000", "0-000000000000", "00-11110000000", "001-1111000000", "0011-111000001",
+                  "00111-11100000", "001101-1000000", "0010111-000000", "00000000-10101", "000000001-1111",
+                  "0000000011-101", "00001000110-11", "000000001011-1", "0000000010011-"))
+# The same with persons 1 and 2 numbered 13 and 14 (3 to 14 numbered 1 to 12).
+renumbered <- anchor[c(3:14, 1, 2), c(3:14, 1, 2)]
+nextrank <- given(c("-0000000000000", "1-000000000000", "01-00000000000", "000-0000000000", "0001-000000000",
+                    "00001-10000000", "000001-0000000", "0000001-100000", "00000001-00000", "000000001-1000",
+                    "0000000001-100", "00000000001-00", "000000000001-0", "0000000000001-"))
+given_nets <- list(circulant, circulant, ranking, anchor, renumbered, nextrank)
+
 # Network k of its shape (its own seed); missing cells coded -99.
 draw <- function(k) {
+  if (family == "X") return(given_nets[[k]])
   cs <- cases[k, ]
   set.seed(seed_draw + k)
   N <- cs$N
