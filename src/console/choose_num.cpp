@@ -123,9 +123,7 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
     if (NCHOSEN <= 0) return false;
     int i = 0;
     for (const NumberToken& t : tokens) {
-      const int from = t.RANGE ? std::max(t.FIRST, 1) : t.FIRST;
-      const int to = t.RANGE ? std::min(t.LAST, maxg) : t.LAST;
-      for (int k = from; k <= to && i < NCHOSEN; ++k) {
+      for (int k = std::max(t.FIRST, 1); k <= std::min(t.LAST, maxg) && i < NCHOSEN; ++k) {
         if (!exists(k)) continue;
         if (STACK[static_cast<std::size_t>(i)] != k) return false;
         ++i;

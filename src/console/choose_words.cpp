@@ -230,9 +230,10 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
       for (int index : order) {
         if (NAMEPICK[static_cast<std::size_t>(index - 1)]) taken.push_back(index);
       }
-      if (!taken.empty())
-        con().both(
-            free_form(console_detail::taken_line(choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen))));
+      if (!taken.empty()) {
+        const std::string names = choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen);
+        con().both(free_form(console_detail::taken_line(names)));
+      }
       line = ask();
       continue;
     }

@@ -78,9 +78,10 @@ bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY) {
   GLMOPTS.LOGLIK = loglik;
   // Each person's estimate, from its effect's row of the table.
   std::vector<double> estimate(static_cast<std::size_t>(N), 0.0);
-  for (int e = 1; e <= NEF; ++e)
-    estimate[static_cast<std::size_t>(INDEF[static_cast<std::size_t>(e - 1)] - 1)] =
-        COEF[static_cast<std::size_t>(e - 1)];
+  for (int e = 1; e <= NEF; ++e) {
+    const int person = INDEF[static_cast<std::size_t>(e - 1)];
+    estimate[static_cast<std::size_t>(person - 1)] = COEF[static_cast<std::size_t>(e - 1)];
+  }
   bt_summary(DESIGN, estimate.data(), missval, SUMMARY);
   for (int k = 1; k <= N; ++k) {
     if (k == SUMMARY.REFERENCE) continue;
