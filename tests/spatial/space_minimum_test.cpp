@@ -369,7 +369,7 @@ TEST(SpaceMinimum, AGroupShiftedAcrossItsGapFalls) {
 // whose least is 0 at every position and alpha 1 (by hand); from the
 // positions at -1.2 and 1 in turn and the alphas at 1/2, optim's BFGS
 // (R: optim(method = "BFGS", control = list(maxit = 200, reltol = 1e-12)))
-// stands at 9.5 after its 200 iterations and reaches 0 after 275; the
+// stands at 9.34 after its 200 iterations and reaches 0 after 275; the
 // descent, given 200 iterations a run, reaches the least.
 TEST(SpaceMinimum, BfgsOnTheScaledVectorGoesOnPastItsIterationLimit) {
   const Model m{41, 1, true, false, 2.0};
