@@ -13,11 +13,16 @@
 #   (b) optim's Nelder-Mead with its default control, then BFGS as in (a)
 #       from where it stopped; and the same with each position in units of
 #       its axis's range (the lower of the two kept);
+#       where every row of the network has the same total (the sum of its
+#       codes, the missing code -99 left out) the program fits one alpha for
+#       all rows ("All rows have same mass; alpha is hence fixed."), and so
+#       do these descents: one log(alpha) in the vector;
 #   (c) each person moved alone along each axis (the vertical one too in
 #       item 14), both ways, from a thousandth of the layout's spread (the
 #       largest interquartile range of an axis), doubling until past twice the
 #       whole range, its alpha refitted at each step by optimize() on
-#       log(alpha); the lowest value kept.
+#       log(alpha) (with one alpha for all rows it stays as it is); the
+#       lowest value kept.
 # Each descent's gain below R's value at the end is tabled with the fit's
 # verdict. The checks: a "Converged" end gains at most 0.001 by every
 # descent; a "Stopped" end's printed value is within 0.1 of the lowest any
@@ -90,6 +95,10 @@ read_network <- function(e) {
   M
 }
 
+# Whether every row of M has the same total (its codes summed, the missing
+# code -99 left out): the program then fits one alpha for all rows.
+same_mass <- function(M) length(unique(rowSums(ifelse(M == -99L, 0L, M)))) == 1
+
 # ------------------------------------------------------------ the model ------
 # log(1 + S) from the logarithms of the terms, p log|b_id - b_jd| (absolute
 # differences AD, one array per dimension), by log-sum-exp: finite wherever
@@ -141,7 +150,8 @@ layout <- function(e) {
   off <- length(ia)
   ib <- lapply(seq_len(e$ndim), function(d) off + (d - 1) * (N - 1) + seq_len(N - 1))
   off <- off + e$ndim * (N - 1)
-  ial <- off + seq_len(N); off <- off + N
+  nal <- if (isTRUE(e$one_alpha)) 1 else N
+  ial <- off + seq_len(nal); off <- off + nal
   ip <- if (e$fixp == 0) { off <- off + 1; off } else integer(0)
   idl <- if (e$quasi == 0) { off <- off + 1; off } else integer(0)
   list(ia = ia, ib = ib, ial = ial, ip = ip, idl = idl, n = off)
@@ -151,7 +161,7 @@ unpack <- function(th, L, base) {
   st <- base
   if (length(L$ia)) st$a[-1] <- th[L$ia]
   for (d in seq_along(L$ib)) st$b[-1, d] <- th[L$ib[[d]]]
-  st$alpha <- exp(th[L$ial])
+  st$alpha <- rep_len(exp(th[L$ial]), length(st$alpha))
   if (length(L$ip)) st$p <- exp(th[L$ip])
   if (length(L$idl)) st$delta <- exp(th[L$idl])
   st
@@ -161,7 +171,7 @@ pack <- function(st, L) {
   th <- numeric(L$n)
   if (length(L$ia)) th[L$ia] <- st$a[-1]
   for (d in seq_along(L$ib)) th[L$ib[[d]]] <- st$b[-1, d]
-  th[L$ial] <- log(ifelse(st$alpha > 0, st$alpha, AFLOOR))
+  th[L$ial] <- log(ifelse(st$alpha > 0, st$alpha, AFLOOR))[seq_along(L$ial)]
   if (length(L$ip)) th[L$ip] <- log(st$p)
   if (length(L$idl)) th[L$idl] <- log(st$delta)
   th
@@ -200,7 +210,8 @@ gradient_state <- function(st, L, M, horiz, diagfit) {
     out[L$ib[[d]]] <- (rowSums(v) - colSums(v))[-1]
     if (length(L$ip)) Tsum <- Tsum + ifelse(ad > 0, exp(p * log(ad) - q$L) * log(ad), 0)
   }
-  out[L$ial] <- rowSums(g * pr)
+  by_row <- rowSums(g * pr)
+  out[L$ial] <- if (length(L$ial) < length(by_row)) sum(by_row) else by_row
   if (length(L$ip)) {
     dp <- -pr / (1 + q$w) * q$w * (Tsum / p^2 - 2 * q$L / p^3)
     out[L$ip] <- p * sum(g * dp)
@@ -244,6 +255,7 @@ minimise_1d <- function(fn, centre, half, step, tol = 1e-10) {
 
 descend <- function(e, M) {
   t0 <- proc.time()
+  e$one_alpha <- same_mass(M)
   horiz <- e$horiz; diagfit <- e$quasi == 0
   base <- list(alpha = e$alpha, a = e$a, b = e$b, p = e$p, delta = 1)
   notes <- character(0)
@@ -326,8 +338,9 @@ descend <- function(e, M) {
     # The lowest of the move S with the person's alpha as it is and refitted;
     # the best state so far is kept to be evaluated whole at the end.
     refit <- function(s, what) {
-      o <- minimise_1d(function(u) { s$alpha[i] <- exp(u); value_with(s) }, u0, 30, 2, tol = 1e-8)
       v <- value_with(s)
+      o <- if (e$one_alpha) list(objective = Inf)
+           else minimise_1d(function(u) { s$alpha[i] <- exp(u); value_with(s) }, u0, 30, 2, tol = 1e-8)
       if (is.finite(o$objective) && o$objective < v) { s$alpha[i] <- exp(o$minimum); v <- o$objective }
       if (is.finite(v) && v < person_low - 1e-12) {
         person_low <<- v; person_best <<- s
@@ -413,14 +426,17 @@ table_and_checks <- function(folder) {
   invisible(length(violations) == 0)
 }
 
-args <- commandArgs(trailingOnly = TRUE)
-if (length(args) < 1) stop("usage: Rscript spatial_dichotomous_descents.R FOLDER [NAME...]")
-folder <- args[1]
-if (length(args) > 1) {
-  for (name in args[-1]) cat(format_row(run_case(folder, name)), "\n", sep = "")
-} else {
-  ends <- sub("\\.end$", "", list.files(folder, pattern = "\\.end$"))
-  for (name in ends) if (!file.exists(file.path(folder, paste0(name, ".desc")))) run_case(folder, name)
-  ok <- table_and_checks(folder)
-  quit(save = "no", status = if (ok) 0 else 1)
+# Run as a script (not when another script sources it for its functions).
+if (sys.nframe() == 0L) {
+  args <- commandArgs(trailingOnly = TRUE)
+  if (length(args) < 1) stop("usage: Rscript spatial_dichotomous_descents.R FOLDER [NAME...]")
+  folder <- args[1]
+  if (length(args) > 1) {
+    for (name in args[-1]) cat(format_row(run_case(folder, name)), "\n", sep = "")
+  } else {
+    ends <- sub("\\.end$", "", list.files(folder, pattern = "\\.end$"))
+    for (name in ends) if (!file.exists(file.path(folder, paste0(name, ".desc")))) run_case(folder, name)
+    ok <- table_and_checks(folder)
+    quit(save = "no", status = if (ok) 0 else 1)
+  }
 }
