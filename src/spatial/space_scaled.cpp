@@ -9,6 +9,7 @@
 #include "fit/nelder_mead.h"
 #include "platform/parallel_tasks.h"
 #include "spatial/space_bfgs.h"
+#include "spatial/space_centre.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_moving.h"
 #include "spatial/space_optim_simplex.h"
@@ -226,16 +227,36 @@ double axis_spread(const SpaceProblem& P, const std::vector<double>& X, int D) {
   return range > 0.0 && std::isfinite(range) ? range : 1.0;
 }
 
+// The centre of the persons' coordinates on axis D at X as the records
+// centre them (spatial/space_centre.h), 0 where it is not finite.
+double axis_centre(const SpaceProblem& P, const std::vector<double>& X, int D) {
+  const int N = P.layout.N;
+  std::vector<double> v(static_cast<std::size_t>(N));
+  for (int i = 1; i <= N; ++i) v[static_cast<std::size_t>(i - 1)] = coordinate(P, X.data(), i, D);
+  const ColumnCentre c = column_centre(v.data(), N);
+  double centre = c.median;
+  if (!c.far_out) {
+    centre = 0.0;
+    for (const double x : v) centre += x;
+    centre /= N;
+  }
+  return std::isfinite(centre) ? centre : 0.0;
+}
+
 }  // namespace
 
-SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS)
+SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS, bool CENTRED)
     : log_(static_cast<std::size_t>(P.n), 0), spread_(layout_spread(P, X)) {
   const std::vector<char> kinds = kinds_of(P);
   const std::vector<int> axes = axes_of(P);
   std::vector<double> spreads(static_cast<std::size_t>(P.layout.NDIM + 1), 1.0);
-  for (int d = P.layout.a0 >= 0 ? 0 : 1; d <= P.layout.NDIM; ++d)
+  std::vector<double> centres(static_cast<std::size_t>(P.layout.NDIM + 1), 0.0);
+  for (int d = P.layout.a0 >= 0 ? 0 : 1; d <= P.layout.NDIM; ++d) {
     spreads[static_cast<std::size_t>(d)] = axis_spread(P, X, d);
+    if (CENTRED) centres[static_cast<std::size_t>(d)] = axis_centre(P, X, d);
+  }
   unit_.assign(kinds.size(), 1.0);
+  offset_.assign(kinds.size(), 0.0);
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     switch (kinds[k]) {
       case ALPHA: log_[k] = 1; break;
@@ -244,7 +265,9 @@ SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool
       case DIAGONAL: log_[k] = X[k] > 0.0 ? 1 : 0; break;
       // A position in units of its own axis's range: the vertical positions
       // stay within the exponent's guard, whatever the horizontal layout's size.
-      default: unit_[k] = RAW_POSITIONS ? 1.0 : axes[k] >= 0 ? spreads[static_cast<std::size_t>(axes[k])] : spread_;
+      default:
+        unit_[k] = RAW_POSITIONS ? 1.0 : axes[k] >= 0 ? spreads[static_cast<std::size_t>(axes[k])] : spread_;
+        if (RAW_POSITIONS && axes[k] >= 0) offset_[k] = centres[static_cast<std::size_t>(axes[k])];
     }
   }
 }
@@ -252,13 +275,13 @@ SpaceScale::SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool
 std::vector<double> SpaceScale::scaled(const std::vector<double>& X) const {
   std::vector<double> z(X.size());
   for (std::size_t k = 0; k < X.size(); ++k)
-    z[k] = log_[k] ? std::log(X[k] > 0.0 ? X[k] : SPACE_ALPHA_FLOOR_DICHOT) : X[k] / unit_[k];
+    z[k] = log_[k] ? std::log(X[k] > 0.0 ? X[k] : SPACE_ALPHA_FLOOR_DICHOT) : (X[k] - offset_[k]) / unit_[k];
   return z;
 }
 
 std::vector<double> SpaceScale::unscaled(const double* Z) const {
   std::vector<double> x(log_.size());
-  for (std::size_t k = 0; k < x.size(); ++k) x[k] = log_[k] ? std::exp(Z[k]) : Z[k] * unit_[k];
+  for (std::size_t k = 0; k < x.size(); ++k) x[k] = log_[k] ? std::exp(Z[k]) : Z[k] * unit_[k] + offset_[k];
   return x;
 }
 
@@ -546,7 +569,10 @@ ScaledEnd optim_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X
   ScaledEnd scaled = optim_simplex_then_bfgs(P, SpaceScale(P, X), X, VALUE, EVALUATIONS, RESTARTS, RELTOL, MAXIT);
   ScaledEnd raw = optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true), X, VALUE, EVALUATIONS, RESTARTS,
                                           RELTOL, MAXIT);
-  return raw.value < scaled.value ? raw : scaled;
+  ScaledEnd centred = optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true, /*CENTRED=*/true), X, VALUE,
+                                              EVALUATIONS, /*RESTARTS=*/1, RELTOL, MAXIT);
+  ScaledEnd& lower = raw.value < scaled.value ? raw : scaled;
+  return centred.value < lower.value ? centred : lower;
 }
 
 }  // namespace kebo

@@ -21,8 +21,11 @@ namespace kebo {
 class SpaceScale {
  public:
   // RAW_POSITIONS: the positions as they are (unit 1), only the alphas, p and
-  // the diagonal factor as logarithms.
-  SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS = false);
+  // the diagonal factor as logarithms. CENTRED (with RAW_POSITIONS): each
+  // position less its axis's centre at X, the layout as the individual-scores
+  // records print it (the mean of the persons' coordinates, or their median
+  // where one lies far out, spatial/space_centre.h).
+  SpaceScale(const SpaceProblem& P, const std::vector<double>& X, bool RAW_POSITIONS = false, bool CENTRED = false);
   // The scaled form of X: an alpha or diagonal factor not above 0 acts as
   // the alpha floor (the likelihood's value is the same), so it is held as
   // the floor's logarithm.
@@ -40,6 +43,7 @@ class SpaceScale {
  private:
   std::vector<char> log_;     // the entry is held as its logarithm
   std::vector<double> unit_;  // else in this unit (its axis's range for a position, 1 otherwise)
+  std::vector<double> offset_;  // less this (its axis's centre for a centred position, 0 otherwise)
   double spread_ = 1.0;
 };
 
@@ -111,7 +115,10 @@ ScaledEnd anchor_moves(const SpaceProblem& P, const std::vector<double>& X, doub
 // simplex, EVALUATIONS evaluations) on the scaled vector from X, restarted
 // from its own end while a run gains more than SPACE_BFGS_GAIN (RESTARTS
 // runs at most), then BFGS on the scaled vector to RELTOL (MAXIT
-// iterations); the same with the positions as they are; the lower end.
+// iterations); the same with the positions as they are; and one run with
+// the positions centred as the records print them, then BFGS on that form
+// (R's optim from the printed layout: the start simplex's size follows the
+// largest entry, so the centring gives a simplex of its own); the lowest end.
 // Where an end is a kink (probabilities at their bounds, alphas at the
 // floor), a simplex of another shape or size steps across where the fit's
 // own does not.

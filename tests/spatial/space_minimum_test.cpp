@@ -301,6 +301,22 @@ TEST(SpaceMinimum, TheScaledVectorKeepsTheValueAndItsGradient) {
     zz[k] = z[k];
     EXPECT_NEAR(g[k], (up - down) / (2 * h), 1e-5 * std::max(1.0, std::fabs(g[k]))) << "entry " << k;
   }
+  // The positions centred as the records print them: less the mean of the
+  // persons' coordinates (vertical 1 to 3 in steps of 0.5, mean 2; the first
+  // horizontal axis 1, 1.1, 0.8, 1.3, 0.6, mean 0.96), in units of 1; the
+  // rest as in the scaled vector; back to the same moving vector.
+  const SpaceScale C(P, x, /*RAW_POSITIONS=*/true, /*CENTRED=*/true);
+  const std::vector<double> c = C.scaled(x);
+  EXPECT_NEAR(c[static_cast<std::size_t>(P.layout.a_at(2))], 1.5 - 2.0, 1e-15);
+  EXPECT_NEAR(c[static_cast<std::size_t>(P.layout.b_at(2, 1))], 1.1 - 0.96, 1e-15);
+  EXPECT_NEAR(c[static_cast<std::size_t>(P.layout.b_at(5, 2))], 0.2 - 0.6, 1e-15);
+  EXPECT_NEAR(c[static_cast<std::size_t>(P.layout.p)], std::log(1.5), 1e-15);
+  const std::vector<double> back = C.unscaled(c.data());
+  for (int i = 2; i <= m.N; ++i) {
+    for (const int k : {P.layout.a_at(i), P.layout.b_at(i, 1), P.layout.b_at(i, 2)})
+      EXPECT_NEAR(back[static_cast<std::size_t>(k)], x[static_cast<std::size_t>(k)], 1e-15) << "entry " << k;
+  }
+  EXPECT_NEAR(C.value(P, c.data()), f, 1e-9 * f);
 }
 
 // Two groups of three (every tie inside a group, none across), item 15, one
