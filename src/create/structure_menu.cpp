@@ -25,6 +25,7 @@
 #include "platform/edit_list.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "platform/read_file.h"
 #include "platform/text_tokens.h"
 #include "qap/defaults.h"
@@ -438,6 +439,12 @@ void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) 
   } restore{C};
 
   for (;;) {
+    // The menu comes back after a finished choice (a variable written and
+    // named, a menu file written, the defaults answered): a stop from here on
+    // keeps what the choices before did. The constant is the user's own
+    // while the menu waits.
+    MODOPTS.CONSTANT = C.SAVECONST;
+    step_finished();
     for (const char* l : MENU_LINES) con().screen(free_form(l));
     for (const char* l : MENU_LINES) con().log(free_form(l));
     con().screen_open(" > ");

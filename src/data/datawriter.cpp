@@ -287,10 +287,13 @@ bool store_holds_self_values() {
 
 void SAVE_COMMAND(bool& DIAGOUT) {
   if (!partial_save_confirmed()) return;
-  // Enter keeps the self-pair values the store holds.
-  if (store_holds_self_values()) DIAGOUT = true;
+  // Enter keeps the self-pair values the store holds. The answer is
+  // remembered once it is given, not before: a question left keeps the
+  // earlier one.
+  bool answer = DIAGOUT || store_holds_self_values();
   const std::string question[] = {"Add diagonals to file?"};
-  CHGDFLT(question, 1, DIAGOUT);
+  CHGDFLT(question, 1, answer);
+  DIAGOUT = answer;
   save_data_set(DIAGOUT);
 }
 

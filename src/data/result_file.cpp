@@ -20,11 +20,6 @@ namespace {
 // The name a cut run's records take where an earlier file keeps the file's own.
 const std::string PART_SUFFIX = ".part";
 
-std::string& cut_short_cause() {
-  static std::string cause = "ended early";
-  return cause;
-}
-
 // What a name that is no regular file is, for the line that refuses it.
 std::string kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -79,11 +74,6 @@ void say_refused(const std::string& NAME, int ERROR) {
 
 std::string count_of(long long n, std::string_view noun, std::string_view nouns) {
   return std::to_string(n) + " " + std::string(n == 1 ? noun : nouns);
-}
-
-std::string set_cut_short_cause(std::string words) {
-  std::swap(cut_short_cause(), words);
-  return words;
 }
 
 namespace {
@@ -182,7 +172,7 @@ void ResultFile::keep_cut_short() {
   if (command_.empty() || !file_.is_open() || first_ == 0) return;  // the file's end removes the temporary
   if (protected_name(name_) || (!backup_.empty() && protected_name(backup_))) return;
   const std::string span = span_of(noun_, nouns_, first_, last_);
-  const std::string cut = command_ + " " + cut_short_cause() + "; ";
+  const std::string cut = command_ + " ended early; ";
   std::string line;
   if (!name_in_use(name_)) {
     const WholeWrite done = file_.commit();

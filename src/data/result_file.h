@@ -87,8 +87,9 @@ class ResultFile {
   //     take a name of their own, " PECK ended early; the records of networks
   //     1 to 2 are in RANK.Ind.part; RANK.Ind is as it was." (an earlier
   //     RANK.Ind.part is replaced, and the line says so).
-  // "ended early" is the cause in force (set_cut_short_cause). Where the
-  // records cannot be kept: error 181 with the name tried. Without this
+  // Whatever cut the command (the end of input, a failure, a Ctrl-C, whose
+  // own line follows as the command unwinds), the line says "ended early".
+  // Where the records cannot be kept: error 181 with the name tried. Without this
   // call, or when no part wrote a record (a header alone), nothing is kept
   // and nothing said.
   void if_cut_short(std::string command, std::string noun, std::string nouns);
@@ -103,13 +104,6 @@ class ResultFile {
   void note_part();
   void keep_cut_short();
 };
-
-// The words the cut lines of result files give for why a command ended:
-// "ended early" (the end of input, a failure) unless another cause was set,
-// e.g. "was stopped" by the code that unwinds a stopped command, which puts
-// the earlier words back once the command has unwound. Returns the words in
-// force before.
-std::string set_cut_short_cause(std::string words);
 
 // "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST);

@@ -19,6 +19,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
@@ -385,11 +386,12 @@ SettingsRead read_settings_file(bool FIRST) {
     case ReadOpen::Opened:
       break;
     case ReadOpen::Missing:
-      ERRMESS(73, ierr);
+      // At a later read the run keeps the settings it has: nothing to say.
+      if (FIRST) ERRMESS(73, ierr);
       return SettingsRead::Missing;
     case ReadOpen::NotAFile:
       con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
-      con().both(free_form("The built-in settings are used."));
+      con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
       return SettingsRead::Missing;
     case ReadOpen::Failed:
       con().both(free_form(cannot_read_line(SETTINGS_FILE, in.why())));
@@ -413,6 +415,9 @@ SettingsRead read_settings_file(bool FIRST) {
 }
 
 void SAVESETS() {
+  // The settings written are those of the run from now on: a command stopped
+  // after this keeps them, and what it did before (a finished step).
+  step_finished();
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
   // A settings file that is (or links to) a device such as /dev/null keeps

@@ -208,7 +208,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
     std::map<std::string, std::string> before;      // "<folder>" makes a folder
     std::vector<std::string> said;
     std::map<std::string, std::string> after;
-    const char* cause = nullptr;                     // other words than "ended early"
   };
   const std::string cut = " PECK ended early; ";
   const std::vector<Case> cases = {
@@ -260,15 +259,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}},
        {E181, " RANK.Ind.part", " RANK.Ind.part is not a regular file (a folder); it is as it was."},
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}}},
-      {"another cause named",
-       "RANK.Ind",
-       "",
-       true,
-       {{1, "1 a\n"}},
-       {},
-       {" PECK stopped; RANK.Ind holds the records of network 1."},
-       {{"RANK.Ind", "1 a\n"}},
-       "stopped"},
       {"no record", "RANK-Results.Dat", "RANK-Results.BAK", true, {{1, ""}}, {{"RANK-Results.Dat", "old\n"}}, {},
        {{"RANK-Results.Dat", "old\n"}}},
       {"no record, no file", "RANK.Ind", "", true, {{1, ""}, {2, ""}}, {}, {}, {}},
@@ -283,7 +273,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       else
         write(name, text);
     }
-    const std::string before = c.cause != nullptr ? set_cut_short_cause(c.cause) : std::string();
     ScriptConsole script;
     try {
       ResultFile file(c.name, "Group results", c.backup);
@@ -294,9 +283,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       }
       throw std::runtime_error("cut");
     } catch (const std::runtime_error&) {
-    }
-    if (c.cause != nullptr) {
-      EXPECT_EQ(set_cut_short_cause(before), c.cause);
     }
     EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(c.said));
     EXPECT_EQ(trimmed_lines(script.log_lines()), trimmed_lines(c.said));
