@@ -26,18 +26,28 @@ namespace kebo {
 
 namespace {
 
+// While it lives, the large array LARGE of WHOLE is set aside (WHOLE holds
+// an empty one); then it is put back, whatever happened meanwhile.
+template <class T>
+class SetAside {
+ public:
+  SetAside(T& WHOLE, std::vector<double> T::*LARGE) : whole_(WHOLE), large_(LARGE), kept_(std::move(WHOLE.*LARGE)) {}
+  ~SetAside() { whole_.*large_ = std::move(kept_); }
+  SetAside(const SetAside&) = delete;
+  SetAside& operator=(const SetAside&) = delete;
+
+ private:
+  T& whole_;
+  std::vector<double> T::*large_;
+  std::vector<double> kept_;
+};
+
 // FROM copied into TO (made when it is not there yet), but for the large
-// array LARGE of each: FROM's stays where it is, TO's stays empty or as it
-// was. Copied into what is there already, the copy reuses its storage.
+// array LARGE, which stays where it is: TO's stays empty. Copied into what is
+// there already, the copy reuses its storage.
 template <class T>
 void copy_without(std::optional<T>& TO, T& FROM, std::vector<double> T::*LARGE) {
-  std::vector<double> kept = std::move(FROM.*LARGE);
-  struct Back {
-    T& from;
-    std::vector<double> T::*large;
-    std::vector<double>& kept;
-    ~Back() { from.*large = std::move(kept); }
-  } back{FROM, LARGE, kept};
+  SetAside<T> aside(FROM, LARGE);
   if (TO) {
     *TO = FROM;
   } else {
@@ -49,13 +59,7 @@ void copy_without(std::optional<T>& TO, T& FROM, std::vector<double> T::*LARGE) 
 // it is (COPY's is empty).
 template <class T>
 void put_without(T& WHOLE, const T& COPY, std::vector<double> T::*LARGE) {
-  std::vector<double> kept = std::move(WHOLE.*LARGE);
-  struct Back {
-    T& whole;
-    std::vector<double> T::*large;
-    std::vector<double>& kept;
-    ~Back() { whole.*large = std::move(kept); }
-  } back{WHOLE, LARGE, kept};
+  SetAside<T> aside(WHOLE, LARGE);
   WHOLE = COPY;
 }
 
