@@ -53,7 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
-// The study: four groups of six persons (identifiers numbered on over the
+// The study: five groups of seven persons (identifiers numbered on over the
 // groups, as IMPORT numbers them), variables RANK (status codes 1 to 3 from
 // the persons' places, a few reversed), X (continuous), Y (a count), G (the
 // ego's half of the group) and B (0 or 1). SELF_B adds self records that
@@ -61,20 +61,20 @@ namespace fs = std::filesystem;
 std::string study(bool SELF_B = false) {
   std::ostringstream out;
   out << "$NVAR:  5\nGroup Ego Alter RANK X Y G B\n";
-  for (int g = 1; g <= 4; ++g) {
-    for (int i = 1; i <= 6; ++i) {
-      for (int j = 1; j <= 6; ++j) {
-        const int ego = (g - 1) * 6 + i, alter = (g - 1) * 6 + j;
+  for (int g = 1; g <= 5; ++g) {
+    for (int i = 1; i <= 7; ++i) {
+      for (int j = 1; j <= 7; ++j) {
+        const int ego = (g - 1) * 7 + i, alter = (g - 1) * 7 + j;
         if (i == j) {
           if (SELF_B) out << g << ' ' << ego << ' ' << ego << " -99 -99 -99 -99 " << (i + g) % 2 << '\n';
           continue;
         }
-        const int si = (i * 3 + g) % 6, sj = (j * 3 + g) % 6;
+        const int si = (i * 5 + 2 * g) % 7, sj = (j * 5 + 2 * g) % 7;
         int rank = si > sj + 1 ? 1 : (si < sj - 1 ? 3 : 2);
-        if ((i * 7 + j * 13 + g * 5) % 10 == 0) rank = 4 - rank;
-        const double x = ((i * 5 + j * 3 + g * 7) % 13) / 4.0 - 1.5;
+        if ((i * 11 + j * 3 + g) % 7 == 0) rank = 4 - rank;
+        const double x = ((i * 7 + j * 2 + g * 3) % 11) / 3.0 - 1.25;
         out << g << ' ' << ego << ' ' << alter << ' ' << rank << ' ' << x << ' ' << (i + 2 * j + g) % 4 << ' '
-            << (i <= 3 ? 1 : 2) << ' ' << (i * j + g) % 2 << '\n';
+            << (i <= 4 ? 1 : 2) << ' ' << (i + j * g) % 2 << '\n';
       }
     }
   }
@@ -88,8 +88,8 @@ std::string menu_record(const std::string& name, const std::string& label, const
 // Group g's matrix for IMPORT's series "net" (diagonals present).
 std::string matrix_file(int g) {
   std::string text;
-  for (int i = 1; i <= 6; ++i) {
-    for (int j = 1; j <= 6; ++j) text += std::to_string(i == j ? 0 : (i * j + g) % 3) + (j < 6 ? " " : "\n");
+  for (int i = 1; i <= 7; ++i) {
+    for (int j = 1; j <= 7; ++j) text += std::to_string(i == j ? 0 : (i * j + g) % 3) + (j < 7 ? " " : "\n");
   }
   return text;
 }
@@ -334,7 +334,7 @@ Outcome run(const Row& row, const std::string& word, const std::vector<std::stri
   testing::TempFolder folder("stopped");
   std::map<std::string, std::string> files = {
       {"d.dat", study()}, {"KEBO.STS", settings()}, {"kebo.mnu", menu_record("RECIP", "Reciprocated tie", "$$T!")}};
-  for (int g = 1; g <= 4; ++g) files["net" + std::to_string(g) + ".dat"] = matrix_file(g);
+  for (int g = 1; g <= 5; ++g) files["net" + std::to_string(g) + ".dat"] = matrix_file(g);
   for (const auto& [name, text] : row.files) files[name] = text;
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
 
@@ -507,18 +507,18 @@ std::vector<Row> rows() {
   }
   r.push_back(row("DROP", {"DROP", "X"}));
   {
-    Row c = row("IMPORT appending", {"IMPORT", "imp", "A", "y", "net", "4", "", ""});
+    Row c = row("IMPORT appending", {"IMPORT", "imp", "A", "y", "net", "5", "", ""});
     c.compared = {"imp.dat"};
     r.push_back(c);
   }
   {
-    Row c = row("IMPORT replacing", {"IMPORT", "imp", "R", "", "y", "net", "4", "", ""});
+    Row c = row("IMPORT replacing", {"IMPORT", "imp", "R", "", "y", "net", "5", "", ""});
     c.compared = {"imp.dat"};
     r.push_back(c);
   }
   {
     // The changed data are saved first: a finished step.
-    Row c = row("IMPORT replacing changed data", {"IMPORT", "imp", "R", "", "", "y", "net", "4", "", ""});
+    Row c = row("IMPORT replacing changed data", {"IMPORT", "imp", "R", "", "", "y", "net", "5", "", ""});
     c.before = {"DROP", "X"};
     c.steps = {{5, "Changed file saved; old given .bak extension."}};
     c.leave = {"y", "EXIT"};
