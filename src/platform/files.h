@@ -9,4 +9,5 @@
 #include "platform/line_read.h"
 #include "platform/run_command.h"
 #include "platform/whole_file.h"
+#include "platform/write_outcome.h"
 #include "platform/write_steps.h"

@@ -107,11 +107,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Creates a new file `stem` + the temporary mark + six characters in the
-// folder open as `dir`, open for writing; -1 when none can be made. `leaf`
-// receives its name.
-void step_done(WriteStep step, int dir, const std::string& temporary) {
-  if (file_calls.after_step != nullptr) file_calls.after_step(step, dir, temporary.c_str());
+void step_done(WriteStep step, int dir, const std::string& name) {
+  if (file_calls.after_step != nullptr) file_calls.after_step(step, dir, name.c_str());
 }
 
 int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t* new_mode) {
@@ -150,71 +147,23 @@ bool take_owner_and_mode(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
-// the folder `to_dir`, with the old file's owner, group and mode, flushed;
-// its name goes to `copy`. False (nothing left) when it cannot be made.
-bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy) {
-  const int in = openat(from_dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat old {};
-  if (fstat(in, &old) != 0 || !S_ISREG(old.st_mode)) {
-    close(in);
-    return false;
-  }
-  const int out = create_temporary(to_dir, stem, copy);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char block[1 << 14];
-  for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!write_all(out, block, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
-  close(in);
-  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
-  if (close(out) != 0) ok = false;
-  if (!ok) unlinkat(to_dir, copy.c_str(), 0);
-  return ok;
+bool kept_of(const std::string& leaf, const std::string& stem) {
+  constexpr std::size_t TAIL = 6;
+  if (leaf.size() < KEPT_MARK.size() + TAIL + 1) return false;
+  const std::size_t mark_at = leaf.size() - TAIL - KEPT_MARK.size();
+  if (leaf.compare(mark_at, KEPT_MARK.size(), KEPT_MARK) != 0) return false;
+  if (!stem.empty() && (mark_at != stem.size() || leaf.compare(0, stem.size(), stem) != 0)) return false;
+  return std::all_of(leaf.end() - static_cast<std::ptrdiff_t>(TAIL), leaf.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
-bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino) {
+FileId id_of(const struct stat& st) { return FileId{st.st_dev, st.st_ino}; }
+
+bool id_at(int dir, const std::string& leaf, FileId& id) {
   struct stat st {};
-  return fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
-}
-
-bool make_backup(int dir, const std::string& leaf, int backup_dir, const std::string& backup_folder,
-                 const std::string& backup_leaf) {
-  // The old file stays where it is, under both names.
-  std::string link_leaf;
-  bool linked = false;
-  for (int tries = 0; tries < 100 && !linked; ++tries) {
-    link_leaf = backup_leaf + std::string(TEMP_MARK) + random_tail();
-    if (link_at(dir, leaf.c_str(), backup_dir, link_leaf.c_str()) == 0) {
-      linked = true;
-    } else if (errno != EEXIST) {
-      break;
-    }
-  }
-  // Where the file system allows no link (another device, no links): a
-  // copy, with the old file's owner, group and mode.
-  if (!linked && !copy_file_at(dir, leaf, backup_dir, backup_leaf, link_leaf)) return false;
-  struct stat link_st {};
-  const bool known = fstatat(backup_dir, link_leaf.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0;
-  const bool renamed = rename_at(backup_dir, backup_folder, link_leaf, backup_dir, backup_folder, backup_leaf);
-  // Not renamed, or renamed over the same file (the backup was a hard link
-  // to it, and the rename left both names): the temporary name goes.
-  if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
-    unlinkat(backup_dir, link_leaf.c_str(), 0);
-  return renamed;
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  id = id_of(st);
+  return true;
 }
 
 bool names_open_file(int dir, const std::string& leaf, int fd) {
@@ -224,14 +173,33 @@ bool names_open_file(int dir, const std::string& leaf, int fd) {
          named.st_ino == open_st.st_ino;
 }
 
-std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd) {
-  std::string leaf;
-  const int out = create_temporary(dir, stem, leaf);
-  if (out < 0) return {};
+bool move_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+  if (renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that rename: a link never takes a name in use.
+  if (linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) != 0) return false;
+  unlinkat(from_dir, from.c_str(), 0);
+  return true;
+}
+
+namespace {
+
+// Whether the name `leaf` of the folder `dir` holds the file `id`.
+bool holds(int dir, const std::string& leaf, const FileId& id) {
+  FileId now;
+  return id_at(dir, leaf, now) && now == id;
+}
+
+// A copy of the file open as `in` (of owner, group and mode `old`) as the
+// new file `leaf` of the folder `dir`, flushed; its descriptor (open, so
+// that its identity holds), or -1 (nothing left) when it cannot be made.
+int copy_into(int in, const struct stat& old, int dir, const std::string& leaf) {
+  const int out = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out < 0) return -1;
   bool ok = true;
   char block[1 << 14];
   for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, block, sizeof block, at);
+    const ssize_t n = pread(in, block, sizeof block, at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
@@ -241,13 +209,186 @@ std::string keep_text(int dir, const std::string& folder, const std::string& ste
     }
     at += n;
   }
-  ok = ok && flush_to_disk(out) == 0;
-  if (close(out) != 0) ok = false;
+  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
   if (!ok) {
     unlinkat(dir, leaf.c_str(), 0);
-    return {};
+    close(out);
+    return -1;
   }
-  return joined(folder, leaf);
+  return out;
+}
+
+}  // namespace
+
+void let_go(int dir, const std::string& leaf) {
+  struct stat st {};
+  if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1)) unlinkat(dir, leaf.c_str(), 0);
+}
+
+PrivateFolder::~PrivateFolder() {
+  if (fd_ < 0) return;
+  // Removed by its name only while the name is this folder; a folder that
+  // still holds something (another user's, which could not be let go) stays.
+  if (holds(dir_, leaf_, id_)) unlinkat(dir_, leaf_.c_str(), AT_REMOVEDIR);
+  close(fd_);
+}
+
+bool PrivateFolder::make(int dir, const std::string& folder, const std::string& stem) {
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string leaf = stem + std::string(TEMP_MARK) + random_tail();
+    if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    // Opened without following a link, and taken only when it is a folder of
+    // the running user's that no one else may enter: made here, and not
+    // swapped for another between the two calls.
+    const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || fchmod(fd, 0700) != 0) {
+      if (fd >= 0) close(fd);
+      return false;
+    }
+    flock(fd, LOCK_EX | LOCK_NB);
+    dir_ = dir;
+    fd_ = fd;
+    leaf_ = leaf;
+    path_ = joined(folder, leaf);
+    id_ = id_of(st);
+    return true;
+  }
+  return false;
+}
+
+Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int to_dir, const std::string& to_folder,
+             const std::string& to, const FileId* was, bool rename_seam) {
+  // What the name holds is linked into the private folder first, where it
+  // stays what it is: the name can be given it back, and it must be what
+  // the name held when the write began.
+  const std::string aside = from + ".was";
+  bool kept_aside = false;
+  if (was != nullptr) {
+    if (linkat(to_dir, to.c_str(), p.fd(), aside.c_str(), 0) == 0) {
+      kept_aside = true;
+      if (!holds(p.fd(), aside, *was)) {
+        unlinkat(p.fd(), aside.c_str(), 0);
+        return Placed::NameChanged;
+      }
+    } else if (!holds(to_dir, to, *was)) {  // no links here (or a folder): looked at only
+      return Placed::NameChanged;
+    }
+  }
+  auto drop_aside = [&] {
+    if (kept_aside && holds(p.fd(), aside, *was)) unlinkat(p.fd(), aside.c_str(), 0);
+  };
+  // What the rename moves: in a private folder, what was checked there.
+  FileId moved;
+  const bool known = id_at(p.fd(), from, moved);
+  bool renamed = false;
+  if (was == nullptr && renamer == nullptr) {
+    renamed = move_no_replace(p.fd(), from, to_dir, to);
+    if (!renamed && errno == EEXIST) return Placed::NameChanged;
+  } else {
+    renamed = rename_at(p.fd(), p.path(), from, to_dir, to_folder, to);
+  }
+  if (!renamed) {
+    drop_aside();
+    return Placed::NotRenamed;
+  }
+  if (rename_seam) step_done(WriteStep::Rename, to_dir, to);
+  if (holds(to_dir, to, mine)) {
+    // Renamed over another name of the same file, the rename leaves both.
+    if (holds(p.fd(), from, mine)) unlinkat(p.fd(), from.c_str(), 0);
+    drop_aside();
+    return Placed::Done;
+  }
+  if (known && !(moved == mine) && holds(to_dir, to, moved)) {
+    // The rename moved what another user had put in the private folder:
+    // out of the name again, and the name given back what it held.
+    if (move_no_replace(to_dir, to, p.fd(), from)) {
+      if (kept_aside) move_no_replace(p.fd(), aside, to_dir, to);
+      let_go(p.fd(), from);
+    }
+    drop_aside();
+    return Placed::Foreign;
+  }
+  drop_aside();
+  return Placed::After;
+}
+
+Placed make_backup(int dir, const std::string& leaf, const FileId& old, const struct stat& old_st, PrivateFolder& p,
+                   int backup_dir, const std::string& backup_folder, const std::string& backup_leaf) {
+  // The earlier file under the backup's name in the private folder: a link
+  // to it, checked to be that file, or where the file system makes no link
+  // a copy of it, read from the file checked to be it.
+  FileId step;
+  int copy = -1;
+  if (link_at(dir, leaf.c_str(), p.fd(), backup_leaf.c_str()) == 0) {
+    if (!holds(p.fd(), backup_leaf, old)) {
+      unlinkat(p.fd(), backup_leaf.c_str(), 0);
+      return Placed::NameChanged;
+    }
+    step = old;
+  } else {
+    const int in = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno == ENOENT || errno == ELOOP ? Placed::NameChanged : Placed::NotRenamed;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !(id_of(st) == old)) {
+      close(in);
+      return Placed::NameChanged;
+    }
+    copy = copy_into(in, old_st, p.fd(), backup_leaf);
+    close(in);
+    struct stat made {};
+    if (copy < 0 || fstat(copy, &made) != 0) {
+      if (copy >= 0) {
+        unlinkat(p.fd(), backup_leaf.c_str(), 0);
+        close(copy);
+      }
+      return Placed::NotRenamed;
+    }
+    step = id_of(made);
+  }
+  step_done(WriteStep::BackupStep, p.fd(), backup_leaf);
+  FileId older;
+  const bool had_older = id_at(backup_dir, backup_leaf, older);
+  const Placed placed =
+      place(p, backup_leaf, step, backup_dir, backup_folder, backup_leaf, had_older ? &older : nullptr);
+  // Whatever is left of the step in the private folder goes: it is the
+  // earlier file's second name, or a copy of it.
+  if (holds(p.fd(), backup_leaf, step)) unlinkat(p.fd(), backup_leaf.c_str(), 0);
+  if (copy >= 0) close(copy);
+  return placed;
+}
+
+std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd) {
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string leaf = stem + std::string(KEPT_MARK) + random_tail();
+    const int out = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    bool ok = fchmod(out, 0600) == 0;
+    char block[1 << 14];
+    for (off_t at = 0; ok;) {
+      const ssize_t n = pread(fd, block, sizeof block, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      if (!write_all(out, block, static_cast<std::size_t>(n))) ok = false;
+      at += n;
+    }
+    ok = ok && flush_to_disk(out) == 0;
+    if (close(out) != 0) ok = false;
+    if (!ok) {
+      unlinkat(dir, leaf.c_str(), 0);
+      return {};
+    }
+    return joined(folder, leaf);
+  }
+  return {};
 }
 
 }  // namespace write_steps
