@@ -242,12 +242,18 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
       return false;
     }
     // Opened without following a link, and taken only when it is a folder of
-    // the running user's that no one else may enter: made here, and not
-    // swapped for another between the two calls.
+    // the running user's in which no one else may change a name: made here,
+    // and not swapped for another between the two calls. (A file system
+    // that keeps no modes, such as FAT, shows its own; it is taken when
+    // that lets no one else write.)
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || fchmod(fd, 0700) != 0) {
-      if (fd >= 0) close(fd);
+    if (fd >= 0) fchmod(fd, 0700);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
+      if (fd >= 0) {
+        close(fd);
+        unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
+      }
       return false;
     }
     flock(fd, LOCK_EX | LOCK_NB);

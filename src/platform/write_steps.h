@@ -144,7 +144,8 @@ bool move_no_replace(int from_dir, const std::string& from, int to_dir, const st
 // A folder of the run's own beside a file: made new in the file's folder
 // under `stem` + TEMP_MARK + six characters, readable, writable and
 // searchable by the running user alone (0700), checked when opened to be a
-// folder of the running user with that mode, and held open (and locked, so
+// folder of the running user that neither its group nor others may write
+// (a file system that keeps no modes shows its own), and held open (and locked, so
 // that no run lists it as left over) while the object lives. No other user
 // can change the names in it, so a file moved into it and checked there is
 // the file that a rename out of it moves. Destroyed, it is removed when
