@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/private_folder.h"
 
 namespace kebo {
 
