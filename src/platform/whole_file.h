@@ -161,9 +161,10 @@ class WholeFile {
 // into a WholeFile of that name, which is committed (with `backup`) only when
 // every byte was written. When `backup` is not empty, the file that has the
 // name is first made the backup: a hard link to it (a copy, with the old
-// file's owner, group and mode, where the file system has none) under a
-// temporary name takes `backup` by rename, in place of any older file of that
-// name; otherwise the file is replaced. A name whose chain of symbolic links
+// file's owner, group and mode, where the file system has none), made in a
+// private folder beside the backup and checked to be the old file, takes
+// `backup` by rename, in place of any older file of that name (make_backup);
+// otherwise the file is replaced. A name whose chain of symbolic links
 // passes through or ends at `backup` is not replaced (OwnBackup); a name and
 // backup that are hard links to one file are saved as any other (the backup
 // keeps the old file). The new file gets the owner, group and mode of the
@@ -171,8 +172,8 @@ class WholeFile {
 // name still in use after its rename (the file it was renamed over was the
 // same file) is removed. On a failure every temporary file is removed, also
 // when `write` throws (the exception goes on), except the text kept when
-// another program changed the folder during the write (Changed): its name
-// goes to `kept` when given.
+// another program changed a name during the write (Changed, BackupChanged):
+// its name goes to `kept` when given.
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {}, std::string* kept = nullptr);
 
