@@ -141,18 +141,26 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     return;
   }
+  // The file as this run read or saved it, when it was this name's: a name
+  // that no longer leads there (a link put in its place) is not written
+  // through, and no lock is made beside what it leads to now.
+  const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
+  const bool moved = read_here && !moved_since(*LOADED, name).empty();
   // Under the data file's lock, which every run takes to save it: of two
   // saves at one moment the second waits, so that its backup holds the
   // first's text; the wait is said, with what it waits for.
   std::string why;
-  const FileLock lock = FileLock::take(name, why, FileLock::DEFAULT_WAIT_MS, [&name](const std::string& held) {
-    con().both(free_form("Another run of KEBO holds the lock of " + name + " (" + held + "); waiting up to " +
-                         std::to_string(FileLock::DEFAULT_WAIT_MS / 1000) + " seconds for it."));
-  });
-  if (!lock.held()) {
-    ERRMESS(181, IERR);
-    con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
-    return;
+  FileLock lock;
+  if (!moved) {
+    lock = FileLock::take(name, why, FileLock::DEFAULT_WAIT_MS, [&name](const std::string& held) {
+      con().both(free_form("Another run of KEBO holds the lock of " + name + " (" + held + "); waiting up to " +
+                           std::to_string(FileLock::DEFAULT_WAIT_MS / 1000) + " seconds for it."));
+    });
+    if (!lock.held()) {
+      ERRMESS(181, IERR);
+      con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
+      return;
+    }
   }
   // The new text goes to a temporary file first and takes the name only when
   // it was written whole; the previous version then becomes the backup. A
@@ -160,9 +168,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   const bool existing = file_exists(name);
   const std::string backup = backup_name(name);
   // Changed on disk since this run read or saved it: by another run or
-  // program, whose text the backup then keeps. A name that no longer leads
-  // to that file (a link put in its place) is not written through.
-  const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
+  // program, whose text the backup then keeps.
   const FileIdentity now = file_identity(name);
   const bool changed_on_disk = existing && read_here && !(now == *LOADED);
   int lines = 0;

@@ -209,6 +209,14 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
   return {};
 }
 
+std::string moved_since(const FileIdentity& READ, const std::string& NAME) {
+  const WrittenFile target = written_file(NAME);
+  struct stat folder {};
+  if (target.kind != WrittenFile::Kind::File || stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0)
+    return {};
+  return moved_since(READ, target, folder);
+}
+
 std::string shown_path(const std::string& path) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);

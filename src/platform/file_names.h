@@ -87,6 +87,10 @@ FileIdentity file_identity(const std::string& name);
 // read from" (the folder holding the name was replaced). A name that is a
 // regular file now, in the folder it was read from, goes where it went.
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER);
+// The same for NAME as it leads now (empty also when it leads to no regular
+// file: a write of it makes or refuses a file there, and writes through
+// nothing).
+std::string moved_since(const FileIdentity& READ, const std::string& NAME);
 
 // A path as lines show it: relative to the current folder when it lies in
 // it, else as it is.

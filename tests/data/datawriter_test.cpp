@@ -496,6 +496,9 @@ TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
     EXPECT_FALSE(saved);
     EXPECT_TRUE(DATASET.DATACHANGED);
     EXPECT_FALSE(std::filesystem::exists("here.BAK"));
+    // Nothing made beside what the name leads to now, not even a lock.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"), std::filesystem::directory_iterator()),
+              1);
     const std::vector<std::string> kept = kept_texts("here.dat");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(read(kept[0]), data);
