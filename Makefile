@@ -38,7 +38,7 @@ bench:
 	./build/bench/bench/kebo_bench
 
 fuzz:
-	./fuzz/run $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	BUILD_JOBS=$(JOBS) ./fuzz/run $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -94,11 +94,20 @@ void CHOPCOM(std::string& INCOMMAND, std::string& COMTAIL, bool& HASTAIL) {
   for (std::size_t i = static_cast<std::size_t>(blank - 1); i < INCOMMAND.size(); ++i) INCOMMAND[i] = ' ';
 }
 
+bool command_word(std::string& INCOMMAND, int& COMMAND) {
+  const std::span<const CommandEntry> commands = COMMANDS();
+  std::vector<std::string> words;
+  for (const CommandEntry& c : commands) words.push_back(padded(std::string(c.WORD), NAME_WIDTH));
+  if (static_cast<int>(INCOMMAND.size()) < NAME_WIDTH) INCOMMAND = padded(INCOMMAND, NAME_WIDTH);
+  bool ierr = false, retry = false;
+  GETNAME(INCOMMAND, words, ierr, COMMAND, static_cast<int>(words.size()), /*ABBREV=*/true, COMMAND_SIGNIFICANT,
+          COMMAND_LONGEST, /*BLANKOK=*/true, retry);
+  return !ierr;
+}
+
 Next main_menu() {
   const std::span<const CommandEntry> commands = COMMANDS();
   const int count = static_cast<int>(commands.size());
-  std::vector<std::string> words;
-  for (const CommandEntry& c : commands) words.push_back(padded(std::string(c.WORD), NAME_WIDTH));
   bool show_banner = true;
   for (;;) {
     if (show_banner) menu_top();
@@ -139,9 +148,7 @@ Next main_menu() {
       int n = NAME_WIDTH;
       SHIFTTEXT(MAIN.COMTAIL, n, n);
     }
-    bool ierr = false, retry = false;
-    GETNAME(incommand, words, ierr, command, count, /*ABBREV=*/true, COMMAND_SIGNIFICANT, COMMAND_LONGEST,
-            /*BLANKOK=*/true, retry);
+    bool ierr = !command_word(incommand, command);
     if (ierr) {
       ERRMESS(110, ierr);
       continue;

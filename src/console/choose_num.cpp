@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_internal.h"
 #include "console/dialogue_memory.h"
@@ -21,8 +22,59 @@ constexpr int NTYPE_WIDTH = 20;
 
 bool ends_token(char c) { return c == ' ' || c == ',' || c == '-'; }
 
-// What became of one answer.
-enum class Answer { Done, Refused };
+// One number of an answer as read: a single number, or a range FIRST-LAST.
+struct NumberToken {
+  int FIRST = 0;
+  int LAST = 0;
+  bool RANGE = false;
+};
+
+// How the reading of an answer ended.
+enum class LineEnd {
+  Done,     // every token read
+  Refused,  // a token that cannot be read, one of 9 or more characters, or a separator at the end
+  TooLong,  // a token of 5 to 8 characters
+};
+
+// The tokens of ANSWER(1:USED), read left to right until one cannot be;
+// prints nothing. A number followed by "-" starts a range, which the next
+// number ends (a second "-" starts it again from that number).
+LineEnd number_tokens(const std::string& answer, int used, std::vector<NumberToken>& tokens) {
+  tokens.clear();
+  int range_first = 0;  // the first number of a range "a-b" while its end is read
+  bool in_range = false;
+  int pos = 0;
+  for (;;) {
+    ++pos;
+    if (pos > used) return LineEnd::Refused;  // the answer ended in a separator
+    if (char_at(answer, pos) == ' ') continue;
+    // The token's first character is never a separator.
+    int end = 0;
+    for (int k = 1; k <= CHOOSE_NUM_SEARCH; ++k) {
+      if (ends_token(char_at(answer, pos + k))) {
+        end = pos + k;
+        break;
+      }
+    }
+    if (end == 0) return LineEnd::Refused;  // 9 or more characters
+    const int width = end - pos;
+    if (width > CHOOSE_NUM_DIGITS) return LineEnd::TooLong;
+    std::optional<int> number = read_I_field(
+        std::string_view(answer).substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width)));
+    if (!number) return LineEnd::Refused;
+    if (char_at(answer, end) == '-') {
+      range_first = *number;
+      in_range = true;
+    } else if (in_range) {
+      tokens.push_back({range_first, *number, true});
+      in_range = false;
+    } else {
+      tokens.push_back({*number, *number, false});
+    }
+    if (end - 1 >= used) return LineEnd::Done;
+    pos = end;  // the separator that ended the token is passed over next
+  }
+}
 
 }  // namespace
 
@@ -54,18 +106,35 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
   };
 
   // The numbers a refused answer had accepted stay, and the next answer adds
-  // to them: say which, as the name lists do.
+  // to them, or replaces them when it is the whole list again: say which.
+  bool refused = false;
   auto say_taken = [&]() {
+    refused = true;
     if (NCHOSEN <= 0) return;
     std::string taken;
     for (int i = 0; i < NCHOSEN; ++i) {
       if (i > 0) taken += ' ';
       taken += std::to_string(STACK[static_cast<std::size_t>(i)]);
     }
-    con().both(free_form("Taken so far: " + taken + "; type the rest of the list, or <CR> for these alone."));
+    con().both(free_form(console_detail::taken_line(taken)));
+  };
+  // Whether the numbers TOKENS enter, in order, begin with those taken so far.
+  auto begins_with_taken = [&](const std::vector<NumberToken>& tokens) {
+    if (NCHOSEN <= 0) return false;
+    int i = 0;
+    for (const NumberToken& t : tokens) {
+      for (int k = std::max(t.FIRST, 1); k <= std::min(t.LAST, maxg) && i < NCHOSEN; ++k) {
+        if (!exists(k)) continue;
+        if (STACK[static_cast<std::size_t>(i)] != k) return false;
+        ++i;
+      }
+      if (i >= NCHOSEN) return true;
+    }
+    return false;
   };
 
   bool pending = trimmed_length(TYPED) > 0;  // the answer typed already
+  std::vector<NumberToken> tokens;
   for (;;) {
     std::string typed;
     if (pending) {
@@ -102,60 +171,37 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
       return;
     }
 
-    Answer outcome = Answer::Refused;
-    // The first number of a range "a-b" while its end is read.
-    int range_first = 0;
-    bool in_range = false;
-    int pos = 0;
-    for (;;) {
-      ++pos;
-      if (pos > used) break;  // the answer ended in a separator
-      if (char_at(answer, pos) == ' ') continue;
-      // The token's first character is never a separator.
-      int end = 0;
-      for (int k = 1; k <= CHOOSE_NUM_SEARCH; ++k) {
-        if (ends_token(char_at(answer, pos + k))) {
-          end = pos + k;
-          break;
-        }
-      }
-      if (end == 0) break;  // 9 or more characters
-      const int width = end - pos;
-      if (width > CHOOSE_NUM_DIGITS) {
-        con().both(free_form(name, " numbers limited to four digits in this method"));
-        NCHOSEN = 0;
-        return;
-      }
-      std::optional<int> number = read_I_field(
-          std::string_view(answer).substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(width)));
-      if (!number) break;
+    const LineEnd ending = number_tokens(answer, used, tokens);
+    if (refused && begins_with_taken(tokens)) {
+      // The whole list typed again: it replaces what was taken.
+      std::fill(DONUM.begin(), DONUM.end(), false);
+      NCHOSEN = 0;
+    }
+    refused = false;
+    for (const NumberToken& t : tokens) {
       bool full = false;
-      if (char_at(answer, end) == '-') {
-        range_first = *number;
-        in_range = true;
-      } else if (in_range) {
-        const int from = std::max(range_first, 1);
-        const int to = std::min(*number, maxg);
+      if (t.RANGE) {
+        const int from = std::max(t.FIRST, 1);
+        const int to = std::min(t.LAST, maxg);
         for (int k = from; k <= to && !full; ++k) {
           if (exists(k)) full = !choose(k);
         }
-        in_range = false;
-      } else if (exists(*number)) {
-        full = !choose(*number);
-      } else if (*number >= 1 && static_cast<std::size_t>(*number) <= ELIMINATED.size() &&
-                 ELIMINATED[static_cast<std::size_t>(*number - 1)]) {
-        con().both(free_form(name, *number, "was eliminated when the data were loaded; it is in no analysis."));
+      } else if (exists(t.FIRST)) {
+        full = !choose(t.FIRST);
+      } else if (t.FIRST >= 1 && static_cast<std::size_t>(t.FIRST) <= ELIMINATED.size() &&
+                 ELIMINATED[static_cast<std::size_t>(t.FIRST - 1)]) {
+        con().both(free_form(name, t.FIRST, "was eliminated when the data were loaded; it is in no analysis."));
       } else {
-        con().both(edit("(1X,A,' ',I4,' not entered in data set.')", name, *number));
+        con().both(edit("(1X,A,' ',I4,' not entered in data set.')", name, t.FIRST));
       }
       if (full) return;
-      if (end - 1 >= used) {
-        outcome = Answer::Done;
-        break;
-      }
-      pos = end;  // the separator that ended the token is passed over next
     }
-    if (outcome == Answer::Done) return;
+    if (ending == LineEnd::Done) return;
+    if (ending == LineEnd::TooLong) {
+      con().both(free_form(name, " numbers limited to four digits in this method"));
+      NCHOSEN = 0;
+      return;
+    }
     con().both(free_form("Serious Input Error. Try again."));
     say_taken();
   }

@@ -28,8 +28,10 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 // range are skipped silently. A trailing comma or hyphen, an unreadable
 // token or one of 9 or more characters gives " Serious Input Error. Try
 // again." and the question again, keeping what the answer had chosen, said
-// in a line (" Taken so far: 1 3; type the rest of the list, or <CR> for
-// these alone."); Enter then takes those alone, even with EMPTYALL. A line
+// in a line (" Taken so far: 1 3; type the rest, or the whole list again, or
+// <CR> for these alone."); Enter then takes those alone, even with EMPTYALL,
+// and an answer whose numbers (ranges counted member by member) begin with
+// those, in their order, is the whole list again and replaces them. A line
 // longer than the 1055 characters of a line is refused whole with the limit
 // (" A line of a list may have at most 1055 characters; this one has <n>.
 // Nothing of it was taken: type it again.") and asked again. A token
@@ -44,7 +46,7 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 // TYPED (in), when not empty: the first answer, typed already (at the
 // question before), taken as if typed here without asking.
 void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<int> STACK, int& NCHOSEN, bool& IERR,
-                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN,
-                std::span<const bool> ELIMINATED = {}, std::string_view TYPED = {});
+                int MAXG, std::string_view NTYPE, bool EMPTYALL, bool& ALLCHOSEN, std::span<const bool> ELIMINATED = {},
+                std::string_view TYPED = {});
 
 }  // namespace kebo

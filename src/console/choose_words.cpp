@@ -205,20 +205,34 @@ void CHOOSEWORDS(std::span<bool> NAMEPICK, int N, std::span<const std::string> C
   }
   if (!answered) line = ask();
 
+  // After a refusal: the names taken so far, in order, which a new answer
+  // adds to unless it begins with them (the whole list typed again).
+  std::vector<int> taken;
   for (;;) {
     int len = trimmed_length(line);
     if (len == 0) return;
     const bool continued = char_at(line, len) == '\\';
     if (continued) --len;
+    if (console_detail::begins_with_names(line, len, taken, CAPSNAME, n, MODE, maxlen, trunc, siglen, separators,
+                                          continued)) {
+      std::fill(NAMEPICK.begin(), NAMEPICK.begin() + n, false);
+      NPICK = 0;
+      order.clear();
+    }
+    taken.clear();
     match(line, len);
     if (retry) {
       retry = false;
       added.clear();
       // The names of the words before the refused one stay chosen: say
-      // which, so that the next answer is typed knowing it adds to them.
-      if (NPICK > 0) {
-        con().both(free_form("Taken so far: " + choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen) +
-                             "; type the rest of the list, or <CR> for these alone."));
+      // which, so that the next answer is typed knowing it adds to them,
+      // or that it may be the whole list again.
+      for (int index : order) {
+        if (NAMEPICK[static_cast<std::size_t>(index - 1)]) taken.push_back(index);
+      }
+      if (!taken.empty()) {
+        const std::string names = choice_text(order, NAMEPICK, REVERSE, CAPSNAME, MODE, maxlen);
+        con().both(free_form(console_detail::taken_line(names)));
       }
       line = ask();
       continue;

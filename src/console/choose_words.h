@@ -52,8 +52,13 @@ constexpr int CHOOSEWORDS_MODE5_SIGLEN = 5;
 // answer (" age is AGE, already in the list.") or the dependent variable
 // without its mark, or "$LIST" asks again; the names chosen stay and
 // the next answer adds to them, and when there are any a line names them
-// first (" Taken so far: AGE SEX; type the rest of the list, or <CR> for
-// these alone."). A take-out list ("-names") with such a word takes nothing
+// first (" Taken so far: AGE SEX; type the rest, or the whole list again, or
+// <CR> for these alone."). An answer that begins with those names, in their
+// order (a reversal mark aside), is the whole list typed again: it replaces
+// them, and is checked as any list is; so is an answer whose first line
+// ends in "\" and holds only the first of them. The dependent variable
+// without its mark is left out of a line whose other names are kept. A
+// take-out list ("-names") with such a word takes nothing
 // out and the offer comes again. ALIASES (in): header names longer than a
 // name and the names they have here, which the matcher names when one is
 // typed (INNERCHOOSE's too-long word). What is remembered is the choice actually

@@ -27,6 +27,14 @@ namespace kebo::console_detail {
 // The line that follows a failed name match, on the screen only.
 inline constexpr const char* TRY_AGAIN_LINE = " Try again; type $LIST for a list of valid names.";
 
+// The re-ask of a list after a refusal, naming what it took so far (TAKEN:
+// names or numbers, separated by blanks), without the leading blank of a
+// free-form line: the next answer is the rest of the list, or the whole list
+// again when it begins with those, or Enter for those alone.
+inline std::string taken_line(std::string_view TAKEN) {
+  return "Taken so far: " + std::string(TAKEN) + "; type the rest, or the whole list again, or <CR> for these alone.";
+}
+
 // The index (from 1) of the first of the N names that the upper-case word
 // stands for in the exact pass of the word matcher: the word equals the
 // name's first word (within MAXLEN), both first cut to SIGLEN when TRUNC is
@@ -46,15 +54,43 @@ const NameAlias* alias_of(std::string_view WORD, std::span<const NameAlias> ALIA
 // " <READ> is called <NAME> here." before the retry; so does a word that
 // matches no name. With `whole_list` (the lists a user types, which are used
 // whole or asked again), a word naming a name already chosen ("trust is
-// TRUST, already in the list; the file's trust is called TRUST2 here.") or
-// the dependent variable without its mark (" Can't include DV as IV") is
-// said and RETRY set, the rest of the line unread; the "called ... here" part
-// comes when an alias READ is the word exactly, case and all, and names
-// another variable.
+// TRUST, already in the list; the file's trust is called TRUST2 here.") is
+// said and RETRY set, the rest of the line unread; the dependent variable
+// without its mark (" Can't include DV as IV") is said and left out, the
+// rest of the line read as usual, and RETRY set when the line is through, so
+// that the names the line gave besides are kept and the list asked again.
+// The "called ... here" part comes when an alias READ is the word exactly,
+// case and all, and names another variable.
 void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> CAPSNAME, bool& IERR, int IDV,
                   std::span<bool> REVERSE, int MAXN, int MODE, bool& ALLPICKED, int PAGELEN, int& NPICK, int MAXLEN,
                   bool QUIETEMPTY, std::string& SAVELINE, bool& RETRY, std::string& BUFFER, int LENBUF, bool TRUNC,
                   int SIGLEN, std::string_view DIVCHAR, int NDIV, std::vector<int>* order,
                   std::span<const NameAlias> aliases = {}, bool whole_list = false);
+
+// One word of a typed list line as the matcher reads it, positions from 1:
+// the word is LINE(START:END-1); MARKED when a "*" ends it (MODE 4); NEXT is
+// where the scan goes on (past the separator that ended it, or past the mark
+// and one separator directly after it).
+struct ListWord {
+  int START = 0;
+  int END = 0;
+  bool MARKED = false;
+  int NEXT = 0;
+};
+
+// The first word of LINE(1:LEN) at or after POS, blanks before it skipped; a
+// word's first character is never taken as a separator or mark, and the
+// characters of SEPARATORS (and, in MODE 4, "*") end it. False when only
+// blanks remain.
+bool list_word(std::string_view LINE, int LEN, int POS, int MODE, std::string_view SEPARATORS, ListWord& WORD);
+
+// Whether the line LINE(1:LEN) begins with the names NAMES (indices from 1,
+// in their order): its first words name them one by one as the matcher's
+// exact pass reads them (any case, a reversal mark aside). With CONTINUED
+// (the line goes on on the next one), a line whose words all name the first
+// of them, in order, counts too. False when NAMES is empty. Prints nothing.
+bool begins_with_names(std::string_view LINE, int LEN, std::span<const int> NAMES,
+                       std::span<const std::string> CAPSNAME, int N, int MODE, int MAXLEN, bool TRUNC, int SIGLEN,
+                       std::string_view SEPARATORS, bool CONTINUED);
 
 }  // namespace kebo::console_detail

@@ -79,7 +79,6 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
   const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
   const std::string_view separators = DIVCHAR.substr(0, static_cast<std::size_t>(std::max(0, NDIV)));
   const int pagelen = PAGELEN <= PAGELEN_SETTING ? MODOPTS.PAGELEN : PAGELEN;
-  auto is_separator = [&](char c) { return separators.find(c) != std::string_view::npos; };
   auto pick = [&](int i) {
     bool& flag = NAMEPICK[static_cast<std::size_t>(i - 1)];
     if (!flag) ++NPICK;
@@ -117,22 +116,20 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
   }
   SAVELINE = BUFFER;
 
+  // The dependent variable typed without its mark, in a list used whole: it
+  // is said and left out, the rest of the line is read, and the list is
+  // asked again once the line is through.
+  bool refused_dependent = false;
   int pos = 1;
   for (;;) {
-    while (pos <= len && char_at(BUFFER, pos) == ' ') ++pos;
-    if (pos > len) return;
-    const int start = pos;
-    int end = pos + 1;  // the word's first character is never a separator or mark
-    bool marked = false;
-    while (end <= len) {
-      char c = char_at(BUFFER, end);
-      if (MODE == REVERSAL_MODE && c == '*') {
-        marked = true;
-        break;
-      }
-      if (is_separator(c)) break;
-      ++end;
+    ListWord w;
+    if (!list_word(BUFFER, len, pos, MODE, separators, w)) {
+      if (refused_dependent) RETRY = true;
+      return;
     }
+    const int start = w.START;
+    const int end = w.END;
+    const bool marked = w.MARKED;
     if (end - start > maxlen) {
       // No name is this long, so the word matches nothing: the line is
       // asked again, as for a word that matches nothing, and earlier words'
@@ -167,12 +164,14 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
             alias ? "; the file's " + alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here" : "";
         if (repeated) {
           con().both(free_form(typed + " is " + name + ", already in the list" + renamed + "."));
-        } else {
-          con().both(free_form("Can't include DV as IV"));
-          if (alias) con().both(free_form(typed + " is " + name + ", the dependent variable" + renamed + "."));
+          RETRY = true;
+          return;
         }
-        RETRY = true;
-        return;
+        con().both(free_form("Can't include DV as IV"));
+        if (alias) con().both(free_form(typed + " is " + name + ", the dependent variable" + renamed + "."));
+        refused_dependent = true;
+        pos = w.NEXT;
+        continue;
       }
     }
     if (chosen > 0) {
@@ -219,9 +218,55 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       return;
     }
 
-    pos = end + 1;  // past the separator or the mark
-    if (marked && pos <= len && is_separator(char_at(BUFFER, pos))) ++pos;
+    pos = w.NEXT;
   }
+}
+
+bool list_word(std::string_view LINE, int LEN, int POS, int MODE, std::string_view SEPARATORS, ListWord& WORD) {
+  auto is_separator = [&](char c) { return SEPARATORS.find(c) != std::string_view::npos; };
+  int pos = std::max(POS, 1);
+  while (pos <= LEN && char_at(LINE, pos) == ' ') ++pos;
+  if (pos > LEN) return false;
+  WORD = ListWord{};
+  WORD.START = pos;
+  int end = pos + 1;  // the word's first character is never a separator or mark
+  while (end <= LEN) {
+    const char c = char_at(LINE, end);
+    if (MODE == REVERSAL_MODE && c == '*') {
+      WORD.MARKED = true;
+      break;
+    }
+    if (is_separator(c)) break;
+    ++end;
+  }
+  WORD.END = end;
+  WORD.NEXT = end + 1;  // past the separator or the mark
+  if (WORD.MARKED && WORD.NEXT <= LEN && is_separator(char_at(LINE, WORD.NEXT))) ++WORD.NEXT;
+  return true;
+}
+
+bool begins_with_names(std::string_view LINE, int LEN, std::span<const int> NAMES,
+                       std::span<const std::string> CAPSNAME, int N, int MODE, int MAXLEN, bool TRUNC, int SIGLEN,
+                       std::string_view SEPARATORS, bool CONTINUED) {
+  if (NAMES.empty()) return false;
+  const int len = std::clamp(LEN, 0, static_cast<int>(LINE.size()));
+  const int maxlen = std::clamp(MAXLEN, 1, MATCH_WORD_WIDTH);
+  std::string line(LINE.substr(0, static_cast<std::size_t>(len)));
+  UPCASE(line, line, len);
+  std::size_t matched = 0;
+  int pos = 1;
+  ListWord w;
+  while (matched < NAMES.size() && list_word(line, len, pos, MODE, SEPARATORS, w)) {
+    if (w.END - w.START > maxlen) return false;
+    const std::string word =
+        line.substr(static_cast<std::size_t>(w.START - 1), static_cast<std::size_t>(w.END - w.START));
+    if (exact_name(word, CAPSNAME, N, maxlen, TRUNC, SIGLEN) != NAMES[matched]) return false;
+    ++matched;
+    pos = w.NEXT;
+  }
+  // Every name matched, or the line, going on on the next one, held only
+  // the first of them.
+  return matched == NAMES.size() || (CONTINUED && matched > 0);
 }
 
 }  // namespace console_detail

@@ -138,6 +138,7 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
         continue;
       }
       const std::string& other = NAMES[static_cast<std::size_t>(change.OTHER)];
+      change.OTHER_NAME = other;
       change.WHY = READ[at].size() > static_cast<std::size_t>(NAMELEN) ? NameChange::Why::Cut
                    : other == name                                   ? NameChange::Why::Same
                                                                      : NameChange::Why::Case;
@@ -159,7 +160,7 @@ std::string name_change_line(const NameChange& CHANGE) {
       line += " is cut to " + CHANGE.CUT + ", " + other;
       break;
     case NameChange::Why::Case:
-      line += " is, case aside, " + CHANGE.CUT + ", " + other;
+      line += " is, case aside, " + CHANGE.OTHER_NAME + ", " + other;
       break;
     case NameChange::Why::Same:
       line += " is " + other;

@@ -173,11 +173,12 @@ struct NameChange {
   };
   int V = 0;           // the variable (from 1)
   Why WHY = Why::Same;
-  std::string READ;    // the name as read
-  std::string CUT;     // its first 8 characters
-  int OTHER = 0;       // the earlier variable whose name it met (Cut, Case, Same)
-  std::string FAULT;   // name_fault's words (Fault)
-  std::string NAME;    // the name it is given
+  std::string READ;        // the name as read
+  std::string CUT;         // its first 8 characters
+  int OTHER = 0;           // the earlier variable whose name it met (Cut, Case, Same)
+  std::string OTHER_NAME;  // that variable's name as the file writes it (Cut, Case, Same)
+  std::string FAULT;       // name_fault's words (Fault)
+  std::string NAME;        // the name it is given
 };
 
 // Makes the names READ (1..N, element 0 unused; as read, up to 60
@@ -192,7 +193,9 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 
 // The line of a renamed variable, for example "Variable 5's name
 // friendship2 is cut to FRIENDSH, the name of variable 4; it is called
-// FRIENDS2." (free-form, so with one leading blank when printed).
+// FRIENDS2." or "Variable 4's name RESPECT is, case aside, Respect, the name
+// of variable 3; it is called RESPECT2." (the earlier name as the file writes
+// it; free-form, so with one leading blank when printed).
 std::string name_change_line(const NameChange& CHANGE);
 
 // Every name in the store is unique, case aside. The variable among 1..UPTO

@@ -36,6 +36,19 @@ void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTAC
   CHOOSE_NUM(std::span<bool>(DOGROUP.data() + 1, MAXGROUPS), std::span<const bool>(GROUPIN.data() + 1, MAXGROUPS),
              std::span<int>(GPSTACK.data() + 1, MAXGROUPS), NGPDO, IERR, MAXGROUPS, "group", EMPTYALL, allchosen,
              eliminated, TYPED);
+  // A group typed twice (or in two overlapping ranges) is one group of the
+  // analysis: it keeps its first place. Listed twice, it would get two
+  // identical fixed-effect columns and the design would be refused as a
+  // linear combination.
+  int kept = 0;
+  GroupFlags listed{};
+  for (int k = 1; k <= NGPDO; ++k) {
+    const int g = GPSTACK[static_cast<std::size_t>(k)];
+    if (g >= 1 && g <= MAXGROUPS && listed[static_cast<std::size_t>(g)]) continue;
+    if (g >= 1 && g <= MAXGROUPS) listed[static_cast<std::size_t>(g)] = true;
+    GPSTACK[static_cast<std::size_t>(++kept)] = g;
+  }
+  NGPDO = kept;
 }
 
 void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, const GroupFlags& GROUPIN,

@@ -37,7 +37,8 @@ void OUTERCHOOSE(int NGROUPS, bool& SOMEGPS, bool BYNAME, GroupFlags& DOGROUP, c
 // CHOOSEGPS(DOGROUP, GROUPIN, GPSTACK, NGPDO, IERR, EMPTYALL): clears IERR and
 // every DOGROUP flag, then CHOOSE_NUM takes the typed list of group numbers
 // (ranges a-b, unusable numbers reported, EXIT sets IERR; an empty line with
-// EMPTYALL sets DOGROUP to GROUPIN and leaves GPSTACK and NGPDO empty).
+// EMPTYALL sets DOGROUP to GROUPIN and leaves GPSTACK and NGPDO empty). A
+// group typed more than once is listed once, at its first place.
 // TYPED (in), when not empty: the list typed already, taken as the answer.
 void CHOOSEGPS(GroupFlags& DOGROUP, const GroupFlags& GROUPIN, GroupList& GPSTACK, int& NGPDO, bool& IERR,
                bool EMPTYALL, std::string_view TYPED = {});

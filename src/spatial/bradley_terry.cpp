@@ -7,6 +7,16 @@
 
 namespace kebo {
 
+namespace {
+
+// The frequency (wins) of design row r.
+double row_wins(const BtDesign& DESIGN, int r) {
+  const std::size_t column = static_cast<std::size_t>(DESIGN.N) * static_cast<std::size_t>(DESIGN.NROW);
+  return DESIGN.X[column + static_cast<std::size_t>(r - 1)];
+}
+
+}  // namespace
+
 void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGOFIX,
               const std::function<int(int)>& ALTERFIX, const std::function<double(int)>& VALUE, double MISSVAL,
               BtDesign& DESIGN) {
@@ -55,9 +65,7 @@ int bt_linked_sets(const BtDesign& DESIGN, std::vector<int>& SET) {
   for (int r = 1; r <= rows; ++r) {
     const int e = DESIGN.EGO[static_cast<std::size_t>(r - 1)];
     const int a = DESIGN.ALTER[static_cast<std::size_t>(r - 1)];
-    const double f =
-        DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
-    if (f > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N) reach[at(e, a)] = 1;
+    if (row_wins(DESIGN, r) > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N) reach[at(e, a)] = 1;
   }
   for (int m = 1; m <= N; ++m)  // Warshall's closure
     for (int j = 1; j <= N; ++j)
@@ -75,6 +83,21 @@ int bt_linked_sets(const BtDesign& DESIGN, std::vector<int>& SET) {
   return sets;
 }
 
+int bt_reference(const BtDesign& DESIGN) {
+  const int N = DESIGN.N;
+  std::vector<char> compared(static_cast<std::size_t>(std::max(N, 0)) + 1, 0);
+  for (int r = 1; r <= DESIGN.NROW; ++r) {
+    if (!(row_wins(DESIGN, r) > 0.0)) continue;
+    for (int p : {DESIGN.EGO[static_cast<std::size_t>(r - 1)], DESIGN.ALTER[static_cast<std::size_t>(r - 1)]}) {
+      if (p >= 1 && p <= N) compared[static_cast<std::size_t>(p)] = 1;
+    }
+  }
+  for (int k = N; k >= 1; --k) {
+    if (compared[static_cast<std::size_t>(k)]) return k;
+  }
+  return 0;
+}
+
 void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, BtSummary& SUMMARY) {
   const int N = DESIGN.N;
   SUMMARY = BtSummary{};
@@ -82,29 +105,34 @@ void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, BtSu
   SUMMARY.ESTIMATED.assign(static_cast<std::size_t>(N), true);
   std::vector<int> set;
   const int sets = bt_linked_sets(DESIGN, set);
-  const int reference = set[static_cast<std::size_t>(N - 1)];
+  // With no comparison at all, person N stands in as the reference: no one
+  // is linked with it.
+  const int ref = bt_reference(DESIGN);
+  SUMMARY.REFERENCE = ref == 0 ? N : ref;
+  const int reference = set[static_cast<std::size_t>(SUMMARY.REFERENCE - 1)];
   std::vector<double> estimated;
   SUMMARY.REFERENCE_ALONE = true;
-  for (int k = 1; k < N; ++k) {
-    const double b = COEF[k - 1];
-    const bool linked = set[static_cast<std::size_t>(k - 1)] == reference;
+  for (int k = 1; k <= N; ++k) {
+    if (k == SUMMARY.REFERENCE) continue;
+    const auto at = static_cast<std::size_t>(k - 1);
+    const double b = k < N ? COEF[k - 1] : MISSVAL;  // person N has a status only as the reference
+    const bool linked = set[at] == reference;
     if (linked) SUMMARY.REFERENCE_ALONE = false;
     const bool ok = linked && b != MISSVAL && std::isfinite(b);
-    SUMMARY.ESTIMATED[static_cast<std::size_t>(k - 1)] = ok;
-    SUMMARY.B[static_cast<std::size_t>(k - 1)] = ok ? b : MISSVAL;
+    SUMMARY.ESTIMATED[at] = ok;
+    SUMMARY.B[at] = ok ? b : MISSVAL;
     if (ok) estimated.push_back(b);
   }
+  SUMMARY.SD_DEFINED = !estimated.empty();
   estimated.push_back(0.0);  // the reference
-  STDDEV(estimated.data(), static_cast<int>(estimated.size()), SUMMARY.SD);
+  if (SUMMARY.SD_DEFINED) STDDEV(estimated.data(), static_cast<int>(estimated.size()), SUMMARY.SD);
   // Rows inside a linked set, less each set's contrasts.
   const int rows = DESIGN.NROW;
   int in_fit = 0;
   for (int r = 1; r <= rows; ++r) {
-    const double f =
-        DESIGN.X[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(N) * static_cast<std::size_t>(rows)];
     const int e = DESIGN.EGO[static_cast<std::size_t>(r - 1)];
     const int a = DESIGN.ALTER[static_cast<std::size_t>(r - 1)];
-    if (f > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N &&
+    if (row_wins(DESIGN, r) > 0.0 && e >= 1 && e <= N && a >= 1 && a <= N &&
         set[static_cast<std::size_t>(e - 1)] == set[static_cast<std::size_t>(a - 1)])
       ++in_fit;
   }

@@ -14,10 +14,10 @@
 namespace kebo {
 
 struct BtDesign {
-  int N = 0;              // persons of the group
-  int NROW = 0;           // design rows (records not missing)
-  int MISSING = 0;        // records left out for the missing code
-  std::vector<double> X;  // NROW x (N + 1), leading dimension NROW: persons 1..N-1, response, frequency
+  int N = 0;                    // persons of the group
+  int NROW = 0;                 // design rows (records not missing)
+  int MISSING = 0;              // records left out for the missing code
+  std::vector<double> X;        // NROW x (N + 1), leading dimension NROW: persons 1..N-1, response, frequency
   std::vector<int> EGO, ALTER;  // (NROW) each row's ego and alter, positions in the group
 };
 
@@ -43,27 +43,41 @@ void SETBTMAT(int FIRSTDY, int LASTDY, int N, const std::function<int(int)>& EGO
 // person; returns the number of sets.
 int bt_linked_sets(const BtDesign& DESIGN, std::vector<int>& SET);
 
-// The summary of a fit: B(1..N) (B(N) = 0), every status against the
-// reference person N. ESTIMATED(k) is false for a person not linked with
-// the reference (its status against N is infinite or undetermined) and for a
-// status the fitter did not give (a value equal to MISSVAL or not finite);
-// REFERENCE_ALONE: no other person is linked with the reference. SD: the
-// population standard deviation over the estimated statuses and the
-// reference's 0. DF: the rows with a positive frequency whose ego and alter
-// are linked, less, for each linked set, its persons less one (the contrasts
+// The reference person of DESIGN: person N when it has a comparison (a row
+// with a positive frequency, as ego or alter); otherwise the last person who
+// has one, since a person without any comparison has no status against
+// anyone and its column of the design is empty; 0 when no one has one.
+int bt_reference(const BtDesign& DESIGN);
+
+// The summary of a fit: B(1..N), every status against the reference person
+// REFERENCE (bt_reference; B(REFERENCE) = 0). ESTIMATED(k) is false for a
+// person not linked with the reference (its status against it is infinite
+// or undetermined; person N, when it is not the reference, has no
+// comparison at all) and for a status the fitter did not give (a value
+// equal to MISSVAL or not finite); REFERENCE_ALONE: no other person is
+// linked with the reference. SD: the population standard deviation over the
+// estimated statuses and the reference's 0; SD_DEFINED is false, and SD 0,
+// when no status besides the reference's is estimated (a deviation of no
+// values). DF: the rows with a positive frequency whose ego and alter are
+// linked, less, for each linked set, its persons less one (the contrasts
 // that set estimates). Rows between persons that are not linked have
 // likelihood 1 at the maximum and add nothing to -2LL; on data where every
-// person is linked with every other this is R's df.residual.
+// person with a comparison is linked with every other this is R's
+// df.residual.
 struct BtSummary {
   std::vector<double> B;
   std::vector<bool> ESTIMATED;
+  int REFERENCE = 0;
   bool REFERENCE_ALONE = false;
   double SD = 0.0;
+  bool SD_DEFINED = false;
   int DF = 0;
 };
 
-// bt_summary(DESIGN, COEF, MISSVAL, SUMMARY): the summary from the fitter's
-// estimates COEF(1..N-1) of DESIGN (N >= 2).
+// bt_summary(DESIGN, COEF, MISSVAL, SUMMARY): the summary of DESIGN (N >= 2)
+// from COEF(1..N-1), each person's status against the reference
+// bt_reference(DESIGN) as the fitter gave it (the entry of the reference
+// itself is not read).
 void bt_summary(const BtDesign& DESIGN, const double* COEF, double MISSVAL, BtSummary& SUMMARY);
 
 }  // namespace kebo

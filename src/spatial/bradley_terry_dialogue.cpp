@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "console/messages.h"
@@ -39,6 +40,19 @@ bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY) {
   std::vector<int> NVEF(static_cast<std::size_t>(N) + 1, 1), INDEF(static_cast<std::size_t>(N) + 1, 1);
   SETNEFS(NEF, NCOL, /*WTVAR=*/0, /*OFFVAR=*/0, NVEF.data(), INDEF.data(), /*PARMCOL=*/0, /*COMPRESSDATA=*/false,
           NCOLSAVE);
+  // Person N without any comparison has no status against anyone: the last
+  // person who has one is the reference, its column left out of the effects
+  // (person N has none: its place holds the response).
+  const int reference = bt_reference(DESIGN);
+  if (reference >= 1 && reference < N) {
+    NEF = 0;
+    for (int k = 1; k < N; ++k) {
+      if (k != reference) INDEF[static_cast<std::size_t>(NEF++)] = k;
+    }
+    c.log_then_screen(free_form("Person " + std::to_string(N) +
+                                " has no comparison with anyone; the statuses are against person " +
+                                std::to_string(reference) + ", the last person who has one."));
+  }
   if (ECHO && rows > 0) MATDUMP(DESIGN.X.data(), rows, N + 1, rows);
   const int saved_level = GLMOPTS.IMSLLEV;
   GLMOPTS.IMSLLEV = ECHO ? ECHO_PRINT_LEVEL : 0;
@@ -62,8 +76,15 @@ bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY) {
     return false;
   }
   GLMOPTS.LOGLIK = loglik;
-  bt_summary(DESIGN, COEF.data(), missval, SUMMARY);
-  for (int k = 1; k < N; ++k) {
+  // Each person's estimate, from its effect's row of the table.
+  std::vector<double> estimate(static_cast<std::size_t>(N), 0.0);
+  for (int e = 1; e <= NEF; ++e) {
+    const int person = INDEF[static_cast<std::size_t>(e - 1)];
+    estimate[static_cast<std::size_t>(person - 1)] = COEF[static_cast<std::size_t>(e - 1)];
+  }
+  bt_summary(DESIGN, estimate.data(), missval, SUMMARY);
+  for (int k = 1; k <= N; ++k) {
+    if (k == SUMMARY.REFERENCE) continue;
     const auto at = static_cast<std::size_t>(k - 1);
     if (SUMMARY.ESTIMATED[at]) {
       c.log_then_screen(edit("(1X,'Status for person ',I3,': ',F8.4)", k, SUMMARY.B[at]));
@@ -73,9 +94,14 @@ bool DOBT(const BtDesign& DESIGN, int NETNUM, bool ECHO, BtSummary& SUMMARY) {
   }
   if (SUMMARY.REFERENCE_ALONE) {
     c.log_then_screen(
-        edit("(1X,'No status can be estimated against the reference person ',I3,': the wins cut it off.')", N));
+        edit("(1X,'No status can be estimated against the reference person ',I3,': the wins cut it off.')",
+             SUMMARY.REFERENCE));
   }
-  c.both(edit("(1X,'Standard deviation of this group: ',F8.2)", SUMMARY.SD));
+  if (SUMMARY.SD_DEFINED) {
+    c.both(edit("(1X,'Standard deviation of this group: ',F8.2)", SUMMARY.SD));
+  } else {
+    c.both(edit("(1X,'Standard deviation of this group: ',A8)", "."));
+  }
   const double chi = -2.0 * loglik;
   bool ierr = false;
   double lower = 0.0;

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 const char* const ASK1 = " Input all groups by number; separate with blanks; ";
 const char* const ASK2 = " ignore end of line (don't press <CR> until all done).";
 const char* const REFUSED = " Serious Input Error. Try again.";
-const char* const TAKEN_1 = " Taken so far: 1; type the rest of the list, or <CR> for these alone.";
+const char* const TAKEN_1 = " Taken so far: 1; type the rest, or the whole list again, or <CR> for these alone.";
 
 // Groups 1..100 of which 1..20 exist (less any named absent); the chooser's
 // tables and results, with one spare STACK entry after the 100 to catch a
@@ -165,12 +165,43 @@ TEST_F(ChooseNum, RefusedAnswersAskAgainAndKeepWhatWasChosen) {
     EXPECT_EQ(screen[took ? 4 : 3], ASK1);
     EXPECT_EQ(script.log_lines()[3], REFUSED);
   }
-  // The marks, the stack and the count of a refused answer stay.
-  ScriptConsole script("1 2 x\n1 2 3\n");
+}
+
+// The marks, the stack and the count of a refused answer stay, and the next
+// answer adds to them; an answer whose numbers begin with those taken, in
+// their order, is the whole list again and replaces them.
+TEST_F(ChooseNum, AfterARefusalTheRestOrTheWholeListAgain) {
+  struct Case {
+    const char* typed;
+    std::vector<int> stack;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"1 2 x\n3 4\n", {1, 2, 3, 4}, {1, 2, 3, 4}},          // the rest
+      {"1 2 x\n1 2 3\n", {1, 2, 3}, {1, 2, 3}},              // the whole list again
+      {"1 2 x\n1-3\n", {1, 2, 3}, {1, 2, 3}},                // a range holds the numbers taken
+      {"2-4 x\n2 3 4 9\n", {2, 3, 4, 9}, {2, 3, 4, 9}},      // and the taken may be a range
+      {"1 25 2 x\n1 2 5\n", {1, 2, 5}, {1, 2, 5}},          // 25 (absent) was never taken
+      {"1 2 x\n2 1 5\n", {1, 2, 2, 1, 5}, {1, 2, 5}},        // another order: the rest
+      {"1 2 x\n1 2 y\n\n", {1, 2}, {1, 2}},                 // refused again: 1 2 once
+      {"1 2 x\n1 x\n3\n", {1, 2, 1, 3}, {1, 2, 3}},          // only the first: the rest
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    Groups g;
+    g.choose();
+    EXPECT_EQ(g.stacked(), c.stack);
+    EXPECT_EQ(g.marked(), c.marks);
+  }
+  // The re-ask names what was taken and both ways on.
+  ScriptConsole script("1 3 x\n1 3 5\n");
   Groups g;
   g.choose();
-  EXPECT_EQ(g.stacked(), (std::vector<int>{1, 2, 1, 2, 3}));
-  EXPECT_EQ(g.marked(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(script.log_lines(),
+            (Lines{ASK1, ASK2, "  > 1 3 x", REFUSED,
+                   " Taken so far: 1 3; type the rest, or the whole list again, or <CR> for these alone.", ASK1, ASK2,
+                   "  > 1 3 5"}));
 }
 
 // A line longer than the 1055 characters a line holds is refused whole with

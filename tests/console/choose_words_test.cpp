@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ const char* const OFFER = " Press <CR> to re-use the following (or enter new):";
 const char* const OFFER_LOG = " Press\t <CR> to re-use the following (or enter new):";
 const char* const ASK1 = " Input variables by name; separate with blanks; ";
 const char* const ASK2 = " ignore end of line (don't press <CR> until done).";
+
+// The re-ask after a refusal that had taken NAMES.
+std::string taken(const std::string& names) {
+  return " Taken so far: " + names + "; type the rest, or the whole list again, or <CR> for these alone.";
+}
 
 // The word chooser over names 1 AGE, 2 SEX, 3 INCOME, 4 CLOSE, 5 PAGE.
 struct Words {
@@ -171,9 +177,6 @@ TEST_F(ChooseWords, ALineLongerThanALineHoldsIsRefusedWhole) {
 // without its mark, is said (with the name the file's word has here when the
 // load renamed it) and the list asked again: never run shorter than typed.
 TEST_F(ChooseWords, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
-  auto taken = [](const std::string& names) {
-    return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
-  };
   // The file had Age (AGE here) and age, which the load called SEX, and
   // $pay, which it called PAGE.
   const std::vector<NameAlias> aliases = {{"age", "SEX"}, {"$pay", "PAGE"}};
@@ -191,9 +194,17 @@ TEST_F(ChooseWords, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
         taken("AGE"), ASK1, ASK2, "  > SEX"}},
       {"CLOSE AGE* AGE\n\n", 0, {1, 4},
        {ASK1, ASK2, "  > CLOSE AGE* AGE", " AGE is AGE, already in the list.", taken("CLOSE AGE*"), ASK1, ASK2}},
-      // The dependent variable (INCOME) without its mark; with it, it is taken.
-      {"AGE INCOME SEX\nSEX\n", 3, {1, 2},
-       {ASK1, ASK2, "  > AGE INCOME SEX", " Can't include DV as IV", taken("AGE"), ASK1, ASK2, "  > SEX"}},
+      // The dependent variable (INCOME) without its mark is left out, the
+      // names besides it kept and named; with the mark, it is taken.
+      {"AGE INCOME SEX\n\n", 3, {1, 2},
+       {ASK1, ASK2, "  > AGE INCOME SEX", " Can't include DV as IV", taken("AGE SEX"), ASK1, ASK2}},
+      {"INCOME AGE SEX CLOSE\nPAGE\n", 3, {1, 2, 4, 5},
+       {ASK1, ASK2, "  > INCOME AGE SEX CLOSE", " Can't include DV as IV", taken("AGE SEX CLOSE"), ASK1, ASK2,
+        "  > PAGE"}},
+      {"AGE INCOME SEX XYZ\n\n", 3, {1, 2},
+       {ASK1, ASK2, "  > AGE INCOME SEX XYZ", " Can't include DV as IV",
+        padded(" ERROR #110: Command not recognized.", 93), " No match found for " + padded("XYZ", 45),
+        taken("AGE SEX"), ASK1, ASK2}},
       {"age\nINCOME*\n", 1, {3},
        {ASK1, ASK2, "  > age", " Can't include DV as IV",
         " age is AGE, the dependent variable; the file's age is called SEX here.", ASK1, ASK2, "  > INCOME*"}},
@@ -215,6 +226,131 @@ TEST_F(ChooseWords, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
     EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
     EXPECT_FALSE(w.ierr);
     EXPECT_EQ(script.log_lines(), c.log);
+  }
+}
+
+// After a refusal, an answer that begins with the names taken so far, in
+// their order (a reversal mark aside), is the whole list typed again: it
+// replaces them and is checked as any list is. Any other answer is the rest.
+TEST_F(ChooseWords, AListTypedAgainWholeAfterARefusalReplacesTheNamesTaken) {
+  const std::string e110 = padded(" ERROR #110: Command not recognized.", 93);
+  auto no_match = [](const std::string& word) { return " No match found for " + padded(word, 45); };
+  struct Case {
+    const char* typed;
+    int idv;
+    std::vector<int> picked;
+    const char* remembered;  // "" after Enter, which takes the names without remembering them
+    Lines log;
+  };
+  const Case cases[] = {
+      {"AGE XYZ\nAGE SEX\n", 0, {1, 2}, "AGE SEX",
+       {ASK1, ASK2, "  > AGE XYZ", e110, no_match("XYZ"), taken("AGE"), ASK1, ASK2, "  > AGE SEX"}},
+      {"age, sex xyz\nAGE,SEX CLOSE\n", 0, {1, 2, 4}, "AGE SEX CLOSE",
+       {ASK1, ASK2, "  > age, sex xyz", e110, no_match("XYZ"), taken("AGE SEX"), ASK1, ASK2, "  > AGE,SEX CLOSE"}},
+      // The mark as typed the second time.
+      {"AGE* XYZ\nAGE SEX\n", 0, {1, 2}, "AGE SEX",
+       {ASK1, ASK2, "  > AGE* XYZ", e110, no_match("XYZ"), taken("AGE*"), ASK1, ASK2, "  > AGE SEX"}},
+      // A name typed twice in the list typed again is still refused.
+      {"SEX XYZ\nSEX AGE AGE\n\n", 0, {1, 2}, "",
+       {ASK1, ASK2, "  > SEX XYZ", e110, no_match("XYZ"), taken("SEX"), ASK1, ASK2, "  > SEX AGE AGE",
+        " AGE is AGE, already in the list.", taken("SEX AGE"), ASK1, ASK2}},
+      // Another order is the rest: its first name is already in the list.
+      {"AGE SEX XYZ\nSEX AGE CLOSE\n\n", 0, {1, 2}, "",
+       {ASK1, ASK2, "  > AGE SEX XYZ", e110, no_match("XYZ"), taken("AGE SEX"), ASK1, ASK2, "  > SEX AGE CLOSE",
+        " SEX is SEX, already in the list.", taken("AGE SEX"), ASK1, ASK2}},
+      // The rest after the names taken, as before.
+      {"AGE XYZ\nCLOSE\n", 0, {1, 4}, "AGE CLOSE",
+       {ASK1, ASK2, "  > AGE XYZ", e110, no_match("XYZ"), taken("AGE"), ASK1, ASK2, "  > CLOSE"}},
+      // The whole list again over two lines: the first holds the first names taken.
+      {"AGE SEX CLOSE XYZ\nAGE SEX\\\nCLOSE PAGE\n", 0, {1, 2, 4, 5}, "AGE SEX CLOSE PAGE",
+       {ASK1, ASK2, "  > AGE SEX CLOSE XYZ", e110, no_match("XYZ"), taken("AGE SEX CLOSE"), ASK1, ASK2, "  > AGE SEX",
+        "  > CLOSE PAGE"}},
+      // The dependent variable left out; the list typed again without it.
+      {"AGE INCOME SEX\nAGE SEX CLOSE\n", 3, {1, 2, 4}, "AGE SEX CLOSE",
+       {ASK1, ASK2, "  > AGE INCOME SEX", " Can't include DV as IV", taken("AGE SEX"), ASK1, ASK2,
+        "  > AGE SEX CLOSE"}},
+      // Refused again: the names of the second line alone are taken.
+      {"AGE SEX XYZ\nAGE SEX PAGE QQQ\n\n", 0, {1, 2, 5}, "",
+       {ASK1, ASK2, "  > AGE SEX XYZ", e110, no_match("XYZ"), taken("AGE SEX"), ASK1, ASK2, "  > AGE SEX PAGE QQQ",
+        e110, no_match("QQQ"), taken("AGE SEX PAGE"), ASK1, ASK2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(c.typed);
+    Words w;
+    w.haveprev = false;
+    w.ierr = false;
+    w.run(/*slot2=*/false, c.idv);
+    EXPECT_EQ(w.picked(), c.picked);
+    EXPECT_EQ(w.npick, static_cast<int>(c.picked.size()));
+    EXPECT_FALSE(w.ierr);
+    EXPECT_EQ(remembered(), c.remembered);
+    EXPECT_EQ(script.log_lines(), c.log);
+  }
+}
+
+// Generated lists over the five names: a line refused after K names, then
+// either those K names again with others after them (the whole list, which
+// runs as typed the second time) or other names only (the rest, which joins
+// them). Separators, case and marks vary.
+TEST_F(ChooseWords, RetypedOrContinuedListsOnGeneratedCases) {
+  const std::vector<std::string> base = {"AGE", "SEX", "INCOME", "CLOSE", "PAGE"};
+  unsigned state = 71;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % n);
+  };
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<int> order = {1, 2, 3, 4, 5};
+    for (int i = 4; i > 0; --i) {
+      std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(next(i + 1))]);
+    }
+    const int k = 1 + next(3);  // names before the refused word
+    const bool whole = next(2) == 0;
+    auto word = [&](int index, bool mark) {
+      std::string w = base[static_cast<std::size_t>(index - 1)];
+      if (next(2) == 0) w[0] = static_cast<char>(w[0] - 'A' + 'a');
+      return w + (mark ? "*" : "");
+    };
+    auto separator = [&] { return next(3) == 0 ? std::string(",") : std::string(" "); };
+    std::string first, second, expected;
+    std::vector<int> picked;
+    for (int i = 0; i < k; ++i) first += word(order[static_cast<std::size_t>(i)], false) + separator();
+    first += "XYZ " + word(order[4], false);
+    const int extra = next(5 - k);  // further names in the second line
+    std::vector<int> second_names;
+    if (whole) {
+      for (int i = 0; i < k + extra; ++i) second_names.push_back(order[static_cast<std::size_t>(i)]);
+    } else {
+      for (int i = 0; i < k; ++i) picked.push_back(order[static_cast<std::size_t>(i)]);
+      for (int i = k; i < k + std::max(extra, 1); ++i) second_names.push_back(order[static_cast<std::size_t>(i)]);
+    }
+    for (std::size_t i = 0; i < second_names.size(); ++i) {
+      const bool mark = next(4) == 0;
+      second += (i ? separator() : std::string()) + word(second_names[i], mark);
+      picked.push_back(second_names[i]);
+    }
+    for (int index : picked) {
+      if (!expected.empty()) expected += ' ';
+      expected += base[static_cast<std::size_t>(index - 1)];
+    }
+    SCOPED_TRACE(first + " / " + second);
+    DIALOGUE_MEMORY.reset();
+    ScriptConsole script(first + "\n" + second + "\n");
+    Words w;
+    w.haveprev = false;
+    w.ierr = false;
+    w.run();
+    std::vector<int> sorted = picked;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(w.picked(), sorted);
+    EXPECT_FALSE(w.ierr);
+    EXPECT_EQ(script.log_text().find("already in the list"), std::string::npos);
+    // The remembered answer: the names in the order they were taken, marks aside.
+    std::string kept = remembered();
+    kept.erase(std::remove(kept.begin(), kept.end(), '*'), kept.end());
+    EXPECT_EQ(kept, expected);
   }
 }
 
@@ -352,9 +488,6 @@ TEST_F(ChooseWords, ALongWordIsAskedAgainNamingTheNamesTaken) {
   // says its name here; one whose variable is gone (dropped_one) does not.
   const char* const TOO_LONG = " A word exceeds the maximum number of characters,   8";
   const char* const SERIOUS = " Serious Input Error. Try again.";
-  auto taken = [](const std::string& names) {
-    return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
-  };
   const std::vector<NameAlias> aliases = {{"friendship1", "INCOME"}, {"dropped_one", "GONE"}};
   struct Case {
     const char* typed;

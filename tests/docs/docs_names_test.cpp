@@ -1,7 +1,8 @@
 // The user's and the developers' documents name only what exists: every
 // `make` target and variable they name is in the Makefile, every path of the
 // checkout they name is in the tree, every link (#anchor) leads to a heading,
-// and README.md's list of main-menu commands is the main menu's own table.
+// and README.md's list of main-menu commands is the main menu's own table,
+// each command by a word the main menu takes.
 // A document that names something renamed or removed fails here, so its
 // figures and claims are checked against the code they describe.
 #include <fnmatch.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/main_menu.h"
+#include "platform/console.h"
 
 namespace kebo {
 namespace {
@@ -197,6 +200,18 @@ bool names_source_file(const std::string& w) {
   return std::regex_match(w, source);
 }
 
+// The command that WORD, typed at the main-menu prompt, runs: the main
+// menu's own matching of a command word (so a word of more than 8 letters,
+// STRUCTURE, runs nothing); empty when it runs none.
+std::string command_taken(const std::string& WORD) {
+  ScriptConsole quiet;  // the refusals the matching says
+  std::string typed = WORD;
+  std::transform(typed.begin(), typed.end(), typed.begin(), [](unsigned char c) { return std::toupper(c); });
+  int command = 0;
+  if (!command_word(typed, command) || command < 1) return {};
+  return std::string(COMMANDS()[static_cast<std::size_t>(command - 1)].WORD);
+}
+
 // Every name in a document that does not exist, one line each. README, the
 // user's document, also lists the main-menu commands and names no path of
 // the developers' folders.
@@ -266,8 +281,12 @@ std::vector<std::string> check_document(const std::string& doc_name, const std::
       const auto end = row.find('|', 1);
       std::string word = row.substr(1, end == std::string::npos ? std::string::npos : end - 1);
       word.erase(std::remove_if(word.begin(), word.end(), [](char c) { return c == '`' || c == ' '; }), word.end());
-      if (!tree.commands.count(word)) say("command '" + word + "' is not one the main menu takes");
-      listed.insert(word);
+      const std::string command = command_taken(word);
+      if (command.empty()) {
+        say("command '" + word + "' is not one the main menu takes");
+      } else {
+        listed.insert(command);
+      }
     }
     for (const std::string& c : tree.commands) {
       if (!listed.count(c)) say("the commands table misses the main-menu command '" + c + "'");
@@ -310,8 +329,9 @@ TEST(DocsNames, DevelopingNamesOnlyWhatExists) {
 // the documents use for real names pass.
 TEST(DocsNames, FindsEveryKindOfBadName) {
   const Tree tree = tree_at(ROOT);
+  // The words as typed: a command word has at most 8 letters (STRUCTUR).
   std::string table = "## The main-menu commands\n\n| command | for |\n|---|---|\n";
-  for (const std::string& c : tree.commands) table += "| `" + c + "` | x |\n";
+  for (const std::string& c : tree.commands) table += "| `" + c.substr(0, 8) + "` | x |\n";
   struct Case {
     std::string doc;
     bool readme;
@@ -335,6 +355,8 @@ TEST(DocsNames, FindsEveryKindOfBadName) {
       {"[notes](NOTES.md)", false, "link 'NOTES.md'"},
       {table + "`examples/friends.dat`\n", true, ""},
       {table + "| `PEEK` | x |\n", true, "command 'PEEK'"},
+      {table + "| `STRUCTURE` | x |\n", true, "command 'STRUCTURE'"},  // refused for its 9 letters
+      {table + "| `str` | x |\n", true, ""},                           // its first three letters
       {table.substr(0, table.find("| `" + *tree.commands.begin())) +
            table.substr(table.find('\n', table.find("| `" + *tree.commands.begin())) + 1),
        true, "misses the main-menu command '" + *tree.commands.begin() + "'"},

@@ -47,6 +47,11 @@ TEST(GroupChoice, Outcomes) {
       {"per group, x ends the questions, the groups chosen stay", 4, {3, 5, 7, 9}, false, "y\ny\nx\n", {3}, true},
       {"per group, x with none chosen: asked again", 4, {3, 5}, false, "y\nx\nn\n", {3, 5}, true},
       {"typed list with a range", 5, {3, 7, 10, 12}, true, "y\n7 3 10-12\n", {7, 3, 10, 12}, false},
+      // A group typed twice, or again in a range, is listed once, at its
+      // first place; so is one taken before a refusal and typed again after.
+      {"a group typed twice", 5, {3, 7, 10, 12}, true, "y\n7 3 7 12 3\n", {7, 3, 12}, false},
+      {"a range over groups typed before", 5, {3, 7, 10, 12}, true, "y\n10 3-12 7\n", {10, 3, 7, 12}, false},
+      {"typed again after a refusal", 5, {3, 7, 10, 12}, true, "y\n3 7 x\n7 12\n", {3, 7, 12}, false},
       // EXIT in the typed list: error 192 and the question again; no there
       // chooses every group, a later typed list clears the error.
       {"EXIT, then no: every group", 5, {3, 7}, true, "y\nEXIT\nn\n", {3, 7}, true},

@@ -170,5 +170,21 @@ TEST(Fake, EnterAfterARefusedCountTakesTheCountOfferedBefore) {
   EXPECT_NE(r.files.at(PAJEK_NAME).find("*Vertices    100"), std::string::npos);
 }
 
+TEST(Fake, AWordAtANumberQuestionKeepsTheValueAndTheNextQuestionFollows) {
+  // "twenty" is no number: the screen says so, the 100 offered is kept and
+  // the dimensions are asked next (the user's manual says the same).
+  SessionResult r = without_data("FAKE\ntwenty\n\n0\n" + answers("", ""));
+  EXPECT_EQ(r.status, 0);
+  const std::string INPUT_PAD(80, ' ');
+  auto typed = [&](const std::string& a) { return "  ? " + (a + INPUT_PAD).substr(0, 80); };
+  EXPECT_TRUE(has_blocks(r.log(), {{"Current number of nodes:", "Press <CR> to keep current value of 100...",
+                                    typed("twenty"), "Current number of dimensions:"}}));
+  EXPECT_NE(r.screen.find(" ?  ERROR: Value unchanged.\nCurrent number of dimensions:"), std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.log().find("Value unchanged"), std::string::npos);  // the screen only
+  ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
+  EXPECT_NE(r.files.at(PAJEK_NAME).find("*Vertices    100"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -248,6 +248,11 @@ TEST(NamesSession, NamesThatMeetAtLoadAreMadeUniqueWithALineEach) {
        {"TRUST", "trust"},
        {" Variable 2's name trust is, case aside, TRUST, the name of variable 1; it is called TRUST2."},
        {"TRUST", "trust2"}},
+      // The earlier name as the file writes it.
+      {"case only, the earlier name in mixed case",
+       {"friend", "Respect", "RESPECT"},
+       {" Variable 3's name RESPECT is, case aside, Respect, the name of variable 2; it is called RESPECT2."},
+       {"friend", "Respect", "RESPECT2"}},
       {"cut and case",
        {"BlockVar1", "BLOCKVAR2"},
        {" Variable 2's name BLOCKVAR2 is cut to BLOCKVAR, the name of variable 1; it is called BLOCKVA2."},

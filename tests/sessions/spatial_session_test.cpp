@@ -111,7 +111,8 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
                 {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
                  " Status for person   3:        . not estimable",
                  " No status can be estimated against the reference person   4: the wins cut it off.",
-                 " Standard deviation of this group:     0.00", " -2LH Chi-Sq:    10.41076 at      4 df => p=0.034049"},
+                 // No status is estimated: the standard deviation of none is missing.
+                 " Standard deviation of this group:        .", " -2LH Chi-Sq:    10.41076 at      4 df => p=0.034049"},
                 {" Analysis of network number  7"},
                 {" Status for person   1:        . not estimable", " Status for person   2:        . not estimable",
                  " Status for person   3:  -1.0986", " Standard deviation of this group:     0.55",
@@ -123,6 +124,36 @@ TEST(Spatial, BradleyTerryStatusesGroupByGroup) {
   for (int g = 1; g <= 7; ++g)
     EXPECT_NE(r.screen.find(" Analysis of network number  " + std::to_string(g)), std::string::npos) << g;
   EXPECT_EQ(count_occurrences(r.log(), " No status can be estimated"), 1);
+}
+
+// A group of six whose last person has no comparison at all: the last person
+// who has one, person 5, is the reference, as R's glm finds on the same design
+// (person 6's rows have weight 0, so person 5's column is aliased).
+TEST(Spatial, BradleyTerryWhenTheLastPersonHasNoComparison) {
+  std::string data = "$NVAR:  1\nGroup Ego Alter WINS\n";
+  const int wins[6][6] = {{0, 2, 1, 3, 0, 0}, {1, 0, 2, 1, 1, 0}, {2, 1, 0, 2, 1, 0},
+                          {1, 1, 0, 0, 0, 0}, {2, 3, 1, 2, 0, 0}, {0, 0, 0, 0, 0, 0}};
+  for (int e = 1; e <= 6; ++e) {
+    for (int a = 1; a <= 6; ++a) {
+      if (a == e) continue;
+      data += "1 " + std::to_string(e) + " " + std::to_string(a) + " " + std::to_string(wins[e - 1][a - 1]) + "\n";
+    }
+  }
+  SessionResult r = run("bt6.dat", data, "WINS\nn\n11\n\n");
+  EXPECT_EQ(r.status, 0);
+  // R: reference/bradley_terry.R, group 8 (statuses -1.362213 -1.335229 -0.847704 -2.447620,
+  // sd 0.795645 over them and person 5's 0, -2LL 30.35087 on 13 df, p 0.004191).
+  const std::string moved =
+      " Person 6 has no comparison with anyone; the statuses are against person 5, the last person who has one.";
+  EXPECT_TRUE(has_blocks(r.log(), {{" Analysis of network number  1", moved, " Status for person   1:  -1.3622",
+                                     " Status for person   2:  -1.3352", " Status for person   3:  -0.8477",
+                                     " Status for person   4:  -2.4476",
+                                     " Status for person   6:        . not estimable",
+                                     " Standard deviation of this group:     0.80",
+                                     " -2LH Chi-Sq:    30.35087 at     13 df => p=0.004191"}}))
+      << r.log();
+  EXPECT_NE(r.screen.find(moved), std::string::npos);
+  EXPECT_EQ(r.log().find("No status can be estimated"), std::string::npos);
 }
 
 // Group 1: four persons (categories 3, 3, 4, 4); group 2: ten persons

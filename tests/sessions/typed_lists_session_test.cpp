@@ -6,10 +6,13 @@
 // correlations, VIEW, STRUCTURE M's variables and STRUCTURE S's effects.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "data/dyadstore.h"
+#include "options.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -49,7 +52,7 @@ const std::string MENU = menu_record("RECIP", "Reciprocated tie", "$$T!") +
 const char* const TOO_LONG = " A word exceeds the maximum number of characters,   8";
 const char* const SERIOUS = " Serious Input Error. Try again.";
 std::string taken(const std::string& names) {
-  return " Taken so far: " + names + "; type the rest of the list, or <CR> for these alone.";
+  return " Taken so far: " + names + "; type the rest, or the whole list again, or <CR> for these alone.";
 }
 
 struct ListCase {
@@ -121,6 +124,108 @@ TEST(TypedLists, ALongWordAsksAgainAndTheWholeListRuns) {
     EXPECT_TRUE(has_blocks(log, c.log)) << log;
     for (const std::string& prefix : c.result) EXPECT_TRUE(after_heading(log, c.heading, prefix)) << prefix;
     EXPECT_EQ(log.find(" Taken so far: ") != std::string::npos, c.named_taken);
+  }
+}
+
+// After a refusal, a list typed again whole (it begins with the names taken
+// so far, in their order) replaces them and runs as typed; one case per list
+// question: QAP's independent variables, correlations, the variables that
+// receive random error and the combinations, VIEW, STRUCTURE M's variables
+// and effects, STRUCTURE S's effects, CREATE's combination, group numbers.
+TEST(TypedLists, ARetypedListReplacesTheNamesTakenAtEveryListQuestion) {
+  const std::string e110 = padded(" ERROR #110: Command not recognized.", 93);
+  auto no_match = [](const std::string& word) { return " No match found for " + padded(word, 45); };
+  const std::string comb = padded("pair", 8) + padded("Same sex and reciprocity", 45) +
+                           padded(" SAMESEX_ RECIPROC", 255) + "\n" + padded("parity", 8) + padded("Ego parity", 45) +
+                           padded(" EGOPARIT", 255) + "\n";
+  struct Case {
+    const char* what;
+    std::string typed;  // after the load, before EXIT
+    std::vector<std::vector<std::string>> log;
+    std::string heading;
+    std::vector<std::string> result;
+    std::function<void()> settings;  // the settings file's, when not empty
+  };
+  const std::vector<Case> cases = {
+      {"QAP's independent variables",
+       "QAP\nn\nR\nN\nFRIENDSH\nRECIPROC BOGUS\nRECIPROC SAMESEX_\n\nX\n",
+       {{"  > RECIPROC BOGUS", e110, no_match("BOGUS"), taken("RECIPROC")}, {"  > RECIPROC SAMESEX_"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" RECIPROC  coefficient=", " samesex_  coefficient="},
+       {}},
+      {"correlations",
+       "QAP\nn\nC\nN\nRECIPROC EGOCMDXYZ SAMESEX_\nRECIPROC SAMESEX_ EGOPARIT\nX\n",
+       {{"  > RECIPROC EGOCMDXYZ SAMESEX_", TOO_LONG, SERIOUS, taken("RECIPROC")}, {"  > RECIPROC SAMESEX_ EGOPARIT"}},
+       " *** CORRELATION MATRIX ***",
+       {"samesex_   1.000", "egoparit ", "RECIPROC "},
+       {}},
+      {"the variables that receive random error",
+       "QAP\nn\nR\nN\nFRIENDSH\nRECIPROC\ny\nSAMESEX_ BOGUS\nSAMESEX_ EGOPARIT\nn\n\n\nX\n",
+       {{"  > SAMESEX_ BOGUS", e110, no_match("BOGUS"), taken("SAMESEX_")},
+        {"  > SAMESEX_ EGOPARIT", padded("Do you want to use a mask variable here?", 80)}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" RECIPROC  coefficient="},
+       [] { MAINOPTS.ADD_ERROR = true; }},
+      {"the combinations",
+       "QAP\nn\nR\nN\nFRIENDSH\nEGOPARIT\npair bogus\npair\n\nX\n",
+       {{"  > pair bogus", e110, no_match("BOGUS"), taken("PAIR")}, {"  > pair"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" egoparit  coefficient=", " samesex_  coefficient=", " RECIPROC  coefficient="},
+       [] { MAINOPTS.USECOMB = true; }},
+      {"VIEW", "VIEW\nRECIPROC BOGUS\nRECIPROC FRIENDSH\n\n\n\n\n\n",
+       {{"  > RECIPROC BOGUS", e110, no_match("BOGUS"), taken("RECIPROC")}, {"  > RECIPROC FRIENDSH"}},
+       "  > RECIPROC FRIENDSH",
+       {" Grp  Ego  Alterfriendsh  RECIPROC"},
+       {}},
+      {"STRUCTURE M's variables and effects",
+       "STRUCTUR\nM\n\nFRIENDSH\nSAMESEX_ EGOPARITXYZ\nSAMESEX_ EGOPARIT\nRECIP BOGUS\nRECIP TWOPATH\nX\n",
+       {{"  > SAMESEX_ EGOPARITXYZ", TOO_LONG, SERIOUS, taken("SAMESEX_")},
+        {"  > SAMESEX_ EGOPARIT"},
+        {"  > RECIP BOGUS", e110, no_match("BOGUS"), taken("RECIP")},
+        {"  > RECIP TWOPATH"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" samesex_  coefficient=", " egoparit  coefficient=", " RECIP     coefficient=", " TWOPATH   coefficient="},
+       {}},
+      {"STRUCTURE S's effects", "STRUCTUR\nS\nRECIP TWOPATHS_OF\nRECIP TWOPATH\nX\n",
+       {{"  > RECIP TWOPATHS_OF", TOO_LONG, SERIOUS, taken("RECIP")}, {"  > RECIP TWOPATH"}},
+       "  > RECIP TWOPATH",
+       {" Deleted RECIP, TWOPATH from kebo.mnu; R brings them back."},
+       {}},
+      {"CREATE's combination", "CREATE\ny\nboth\nSAMESEX_ BOGUS\nSAMESEX_ RECIPROC\nBoth\n\n",
+       {{"  > SAMESEX_ BOGUS", e110, no_match("BOGUS"), taken("SAMESEX_")}, {"  > SAMESEX_ RECIPROC"}},
+       "  > SAMESEX_ RECIPROC",
+       {" Added the combination both to comb.mnu."},
+       {}},
+      {"group numbers", "QAP\ny\n1 x\n1 2\nR\nN\nFRIENDSH\nRECIPROC\n\nX\n",
+       {{"  > 1 x", SERIOUS, taken("1")}, {"  > 1 2"}},
+       "  *** REGRESSION PARAMETERS ***",
+       {" RECIPROC  coefficient="},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"net.dat", network()}, {"kebo.mnu", MENU}, {"comb.mnu", comb}};
+    s.input = "net.dat\n\n" + c.typed + "EXIT\n\nn\n";
+    if (c.settings) {
+      s.files["KEBO.STS"] = settings_file([&] {
+        c.settings();
+        DATASET.DATANAME = "net.dat";
+      });
+      s.input = "\n\n" + c.typed + "EXIT\n\nn\n";
+    }
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, c.log)) << log.substr(0, 6000);
+    for (const std::string& prefix : c.result) EXPECT_TRUE(after_heading(log, c.heading, prefix)) << prefix;
+    // The list typed again is taken whole: nothing in it is refused.
+    EXPECT_EQ(log.find("already in the list"), std::string::npos);
+    // One re-ask for each refused line (a block, then the block of the list typed again).
+    const std::string reask = " Taken so far: ";
+    std::size_t refusals = 0;
+    for (std::size_t at = log.find(reask); at != std::string::npos; at = log.find(reask, at + 1)) ++refusals;
+    EXPECT_EQ(refusals, c.log.size() / 2);
   }
 }
 
@@ -275,9 +380,18 @@ TEST(TypedLists, ANameTypedTwiceOrTheDependentVariableIsSaidAndAskedAgain) {
       {"QAP's independent variables",
        "QAP\nn\nR\nN\nFRIENDSH\nTrust trust\nTRUST2\n\nX\n",
        {{"  > Trust trust", TWICE, taken("TRUST")}, {"  > TRUST2"}, {"  *** REGRESSION PARAMETERS ***"}}},
+      // The dependent variable is left out, and the names besides it kept and named.
       {"QAP's independent variables, the dependent one among them",
-       "QAP\nn\nR\nN\nFRIENDSH\nTRUST FRIENDSH _PAY\n_PAY\n\nX\n",
-       {{"  > TRUST FRIENDSH _PAY", " Can't include DV as IV", taken("TRUST")}, {"  > _PAY"}}},
+       "QAP\nn\nR\nN\nFRIENDSH\nTRUST FRIENDSH _PAY\n\n\nX\n",
+       {{"  > TRUST FRIENDSH _PAY", " Can't include DV as IV", taken("TRUST _PAY")},
+        {"  *** REGRESSION PARAMETERS ***"}}},
+      // The list typed again whole, a name typed twice in it still refused.
+      {"QAP's independent variables typed again",
+       "QAP\nn\nR\nN\n_PAY\nFRIENDSH Trust trust\nFRIENDSH TRUST TRUST TRUST2\nFRIENDSH TRUST TRUST2\n\nX\n",
+       {{"  > FRIENDSH Trust trust", TWICE, taken("FRIENDSH TRUST")},
+        {"  > FRIENDSH TRUST TRUST TRUST2", " TRUST is TRUST, already in the list.", taken("FRIENDSH TRUST")},
+        {"  > FRIENDSH TRUST TRUST2"},
+        {"  *** REGRESSION PARAMETERS ***"}}},
       {"QAP C", "QAP\nn\nC\nN\nTrust trust\nTRUST2\nX\n",
        {{"  > Trust trust", TWICE, taken("TRUST")}, {"  > TRUST2"}, {" *** CORRELATION MATRIX ***"}}},
       {"VIEW", "VIEW\nTrust trust\nTRUST2\n\n\n\n\n\n",

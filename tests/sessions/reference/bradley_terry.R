@@ -1,4 +1,4 @@
-# Bradley-Terry statuses for tests/sessions/spatial_session_test.cpp: each
+# Bradley-Terry statuses for tests/sessions/spatial_session_test.cpp (groups 1 to 8): each
 # record (ego, alter, wins) is one row with ego +1, alter -1, response 1 and
 # weight the wins; person 3 is the reference (its column left out).
 # Run: Rscript bradley_terry.R
@@ -47,3 +47,23 @@ bt4(g7)  # persons 1 and 2 run off toward +infinity, person 3 stays at log(1/3)
 ll7 <- 2 * log(2 / 3) + log(1 / 3) + log(1 / 4) + 3 * log(3 / 4)  # the two linked pairs at their maxima
 cat(sprintf("group 7: person 3 %.4f sd %.4f -2LL %.5f df 2 p %.6f\n", log(1 / 3), abs(log(1 / 3)) / 2, -2 * ll7,
             pchisq(-2 * ll7, 2, lower.tail = FALSE)))
+
+# Group of six (the session "Group 8"): person 6 has no comparison at all (every record with it is 0).
+# The design of the fit (persons 1..5, person 6's column holding the response): glm finds
+# person 5's column aliased (the rows of positive weight never hold person 6), so person 5
+# is the reference and the statuses of persons 1..4 are against it.
+g8 <- rbind(c(1, 2, 2), c(2, 1, 1), c(1, 3, 1), c(3, 1, 2), c(1, 4, 3), c(4, 1, 1),
+            c(1, 5, 0), c(5, 1, 2), c(2, 3, 2), c(3, 2, 1), c(2, 4, 1), c(4, 2, 1),
+            c(2, 5, 1), c(5, 2, 3), c(3, 4, 2), c(4, 3, 0), c(3, 5, 1), c(5, 3, 1),
+            c(4, 5, 0), c(5, 4, 2),
+            c(1, 6, 0), c(6, 1, 0), c(2, 6, 0), c(6, 2, 0), c(3, 6, 0), c(6, 3, 0),
+            c(4, 6, 0), c(6, 4, 0), c(5, 6, 0), c(6, 5, 0))
+X8 <- t(apply(g8, 1, function(r) { x <- rep(0, 6); x[r[1]] <- 1; x[r[2]] <- -1; x }))[, 1:5]
+f8 <- glm(rep(1, nrow(g8)) ~ 0 + X8, family = binomial, weights = g8[, 3])
+b8 <- coef(f8)
+chi8 <- -2 * as.numeric(logLik(f8))
+s8 <- c(b8[1:4], 0)  # person 5 the reference; person 6 not estimable
+cat(sprintf("group 8: statuses %s (person 5: %s)  sd %.6f  -2LL %.5f  df %d  p %.6f\n",
+            paste(sprintf("%.6f", b8[1:4]), collapse = " "), format(b8[5]),
+            sqrt(mean(s8^2) - mean(s8)^2), chi8, f8$df.residual,
+            pchisq(chi8, f8$df.residual, lower.tail = FALSE)))
