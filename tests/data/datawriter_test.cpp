@@ -589,6 +589,127 @@ TEST_F(DataWriter, ASaveIsCalledSavedOnlyWhenTheNameHoldsTheNewTextAndTheBackupT
   EXPECT_EQ(refused_count, 20);
 }
 
+// What another program does in the second family below: to the name a step
+// hands over, or to the data file's or the backup's name.
+enum class Meddle { StepSymlink, StepHardLink, StepNewFile, StepRemoved, DataSymlink, DataNewFile, BackupSymlink };
+Meddle meddling = Meddle::StepSymlink;
+void meddling_step(WriteStep step, int dir, const char* name) {
+  if (step != raced_at) return;
+  const std::string secret = std::filesystem::absolute("secret").string();
+  auto replace_with = [&](int at, const char* leaf, Meddle how) {
+    unlinkat(at, leaf, 0);
+    if (how == Meddle::StepSymlink || how == Meddle::DataSymlink || how == Meddle::BackupSymlink) {
+      symlinkat(secret.c_str(), at, leaf);
+    } else if (how == Meddle::StepHardLink) {
+      linkat(AT_FDCWD, secret.c_str(), at, leaf, 0);
+    } else if (how == Meddle::StepNewFile || how == Meddle::DataNewFile) {
+      const int fd = openat(at, leaf, O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, "theirs\n", 7);
+        close(fd);
+      }
+    }
+  };
+  switch (meddling) {
+    case Meddle::DataSymlink:
+    case Meddle::DataNewFile:
+      replace_with(AT_FDCWD, "here.dat", meddling);
+      break;
+    case Meddle::BackupSymlink:
+      replace_with(AT_FDCWD, "here.BAK", meddling);
+      break;
+    default:
+      replace_with(dir, name, meddling);
+  }
+}
+
+TEST_F(DataWriter, NoMeddlingAtAnyStepMakesASaveSayItSavedWhatItDidNot) {
+  // Every step of the save before its end, each with every kind of meddling
+  // (the step's own name, or the data file's or the backup's name, replaced
+  // by a link, a hard link, a file of another program's, or removed), with
+  // and without an older backup. "saved" is said only where the name holds
+  // the new text and the backup the text read; otherwise the new text is
+  // kept and named, or the data file is said to be as it was and is (the
+  // text is still in memory, to be saved again);
+  // "secret" is never written; the text read stays on disk
+  // unless the other program itself took the data file's name; and what the
+  // other program put at the data file's name stays there.
+  const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
+  auto regular = [](const char* name) { return std::filesystem::is_regular_file(std::filesystem::symlink_status(name)); };
+  for (const WriteStep step :
+       {WriteStep::Temporary, WriteStep::BackupStep, WriteStep::Backup, WriteStep::Check, WriteStep::Rename}) {
+    for (const Meddle how : {Meddle::StepSymlink, Meddle::StepHardLink, Meddle::StepNewFile, Meddle::StepRemoved,
+                             Meddle::DataSymlink, Meddle::DataNewFile, Meddle::BackupSymlink}) {
+      for (const bool older : {false, true}) {
+        SCOPED_TRACE(static_cast<int>(step) * 100 + static_cast<int>(how) * 10 + older);
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+        reset_stores();
+        fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+        write("secret", "secret\n");
+        write("here.dat", "as read\n");
+        if (older) write("here.BAK", "older\n");
+        DATASET.DATANAME = "here.dat";
+        DATASET.ONDISKID = file_identity("here.dat");
+        DATASET.DATACHANGED = true;
+        raced_at = step;
+        meddling = how;
+        FileCalls calls{};
+        calls.after_step = meddling_step;
+        set_file_calls(calls);
+        ScriptConsole script;
+        const bool saved = save_data_set(false);
+        set_file_calls(FileCalls{});
+        EXPECT_EQ(read("secret"), "secret\n");
+        EXPECT_EQ(saved, script.log_text().find("Changed file saved") != std::string::npos);
+        EXPECT_EQ(saved, !DATASET.DATACHANGED);
+        // The backup's name taken once the backup has it is the other
+        // program's doing, as after the save's end.
+        const bool backup_taken_later = how == Meddle::BackupSymlink && step != WriteStep::Temporary &&
+                                        step != WriteStep::BackupStep;
+        if (saved) {
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == data);
+          if (backup_taken_later) {
+            EXPECT_TRUE(std::filesystem::is_symlink("here.BAK"));
+          } else {
+            EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "as read\n");
+          }
+          continue;
+        }
+        const std::vector<std::string> lines = after_error(script);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(" Not saved: ")) << lines[0];
+        // The new text kept and named, or (a step that could not be made)
+        // the data file as it was, said so.
+        const std::vector<std::string> kept = kept_texts("here.dat");
+        ASSERT_LE(kept.size(), 1u) << lines[0];
+        if (kept.empty()) {
+          const std::string as_was = " Not saved: here.dat and here.BAK are as they were.";
+          const std::string backed = " Not saved: here.dat is as it was; here.BAK is now a copy of it.";
+          EXPECT_TRUE(lines[0] == as_was || lines[0] == backed) << lines[0];
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == "as read\n");
+          if (lines[0] == backed) {
+            EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "as read\n");
+          }
+        } else {
+          EXPECT_EQ(read(kept[0]), data);
+          EXPECT_NE(lines[0].find(" the new text is in " + kept[0] + "."), std::string::npos) << lines[0];
+        }
+        const bool data_taken = how == Meddle::DataSymlink || how == Meddle::DataNewFile;
+        if (how == Meddle::DataSymlink) {
+          EXPECT_TRUE(std::filesystem::is_symlink("here.dat")) << lines[0];
+        } else if (how == Meddle::DataNewFile) {
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == "theirs\n") << lines[0];
+        }
+        if (!data_taken) {
+          const bool data_read = regular("here.dat") && read("here.dat") == "as read\n";
+          const bool backup_read = regular("here.BAK") && read("here.BAK") == "as read\n";
+          EXPECT_TRUE(data_read || backup_read) << lines[0];
+        }
+      }
+    }
+  }
+}
+
 TEST_F(DataWriter, SaveCommandAsksAboutDiagonals) {
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
   write("here.dat", "old\n");
