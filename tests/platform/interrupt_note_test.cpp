@@ -78,16 +78,19 @@ TEST(Interrupts, TerminationAndHangUpEndTheRunAtOnce) {
 }
 
 TEST(Interrupts, EveryTaskOfACallStopsAndTheCallerGetsTheStop) {
-  // Task 2 meets the Ctrl-C; the others loop on safe points until they see
-  // it: the call ends, and the stop comes out on the calling thread.
+  // The first task to make 1000 passes meets the Ctrl-C; the others loop
+  // on safe points until they see it (or see it at once, on however few
+  // threads run them): the call ends, and the stop comes out on the calling
+  // thread.
   InterruptWatch watch;
   std::atomic<int> stopped{0};
+  std::atomic<bool> signalled{false};
   bool caught = false;
   try {
-    run_tasks(6, [&](int t) {
+    run_tasks(6, [&](int) {
       try {
         for (long long i = 0;; ++i) {
-          if (t == 2 && i == 1000) simulate_signal(SIGINT);
+          if (i == 1000 && !signalled.exchange(true)) simulate_signal(SIGINT);
           interruption_point();
         }
       } catch (const Interrupted&) {
