@@ -59,7 +59,29 @@ std::string written(bool havenames, bool diagout, bool diagpreserved, int* lines
   return out.str();
 }
 
-class DataWriter : public DataFolder {};
+class DataWriter : public DataFolder {
+ protected:
+  // SAVE of a small store over "here.dat" (its text "as read", beside an
+  // older backup when OLDER, and a file "secret") in an emptied folder, with
+  // STEP called after each step of the write.
+  static bool save_meddled(bool older, void (*step)(WriteStep, int, const char*)) {
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    write("secret", "secret\n");
+    write("here.dat", "as read\n");
+    if (older) write("here.BAK", "older\n");
+    DATASET.DATANAME = "here.dat";
+    DATASET.ONDISKID = file_identity("here.dat");
+    DATASET.DATACHANGED = true;
+    FileCalls calls{};
+    calls.after_step = step;
+    set_file_calls(calls);
+    const bool saved = save_data_set(false);
+    set_file_calls(FileCalls{});
+    return saved;
+  }
+};
 
 TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
   struct Case {
@@ -540,22 +562,10 @@ TEST_F(DataWriter, ASaveIsCalledSavedOnlyWhenTheNameHoldsTheNewTextAndTheBackupT
     for (const bool hard : {false, true}) {
       for (const bool older : {false, true}) {
         SCOPED_TRACE(static_cast<int>(step) * 100 + hard * 10 + older);
-        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
-        reset_stores();
-        fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-        write("secret", "secret\n");
-        write("here.dat", "as read\n");
-        if (older) write("here.BAK", "older\n");
-        DATASET.DATANAME = "here.dat";
-        DATASET.ONDISKID = file_identity("here.dat");
         raced_at = step;
         raced_hard = hard;
-        FileCalls calls{};
-        calls.after_step = racing_step;
-        set_file_calls(calls);
         ScriptConsole script;
-        const bool saved = save_data_set(false);
-        set_file_calls(FileCalls{});
+        const bool saved = save_meddled(older, racing_step);
         EXPECT_EQ(read("secret"), "secret\n");
         const bool said_saved = script.log_text().find("Changed file saved") != std::string::npos;
         EXPECT_EQ(saved, said_saved);
@@ -642,23 +652,10 @@ TEST_F(DataWriter, NoMeddlingAtAnyStepMakesASaveSayItSavedWhatItDidNot) {
                              Meddle::DataSymlink, Meddle::DataNewFile, Meddle::BackupSymlink}) {
       for (const bool older : {false, true}) {
         SCOPED_TRACE(static_cast<int>(step) * 100 + static_cast<int>(how) * 10 + older);
-        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
-        reset_stores();
-        fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-        write("secret", "secret\n");
-        write("here.dat", "as read\n");
-        if (older) write("here.BAK", "older\n");
-        DATASET.DATANAME = "here.dat";
-        DATASET.ONDISKID = file_identity("here.dat");
-        DATASET.DATACHANGED = true;
         raced_at = step;
         meddling = how;
-        FileCalls calls{};
-        calls.after_step = meddling_step;
-        set_file_calls(calls);
         ScriptConsole script;
-        const bool saved = save_data_set(false);
-        set_file_calls(FileCalls{});
+        const bool saved = save_meddled(older, meddling_step);
         EXPECT_EQ(read("secret"), "secret\n");
         EXPECT_EQ(saved, script.log_text().find("Changed file saved") != std::string::npos);
         EXPECT_EQ(saved, !DATASET.DATACHANGED);
