@@ -436,7 +436,7 @@ void peck_command() {
   // (protected_name), or a name that can take no file (a folder, a FIFO, a
   // file that may not be written), is refused at once, and the fits go on
   // without it. A command cut short keeps the records of the networks done,
-  // never in place of an earlier individual scores file, and says where.
+  // never in place of an earlier file of either name, and says where.
   std::unique_ptr<ResultFile> results, scores;
   const std::string results_name = peck_results_name(caps), scores_name = peck_scores_name(caps);
   if (s.GPRESULTS && !protected_name(results_name))

@@ -339,6 +339,7 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   for (const Ranged& r : ranged_items()) before.push_back(value_of(r));
   const std::vector<double> critvals_before(MAINOPTS.CRITVALS.begin(), MAINOPTS.CRITVALS.end());
   const int ncrit_before = MAINOPTS.NCRIT;
+  const std::string name_before = DATASET.DATANAME;
   FreeFormatReader tokens(in, SETTINGS_FORMAT);
   SettingsRead result = SettingsRead::Complete;
   for (const Value& v : record1()) {
@@ -358,6 +359,14 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   }
   if (BAD_LINE != nullptr && tokens.met_too_long()) *BAD_LINE = tokens.line_number();
   std::vector<std::string> notes;
+  // A data file's name that holds control characters is shown escaped (so
+  // that no escape sequence reaches the terminal or the log) and not taken.
+  if (has_control_characters(DATASET.DATANAME)) {
+    notes.push_back(free_form("Item 1 of " + std::string(SETTINGS_FILE) + ", the data file's name, holds control "
+                              "characters: " + shown_escaped(trimmed(DATASET.DATANAME)) +
+                              "; it is not taken as a data file's name."));
+    DATASET.DATANAME = name_before;
+  }
   keep_ranges(before, critvals_before, ncrit_before, notes);
   if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
   return result;
@@ -423,18 +432,16 @@ void SAVESETS() {
   // A settings file that is (or links to) a device such as /dev/null keeps
   // no settings: nothing is written to it, and nothing is said.
   const std::string name = settings_data_name();
-  std::string kept;
-  const WholeWrite done =
-      write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); }, {}, &kept);
+  const WriteReport done = write_whole(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); });
   std::error_code ec;
-  if (done == WholeWrite::NotAFile && std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
+  if (done.done == WholeWrite::NotAFile &&
+      std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
     return;
   }
-  if (done != WholeWrite::Done) {
+  if (done.done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
-    con().both(free_form(done == WholeWrite::Changed ? changed_during_write_line(SETTINGS_FILE, kept)
-                                                     : std::string(SETTINGS_FILE)));
+    for (const std::string& line : outcome_lines(done, Writer::Settings)) con().both(free_form(line));
   }
 }
 
