@@ -1,6 +1,7 @@
 // The settings file KEBO.STS on any bytes: the reader must end with a status
 // (never an escape), leave every count and tolerance in the range its
-// question takes, and whatever it left in the settings must be written so
+// question takes and no control character in the data file's name, and
+// whatever it left in the settings must be written so
 // that it reads back whole, to the same settings: writing them again gives
 // the very same text.
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "data/settings.h"
 #include "fuzz_support.h"
 #include "options.h"
+#include "platform/text_tokens.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SettingsRead read = read_settings(in);
   FUZZ_CHECK(read == SettingsRead::Complete || read == SettingsRead::Partial);
   FUZZ_CHECK(settings_in_range());
+  FUZZ_CHECK(!has_control_characters(DATASET.DATANAME));
 
   const std::string first = written();
   reset();

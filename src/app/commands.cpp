@@ -18,6 +18,7 @@
 #include "network/make.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/finished_step.h"
 
 namespace kebo {
 
@@ -31,10 +32,13 @@ CommandEntry command(std::string_view word, bool without_data, void (*run)()) {
           }};
 }
 
-// A store that counts as unchanged after SAVE is what its file holds.
+// A store that counts as unchanged after SAVE is what its file holds. The
+// data file written is a finished step: what it holds is the data set's file
+// from now on.
 void save_command() {
   SAVE_COMMAND(MAIN.DIAGOUT);
   if (!DATASET.DATACHANGED) block_after_save();
+  step_finished();
 }
 
 const CommandEntry TABLE[] = {

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 
 namespace kebo {
 
@@ -114,6 +115,9 @@ void create_command() {
     const bool combination = ASK(false);
     const bool go_on = combination ? make_combination() : make_variable();
     if (!go_on) return;
+    // The variable or combination just made (its line said so) stays when
+    // the command is stopped from here on.
+    step_finished();
     con().both(free_form("Do you want to make another variable?"));
     if (!ASK(false)) return;
   }

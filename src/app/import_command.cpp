@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
+#include "app/command_unit.h"
 #include "app/data_check.h"
 #include "app/peck_command.h"
 #include "app/qap_analysis.h"
@@ -32,9 +33,17 @@ void import_command() {
          /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
   if (ierr || none) return;
 
+  // The import puts its variables in place at one point, and the data check
+  // that follows may still ask a question: until the command is done the
+  // old values are kept, so that a stop leaves the data as they were (the
+  // main menu's runner puts back the records, counts and names).
+  StoreValuesGuard values;
   ierr = false;
   const ImportEnd end = IMPORT(ierr, offer_save);
-  if (end == ImportEnd::Unchanged) return;
+  if (end == ImportEnd::Unchanged) {
+    values.release();
+    return;
+  }
 
   DataSet& ds = DATASET;
   block_after_import(end == ImportEnd::Appended);
@@ -68,6 +77,7 @@ void import_command() {
     ds.GPPTR = pointers;
   }
   ds.DATACHANGED = true;
+  values.release();
 }
 
 }  // namespace kebo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/command_unit.h"
 #include "app/commands.h"
 #include "console/messages.h"
 #include "console/names.h"
@@ -175,15 +176,21 @@ Next main_menu() {
 }
 
 bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
+  // A command stopped anywhere leaves what it changed as it was before it
+  // (or after its last finished step): the unit puts it back, here or, for
+  // an end of the run, as the end unwinds past it.
+  CommandUnit unit;
   std::string what;
   try {
     BODY();
+    unit.keep();
     return true;
   } catch (const InputEnded&) {
     throw;
   } catch (const RunEnded&) {
     throw;
   } catch (const Interrupted&) {
+    unit.put_back();
     say_stopped(COMMAND);
     return false;
   } catch (const std::exception& e) {
@@ -191,6 +198,7 @@ bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
   } catch (...) {
     what = "unknown error";
   }
+  unit.put_back();
   con().flush();
   con().both(free_form("Unexpected error in " + std::string(COMMAND) + ": " + what + "; back to the main menu."));
   return false;

@@ -31,6 +31,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "platform/parallel_map.h"
 #include "platform/parallel_tasks.h"
 #include "platform/foreground_group.h"
@@ -47,6 +48,10 @@ namespace {
 
 constexpr const char* PROGWORD = "KEBO";
 constexpr int DEFAULT_PAGELEN = 25;  // when the window size cannot be read
+// Ctrl-C at a start-up question: the run goes back to the start, where no
+// main menu is there yet to type EXIT at.
+constexpr const char* STARTUP_STOPPED =
+    "Stopped by Ctrl-C. To end KEBO: answer $NONE to \"Data file?\" and type EXIT, or press Ctrl-C twice, or Ctrl-D.";
 
 void banner() {
   const char* lines[] = {"+-----------------+", "|      KEBO       |", "+-----------------+",
@@ -191,6 +196,10 @@ bool offer_save() {
   // answer to "Add diagonals to file?" is not taken for this offer.
   if (!save_data_set(store_holds_self_values())) return false;
   block_after_save();
+  // The file on disk holds the store now: a command stopped after this
+  // (IMPORT's replacement, say) leaves the data saved and the file's facts as
+  // the save made them.
+  step_finished();
   return true;
 }
 
@@ -357,11 +366,13 @@ int run_program() {
         next = step(next);
       } catch (const Interrupted&) {
         // Ctrl-C at the start-up's questions or during the load: back to
-        // the start, as EXIT at the data-file question goes.
+        // the start, as EXIT at the data-file question goes. There is no
+        // main menu yet: the line says the ways out that there are.
         interrupt_handled();
         con().recover_streams();
         con().end_screen_line();
-        con().log_then_screen(free_form("Stopped by Ctrl-C; type EXIT at the main menu to end KEBO."));
+        con().log_then_screen(free_form(
+            was == Next::MainMenu ? "Stopped by Ctrl-C; type EXIT at the main menu to end KEBO." : STARTUP_STOPPED));
         next = was == Next::MainMenu ? Next::MainMenu : Next::Restart;
       }
     }

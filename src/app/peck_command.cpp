@@ -248,42 +248,64 @@ void horizontal_dimensions(PeckCommandState& s) {
   }
 }
 
+// Where model 12's statuses go, and their values while the fits make them.
+// The statuses are filled apart from the store, group by group, and put in
+// place when every network is done (m12_commit): a command stopped before
+// leaves the data as they were.
+struct M12Column {
+  int var = 0;                 // an earlier model 12's variable, still in the store; 0: a new one
+  std::string name;            // the new variable's name
+  std::vector<double> values;  // by record, record r at [r]
+};
+
 // The variable of model 12's statuses: the one an earlier model 12 made in
-// this data set, when it is still in the store (REUSED set; its values stay
+// this data set, when it is still in the store (C.var set; its values stay
 // until a group's records are refilled), or else a new one, missing
 // everywhere, under the first of model 12's names (M12Aparm, M12Apar2, ...)
-// that no variable has (a line says which, when it is not M12Aparm); 0 when
-// the store is full.
-int m12_variable(bool& REUSED) {
+// that no variable has (a line says which, when it is not M12Aparm). False
+// when the store is full.
+bool m12_column(M12Column& C) {
   DyadStor& st = DYADSTOR;
   PeckCommandState& s = PECK_STATE;
-  REUSED = false;
+  C = M12Column{};
+  C.values.assign(static_cast<std::size_t>(st.NDYADS) + 1, DATAOPTS.MISSVAL);
   const bool kept = s.M12VAR >= 1 && s.M12VAR <= st.NVARS &&
                     trimmed(st.CAPSNAME[static_cast<std::size_t>(s.M12VAR)]) == upper(s.M12NAME);
   if (kept) {
-    REUSED = true;
-    return s.M12VAR;
+    C.var = s.M12VAR;
+    for (int d = 1; d <= st.NDYADS; ++d) C.values[static_cast<std::size_t>(d)] = st.VARS(C.var, d);
+    return true;
   }
   s.M12VAR = 0;
   if (st.NVARS >= MAXVARS) {
     con().both(free_form("The store already holds", MAXVARS, "variables, the most it can."));
-    return 0;
+    return false;
   }
-  const std::string name =
-      free_name(M12_NAME, 1, [&st](const std::string& n) { return variable_named(n, st.NVARS) != 0; });
-  if (name != M12_NAME) {
+  C.name = free_name(M12_NAME, 1, [&st](const std::string& n) { return variable_named(n, st.NVARS) != 0; });
+  if (C.name != M12_NAME) {
     con().both(free_form(std::string(M12_NAME) + " is the name of another variable; the statuses of model 12 go into " +
-                         name + "."));
+                         C.name + "."));
   }
-  const int v = ++st.NVARS;
-  const auto at = static_cast<std::size_t>(v);
-  DATASET.VARNAME[at] = name;
-  st.CAPSNAME[at] = upper(name);
-  s.M12NAME = name;
-  s.M12VAR = v;
-  for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = DATAOPTS.MISSVAL;
-  for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
-  return v;
+  return true;
+}
+
+// Puts model 12's statuses in place: into its earlier variable, or as a new
+// variable after the store's last, which becomes model 12's. Nothing here
+// can be stopped.
+void m12_commit(const M12Column& C) {
+  DyadStor& st = DYADSTOR;
+  PeckCommandState& s = PECK_STATE;
+  int v = C.var;
+  if (v == 0) {
+    v = ++st.NVARS;
+    const auto at = static_cast<std::size_t>(v);
+    DATASET.VARNAME[at] = C.name;
+    st.CAPSNAME[at] = upper(C.name);
+    s.M12NAME = C.name;
+    s.M12VAR = v;
+    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
+  }
+  for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = C.values[static_cast<std::size_t>(d)];
 }
 
 // "1", "1 and 2", "1, 2 and 5".
@@ -402,13 +424,9 @@ void peck_command() {
   bool quasi = true, fixp = true;
   if (spatial) spatial_options(s, quasi, fixp);
 
-  int m12 = 0;
-  bool m12_reused = false;
+  M12Column m12;
   M12Outcome m12_outcome;
-  if (model == 12) {
-    m12 = m12_variable(m12_reused);
-    if (m12 == 0) return;
-  }
+  if (model == 12 && !m12_column(m12)) return;
 
   const std::string caps = st.CAPSNAME[static_cast<std::size_t>(dvvar)];
   // The result files take their records as the fits make them and their
@@ -418,7 +436,7 @@ void peck_command() {
   // (protected_name), or a name that can take no file (a folder, a FIFO, a
   // file that may not be written), is refused at once, and the fits go on
   // without it. A command cut short keeps the records of the networks done,
-  // never in place of an earlier individual scores file, and says where.
+  // never in place of an earlier file of either name, and says where.
   std::unique_ptr<ResultFile> results, scores;
   const std::string results_name = peck_results_name(caps), scores_name = peck_scores_name(caps);
   if (s.GPRESULTS && !protected_name(results_name))
@@ -549,12 +567,15 @@ void peck_command() {
       unusual = false;
       if (fitted) fits[static_cast<std::size_t>(I - 1)].assign(aparam.begin(), aparam.begin() + (N - 1));
     }
-    if (M12FILL(st, m12, range.FIRSTDY, N, fits, DATAOPTS.MISSVAL))
+    if (M12FILL(m12.values, st.NDYADS, range.FIRSTDY, N, fits, DATAOPTS.MISSVAL))
       m12_outcome.replaced.push_back(igroup);
     else
       m12_outcome.not_fitted.push_back(igroup);
   }
-  if (m12_reused) m12_outcome_lines(m12_outcome);
+  if (model == 12) {
+    m12_commit(m12);
+    if (m12.var != 0) m12_outcome_lines(m12_outcome);
+  }
   for (ResultFile* f : {results.get(), scores.get()})
     if (f != nullptr) f->finish(count_of(f->lines(), "record", "records"), /*keep_when_empty=*/true);
 }

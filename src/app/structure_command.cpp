@@ -11,13 +11,20 @@ namespace kebo {
 namespace {
 
 // The STRUCTURE command's storage, kept for the whole run once it is first used.
-StructureModule& structure_storage() {
-  static std::unique_ptr<StructureModule> module = std::make_unique<StructureModule>();
-  return *module;
+std::unique_ptr<StructureModule>& module() {
+  static std::unique_ptr<StructureModule> made;
+  return made;
 }
 
 }  // namespace
 
-void structure_command() { DOPSTAR(structure_storage(), MAIN.DEBUGEXEC, QAP.DEBUGMAT, MAIN.BYNAME); }
+StructureModule& structure_module() {
+  if (!module()) module() = std::make_unique<StructureModule>();
+  return *module();
+}
+
+bool structure_module_made() { return module() != nullptr; }
+
+void structure_command() { DOPSTAR(structure_module(), MAIN.DEBUGEXEC, QAP.DEBUGMAT, MAIN.BYNAME); }
 
 }  // namespace kebo

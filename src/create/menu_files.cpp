@@ -397,7 +397,11 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
     case MenuAdd::Changed: {
       bool ierr = false;
       ERRMESS(SAVE_FAILED, ierr);
-      con().both(free_form("Not added: " + changed_during_write_line(name, why)));
+      WriteReport changed;
+      changed.done = WholeWrite::Changed;
+      changed.name = name;
+      changed.kept = why;
+      for (const std::string& line : outcome_lines(changed, Writer::MenuAdd)) con().both(free_form(line));
       return false;
     }
   }
@@ -497,8 +501,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     }
     if (!gone.empty()) result.still_named.emplace_back(trimmed(padded(lines[i], NAMELEN)), gone);
   }
-  std::string kept;
-  const WholeWrite done = write_whole_file(
+  result.written = write_whole(
       name,
       [&](std::ostream& out) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -509,8 +512,8 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
           }
         }
       },
-      backup, &kept);
-  switch (done) {
+      backup);
+  switch (result.written.done) {
     case WholeWrite::Done:
       result.outcome = MenuDeletion::Outcome::Written;
       break;
@@ -521,8 +524,10 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
       result.outcome = MenuDeletion::Outcome::OwnBackup;
       break;
     case WholeWrite::Changed:
+    case WholeWrite::Moved:
+    case WholeWrite::BackupChanged:
       result.outcome = MenuDeletion::Outcome::Changed;
-      result.why = kept;
+      result.why = result.written.kept;
       break;
     default:
       result.outcome = MenuDeletion::Outcome::NotWritten;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "create/menu_tables.h"
+#include "platform/whole_file.h"
 
 namespace kebo {
 
@@ -189,10 +190,11 @@ struct MenuDeletion {
     NotWritten,  // the new file could not be written: every file as it was
     BackupOnly,  // the backup was made but the file could not take its new text: the file as it was
     OwnBackup,   // the backup's name lies on the file's chain of links: nothing written, the file as it was
-    Changed,     // another program changed the folder during the write: the new text is in the file WHY
-                 // names (empty: it could not be kept)
+    Changed,     // another program changed the folder or the backup's name during the write: the new text
+                 // is in the file WHY names (empty: it could not be kept)
   };
   Outcome outcome = Outcome::NotWritten;
+  WriteReport written;  // how the write went, where one was tried (for outcome_lines)
   std::vector<std::string> deleted;    // the names of the records deleted, in file order
   std::vector<std::string> not_found;  // the names asked for that the file no longer holds
   std::string why;

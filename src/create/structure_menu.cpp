@@ -25,6 +25,7 @@
 #include "platform/edit_list.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "platform/read_file.h"
 #include "platform/text_tokens.h"
 #include "qap/defaults.h"
@@ -280,21 +281,16 @@ bool delete_effects(StructureModule& S, CommandState& C) {
       con().both(free_form(menu + " cannot be locked: " + done.why + "."));
       return true;
     case MenuDeletion::Outcome::NotWritten:
-      not_written(menu);
-      return true;
     case MenuDeletion::Outcome::OwnBackup:
-      not_written(menu);
-      con().both(free_form("Not saved: " + menu + " is a link to its own backup " + backup + "; it is as it was."));
-      return true;
     case MenuDeletion::Outcome::Changed:
-      not_written(menu);
-      con().both(free_form(changed_during_write_line(menu, done.why)));
+    case MenuDeletion::Outcome::BackupOnly: {
+      // The name, and what the write left (after BackupOnly the older backup
+      // is gone: the old menu was already made the backup).
+      bool ierr = false;
+      ERRMESS(CANNOT_SAVE, ierr);
+      for (const std::string& line : outcome_lines(done.written, Writer::MenuEdit)) con().both(free_form(line));
       return true;
-    case MenuDeletion::Outcome::BackupOnly:
-      not_written(menu);
-      // The old menu was already made the backup: the older backup is gone.
-      con().both(free_form(menu + " is as it was; " + backup + " is now a copy of it."));
-      return true;
+    }
   }
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
   const std::string deleted = [&] {
@@ -438,6 +434,12 @@ void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) 
   } restore{C};
 
   for (;;) {
+    // The menu comes back after a finished choice (a variable written and
+    // named, a menu file written, the defaults answered): a stop from here on
+    // keeps what the choices before did. The constant is the user's own
+    // while the menu waits.
+    MODOPTS.CONSTANT = C.SAVECONST;
+    step_finished();
     for (const char* l : MENU_LINES) con().screen(free_form(l));
     for (const char* l : MENU_LINES) con().log(free_form(l));
     con().screen_open(" > ");

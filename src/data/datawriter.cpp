@@ -141,15 +141,26 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     return;
   }
+  // The file as this run read or saved it, when it was this name's: a name
+  // that no longer leads there (a link put in its place) is not written
+  // through, and no lock is made beside what it leads to now.
+  const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
+  const bool moved = read_here && !moved_since(*LOADED, name).empty();
   // Under the data file's lock, which every run takes to save it: of two
   // saves at one moment the second waits, so that its backup holds the
-  // first's text.
+  // first's text; the wait is said, with what it waits for.
   std::string why;
-  const FileLock lock = FileLock::take(name, why);
-  if (!lock.held()) {
-    ERRMESS(181, IERR);
-    con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
-    return;
+  FileLock lock;
+  if (!moved) {
+    lock = FileLock::take(name, why, FileLock::DEFAULT_WAIT_MS, [&name](const std::string& held) {
+      con().both(free_form("Another run of KEBO holds the lock of " + name + " (" + held + "); waiting up to " +
+                           std::to_string(FileLock::DEFAULT_WAIT_MS / 1000) + " seconds for it."));
+    });
+    if (!lock.held()) {
+      ERRMESS(181, IERR);
+      con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
+      return;
+    }
   }
   // The new text goes to a temporary file first and takes the name only when
   // it was written whole; the previous version then becomes the backup. A
@@ -159,31 +170,17 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // Changed on disk since this run read or saved it: by another run or
   // program, whose text the backup then keeps.
   const FileIdentity now = file_identity(name);
-  const bool changed_on_disk = existing && LOADED != nullptr && LOADED->known && LOADED->name == name &&
-                               !(now == *LOADED);
+  const bool changed_on_disk = existing && read_here && !(now == *LOADED);
   int lines = 0;
-  std::string kept;
-  const WholeWrite done = write_whole_file(
+  const WriteReport done = write_whole(
       name,
       [&](std::ostream& out) {
         lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
       },
-      existing ? backup : std::string(), &kept);
-  if (done != WholeWrite::Done) {
+      existing ? backup : std::string(), read_here ? LOADED : nullptr);
+  if (done.done != WholeWrite::Done) {
     ERRMESS(181, IERR);
-    std::string said = "Not saved: " + name + " was not made.";
-    if (done == WholeWrite::NotAFile) {
-      said = "Not saved: " + name + " is not a regular file, nor a link to one; it is as it was.";
-    } else if (done == WholeWrite::OwnBackup) {
-      said = "Not saved: " + name + " is a link to its own backup " + backup + "; it is as it was.";
-    } else if (done == WholeWrite::Changed) {
-      said = "Not saved: " + changed_during_write_line(name, kept);
-    } else if (done == WholeWrite::BackupOnly) {
-      said = "Not saved: " + name + " is as it was; " + backup + " is now a copy of it.";
-    } else if (existing) {
-      said = "Not saved: " + name + " and " + backup + " are as they were.";
-    }
-    con().both(free_form(said));
+    for (const std::string& line : outcome_lines(done, Writer::DataFile)) con().both(free_form(line));
     return;
   }
   NLINES = lines;
@@ -211,21 +208,33 @@ void say_leftover_temporaries(const std::string& DATANAME) {
       if (!ec) where.push_back(led.string());
     }
   }
-  std::vector<std::string> found;
-  for (const std::string& n : where)
+  // Each name once, however many ways it was found.
+  auto once = [](const std::vector<std::string>& found) {
+    std::vector<std::string> names;
+    std::vector<fs::path> said;
+    for (const std::string& left : found) {
+      std::error_code ec;
+      fs::path one = fs::weakly_canonical(left, ec);
+      if (ec) one = left;
+      if (std::find(said.begin(), said.end(), one) != said.end()) continue;
+      said.push_back(one);
+      names.push_back(left);
+    }
+    return names;
+  };
+  std::vector<std::string> found, kept;
+  for (const std::string& n : where) {
     for (const std::string& left : leftover_temporaries(n)) found.push_back(left);
-  for (const std::string& left : leftover_temporaries_in("")) found.push_back(left);
-  std::string listed;
-  std::vector<fs::path> said;
-  for (const std::string& left : found) {
-    std::error_code ec;
-    fs::path one = fs::weakly_canonical(left, ec);
-    if (ec) one = left;
-    if (std::find(said.begin(), said.end(), one) != said.end()) continue;
-    said.push_back(one);
-    listed += " " + left;
+    for (const std::string& text : kept_texts(n)) kept.push_back(text);
   }
+  for (const std::string& left : leftover_temporaries_in("")) found.push_back(left);
+  for (const std::string& text : kept_texts_in("")) kept.push_back(text);
+  std::string listed;
+  for (const std::string& left : once(found)) listed += " " + left;
   if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
+  // A text kept by a write that could not put it in place may be the only
+  // copy of changes: each is named in a line of its own.
+  for (const std::string& text : once(kept)) con().both(free_form(text + " holds a text a save could not put in place."));
   // The claims of names that runs killed while they ran left: they hold no
   // name any more, and go.
   std::string marks;
@@ -287,10 +296,13 @@ bool store_holds_self_values() {
 
 void SAVE_COMMAND(bool& DIAGOUT) {
   if (!partial_save_confirmed()) return;
-  // Enter keeps the self-pair values the store holds.
-  if (store_holds_self_values()) DIAGOUT = true;
+  // Enter keeps the self-pair values the store holds. The answer is
+  // remembered once it is given, not before: a question left keeps the
+  // earlier one.
+  bool answer = DIAGOUT || store_holds_self_values();
   const std::string question[] = {"Add diagonals to file?"};
-  CHGDFLT(question, 1, DIAGOUT);
+  CHGDFLT(question, 1, answer);
+  DIAGOUT = answer;
   save_data_set(DIAGOUT);
 }
 

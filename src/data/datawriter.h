@@ -68,10 +68,18 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // a symbolic link to its own backup name, "Not saved: <name> is a link to its
 // own backup <backup>; it is as it was." (also when the backup's name lies
 // anywhere on the data file's chain of links); when another program changed
-// the folder during the save, "Not saved: <name> was changed by another
-// program during the save; the new text is in <temporary>."; when the data
-// file's lock (FileLock, beside the file the save replaces) cannot be taken,
-// "Not saved: <name> cannot be locked: <why>; it is as it was." IERR is
+// a name during the save, "Not saved: <name> was changed by another program
+// during the save; the new text is in <kept>." (the backup's name: "Not
+// saved: <backup> was changed ...; <name> is as it was, and the new text is
+// in <kept>."); when the name no longer leads to the file LOADED was taken
+// of (a link put in place of that file, a link that leads elsewhere now),
+// nothing is written through it and no lock taken beside what it leads to:
+// "Not saved: <name> was changed by another program since this run read it:
+// <how>; nothing was written through it, and the new text is in <kept>." (the
+// lines are outcome_lines'); when the data file's lock (FileLock, beside the
+// file the save replaces) cannot be taken, "Not saved: <name> cannot be
+// locked: <why>; it is as it was." (while another run holds it, the save
+// waits up to 20 seconds, and says so when the wait begins). IERR is
 // clear otherwise, and the screen and the log get "Changed file saved; old
 // given .bak extension." ("New data file saved to <name>." for a new file), followed,
 // when LOADED (in; the file as this run last read or saved it) is given and

@@ -500,8 +500,11 @@ ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE) {
   if (!DATASET.NODATA) {
     con().both(free_form("Do you wish to replace the current data file (R/default) or Append (A) to it?"));
     con().screen_open(" ? ");
-    const char c = upper_char(con().read_char());
+    const std::string answer = con().read_line();
+    const char c = upper_char(answer.empty() ? ' ' : answer[0]);
     con().log(free_form(" ? ", std::string(1, c)));
+    // EXIT leaves, as at the import's other questions; it is no R.
+    if (is_exit_word(answer)) return left_unchanged();
     if (c == 'A') {
       s.append = true;
     } else {

@@ -72,9 +72,10 @@ enum class ImportEnd {
 // the data in memory have changes not saved (DATACHANGED), the warning says
 // so (replaced_changes_line) and, once confirmed, OFFER_SAVE (the save offer
 // of NEW and EXIT) runs; when it returns false (a save that failed) nothing
-// is imported. EXIT at the root, at "What is highest group number?", at a
-// file name or at a variable's name question leaves with nothing imported ("Nothing is
-// imported; the data are as before."). A series that finds only some of its
+// is imported. EXIT at the replace-or-append question, at the root, at
+// "What is highest group number?", at a file name or at a variable's name
+// question leaves with nothing imported ("Nothing is imported; the data are
+// as before."). A series that finds only some of its
 // files says which groups have no values (series_found_line, screen and
 // log). A single-mode variable named from a file name longer than 8
 // characters (or holding blanks) is said with the name it is given.

@@ -20,52 +20,6 @@ namespace {
 // The name a cut run's records take where an earlier file keeps the file's own.
 const std::string PART_SUFFIX = ".part";
 
-std::string& cut_short_cause() {
-  static std::string cause = "ended early";
-  return cause;
-}
-
-// What a name that is no regular file is, for the line that refuses it.
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
-
-// Why no file can be written under NAME, as the line after the error says
-// it: what the name is when it is no regular file (nor a link to one), else
-// why it cannot be written.
-std::string refusal_line(const std::string& NAME) {
-  const std::string kept = "; it is as it was.";
-  auto not_a_file = [&](const std::string& what) { return NAME + " is not a regular file (" + what + ")" + kept; };
-  struct stat seen {};
-  if (lstat(NAME.c_str(), &seen) != 0) {
-    const int err = errno;
-    const std::string folder = folder_problem(NAME);
-    return NAME + " cannot be made (" + (folder.empty() ? std::string(std::strerror(err)) : folder) + ").";
-  }
-  if (S_ISLNK(seen.st_mode)) {
-    struct stat led {};
-    if (stat(NAME.c_str(), &led) != 0) {
-      const int err = errno;
-      if (err == ELOOP) return not_a_file("a loop of links");
-      if (err == ENOENT || err == ENOTDIR) return not_a_file("a link that leads nowhere");
-      return NAME + " cannot be written (" + std::strerror(err) + ")" + kept;
-    }
-    if (!S_ISREG(led.st_mode)) return not_a_file("a link to " + kind_of(led.st_mode));
-  } else if (!S_ISREG(seen.st_mode)) {
-    return not_a_file(kind_of(seen.st_mode));
-  }
-  if (access(NAME.c_str(), W_OK) != 0) {
-    const int err = errno;
-    return NAME + " may not be written (" + std::strerror(err) + ")" + kept;
-  }
-  const std::string folder = folder_problem(NAME);
-  return NAME + " cannot be written" + (folder.empty() ? std::string() : " (" + folder + ")") + kept;
-}
-
 // The refusal of a file that cannot be made: error ERROR (181 is followed by
 // the name), then why.
 void say_refused(const std::string& NAME, int ERROR) {
@@ -81,35 +35,23 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
   return std::to_string(n) + " " + std::string(n == 1 ? noun : nouns);
 }
 
-std::string set_cut_short_cause(std::string words) {
-  std::swap(cut_short_cause(), words);
-  return words;
-}
-
 namespace {
 
-// Says how a whole write of NAME went: "<WHAT> written to <NAME> (<COUNT>)."
-// (and what it replaced) when done, else error 181 with the name.
-bool say_written(const std::string& NAME, WholeWrite done, std::string_view WHAT, std::string_view COUNT,
-                 const std::string& BACKUP, bool replacing) {
-  if (done != WholeWrite::Done) {
-    if (done == WholeWrite::NotAFile) {
-      say_refused(NAME, CANNOT_WRITE_RESULTS);
-      return false;
-    }
+// Says how a whole write went: "<WHAT> written to <NAME> (<COUNT>)." (and
+// what it replaced; "written to <FILE> through the link <NAME>" where the
+// name is a link) when done, else error 181 and outcome_lines.
+bool say_written(const WriteReport& done, std::string_view WHAT, std::string_view COUNT, bool replacing) {
+  if (done.done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(CANNOT_WRITE_RESULTS, ierr);
-    con().both(free_form(NAME));
-    if (done == WholeWrite::BackupOnly)
-      con().both(free_form(NAME + " is as it was; " + BACKUP + " is now a copy of it."));
-    if (done == WholeWrite::OwnBackup)
-      con().both(free_form("Not saved: " + NAME + " is a link to its own backup " + BACKUP + "; it is as it was."));
+    for (const std::string& line : outcome_lines(done, Writer::ResultFile)) con().both(free_form(line));
     return false;
   }
-  std::string line = std::string(WHAT) + " written to " + NAME;
+  std::string line = std::string(WHAT) + " written to " +
+                     (done.through.empty() ? done.name : done.through + " through the link " + done.name);
   if (!COUNT.empty()) line += " (" + std::string(COUNT) + ")";
-  if (replacing && !BACKUP.empty())
-    line += ", replacing the earlier file, which is now " + BACKUP;
+  if (replacing && !done.backup.empty())
+    line += ", replacing the earlier file, which is now " + done.backup;
   else if (replacing)
     line += ", replacing the earlier file of that name";
   con().both(free_form(line + "."));
@@ -123,7 +65,7 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
   // Neither the file nor the backup it makes may be a file of the data in use.
   if (protected_name(NAME) || (!BACKUP.empty() && protected_name(BACKUP))) return false;
   const bool replacing = file_exists(NAME);
-  return say_written(NAME, write_whole_file(NAME, WRITE, BACKUP), WHAT, COUNT, BACKUP, replacing);
+  return say_written(write_whole(NAME, WRITE, BACKUP), WHAT, COUNT, replacing);
 }
 
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST) {
@@ -182,30 +124,28 @@ void ResultFile::keep_cut_short() {
   if (command_.empty() || !file_.is_open() || first_ == 0) return;  // the file's end removes the temporary
   if (protected_name(name_) || (!backup_.empty() && protected_name(backup_))) return;
   const std::string span = span_of(noun_, nouns_, first_, last_);
-  const std::string cut = command_ + " " + cut_short_cause() + "; ";
+  const std::string cut = command_ + " ended early; ";
   std::string line;
   if (!name_in_use(name_)) {
     const WholeWrite done = file_.commit();
     if (done != WholeWrite::Done) {
-      say_written(name_, done, what_, {}, {}, false);
+      say_written(file_.report(done), what_, {}, false);
       return;
     }
     line = cut + name_ + " holds the records of " + span + ".";
-  } else if (!backup_.empty()) {
-    // The earlier file becomes the backup, as at the end of a whole run.
-    const WholeWrite done = file_.commit(backup_);
-    if (done != WholeWrite::Done) {
-      say_written(name_, done, what_, {}, backup_, true);
-      return;
-    }
-    line = cut + name_ + " holds the records of " + span + "; the earlier file is now " + backup_ + ".";
   } else {
-    // The earlier file stays whole under its name; the part takes one of its own.
+    // The earlier file stays whole under its name, also where it would be
+    // made the backup at a whole run's end: a part never costs a whole file,
+    // however many cut runs follow. The part takes a name of its own (an
+    // earlier part there is replaced).
     std::string placed;
     bool earlier_part = false;
     const WholeWrite done = file_.commit_beside(PART_SUFFIX, placed, &earlier_part);
     if (done != WholeWrite::Done) {
-      say_written(placed, done, what_, {}, {}, false);
+      WriteReport report = file_.report(done);
+      report.name = placed;
+      report.through.clear();
+      say_written(report, what_, {}, false);
       return;
     }
     line = cut + "the records of " + span + " are in " + placed + (earlier_part ? ", replacing an earlier part" : "") +
@@ -229,7 +169,7 @@ bool ResultFile::finish(std::string_view count, bool keep_when_empty) {
     return false;
   }
   const bool replacing = file_exists(name_);
-  return say_written(name_, file_.commit(backup_), what_, count, backup_, replacing);
+  return say_written(file_.report(file_.commit(backup_), backup_), what_, count, replacing);
 }
 
 }  // namespace kebo

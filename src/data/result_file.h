@@ -23,11 +23,13 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 // behind); WRITE writes its text. With BACKUP not empty, a file that NAME
 // replaces takes that name. A name or backup that is a file of the data in
 // use is refused (protected_name says so). Written, one line on the screen and in the log
-// names it: "<WHAT> written to <NAME> (<COUNT>)." and, when it replaced a
-// file, says so (and where the earlier one went). Not written: error 181 and
-// the name, and when the name is no regular file (a folder, a FIFO, a link
-// that leads nowhere), a line that says what it is. Returns whether the file
-// was written.
+// names it: "<WHAT> written to <NAME> (<COUNT>)." ("<WHAT> written to <FILE>
+// through the link <NAME> (<COUNT>)." where NAME is a symbolic link to FILE)
+// and, when it replaced a file, says so (and where the earlier one went).
+// Not written: error 181 and the lines of outcome_lines (the name, then what
+// happened: what the name is when it is no regular file, where the records
+// were kept when another program changed a name during the write). Returns
+// whether the file was written.
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP = {});
 
@@ -80,15 +82,14 @@ class ResultFile {
   // one line, on the log first and then the screen:
   //   no file had the name:  " PECK ended early; RANK.Ind holds the records
   //                            of networks 1 to 3."
-  //   an earlier file, with a backup name: it becomes the backup, " PECK
-  //     ended early; RANK-Results.Dat holds the records of network 1; the
-  //     earlier file is now RANK-Results.BAK."
-  //   an earlier file, no backup name: it stays as it was and the records
-  //     take a name of their own, " PECK ended early; the records of networks
-  //     1 to 2 are in RANK.Ind.part; RANK.Ind is as it was." (an earlier
-  //     RANK.Ind.part is replaced, and the line says so).
-  // "ended early" is the cause in force (set_cut_short_cause). Where the
-  // records cannot be kept: error 181 with the name tried. Without this
+  //   an earlier file had it (with a backup name or not): it stays as it was
+  //     and the records take a name of their own, " PECK ended early; the
+  //     records of networks 1 to 2 are in RANK.Ind.part; RANK.Ind is as it
+  //     was." (an earlier RANK.Ind.part is replaced, and the line says so),
+  //     so that no number of cut runs in a row costs an earlier whole file.
+  // Whatever cut the command (the end of input, a failure, a Ctrl-C, whose
+  // own line follows as the command unwinds), the line says "ended early".
+  // Where the records cannot be kept: error 181 with the name tried. Without this
   // call, or when no part wrote a record (a header alone), nothing is kept
   // and nothing said.
   void if_cut_short(std::string command, std::string noun, std::string nouns);
@@ -103,13 +104,6 @@ class ResultFile {
   void note_part();
   void keep_cut_short();
 };
-
-// The words the cut lines of result files give for why a command ended:
-// "ended early" (the end of input, a failure) unless another cause was set,
-// e.g. "was stopped" by the code that unwinds a stopped command, which puts
-// the earlier words back once the command has unwound. Returns the words in
-// force before.
-std::string set_cut_short_cause(std::string words);
 
 // "network 3" or "networks 1 to 3": the span FIRST..LAST of numbered things.
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST);

@@ -19,6 +19,7 @@
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "platform/read_file.h"
 #include "platform/text_tokens.h"
 
@@ -338,6 +339,7 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   for (const Ranged& r : ranged_items()) before.push_back(value_of(r));
   const std::vector<double> critvals_before(MAINOPTS.CRITVALS.begin(), MAINOPTS.CRITVALS.end());
   const int ncrit_before = MAINOPTS.NCRIT;
+  const std::string name_before = DATASET.DATANAME;
   FreeFormatReader tokens(in, SETTINGS_FORMAT);
   SettingsRead result = SettingsRead::Complete;
   for (const Value& v : record1()) {
@@ -357,6 +359,14 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   }
   if (BAD_LINE != nullptr && tokens.met_too_long()) *BAD_LINE = tokens.line_number();
   std::vector<std::string> notes;
+  // A data file's name that holds control characters is shown escaped (so
+  // that no escape sequence reaches the terminal or the log) and not taken.
+  if (has_control_characters(DATASET.DATANAME)) {
+    notes.push_back(free_form("Item 1 of " + std::string(SETTINGS_FILE) + ", the data file's name, holds control "
+                              "characters: " + shown_escaped(trimmed(DATASET.DATANAME)) +
+                              "; it is not taken as a data file's name."));
+    DATASET.DATANAME = name_before;
+  }
   keep_ranges(before, critvals_before, ncrit_before, notes);
   if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
   return result;
@@ -385,11 +395,12 @@ SettingsRead read_settings_file(bool FIRST) {
     case ReadOpen::Opened:
       break;
     case ReadOpen::Missing:
-      ERRMESS(73, ierr);
+      // At a later read the run keeps the settings it has: nothing to say.
+      if (FIRST) ERRMESS(73, ierr);
       return SettingsRead::Missing;
     case ReadOpen::NotAFile:
       con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
-      con().both(free_form("The built-in settings are used."));
+      con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
       return SettingsRead::Missing;
     case ReadOpen::Failed:
       con().both(free_form(cannot_read_line(SETTINGS_FILE, in.why())));
@@ -413,23 +424,24 @@ SettingsRead read_settings_file(bool FIRST) {
 }
 
 void SAVESETS() {
+  // The settings written are those of the run from now on: a command stopped
+  // after this keeps them, and what it did before (a finished step).
+  step_finished();
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
   // A settings file that is (or links to) a device such as /dev/null keeps
   // no settings: nothing is written to it, and nothing is said.
   const std::string name = settings_data_name();
-  std::string kept;
-  const WholeWrite done =
-      write_whole_file(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); }, {}, &kept);
+  const WriteReport done = write_whole(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); });
   std::error_code ec;
-  if (done == WholeWrite::NotAFile && std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
+  if (done.done == WholeWrite::NotAFile &&
+      std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
     return;
   }
-  if (done != WholeWrite::Done) {
+  if (done.done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(181, ierr);
-    con().both(free_form(done == WholeWrite::Changed ? changed_during_write_line(SETTINGS_FILE, kept)
-                                                     : std::string(SETTINGS_FILE)));
+    for (const std::string& line : outcome_lines(done, Writer::Settings)) con().both(free_form(line));
   }
 }
 

@@ -63,7 +63,9 @@ void write_settings(std::ostream& out, const std::string& DATANAME);
 std::string settings_data_name();
 
 // The start-up's reading of the settings file in the current folder: warning
-// 73 when it is missing; when it could not be read whole, the line that was
+// 73 when it is missing at the first read of a run (FIRST); at a later read
+// (back at the start) a missing file is passed over in silence, since the run
+// keeps the settings it has. When it could not be read whole, the line that was
 // too long (if one was: "Line N of KEBO.STS is longer than 1000 characters;
 // it cannot be read."), then warning 72 and a line on the items not read,
 // which keep the values they had: at the first read of a run (FIRST) those
@@ -76,7 +78,9 @@ SettingsRead read_settings_file(bool FIRST = true);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
 // being settings_data_name()), whole (write_whole_file: a failed write
-// leaves the previous file as it was).
+// leaves the previous file as it was). It is a finished step of the command
+// that calls it (step_finished): a stop of that command afterwards keeps the
+// settings written.
 // When the file cannot be written, error 181 and the file's name are shown
 // and the run goes on. A settings file that is, or links to, a device (a
 // link to /dev/null: keep no settings) is not written, and nothing is said;

@@ -11,6 +11,7 @@
 #include "platform/edit_list.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
+#include "platform/write_outcome.h"
 
 namespace kebo {
 
@@ -242,8 +243,14 @@ void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   }
   bool ierr = false;
   ERRMESS(message, ierr);
-  // The file the message is about: no file of that name was made.
-  con().both(free_form(name + " is not written."));
+  // The file the message is about: no file of that name was made (and where
+  // another program changed the name during the write, where the bitmap is).
+  WriteReport written = WINDOW.written;
+  if (written.name != name || written.done == WholeWrite::Done) {
+    written = WriteReport{};
+    written.name = name;
+  }
+  for (const std::string& line : outcome_lines(written, Writer::Bitmap)) con().both(free_form(line));
 }
 
 void DRAWGRID() {

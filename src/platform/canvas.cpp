@@ -584,9 +584,11 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
   // Written as every file of the program is: whole under a temporary name
   // that takes the file's name only once written, so that a full disk
   // leaves no cut bitmap under the name.
+  w.written = WriteReport{};
+  w.written.name = FILE;
   if (!folder_problem(FILE).empty()) return done(-16);
-  switch (
-      write_whole_file(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); })) {
+  w.written = write_whole(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); });
+  switch (w.written.done) {
     case WholeWrite::Done:
       return done(clipped ? 2 : 0);
     case WholeWrite::NotWritten:
@@ -596,6 +598,8 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::NotAFile:
     case WholeWrite::OwnBackup:
     case WholeWrite::Changed:
+    case WholeWrite::Moved:
+    case WholeWrite::BackupChanged:
       break;
   }
   return done(-16);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/terminal.h"
+#include "platform/whole_file.h"
 
 namespace kebo {
 
@@ -69,6 +70,7 @@ struct GraphicsWindow {
   bool fonts_registered = false;
   int font_height = 0;  // pixels; 0 before a font is chosen
   int status = 0;       // of the last call
+  WriteReport written;  // how the last SAVEIMAGE's write of its file went (its name, where a text was kept)
   bool cursor = true;
   WindowConfig config;
   WindowFaults faults;
@@ -144,6 +146,8 @@ int glyph_width(int height);
 // (a folder that cannot be written, a name that is no regular file, a
 // rename that failed); -17 when writing it failed.
 int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY);
+// WINDOW.written: how the last SAVEIMAGE's write went, for the lines that say
+// it (outcome_lines).
 // GRSTATUS(): the status of the last call.
 int GRSTATUS();
 

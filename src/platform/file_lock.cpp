@@ -48,12 +48,14 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 void FileLock::release() { mark_.release(); }
 
-FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms) {
+FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms,
+                       const std::function<void(const std::string& lock_file)>& waiting) {
   why.clear();
   FileLock lock;
   const std::string path = lock_file_name(name);
   int waited = 0;
   int unsigned_for = 0;  // how long the mark has been found unsigned in a row
+  bool said_waiting = false;
   for (;;) {
     const LockMark::Outcome got = lock.mark_.take(path);
     if (got == LockMark::Outcome::Held) return lock;
@@ -63,7 +65,7 @@ FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms) 
     }
     if (got == LockMark::Outcome::NotOurs) {
       if (unsigned_for >= std::min(wait_ms, UNSIGNED_GRACE_MS)) {
-        why = "the lock file " + path + " is not one this program made; it is left as it is";
+        why = "the lock file " + path + " is not one this program made";
         return lock;
       }
       unsigned_for += POLL_MS;
@@ -73,6 +75,8 @@ FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms) 
         why = "another run holds the lock file " + path;
         return lock;
       }
+      if (waiting && !said_waiting) waiting(path);
+      said_waiting = true;
     }
     usleep(POLL_MS * 1000);
     waited += POLL_MS;

@@ -6,6 +6,7 @@
 // descriptors.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/lock_mark.h"
@@ -35,11 +36,13 @@ class FileLock {
   void release();
 
   // Takes the lock of NAME, waiting while another run holds it, at most
-  // WAIT_MS milliseconds. Not taken (held() false): WHY (out) says why
-  // ("another run holds the lock file X", "the lock file X cannot be made:
-  // <reason>", "the lock file X is not one this program made; it is left as
-  // it is").
-  static FileLock take(const std::string& name, std::string& why, int wait_ms = DEFAULT_WAIT_MS);
+  // WAIT_MS milliseconds; WAITING (when given) is called once, with the lock
+  // file's name, when the wait begins. Not taken (held() false): WHY (out)
+  // says why ("another run holds the lock file X", "the lock file X cannot
+  // be made: <reason>", "the lock file X is not one this program made"; a
+  // file of the user's at that name is left as it is).
+  static FileLock take(const std::string& name, std::string& why, int wait_ms = DEFAULT_WAIT_MS,
+                       const std::function<void(const std::string& lock_file)>& waiting = {});
 
   static constexpr int DEFAULT_WAIT_MS = 20000;
 

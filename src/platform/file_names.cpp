@@ -160,17 +160,70 @@ bool on_link_chain(const std::string& name, const std::string& other) {
   return false;
 }
 
+namespace {
+
+// The folder a name is in ("." for none).
+std::string folder_of(const std::string& name) {
+  const fs::path folder = fs::path(name).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
 FileIdentity file_identity(const std::string& name) {
   FileIdentity id;
   id.name = name;
   struct stat st {};
   if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
+  const WrittenFile target = written_file(name);
+  struct stat folder {}, name_folder {};
+  if (target.kind != WrittenFile::Kind::File ||
+      stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0 ||
+      stat(folder_of(name).c_str(), &name_folder) != 0)
+    return id;
   id.known = true;
   id.dev = st.st_dev;
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  id.linked = target.chain.size() > 1;
+  id.folder_dev = folder.st_dev;
+  id.folder_ino = folder.st_ino;
+  id.leaf = target.leaf;
+  id.name_folder_dev = name_folder.st_dev;
+  id.name_folder_ino = name_folder.st_ino;
   return id;
+}
+
+std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER) {
+  if (!READ.known || TARGET.kind != WrittenFile::Kind::File || TARGET.chain.empty()) return {};
+  struct stat name_folder {};
+  if (stat(folder_of(TARGET.chain.front()).c_str(), &name_folder) != 0 || name_folder.st_dev != READ.name_folder_dev ||
+      name_folder.st_ino != READ.name_folder_ino)
+    return "its folder is no longer the one it was read from";
+  if (TARGET.chain.size() < 2) return {};
+  const std::string now = shown_path((fs::path(TARGET.folder) / TARGET.leaf).string());
+  if (!READ.linked) return "it is now a link to " + now;
+  if (TARGET_FOLDER.st_dev != READ.folder_dev || TARGET_FOLDER.st_ino != READ.folder_ino || TARGET.leaf != READ.leaf)
+    return "it now leads to " + now;
+  return {};
+}
+
+std::string moved_since(const FileIdentity& READ, const std::string& NAME) {
+  const WrittenFile target = written_file(NAME);
+  struct stat folder {};
+  if (target.kind != WrittenFile::Kind::File || stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0)
+    return {};
+  return moved_since(READ, target, folder);
+}
+
+std::string shown_path(const std::string& path) {
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  if (ec || !fs::path(path).is_absolute()) return path;
+  const fs::path inside = fs::path(path).lexically_normal().lexically_relative(here);
+  if (inside.empty() || *inside.begin() == "..") return path;
+  return inside.string();
 }
 
 std::string current_directory() {

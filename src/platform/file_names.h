@@ -3,6 +3,7 @@
 // safe names built from data.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -56,7 +57,9 @@ WrittenFile written_file(const std::string& name);
 bool on_link_chain(const std::string& name, const std::string& other);
 
 // What a file a name leads to is on disk, so that a later look can tell
-// whether another program has changed or replaced it meanwhile.
+// whether another program has changed or replaced it meanwhile, and where a
+// write of the name goes (written_file), so that a name that no longer leads
+// there is not written through.
 struct FileIdentity {
   bool known = false;  // the name led to a regular file
   std::string name;    // the name looked at
@@ -64,9 +67,34 @@ struct FileIdentity {
   ino_t ino = 0;
   off_t size = 0;
   long long modified_ns = 0;
+  bool linked = false;              // the name is a symbolic link (or a chain of them) to the file
+  dev_t folder_dev = 0;             // the folder of the file (through the links), by identity
+  ino_t folder_ino = 0;
+  std::string leaf;                 // the file's name in that folder
+  dev_t name_folder_dev = 0;        // the folder of the name itself
+  ino_t name_folder_ino = 0;
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity file_identity(const std::string& name);
+
+// Whether a write of NAME, which now leads as TARGET (written_file) to a
+// regular file in the folder whose status is TARGET_FOLDER, would no longer
+// go where it went when READ was taken: empty when it goes there (the file
+// itself may have been replaced by another program's save); otherwise what
+// the name is now: "it is now a link to T" (a name read as a regular file,
+// or one read as a link, that is now a link), "it now leads to T" (a link
+// that now leads to another file), "its folder is no longer the one it was
+// read from" (the folder holding the name was replaced). A name that is a
+// regular file now, in the folder it was read from, goes where it went.
+std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER);
+// The same for NAME as it leads now (empty also when it leads to no regular
+// file: a write of it makes or refuses a file there, and writes through
+// nothing).
+std::string moved_since(const FileIdentity& READ, const std::string& NAME);
+
+// A path as lines show it: relative to the current folder when it lies in
+// it, else as it is.
+std::string shown_path(const std::string& path);
 
 // The current directory.
 std::string current_directory();

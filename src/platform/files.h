@@ -7,6 +7,8 @@
 #include "platform/file_names.h"
 #include "platform/leftovers.h"
 #include "platform/line_read.h"
+#include "platform/private_folder.h"
 #include "platform/run_command.h"
 #include "platform/whole_file.h"
+#include "platform/write_outcome.h"
 #include "platform/write_steps.h"

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/foreground_group.h"
+#include "platform/terminal.h"
 
 namespace kebo {
 
@@ -81,6 +82,7 @@ int signal_index(int sig) {
 // signal again with its earlier handling (it comes when the handler returns).
 void end_at_once(int sig) {
   static constexpr char LINE[] = "\n KEBO ended at once: changes not saved are lost, and the log ends before this.\n";
+  leave_picture_now();  // a picture up: the notes and the line go to the dialogue's screen
   settle_notes();
   put(LINE, sizeof LINE - 1);
   give_terminal_back_now();

@@ -14,6 +14,7 @@
 namespace kebo {
 
 namespace fs = std::filesystem;
+using write_steps::kept_of;
 using write_steps::temporary_of;
 
 namespace {
@@ -27,19 +28,26 @@ bool being_written(const std::string& path) {
   return held;
 }
 
-std::vector<std::string> temporaries_in(const fs::path& folder, const std::string& stem) {
+// The names in FOLDER that MARKED takes (with the folder part), sorted; with
+// LIVE, also those a run is writing now.
+template <class Marked>
+std::vector<std::string> marked_in(const fs::path& folder, const std::string& stem, Marked marked, bool live) {
   std::vector<std::string> found;
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return found;
   for (const fs::directory_entry& e : it) {
     const std::string leaf = e.path().filename().string();
-    if (!temporary_of(leaf, stem)) continue;
+    if (!marked(leaf, stem)) continue;
     const std::string path = folder.empty() ? leaf : (folder / leaf).string();
-    if (!being_written(path)) found.push_back(path);
+    if (live || !being_written(path)) found.push_back(path);
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& folder, const std::string& stem) {
+  return marked_in(folder, stem, temporary_of, /*live=*/false);
 }
 
 }  // namespace
@@ -52,5 +60,16 @@ std::vector<std::string> leftover_temporaries(const std::string& name) {
 }
 
 std::vector<std::string> leftover_temporaries_in(const std::string& folder) { return temporaries_in(folder, {}); }
+
+std::vector<std::string> kept_texts(const std::string& name) {
+  const fs::path p(name);
+  const std::string stem = p.filename().string();
+  if (stem.empty()) return {};
+  return marked_in(p.parent_path(), stem, kept_of, /*live=*/true);
+}
+
+std::vector<std::string> kept_texts_in(const std::string& folder) {
+  return marked_in(fs::path(folder), {}, kept_of, /*live=*/true);
+}
 
 }  // namespace kebo

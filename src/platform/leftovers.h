@@ -1,5 +1,6 @@
-// The temporaries of whole writes that a killed run left behind, found by
-// their mark, never removed (they may hold the only copy of a text).
+// The temporaries of whole writes that a killed run left behind, and the
+// texts writes kept where they could not put them in place, found by their
+// marks, never removed (they may hold the only copy of a text).
 #pragma once
 
 #include <string>
@@ -17,6 +18,17 @@ std::vector<std::string> leftover_temporaries(const std::string& name);
 // Every temporary of a whole write left in `folder` ("" for the current
 // folder): any name followed by TEMP_MARK and six letters or digits, not
 // being written now, with the folder part, sorted. Nothing is removed.
+// (A private folder a commit made beside a file, left by a run killed during
+// its renames, bears the mark too, and is listed with the rest.)
 std::vector<std::string> leftover_temporaries_in(const std::string& folder);
+
+// The texts kept beside `name` by writes that could not put them in place:
+// `name` followed by KEPT_MARK and six letters or digits, with the folder
+// part of `name`, sorted. Nothing is removed.
+std::vector<std::string> kept_texts(const std::string& name);
+
+// Every kept text in `folder` ("" for the current folder): any name followed
+// by KEPT_MARK and six letters or digits, with the folder part, sorted.
+std::vector<std::string> kept_texts_in(const std::string& folder);
 
 }  // namespace kebo

@@ -163,7 +163,7 @@ struct View {
   char leave_bytes[160] = {};
   std::size_t leave_len = 0;
   struct sigaction old_int {
-  }, old_term{};
+  }, old_term{}, old_abort{};
 };
 
 View& view() {
@@ -192,15 +192,20 @@ void on_signal(int sig) {
     before.sa_handler(sig);
     return;
   }
-  if (v.up && v.real) {
-    ssize_t ignored = ::write(STDOUT_FILENO, v.leave_bytes, v.leave_len);
-    (void)ignored;
-  }
+  leave_picture_now();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
 void leave_at_exit() { leave_picture(); }
+
+// An abort while the view is up (a failed check, an exception nothing
+// caught): the terminal is given back its screen and cursor first.
+void on_abort(int sig) {
+  leave_picture_now();
+  sigaction(sig, &view().old_abort, nullptr);
+  ::raise(sig);
+}
 
 int ViewGuard::overflow(int c) {
   View& v = view();
@@ -253,6 +258,10 @@ bool show_picture(const Picture& picture) {
       sigemptyset(&sa.sa_mask);
       sigaction(SIGINT, &sa, &v.old_int);
       sigaction(SIGTERM, &sa, &v.old_term);
+      struct sigaction abort_action {};
+      abort_action.sa_handler = on_abort;
+      sigemptyset(&abort_action.sa_mask);
+      sigaction(SIGABRT, &abort_action, &v.old_abort);
     }
   }
   std::vector<PictureCell> cells = picture_cells(picture, rows, cols);
@@ -281,7 +290,15 @@ void leave_picture() {
   if (v.real) {
     sigaction(SIGINT, &v.old_int, nullptr);
     sigaction(SIGTERM, &v.old_term, nullptr);
+    sigaction(SIGABRT, &v.old_abort, nullptr);
   }
+}
+
+void leave_picture_now() {
+  View& v = view();
+  if (!v.up || !v.real) return;
+  ssize_t ignored = ::write(STDOUT_FILENO, v.leave_bytes, v.leave_len);
+  (void)ignored;
 }
 
 PictureWait::PictureWait() { ++view().holds; }

@@ -108,6 +108,12 @@ void set_window_title(std::string_view title);
 // Leaves the view when it is up; nothing otherwise.
 void leave_picture();
 
+// For an end by a signal (an end at once, an abort): when the view is up on
+// the program's own terminal, writes straight to it what leaving the view
+// writes (the dialogue's screen back, the cursor shown, the title), with
+// async-signal-safe calls only. The view's state is not changed.
+void leave_picture_now();
+
 // While one lives, a read of the console keeps the view up (the wait for Enter
 // under a picture). When it ends, the view is left.
 class PictureWait {

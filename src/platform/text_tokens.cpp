@@ -48,6 +48,78 @@ std::string upper(std::string_view s) {
   return u;
 }
 
+namespace {
+
+// The bytes of the character at `s[i]` when it is one shown as it is: a
+// printable ASCII character, or a UTF-8 character that is no C1 control; 0
+// for a control character or a byte that begins no such character.
+std::size_t plain_character(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  if (c >= 0x20 && c < 0x7F) return 1;
+  std::size_t length = 0;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+  } else {
+    return 0;
+  }
+  if (i + length > s.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  if (c == 0xC2 && byte(i + 1) < 0xA0) return 0;  // U+0080 to U+009F: the C1 controls
+  return length;
+}
+
+}  // namespace
+
+std::string shown_escaped(std::string_view s) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t i = 0; i < s.size();) {
+    if (s[i] == '\\') {
+      shown += "\\\\";
+      ++i;
+      continue;
+    }
+    const std::size_t n = plain_character(s, i);
+    if (n > 0) {
+      shown.append(s.substr(i, n));
+      i += n;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (c == 0xC2 && next >= 0x80 && next < 0xA0) {  // a C1 control: both its bytes
+      for (std::size_t k = 0; k < 2; ++k) {
+        const unsigned char b = static_cast<unsigned char>(s[i + k]);
+        shown += "\\x";
+        shown += HEX[b >> 4];
+        shown += HEX[b & 0xF];
+      }
+      i += 2;
+      continue;
+    }
+    shown += "\\x";
+    shown += HEX[c >> 4];
+    shown += HEX[c & 0xF];
+    ++i;
+  }
+  return shown;
+}
+
+bool has_control_characters(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = s[i] == '\\' ? 1 : plain_character(s, i);
+    if (n == 0) return true;
+    i += n;
+  }
+  return false;
+}
+
 bool FreeFormatReader::separates(char c) const { return is_blank(c) || c == ',' || (format_.slash_ends && c == '/'); }
 
 FreeFormatReader::Item FreeFormatReader::take_line(std::string& line) {

@@ -37,6 +37,17 @@ char upper_char(char c);
 // `s` with the letters a to z upper-cased.
 std::string upper(std::string_view s);
 
+// `s` as a line may show it: each control character (bytes 0 to 31 and 127,
+// and the C1 controls U+0080 to U+009F written in UTF-8) and each byte that
+// is not part of a UTF-8 character written as \xNN (two upper-case hex
+// digits a byte), so that no escape sequence reaches a terminal; a
+// backslash is written as \\. Text without any of these comes back as it is.
+std::string shown_escaped(std::string_view s);
+
+// Whether `s` holds a character shown_escaped writes escaped (a backslash
+// aside).
+bool has_control_characters(std::string_view s);
+
 // How a free-format file separates its items. Blanks, TABs and line ends
 // always separate items, and a record may run over several lines.
 struct FreeFormat {

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/file_names.h"
+#include "platform/private_folder.h"
 
 namespace kebo {
 
@@ -74,7 +75,7 @@ class WholeFile::Buffer : public std::streambuf {
   char block_[SIZE];
 };
 
-WholeFile::WholeFile(const std::string& name) : name_(name) {
+WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : name_(name) {
   // What the name holds: a regular file (replaced), nothing (made), or a
   // symbolic link to a regular file (written through: the file it points at
   // is replaced, and the link stays). A device, a FIFO or a folder, and a
@@ -88,15 +89,35 @@ WholeFile::WholeFile(const std::string& name) : name_(name) {
   const bool replacing = target.kind == WrittenFile::Kind::File;
   folder_ = target.folder;
   leaf_ = target.leaf;
+  linked_ = target.chain.size() > 1;
+  existed_ = replacing;
   if (leaf_.empty()) return;
   dir_ = open_folder(folder_);
   if (dir_ < 0) return;
+  // A file the run read and rewrites: where the name no longer leads there,
+  // nothing is written through it, and the text goes beside the name itself
+  // (the folder is compared as opened, so that it cannot change between).
+  struct stat folder_st {};
+  if (read != nullptr && replacing && fstat(dir_, &folder_st) == 0) {
+    moved_how_ = moved_since(*read, target, folder_st);
+    if (!moved_how_.empty()) {
+      close(dir_);
+      const fs::path own(name);
+      folder_ = own.parent_path().string();
+      leaf_ = own.filename().string();
+      linked_ = false;
+      dir_ = open_folder(folder_);
+      if (dir_ < 0) return;
+    }
+  }
   // A file that may not be written (made read-only) is not replaced by a
   // rename either.
-  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
+  if (replacing && moved_how_.empty() && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
   fd_ = create_temporary(dir_, leaf_, temp_leaf_, &new_mode_);
   if (fd_ < 0) return;
   temp_path_ = joined(folder_, temp_leaf_);
+  text_dir_ = dir_;
+  text_leaf_ = temp_leaf_;
   buffer_ = new Buffer(fd_);
   stream_ = new std::ostream(buffer_);
   opened_ = WholeWrite::Done;
@@ -138,10 +159,25 @@ void WholeFile::abandon() {
   if (fd_ >= 0) {
     // The name is removed only while it still names this file, looked at
     // while the file is open (closed, its number may pass to another file).
-    if (names_open_file(dir_, temp_leaf_, fd_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
+    if (text_dir_ >= 0 && names_open_file(text_dir_, text_leaf_, fd_)) unlinkat(text_dir_, text_leaf_.c_str(), 0);
     close(fd_);
     fd_ = -1;
   }
+  text_dir_ = -1;
+}
+
+std::string WholeFile::through() const { return linked_ ? shown_path(joined(folder_, leaf_)) : std::string(); }
+
+WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const {
+  WriteReport r;
+  r.done = done;
+  r.name = name_;
+  r.backup = backup;
+  r.existed = existed_;
+  r.kept = kept_;
+  r.through = through();
+  r.moved_how = moved_how_;
+  return r;
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
@@ -153,15 +189,34 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   };
   // Every byte written, through the descriptor.
   if (stream_->fail() || !buffer_->drain()) return given_up(WholeWrite::NotWritten);
-  // What the name holds now: the file replaced, or nothing.
+  // A name that no longer leads to the file read is not written through.
+  if (!moved_how_.empty()) return changed(WholeWrite::Moved);
+  // What the name holds now: the file replaced, held open (without reading)
+  // so that its identity holds through the commit, or nothing. A link put
+  // in place of the file (or of nothing) since the write began is another
+  // program's change; anything else there is no file to replace, and so is
+  // a link at the name of a part, never looked at before.
   struct stat old {};
   bool replacing = false;
+  int held = -1;
+  struct Held {
+    int& fd;
+    ~Held() {
+      if (fd >= 0) close(fd);
+    }
+  } held_closed{held};
   if (fstatat(dir_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(old.st_mode) && !beside_) return changed(WholeWrite::Changed);
     if (!S_ISREG(old.st_mode)) return given_up(WholeWrite::NotAFile);
+    held = openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat now {};
+    if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
+      return changed(WholeWrite::Changed);
     replacing = true;
   } else if (errno != ENOENT) {
     return given_up(WholeWrite::NotWritten);
   }
+  const FileId old_id = id_of(old);
   // The backup's folder; a name whose links pass through or end at its own
   // backup is not replaced.
   int backup_dir = -1;
@@ -203,30 +258,71 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
   release_buffer();
   step_done(WriteStep::Temporary, dir_, temp_leaf_);
+  // The text into a folder of the run's own beside the file, where no other
+  // user can put anything in its place: checked there, it is what its
+  // rename moves. What another program put at the temporary's name goes
+  // back there.
+  PrivateFolder own;
+  if (!own.make(dir_, folder_, leaf_)) return given_up(WholeWrite::NotRenamed);
+  if (!move_no_replace(dir_, temp_leaf_, own.fd(), leaf_))
+    return errno == ENOENT ? changed(WholeWrite::Changed) : given_up(WholeWrite::NotRenamed);
+  text_dir_ = own.fd();
+  text_leaf_ = leaf_;
+  if (!names_open_file(own.fd(), leaf_, fd_)) {
+    if (!move_no_replace(own.fd(), leaf_, dir_, temp_leaf_)) let_go(own.fd(), leaf_);
+    return changed(WholeWrite::Changed);
+  }
   // The backup first: the old file stays where it is, under both names.
   const bool backing_up = backup_dir >= 0;
   if (backing_up) {
-    if (!make_backup(dir_, leaf_, backup_dir, backup_folder, backup_leaf))
-      return given_up(WholeWrite::NotRenamed);
+    PrivateFolder beside;
+    PrivateFolder* steps = &own;
+    if (backup_dir != dir_) {
+      if (!beside.make(backup_dir, backup_folder, backup_leaf)) return given_up(WholeWrite::NotRenamed);
+      steps = &beside;
+    }
+    switch (make_backup(dir_, leaf_, old_id, old, *steps, backup_dir, backup_folder, backup_leaf)) {
+      case Placed::Done:
+        break;
+      case Placed::NotRenamed:
+        return given_up(WholeWrite::NotRenamed);
+      case Placed::NameChanged:
+        return changed(WholeWrite::Changed);
+      case Placed::Foreign:
+      case Placed::After:
+        return changed(WholeWrite::BackupChanged);
+    }
     if (backup_dir != dir_) flush_to_disk(backup_dir);  // (the file's own folder is flushed at the end)
   }
-  step_done(WriteStep::Backup, dir_, temp_leaf_);
-  // The temporary's name must still hold this very file, not a link nor
-  // another file put there in its place: only then is it renamed. The text
-  // is still on the open descriptor, so where the name was taken from it the
-  // text is kept under a name of its own.
-  if (!names_open_file(dir_, temp_leaf_, fd_)) return changed();
-  step_done(WriteStep::Check, dir_, temp_leaf_);
-  // One rename puts the new file in place of the old.
-  if (!rename_at(dir_, folder_, temp_leaf_, dir_, folder_, leaf_))
-    return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
-  step_done(WriteStep::Rename, dir_, temp_leaf_);
-  // The name must now hold this very file: where another program put
-  // something else there at once, the text is not under the name.
-  if (!names_open_file(dir_, leaf_, fd_)) return changed();
-  abandon();  // a name still left to the temporary (renamed over the same file) goes; the file is closed
+  step_done(WriteStep::Backup, own.fd(), leaf_);
+  // The text must still be this very file, not a link nor another file put
+  // there in its place: only then is it renamed. The text is still on the
+  // open descriptor, so where the name was taken from it the text is kept
+  // under a name of its own.
+  if (!names_open_file(own.fd(), leaf_, fd_)) {
+    const WholeWrite why = changed(WholeWrite::Changed);
+    let_go(own.fd(), leaf_);
+    return why;
+  }
+  step_done(WriteStep::Check, own.fd(), leaf_);
+  struct stat mine {};
+  if (fstat(fd_, &mine) != 0) return given_up(WholeWrite::NotRenamed);
+  // One rename puts the new file in place of the old, which the name must
+  // still hold; the name must then hold this very file.
+  switch (place(own, leaf_, id_of(mine), dir_, folder_, leaf_, replacing ? &old_id : nullptr, /*rename_seam=*/true)) {
+    case Placed::Done:
+      break;
+    case Placed::NotRenamed:
+      return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
+    case Placed::NameChanged:
+    case Placed::Foreign:
+    case Placed::After:
+      return changed(WholeWrite::Changed);
+  }
+  text_dir_ = -1;  // the text has the file's name now
+  abandon();
   flush_to_disk(dir_);
-  step_done(WriteStep::Flush, dir_, temp_leaf_);
+  step_done(WriteStep::Flush, dir_, leaf_);
   return WholeWrite::Done;
 }
 
@@ -236,30 +332,33 @@ WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& plac
   placed = joined(folder_, leaf_);
   struct stat there {};
   if (replaced != nullptr) *replaced = dir_ >= 0 && fstatat(dir_, leaf_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  beside_ = true;
   const WholeWrite done = commit();
+  beside_ = false;
   leaf_ = own;
   return done;
 }
 
-WholeWrite WholeFile::changed() {
+WholeWrite WholeFile::changed(WholeWrite why) {
   kept_ = keep_text(dir_, folder_, leaf_, fd_);
   abandon();
-  return WholeWrite::Changed;
+  return why;
 }
 
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup, std::string* kept) {
-  WholeFile file(name);
-  if (!file.is_open()) return file.opened();
-  write(file.out());  // a throw leaves through the file's end, which removes the temporary
-  const WholeWrite done = file.commit(backup);
-  if (kept != nullptr) *kept = file.kept();
-  return done;
+  const WriteReport done = write_whole(name, write, backup);
+  if (kept != nullptr) *kept = done.kept;
+  return done.done;
 }
 
-std::string changed_during_write_line(const std::string& name, const std::string& kept) {
-  return name + " was changed by another program during the save; " +
-         (kept.empty() ? std::string("the new text could not be kept.") : "the new text is in " + kept + ".");
+WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup, const FileIdentity* read) {
+  WholeFile file(name, read);
+  if (!file.is_open()) return file.report(file.opened(), backup);
+  write(file.out());  // a throw leaves through the file's end, which removes the temporary
+  const WholeWrite done = file.commit(backup);
+  return file.report(done, backup);
 }
 
 }  // namespace kebo

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "platform/file_names.h"
 #include "platform/write_steps.h"
 
 namespace kebo {
@@ -26,10 +27,30 @@ enum class WholeWrite {
   OwnBackup,   // the backup's name lies on the name's chain of links (D.DAT -> D.BAK, D.DAT -> D.BAK -> D.OLD):
                // replacing it would leave the earlier version under no name or the name leading to the backup, so
                // nothing was replaced and every file is as it was
-  Changed,     // another program changed the folder during the write (the temporary's name, or the file's name
-               // right after the rename, no longer held the file written): the new text is not under the name;
-               // it was kept under a new temporary name (kept()), listed at the next load, or, when even that
-               // could not be made, is lost. The backup, when one was asked for, may have been made.
+  Changed,     // another program changed the folder during the write (the temporary's name, the file's name
+               // before or right after the rename, or the earlier file being backed up no longer held what it
+               // held): the new text is not under the name; it was kept under a name of its own (NAME.kept-
+               // and six characters, kept()), listed at the next load, or, when even that could not be made,
+               // is lost. The backup, when one was asked for, may have been made. Where the rename itself
+               // moved another program's object onto the name, it was taken back out and the name given
+               // back the file it held.
+  Moved,       // the name no longer leads to the file the run read (a link put in place of a regular file, a
+               // link that now leads elsewhere, or its folder replaced): nothing was written through it; the
+               // new text was kept beside the name (kept()), and why is moved_how()
+  BackupChanged,  // another program changed the backup's name while the backup took it: the file is as it was,
+                  // the backup's name holds what it held before (where that could be put back), and the new
+                  // text was kept (kept())
+};
+
+// How one whole write went, for the lines that say so (write_outcome.h).
+struct WriteReport {
+  WholeWrite done = WholeWrite::NotWritten;
+  std::string name;     // the name written, as the caller gave it
+  std::string backup;   // the backup's name ("" without one)
+  bool existed = false; // a regular file had the name (or the file its link leads to) when the write began
+  std::string kept;     // Changed, Moved, BackupChanged: where the new text was kept ("" when it could not be)
+  std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
+  std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y")
 };
 
 // A file written whole, on its open temporary. Made, it holds a temporary
@@ -50,10 +71,21 @@ enum class WholeWrite {
 // regular file is written through to that file and stays a link; anything
 // else (a device, a FIFO, a folder, a link to one or to nothing) is never
 // written (NotAFile), and a file that may not be written (read-only) is not
-// replaced (NotWritten).
+// replaced (NotWritten). With READ (the file as this run read it, given for
+// a file the run read and rewrites), a name that no longer leads where it
+// did (moved_since) is not written through: the text goes beside the name
+// itself and commit() keeps it (Moved).
+//
+// The commit's renames move only the run's own files: the text is moved
+// into a private folder beside the file (PrivateFolder) and checked there
+// before its rename, and the backup is made there from the earlier file,
+// checked to be that file, before it takes the backup's name; each name
+// replaced is first linked aside, so that where a rename moved something
+// else (put in the private folder by root) it is taken back out and the
+// name given back what it held.
 class WholeFile {
  public:
-  explicit WholeFile(const std::string& name);
+  explicit WholeFile(const std::string& name, const FileIdentity* read = nullptr);
   ~WholeFile();
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -90,22 +122,38 @@ class WholeFile {
   WholeWrite commit_beside(const std::string& suffix, std::string& placed, bool* replaced = nullptr);
   // Removes the temporary.
   void abandon();
-  // After commit() gave Changed: where the new text was kept (with the
-  // folder part); empty when it could not be kept.
+  // After commit() gave Changed, Moved or BackupChanged: where the new text
+  // was kept (with the folder part); empty when it could not be kept.
   const std::string& kept() const { return kept_; }
+  // The name is a symbolic link: the file written through it (shown_path);
+  // empty otherwise.
+  std::string through() const;
+  // The name no longer leads to the file read: what it is now; empty
+  // otherwise.
+  const std::string& moved_how() const { return moved_how_; }
+  // The report of a commit that gave DONE (with BACKUP, the backup asked for).
+  WriteReport report(WholeWrite done, const std::string& backup = {}) const;
 
  private:
   class Buffer;
-  std::string name_, folder_, leaf_, temp_leaf_, temp_path_, kept_;
+  std::string name_, folder_, leaf_, temp_leaf_, temp_path_, kept_, moved_how_;
   int dir_ = -1, fd_ = -1;
+  // Where the text is named now (the temporary's folder and name, then the
+  // private folder's): abandon() removes that name while it is the text.
+  int text_dir_ = -1;
+  std::string text_leaf_;
+  bool linked_ = false;   // the name is a symbolic link to the file written
+  bool existed_ = false;  // a regular file had the name when the write began
+  bool beside_ = false;   // the commit is commit_beside's
   mode_t new_mode_ = 0644;  // the mode a new file gets
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
   std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid
   long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
   void release_buffer();
-  // The folder was changed under the write: the text kept, the temporary gone.
-  WholeWrite changed();
+  // The text could not take its name: kept under a name of its own, the
+  // temporary gone; returns WHY.
+  WholeWrite changed(WholeWrite why);
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut
@@ -113,9 +161,10 @@ class WholeFile {
 // into a WholeFile of that name, which is committed (with `backup`) only when
 // every byte was written. When `backup` is not empty, the file that has the
 // name is first made the backup: a hard link to it (a copy, with the old
-// file's owner, group and mode, where the file system has none) under a
-// temporary name takes `backup` by rename, in place of any older file of that
-// name; otherwise the file is replaced. A name whose chain of symbolic links
+// file's owner, group and mode, where the file system has none), made in a
+// private folder beside the backup and checked to be the old file, takes
+// `backup` by rename, in place of any older file of that name (make_backup);
+// otherwise the file is replaced. A name whose chain of symbolic links
 // passes through or ends at `backup` is not replaced (OwnBackup); a name and
 // backup that are hard links to one file are saved as any other (the backup
 // keeps the old file). The new file gets the owner, group and mode of the
@@ -123,14 +172,13 @@ class WholeFile {
 // name still in use after its rename (the file it was renamed over was the
 // same file) is removed. On a failure every temporary file is removed, also
 // when `write` throws (the exception goes on), except the text kept when
-// another program changed the folder during the write (Changed): its name
-// goes to `kept` when given.
+// another program changed a name during the write (Changed, BackupChanged):
+// its name goes to `kept` when given.
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {}, std::string* kept = nullptr);
 
-// The line that says a write met a folder changed by another program
-// (Changed): "NAME was changed by another program during the save; the new
-// text is in KEPT." (KEPT empty: "...; the new text could not be kept.").
-std::string changed_during_write_line(const std::string& name, const std::string& kept);
+// write_whole_file with the whole report; with READ, as WholeFile takes it.
+WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup = {}, const FileIdentity* read = nullptr);
 
 }  // namespace kebo

@@ -107,11 +107,8 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Creates a new file `stem` + the temporary mark + six characters in the
-// folder open as `dir`, open for writing; -1 when none can be made. `leaf`
-// receives its name.
-void step_done(WriteStep step, int dir, const std::string& temporary) {
-  if (file_calls.after_step != nullptr) file_calls.after_step(step, dir, temporary.c_str());
+void step_done(WriteStep step, int dir, const std::string& name) {
+  if (file_calls.after_step != nullptr) file_calls.after_step(step, dir, name.c_str());
 }
 
 int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t* new_mode) {
@@ -150,71 +147,14 @@ bool take_owner_and_mode(int fd, const struct stat& old) {
   return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
-// the folder `to_dir`, with the old file's owner, group and mode, flushed;
-// its name goes to `copy`. False (nothing left) when it cannot be made.
-bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy) {
-  const int in = openat(from_dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat old {};
-  if (fstat(in, &old) != 0 || !S_ISREG(old.st_mode)) {
-    close(in);
-    return false;
-  }
-  const int out = create_temporary(to_dir, stem, copy);
-  if (out < 0) {
-    close(in);
-    return false;
-  }
-  bool ok = true;
-  char block[1 << 14];
-  for (;;) {
-    const ssize_t n = ::read(in, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!write_all(out, block, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
-    }
-  }
-  close(in);
-  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
-  if (close(out) != 0) ok = false;
-  if (!ok) unlinkat(to_dir, copy.c_str(), 0);
-  return ok;
-}
-
-// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
-bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino) {
-  struct stat st {};
-  return fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino;
-}
-
-bool make_backup(int dir, const std::string& leaf, int backup_dir, const std::string& backup_folder,
-                 const std::string& backup_leaf) {
-  // The old file stays where it is, under both names.
-  std::string link_leaf;
-  bool linked = false;
-  for (int tries = 0; tries < 100 && !linked; ++tries) {
-    link_leaf = backup_leaf + std::string(TEMP_MARK) + random_tail();
-    if (link_at(dir, leaf.c_str(), backup_dir, link_leaf.c_str()) == 0) {
-      linked = true;
-    } else if (errno != EEXIST) {
-      break;
-    }
-  }
-  // Where the file system allows no link (another device, no links): a
-  // copy, with the old file's owner, group and mode.
-  if (!linked && !copy_file_at(dir, leaf, backup_dir, backup_leaf, link_leaf)) return false;
-  struct stat link_st {};
-  const bool known = fstatat(backup_dir, link_leaf.c_str(), &link_st, AT_SYMLINK_NOFOLLOW) == 0;
-  const bool renamed = rename_at(backup_dir, backup_folder, link_leaf, backup_dir, backup_folder, backup_leaf);
-  // Not renamed, or renamed over the same file (the backup was a hard link
-  // to it, and the rename left both names): the temporary name goes.
-  if (known && names_file(backup_dir, link_leaf, link_st.st_dev, link_st.st_ino))
-    unlinkat(backup_dir, link_leaf.c_str(), 0);
-  return renamed;
+bool kept_of(const std::string& leaf, const std::string& stem) {
+  constexpr std::size_t TAIL = 6;
+  if (leaf.size() < KEPT_MARK.size() + TAIL + 1) return false;
+  const std::size_t mark_at = leaf.size() - TAIL - KEPT_MARK.size();
+  if (leaf.compare(mark_at, KEPT_MARK.size(), KEPT_MARK) != 0) return false;
+  if (!stem.empty() && (mark_at != stem.size() || leaf.compare(0, stem.size(), stem) != 0)) return false;
+  return std::all_of(leaf.end() - static_cast<std::ptrdiff_t>(TAIL), leaf.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool names_open_file(int dir, const std::string& leaf, int fd) {
@@ -224,30 +164,35 @@ bool names_open_file(int dir, const std::string& leaf, int fd) {
          named.st_ino == open_st.st_ino;
 }
 
+bool renamer_installed() { return renamer != nullptr; }
+
 std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd) {
-  std::string leaf;
-  const int out = create_temporary(dir, stem, leaf);
-  if (out < 0) return {};
-  bool ok = true;
-  char block[1 << 14];
-  for (off_t at = 0;;) {
-    const ssize_t n = pread(fd, block, sizeof block, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!write_all(out, block, static_cast<std::size_t>(n))) {
-      ok = false;
-      break;
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string leaf = stem + std::string(KEPT_MARK) + random_tail();
+    const int out = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+      if (errno == EEXIST) continue;
+      return {};
     }
-    at += n;
+    bool ok = fchmod(out, 0600) == 0;
+    char block[1 << 14];
+    for (off_t at = 0; ok;) {
+      const ssize_t n = pread(fd, block, sizeof block, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      if (!write_all(out, block, static_cast<std::size_t>(n))) ok = false;
+      at += n;
+    }
+    ok = ok && flush_to_disk(out) == 0;
+    if (close(out) != 0) ok = false;
+    if (!ok) {
+      unlinkat(dir, leaf.c_str(), 0);
+      return {};
+    }
+    return joined(folder, leaf);
   }
-  ok = ok && flush_to_disk(out) == 0;
-  if (close(out) != 0) ok = false;
-  if (!ok) {
-    unlinkat(dir, leaf.c_str(), 0);
-    return {};
-  }
-  return joined(folder, leaf);
+  return {};
 }
 
 }  // namespace write_steps

@@ -18,7 +18,14 @@ namespace kebo {
 // The mark every temporary file of a whole write carries after the name it
 // stands in for: "<name>.kebo-tmp-" and six letters or digits. No file of the
 // user's is expected to bear it, so leftover_temporaries lists only these.
+// The private folder a commit makes beside the file bears it too.
 inline constexpr std::string_view TEMP_MARK = ".kebo-tmp-";
+
+// The mark of a text a write could not put in place (another program changed
+// a name during the write, or the name no longer leads to the file the run
+// read): "<name>.kept-" and six letters or digits, listed at the next load
+// with a line of its own.
+inline constexpr std::string_view KEPT_MARK = ".kept-";
 
 // Stand-ins for the system calls of a whole write that tests make fail or
 // watch: the owner given to the open temporary (fchown), the flush of a file
@@ -26,15 +33,27 @@ inline constexpr std::string_view TEMP_MARK = ".kebo-tmp-";
 // member left null is the system's call. Returns the previous stand-ins;
 // FileCalls{} puts the system's calls back.
 // `after_step`, when set, is called after each step of a commit with the
-// step done, the descriptor of the folder the temporary is in and the
-// temporary's name in it: a test can change what the names hold there, as
-// another program might at that moment.
-enum class WriteStep { Temporary, Backup, Check, Rename, Flush };
+// step done and where the file that step made or moved now is (an open
+// folder and the name in it): a test can change what the names hold there,
+// as another program might at that moment (and as only the running user
+// or root can do in the run's private folder):
+//   Temporary   the text written whole, in the file's folder under its
+//               temporary name;
+//   BackupStep  the earlier file linked or copied into the private folder
+//               of the backup's folder, under the backup's name there,
+//               before it takes the backup's name;
+//   Backup      the backup made (or none asked for); the text in the
+//               private folder of the file's folder, under the file's name;
+//   Check       the text checked there, just before its rename;
+//   Rename      the file's name given to the text (the file's folder, the
+//               file's name), before it is checked;
+//   Flush       the folder flushed (the same).
+enum class WriteStep { Temporary, Backup, Check, Rename, Flush, BackupStep };
 struct FileCalls {
   int (*give_owner)(int fd, uid_t owner, gid_t group) = nullptr;
   int (*flush)(int fd) = nullptr;
   int (*link)(int from_dir, const char* from, int to_dir, const char* to, int flags) = nullptr;
-  void (*after_step)(WriteStep step, int dir, const char* temporary) = nullptr;
+  void (*after_step)(WriteStep step, int dir, const char* name) = nullptr;
 };
 FileCalls set_file_calls(const FileCalls& calls);
 
@@ -78,7 +97,7 @@ bool rename_at(int from_dir, const std::string& from_folder, const std::string& 
                const std::string& to_folder, const std::string& to);
 
 // The seam after each step (FileCalls::after_step); nothing when none is set.
-void step_done(WriteStep step, int dir, const std::string& temporary);
+void step_done(WriteStep step, int dir, const std::string& name);
 
 // Creates a new file `stem` + TEMP_MARK + six characters in the folder open
 // as `dir`, open for writing and locked (so that no run lists it as left
@@ -93,35 +112,22 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
 // owner, as a change of owner clears the set-id bits).
 bool take_owner_and_mode(int fd, const struct stat& old);
 
-// A copy of the regular file `leaf` of the folder `from_dir` as a new file in
-// the folder `to_dir` (named `stem` + TEMP_MARK + six characters), with the
-// old file's owner, group and mode, flushed; its name goes to `copy`. False
-// (nothing left) when it cannot be made.
-bool copy_file_at(int from_dir, const std::string& leaf, int to_dir, const std::string& stem, std::string& copy);
+// Whether `leaf` is `stem` followed by KEPT_MARK and six letters or digits;
+// with `stem` empty, any name so ended.
+bool kept_of(const std::string& leaf, const std::string& stem);
 
-// Whether the name `leaf` of the folder `dir` is the file (dev, ino).
-bool names_file(int dir, const std::string& leaf, dev_t dev, ino_t ino);
-
-// The backup step: the regular file `leaf` of the folder `dir` also under
-// `backup_leaf` of the folder `backup_dir` (a hard link, or a copy where the
-// file system has none, under a temporary name that then takes the backup's
-// name by rename, in place of any older file of that name). The folder
-// names are those of the renamer stand-in. False (nothing left) when it
-// could not be made.
-bool make_backup(int dir, const std::string& leaf, int backup_dir, const std::string& backup_folder,
-                 const std::string& backup_leaf);
-
-// The check: whether the name `leaf` of the folder `dir` is, itself and not
-// through a link, the regular file open as `fd`. While `fd` is open its
-// file's number cannot pass to another file, so a match is that file.
+// Whether the name `leaf` of the folder `dir` is, itself and not through a
+// link, the regular file open as `fd`. While `fd` is open its file's number
+// cannot pass to another file, so a match is that file.
 bool names_open_file(int dir, const std::string& leaf, int fd);
 
-// Where the text of the open file `fd` goes when its name was taken from it
-// (another program changed the folder during a write): a copy under a new
-// temporary name `stem` + TEMP_MARK + six characters in the folder `dir`
-// (`folder` its name), readable by its owner only, flushed and closed, so that
-// the next load lists it. Its name with the folder part; empty when no copy
-// could be made.
+// Whether a renamer stand-in is installed (set_renamer).
+bool renamer_installed();
+
+// Where the text of the open file `fd` goes when it could not take its name:
+// a copy under a new name `stem` + KEPT_MARK + six characters in the folder
+// `dir` (`folder` its name), readable by its owner only, flushed and closed.
+// Its name with the folder part; empty when no copy could be made.
 std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd);
 
 }  // namespace write_steps

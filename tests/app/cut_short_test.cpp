@@ -245,25 +245,35 @@ TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
   EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
   EXPECT_TRUE(leftover_temporaries_in("").empty());
 
-  // The same run again, over the files of a whole earlier run: the earlier
-  // scores stay whole under their name and the part takes a name of its
-  // own; the earlier group results become the backup. Each line says so.
+  // A whole run, then the same run cut twice in the same folder: the whole
+  // run's scores and group results stay under their names byte for byte,
+  // and each cut run's part takes a name of its own (the second replacing
+  // the first's). Each line says so.
   testing::TempFolder again("cut-peck-again");
-  const std::string earlier_scores = "7 networks, 84 records\n", earlier_results = "7 networks\n";
-  const CutRun over = run_with_cut(
-      {{"two.dat", two.str()}, {"RANK.Ind", earlier_scores}, {"RANK-Results.Dat", earlier_results}},
-      "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
-      after("PECK MENU", " Analysis of network number  2", 1));
-  const std::string part = " PECK ended early; the records of network 1 are in RANK.Ind.part; RANK.Ind is as it was.";
-  const std::string backed =
-      " PECK ended early; RANK-Results.Dat holds the records of network 1; the earlier file is now RANK-Results.BAK.";
-  for (const std::string* text : {&over.screen, &over.log})
-    EXPECT_NE(text->find(part + "\n" + backed + "\n Unexpected error in "), std::string::npos) << *text;
-  EXPECT_EQ(text_of("RANK.Ind"), earlier_scores);
-  EXPECT_EQ(first_fields(text_of("RANK.Ind.part")), (std::vector<int>{1, 1, 1, 1}));
-  EXPECT_EQ(text_of("RANK-Results.BAK"), earlier_results);
-  EXPECT_EQ(first_fields(text_of("RANK-Results.Dat")), (std::vector<int>{1}));
-  EXPECT_TRUE(leftover_temporaries_in("").empty());
+  const std::string typed = "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n";
+  const CutRun whole = run_with_cut({{"two.dat", two.str()}}, typed, [](const std::string&) { return false; });
+  EXPECT_NE(whole.log.find(" Group results written to RANK-Results.Dat (2 records)."), std::string::npos) << whole.log;
+  const std::string earlier_scores = text_of("RANK.Ind"), earlier_results = text_of("RANK-Results.Dat");
+  EXPECT_EQ(first_fields(earlier_scores), (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(first_fields(earlier_results), (std::vector<int>{1, 2}));
+  for (const int cut : {1, 2}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::remove("KEBO 05-Mar-09--- 2-07 PM.log");
+    const CutRun over = run_with_cut({}, typed, after("PECK MENU", " Analysis of network number  2", 1));
+    const std::string again_part = cut == 2 ? ", replacing an earlier part" : "";
+    const std::string part = " PECK ended early; the records of network 1 are in RANK.Ind.part" + again_part +
+                             "; RANK.Ind is as it was.";
+    const std::string results_part = " PECK ended early; the records of network 1 are in RANK-Results.Dat.part" +
+                                     again_part + "; RANK-Results.Dat is as it was.";
+    for (const std::string* text : {&over.screen, &over.log})
+      EXPECT_NE(text->find(part + "\n" + results_part + "\n Unexpected error in "), std::string::npos) << *text;
+    EXPECT_EQ(text_of("RANK.Ind"), earlier_scores);
+    EXPECT_EQ(first_fields(text_of("RANK.Ind.part")), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(text_of("RANK-Results.Dat"), earlier_results);
+    EXPECT_EQ(first_fields(text_of("RANK-Results.Dat.part")), (std::vector<int>{1}));
+    EXPECT_FALSE(std::filesystem::exists("RANK-Results.BAK"));
+    EXPECT_TRUE(leftover_temporaries_in("").empty());
+  }
 }
 
 TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {

@@ -218,5 +218,25 @@ TEST(AppInterrupt, AQuestionLeavesTheCommandAndTheDataStayAsTheyWere) {
   EXPECT_NE(r.log.find(" Session ended relatively normally"), std::string::npos);
 }
 
+TEST(AppInterrupt, AtTheDataFileQuestionTheStartComesBackAndTheLineSaysTheWaysOut) {
+  testing::TempFolder folder("stop-start");
+  // No settings file: the first read says so; back at the start the run
+  // keeps its settings and says nothing of the file again.
+  const StoppedRun r = run_with_interrupt({}, "$NONE\nEXIT\n\n", [](const std::string& text) {
+    return text.find("Data file? (Include extension if other than DAT)\n > ") != std::string::npos;
+  });
+  EXPECT_EQ(r.status, 0);
+  const std::string line =
+      " Stopped by Ctrl-C. To end KEBO: answer $NONE to \"Data file?\" and type EXIT, or press Ctrl-C twice, or Ctrl-D.";
+  for (const std::string* text : {&r.screen, &r.log}) {
+    EXPECT_NE(text->find(line + "\n"), std::string::npos) << *text;
+    const std::size_t warning = text->find("WARNING # 73");
+    ASSERT_NE(warning, std::string::npos) << *text;
+    EXPECT_EQ(text->find("WARNING # 73", warning + 1), std::string::npos) << *text;
+    EXPECT_NE(text->find(" Data file? (Include extension if other than DAT)", text->find(line)), std::string::npos);
+  }
+  EXPECT_NE(r.log.find(" Session ended relatively normally"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kebo

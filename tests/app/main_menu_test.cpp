@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
+#include "app/peck_command.h"
 #include "app/qap_state.h"
 #include "console/dialogue_memory.h"
 #include "data/dyadstore.h"
+#include "network/make.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/finished_step.h"
+#include "platform/interrupt_note.h"
 #include "support/text.h"
 
 namespace kebo {
@@ -211,6 +216,66 @@ TEST_F(MenuWithData, DroppingTheMaskVariableForgetsIt) {
   EXPECT_THROW(main_menu(), InputEnded);
   EXPECT_EQ(QAP.MASKVAR, 0);
   EXPECT_FALSE(QAP.IVDO[2]);  // INCOME moved into place 2 unmarked
+}
+
+// A command left by any unwinding (Ctrl-C, an error, the end of the run)
+// leaves the store's shape, names, roles, remembered answers and settings as
+// before it, or as at its last finished step; the files MAKE made stay its own.
+TEST_F(MenuWithData, ACommandLeftByAnyUnwindingPutsBackWhatItChanged) {
+  struct Case {
+    const char* what;
+    std::function<void()> unwind;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", [] { throw Interrupted(); }},
+      {"an error", [] { throw std::runtime_error("fault"); }},
+      {"the end of input", [] { throw InputEnded(); }},
+      {"an end asked by a signal", [] { throw RunEnded(SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool step : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (step ? ", after a finished step" : ""));
+      SetUp();
+      MAKEMEM.reset();
+      PECK_STATE.reset();
+      ScriptConsole script;
+      try {
+        run_guarded("CREATE", [&] {
+          MAINOPTS.NFIXPERM = 99;
+          if (step) step_finished();
+          // A variable half made, and what names and marks it.
+          DYADSTOR.NVARS = 4;
+          DYADSTOR.CAPSNAME[4] = "HALF";
+          DATASET.VARNAME[4] = "half";
+          DATASET.DATACHANGED = true;
+          QAP.IVDO[4] = true;
+          PECK_STATE.M12VAR = 4;
+          DIALOGUE_MEMORY.readreals_saved = true;
+          GLMOPTS.MAXIT = 7;
+          MAKEMEM.MADE.insert("NET1.dat");
+          c.unwind();
+        });
+      } catch (...) {
+      }
+      EXPECT_EQ(DYADSTOR.NVARS, 3);
+      EXPECT_EQ(DYADSTOR.CAPSNAME[4], "");
+      EXPECT_EQ(DATASET.VARNAME[4], "");
+      EXPECT_EQ(DYADSTOR.CAPSNAME[3], "INCOME");
+      EXPECT_FALSE(DATASET.DATACHANGED);
+      EXPECT_FALSE(QAP.IVDO[4]);
+      EXPECT_EQ(PECK_STATE.M12VAR, 0);
+      EXPECT_FALSE(DIALOGUE_MEMORY.readreals_saved);
+      EXPECT_EQ(GLMOPTS.MAXIT, 30);
+      EXPECT_EQ(MAINOPTS.NFIXPERM, step ? 99 : 3000);
+      EXPECT_EQ(MAKEMEM.MADE.count("NET1.dat"), 1u);
+      // The values stay where they are.
+      EXPECT_EQ(DYADSTOR.VARS(3, 2), 32.0);
+      EXPECT_EQ(DATASET.DIAGS(1, 3), 300.0);
+    }
+  }
+  // A command that ends whole keeps what it did.
+  run_guarded("CREATE", [] { MAINOPTS.NFIXPERM = 77; });
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 77);
 }
 
 TEST_F(MenuWithData, ForgettingTheDataSetForgetsTheQapChoosersAnswer) {

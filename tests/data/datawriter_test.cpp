@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -56,7 +59,29 @@ std::string written(bool havenames, bool diagout, bool diagpreserved, int* lines
   return out.str();
 }
 
-class DataWriter : public DataFolder {};
+class DataWriter : public DataFolder {
+ protected:
+  // SAVE of a small store over "here.dat" (its text "as read", beside an
+  // older backup when OLDER, and a file "secret") in an emptied folder, with
+  // STEP called after each step of the write.
+  static bool save_meddled(bool older, void (*step)(WriteStep, int, const char*)) {
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    write("secret", "secret\n");
+    write("here.dat", "as read\n");
+    if (older) write("here.BAK", "older\n");
+    DATASET.DATANAME = "here.dat";
+    DATASET.ONDISKID = file_identity("here.dat");
+    DATASET.DATACHANGED = true;
+    FileCalls calls{};
+    calls.after_step = step;
+    set_file_calls(calls);
+    const bool saved = save_data_set(false);
+    set_file_calls(FileCalls{});
+    return saved;
+  }
+};
 
 TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
   struct Case {
@@ -398,7 +423,288 @@ TEST_F(DataWriter, ASaveWaitsForAnotherRunsSaveSoThatItsBackupHoldsTheOtherText)
   EXPECT_EQ(read("here.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
   EXPECT_EQ(script.log_lines().back(),
             " here.dat had been changed on disk since this run read it; that version is now here.BAK.");
+  // The wait was said when it began, with what it waits for.
+  EXPECT_EQ(script.log_lines().front(),
+            " Another run of KEBO holds the lock of here.dat (here.dat.lock); waiting up to 20 seconds for it.");
   EXPECT_FALSE(std::filesystem::exists("here.dat.lock"));
+  // A file of the user's at the lock's name: not taken, and said in one clause.
+  write("here.dat.lock", "the user's notes\n");
+  ScriptConsole refused;
+  EXPECT_FALSE(save_data_set(false));
+  EXPECT_EQ(refused.log_lines().back(), " Not saved: here.dat cannot be locked: the lock file here.dat.lock is not one "
+                                        "this program made; it is as it was.");
+  EXPECT_EQ(read("here.dat.lock"), "the user's notes\n");
+}
+
+// The lines of a save that did not succeed, past the error.
+std::vector<std::string> after_error(const ScriptConsole& script) {
+  std::vector<std::string> lines = script.log_lines();
+  if (!lines.empty() && lines.front().find("ERROR #181") != std::string::npos) lines.erase(lines.begin());
+  return lines;
+}
+
+TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
+  // The data file as the load read it, then changed by another program
+  // between two commands. A name that is now a link where it was a file, or
+  // a link that now leads elsewhere, is not written through: the file it
+  // leads to stays as it was (text and mode), the save says so, and the text
+  // is kept beside the name. A link that still leads to the file read, and a
+  // file put in place of a link, are saved.
+  const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
+  struct Case {
+    const char* what;
+    bool read_linked;                      // here.dat a link to real/here.dat when read
+    std::function<void()> change;          // what the other program does
+    std::string how;                       // "" when the save goes on
+  };
+  auto relink = [](const char* to) {
+    return [to] {
+      std::filesystem::remove("here.dat");
+      std::filesystem::create_symlink(to, "here.dat");
+    };
+  };
+  const std::vector<Case> cases = {
+      {"a file become a link", false, relink("elsewhere/precious"), "it is now a link to elsewhere/precious"},
+      {"a file become a link through another link", false, relink("hop"), "it is now a link to elsewhere/precious"},
+      {"a link that now leads elsewhere", true, relink("elsewhere/precious"), "it now leads to elsewhere/precious"},
+      {"a link still to the file, which was saved anew", true,
+       [] {
+         std::ofstream("real/here.new") << "theirs\n";
+         std::filesystem::rename("real/here.new", "real/here.dat");
+       },
+       ""},
+      {"a link become a file", true,
+       [] {
+         std::filesystem::remove("here.dat");
+         std::ofstream("here.dat") << "theirs\n";
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    std::filesystem::create_directory("elsewhere");
+    std::filesystem::create_directory("real");
+    write("elsewhere/precious", "precious\n");
+    std::filesystem::permissions("elsewhere/precious", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink("elsewhere/precious", "hop");
+    if (c.read_linked) {
+      write("real/here.dat", "as read\n");
+      std::filesystem::create_symlink("real/here.dat", "here.dat");
+    } else {
+      write("here.dat", "as read\n");
+    }
+    DATASET.DATANAME = "here.dat";
+    DATASET.ONDISKID = file_identity("here.dat");  // as the load takes it
+    DATASET.DATACHANGED = true;
+    c.change();
+    const bool was_link = std::filesystem::is_symlink("here.dat");
+    ScriptConsole script;
+    const bool saved = save_data_set(false);
+    EXPECT_EQ(read("elsewhere/precious"), "precious\n");
+    EXPECT_EQ(std::filesystem::status("elsewhere/precious").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::is_symlink("here.dat"), was_link);
+    if (c.how.empty()) {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(read("here.dat"), data);
+      EXPECT_EQ(read("here.BAK"), "theirs\n");
+      EXPECT_FALSE(DATASET.DATACHANGED);
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(DATASET.DATACHANGED);
+    EXPECT_FALSE(std::filesystem::exists("here.BAK"));
+    // Nothing made beside what the name leads to now, not even a lock.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"), std::filesystem::directory_iterator()),
+              1);
+    const std::vector<std::string> kept = kept_texts("here.dat");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(kept[0]), data);
+    EXPECT_EQ(after_error(script),
+              std::vector<std::string>{" Not saved: here.dat was changed by another program since this run read it: " +
+                                       c.how + "; nothing was written through it, and the new text is in " + kept[0] +
+                                       "."});
+    if (c.read_linked) {
+      EXPECT_EQ(read("real/here.dat"), "as read\n");
+    }
+  }
+}
+
+// What another program does at one step of a save: the name the step hands
+// over made a symbolic or hard link to "secret", what it named removed.
+WriteStep raced_at = WriteStep::Temporary;
+bool raced_hard = false;
+void racing_step(WriteStep step, int dir, const char* name) {
+  if (step != raced_at) return;
+  unlinkat(dir, name, 0);
+  const std::string secret = std::filesystem::absolute("secret").string();
+  if (raced_hard)
+    linkat(AT_FDCWD, secret.c_str(), dir, name, 0);
+  else
+    symlinkat(secret.c_str(), dir, name);
+}
+
+TEST_F(DataWriter, ASaveIsCalledSavedOnlyWhenTheNameHoldsTheNewTextAndTheBackupTheEarlier) {
+  // Every step of the save raced, with a symbolic and a hard link, with and
+  // without an older backup: "saved" is said only where the name holds the
+  // new text and the backup the text read; otherwise "Not saved" is said and
+  // the text read is still on disk (under the name or as the backup), the
+  // older backup too unless the backup took the text read, "secret" is as it
+  // was, and the new text is kept.
+  const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
+  int saved_count = 0, refused_count = 0;
+  for (const WriteStep step :
+       {WriteStep::Temporary, WriteStep::BackupStep, WriteStep::Backup, WriteStep::Check, WriteStep::Rename}) {
+    for (const bool hard : {false, true}) {
+      for (const bool older : {false, true}) {
+        SCOPED_TRACE(static_cast<int>(step) * 100 + hard * 10 + older);
+        raced_at = step;
+        raced_hard = hard;
+        ScriptConsole script;
+        const bool saved = save_meddled(older, racing_step);
+        EXPECT_EQ(read("secret"), "secret\n");
+        const bool said_saved = script.log_text().find("Changed file saved") != std::string::npos;
+        EXPECT_EQ(saved, said_saved);
+        auto regular = [](const char* name) {
+          return std::filesystem::is_regular_file(std::filesystem::symlink_status(name));
+        };
+        if (said_saved) {
+          ++saved_count;
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == data);
+          EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "as read\n");
+          continue;
+        }
+        ++refused_count;
+        const std::vector<std::string> lines = after_error(script);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(" Not saved: ")) << lines[0];
+        const bool data_read = regular("here.dat") && read("here.dat") == "as read\n";
+        const bool backup_read = regular("here.BAK") && read("here.BAK") == "as read\n";
+        EXPECT_TRUE(data_read || backup_read) << lines[0];
+        if (older && !backup_read) {
+          EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "older\n") << lines[0];
+        }
+        const std::vector<std::string> kept = kept_texts("here.dat");
+        ASSERT_EQ(kept.size(), 1u) << lines[0];
+        EXPECT_EQ(read(kept[0]), data);
+        EXPECT_NE(lines[0].find(" the new text is in " + kept[0] + "."), std::string::npos) << lines[0];
+      }
+    }
+  }
+  EXPECT_EQ(saved_count, 0);
+  EXPECT_EQ(refused_count, 20);
+}
+
+// What another program does in the second family below: to the name a step
+// hands over, or to the data file's or the backup's name.
+enum class Meddle { StepSymlink, StepHardLink, StepNewFile, StepRemoved, DataSymlink, DataNewFile, BackupSymlink };
+Meddle meddling = Meddle::StepSymlink;
+void meddling_step(WriteStep step, int dir, const char* name) {
+  if (step != raced_at) return;
+  const std::string secret = std::filesystem::absolute("secret").string();
+  auto replace_with = [&](int at, const char* leaf, Meddle how) {
+    unlinkat(at, leaf, 0);
+    if (how == Meddle::StepSymlink || how == Meddle::DataSymlink || how == Meddle::BackupSymlink) {
+      symlinkat(secret.c_str(), at, leaf);
+    } else if (how == Meddle::StepHardLink) {
+      linkat(AT_FDCWD, secret.c_str(), at, leaf, 0);
+    } else if (how == Meddle::StepNewFile || how == Meddle::DataNewFile) {
+      const int fd = openat(at, leaf, O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, "theirs\n", 7);
+        close(fd);
+      }
+    }
+  };
+  switch (meddling) {
+    case Meddle::DataSymlink:
+    case Meddle::DataNewFile:
+      replace_with(AT_FDCWD, "here.dat", meddling);
+      break;
+    case Meddle::BackupSymlink:
+      replace_with(AT_FDCWD, "here.BAK", meddling);
+      break;
+    default:
+      replace_with(dir, name, meddling);
+  }
+}
+
+TEST_F(DataWriter, NoMeddlingAtAnyStepMakesASaveSayItSavedWhatItDidNot) {
+  // Every step of the save before its end, each with every kind of meddling
+  // (the step's own name, or the data file's or the backup's name, replaced
+  // by a link, a hard link, a file of another program's, or removed), with
+  // and without an older backup. "saved" is said only where the name holds
+  // the new text and the backup the text read; otherwise the new text is
+  // kept and named, or the data file is said to be as it was and is (the
+  // text is still in memory, to be saved again);
+  // "secret" is never written; the text read stays on disk
+  // unless the other program itself took the data file's name; and what the
+  // other program put at the data file's name stays there.
+  const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
+  auto regular = [](const char* name) { return std::filesystem::is_regular_file(std::filesystem::symlink_status(name)); };
+  for (const WriteStep step :
+       {WriteStep::Temporary, WriteStep::BackupStep, WriteStep::Backup, WriteStep::Check, WriteStep::Rename}) {
+    for (const Meddle how : {Meddle::StepSymlink, Meddle::StepHardLink, Meddle::StepNewFile, Meddle::StepRemoved,
+                             Meddle::DataSymlink, Meddle::DataNewFile, Meddle::BackupSymlink}) {
+      for (const bool older : {false, true}) {
+        SCOPED_TRACE(static_cast<int>(step) * 100 + static_cast<int>(how) * 10 + older);
+        raced_at = step;
+        meddling = how;
+        ScriptConsole script;
+        const bool saved = save_meddled(older, meddling_step);
+        EXPECT_EQ(read("secret"), "secret\n");
+        EXPECT_EQ(saved, script.log_text().find("Changed file saved") != std::string::npos);
+        EXPECT_EQ(saved, !DATASET.DATACHANGED);
+        // The backup's name taken once the backup has it is the other
+        // program's doing, as after the save's end.
+        const bool backup_taken_later = how == Meddle::BackupSymlink && step != WriteStep::Temporary &&
+                                        step != WriteStep::BackupStep;
+        if (saved) {
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == data);
+          if (backup_taken_later) {
+            EXPECT_TRUE(std::filesystem::is_symlink("here.BAK"));
+          } else {
+            EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "as read\n");
+          }
+          continue;
+        }
+        const std::vector<std::string> lines = after_error(script);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with(" Not saved: ")) << lines[0];
+        // The new text kept and named, or (a step that could not be made)
+        // the data file as it was, said so.
+        const std::vector<std::string> kept = kept_texts("here.dat");
+        ASSERT_LE(kept.size(), 1u) << lines[0];
+        if (kept.empty()) {
+          const std::string as_was = " Not saved: here.dat and here.BAK are as they were.";
+          const std::string backed = " Not saved: here.dat is as it was; here.BAK is now a copy of it.";
+          EXPECT_TRUE(lines[0] == as_was || lines[0] == backed) << lines[0];
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == "as read\n");
+          if (lines[0] == backed) {
+            EXPECT_TRUE(regular("here.BAK") && read("here.BAK") == "as read\n");
+          }
+        } else {
+          EXPECT_EQ(read(kept[0]), data);
+          EXPECT_NE(lines[0].find(" the new text is in " + kept[0] + "."), std::string::npos) << lines[0];
+        }
+        const bool data_taken = how == Meddle::DataSymlink || how == Meddle::DataNewFile;
+        if (how == Meddle::DataSymlink) {
+          EXPECT_TRUE(std::filesystem::is_symlink("here.dat")) << lines[0];
+        } else if (how == Meddle::DataNewFile) {
+          EXPECT_TRUE(regular("here.dat") && read("here.dat") == "theirs\n") << lines[0];
+        }
+        if (!data_taken) {
+          const bool data_read = regular("here.dat") && read("here.dat") == "as read\n";
+          const bool backup_read = regular("here.BAK") && read("here.BAK") == "as read\n";
+          EXPECT_TRUE(data_read || backup_read) << lines[0];
+        }
+      }
+    }
+  }
 }
 
 TEST_F(DataWriter, SaveCommandAsksAboutDiagonals) {

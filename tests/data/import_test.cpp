@@ -351,7 +351,7 @@ TEST_F(Import, TwoVariablesOfOneRunMayNotShareAName) {
 namespace kebo {
 namespace {
 
-TEST_F(Import, ExitAtTheRootTheGroupCountOrTheNameLeavesWithNothingImported) {
+TEST_F(Import, ExitAtTheReplaceOrAppendQuestionTheRootTheGroupCountOrTheNameLeavesWithNothingImported) {
   write("old1.dat", "0 7\n8 0\n");  // its root is the store's own name: the name is asked
   write("g1.dat", "0 7\n8 0\n");
   struct Case {
@@ -359,6 +359,9 @@ TEST_F(Import, ExitAtTheRootTheGroupCountOrTheNameLeavesWithNothingImported) {
     const char* typed;
   };
   const Case cases[] = {
+      // EXIT is no R: nothing replaced, and the next line is not read.
+      {"EXIT at replace or append", "EXIT\ny\ny\ng\n1\n\n\n"},
+      {"exit at replace or append", " exit\n"},
       {"EXIT at the root", "R\ny\ny\nEXIT\n"},
       {"exit at the root, appending", "A\ny\n exit \n"},
       {"EXIT at the highest group number", "R\ny\ny\ng\nEXIT\n"},

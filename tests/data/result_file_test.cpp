@@ -197,8 +197,8 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
   // input leaves the command. The parts (networks) that wrote records are
   // named; a part that wrote nothing is not; with no part's record (a header
   // alone) or no line set, nothing is kept. An earlier file is never lost:
-  // with a backup name it becomes the backup, without one it stays as it was
-  // and the records take a name of their own; the line says which.
+  // with a backup name or without one it stays as it was and the records
+  // take a name of their own; the line says which.
   struct Case {
     const char* what;
     const char* name;
@@ -208,7 +208,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
     std::map<std::string, std::string> before;      // "<folder>" makes a folder
     std::vector<std::string> said;
     std::map<std::string, std::string> after;
-    const char* cause = nullptr;                     // other words than "ended early"
   };
   const std::string cut = " PECK ended early; ";
   const std::vector<Case> cases = {
@@ -228,14 +227,14 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
        {},
        {cut + "RANK-Results.Dat holds the records of network 2."},
        {{"RANK-Results.Dat", "2 b\n"}}},
-      {"over an earlier file with a backup name: it is the backup now",
+      {"over an earlier file with a backup name: it stays whole, and so does its backup",
        "RANK-Results.Dat",
        "RANK-Results.BAK",
        true,
        {{1, "1 a\n"}},
        {{"RANK-Results.Dat", "old\n"}, {"RANK-Results.BAK", "older\n"}},
-       {cut + "RANK-Results.Dat holds the records of network 1; the earlier file is now RANK-Results.BAK."},
-       {{"RANK-Results.Dat", "1 a\n"}, {"RANK-Results.BAK", "old\n"}}},
+       {cut + "the records of network 1 are in RANK-Results.Dat.part; RANK-Results.Dat is as it was."},
+       {{"RANK-Results.Dat", "old\n"}, {"RANK-Results.BAK", "older\n"}, {"RANK-Results.Dat.part", "1 a\n"}}},
       {"over an earlier file without a backup name: it stays whole",
        "RANK.Ind",
        "",
@@ -260,15 +259,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}},
        {E181, " RANK.Ind.part", " RANK.Ind.part is not a regular file (a folder); it is as it was."},
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}}},
-      {"another cause named",
-       "RANK.Ind",
-       "",
-       true,
-       {{1, "1 a\n"}},
-       {},
-       {" PECK stopped; RANK.Ind holds the records of network 1."},
-       {{"RANK.Ind", "1 a\n"}},
-       "stopped"},
       {"no record", "RANK-Results.Dat", "RANK-Results.BAK", true, {{1, ""}}, {{"RANK-Results.Dat", "old\n"}}, {},
        {{"RANK-Results.Dat", "old\n"}}},
       {"no record, no file", "RANK.Ind", "", true, {{1, ""}, {2, ""}}, {}, {}, {}},
@@ -283,7 +273,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       else
         write(name, text);
     }
-    const std::string before = c.cause != nullptr ? set_cut_short_cause(c.cause) : std::string();
     ScriptConsole script;
     try {
       ResultFile file(c.name, "Group results", c.backup);
@@ -294,9 +283,6 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       }
       throw std::runtime_error("cut");
     } catch (const std::runtime_error&) {
-    }
-    if (c.cause != nullptr) {
-      EXPECT_EQ(set_cut_short_cause(before), c.cause);
     }
     EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(c.said));
     EXPECT_EQ(trimmed_lines(script.log_lines()), trimmed_lines(c.said));
@@ -447,6 +433,53 @@ TEST_F(ResultFiles, AFileThatCannotBeWrittenWholeIsSaidAndLeftOut) {
   }
   EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(Lines{E181, " RANK.Ind"}));
   EXPECT_TRUE(entries().empty());
+}
+
+// Another program's hand at the temporary's name, once its records are
+// written: a symbolic link to "other" put in its place.
+void link_in_place_of_temporary(WriteStep step, int dir, const char* name) {
+  if (step != WriteStep::Temporary) return;
+  unlinkat(dir, name, 0);
+  symlinkat("other", dir, name);
+}
+
+TEST_F(ResultFiles, TheLineNamesTheFileWrittenThroughALinkAndWhereDisturbedRecordsAreKept) {
+  // A result file's name that is a link to a file: written through, and the
+  // line names the file written and the link.
+  write("out.txt", "an earlier permutation\n");
+  std::filesystem::create_symlink("out.txt", "QAP--1.DAT");
+  {
+    ScriptConsole script;
+    EXPECT_TRUE(write_result_file(
+        "QAP--1.DAT", [](std::ostream& out) { out << "1 1 2\n2 2 1\n"; }, "Permutation 1",
+        count_of(2, "record", "records")));
+    EXPECT_EQ(script.log_lines(), Lines{" Permutation 1 written to out.txt through the link QAP--1.DAT (2 records), "
+                                        "replacing the earlier file of that name."});
+    EXPECT_EQ(read("out.txt"), "1 1 2\n2 2 1\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("QAP--1.DAT"));
+  }
+  // Another program changes the temporary's name before it takes the file's
+  // name: not written, and the line says where the records are.
+  write("other", "another program's\n");
+  FileCalls calls{};
+  calls.after_step = link_in_place_of_temporary;
+  set_file_calls(calls);
+  ScriptConsole script;
+  {
+    ResultFile file("RANK.Ind", "Individual scores");
+    file.out() << "1 1 11 0.5\n";
+    EXPECT_FALSE(file.finish(count_of(file.lines(), "record", "records")));
+  }
+  set_file_calls(FileCalls{});
+  const std::vector<std::string> kept = kept_texts("RANK.Ind");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(kept[0]), "1 1 11 0.5\n");
+  EXPECT_EQ(trimmed_lines(script.log_lines()),
+            trimmed_lines(Lines{E181, " RANK.Ind",
+                                " Not saved: RANK.Ind was changed by another program during the save; the new text is "
+                                "in " + kept[0] + "."}));
+  EXPECT_FALSE(std::filesystem::exists("RANK.Ind"));
+  EXPECT_EQ(read("other"), "another program's\n");
 }
 
 TEST_F(ResultFiles, AnInterruptSaysWhereTheRecordsOfTheFinishedPartsAre) {

@@ -114,6 +114,37 @@ TEST_F(Settings, AnUnreadableItemAndEveryLaterOneKeepTheirValues) {
   EXPECT_EQ(MAINOPTS.PERMTOL, static_cast<double>(0.005F));
 }
 
+TEST_F(Settings, ADataFileNameWithControlCharactersIsNamedEscapedAndNotTaken) {
+  // Written as it is (a blank, a TAB or a carriage return quoted, so that a
+  // carriage return that fills the field's last column does not end the line
+  // and get lost), read back refused: the name
+  // as it was before the read stays, and one line shows the name read with
+  // its control characters escaped. The other items are read.
+  const std::pair<std::string, std::string> cases[] = {
+      {"tab\tname.DAT", "tab\\x09name.DAT"},
+      {std::string(79, 'a') + "\r", std::string(79, 'a') + "\\x0D"},
+      {"\x1b]0;title\x07x.dat", "\\x1B]0;title\\x07x.dat"},
+  };
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(shown);
+    reset();
+    ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
+    DATASET.DATANAME = name;
+    std::ostringstream written;
+    write_settings(written);
+    EXPECT_EQ(written.str().find(name), written.str()[0] == '\'' ? 1u : 0u);
+    reset();
+    DATASET.DATANAME = "before.dat";
+    std::istringstream in(written.str());
+    std::vector<std::string> notes;
+    ASSERT_EQ(read_settings(in, nullptr, &notes), SettingsRead::Complete);
+    EXPECT_EQ(DATASET.DATANAME, "before.dat");
+    EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
+    EXPECT_EQ(notes, std::vector<std::string>{" Item 1 of KEBO.STS, the data file's name, holds control characters: " +
+                                              shown + "; it is not taken as a data file's name."});
+  }
+}
+
 TEST_F(Settings, RecordTwoStartsOnTheLineAfterRecordOne) {
   std::string text = HAND_FILE;
   // Without record 2: every item of record 1 is taken, 97 to 99 keep theirs.
@@ -277,10 +308,8 @@ TEST_F(Settings, ACriticalValueInUseOutOfRangeKeepsTheCriticalValuesAndTheirCoun
 }
 
 TEST_F(Settings, WritingThenReadingGivesEveryItemBack) {
-  // A carriage return that fills the field's last column would end the line
-  // and be lost: such a name is quoted too.
   for (std::string name : {std::string("test.DAT"), std::string("my data.DAT"), std::string(), std::string("a,b/c.DAT"),
-                           std::string("it's.DAT"), std::string("tab\tname.DAT"), std::string(79, 'a') + "\r"}) {
+                           std::string("it's.DAT"), std::string(80, 'a')}) {
     SCOPED_TRACE(name);
     reset();
     ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);

@@ -1,6 +1,8 @@
 #include "network/drawing.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "network/screeninfo.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
@@ -342,6 +345,29 @@ TEST_F(DrawingTest, CaptureSavesTheViewportOrReportsTheStatus) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 1);  // nothing made beside the first bitmap, no claim left
+  // Another program puts a link in place of the bitmap's temporary: error
+  // 241, and the line says where the bitmap was kept.
+  WINDOW.faults.save_fails = false;
+  FileCalls calls{};
+  calls.after_step = [](WriteStep step, int dir, const char* name) {
+    if (step != WriteStep::Temporary) return;
+    unlinkat(dir, name, 0);
+    symlinkat("elsewhere", dir, name);
+  };
+  set_file_calls(calls);
+  ScriptConsole console;
+  DO_CAPTURE("G4", 20, 0, 639, 459);
+  set_file_calls(FileCalls{});
+  const testing::Lines lines = console.log_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], testing::numbered(" ERROR #241: Error opening bitmap file."));
+  const std::size_t kept = lines[1].find(" the new bitmap is in ");
+  ASSERT_NE(kept, std::string::npos) << lines[1];
+  EXPECT_TRUE(lines[1].starts_with(" Not saved: G4       ")) << lines[1];
+  EXPECT_NE(lines[1].find(".bmp was changed by another program during the save;"), std::string::npos) << lines[1];
+  const std::string where = lines[1].substr(kept + 22, lines[1].size() - kept - 23);
+  EXPECT_NE(where.find(".bmp.kept-"), std::string::npos) << where;
+  EXPECT_EQ(std::filesystem::file_size(where), 118u + 620u * 460u);
 }
 
 TEST_F(DrawingTest, GridAndTheThousandScale) {

@@ -78,16 +78,20 @@ TEST(Interrupts, TerminationAndHangUpEndTheRunAtOnce) {
 }
 
 TEST(Interrupts, EveryTaskOfACallStopsAndTheCallerGetsTheStop) {
-  // Task 2 meets the Ctrl-C; the others loop on safe points until they see
-  // it: the call ends, and the stop comes out on the calling thread.
+  // The first task to reach its thousandth safe point meets the Ctrl-C; the
+  // others loop on safe points until they see it: the call ends, and the
+  // stop comes out on the calling thread. Whatever the threads the budget
+  // has (KEBO_THREADS=1 runs the tasks one after another on this thread),
+  // some task sends the Ctrl-C, so no task loops for ever.
   InterruptWatch watch;
   std::atomic<int> stopped{0};
+  std::atomic<bool> sent{false};
   bool caught = false;
   try {
-    run_tasks(6, [&](int t) {
+    run_tasks(6, [&](int) {
       try {
         for (long long i = 0;; ++i) {
-          if (t == 2 && i == 1000) simulate_signal(SIGINT);
+          if (i == 1000 && !sent.exchange(true)) simulate_signal(SIGINT);
           interruption_point();
         }
       } catch (const Interrupted&) {

@@ -46,5 +46,22 @@ TEST_F(LeftoversTest, LeftoverTemporaryNamesAreFoundNotRemoved) {
   EXPECT_EQ(names_in(folder_.path()).size(), 11u);
 }
 
+TEST_F(LeftoversTest, KeptTextsAndAPrivateFolderLeftAreFoundApart) {
+  // A text a write kept ("<name>.kept-" and six letters or digits) is no
+  // temporary, and a temporary is no kept text; a private folder a killed
+  // commit left bears the temporary's mark and is listed with them.
+  for (const char* leaf : {"data.dat", "data.dat.kept-Ab12Cd", "data.dat.kept-Ab12C", "data.dat.kebo-tmp-Ab12Cd",
+                           "other.dat.kept-zzzzzz"})
+    std::ofstream(path(leaf)) << "x\n";
+  fs::create_directory(path("data.dat.kebo-tmp-Qq11Ww"));
+  std::ofstream(path("data.dat.kebo-tmp-Qq11Ww/data.dat")) << "x\n";
+  EXPECT_EQ(kept_texts(path("data.dat")), std::vector<std::string>{path("data.dat.kept-Ab12Cd")});
+  EXPECT_EQ(kept_texts_in(folder_.path().string()),
+            (std::vector<std::string>{path("data.dat.kept-Ab12Cd"), path("other.dat.kept-zzzzzz")}));
+  EXPECT_EQ(leftover_temporaries(path("data.dat")),
+            (std::vector<std::string>{path("data.dat.kebo-tmp-Ab12Cd"), path("data.dat.kebo-tmp-Qq11Ww")}));
+  EXPECT_EQ(names_in(folder_.path()).size(), 6u);
+}
+
 }  // namespace
 }  // namespace kebo

@@ -60,7 +60,7 @@ TEST(LockMark, AUsersFileThatBearsTheMarksNameIsNeverTakenNorRemoved) {
     std::string why;
     FileLock lock = FileLock::take("kebo.mnu", why, /*wait_ms=*/50);
     EXPECT_FALSE(lock.held());
-    EXPECT_EQ(why, "the lock file kebo.mnu.lock is not one this program made; it is left as it is");
+    EXPECT_EQ(why, "the lock file kebo.mnu.lock is not one this program made");
     NameClaim claim;
     EXPECT_EQ(claim.claim("out.DAT"), NameClaim::Outcome::Taken);
     EXPECT_TRUE(remove_left_claims("").empty());

@@ -1,13 +1,20 @@
 #include "platform/terminal.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 namespace {
@@ -166,6 +173,65 @@ TEST(PictureView, WithoutATerminalNothingIsWritten) {
   EXPECT_FALSE(picture_shown());
   leave_picture();
   EXPECT_EQ(t.screen.str(), "");
+}
+
+// In a child whose screen is a pipe taken for a terminal: a picture shown on
+// the program's own screen, then what ENDING does. The screen's bytes and how
+// the child ended.
+struct ChildEnd {
+  std::string shown;
+  int status = 0;
+};
+ChildEnd picture_then(const std::function<void()>& ENDING) {
+  int screen[2];
+  if (pipe(screen) != 0) return {};
+  std::cout.flush();
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(screen[1], STDOUT_FILENO);
+    close(screen[0]);
+    Console console(std::cin, std::cout, /*terminal=*/true);
+    ScopedConsole scope(console);
+    InterruptWatch watch;
+    Small s;
+    s.set(0, 0, 2);
+    show_picture(s.picture());
+    ENDING();
+    _exit(0);  // not reached
+  }
+  close(screen[1]);
+  ChildEnd end;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(screen[0], buffer, sizeof buffer)) > 0;)
+    end.shown.append(buffer, static_cast<std::size_t>(n));
+  close(screen[0]);
+  waitpid(child, &end.status, 0);
+  return end;
+}
+
+TEST(PictureView, AnEndAtOnceOrAnAbortGivesTheScreenAndTheCursorBack) {
+  {
+    SCOPED_TRACE("an end asked (SIGTERM), then Ctrl-C: the end at once");
+    const ChildEnd end = picture_then([] {
+      raise(SIGTERM);
+      raise(SIGINT);
+    });
+    EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGINT);
+    const std::size_t entered = end.shown.find(ENTER);
+    ASSERT_NE(entered, std::string::npos);
+    const std::size_t left = end.shown.find(LEAVE, entered);
+    ASSERT_NE(left, std::string::npos) << end.shown;
+    // The picture left first: the end's line is on the dialogue's screen.
+    EXPECT_GT(end.shown.find("KEBO ended at once"), left);
+  }
+  {
+    SCOPED_TRACE("an abort");
+    const ChildEnd end = picture_then([] { std::abort(); });
+    EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGABRT);
+    const std::size_t entered = end.shown.find(ENTER);
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_NE(end.shown.find(LEAVE, entered), std::string::npos) << end.shown;
+  }
 }
 
 }  // namespace

@@ -40,6 +40,30 @@ std::vector<std::string> items_of(const std::string& text, FreeFormat format) {
 
 // A typed name must read back as itself from a names line, where blanks and
 // TABs separate the names.
+TEST(TextTokens, ControlCharactersAreShownEscaped) {
+  // By hand: each C0 control, DEL, a C1 control in UTF-8 (U+009B, the
+  // one-byte CSI) and a byte outside UTF-8 escaped byte by byte; letters,
+  // UTF-8 accented letters (U+00E9, U+00A0 and up) and punctuation as they are.
+  const std::pair<std::string, std::string> cases[] = {
+      {"study.dat", "study.dat"},
+      {"d\xc3\xa9j\xc3\xa0.dat", "d\xc3\xa9j\xc3\xa0.dat"},
+      {"a\x1b[2Jb", "a\\x1B[2Jb"},
+      {std::string("x\0y", 3), "x\\x00y"},
+      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xc2\x9b" "31m", "csi\\xC2\\x9B31m"},
+      {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
+      {"lone\x9b and \xff", "lone\\x9B and \\xFF"},
+      {"cut\xc3", "cut\\xC3"},
+      {"back\\slash", "back\\\\slash"},
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(shown_escaped(text), shown);
+    EXPECT_EQ(has_control_characters(text), shown.find("\\x") != std::string::npos);
+  }
+}
+
 TEST(TextTokens, OneWordNames) {
   const std::pair<const char*, bool> cases[] = {
       {"FRIEND", true}, {"A.B-C_1", true}, {"", false}, {"TWO WORDS", false}, {"TAB\tBED", false}, {"\t", false}};

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -401,53 +402,68 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
     // The data file is the old one, a regular file, not a link to "secret".
     EXPECT_EQ(kind_of(path("data.dat")), 'f');
     EXPECT_EQ(text_of(path("data.dat")), "old\n");
-    // The new text is kept under a name of its own, listed at the next load
-    // (with the link put in the temporary's place, which is not removed).
-    const std::vector<std::string> left = leftover_temporaries(path("data.dat"));
-    EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end());
+    // The new text is kept under a name of its own, listed at the next load;
+    // the link put in the temporary's place is back there, not removed.
+    EXPECT_EQ(kept_texts(path("data.dat")), std::vector<std::string>{kept});
     EXPECT_EQ(text_of(kept), "new\n");
+    EXPECT_EQ(leftover_temporaries(path("data.dat")).size(), 1u);
   }
 }
 
-// What another program does at one step of a commit: the temporary's name
-// (or, after the rename, the file's) made a symbolic link to "secret", or a
-// hard link to it, the file it named removed first (its number then free
-// for the next file made, were the temporary closed).
+// What another program does at one step of a commit: the name the step
+// hands over (the temporary's, the text's in the private folder, the
+// backup's step, or after the rename the file's) made a symbolic link to
+// "secret", or a hard link to it, the file it named removed first (its
+// number then free for the next file made, were the temporary closed). In
+// the private folder only root can do so: a test runs as root, and the seam
+// stands in for it otherwise.
 WriteStep swap_at = WriteStep::Backup;
 bool swap_hard = false;
-void swapping_step(WriteStep step, int dir, const char* temporary) {
+void swapping_step(WriteStep step, int dir, const char* name) {
   if (step != swap_at) return;
-  const std::string name = step == WriteStep::Rename ? "data.dat" : temporary;
-  unlinkat(dir, name.c_str(), 0);
+  unlinkat(dir, name, 0);
   const std::string secret = (fs::path(watched_folder) / "secret").string();
   if (swap_hard)
-    linkat(AT_FDCWD, secret.c_str(), dir, name.c_str(), 0);
+    linkat(AT_FDCWD, secret.c_str(), dir, name, 0);
   else
-    symlinkat(secret.c_str(), dir, name.c_str());
+    symlinkat(secret.c_str(), dir, name);
 }
 
 TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKept) {
-  // At the moment the temporary used to be closed (after the backup), just
-  // before the rename, and just after it: the new text is never under a
-  // link, "secret" is untouched, the outcome is Changed, and the text is in
-  // a new temporary that the next load lists.
+  // At each step: the new text is never under a link, "secret" is untouched,
+  // nothing is called done, the new text is kept under a name of its own,
+  // and every earlier text (data.dat's, data.BAK's) is still on disk. Where
+  // a rename moved what was put in the private folder (the text's rename
+  // after its check, the backup's rename after its step), it is taken back
+  // out of the name, which gets back what it held.
   watched_folder = folder_.path().string();
   struct Case {
     WriteStep at;
     bool hard;
-    const char* backup;
-    char data_kind;  // data.dat afterwards
+    bool backup;
+    WholeWrite result;
+    char data_kind;        // data.dat afterwards
+    const char* data;      // its text ("" when it is not looked at)
+    const char* bak;       // data.BAK's text afterwards
   };
   const Case cases[] = {
-      {WriteStep::Temporary, false, "", 'f'}, {WriteStep::Temporary, true, "", 'f'},
-      {WriteStep::Backup, false, "data.BAK", 'f'}, {WriteStep::Backup, true, "data.BAK", 'f'},
-      {WriteStep::Rename, false, "", 'l'},       {WriteStep::Rename, true, "data.BAK", 'f'},
+      {WriteStep::Temporary, false, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
+      {WriteStep::Temporary, true, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
+      {WriteStep::BackupStep, false, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
+      {WriteStep::BackupStep, true, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
+      {WriteStep::Backup, false, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
+      {WriteStep::Backup, true, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
+      {WriteStep::Check, false, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
+      {WriteStep::Check, true, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
+      {WriteStep::Rename, false, false, WholeWrite::Changed, 'l', "", "older\n"},
+      {WriteStep::Rename, true, true, WholeWrite::Changed, 'f', "", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.at) * 10 + c.hard);
-    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
     std::ofstream(path("secret")) << "secret\n";
     std::ofstream(path("data.dat")) << "old\n";
+    std::ofstream(path("data.BAK")) << "older\n";
     swap_at = c.at;
     swap_hard = c.hard;
     FileCalls calls{};
@@ -455,19 +471,86 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
     set_file_calls(calls);
     std::string kept;
     const WholeWrite got = write_whole_file(
-        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, *c.backup != '\0' ? path(c.backup) : "", &kept);
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, c.backup ? path("data.BAK") : "", &kept);
     set_file_calls(FileCalls{});
-    EXPECT_EQ(got, WholeWrite::Changed);
+    EXPECT_EQ(got, c.result);
     EXPECT_EQ(text_of(path("secret")), "secret\n");
     EXPECT_EQ(kind_of(path("data.dat")), c.data_kind);
-    if (c.at != WriteStep::Rename) {
-      EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    if (*c.data != '\0') {
+      EXPECT_EQ(text_of(path("data.dat")), c.data);
     }
+    EXPECT_EQ(kind_of(path("data.BAK")), 'f');
+    EXPECT_EQ(text_of(path("data.BAK")), c.bak);
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(text_of(kept), "new\n");
-    const std::vector<std::string> left = leftover_temporaries(path("data.dat"));
-    EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end());
+    EXPECT_EQ(kept_texts(path("data.dat")), std::vector<std::string>{kept});
+    // Nothing else is left but what the other program put at the
+    // temporary's own name (given back to it): no private folder.
+    for (const std::string& left : leftover_temporaries_in(watched_folder)) {
+      EXPECT_EQ(c.at, WriteStep::Temporary) << left;
+      EXPECT_FALSE(fs::is_directory(fs::symlink_status(left))) << left;
+    }
   }
+}
+
+// What the seam saw of the folder the text is renamed from, at the check.
+struct SeenFolder {
+  bool seen = false, folder = false, own = false, private_mode = false, beside = false;
+  bool other_user_kept_out = true;
+};
+SeenFolder seen_folder;
+void looking_at_the_folder(WriteStep step, int dir, const char* name) {
+  if (step != WriteStep::Check) return;
+  struct stat st {};
+  seen_folder.seen = fstat(dir, &st) == 0;
+  seen_folder.folder = S_ISDIR(st.st_mode);
+  seen_folder.own = st.st_uid == geteuid();
+  seen_folder.private_mode = (st.st_mode & 07777) == 0700;
+  // Beside the file, under the temporary's mark.
+  for (const auto& e : fs::directory_iterator(watched_folder)) {
+    struct stat here {};
+    if (e.path().filename().string().starts_with("data.dat.kebo-tmp-") && stat(e.path().c_str(), &here) == 0 &&
+        here.st_ino == st.st_ino)
+      seen_folder.beside = true;
+  }
+  // Another user (where the test may become one) can neither remove the text
+  // nor put anything in the folder.
+  if (geteuid() != 0) return;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    const bool removed = unlinkat(dir, name, 0) == 0;
+    const bool put = symlinkat("/etc/passwd", dir, "other") == 0;
+    _exit(removed || put ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  seen_folder.other_user_kept_out = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FilesTest, TheTextIsRenamedFromAFolderOfTheRunsOwnThatGoesAfterwards) {
+  // Checked before its rename, the text lies in a folder made beside the
+  // file, the running user's, that no one else may enter (a test run as
+  // root also tries as another user); the folder is gone afterwards.
+  watched_folder = folder_.path().string();
+  std::ofstream(path("data.dat")) << "old\n";
+  seen_folder = SeenFolder{};
+  FileCalls calls{};
+  calls.after_step = looking_at_the_folder;
+  set_file_calls(calls);
+  const WholeWrite got =
+      write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  set_file_calls(FileCalls{});
+  EXPECT_EQ(got, WholeWrite::Done);
+  EXPECT_TRUE(seen_folder.seen);
+  EXPECT_TRUE(seen_folder.folder);
+  EXPECT_TRUE(seen_folder.own);
+  EXPECT_TRUE(seen_folder.private_mode);
+  EXPECT_TRUE(seen_folder.beside);
+  EXPECT_TRUE(seen_folder.other_user_kept_out);
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old\n");
+  EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
 }
 
 TEST_F(FilesTest, ABackupNameOnTheFilesChainOfLinksIsNeverReplaced) {

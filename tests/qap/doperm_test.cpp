@@ -122,7 +122,7 @@ TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
        }},
       // A link to a regular file is written through, as every result file
       // is: the file it leads to is replaced whole and keeps its mode; the
-      // link stays.
+      // link stays, and the line names the file written and the link.
       {"a link to a file outside the folder",
        [](const fs::path& outside) {
          std::ofstream(outside / "mine.txt")
@@ -130,7 +130,9 @@ TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
          fs::permissions(outside / "mine.txt", fs::perms::owner_read | fs::perms::owner_write);
          fs::create_symlink(outside / "mine.txt", "QAP--7.DAT");
        },
-       true, named + ", replacing the earlier file of that name.",
+       true,
+       " Permutation 7 written to <outside>/mine.txt through the link QAP--7.DAT (6 records), replacing the earlier "
+       "file of that name.",
        [&](const fs::path& outside) {
          EXPECT_TRUE(fs::is_symlink("QAP--7.DAT"));
          EXPECT_EQ(text_of(outside / "mine.txt"), records);
@@ -163,7 +165,10 @@ TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
     const Lines screen = sc.screen_lines();
     if (c.written) {
       EXPECT_TRUE(writeperm);
-      EXPECT_EQ(screen, (Lines{c.said}));
+      std::string said = c.said;
+      if (const std::size_t at = said.find("<outside>"); at != std::string::npos)
+        said.replace(at, 9, fs::canonical(outside.path()).string());
+      EXPECT_EQ(screen, (Lines{said}));
     } else {
       // Said once, with the name; then no further file is tried.
       EXPECT_FALSE(writeperm);

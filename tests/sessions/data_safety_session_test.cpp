@@ -186,6 +186,48 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
   EXPECT_EQ(run_session(clean).log().find("Files left"), std::string::npos);
 }
 
+TEST(DataSafety, ADataFileReplacedByALinkBetweenTwoCommandsIsNotWrittenThrough) {
+  // While KEBO waits at the main menu, another program (here a DOS command)
+  // puts a link to a file outside the data's folder in place of the data
+  // file. SAVE refuses the name with what happened and keeps the text under
+  // a name of its own; the file outside, the link and the data read are as
+  // they were; EXIT's offer refuses it again. The next load names the kept
+  // texts, each in a line of its own.
+  const std::string data = "$NVAR:  2\nGroup Ego Alter a b\n1 1 2 5 7\n1 2 1 6 8\n";
+  Session s;
+  s.files = {{"study.dat", data}, {"outside/precious", "precious\n"}};
+  s.input =
+      "study.dat\n\nDROP\nb\nDOS\nmv study.dat study.old\nln -s outside/precious study.dat\nEXIT\nSAVE\n\nEXIT\n\n\n"
+      "EXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.files["study.dat"], "precious\n");  // read through the link, which stays
+  EXPECT_EQ(r.files["study.old"], data);
+  EXPECT_EQ(r.files.count("study.BAK"), 0u);
+  std::vector<std::string> kept;
+  for (const auto& [name, text] : r.files)
+    if (name.starts_with("study.dat.kept-")) kept.push_back(name);
+  ASSERT_EQ(kept.size(), 2u);  // SAVE's and EXIT's offer's
+  for (const std::string& name : kept) EXPECT_TRUE(r.files[name].starts_with("$NVAR:  1\n")) << r.files[name];
+  const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
+  const std::string refused = " Not saved: study.dat was changed by another program since this run read it: it is "
+                              "now a link to outside/precious; nothing was written through it, and the new text is in ";
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(has_blocks(r.log(), {{e181, refused + name + "."}})) << r.log();
+    EXPECT_NE(r.screen.find(refused + name + ".\n"), std::string::npos) << r.screen;
+  }
+  EXPECT_EQ(r.log().find("saved;"), std::string::npos);
+
+  // The next load names each kept text.
+  Session next;
+  next.files = {{"study.dat", data}};
+  for (const std::string& name : kept) next.files[name] = r.files[name];
+  next.input = "study.dat\n\nEXIT\n\n";
+  SessionResult n = run_session(next);
+  for (const std::string& name : kept)
+    EXPECT_TRUE(has_blocks(n.log(), {{" " + name + " holds a text a save could not put in place."}})) << n.log();
+}
+
 TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
   // Every writer that keeps a backup, with its file a symbolic link to its
   // own backup name: replacing it would leave the earlier version under no

@@ -218,9 +218,8 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
   // status codes of RANK), run one at a time with the group results and the
   // individual scores on; the input ends at network 2's first question. Each
   // file keeps network 1's records and a line says where: under the file's
-  // name where there was none; an earlier group results file becomes the
-  // backup, as at a whole run's end; an earlier scores file stays whole, and
-  // the records take a name of their own.
+  // name where there was none; an earlier group results file or scores
+  // file stays whole, and the records take a name of their own.
   constexpr int M = -99;
   const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
   std::ostringstream two;
@@ -248,8 +247,8 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
         earlier ? " PECK ended early; the records of network 1 are in RANK.Ind.part; RANK.Ind is as it was."
                 : " PECK ended early; RANK.Ind holds the records of network 1.";
     const std::string results =
-        earlier ? " PECK ended early; RANK-Results.Dat holds the records of network 1; the earlier file is now "
-                  "RANK-Results.BAK."
+        earlier ? " PECK ended early; the records of network 1 are in RANK-Results.Dat.part; RANK-Results.Dat is as "
+                  "it was."
                 : " PECK ended early; RANK-Results.Dat holds the records of network 1.";
     EXPECT_TRUE(has_blocks(r.log(), {{" Analysis of network number  2"}, {scores, results}})) << r.log();
     EXPECT_NE(r.screen.find(scores + "\n" + results + "\n Input ended.\n"), std::string::npos) << r.screen;
@@ -259,11 +258,12 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
     std::vector<std::string> heads;
     for (std::string line; std::getline(ind, line);) heads.push_back(line.substr(0, 8));
     EXPECT_EQ(heads, (std::vector<std::string>{" 1 1 11 ", " 1 2 12 ", " 1 3 13 ", " 1 4 14 "}));
-    const std::string group = r.files["RANK-Results.Dat"];
+    const std::string group = r.files[earlier ? "RANK-Results.Dat.part" : "RANK-Results.Dat"];
     EXPECT_EQ(std::count(group.begin(), group.end(), '\n'), 1);
     EXPECT_TRUE(group.starts_with(" 1 ")) << group;
     if (earlier) {
-      EXPECT_EQ(r.files["RANK-Results.BAK"], "an earlier run\n");
+      EXPECT_EQ(r.files["RANK-Results.Dat"], "an earlier run\n");
+      EXPECT_EQ(r.files.count("RANK-Results.BAK"), 0u);
       EXPECT_EQ(r.files["RANK.Ind"], "an earlier run's scores\n");
     } else {
       EXPECT_EQ(r.files.count("RANK-Results.BAK"), 0u);

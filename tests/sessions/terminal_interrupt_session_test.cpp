@@ -80,8 +80,9 @@ class PtyRun {
       at += static_cast<std::size_t>(n);
     }
   }
-  // Waits until the terminal has shown TEXT COUNT times.
-  bool wait_for(const std::string& text, int count = 1, int seconds = 30) {
+  // Waits until the terminal has shown TEXT COUNT times; false after SECONDS
+  // (a guard against a hang, generous for a loaded machine).
+  bool wait_for(const std::string& text, int count = 1, int seconds = 300) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
       int found = 0;
@@ -93,7 +94,7 @@ class PtyRun {
     }
   }
   // The exit status of the shell, -1 when it had to be killed.
-  int finish(int seconds = 30) {
+  int finish(int seconds = 300) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) != pid_) {
@@ -214,7 +215,7 @@ TEST(TerminalInterrupt, CtrlCReachesKeboAloneHoweverItIsStarted) {
     ASSERT_TRUE(run.wait_for(TWICE)) << run.shown();
     ASSERT_TRUE(run.wait_for("STATUS:")) << run.shown();
     run.type("back\n");
-    EXPECT_TRUE(run.wait_for("GOT:back", 1, 10)) << run.shown();
+    EXPECT_TRUE(run.wait_for("GOT:back")) << run.shown();
     EXPECT_EQ(run.finish(), 0) << run.shown();
     // KEBO's own status: 130 from the program or kebo-run; make reports it as its error.
     if (way.needs_make)
@@ -234,7 +235,7 @@ TEST(TerminalInterrupt, EndedByExitTheTerminalComesBackToTheShell) {
     run.type("\n\nEXIT\n\n");
     ASSERT_TRUE(run.wait_for("STATUS:0")) << run.shown();
     run.type("back\n");
-    EXPECT_TRUE(run.wait_for("GOT:back", 1, 10)) << run.shown();
+    EXPECT_TRUE(run.wait_for("GOT:back")) << run.shown();
     EXPECT_EQ(run.finish(), 0) << run.shown();
   }
 }

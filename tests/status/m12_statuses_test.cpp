@@ -1,5 +1,8 @@
 // Model 12's statuses on a group's records: the records are cleared only
 // when a fit of the group gave statuses, and then each takes its own value.
+// The command fills its variable's column apart from the store; the tests
+// fill the column of variable VAR of a store and put it back, so that the
+// other variables and the records past the store show what was touched.
 #include "status/m12_statuses.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +11,23 @@
 #include <vector>
 
 #include "data/dyadstore.h"
+#include "kebo_limits.h"
 
 namespace kebo::testing {
 namespace {
 
 constexpr double MISS = -99.0;
 constexpr int VAR = 2;  // the variable model 12 fills; variables 1 and 3 are the user's
+
+// M12FILL on variable VAR's column of the store (every record the store has
+// room for), put back afterwards.
+bool fill(int FIRSTDY, int N, const M12GroupFits& FITS) {
+  std::vector<double> column(static_cast<std::size_t>(MAXDYADS) + 1, 0.0);
+  for (int r = 1; r <= MAXDYADS; ++r) column[static_cast<std::size_t>(r)] = DYADSTOR.VARS(VAR, r);
+  const bool replaced = M12FILL(column, DYADSTOR.NDYADS, FIRSTDY, N, FITS, MISS);
+  for (int r = 1; r <= MAXDYADS; ++r) DYADSTOR.VARS(VAR, r) = column[static_cast<std::size_t>(r)];
+  return replaced;
+}
 
 // Two groups of three persons: records 1-6 (group 1) and 7-12 (group 2),
 // ego by ego with the alters ascending. Every variable holds an earlier
@@ -66,7 +80,7 @@ TEST_F(M12Fill, RecordsAreClearedOnlyOnceAFitGaveStatuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    EXPECT_EQ(M12FILL(DYADSTOR, VAR, c.firstdy, 3, c.fits, MISS), c.replaced);
+    EXPECT_EQ(fill(c.firstdy, 3, c.fits), c.replaced);
     const std::vector<double> got = column();
     for (int r = 1; r <= 12; ++r) {
       const double listed = c.want[static_cast<std::size_t>(r - 1)];
@@ -116,7 +130,7 @@ TEST_F(M12Fill, EveryGroupSizeAndEverySetOfFitsThatGaveStatuses) {
         for (int j = 1; j <= n; ++j)
           if (j != i) fits[static_cast<std::size_t>(i - 1)].push_back(100.0 * i + j);
       }
-      EXPECT_EQ(M12FILL(st, VAR, firstdy, n, fits, MISS), mask != 0);
+      EXPECT_EQ(fill(firstdy, n, fits), mask != 0);
       for (int d = 1; d <= st.NDYADS; ++d) {
         const int ego = st.EGO[static_cast<std::size_t>(d)];
         const int alter = st.ALTER[static_cast<std::size_t>(d)];
@@ -135,7 +149,7 @@ TEST_F(M12Fill, RecordsPastTheStoreAreNotTouched) {
   // A group said to start at record 10 with three persons would reach record
   // 15; the store ends at 12, and the values past it stay as they were.
   DYADSTOR.VARS(VAR, 13) = 7.0;
-  EXPECT_TRUE(M12FILL(DYADSTOR, VAR, 10, 3, {{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}}, MISS));
+  EXPECT_TRUE(fill(10, 3, {{1.0, 2.0}, {3.0, 4.0}, {5.0, 6.0}}));
   EXPECT_EQ(DYADSTOR.VARS(VAR, 10), 1.0);
   EXPECT_EQ(DYADSTOR.VARS(VAR, 11), 2.0);
   EXPECT_EQ(DYADSTOR.VARS(VAR, 12), 3.0);

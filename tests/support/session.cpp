@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TIMEOUT_SECONDS = 60;
+// A run still going after this long is taken for a hang and killed. It is a
+// guard, not a speed check: a sanitizer build on a loaded machine may take
+// minutes over a run of a few seconds, and the test's own time-out in CTest
+// is longer still.
+constexpr int TIMEOUT_SECONDS = 900;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -55,11 +55,11 @@ class LiveRun {
   // Types TEXT (lines with their line ends).
   void type(const std::string& text);
   // Waits until the screen so far holds TEXT at least COUNT times; false
-  // after SECONDS.
-  bool wait_for(const std::string& text, int count = 1, int seconds = 30);
+  // after SECONDS (a guard against a hang, generous for a loaded machine).
+  bool wait_for(const std::string& text, int count = 1, int seconds = 300);
   // Ends the input and waits for the run to end; its exit status, -1 when it
   // had to be killed after SECONDS.
-  int finish(int seconds = 60);
+  int finish(int seconds = 300);
   // The screen so far.
   std::string screen() const;
   // Sends the signal SIG to the run (as a Ctrl-C at its terminal, a

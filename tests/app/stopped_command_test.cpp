@@ -1,0 +1,646 @@
+// A command stopped anywhere leaves the data as they were. Each row of the
+// table runs one command that changes data, settings or menus in a whole
+// run of the program (in process, typed input from a script), with a Ctrl-C
+// at each question it asks, just after each answer (so that the stop comes
+// in the work that follows, or at the next question), and at chosen points
+// of its work. Then LIST, SAVE and EXIT; the saved data file, the settings
+// file, the menu files and LIST's lines are compared with those of a run
+// without the command, or with the command whole up to the last finished
+// step that its lines said (a variable made, a menu written), or whole when
+// the command ended before it met the Ctrl-C.
+//
+// The questions are found by running each command whole first: its answers
+// are the row's lines and then Enter at every further question, until the
+// main menu asks again; a Ctrl-C at the read of answer i breaks that read
+// off, and the lines of the command not read are passed over.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "app/describe_command.h"
+#include "app/main_program.h"
+#include "app/peck_command.h"
+#include "app/structure_command.h"
+#include "create/findname.h"
+#include "create/structure_menu.h"
+#include "data/import.h"
+#include "lines/partopts.h"
+#include "network/fake.h"
+#include "network/make.h"
+#include "options.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/interrupt_note.h"
+#include "platform/text_tokens.h"
+#include "status/peck_state.h"
+#include "support/session.h"
+#include "support/temp_folder.h"
+
+namespace kebo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// The study: five groups of seven persons (identifiers numbered on over the
+// groups, as IMPORT numbers them), variables RANK (status codes 1 to 3 from
+// the persons' places, a few reversed), X (continuous), Y (a count), G (the
+// ego's half of the group) and B (0 or 1). SELF_B adds self records that
+// hold a value of B alone.
+std::string study(bool SELF_B = false) {
+  std::ostringstream out;
+  out << "$NVAR:  5\nGroup Ego Alter RANK X Y G B\n";
+  for (int g = 1; g <= 5; ++g) {
+    for (int i = 1; i <= 7; ++i) {
+      for (int j = 1; j <= 7; ++j) {
+        const int ego = (g - 1) * 7 + i, alter = (g - 1) * 7 + j;
+        if (i == j) {
+          if (SELF_B) out << g << ' ' << ego << ' ' << ego << " -99 -99 -99 -99 " << (i + g) % 2 << '\n';
+          continue;
+        }
+        const int si = (i * 5 + 2 * g) % 7, sj = (j * 5 + 2 * g) % 7;
+        int rank = si > sj + 1 ? 1 : (si < sj - 1 ? 3 : 2);
+        if ((i * 11 + j * 3 + g) % 7 == 0) rank = 4 - rank;
+        const double x = ((i * 7 + j * 2 + g * 3) % 11) / 3.0 - 1.25;
+        out << g << ' ' << ego << ' ' << alter << ' ' << rank << ' ' << x << ' ' << (i + 2 * j + g) % 4 << ' '
+            << (i <= 4 ? 1 : 2) << ' ' << (i + j * g) % 2 << '\n';
+      }
+    }
+  }
+  return out.str();
+}
+
+std::string menu_record(const std::string& name, const std::string& label, const std::string& prog) {
+  return padded(name, 8) + padded(label, 45) + prog + "\n";
+}
+
+// Group g's matrix for IMPORT's series "net" (diagonals present).
+std::string matrix_file(int g) {
+  std::string text;
+  for (int i = 1; i <= 7; ++i) {
+    for (int j = 1; j <= 7; ++j) text += std::to_string(i == j ? 0 : (i * j + g) % 3) + (j < 7 ? " " : "\n");
+  }
+  return text;
+}
+
+// Few permutations, no beeps, the prompt without the folder.
+std::string settings() {
+  return testing::settings_file([] {
+    MAINOPTS.BEEP = false;
+    MAINOPTS.PATHPROMPT = false;
+    MAINOPTS.NFIXPERM = 40;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// A row of the table.
+
+// A finished step: the command's lines before AT finish it. With LINE, the
+// step is finished when its line was shown before the stop (a variable made
+// by work that a Ctrl-C can stop); without, when the command had read its
+// first AT lines (the settings file written as an answer is taken).
+struct Step {
+  std::size_t at;
+  std::string line;
+};
+
+// A point of the work: the Ctrl-C comes once the screen has shown TEXT
+// COUNT times since the command began.
+struct Mark {
+  std::string text;
+  int count = 1;
+};
+
+struct Row {
+  std::string name;
+  std::vector<std::string> before;   // typed after the load, before the command
+  std::vector<std::string> command;  // the command's answers; Enter to every further question
+  std::vector<Step> steps;
+  std::vector<std::string> leave;  // after a finished step: the lines that end the command there
+  std::vector<Mark> marks;
+  bool work_last = false;                    // the work after the last answer stops at a Ctrl-C
+  std::vector<std::string> resume;           // typed after a stop that sent the run back to the start
+  std::vector<std::string> later;            // typed after the command, before LIST and SAVE
+  std::map<std::string, std::string> files;  // laid in the folder besides the study and its files
+  std::vector<std::string> compared;         // compared besides the data file, KEBO.STS and the menus
+};
+
+// Where the Ctrl-C comes.
+struct Stop {
+  enum Kind { NONE, AT_QUESTION, AFTER_ANSWER, AT_MARK } kind = NONE;
+  std::size_t at = 0;  // the answer (from 0, the command word) or the mark
+  std::string said() const {
+    switch (kind) {
+      case NONE:
+        return "no Ctrl-C";
+      case AT_QUESTION:
+        return "Ctrl-C at the read of answer " + std::to_string(at);
+      case AFTER_ANSWER:
+        return "Ctrl-C just after answer " + std::to_string(at);
+      case AT_MARK:
+        return "Ctrl-C at mark " + std::to_string(at);
+    }
+    return {};
+  }
+};
+
+const std::vector<std::string> LOAD = {"n", "d.dat", ""};
+// After the command: LIST after HELP (whose last line marks where LIST's
+// lines begin), SAVE with its default, EXIT.
+const std::vector<std::string> AFTER = {"HELP", "LIST", "SAVE", "", "EXIT", "", "n"};
+const std::string HELP_LAST = "Other commands are passed on to a DOS interpreter.";
+// The line of a Ctrl-C at the start-up's questions (NEW's data-file question).
+const std::string BACK_TO_START = "Stopped by Ctrl-C. To end KEBO:";
+// More answers than any command asks: past them the command is taken to loop.
+constexpr std::size_t MOST_ANSWERS = 400;
+
+// What one run of the script shows and leaves.
+struct RunState {
+  std::string screen;
+  std::size_t command_begins = std::string::npos;  // where the command's output begins on the screen
+  bool sent = false;                               // the Ctrl-C was sent
+  std::size_t read = 0;                            // the command's lines read
+  std::size_t read_at_stop = 0;                    // ... when the Ctrl-C took effect
+  std::vector<std::string> lines;                  // the command's lines read
+  bool looped = false;                             // the command asked more than MOST_ANSWERS
+};
+
+// The typed input, one line at a time: the load and BEFORE, then the
+// command's lines (Enter past the given ones) until the main menu asks
+// again, then the lines after it. A Ctrl-C at a question breaks the read
+// off; once a Ctrl-C has taken effect (the main menu or the start has taken
+// it), the command's lines left are passed over.
+class TypedLines : public std::streambuf {
+ public:
+  TypedLines(RunState& state, const Row& row, std::vector<std::string> command, Stop stop)
+      : state_(state), row_(row), command_(std::move(command)), stop_(stop) {
+    prefix_ = LOAD;
+    prefix_.insert(prefix_.end(), row.before.begin(), row.before.end());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    std::string line;
+    if (!next(line)) return traits_type::eof();
+    current_ = line + "\n";
+    setg(current_.data(), current_.data(), current_.data() + current_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  bool next(std::string& line) {
+    if (phase_ == PREFIX) {
+      if (at_ < prefix_.size()) {
+        line = prefix_[at_++];
+        return true;
+      }
+      // Enter to what a command typed before asks further.
+      if (!MAIN.AT_COMMAND_PROMPT && at_++ < prefix_.size() + MOST_ANSWERS) {
+        line.clear();
+        return true;
+      }
+      phase_ = COMMAND;
+      at_ = 0;
+      state_.command_begins = state_.screen.size();
+    }
+    if (phase_ == COMMAND) {
+      const bool stopped = state_.sent && !interrupt_pending();
+      if (stopped || command_.empty() || (at_ > 0 && MAIN.AT_COMMAND_PROMPT)) {
+        if (stopped) state_.read_at_stop = at_;
+        phase_ = AFTER_COMMAND;
+        at_ = 0;
+        rest_ = row_.later;
+        if (stopped && state_.screen.find(BACK_TO_START, state_.command_begins) != std::string::npos)
+          rest_.insert(rest_.begin(), row_.resume.begin(), row_.resume.end());
+        rest_.insert(rest_.end(), AFTER.begin(), AFTER.end());
+      } else {
+        if (at_ >= MOST_ANSWERS) {
+          state_.looped = true;
+          return false;
+        }
+        line = at_ < command_.size() ? command_[at_] : std::string();
+        if (stop_.at == at_ && !state_.sent && (stop_.kind == Stop::AT_QUESTION || stop_.kind == Stop::AFTER_ANSWER)) {
+          state_.sent = true;
+          simulate_signal(SIGINT);
+          if (stop_.kind == Stop::AT_QUESTION) return false;  // the read is broken off
+        }
+        ++at_;
+        state_.read = at_;
+        state_.lines.push_back(line);
+        return true;
+      }
+    }
+    if (at_ < rest_.size()) {
+      line = rest_[at_++];
+      return true;
+    }
+    return false;
+  }
+
+  enum Phase { PREFIX, COMMAND, AFTER_COMMAND };
+  RunState& state_;
+  const Row& row_;
+  std::vector<std::string> prefix_, command_, rest_;
+  Stop stop_;
+  Phase phase_ = PREFIX;
+  std::size_t at_ = 0;
+  std::string current_;
+};
+
+// The screen: kept, and a Ctrl-C sent once the command's part of it shows a mark.
+class WatchedScreen : public std::streambuf {
+ public:
+  WatchedScreen(RunState& state, const Mark* mark) : state_(state), mark_(mark) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      state_.screen += traits_type::to_char_type(c);
+      check();
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    state_.screen.append(s, static_cast<std::size_t>(n));
+    check();
+    return n;
+  }
+
+ private:
+  // Counts the mark's occurrences in what was shown since the last look.
+  void check() {
+    if (mark_ == nullptr || state_.sent || state_.command_begins == std::string::npos) return;
+    const std::string& text = mark_->text;
+    std::size_t at = std::max(next_, state_.command_begins);
+    for (; (at = state_.screen.find(text, at)) != std::string::npos; ++at) ++seen_;
+    if (state_.screen.size() >= text.size()) next_ = std::max(next_, state_.screen.size() - text.size() + 1);
+    if (seen_ < mark_->count) return;
+    state_.sent = true;
+    state_.read_at_stop = state_.read;
+    simulate_signal(SIGINT);
+  }
+  RunState& state_;
+  const Mark* mark_;
+  std::size_t next_ = 0;  // where the next look begins
+  int seen_ = 0;
+};
+
+// What a run leaves: the compared files ("<none>" for one that is not
+// there) and LIST's lines; how the command ended.
+struct Outcome {
+  std::map<std::string, std::string> files;
+  std::string listed;
+  RunState state;
+  int status = -1;
+  enum How { WHOLE, STOPPED, BACK_TO_THE_START } how = WHOLE;
+  std::size_t stop_at = std::string::npos;  // where the stop's line is on the screen
+};
+
+std::string text_of(const fs::path& name) {
+  if (!fs::exists(name)) return "<none>";
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The stores a run of the program in process does not reset at its start
+// (a program starts once), so that each run starts as a new program.
+void reset_run_memory() {
+  PECK_STATE.reset();
+  DESCRIBE_STATE.reset();
+  MAKEMEM.reset();
+  FAKECOUNTS.reset();
+  IMPORT_MEMORY.reset();
+  FINDMEM.reset();
+  PECKRUN.reset();
+  PARTOPTS.reset();
+  if (structure_module_made()) structure_module().reset();
+}
+
+Outcome run(const Row& row, const std::string& word, const std::vector<std::string>& command, Stop stop) {
+  testing::TempFolder folder("stopped");
+  std::map<std::string, std::string> files = {
+      {"d.dat", study()}, {"KEBO.STS", settings()}, {"kebo.mnu", menu_record("RECIP", "Reciprocated tie", "$$T!")}};
+  for (int g = 1; g <= 5; ++g) files["net" + std::to_string(g) + ".dat"] = matrix_file(g);
+  for (const auto& [name, text] : row.files) files[name] = text;
+  for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
+
+  reset_run_memory();
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  Outcome o;
+  {
+    TypedLines typed(o.state, row, command, stop);
+    WatchedScreen shown(o.state, stop.kind == Stop::AT_MARK ? &row.marks[stop.at] : nullptr);
+    std::istream in(&typed);
+    std::ostream screen(&shown);
+    Console console(in, screen, /*terminal=*/false);
+    ScopedConsole scope(console);
+    o.status = run_program();
+  }
+  set_clock(std::nullopt);
+
+  std::vector<std::string> compared = {"d.dat", "KEBO.STS", "kebo.mnu", "KEBOMNU.BAK", "comb.mnu"};
+  compared.insert(compared.end(), row.compared.begin(), row.compared.end());
+  for (const std::string& name : compared) o.files[name] = text_of(name);
+
+  const std::string& screen = o.state.screen;
+  const std::size_t help = screen.rfind(HELP_LAST);
+  const std::size_t prompt = help == std::string::npos ? help : screen.find('>', help);
+  const std::size_t menu = prompt == std::string::npos ? prompt : screen.find("*** MAIN MENU ***", prompt);
+  if (menu != std::string::npos) o.listed = screen.substr(prompt + 1, menu - prompt - 1);
+
+  const std::size_t from = o.state.command_begins == std::string::npos ? 0 : o.state.command_begins;
+  const std::size_t stopped = screen.find(" " + word + " stopped by Ctrl-C; back to the main menu.", from);
+  const std::size_t back = screen.find(BACK_TO_START, from);
+  if (stopped != std::string::npos) {
+    o.how = Outcome::STOPPED;
+    o.stop_at = stopped;
+  } else if (back != std::string::npos) {
+    o.how = Outcome::BACK_TO_THE_START;
+    o.stop_at = back;
+  }
+  return o;
+}
+
+// The command's lines of the run that stands for a stop after step S (S
+// lines of the whole command, then the lines that leave it; nothing for
+// S = 0: the run without the command).
+std::vector<std::string> lines_to_step(const Row& row, const std::vector<std::string>& whole, std::size_t S) {
+  if (S == 0) return {};
+  std::vector<std::string> lines(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(S));
+  if (S < whole.size()) lines.insert(lines.end(), row.leave.begin(), row.leave.end());
+  return lines;
+}
+
+// The last step the stopped run had finished (0: none).
+std::size_t finished_step(const Row& row, const Outcome& o) {
+  std::size_t done = 0;
+  for (const Step& s : row.steps) {
+    const bool finished =
+        s.line.empty() ? o.state.read_at_stop >= s.at : o.state.screen.find(s.line, o.state.command_begins) < o.stop_at;
+    if (finished) done = s.at;
+  }
+  return done;
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+// Two texts of WHAT the same, or the first line where they differ.
+::testing::AssertionResult same_text(const std::string& WHAT, const std::string& GOT, const std::string& WANT) {
+  if (GOT == WANT) return ::testing::AssertionSuccess();
+  std::istringstream got(GOT), want(WANT);
+  std::string g, w;
+  for (int line = 1;; ++line) {
+    const bool more_got = static_cast<bool>(std::getline(got, g));
+    const bool more_want = static_cast<bool>(std::getline(want, w));
+    if (!more_got && !more_want) break;
+    if (!more_got || !more_want || g != w) {
+      return ::testing::AssertionFailure()
+             << WHAT << " differs at line " << line << ":\n  got:  " << (more_got ? g : "<end>")
+             << "\n  want: " << (more_want ? w : "<end>");
+    }
+  }
+  return ::testing::AssertionFailure() << WHAT << " differs in its line ends";
+}
+
+class StoppedCommand : public ::testing::TestWithParam<Row> {};
+
+TEST_P(StoppedCommand, LeavesTheDataAsBeforeItOrAsAfterItsLastFinishedStep) {
+  const Row& row = GetParam();
+  const std::string word = upper(row.command.at(0).substr(0, 3));
+  const std::string full_word = [&] {
+    for (const char* w :
+         {"CREATE", "DROP", "IMPORT", "STRUCTURE", "QAP", "PECK", "ENTER", "SET", "MAKE", "FAKE", "SAVE", "NEW"})
+      if (std::string(w).starts_with(word)) return std::string(w);
+    return word;
+  }();
+
+  // The command whole: its lines, and the state it leaves.
+  const Outcome whole = run(row, full_word, row.command, Stop{});
+  ASSERT_FALSE(whole.state.looped) << whole.state.screen;
+  ASSERT_EQ(whole.status, 0) << whole.state.screen;
+  const std::vector<std::string> lines = whole.state.lines;
+  ASSERT_GE(lines.size(), 2u) << whole.state.screen;
+
+  std::map<std::size_t, Outcome> references;
+  auto reference = [&](std::size_t S) -> const Outcome& {
+    auto it = references.find(S);
+    if (it == references.end()) {
+      // S = 0: without the command; the main menu reads the lines after it.
+      it = references.emplace(S, run(row, full_word, lines_to_step(row, lines, S), Stop{})).first;
+      EXPECT_EQ(it->second.status, 0) << it->second.state.screen;
+    }
+    return it->second;
+  };
+
+  std::vector<Stop> stops;
+  for (std::size_t i = 1; i < lines.size(); ++i) stops.push_back(Stop{Stop::AT_QUESTION, i});
+  for (std::size_t i = 1; i < lines.size(); ++i) stops.push_back(Stop{Stop::AFTER_ANSWER, i});
+  for (std::size_t m = 0; m < row.marks.size(); ++m) stops.push_back(Stop{Stop::AT_MARK, m});
+
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(row.name + ": " + stop.said());
+    const Outcome got = run(row, full_word, lines, stop);
+    ASSERT_FALSE(got.state.looped) << got.state.screen;
+    EXPECT_EQ(got.status, 0) << got.state.screen;
+    EXPECT_TRUE(got.state.sent) << got.state.screen;
+    // A question is left at once; the work after the last answer and the
+    // marks stop where the row says they do.
+    if (stop.kind == Stop::AT_QUESTION || stop.kind == Stop::AT_MARK ||
+        (stop.kind == Stop::AFTER_ANSWER && stop.at + 1 == lines.size() && row.work_last)) {
+      EXPECT_NE(got.how, Outcome::WHOLE) << got.state.screen;
+    }
+    const Outcome& want = got.how == Outcome::WHOLE ? whole : reference(finished_step(row, got));
+    for (const auto& [name, text] : want.files) EXPECT_TRUE(same_text(name, got.files.at(name), text));
+    EXPECT_TRUE(same_text("LIST", got.listed, want.listed));
+  }
+}
+
+// The PECK command on VARIABLE with model MODEL and the answers it needs.
+Row peck(int model, std::vector<std::string> answers, std::vector<Mark> marks = {},
+         const std::string& VARIABLE = "RANK") {
+  const bool groups = model == 4 || (model >= 6 && model <= 9);
+  Row c;
+  c.name = "PECK model " + std::to_string(model);
+  c.command = groups ? std::vector<std::string>{"PECK", VARIABLE, "y", "G", "n", "", "", std::to_string(model), ""}
+                     : std::vector<std::string>{"PECK", VARIABLE, "n", "n", "", "", std::to_string(model), ""};
+  c.command.insert(c.command.end(), answers.begin(), answers.end());
+  c.marks = std::move(marks);
+  c.work_last = true;
+  return c;
+}
+
+Row row(std::string name, std::vector<std::string> command) {
+  Row r;
+  r.name = std::move(name);
+  r.command = std::move(command);
+  return r;
+}
+
+std::vector<Row> rows() {
+  std::vector<Row> r;
+  {
+    Row c =
+        row("CREATE two variables", {"CREATE", "", "xt", "$X", "T", "END", "", "y", "", "sev", "K7", "END", "", "n"});
+    c.steps = {{7, "Made variable 6, xt."}, {13, "Made variable 7, sev."}};
+    c.leave = {"n"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("CREATE a combination", {"CREATE", "y", "pair", "X Y", "X and Y", "n"});
+    c.steps = {{5, "Added the combination pair to comb.mnu."}};
+    c.leave = {"n"};
+    r.push_back(c);
+  }
+  r.push_back(row("DROP", {"DROP", "X"}));
+  {
+    Row c = row("IMPORT appending", {"IMPORT", "imp", "A", "y", "net", "5", "", ""});
+    c.compared = {"imp.dat"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("IMPORT replacing", {"IMPORT", "imp", "R", "", "y", "net", "5", "", ""});
+    c.compared = {"imp.dat"};
+    r.push_back(c);
+  }
+  {
+    // The changed data are saved first: a finished step.
+    Row c = row("IMPORT replacing changed data", {"IMPORT", "imp", "R", "", "", "y", "net", "5", "", ""});
+    c.before = {"DROP", "X"};
+    c.steps = {{5, "Changed file saved; old given .bak extension."}};
+    c.leave = {"y", "EXIT"};
+    c.compared = {"imp.dat", "d.BAK"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("STRUCTURE A", {"STRUCTUR", "A", "TWOP", "$$", "T", "END", "Transposed", "X"});
+    c.steps = {{7, "Added the effect TWOP to kebo.mnu."}};
+    c.leave = {"X"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("STRUCTURE C", {"STRUCTUR", "C", "RT", "RECIP", "Reciprocity", "X"});
+    c.steps = {{5, "Added the combination RT to kebo.mnu."}};
+    c.leave = {"X"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("STRUCTURE S", {"STRUCTUR", "S", "RECIP", "X"});
+    c.steps = {{3, "Deleted RECIP from kebo.mnu; R brings it back."}};
+    c.leave = {"X"};
+    r.push_back(c);
+  }
+  {
+    Row c = row("STRUCTURE R", {"STRUCTUR", "R", "X"});
+    c.steps = {{2, "Old Menu File Restored"}};
+    c.leave = {"X"};
+    c.files = {
+        {"KEBOMNU.BAK", menu_record("RECIP", "Reciprocated tie", "$$T!") + menu_record("TWOP", "Transposed", "$$T!")}};
+    r.push_back(c);
+  }
+  {
+    Row c = row("STRUCTURE W", {"STRUCTUR", "W", "X", "RECIP", "", "X"});
+    c.steps = {{5, "Made variable 6, XRECIP, from effect RECIP on X."}};
+    c.leave = {"X"};
+    r.push_back(c);
+  }
+  r.push_back(row("STRUCTURE M", {"STRUCTUR", "M", "", "B", "X", "RECIP", "X"}));
+  {
+    Row c = row("QAP with a structural effect", {"QAP", "", "R", "", "Y", "X", "RECIP", "", "X"});
+    c.before = {"ENTER STRUCTURE"};
+    c.marks = {{"....", 1}};
+    r.push_back(c);
+  }
+  {
+    Row c = row("QAP with random error added", {"QAP", "", "S", "", "RANK", "X", "y", "X", "", "", "", "", "", "X"});
+    c.before = {"ENTER ADD_ERROR"};
+    c.marks = {{"....", 1}};
+    r.push_back(c);
+  }
+  r.push_back(peck(0, {}));
+  r.push_back(peck(1, {}));
+  r.push_back(peck(2, {}));
+  r.push_back(peck(3, {"", "0.5"}));
+  r.push_back(peck(4, {}));
+  r.push_back(peck(5, {"", "", "n", "n", "n", "n", "y", "n", "n", "n"}));
+  r.push_back(peck(6, {}));
+  r.push_back(peck(7, {}));
+  r.push_back(peck(8, {}));
+  r.push_back(peck(9, {}));
+  r.push_back(peck(10, {"y", "y", "2", "5", "1", "1", "3", ".5", "y", "2", "n", "", "", "", "y", "", "", "", "n"}));
+  r.push_back(peck(11, {}));
+  // Model 12 fills its variable network by network: stopped in the third,
+  // it leaves none of the first two's statuses.
+  r.push_back(peck(12, {}, {{"Analysis of network number  3", 1}}));
+  {
+    // Model 12 of R2 (RANK transposed) over the variable of an earlier
+    // model 12 of RANK: stopped in the third network, it leaves RANK's
+    // statuses in every group.
+    Row c = peck(12, {}, {{"Analysis of network number  3", 1}}, "R2");
+    c.name = "PECK model 12 over an earlier run's variable";
+    c.before = {"CREATE", "", "r2", "$RANK", "T", "END", "", "n", "PECK", "RANK", "n", "n", "", "", "12"};
+    r.push_back(c);
+  }
+  r.push_back(row("ENTER", {"ENTER", "NO NOT BEEP", "SYMMETRIC TWO_TAIL", "ADD_ERROR", "DONE"}));
+  {
+    // The settings file written by SAVE among the keywords: a finished step.
+    Row c = row("ENTER with SAVE", {"ENTER", "TWO_TAIL SAVE", "SYMMETRIC", "DONE"});
+    c.steps = {{2, ""}};
+    c.leave = {"DONE"};
+    r.push_back(c);
+  }
+  r.push_back(row("SET", {"SET", "DS_ITER DS_TOL", "500", "0.001"}));
+  {
+    Row c = row("MAKE", {"MAKE", "y", "", "", "", "y", "", "y", "y", "30", "2", "", "", "", "RANK", ""});
+    c.marks = {{"Raw matrix written to RANK2.dat", 1}};
+    r.push_back(c);
+  }
+  r.push_back(row("FAKE", {"FAKE", "20", "3", "2", ".2", "8", "", "n", "", "", "", "2", "", "3", "", "5"}));
+  {
+    Row c = row("SAVE", {"SAVE", ""});
+    c.before = {"DROP", "X"};
+    r.push_back(c);
+  }
+  {
+    // SAVE's "Add diagonals to file?" is remembered only once answered:
+    // after a stop there and B (the only variable with self values)
+    // dropped, the next SAVE writes no self records.
+    Row c = row("SAVE of self values", {"SAVE", "n"});
+    c.later = {"DROP", "B"};
+    c.files = {{"d.dat", study(/*SELF_B=*/true)}};
+    r.push_back(c);
+  }
+  {
+    Row c = row("NEW", {"NEW", "n", "d.dat", ""});
+    c.before = {"DROP", "X"};
+    c.steps = {{2, "Data file? (Include extension if other than DAT)"}};
+    c.leave = {"d.dat", ""};
+    c.resume = {"n", "d.dat", ""};
+    r.push_back(c);
+  }
+  return r;
+}
+
+std::string test_name(const ::testing::TestParamInfo<Row>& info) {
+  std::string name;
+  for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoppedCommand, ::testing::ValuesIn(rows()), test_name);
+
+}  // namespace
+}  // namespace kebo
