@@ -71,14 +71,20 @@ inline double log_one_plus_distance_sum(const SpaceParams& PRM, int i, int j, in
 //   powers of 1 + S, and the gradient's products of them, are finite
 //   wherever their values are; from there on (and where S overflowed) the
 //   pieces below are formed from log(1 + S) instead, for a finite p (an
-//   infinite p, a search's trial step, keeps the powers' own values);
+//   infinite p, a search's trial step, keeps the powers' own values), unless
+//   PRM takes every sum as it is (PRM.PLAIN_SUMS); meeting such a sum sets
+//   PRM.LARGE_SUMS where it is given;
 inline constexpr double SPACE_SAFE_SUM = 1.0E300;
-inline bool plain_sum(double S, double P) { return S < SPACE_SAFE_SUM || !std::isfinite(P); }
+inline bool plain_sum(double S, const SpaceParams& PRM) {
+  if (S < SPACE_SAFE_SUM || !std::isfinite(PRM.P)) return true;
+  if (PRM.LARGE_SUMS != nullptr) PRM.LARGE_SUMS->store(true, std::memory_order_relaxed);
+  return PRM.PLAIN_SUMS;
+}
 // - the distance term BDIF = (1 + S)^(1/p) of pair (i, j) with distance sum
 //   S, and its 1/p-th power, the ROOT that divides in the likelihood;
 inline double distance_term(double S, double P) { return std::pow(1.0 + S, 1.0 / P); }
 inline double pair_distance_term(const SpaceParams& PRM, int i, int j, int NDIM, double S) {
-  if (plain_sum(S, PRM.P)) return distance_term(S, PRM.P);
+  if (plain_sum(S, PRM)) return distance_term(S, PRM.P);
   return std::exp(log_one_plus_distance_sum(PRM, i, j, NDIM) / PRM.P);
 }
 inline double distance_root(double BDIF, double P) { return std::pow(BDIF, 1.0 / P); }
@@ -87,7 +93,7 @@ inline double distance_root(double BDIF, double P) { return std::pow(BDIF, 1.0 /
 //   from those of ROOT, two powers);
 inline double distance_weight(double S, double P) { return std::pow(1.0 + S, 1.0 / (P * P)); }
 inline double pair_distance_weight(const SpaceParams& PRM, int i, int j, int NDIM, double S) {
-  if (plain_sum(S, PRM.P)) return distance_weight(S, PRM.P);
+  if (plain_sum(S, PRM)) return distance_weight(S, PRM.P);
   return std::exp(log_one_plus_distance_sum(PRM, i, j, NDIM) / (PRM.P * PRM.P));
 }
 // - the gradient's pieces of pair (i, j) with distance sum S, whose
@@ -108,7 +114,7 @@ inline DistanceGradient distance_gradient(const SpaceParams& PRM, int i, int j, 
                                           std::size_t PSTRIDE, double* POWD, std::size_t STRIDE) {
   const double p = PRM.P;
   DistanceGradient g;
-  if (plain_sum(S, p)) {
+  if (plain_sum(S, PRM)) {
     double T = 0.0;
     for (int d = 1; d <= NDIM; ++d) {
       const double ad = std::fabs(PRM.b(i, d) - PRM.b(j, d));

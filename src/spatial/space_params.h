@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "status/stores.h"
 
@@ -25,6 +26,12 @@ struct SpaceParams {
   std::array<double, NETDIM> ALPHA{};             // expansiveness of each row
   std::array<double, NETDIM> DELTA{};             // the diagonal parameter, the same for every person
   double P = 2.0;                                 // the power of the horizontal distance
+  // How a distance sum past the largest sums taken as they are is met
+  // (spatial/space_pairs.h): PLAIN_SUMS takes it as it is all the same (a sum
+  // that overflows then gives a probability of 0), as the fit's second path
+  // does; LARGE_SUMS, where set, is set on meeting one.
+  bool PLAIN_SUMS = false;
+  std::atomic<bool>* LARGE_SUMS = nullptr;
 
   double& a(int i) { return A[static_cast<std::size_t>(i - 1)]; }
   double a(int i) const { return A[static_cast<std::size_t>(i - 1)]; }

@@ -36,8 +36,26 @@ void SpaceGlue::reduce(const double* PACKED, double* X) const {
     if (!(fixp_ && t == L_.p)) X[k++] = PACKED[t];
 }
 
+class SpaceGlue::SumRule {
+ public:
+  explicit SumRule(SpaceGlue& G) : prm_(G.W_.prm) {
+    prm_.PLAIN_SUMS = G.plain_sums_;
+    prm_.LARGE_SUMS = G.large_.get();
+  }
+  ~SumRule() {
+    prm_.PLAIN_SUMS = false;
+    prm_.LARGE_SUMS = nullptr;
+  }
+  SumRule(const SumRule&) = delete;
+  SumRule& operator=(const SumRule&) = delete;
+
+ private:
+  SpaceParams& prm_;
+};
+
 double SpaceGlue::value(const double* X) {
   expand(X, full_.data());
+  const SumRule rule(*this);
   const double v = SPACEFUNK(full_.data(), W_);
   bool& overflow = space_overflow();
   if (wall && overflow && !PECKCOM.HANDLOVF) {
@@ -50,6 +68,7 @@ double SpaceGlue::value(const double* X) {
 
 void SpaceGlue::gradient(const double* X, double* G, bool FLAT_PAST_BOUND) {
   expand(X, full_.data());
+  const SumRule rule(*this);
   SDFUNC(full_.data(), grad_full_.data(), W_, FLAT_PAST_BOUND);
   reduce(grad_full_.data(), G);
   bool& overflow = space_overflow();
@@ -67,7 +86,10 @@ struct OwnGlue {
 
 }  // namespace
 
-SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
+SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) { return problem_of(BASE, plain_sums_); }
+
+SpaceProblem SpaceGlue::problem_of(const SpaceParams& BASE, bool PLAIN_SUMS) {
+  plain_sums_ = PLAIN_SUMS;
   wall = true;
   SpaceProblem P;
   P.net = space_network(PECKCOM);
@@ -77,6 +99,9 @@ SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
   P.pvalue = pvalue_;
   P.fixp = fixp_;
   P.base = BASE;
+  P.base.PLAIN_SUMS = plain_sums_;
+  P.base.LARGE_SUMS = large_.get();
+  P.large_sums = large_;
   P.value = [this](const double* x) { return value(x); };
   P.gradient = [this](const double* x, double* g) { gradient(x, g); };
   P.flat_gradient = [this](const double* x, double* g) { gradient(x, g, /*FLAT_PAST_BOUND=*/true); };
@@ -84,13 +109,17 @@ SpaceProblem SpaceGlue::problem(const SpaceParams& BASE) {
   P.reduce = [this](const double* packed, double* x) { reduce(packed, x); };
   // A fresh copy starts from this work's person arrays as they stand (the
   // entries the vector does not hold) and notes overflows here.
-  P.fresh = [this, BASE] {
+  // The copy that takes every sum as it is shares both.
+  auto copy = [this, BASE](bool PLAIN) {
     auto own = std::make_shared<OwnGlue>(W_.prm, fixp_, pvalue_);
     own->glue.seen_ = seen_;
-    SpaceProblem Q = own->glue.problem(BASE);
+    own->glue.large_ = large_;
+    SpaceProblem Q = own->glue.problem_of(BASE, PLAIN);
     Q.owner = own;
     return Q;
   };
+  P.fresh = [copy, PLAIN = plain_sums_] { return copy(PLAIN); };
+  P.plain_sums = [copy] { return copy(true); };
   return P;
 }
 

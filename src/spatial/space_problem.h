@@ -67,6 +67,13 @@ struct SpaceProblem {
   // those of this problem bit for bit: an evaluation depends only on the
   // vector and on the entries the vector does not hold, which it copies.
   std::function<SpaceProblem()> fresh;
+  // Set where an evaluation of this problem or of its copies met a distance
+  // sum past SPACE_SAFE_SUM (spatial/space_pairs.h); empty where not watched.
+  std::shared_ptr<std::atomic<bool>> large_sums;
+  // A fresh copy that takes every distance sum as it is (SpaceParams's
+  // PLAIN_SUMS), so that a sum that overflows gives a probability of 0 (empty
+  // where none can be made); its copies do the same.
+  std::function<SpaceProblem()> plain_sums;
   // What the functions above are bound to, kept alive with the problem.
   std::shared_ptr<void> owner;
 };
@@ -104,7 +111,14 @@ class SpaceGlue {
   void note_overflow() { seen_->store(true, std::memory_order_relaxed); }
 
  private:
+  // The work's person arrays take the distance sums as this glue does while
+  // an evaluation runs (the work outlives the glue, so they keep nothing of
+  // it afterwards).
+  class SumRule;
+  SpaceProblem problem_of(const SpaceParams& BASE, bool PLAIN_SUMS);
   std::shared_ptr<std::atomic<bool>> seen_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> large_ = std::make_shared<std::atomic<bool>>(false);
+  bool plain_sums_ = false;
   SpaceWork& W_;
   SpaceLayout L_;
   bool fixp_;

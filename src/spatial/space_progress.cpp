@@ -33,6 +33,9 @@ SpaceProblem with_progress(SpaceProblem P, const std::shared_ptr<FitProgress>& P
   if (P.fresh) {
     P.fresh = [fresh = std::move(P.fresh), PROGRESS] { return with_progress(fresh(), PROGRESS); };
   }
+  if (P.plain_sums) {
+    P.plain_sums = [plain = std::move(P.plain_sums), PROGRESS] { return with_progress(plain(), PROGRESS); };
+  }
   return P;
 }
 
