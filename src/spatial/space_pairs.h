@@ -72,13 +72,10 @@ inline double log_one_plus_distance_sum(const SpaceParams& PRM, int i, int j, in
 //   wherever their values are; from there on (and where S overflowed) the
 //   pieces below are formed from log(1 + S) instead, for a finite p (an
 //   infinite p, a search's trial step, keeps the powers' own values), unless
-//   PRM takes every sum as it is (PRM.PLAIN_SUMS); meeting such a sum sets
-//   PRM.LARGE_SUMS where it is given;
+//   PRM takes every sum as it is (PRM.PLAIN_SUMS);
 inline constexpr double SPACE_SAFE_SUM = 1.0E300;
 inline bool plain_sum(double S, const SpaceParams& PRM) {
-  if (S < SPACE_SAFE_SUM || !std::isfinite(PRM.P)) return true;
-  if (PRM.LARGE_SUMS != nullptr) PRM.LARGE_SUMS->store(true, std::memory_order_relaxed);
-  return PRM.PLAIN_SUMS;
+  return S < SPACE_SAFE_SUM || !std::isfinite(PRM.P) || PRM.PLAIN_SUMS;
 }
 // - the distance term BDIF = (1 + S)^(1/p) of pair (i, j) with distance sum
 //   S, and its 1/p-th power, the ROOT that divides in the likelihood;

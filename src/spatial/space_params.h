@@ -11,7 +11,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 
 #include "status/stores.h"
 
@@ -26,12 +25,10 @@ struct SpaceParams {
   std::array<double, NETDIM> ALPHA{};             // expansiveness of each row
   std::array<double, NETDIM> DELTA{};             // the diagonal parameter, the same for every person
   double P = 2.0;                                 // the power of the horizontal distance
-  // How a distance sum past the largest sums taken as they are is met
-  // (spatial/space_pairs.h): PLAIN_SUMS takes it as it is all the same (a sum
-  // that overflows then gives a probability of 0), as the fit's second path
-  // does; LARGE_SUMS, where set, is set on meeting one.
+  // Whether a distance sum past those taken as they are is taken as it is
+  // all the same (spatial/space_pairs.h): a sum that overflows then gives a
+  // probability of 0. The simplex rounds search on such values.
   bool PLAIN_SUMS = false;
-  std::atomic<bool>* LARGE_SUMS = nullptr;
 
   double& a(int i) { return A[static_cast<std::size_t>(i - 1)]; }
   double a(int i) const { return A[static_cast<std::size_t>(i - 1)]; }

@@ -38,14 +38,8 @@ void SpaceGlue::reduce(const double* PACKED, double* X) const {
 
 class SpaceGlue::SumRule {
  public:
-  explicit SumRule(SpaceGlue& G) : prm_(G.W_.prm) {
-    prm_.PLAIN_SUMS = G.plain_sums_;
-    prm_.LARGE_SUMS = G.large_.get();
-  }
-  ~SumRule() {
-    prm_.PLAIN_SUMS = false;
-    prm_.LARGE_SUMS = nullptr;
-  }
+  explicit SumRule(SpaceGlue& G) : prm_(G.W_.prm) { prm_.PLAIN_SUMS = G.plain_sums_; }
+  ~SumRule() { prm_.PLAIN_SUMS = false; }
   SumRule(const SumRule&) = delete;
   SumRule& operator=(const SumRule&) = delete;
 
@@ -100,20 +94,17 @@ SpaceProblem SpaceGlue::problem_of(const SpaceParams& BASE, bool PLAIN_SUMS) {
   P.fixp = fixp_;
   P.base = BASE;
   P.base.PLAIN_SUMS = plain_sums_;
-  P.base.LARGE_SUMS = large_.get();
-  P.large_sums = large_;
   P.value = [this](const double* x) { return value(x); };
   P.gradient = [this](const double* x, double* g) { gradient(x, g); };
   P.flat_gradient = [this](const double* x, double* g) { gradient(x, g, /*FLAT_PAST_BOUND=*/true); };
   P.expand = [this](const double* x, double* packed) { expand(x, packed); };
   P.reduce = [this](const double* packed, double* x) { reduce(packed, x); };
   // A fresh copy starts from this work's person arrays as they stand (the
-  // entries the vector does not hold) and notes overflows here.
-  // The copy that takes every sum as it is shares both.
+  // entries the vector does not hold) and notes overflows here; so does the
+  // copy that takes every distance sum as it is.
   auto copy = [this, BASE](bool PLAIN) {
     auto own = std::make_shared<OwnGlue>(W_.prm, fixp_, pvalue_);
     own->glue.seen_ = seen_;
-    own->glue.large_ = large_;
     SpaceProblem Q = own->glue.problem_of(BASE, PLAIN);
     Q.owner = own;
     return Q;

@@ -67,12 +67,10 @@ struct SpaceProblem {
   // those of this problem bit for bit: an evaluation depends only on the
   // vector and on the entries the vector does not hold, which it copies.
   std::function<SpaceProblem()> fresh;
-  // Set where an evaluation of this problem or of its copies met a distance
-  // sum past SPACE_SAFE_SUM (spatial/space_pairs.h); empty where not watched.
-  std::shared_ptr<std::atomic<bool>> large_sums;
   // A fresh copy that takes every distance sum as it is (SpaceParams's
   // PLAIN_SUMS), so that a sum that overflows gives a probability of 0 (empty
-  // where none can be made); its copies do the same.
+  // where none can be made); its copies do the same. The simplex rounds
+  // search on its values.
   std::function<SpaceProblem()> plain_sums;
   // What the functions above are bound to, kept alive with the problem.
   std::shared_ptr<void> owner;
@@ -112,12 +110,10 @@ class SpaceGlue {
 
  private:
   // The work's person arrays take the distance sums as this glue does while
-  // an evaluation runs (the work outlives the glue, so they keep nothing of
-  // it afterwards).
+  // an evaluation runs, and as the work's other users do afterwards.
   class SumRule;
   SpaceProblem problem_of(const SpaceParams& BASE, bool PLAIN_SUMS);
   std::shared_ptr<std::atomic<bool>> seen_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<std::atomic<bool>> large_ = std::make_shared<std::atomic<bool>>(false);
   bool plain_sums_ = false;
   SpaceWork& W_;
   SpaceLayout L_;

@@ -199,7 +199,12 @@ int strategy::polish_rounds(const SpaceProblem& P) { return large_fit(P) ? LARGE
 bool strategy::simplex_rounds(const SpaceProblem& P, SpaceState& S, int ROUNDS, Road road) {
   const int n = P.n;
   if (n < 1) return false;
-  const SimplexObjective funk = [&P](const double* x, int, int) { return P.value(x); };
+  // The simplex only proposes where BFGS starts, and every start is valued
+  // by the fit's own likelihood; it searches on values that take each
+  // distance sum as it is, as the fits before the sums' logarithms did.
+  const SpaceProblem plain = P.plain_sums ? P.plain_sums() : SpaceProblem{};
+  const SpaceProblem& search = P.plain_sums ? plain : P;
+  const SimplexObjective funk = [&search](const double* x, int, int) { return search.value(x); };
   const double first = S.value;
   for (int round = 1; round <= ROUNDS; ++round) {
     double size = 0.0;

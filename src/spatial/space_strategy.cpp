@@ -484,27 +484,6 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   Fit f(P, AFTER_CG, START, SpaceState{END, VALUE, ITERATIONS}, SpaceState{END, VALUE, 0});
   first_hand_over(f);
   roads_and_last_stages(f);
-  if (P.large_sums && P.large_sums->load(std::memory_order_relaxed) && P.plain_sums) {
-    // The fit met distance sums past those taken as they are, where the
-    // paths of a fit that takes them as they are part from this one: that
-    // fit, too, is run, and its end, valued here, is a candidate.
-    const SpaceProblem Q = P.plain_sums();
-    Fit g(Q, AFTER_CG, START, SpaceState{END, VALUE, 0}, SpaceState{END, VALUE, 0});
-    first_hand_over(g);
-    roads_and_last_stages(g);
-    const double value = P.value(g.s.X.data());
-    f.s.iterations += g.s.iterations;
-    if (value < f.s.value) {
-      // The fit goes on from there by the descents that test a minimum.
-      const int iterations = f.s.iterations;
-      move_results(f, g);
-      f.s.value = value;
-      f.s.iterations = iterations;
-      f.judged = false;
-      f.judged_ten = false;
-      closing_rounds_of(f, SpaceDescents::ALL);
-    }
-  }
   SpaceFitReport& r = f.r;
   r.end = std::move(f.s.X);
   r.value = f.s.value;

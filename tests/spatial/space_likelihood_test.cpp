@@ -172,14 +172,14 @@ std::vector<double> pack(const std::vector<double>& a, const std::vector<double>
   return v;
 }
 
-// A fit notes where its values meet a distance sum past 1e300, and its
-// second path takes such sums as they are: every pair's sum at p 110 below
-// overflows, so each of the 6 ties costs -log(1e-9) and each of the 5
-// non-ties -log(1 - 1e-9) there (by hand: 124.33959519637006), while the
-// fit's own values stay those of R's log-sum-exp. At p 60 the largest sum
-// is 1e240, taken as it is, and nothing is noted. The work keeps nothing of
-// the glue's rule once a value is made.
-TEST(SpaceLikelihood, SumsPastTheSafeBoundAreNotedAndTheSecondPathTakesThemAsTheyAre) {
+// The copy of a fit that takes every distance sum as it is, on whose values
+// the simplex rounds search: every pair's sum at p 110 below overflows, so
+// each of the 6 ties costs -log(1e-9) and each of the 5 non-ties
+// -log(1 - 1e-9) there (by hand: 124.33959519637006), while the fit's own
+// values, and its fresh copies', stay those of R's log-sum-exp. At p 60 the
+// largest sum is 1e240, taken as it is by both. The work keeps nothing of the
+// copy's rule.
+TEST(SpaceLikelihood, TheCopyThatTakesSumsAsTheyAreGivesOverflowingPairsProbabilityZero) {
   setup(config_of("dichot quasi full N alphas 2 dims"));
   const std::vector<double> x60 = {0.3, -0.2, 0.5, 2500, -3000, 7000, 40, -800, 1200, 0.7, 0.5, 0.9, 0.6, 60};
   std::vector<double> x110 = x60;
@@ -187,24 +187,21 @@ TEST(SpaceLikelihood, SumsPastTheSafeBoundAreNotedAndTheSecondPathTakesThemAsThe
   SpaceWork W;
   SpaceGlue glue(W, /*FIXP=*/false, 60);
   const SpaceProblem P = glue.problem(W.prm);
-  ASSERT_TRUE(P.large_sums && P.plain_sums);
-  EXPECT_TRUE(near(P.value(x60.data()), 12.8336369630071, 1e-12));
-  EXPECT_FALSE(P.large_sums->load());
+  ASSERT_TRUE(P.plain_sums);
   const SpaceProblem Q = P.plain_sums();
   const SpaceProblem R = Q.fresh();
+  EXPECT_TRUE(near(P.value(x60.data()), 12.8336369630071, 1e-12));
   EXPECT_TRUE(near(Q.value(x60.data()), 12.8336369630071, 1e-12));
-  EXPECT_FALSE(P.large_sums->load());
   EXPECT_TRUE(near(P.value(x110.data()), 12.6617643906641, 1e-12));
-  EXPECT_TRUE(P.large_sums->load());
   EXPECT_TRUE(near(Q.value(x110.data()), 124.33959519637006, 1e-12));
   EXPECT_TRUE(near(R.value(x110.data()), 124.33959519637006, 1e-12));
   EXPECT_TRUE(near(P.fresh().value(x110.data()), 12.6617643906641, 1e-12));
-  // The second path's gradient leaves its bounded cells out: finite.
+  // Its gradient leaves the bounded cells out: finite.
   std::vector<double> g(x110.size(), 0.0);
   Q.gradient(x110.data(), g.data());
   for (double v : g) EXPECT_TRUE(std::isfinite(v));
   EXPECT_FALSE(W.prm.PLAIN_SUMS);
-  EXPECT_EQ(W.prm.LARGE_SUMS, nullptr);
+  EXPECT_TRUE(near(P.value(x110.data()), 12.6617643906641, 1e-12));
 }
 
 TEST(SpaceLikelihood, DiagonalCellsBoundsAndFloors) {
