@@ -23,6 +23,7 @@
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_problem.h"
+#include "spatial/space_stages.h"
 #include "status/stores.h"
 
 namespace kebo::testing {
@@ -261,6 +262,41 @@ SpaceProblem three_persons(double PVALUE, std::function<double(const double*)> F
 // each pair's probability over alpha is 1 / (1 + 1) = 0.5; alpha(i) = row i's
 // share of ties / 0.5: 1, 2 and 0. The objective is 0 there and 1 plus a
 // bowl about 5 elsewhere, so no other start reaches below 1.
+// The simplex rounds search on the values of the copy that takes distance
+// sums as they are, and BFGS goes on by the fit's own: here the fit's own
+// objective has a shallow valley at x0 near 0.105 (about -0.0105) and a deep
+// one at x0 near 4.093 (-0.8095, R's optimize) behind a ridge of 0.6 at x0 = 2, while the
+// copy's values fall toward x0 = 4 alone. From the shallow end, where a
+// simplex on the fit's own values has nowhere to go, the rounds reach the
+// deep valley.
+TEST(SpaceStrategy, SimplexRoundsSearchOnTheCopyThatTakesSumsAsTheyAre) {
+  SpaceProblem P;
+  P.n = 2;
+  P.value = [](const double* x) {
+    return x[0] * x[0] * (x[0] - 4) * (x[0] - 4) / 16 - 0.2 * x[0] + x[1] * x[1];
+  };
+  P.gradient = [](const double* x, double* g) {
+    g[0] = (2 * x[0] * (x[0] - 4) * (x[0] - 4) + 2 * x[0] * x[0] * (x[0] - 4)) / 16 - 0.2;
+    g[1] = 2 * x[1];
+  };
+  P.plain_sums = [] {
+    SpaceProblem Q;
+    Q.n = 2;
+    Q.value = [](const double* x) { return (x[0] - 4) * (x[0] - 4) + x[1] * x[1]; };
+    Q.gradient = [](const double* x, double* g) {
+      g[0] = 2 * (x[0] - 4);
+      g[1] = 2 * x[1];
+    };
+    return Q;
+  };
+  SpaceState S{{0.105, 0.0}, 0.0, 0};
+  S.value = P.value(S.X.data());
+  ASSERT_LT(S.value, -0.0104);
+  EXPECT_TRUE(strategy::simplex_rounds(P, S, 1, strategy::Road{2, strategy::StopTest::GRADIENT}));
+  EXPECT_LT(S.value, -0.79);
+  EXPECT_NEAR(S.X[0], 4.093363, 1e-3);  // R: optimize over (3, 5)
+}
+
 TEST(SpaceStrategy, AnEndAboveTheNullModelGoesOnFromIt) {
   const std::vector<double> null = {1.0, 1.0, 1.0, 2.0, 0.0};
   auto at_null = [null](const double* x) { return std::equal(null.begin(), null.end(), x); };
