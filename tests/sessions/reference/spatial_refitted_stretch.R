@@ -6,7 +6,8 @@
 # log(alpha) (four passes over the rows); the persons more than 1e20 out
 # stay where they are. The program's stretch path multiplies each alpha by
 # the factor to the power 1/p instead, which keeps a row's probabilities
-# only far out.
+# only far out. Ends with the diagonal fitted are left out: the records do
+# not hold its factor.
 # Run: Rscript spatial_refitted_stretch.R FOLDER NAME...
 args <- commandArgs(trailingOnly = TRUE)
 here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(FALSE), value = TRUE)))
@@ -14,6 +15,10 @@ src <- readLines(file.path(here, "spatial_dichotomous_descents.R"))
 eval(parse(text = src[seq_len(grep("^layout <- function", src) - 1)]))
 for (nm in args[-1]) {
   e <- read_end(file.path(args[1], paste0(nm, ".end")))
+  if (e$quasi == 0) {
+    cat(sprintf("%s: left out (the diagonal is fitted)\n", nm))
+    next
+  }
   if (!dir.exists(e$data)) e$data <- file.path(here, "..", "data")
   M <- read_network(e)
   st <- list(alpha = e$alpha, a = e$a, b = e$b, p = e$p, delta = 1)
