@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
-#include <optional>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -34,9 +36,14 @@ bool threads_of(const char* TEXT, int& N) {
   return true;
 }
 
+// The budget: THREADS threads, the callers' included, of which HELD are
+// helpers' places taken now. A helper's place is counted from the moment it
+// is taken until it is given back, so a change of THREADS between calls
+// (tests, the benchmark) counts a helper that has not yet given its place
+// back (it may still be on its way out).
 struct Budget {
-  int threads = threads_by_default();
-  std::atomic<int> free_helpers{threads - 1};
+  std::atomic<int> threads{threads_by_default()};
+  std::atomic<int> held{0};
 };
 
 Budget& budget() {
@@ -44,19 +51,19 @@ Budget& budget() {
   return b;
 }
 
-// Takes up to WANTED helpers from the budget: how many it got.
+// Takes up to WANTED helpers' places from the budget: how many it got.
 int take_helpers(int WANTED) {
-  std::atomic<int>& free = budget().free_helpers;
-  int have = free.load(std::memory_order_relaxed);
+  Budget& b = budget();
+  int have = b.held.load(std::memory_order_relaxed);
   for (;;) {
-    const int take = std::min(have, WANTED);
+    const int take = std::min(b.threads.load(std::memory_order_relaxed) - 1 - have, WANTED);
     if (take <= 0) return 0;
-    if (free.compare_exchange_weak(have, have - take, std::memory_order_acq_rel)) return take;
+    if (b.held.compare_exchange_weak(have, have + take, std::memory_order_acq_rel)) return take;
   }
 }
 
 void give_back(int HELPERS) {
-  if (HELPERS > 0) budget().free_helpers.fetch_add(HELPERS, std::memory_order_acq_rel);
+  if (HELPERS > 0) budget().held.fetch_sub(HELPERS, std::memory_order_acq_rel);
 }
 
 thread_local int task_depth = 0;
@@ -98,55 +105,127 @@ std::string task_threads_note() {
 
 bool in_task() { return task_depth > 0; }
 
-int task_threads() { return budget().threads; }
+int task_threads() { return budget().threads.load(std::memory_order_relaxed); }
 
-int free_task_helpers() { return std::max(0, budget().free_helpers.load(std::memory_order_relaxed)); }
-
-void set_task_threads(int THREADS) {
-  Budget& b = budget();
-  b.threads = std::clamp(THREADS, 1, MOST_THREADS);
-  b.free_helpers.store(b.threads - 1, std::memory_order_release);
+int free_task_helpers() {
+  const Budget& b = budget();
+  return std::max(0, b.threads.load(std::memory_order_relaxed) - 1 - b.held.load(std::memory_order_relaxed));
 }
 
-void run_tasks(int TASKS, const std::function<void(int)>& BODY) {
-  if (TASKS <= 0) return;
+void set_task_threads(int THREADS) { budget().threads.store(std::clamp(THREADS, 1, MOST_THREADS), std::memory_order_release); }
+
+namespace {
+
+// One call of run_tasks: its tasks are claimed in order (next), each by one
+// thread; the caller waits until every claimed task has ended (done). A
+// call with tasks not yet claimed is open: helpers that have run out of
+// tasks of their own take part in it (open_calls). The helpers hold the
+// call while they may touch it, so it outlives its caller's frame.
+struct Call {
+  Call(int TASKS, const std::function<void(int)>& BODY) : tasks(TASKS), body(BODY), errors(static_cast<std::size_t>(TASKS)) {}
+  const int tasks;
+  const std::function<void(int)>& body;  // read only for a claimed task, while the caller waits
+  std::vector<std::exception_ptr> errors;
   std::atomic<int> next{0};
-  std::vector<std::exception_ptr> errors(static_cast<std::size_t>(TASKS));
-  auto work = [&] {
+  std::mutex lock;
+  std::condition_variable ended;
+  int done = 0;  // under lock
+
+  bool open() const { return next.load(std::memory_order_relaxed) < tasks; }
+
+  // Claims and runs tasks until none is left unclaimed.
+  void work() {
     InTask mark;
-    for (int t = next.fetch_add(1, std::memory_order_relaxed); t < TASKS;
-         t = next.fetch_add(1, std::memory_order_relaxed)) {
+    for (int t = next.fetch_add(1, std::memory_order_relaxed); t < tasks; t = next.fetch_add(1, std::memory_order_relaxed)) {
       try {
-        BODY(t);
+        body(t);
       } catch (...) {
         errors[static_cast<std::size_t>(t)] = std::current_exception();
       }
+      std::lock_guard<std::mutex> hold(lock);
+      if (++done == tasks) ended.notify_all();
     }
-  };
+  }
+
+  void wait() {
+    std::unique_lock<std::mutex> hold(lock);
+    ended.wait(hold, [this] { return done == tasks; });
+  }
+};
+
+// The open calls, the latest last: a helper takes part in the latest, whose
+// caller is the most deeply nested and the soonest done. Never destroyed, so
+// that a helper still looking for work as the process ends finds it whole.
+struct OpenCalls {
+  std::mutex lock;
+  std::vector<std::shared_ptr<Call>> calls;
+
+  void add(const std::shared_ptr<Call>& CALL) {
+    std::lock_guard<std::mutex> hold(lock);
+    calls.push_back(CALL);
+  }
+  // The latest open call (calls found closed are dropped), or none.
+  std::shared_ptr<Call> latest() {
+    std::lock_guard<std::mutex> hold(lock);
+    while (!calls.empty()) {
+      if (calls.back()->open()) return calls.back();
+      calls.pop_back();
+    }
+    return nullptr;
+  }
+  void drop(const Call* CALL) {
+    std::lock_guard<std::mutex> hold(lock);
+    calls.erase(std::remove_if(calls.begin(), calls.end(), [CALL](const auto& c) { return c.get() == CALL || !c->open(); }),
+                calls.end());
+  }
+};
+
+OpenCalls& open_calls() {
+  static OpenCalls* calls = new OpenCalls;
+  return *calls;
+}
+
+// A helper: the tasks of its own call, then, while its place in the budget
+// can be had again, those of the latest open call. It gives its place back
+// whenever it has run out of tasks, so that a call starting then can take it.
+void help(std::shared_ptr<Call> OWN) {
+  OWN->work();
+  OWN.reset();
+  give_back(1);
+  for (;;) {
+    std::shared_ptr<Call> call = open_calls().latest();
+    if (call == nullptr || take_helpers(1) == 0) return;
+    call->work();
+    give_back(1);
+  }
+}
+
+}  // namespace
+
+void run_tasks(int TASKS, const std::function<void(int)>& BODY) {
+  if (TASKS <= 0) return;
+  const auto call = std::make_shared<Call>(TASKS, BODY);
   const int helpers = take_helpers(TASKS - 1);
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(helpers));
+  // A call that may wait for threads is open to helpers that free up later.
+  const bool shared = TASKS > 1 && task_threads() > 1;
+  if (shared) open_calls().add(call);
   int started = 0;
-  // The helpers leave the dialogue's signals to the calling thread.
-  std::optional<SignalsHeldBack> held;
-  if (helpers > 0) held.emplace();
-  for (; started < helpers; ++started) {
-    try {
-      // A helper gives its place in the budget back as soon as its call has
-      // no task left, so that other calls can take it.
-      threads.emplace_back([&work] {
-        work();
-        give_back(1);
-      });
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: the tasks left run on the threads there are
+  if (helpers > 0) {
+    // The helpers leave the dialogue's signals to the calling thread.
+    SignalsHeldBack held;
+    for (; started < helpers; ++started) {
+      try {
+        std::thread(help, call).detach();
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: the tasks left run on the threads there are
+      }
     }
   }
   give_back(helpers - started);
-  held.reset();
-  work();
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
+  call->work();
+  call->wait();
+  if (shared) open_calls().drop(call.get());
+  for (const std::exception_ptr& e : call->errors)
     if (e) std::rethrow_exception(e);
 }
 

@@ -7,10 +7,14 @@
 //
 // The budget (task_threads(), the caller included) is shared by nested
 // calls: a task may run tasks of its own and takes the helpers that are free
-// at that moment (none: its tasks run on its own thread, in order). Helpers
-// are threads started for a call; each ends when no task of its call is
-// left, so nothing spins or waits between calls. Tasks are meant to be long
-// (a descent or more): starting a helper costs some tens of microseconds.
+// at that moment (none: its tasks start on its own thread, in order).
+// Helpers are threads started for a call; one that has run out of tasks of
+// its call gives its place back and, while a place can be had again, takes
+// part in the latest call that still has tasks not begun (a nested call
+// that found no helper free gets the threads that free up later); it ends
+// when no call has, so nothing spins or waits between calls. Tasks are meant
+// to be long (a descent or more): starting a helper costs some tens of
+// microseconds.
 //
 // A run-time service like the clock: the budget is one per process.
 #pragma once

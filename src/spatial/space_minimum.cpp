@@ -442,15 +442,10 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   // threads. In order, the slope and the stretch path come first.
   auto at = [&v](SpaceDescent d) -> SpaceDescentEnd& { return v.descents[static_cast<int>(d)]; };
   double fixed_fall = 0.0;
-  // A task marked to run alone runs tasks of its own (one a person), which
-  // take only the threads free when they start: it runs between the tasks
-  // before it and those after, so that all the threads are its own. The
-  // order of the tasks stays the same.
-  struct Task {
-    std::function<void(const SpaceProblem&)> run;
-    bool alone = false;
-  };
-  const Task tasks[] = {
+  // Tasks that run tasks of their own (the moves of one person each, the
+  // shaken starts) start with the threads free then; the threads that the
+  // short descents free take part in them as they end.
+  const std::function<void(const SpaceProblem&)> tasks[] = {
       {[&](const SpaceProblem& Q) {
          v.slope = descent_slope(Q, X.data());
          StretchPath path = stretch_path(Q, X, Diagonal::MATCHED);
@@ -490,8 +485,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
          at(SpaceDescent::PERSON_REFIT) =
              from_scaled(VALUE, person_refit_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS, &in_turn));
          at(SpaceDescent::PERSONS_IN_TURN) = from_scaled(VALUE, std::move(in_turn));
-       },
-       /*alone=*/true},
+       }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::SHAKEN_BFGS) = shaken(Q, X, VALUE); }},
       {[&](const SpaceProblem& Q) {
          const EdgeProbe fixed = fixed_step_probe(Q, X, VALUE);
@@ -512,16 +506,10 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   const int count = WHICH == SpaceDescents::FIRST_FIVE  ? OWN_PARAMETER_TASKS
                     : WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS
                                                         : static_cast<int>(std::size(tasks));
-  // The tasks WHICH in their order: runs of tasks side by side, a task
-  // marked alone between them.
+  // The tasks WHICH side by side.
   auto run = [&](const std::vector<int>& which) {
-    for (std::size_t from = 0, to = 0; from < which.size(); from = to) {
-      to = from + 1;
-      if (!tasks[which[from]].alone)
-        while (to < which.size() && !tasks[which[to]].alone) ++to;
-      side_by_side(P, static_cast<int>(to - from),
-                   [&](const SpaceProblem& Q, int t) { tasks[which[from + static_cast<std::size_t>(t)]].run(Q); });
-    }
+    side_by_side(P, static_cast<int>(which.size()),
+                 [&](const SpaceProblem& Q, int t) { tasks[which[static_cast<std::size_t>(t)]](Q); });
   };
   // The whole test runs the simplexes and the edge probe (the costliest
   // descents, which seldom lead where the others do not) only where no other

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "platform/parallel_tasks.h"
 #include "spatial/space_bfgs.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr double EDGE_STEP = 1.0E-7;
 constexpr int EDGE_STEPS = 4;
 constexpr double EDGE_STEP_GROWTH = 10.0;
+// A probe whose evaluations times N * N reach PROBE_TASK_WORK runs its moves
+// side by side.
+constexpr double PROBE_TASK_WORK = 1.0E6;
 
 }  // namespace
 
@@ -150,6 +154,54 @@ std::vector<std::vector<double>> probe_moves(const SpaceProblem& P, const double
   return singles;
 }
 
+// What the trial points of one move gave: the most the value falls per unit
+// step either way (infinite where a fall is not finite), and the lowest
+// trial point, the first met where several are equal.
+struct MoveTrials {
+  double most = 0.0;
+  double best = std::numeric_limits<double>::infinity();
+  std::vector<double> at;
+  double step = 0.0;
+};
+
+MoveTrials try_move(const SpaceProblem& P, const double* X, double F0, const std::vector<double>& V) {
+  const auto n = static_cast<std::size_t>(P.n);
+  MoveTrials t;
+  std::vector<double> y(X, X + n);
+  double size = 1.0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (V[k] != 0.0) size = std::max(size, std::fabs(X[k]));
+  // The fall each way: the least, over the steps, of the fall per unit step.
+  std::array<double, 2> fall = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double h = EDGE_STEP * size;
+  for (int m = 0; m < EDGE_STEPS; ++m, h *= EDGE_STEP_GROWTH) {
+    for (std::size_t way = 0; way < 2; ++way) {
+      const double step = way == 0 ? h : -h;
+      for (std::size_t k = 0; k < n; ++k) y[k] = V[k] != 0.0 ? X[k] + step * V[k] : X[k];
+      const double f = P.value(y.data());
+      if (f < t.best) {
+        t.best = f;
+        t.at = y;
+        t.step = step;
+      }
+      // A value that is not finite (an overflow) is no fall.
+      fall[way] = std::min(fall[way], std::isfinite(f) ? (F0 - f) / h : 0.0);
+    }
+  }
+  t.most = std::max({0.0, fall[0], fall[1]});
+  return t;
+}
+
+// The tasks a probe of MOVES moves takes: one where its evaluations are too
+// few to pay for the likelihood works of their own that tasks side by side
+// take (each forms every pair's terms once), else one a thread of the budget:
+// threads that free up while the probe runs take part in its tasks.
+int probe_tasks(const SpaceProblem& P, std::size_t MOVES) {
+  const double work = static_cast<double>(MOVES) * 2.0 * EDGE_STEPS * P.net.N * P.net.N;
+  if (work < PROBE_TASK_WORK || MOVES < 2) return 1;
+  return static_cast<int>(std::min<std::size_t>(MOVES, static_cast<std::size_t>(task_threads())));
+}
+
 }  // namespace
 
 // The moves of probe_moves from X, judged by one-sided differences; with
@@ -160,38 +212,37 @@ EdgeProbe probe_edges(const SpaceProblem& P, const double* X, bool SHARED) {
   EdgeProbe probe;
   std::vector<double> g(n, 0.0);
   P.gradient(X, g.data());
-  const std::vector<std::vector<double>> moves = probe_moves(P, X, g, SHARED);
+  std::vector<std::vector<double>> moves = probe_moves(P, X, g, SHARED);
   if (moves.empty()) return probe;
   const double f0 = P.value(X);
-  std::vector<double> y(X, X + n);
-  for (const std::vector<double>& v : moves) {
-    double size = 1.0;
-    for (std::size_t k = 0; k < n; ++k)
-      if (v[k] != 0.0) size = std::max(size, std::fabs(X[k]));
-    // The fall each way: the least, over the steps, of the fall per unit step.
-    std::array<double, 2> fall = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-    double h = EDGE_STEP * size;
-    for (int m = 0; m < EDGE_STEPS; ++m, h *= EDGE_STEP_GROWTH) {
-      for (std::size_t way = 0; way < 2; ++way) {
-        const double step = way == 0 ? h : -h;
-        for (std::size_t k = 0; k < n; ++k) y[k] = v[k] != 0.0 ? X[k] + step * v[k] : X[k];
-        const double f = P.value(y.data());
-        if (f < probe.best) {
-          probe.best = f;
-          probe.at = y;
-          probe.along = v;
-          probe.step = step;
-        }
-        // A value that is not finite (an overflow) is no fall.
-        fall[way] = std::min(fall[way], std::isfinite(f) ? (f0 - f) / h : 0.0);
-      }
+  // The moves' trial points are independent of one another: the moves go
+  // to tasks side by side, each a run of moves in their order, and their
+  // results are folded in the order of the moves, so the probe is the same
+  // on any number of threads (the lowest point the first met in that order).
+  std::vector<MoveTrials> trials(moves.size());
+  const int tasks = probe_tasks(P, moves.size());
+  if (tasks <= 1) {
+    for (std::size_t k = 0; k < moves.size(); ++k) trials[k] = try_move(P, X, f0, moves[k]);
+  } else {
+    side_by_side(P, tasks, [&](const SpaceProblem& Q, int t) {
+      const std::size_t from = moves.size() * static_cast<std::size_t>(t) / static_cast<std::size_t>(tasks);
+      const std::size_t to = moves.size() * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(tasks);
+      for (std::size_t k = from; k < to; ++k) trials[k] = try_move(Q, X, f0, moves[k]);
+    });
+  }
+  for (std::size_t k = 0; k < moves.size(); ++k) {
+    MoveTrials& t = trials[k];
+    if (t.best < probe.best) {
+      probe.best = t.best;
+      probe.at = std::move(t.at);
+      probe.along = std::move(moves[k]);
+      probe.step = t.step;
     }
-    const double most = std::max({0.0, fall[0], fall[1]});
-    if (!std::isfinite(most)) {
+    if (!std::isfinite(t.most)) {
       probe.fall = std::numeric_limits<double>::infinity();
       continue;
     }
-    probe.fall = std::max(probe.fall, most);
+    probe.fall = std::max(probe.fall, t.most);
   }
   return probe;
 }

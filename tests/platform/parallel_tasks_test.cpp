@@ -88,6 +88,34 @@ TEST(ParallelTasks, NestedCallsShareTheBudgetAndAllFinish) {
   }
 }
 
+// A nested call that starts while every helper is busy gets the threads that
+// free up later: the outer call's other tasks last until the inner call has
+// begun, then end, and their threads take part in the inner call's tasks,
+// which all run once, within the budget.
+TEST(ParallelTasks, ANestedCallGetsTheHelpersThatFreeUpLater) {
+  TaskThreads scope(4);
+  constexpr int INNER = 24;
+  std::vector<std::atomic<int>> runs(INNER);
+  Crowd crowd;
+  std::atomic<bool> inner_begun{false};
+  run_tasks(4, [&](int o) {
+    if (o != 0) {
+      while (!inner_begun.load()) std::this_thread::yield();
+      return;
+    }
+    run_tasks(INNER, [&](int i) {
+      inner_begun.store(true);
+      crowd.enter();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      runs[static_cast<std::size_t>(i)].fetch_add(1);
+      crowd.leave();
+    });
+  });
+  for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
+  EXPECT_GT(crowd.most.load(), 1) << "threads freed by the outer call took part";
+  EXPECT_LE(crowd.most.load(), 4);
+}
+
 TEST(ParallelTasks, TheLowestFailingTaskIsThrownAfterEveryTaskEnded) {
   for (int threads : {1, 3, 8}) {
     SCOPED_TRACE(::testing::Message() << threads << " threads");

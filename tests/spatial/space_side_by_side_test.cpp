@@ -10,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spatial/space_likelihood.h"
@@ -157,6 +162,87 @@ TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
   for (int k = 0; k < 256; ++k) P.value(x.data());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], " Still fitting: 22 s so far, 1536 values of the likelihood computed.");
+  PECKCOM.reset();
+}
+
+// A probe of many moves on a large network goes to tasks side by side (its
+// values in several threads) and gives what it gives on one thread, bit for
+// bit: the fall, the lowest trial point and the move and step that led there.
+// 40 persons in two dimensions, p 2, positions on a spiral, every alpha
+// fitted to its row but the last person's, 1.6 times that: every gradient entry
+// is above the bound, and the move of the last parameter, the last of the
+// moves, falls the most.
+TEST(SpaceSideBySide, AProbeOfManyMovesSplitsAndGivesWhatOneThreadGives) {
+  PeckCom& pc = PECKCOM;
+  pc.reset();
+  constexpr int N = 40;
+  pc.NPERS = N;
+  pc.NDIM = 2;
+  pc.PMISS = -99;
+  pc.ASYMFLG = true;
+  pc.BFIXFLG = true;
+  pc.GSLPFLG = true;
+  pc.WBGPBFLG = true;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = i != j && ((i * 7 + j * 3) % 5 < 2 || std::abs(i - j) == 1) ? 1 : 0;
+  pc.NFREE = space_layout(pc).NFREE;
+  SpaceWork W;
+  SpaceGlue glue(W, /*FIXP=*/true, 2.0);
+  const SpaceProblem plain = glue.problem(W.prm);
+  SpaceParams prm = plain.base;
+  prm.P = 2.0;
+  for (int i = 1; i <= N; ++i) {
+    prm.b(i, 1) = 1.0 + 0.1 * i * std::cos(0.7 * i);
+    prm.b(i, 2) = 1.0 + 0.1 * i * std::sin(0.7 * i);
+  }
+  // Each row's alpha such that its probabilities add up to its ties.
+  for (int i = 1; i <= N; ++i) {
+    double ties = 0.0, scale = 0.0;
+    for (int j = 1; j <= N; ++j) {
+      if (j == i) continue;
+      const double s = std::pow(prm.b(i, 1) - prm.b(j, 1), 2) + std::pow(prm.b(i, 2) - prm.b(j, 2), 2);
+      scale += 1.0 / (1.0 + std::pow(1.0 + s, 0.25));
+      ties += pc.matrix(i, j);
+    }
+    prm.alpha(i) = ties / scale;
+  }
+  prm.alpha(N) *= 1.6;
+  const std::vector<double> x = strategy::moving_of(plain, prm);
+  // The threads that computed values, the fresh copies' included.
+  std::mutex m;
+  std::set<std::thread::id> threads;
+  std::function<SpaceProblem(SpaceProblem)> noted = [&](SpaceProblem P) {
+    P.value = [value = std::move(P.value), &m, &threads](const double* y) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        threads.insert(std::this_thread::get_id());
+      }
+      return value(y);
+    };
+    P.fresh = [fresh = std::move(P.fresh), &noted] { return noted(fresh()); };
+    return P;
+  };
+  const SpaceProblem P = noted(plain);
+  strategy::EdgeProbe one, four;
+  {
+    TaskThreads tasks(1);
+    one = strategy::probe_edges(P, x.data());
+  }
+  EXPECT_EQ(threads.size(), 1u);
+  threads.clear();
+  {
+    TaskThreads tasks(4);
+    four = strategy::probe_edges(P, x.data());
+  }
+  EXPECT_GT(threads.size(), 1u) << "the moves ran side by side";
+  ASSERT_GT(one.fall, 1.0);
+  ASSERT_EQ(one.along.size(), x.size());
+  EXPECT_EQ(one.along.back(), 1.0) << "the last move leads lowest";
+  EXPECT_EQ(four.fall, one.fall);
+  EXPECT_EQ(four.best, one.best);
+  EXPECT_EQ(four.at, one.at);
+  EXPECT_EQ(four.along, one.along);
+  EXPECT_EQ(four.step, one.step);
   PECKCOM.reset();
 }
 
