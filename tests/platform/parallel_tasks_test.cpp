@@ -94,7 +94,7 @@ TEST(ParallelTasks, NestedCallsShareTheBudgetAndAllFinish) {
 // which all run once, within the budget.
 TEST(ParallelTasks, ANestedCallGetsTheHelpersThatFreeUpLater) {
   TaskThreads scope(4);
-  constexpr int INNER = 24;
+  constexpr int INNER = 48;
   std::vector<std::atomic<int>> runs(INNER);
   Crowd crowd;
   std::atomic<bool> inner_begun{false};

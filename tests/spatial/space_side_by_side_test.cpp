@@ -9,14 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "spatial/space_likelihood.h"
@@ -165,9 +163,10 @@ TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
   PECKCOM.reset();
 }
 
-// A probe of many moves on a large network goes to tasks side by side (its
-// values in several threads) and gives what it gives on one thread, bit for
-// bit: the fall, the lowest trial point and the move and step that led there.
+// A probe of many moves on a large network goes to tasks side by side (a
+// task a thread, each on a likelihood work of its own) and gives what it
+// gives on one thread, bit for bit: the fall, the lowest trial point and the
+// move and step that led there.
 // 40 persons in two dimensions, p 2, positions on a spiral, every alpha
 // fitted to its row but the last person's, 1.6 times that: every gradient entry
 // is above the bound, and the move of the last parameter, the last of the
@@ -208,33 +207,24 @@ TEST(SpaceSideBySide, AProbeOfManyMovesSplitsAndGivesWhatOneThreadGives) {
   }
   prm.alpha(N) *= 1.6;
   const std::vector<double> x = strategy::moving_of(plain, prm);
-  // The threads that computed values, the fresh copies' included.
-  std::mutex m;
-  std::set<std::thread::id> threads;
-  std::function<SpaceProblem(SpaceProblem)> noted = [&](SpaceProblem P) {
-    P.value = [value = std::move(P.value), &m, &threads](const double* y) {
-      {
-        std::lock_guard<std::mutex> lock(m);
-        threads.insert(std::this_thread::get_id());
-      }
-      return value(y);
-    };
-    P.fresh = [fresh = std::move(P.fresh), &noted] { return noted(fresh()); };
-    return P;
+  // The likelihood works of their own that the probe's tasks took.
+  std::atomic<int> copies{0};
+  SpaceProblem P = plain;
+  P.fresh = [fresh = plain.fresh, &copies] {
+    copies.fetch_add(1);
+    return fresh();
   };
-  const SpaceProblem P = noted(plain);
   strategy::EdgeProbe one, four;
   {
     TaskThreads tasks(1);
     one = strategy::probe_edges(P, x.data());
   }
-  EXPECT_EQ(threads.size(), 1u);
-  threads.clear();
+  EXPECT_EQ(copies.load(), 0);
   {
     TaskThreads tasks(4);
     four = strategy::probe_edges(P, x.data());
   }
-  EXPECT_GT(threads.size(), 1u) << "the moves ran side by side";
+  EXPECT_EQ(copies.load(), 4) << "the moves went to a task a thread";
   ASSERT_GT(one.fall, 1.0);
   ASSERT_EQ(one.along.size(), x.size());
   EXPECT_EQ(one.along.back(), 1.0) << "the last move leads lowest";
