@@ -156,13 +156,17 @@ std::vector<std::vector<double>> probe_moves(const SpaceProblem& P, const double
 
 // What the trial points of one move gave: the most the value falls per unit
 // step either way (infinite where a fall is not finite), and the lowest
-// trial point, the first met where several are equal.
+// trial point's value and step, the first met where several are equal.
 struct MoveTrials {
   double most = 0.0;
   double best = std::numeric_limits<double>::infinity();
-  std::vector<double> at;
   double step = 0.0;
 };
+
+// The trial point STEP along the move V from X, into Y.
+void trial_point(const double* X, const std::vector<double>& V, double STEP, std::vector<double>& Y) {
+  for (std::size_t k = 0; k < Y.size(); ++k) Y[k] = V[k] != 0.0 ? X[k] + STEP * V[k] : X[k];
+}
 
 MoveTrials try_move(const SpaceProblem& P, const double* X, double F0, const std::vector<double>& V) {
   const auto n = static_cast<std::size_t>(P.n);
@@ -177,11 +181,10 @@ MoveTrials try_move(const SpaceProblem& P, const double* X, double F0, const std
   for (int m = 0; m < EDGE_STEPS; ++m, h *= EDGE_STEP_GROWTH) {
     for (std::size_t way = 0; way < 2; ++way) {
       const double step = way == 0 ? h : -h;
-      for (std::size_t k = 0; k < n; ++k) y[k] = V[k] != 0.0 ? X[k] + step * V[k] : X[k];
+      trial_point(X, V, step, y);
       const double f = P.value(y.data());
       if (f < t.best) {
         t.best = f;
-        t.at = y;
         t.step = step;
       }
       // A value that is not finite (an overflow) is no fall.
@@ -230,19 +233,25 @@ EdgeProbe probe_edges(const SpaceProblem& P, const double* X, bool SHARED) {
       for (std::size_t k = from; k < to; ++k) trials[k] = try_move(Q, X, f0, moves[k]);
     });
   }
+  std::size_t lowest = moves.size();
   for (std::size_t k = 0; k < moves.size(); ++k) {
-    MoveTrials& t = trials[k];
+    const MoveTrials& t = trials[k];
     if (t.best < probe.best) {
       probe.best = t.best;
-      probe.at = std::move(t.at);
-      probe.along = std::move(moves[k]);
       probe.step = t.step;
+      lowest = k;
     }
     if (!std::isfinite(t.most)) {
       probe.fall = std::numeric_limits<double>::infinity();
       continue;
     }
     probe.fall = std::max(probe.fall, t.most);
+  }
+  // The lowest trial point, formed again as its move formed it.
+  if (lowest < moves.size()) {
+    probe.along = std::move(moves[lowest]);
+    probe.at.resize(n);
+    trial_point(X, probe.along, probe.step, probe.at);
   }
   return probe;
 }

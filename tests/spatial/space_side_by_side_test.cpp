@@ -27,22 +27,30 @@
 namespace kebo::testing {
 namespace {
 
-// Six persons, item 14 (vertical positions too), one dimension, p held at 2:
-// ties from lower to higher numbers, most of them.
-void set_network(bool HANDLE) {
+// A dichotomous network of N persons in NDIM dimensions, the diagonal left
+// out, vertical positions too unless HORIZONTAL_ONLY; TIE(i, j) gives each
+// cell's code.
+template <class Tie>
+void set_network(int N, int NDIM, bool HORIZONTAL_ONLY, bool HANDLE, Tie TIE) {
   PeckCom& pc = PECKCOM;
   pc.reset();
-  pc.NPERS = 6;
-  pc.NDIM = 1;
+  pc.NPERS = N;
+  pc.NDIM = NDIM;
   pc.PMISS = -99;
   pc.ASYMFLG = true;
   pc.BFIXFLG = true;
-  pc.GSLPFLG = false;
+  pc.GSLPFLG = HORIZONTAL_ONLY;
   pc.WBGPBFLG = true;
   pc.HANDLOVF = HANDLE;
-  for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 6; ++j) pc.matrix(i, j) = (i < j && (i + j) % 4 != 0) ? 1 : 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = TIE(i, j);
   pc.NFREE = space_layout(pc).NFREE;
+}
+
+// Six persons, item 14 (vertical positions too), one dimension, p held at 2:
+// ties from lower to higher numbers, most of them.
+void set_network(bool HANDLE) {
+  set_network(6, 1, /*HORIZONTAL_ONLY=*/false, HANDLE, [](int i, int j) { return i < j && (i + j) % 4 != 0 ? 1 : 0; });
 }
 
 struct Fixture {
@@ -172,19 +180,10 @@ TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
 // is above the bound, and the move of the last parameter, the last of the
 // moves, falls the most.
 TEST(SpaceSideBySide, AProbeOfManyMovesSplitsAndGivesWhatOneThreadGives) {
-  PeckCom& pc = PECKCOM;
-  pc.reset();
   constexpr int N = 40;
-  pc.NPERS = N;
-  pc.NDIM = 2;
-  pc.PMISS = -99;
-  pc.ASYMFLG = true;
-  pc.BFIXFLG = true;
-  pc.GSLPFLG = true;
-  pc.WBGPBFLG = true;
-  for (int i = 1; i <= N; ++i)
-    for (int j = 1; j <= N; ++j) pc.matrix(i, j) = i != j && ((i * 7 + j * 3) % 5 < 2 || std::abs(i - j) == 1) ? 1 : 0;
-  pc.NFREE = space_layout(pc).NFREE;
+  set_network(N, 2, /*HORIZONTAL_ONLY=*/true, /*HANDLE=*/false,
+              [](int i, int j) { return i != j && ((i * 7 + j * 3) % 5 < 2 || std::abs(i - j) == 1) ? 1 : 0; });
+  const PeckCom& pc = PECKCOM;
   SpaceWork W;
   SpaceGlue glue(W, /*FIXP=*/true, 2.0);
   const SpaceProblem plain = glue.problem(W.prm);
