@@ -38,7 +38,13 @@
 // rungs, wheels, random networks at density 1/2, one person tied to all
 // beside an isolate, three communities, ties only to the next rank) was
 // drawn and run only after the test of a minimum's descents on a scaled
-// vector and its moves of fixed size were final.
+// vector and its moves of fixed size were final. Family L (L, faml*.dat:
+// two stars joined through a leaf, a near-complete bipartite network, a
+// triangular lattice, isolates beside a dense core, a club of 5 with everyone
+// else tied to one member, an order with reversals, two long cycles, a
+// 4-regular ring) was drawn and run only after the closing rounds went on by
+// every descent and ran their probes side by side; cases 9 to 16 are cases 1
+// to 8 with their persons numbered otherwise.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -378,7 +384,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 // of the first cluster (person 1 among them) left out of it with large alphas, the whole end
 // at too small a scale; they now end 9.36 and 2.88 below it. At such far-out ends, and at four
 // of F's (F07, F09, F10, F12), R's likelihood at the program's end agrees with the program's
-// own to 1e-5.
+// own to 1e-5. Families K and L: Rscript spatial_dichotomous_shapes.R K and L (cases 1 to 12, 1 to
+// 16); where every row has the same mass (L08, L16) optim fits one alpha, as the program does.
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -520,7 +527,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"X03_N14_item14_1dim_p1_ranking", "famx03", 1, 14, 14, 1, true, 34.2021, 102.89065, true, 1.0, true},
                       FamilyCase{"X04_N14_item15_1dim_p2_anchor", "famx04", 1, 14, 15, 1, true, 25.8134, 109.78795, true, 2.0, true},
                       FamilyCase{"X05_N14_item15_1dim_p2_anchorrenumbered", "famx05", 1, 14, 15, 1, true, 25.7522, 109.78795, true, 2.0, true},
-                      FamilyCase{"X06_N14_item14_1dim_p2_nextrank", "famx06", 1, 14, 14, 1, true, 20.0257, 54.17782, true, 2.0, true}),
+                      FamilyCase{"X06_N14_item14_1dim_p2_nextrank", "famx06", 1, 14, 14, 1, true, 20.0257, 54.17782, true, 2.0, true},
+                      FamilyCase{"L01_N14_item15_2dims_p2_twostars", "faml01", 1, 14, 15, 2, true, 39.1065, 81.28279, true, 2.0, true},
+                      FamilyCase{"L02_N12_item14_1dim_pfree_nearbipartite", "faml02", 1, 12, 14, 1, false, 72.9813, 88.66033, true, 2.0, true},
+                      FamilyCase{"L03_N16_item15_2dims_p1_trilattice", "faml03", 1, 16, 15, 2, true, 73.3917, 133.50438, true, 1.0, true},
+                      FamilyCase{"L04_N15_item14_2dims_p2_isolatescore", "faml04", 1, 15, 14, 2, true, 14.3861, 121.50057, true, 2.0, true},
+                      FamilyCase{"L05_N18_item15_1dim_pfree_club5", "faml05", 1, 18, 15, 1, false, 75.6410, 127.29766, true, 2.0, true},
+                      FamilyCase{"L06_N13_item14_1dim_p15_orderreversals", "faml06", 1, 13, 14, 1, true, 40.8159, 105.72504, true, 1.5, true},
+                      FamilyCase{"L07_N20_item15_2dims_pfree_twocycles", "faml07", 1, 20, 15, 2, false, 68.4729, 139.70744, true, 2.0, true},
+                      FamilyCase{"L08_N12_item14_2dims_p2_regular", "faml08", 1, 12, 14, 2, true, 54.6843, 86.52359, true, 2.0, true},
+                      FamilyCase{"L09_N14_item15_2dims_p2_twostars_renumbered", "faml09", 1, 14, 15, 2, true, 42.4063, 81.28279, true, 2.0, true},
+                      FamilyCase{"L10_N12_item14_1dim_pfree_nearbipartite_renumbered", "faml10", 1, 12, 14, 1, false, 73.2614, 88.66033, true, 2.0, true},
+                      FamilyCase{"L11_N16_item15_2dims_p1_trilattice_renumbered", "faml11", 1, 16, 15, 2, true, 69.1874, 133.50438, true, 1.0, true},
+                      FamilyCase{"L12_N15_item14_2dims_p2_isolatescore_renumbered", "faml12", 1, 15, 14, 2, true, 14.6744, 121.50057, true, 2.0, true},
+                      FamilyCase{"L13_N18_item15_1dim_pfree_club5_renumbered", "faml13", 1, 18, 15, 1, false, 73.0362, 127.29766, true, 2.0, true},
+                      FamilyCase{"L14_N13_item14_1dim_p15_orderreversals_renumbered", "faml14", 1, 13, 14, 1, true, 43.2557, 105.72504, true, 1.5, true},
+                      FamilyCase{"L15_N20_item15_2dims_pfree_twocycles_renumbered", "faml15", 1, 20, 15, 2, false, 66.7561, 139.70744, true, 2.0, true},
+                      FamilyCase{"L16_N12_item14_2dims_p2_regular_renumbered", "faml16", 1, 12, 14, 2, true, 54.4256, 86.52359, true, 2.0, true}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

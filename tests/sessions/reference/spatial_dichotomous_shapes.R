@@ -27,7 +27,14 @@
 # fitted. Family X is not drawn: its six networks are given (a 6-regular
 # circulant of 24 persons fitted as items 14 and 15, a ranking of 14 persons,
 # two groups with persons 1 and 2 tied to no one between them, the same
-# numbered otherwise, and ties to the next rank). The networks are written into
+# numbered otherwise, and ties to the next rank). Family L was drawn only after
+# the closing rounds went on by every descent and their probes ran side by
+# side: shapes of its own (two stars joined through a leaf, a near-complete
+# bipartite network, a triangular lattice, isolates beside a dense core, a
+# club of 5 with everyone else tied to one member, an order with a few ties
+# the other way, two long cycles joined by one tie, a 4-regular ring), each
+# also with its persons numbered otherwise (cases 9 to 16 are cases 1 to 8 so
+# renumbered). The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -38,7 +45,7 @@
 # The model's distance term (1 + S)^(1/p^2) is formed from log(1 + S), by
 # log-sum-exp of the terms' logarithms, so that it is finite where S itself
 # passes the largest double (large p, persons far apart).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E to K, X) for a whole
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E to L, X) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -46,7 +53,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "X"))
+stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "L", "X"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal
 # fitted (family J also: the share of cells drawn missing).
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
@@ -108,6 +115,16 @@ cases <- if (family == "D") data.frame(
   p     = c(1.5, NA, 2, 0.8, 2, NA, 1, 2, 3, NA, 0.7, 2),
   diag  = c(FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE),
   miss  = c(0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.02, 0.3, 0.02, 0.02, 0.02, 0.02),
+  stringsAsFactors = FALSE) else if (family == "L") data.frame(
+  shape = c("twostars", "nearbipartite", "trilattice", "isolatescore", "club5", "orderreversals",
+            "twocycles", "regular", "twostars", "nearbipartite", "trilattice", "isolatescore", "club5",
+            "orderreversals", "twocycles", "regular"),
+  N     = c(14, 12, 16, 15, 18, 13, 20, 12, 14, 12, 16, 15, 18, 13, 20, 12),
+  item  = c(15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14),
+  ndim  = c(2, 1, 2, 2, 1, 1, 2, 2, 2, 1, 2, 2, 1, 1, 2, 2),
+  p     = c(2, NA, 1, 2, NA, 1.5, NA, 2, 2, NA, 1, 2, NA, 1.5, NA, 2),
+  diag  = rep(FALSE, 16),
+  twin  = c(rep(0, 8), 1:8),
   stringsAsFactors = FALSE) else if (family == "X") data.frame(
   shape = c("circulant", "circulant", "ranking", "anchor", "anchor", "nextrank"),
   N     = c(24, 24, 14, 14, 14, 14),
@@ -126,8 +143,10 @@ cases <- if (family == "D") data.frame(
   stringsAsFactors = FALSE)
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
-seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700, K = 8800, X = 8900)[[family]]
-seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700, K = 9800, X = 9900)[[family]]
+seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700, K = 8800, L = 8850,
+               X = 8900)[[family]]
+seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700, K = 9800, L = 9850,
+                X = 9900)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -275,6 +294,11 @@ draw <- function(k) {
   cs <- cases[k, ]
   set.seed(seed_draw + k)
   N <- cs$N
+  if (!is.null(cs$twin) && cs$twin > 0) {
+    # the network of case TWIN with its persons numbered otherwise
+    order <- sample(N)
+    return(draw(cs$twin)[order, order])
+  }
   P <- matrix(0, N, N)
   half <- ceiling(N / 2)
   if (cs$shape == "clusters") {
@@ -375,6 +399,50 @@ draw <- function(k) {
   } else if (cs$shape == "communities3") {
     g <- ceiling(seq_len(N) * 3 / N)
     P <- ifelse(outer(g, g, "=="), 0.5, 0.06)
+  } else if (cs$shape == "twostars") {
+    # two stars, hubs 1 and HALF + 1, joined through a leaf of the first (person 2)
+    hub2 <- half + 1
+    P[] <- 0.02
+    P[1, 2:half] <- 0.9; P[2:half, 1] <- 0.9
+    P[hub2, (hub2 + 1):N] <- 0.9; P[(hub2 + 1):N, hub2] <- 0.9
+    P[2, hub2] <- 0.9; P[hub2, 2] <- 0.9
+  } else if (cs$shape == "nearbipartite") {
+    side <- seq_len(N) <= N / 2
+    P <- ifelse(outer(side, side, "!="), 0.92, 0.03)
+  } else if (cs$shape == "trilattice") {
+    # a triangular lattice: each point tied to its right, lower and lower-right neighbours
+    side <- ceiling(sqrt(N))
+    gx <- (seq_len(N) - 1) %% side; gy <- (seq_len(N) - 1) %/% side
+    dx <- outer(gx, gx, "-"); dy <- outer(gy, gy, "-")
+    near <- (abs(dx) + abs(dy) == 1) | (dx == dy & abs(dx) == 1)
+    P <- ifelse(near, 0.85, 0.02)
+  } else if (cs$shape == "isolatescore") {
+    # a dense core of the first three fifths, the rest tied to no one
+    core <- seq_len(N) <= ceiling(0.6 * N)
+    P <- ifelse(outer(core, core, "&"), 0.8, 0)
+  } else if (cs$shape == "club5") {
+    # a club of 5, everyone else tied both ways to one member
+    club <- seq_len(N) <= 5
+    member <- (seq_len(N) - 1) %% 5 + 1
+    P <- ifelse(outer(club, club, "&"), 0.9, 0.02)
+    for (i in which(!club)) { P[i, member[i]] <- 0.95; P[member[i], i] <- 0.95 }
+  } else if (cs$shape == "orderreversals") {
+    # ties up a strict order, a few the other way
+    P <- ifelse(outer(seq_len(N), seq_len(N), ">"), 0.7, 0.08)
+  } else if (cs$shape == "twocycles") {
+    # two long cycles, mutual ties between neighbours, one bridge
+    g <- rep(1:2, c(half, N - half))
+    pos <- ifelse(g == 1, seq_len(N), seq_len(N) - half)
+    len <- ifelse(g == 1, half, N - half)
+    gap <- abs(outer(pos, pos, "-"))
+    gap <- pmin(gap, outer(len, len, pmin) - gap)
+    P <- ifelse(outer(g, g, "==") & gap == 1, 0.95, 0.01)
+    P[1, half + 1] <- 0.95; P[half + 1, 1] <- 0.95
+  } else if (cs$shape == "regular") {
+    # 4-regular: ties to the two neighbours on each side, none changed, none missing
+    gap <- abs(outer(seq_len(N), seq_len(N), "-"))
+    gap <- pmin(gap, N - gap)
+    return(matrix(as.integer(gap >= 1 & gap <= 2), N, N))
   } else if (cs$shape == "nextrank") {
     # ties only from each rank to the next
     P <- ifelse(outer(seq_len(N), seq_len(N), function(i, j) j == i + 1), 0.9, 0)
@@ -465,22 +533,35 @@ if (length(args) > 2 && args[2] == "descend") {
 todo <- if (length(args) > 1) as.integer(args[-1]) else seq_len(nrow(cases))
 for (k in todo) {
   cs <- cases[k, ]; M <- nets[[k]]; N <- nrow(M); horiz <- cs$item == 15
-  f <- function(x) negll(x, M, horiz, cs$ndim, cs$p, cs$diag)
-  gr <- function(x) gradll(x, M, horiz, cs$ndim, cs$p, cs$diag)
+  rows <- rowSums(ifelse(M == -99, 0, M))
+  # Where every row has the same mass the program fits one alpha for all
+  # rows, and so does optim here (families L and later; the circulants of X
+  # were minimised with one alpha a row).
+  one <- all(rows == rows[1]) && !(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "X"))
+  ia <- (if (!horiz) N - 1 else 0) + cs$ndim * (N - 1) + 1:N
+  widen <- function(x) if (one) append(x[-ia[1]], rep(x[ia[1]], N), ia[1] - 1) else x
+  narrow <- function(x) if (one) x[-ia[-1]] else x
+  f <- function(x) negll(widen(x), M, horiz, cs$ndim, cs$p, cs$diag)
+  gr <- function(x) {
+    g <- gradll(widen(x), M, horiz, cs$ndim, cs$p, cs$diag)
+    if (one) { g[ia[1]] <- sum(g[ia]); g <- g[-ia[-1]] }
+    g
+  }
   set.seed(seed_optim + k)
   best <- Inf
   for (start in seq_len(NSTARTS) - 1) {
     par <- if (start == 0) nullstart(M, horiz, cs$ndim, cs$p, cs$diag) else
       c(if (!horiz) 1 + rnorm(N - 1), 1 + rnorm(cs$ndim * (N - 1)), runif(N, 0.5, 2.5),
         if (is.na(cs$p)) runif(1, 1.2, 3), if (cs$diag) runif(1, 0.5, 2))
+    par <- narrow(par)
     fit <- optim(par, f, gr, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
     fit <- optim(fit$par, f, method = "Nelder-Mead", control = list(maxit = 20000, reltol = 1e-12))
     fit <- optim(fit$par, f, gr, method = "BFGS", control = list(maxit = 5000, reltol = 1e-12))
     best <- min(best, fit$value)
   }
-  rows <- rowSums(ifelse(M == -99, 0, M))
   cat(sprintf("case %2d: %s %s, N = %d, item %d, %d dim, p %s, diagonal %s: best of %d starts %.4f, null model %.5f%s\n",
               k, cs$file, cs$shape, N, cs$item, cs$ndim, if (is.na(cs$p)) "free" else format(cs$p),
               if (cs$diag) "fitted" else "excluded", NSTARTS, best, nullmodel(M),
-              if (all(rows == rows[1])) " (all rows have the same mass)" else ""))
+              if (one) " (all rows have the same mass: one alpha)" else
+                if (all(rows == rows[1])) " (all rows have the same mass)" else ""))
 }
