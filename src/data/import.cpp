@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -139,10 +140,14 @@ ImportEnd left_unchanged() {
   return ImportEnd::Unchanged;
 }
 
+// The value of a record that no file of the variable reached (a group whose
+// file is missing): it gets the missing code when the variable is stored.
+constexpr double NOT_READ = std::numeric_limits<double>::quiet_NaN();
+
 // One variable as read from its files.
 struct Variable {
   std::string name;
-  std::vector<double> values;                 // by record, from 1 (element 0 unused)
+  std::vector<double> values;                 // by record, from 1 (element 0 unused); NOT_READ where unread
   std::vector<std::pair<int, double>> diags;  // person and own value
   bool diagpreserved = false;
 };
@@ -182,6 +187,17 @@ class VariableReader {
     rec_ = 1;
     rows_ = 0;
     var.values.assign(1, 0.0);
+    if (!first_) {
+      // Each file meets its own group's records, wherever they lie: a group
+      // whose file is missing keeps no values, and the files after it are
+      // not laid on its records.
+      var.values.assign(at(s_.nrec) + 1, NOT_READ);
+      group_records_.assign(at(MAXGROUPS) + 1, {});
+      for (int r = 1; r <= s_.nrec; ++r) {
+        const int g = s_.COMID[at(r)];
+        if (g >= 1 && g <= MAXGROUPS) group_records_[at(g)].push_back(r);
+      }
+    }
     int g = 0;
     std::string shortname, last_file;
     int files_read = 0;
@@ -294,6 +310,14 @@ class VariableReader {
     std::vector<int> values;
     int last_count = -1;  // values on the last non-blank line (-1: none yet)
     bool any_line = false;
+    // A further variable's cells, by the group's own person numbers (from
+    // 1); they are laid on the group's records once the file is read whole.
+    std::vector<GroupCell> cells;
+    bool more_cells = false;  // more cells than the group has records
+    const std::vector<int>* records = first_ ? nullptr : &group_records_[at(g)];
+    // A group without records (one person) keeps the numbering on from the
+    // rows read, as the first variable gave it.
+    const int person_base = first_ || records->empty() ? base : group_person_base(*records);
     for (int line_number = 1;; ++line_number) {
       const LineRead got = read_bounded_line(in, line, IMPORT_LINE_WIDTH);
       if (got == LineRead::End) break;
@@ -323,20 +347,20 @@ class VariableReader {
         if (col > MAXID) return limit("person numbers above 10000");
         const double v = values[at(k - 1)];
         if (diagonals_ && col == rows_) {
-          var.diags.emplace_back(rows_, v);
+          if (person_base + row > MAXID) return limit("person numbers above 10000");
+          var.diags.emplace_back(person_base + row, v);
           continue;
         }
         if (first_) {
           if (rec_ > MAXDYADS) return limit("more than 15000 records");
           put_record(g, rows_, col);
-        } else if (rec_ > s_.nrec || s_.COMID[at(rec_)] != g || s_.EGO[at(rec_)] != rows_ ||
-                   s_.ALTER[at(rec_)] != col) {
-          ERRMESS(171, ierr_);
-          ERRMESS(179, ierr_);
-          return ReadEnd::Error;
+          var.values.push_back(v);
+          ++rec_;
+        } else if (cells.size() < records->size()) {
+          cells.push_back({row, col - base, v});
+        } else {
+          more_cells = true;  // read on only for the file's size
         }
-        var.values.push_back(v);
-        ++rec_;
       }
       last_count = static_cast<int>(values.size());
     }
@@ -344,8 +368,48 @@ class VariableReader {
       ERRMESS(172, ierr_);
       return ReadEnd::Error;
     }
-    if (first_) s_.COMTOT[at(g)] = last_count + (diagonals_ ? 0 : 1);
+    const int size = last_count + (diagonals_ ? 0 : 1);
+    if (first_) {
+      s_.COMTOT[at(g)] = size;
+      return ReadEnd::Whole;
+    }
+    if (more_cells || !meets_group(cells, *records, person_base)) {
+      ERRMESS(171, ierr_);
+      con().both(free_form(group_size_line(base_name(name), g, size, s_.COMTOT[at(g)])));
+      ERRMESS(179, ierr_);
+      return ReadEnd::Error;
+    }
+    for (std::size_t k = 0; k < cells.size(); ++k) var.values[at((*records)[k])] = cells[k].value;
     return ReadEnd::Whole;
+  }
+
+  // One value of a further variable's file: ego and alter numbered within
+  // the group, from 1.
+  struct GroupCell {
+    int ego = 0, alter = 0;
+    double value = 0.0;
+  };
+
+  // The number before the group's first person: the lowest person number
+  // of its records, less one (0 for a group without records).
+  int group_person_base(const std::vector<int>& records) const {
+    int low = 0;
+    for (int r : records) {
+      const int least = std::min(s_.EGO[at(r)], s_.ALTER[at(r)]);
+      if (low == 0 || least < low) low = least;
+    }
+    return low > 0 ? low - 1 : 0;
+  }
+
+  // Whether the cells meet the group's records one by one: as many, and each
+  // the same pair of persons.
+  bool meets_group(const std::vector<GroupCell>& cells, const std::vector<int>& records, int person_base) const {
+    if (cells.size() != records.size()) return false;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const int r = records[k];
+      if (s_.EGO[at(r)] != person_base + cells[k].ego || s_.ALTER[at(r)] != person_base + cells[k].alter) return false;
+    }
+    return true;
   }
 
   void put_record(int g, int ego, int alter) {
@@ -371,6 +435,7 @@ class VariableReader {
   bool first_ = true;
   int rec_ = 1;
   int rows_ = 0;
+  std::vector<std::vector<int>> group_records_;  // a further variable's records of each group, in store order
 };
 
 // Puts the whole variables into the store.
@@ -406,7 +471,8 @@ void commit(const Staging& s, bool missing_asked, double missval) {
   for (const Variable& var : s.done) {
     const int v = ++st.NVARS;
     for (int d = 1; d <= st.NDYADS; ++d) {
-      st.VARS(v, d) = d < static_cast<int>(var.values.size()) ? var.values[at(d)] : miss;
+      const bool read = d < static_cast<int>(var.values.size()) && !std::isnan(var.values[at(d)]);
+      st.VARS(v, d) = read ? var.values[at(d)] : miss;
     }
     ds.VARNAME[at(v)] = var.name;
     st.CAPSNAME[at(v)] = upper(var.name);
@@ -488,6 +554,17 @@ std::string comma_line(const std::string& FILE, int LINE) {
          " holds a comma: the values of a matrix line are separated by blanks, not commas.";
 }
 
+std::string group_size_line(const std::string& FILE, int GROUP, int FILESIZE, int GROUPSIZE) {
+  const std::string head =
+      FILE + " (group " + std::to_string(GROUP) + ") is a network of " + count_of(FILESIZE, "person", "persons");
+  if (FILESIZE == GROUPSIZE) {
+    return head + ", as group " + std::to_string(GROUP) +
+           " of the data is, but its cells do not meet the group's pairs of persons; the variable is not imported.";
+  }
+  return head + "; group " + std::to_string(GROUP) + " of the data has " + std::to_string(GROUPSIZE) +
+         "; the variable is not imported.";
+}
+
 std::string replaced_changes_line(int NVARS, int NGROUPS) {
   return "The data in memory (" + count_of(NVARS, "variable", "variables") + " in " +
          count_of(NGROUPS, "group", "groups") +
@@ -530,6 +607,7 @@ ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE) {
     s.ALTER.assign(st.ALTER.begin(), st.ALTER.begin() + 1 + st.NDYADS);
     s.nrec = st.NDYADS;
     s.have_records = true;
+    s.COMTOT = st.COMTOT;
     s.first_var = st.NVARS + 1;
   }
 

@@ -85,11 +85,13 @@ enum class ImportEnd {
 // The store changes only by whole variables: an error (171 with 179, 172,
 // 186, a limit) drops the variable being read and keeps the variables read
 // whole before it; $NONE at a file name (with error 179) and a
-// declined replacement change nothing. The records of a further or appended
-// variable must meet the group, ego and alter of the store's records, one
-// by one (else 171 and 179); records it does not reach get the missing
-// value. A series of which not one file is found changes nothing either
-// (said on screen and log). A variable whose name another variable has
+// declined replacement change nothing. Each file of a further or appended
+// variable is laid on its own group's records (those of its group number,
+// in store order), which it must meet one by one: as many cells as records,
+// each on the record's ego and alter, counted from the group's lowest person
+// number (else 171, group_size_line and 179). The records of a group without
+// a file (a series' missing file) get the missing value. A series of which
+// not one file is found changes nothing either (said on screen and log). A variable whose name another variable has
 // (the store's, when appending, or one imported before), or that
 // new_name_refusal refuses (longer than 8 characters, a comma, a leading
 // "$"), gets another name asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
@@ -102,6 +104,12 @@ enum class ImportEnd {
 // any error message. The caller marks the data as changed and checks it
 // (not done here).
 ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE = {});
+
+// The line said between errors 171 and 179 when the file FILE of group GROUP
+// does not meet the group's records: "ff4.dat (group 4) is a network of 6
+// persons; group 4 of the data has 5; the variable is not imported.", or,
+// of equal sizes, that its cells do not meet the group's pairs of persons.
+std::string group_size_line(const std::string& FILE, int GROUP, int FILESIZE, int GROUPSIZE);
 
 // The line shown with "Doing this will erase current data file!" when the
 // data in memory have changes not saved: "The data in memory (5 variables in

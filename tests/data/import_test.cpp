@@ -617,3 +617,177 @@ TEST(ImportSeriesLine, EveryPatternReadsBackToTheGroupsWithoutAFile) {
 
 }  // namespace
 }  // namespace kebo
+
+namespace kebo {
+namespace {
+
+// A series of four groups' matrices (diagonals present), 3, 2, 4 and 3
+// persons; each cell a value of its own, so that a value laid on the wrong
+// record shows.
+using Matrix = std::vector<std::vector<int>>;
+const std::vector<Matrix> SERIES = {
+    {{0, 11, 12}, {13, 0, 14}, {15, 16, 0}},
+    {{0, 21}, {22, 0}},
+    {{0, 31, 32, 33}, {34, 0, 35, 36}, {37, 38, 0, 39}, {40, 41, 42, 0}},
+    {{0, 51, 52}, {53, 0, 54}, {55, 56, 0}},
+};
+
+void write_series(const std::string& root, const std::vector<int>& groups, int plus = 0) {
+  for (int g : groups) {
+    std::ofstream out(root + std::to_string(g) + ".dat");
+    for (const auto& row : SERIES[static_cast<std::size_t>(g - 1)]) {
+      for (int v : row) out << v + plus << ' ';
+      out << '\n';
+    }
+  }
+}
+
+// Every record of the store: its value of variable V is group g's matrix
+// cell (plus PLUS) at the ego's and alter's places in the group (counted
+// from the group's lowest person number), or the missing code -99 for a
+// group whose file is missing. Returns the records of each group.
+std::vector<int> expect_cells(int v, const std::vector<bool>& has_file, int plus) {
+  const DyadStor& st = DYADSTOR;
+  std::vector<int> low(SERIES.size() + 1, 0), count(SERIES.size() + 1, 0);
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    const int g = st.COMID[r];
+    const int least = std::min(st.EGO[r], st.ALTER[r]);
+    if (low[g] == 0 || least < low[g]) low[g] = least;
+  }
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    SCOPED_TRACE("record " + std::to_string(r));
+    const int g = st.COMID[r];
+    ++count[g];
+    const int i = st.EGO[r] - low[g], j = st.ALTER[r] - low[g];
+    if (!has_file[g - 1]) {
+      EXPECT_EQ(st.VARS(v, r), -99.0);
+    } else {
+      EXPECT_EQ(st.VARS(v, r), SERIES[g - 1][i][j] + plus);
+    }
+  }
+  return count;
+}
+
+TEST_F(Import, EachFileOfASeriesGoesToItsOwnGroupAndAMissingFileLeavesItsGroupWithoutValues) {
+  struct Case {
+    int missing;       // the group whose file is missing
+    const char* line;  // said on screen and log
+  };
+  const Case cases[] = {
+      {1, " ff: 3 of 4 files found; group 1 has no values"},
+      {3, " ff: 3 of 4 files found; group 3 has no values"},
+      {4, " ff: 3 of 4 files found; group 4 has no values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("missing ff" + std::to_string(c.missing) + ".dat");
+    std::vector<bool> has_file(4, true);
+    has_file[static_cast<std::size_t>(c.missing - 1)] = false;
+    std::vector<int> present;
+    for (int g = 1; g <= 4; ++g)
+      if (has_file[static_cast<std::size_t>(g - 1)]) present.push_back(g);
+
+    // Appended to a store of all four groups (read from the series gg).
+    reset_stores();
+    DATASET.NODATA = true;
+    for (int g = 1; g <= 4; ++g) std::filesystem::remove("ff" + std::to_string(g) + ".dat");
+    write_series("gg", {1, 2, 3, 4}, 100);
+    write_series("ff", present);
+    bool ierr = false;
+    {
+      ScriptConsole script("y\ngg\n4\n\n\n");
+      ASSERT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+      DATASET.NODATA = false;  // as the command leaves it
+    }
+    {
+      ScriptConsole script("A\ny\nff\n4\n\n\n");
+      ASSERT_EQ(IMPORT(ierr), ImportEnd::Appended);
+      EXPECT_FALSE(ierr);
+      EXPECT_NE(script.screen_text().find(std::string(c.line) + "\n"), std::string::npos);
+      EXPECT_TRUE(has(script.log_lines(), c.line));
+    }
+    ASSERT_EQ(DYADSTOR.NVARS, 2);
+    ASSERT_EQ(DYADSTOR.NDYADS, 6 + 2 + 12 + 6);  // n(n-1) of each group
+    expect_cells(1, {true, true, true, true}, 100);
+    expect_cells(2, has_file, 0);
+
+    // Replacing: the missing group has no records, the others their own.
+    ScriptConsole script("R\ny\ny\nff\n4\n\n\n");
+    ASSERT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+    EXPECT_NE(script.screen_text().find(std::string(c.line) + "\n"), std::string::npos);
+    const std::vector<int> count = expect_cells(1, has_file, 0);
+    const int records[] = {6, 2, 12, 6};
+    for (int g = 1; g <= 4; ++g) {
+      SCOPED_TRACE("group " + std::to_string(g));
+      EXPECT_EQ(count[g], has_file[g - 1] ? records[g - 1] : 0);
+      EXPECT_EQ(DATASET.GROUPIN[g], has_file[g - 1]);
+      EXPECT_EQ(DYADSTOR.COMTOT[g], has_file[g - 1] ? static_cast<int>(SERIES[g - 1].size()) : 0);
+    }
+  }
+}
+
+TEST_F(Import, AnAppendedFileOfAnotherSizeThanItsGroupNamesTheFileTheGroupAndBothSizes) {
+  write_series("gg", {1, 2, 3, 4});
+  struct Case {
+    const char* name;
+    std::string text;  // ff2.dat
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a person more", "0 1 1\n1 0 1\n1 1 0\n",
+       " ff2.dat (group 2) is a network of 3 persons; group 2 of the data has 2; the variable is not imported."},
+      {"a person fewer", "0\n",
+       " ff2.dat (group 2) is a network of 1 person; group 2 of the data has 2; the variable is not imported."},
+      {"a blank row", "\n0 1\n",
+       " ff2.dat (group 2) is a network of 2 persons, as group 2 of the data is, but its cells do not meet the "
+       "group's pairs of persons; the variable is not imported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_stores();
+    DATASET.NODATA = true;
+    bool ierr = false;
+    {
+      ScriptConsole script("y\ngg\n4\n\n\n");
+      ASSERT_EQ(IMPORT(ierr), ImportEnd::Replaced);
+      DATASET.NODATA = false;  // as the command leaves it
+    }
+    write_series("ff", {1, 3, 4});
+    write("ff2.dat", c.text);
+    ScriptConsole script("A\ny\nff\n4\n\n\n");
+    EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+    EXPECT_TRUE(ierr);
+    const Lines log = testing::trimmed_lines(script.log_lines());
+    const auto e171 = std::find(log.begin(), log.end(),
+                                testing::trimmed(numbered_line(171,
+                                                               "Fatal Error:  Network differs in size from first "
+                                                               "for this group.")));
+    ASSERT_NE(e171, log.end());
+    ASSERT_LT(e171 + 2, log.end());
+    EXPECT_EQ(*(e171 + 1), testing::trimmed(c.line));
+    EXPECT_EQ(*(e171 + 2), testing::trimmed(numbered_line(179, "Miscellaneous File Error.")));
+    EXPECT_EQ(DYADSTOR.NVARS, 1);
+  }
+}
+
+// A data file may number each group's persons from 1: a file goes to its
+// group's persons in their order all the same.
+TEST_F(Import, AnAppendedFileMeetsAGroupWhosePersonsAreNumberedFromOne) {
+  old_store();  // group 1: persons 1 and 2
+  DyadStor& st = DYADSTOR;
+  st.NDYADS = 4;
+  st.COMID[3] = st.COMID[4] = 2;
+  st.EGO[3] = st.ALTER[4] = 1;
+  st.EGO[4] = st.ALTER[3] = 2;
+  st.COMTOT[2] = 2;
+  write("x1.dat", "0 7\n8 0\n");
+  write("x2.dat", "0 9\n6 0\n");
+  ScriptConsole script("A\ny\nx\n2\n\n\n");
+  bool ierr = false;
+  EXPECT_EQ(IMPORT(ierr), ImportEnd::Appended);
+  EXPECT_FALSE(ierr);
+  const double want[] = {7, 8, 9, 6};  // x1.dat's, then x2.dat's cells (1,2) and (2,1)
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(DYADSTOR.VARS(2, r), want[r - 1]) << r;
+}
+
+}  // namespace
+}  // namespace kebo

@@ -278,6 +278,8 @@ TEST(ImportSession, SingleModeErrorsAndRefusals) {
                            {e186},
                            {E113},
                            {numbered_line(171, "Fatal Error:  Network differs in size from first for this group."),
+                            " big.txt (group 1) is a network of 3 persons; group 1 of the data has 2; the variable is "
+                            "not imported.",
                             numbered_line(179, "Miscellaneous File Error.")},
                            {" Doing this will erase current data file!",
                             " The data in memory (1 variable in 1 group) have changes that are not saved; they are "
