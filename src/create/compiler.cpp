@@ -56,7 +56,7 @@ std::optional<std::string> ask_name(std::string_view prompt, NewName KIND, std::
 }  // namespace create_detail
 
 void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<const std::string> CAPSNAME,
-            std::string& VNAME) {
+            std::string& VNAME, const NameCheck& TAKEN) {
   IERR = false;
   PROG = std::string(PROGLEN, ' ');
   // A variable's name is unique in the store, case aside: a name another
@@ -70,7 +70,14 @@ void CREATE(int NVARS, bool& IERR, std::string& PROG, bool MENUMODE, std::span<c
       return;
     }
     VNAME = *name;
-    const int taken = MENUMODE ? 0 : name_in(VNAME, CAPSNAME, NVARS);
+    if (MENUMODE) {
+      // An effect's name is its own in the menu.
+      const std::string refusal = TAKEN ? TAKEN(VNAME) : std::string();
+      if (refusal.empty()) break;
+      con().both(free_form(refusal));
+      continue;
+    }
+    const int taken = name_in(VNAME, CAPSNAME, NVARS);
     if (taken == 0) break;
     con().both(free_form(name_taken_line(VNAME, taken, "the new variable")));
   }

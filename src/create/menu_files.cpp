@@ -163,14 +163,20 @@ void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG)
   }
 }
 
-void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG) {
-  const std::optional<std::string> name =
-      create_detail::ask_name("Combination Name: ", NewName::MenuEntry, "the new combination");
-  if (!name) {
-    IERR = true;  // EXIT: nothing is made
-    return;
+void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG,
+             const NameCheck& TAKEN) {
+  for (;;) {
+    const std::optional<std::string> name =
+        create_detail::ask_name("Combination Name: ", NewName::MenuEntry, "the new combination");
+    if (!name) {
+      IERR = true;  // EXIT: nothing is made
+      return;
+    }
+    VNAME = *name;
+    const std::string refusal = TAKEN ? TAKEN(VNAME) : std::string();
+    if (refusal.empty()) break;
+    con().both(free_form(refusal));
   }
-  VNAME = *name;
   const int n = std::min<int>(N, static_cast<int>(CAPSNAME.size()));
   for (;;) {
     bool ierr = false, haveprev = false, allpicked = false;
@@ -572,18 +578,25 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   con().both(free_form("Remember: KEBO does not check syntax until run-time!"));
   std::string name, prog;
   const std::string file = menu_file_name(EFFECTS_MENU);
-  if (COMBO) {
+  // The entries whose names the new one may not take (none when a new
+  // effect starts the file).
+  MenuTables menu;
+  if (COMBO || find_file(file)) {
     ReadFile unit;
     OPENFILE(unit, file, static_cast<int>(file.size()), IERR);
     if (IERR) return;
-    MenuTables menu;
     MENUIN(menu, unit, IERR, /*QUIET=*/true, file);
     if (IERR) return;
+  }
+  const NameCheck taken = [&menu, &file, COMBO](const std::string& typed) {
+    return menu_name_refusal(typed, menu, file, COMBO ? "the new combination" : "the new effect");
+  };
+  if (COMBO) {
     std::span<const std::string> names(menu.CAPSMENU.data() + 1, static_cast<std::size_t>(menu.NMENU));
-    GETCOMB(name, menu.NMENU, names, IERR, prog);
+    GETCOMB(name, menu.NMENU, names, IERR, prog, taken);
     if (IERR) return;
   } else {
-    CREATE(NVARS, IERR, prog, /*MENUMODE=*/true, CAPSNAME, name);
+    CREATE(NVARS, IERR, prog, /*MENUMODE=*/true, CAPSNAME, name, taken);
     if (IERR) return;
   }
   // Said before the label is asked: a menu that can take no record now. The

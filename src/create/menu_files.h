@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "create/menu_names.h"
 #include "create/menu_tables.h"
 #include "platform/whole_file.h"
 
@@ -68,14 +69,18 @@ void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG)
 // again) and the names to combine among CAPSNAME[0..N-1] (at least one: error
 // 161 and again). PROG (out, 255) becomes "%" and the chosen names in list
 // order separated by ","; a choice that would not fit in 255 characters is
-// refused and asked again. IERR (out) is set, PROG unchanged, when the user
-// leaves the choice.
-void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG);
+// refused and asked again. A name TAKEN refuses is refused with its line and
+// asked again. IERR (out) is set, PROG unchanged, when the user leaves the
+// choice.
+void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, bool& IERR, std::string& PROG,
+             const NameCheck& TAKEN = {});
 
 // MENUADD(IERR, NVARS, CAPSNAME, COMBO): adds one effect to "kebo.mnu": a
 // combination of its effects (COMBO; the file must exist: error 177
 // otherwise) or a new program written with CREATE in menu mode over the
-// variables CAPSNAME[0..NVARS-1]. IERR (out) is set when nothing was added
+// variables CAPSNAME[0..NVARS-1]. Either takes no name an entry of the menu
+// has (menu_name_refusal), so a combination never names itself; the menu is
+// read for that when it exists. IERR (out) is set when nothing was added
 // (the user left, a file failed, or the file already holds MAXMENU records).
 void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool COMBO);
 

@@ -510,3 +510,39 @@ TEST(StructureCommand, QapBuildsTheEffectsForOneAnalysis) {
 
 }  // namespace
 }  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// With the README's three-line menu: A refuses TWOPATH, C refuses RECIP
+// (a combination of that name would list itself) and RT; the free names
+// typed next are taken, and the menu keeps one record of each name.
+TEST(StructureCommand, AddAndCombineRefuseANameTheMenuHolds) {
+  SessionResult r =
+      run_session(structure_session("A\nTWOPATH\nSHARED\n$$\nT\n$$\n*\nEND\nShared senders\n"
+                                    "C\nRECIP\nrt\nRT2\nRECIP TWOPATH\n\nX\nEXIT\n\n"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{padded(" Variable Name: TWOPATH", 24),
+                 " The name TWOPATH is that of effect 2 of kebo.mnu already; type another name for the new effect.",
+                 padded(" Variable Name: SHARED", 24), " Begin instructions; terminate with END"},
+                {padded(" Combination Name: RECIP", 27),
+                 " The name RECIP is that of effect 1 of kebo.mnu already; type another name for the new combination.",
+                 padded(" Combination Name: rt", 27),
+                 " The name rt is that of combination 3 of kebo.mnu already; type another name for the new "
+                 "combination.",
+                 padded(" Combination Name: RT2", 27)}}))
+      << r.log();
+  // The three records as they were, then one of each new name.
+  const std::string& menu = r.files["kebo.mnu"];
+  ASSERT_TRUE(menu.starts_with(MENU)) << menu;
+  std::istringstream added(menu.substr(MENU.size()));
+  std::string line;
+  std::vector<std::string> names;
+  while (std::getline(added, line)) names.push_back(line.substr(0, 53) + trimmed(line.substr(53)));
+  EXPECT_EQ(names, (std::vector<std::string>{padded("SHARED", 8) + padded("Shared senders", 45) + "$$T$$*!",
+                                             padded("RT2", 8) + padded("", 45) + "%RECIP,TWOPATH"}));
+}
+
+}  // namespace
+}  // namespace kebo::testing
