@@ -178,6 +178,7 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
       NCHOSEN = 0;
     }
     refused = false;
+    bool left_out = false;  // a number typed alone was not taken
     for (const NumberToken& t : tokens) {
       bool full = false;
       if (t.RANGE) {
@@ -191,12 +192,22 @@ void CHOOSE_NUM(std::span<bool> DONUM, std::span<const bool> NUMIN, std::span<in
       } else if (t.FIRST >= 1 && static_cast<std::size_t>(t.FIRST) <= ELIMINATED.size() &&
                  ELIMINATED[static_cast<std::size_t>(t.FIRST - 1)]) {
         con().both(free_form(name, t.FIRST, "was eliminated when the data were loaded; it is in no analysis."));
+        left_out = true;
       } else {
         con().both(edit("(1X,A,' ',I4,' not entered in data set.')", name, t.FIRST));
+        left_out = true;
       }
       if (full) return;
     }
-    if (ending == LineEnd::Done) return;
+    if (ending == LineEnd::Done) {
+      // The list goes on without the numbers left out: say what it holds
+      // (the caller says so when it holds nothing).
+      if (left_out && NCHOSEN > 0) {
+        const auto taken = std::span<const int>(STACK).first(static_cast<std::size_t>(NCHOSEN));
+        con().both(free_form(console_detail::chosen_line(name, taken)));
+      }
+      return;
+    }
     if (ending == LineEnd::TooLong) {
       con().both(free_form(name, " numbers limited to four digits in this method"));
       NCHOSEN = 0;

@@ -25,11 +25,13 @@ constexpr int CHOOSE_NUM_SEARCH = 8;
 //     becomes NUMIN and ALLCHOSEN true; STACK and NCHOSEN untouched).
 // A single number that does not exist, or lies outside 1..MAXG, gives
 // " <name> <number in I4> not entered in data set."; such numbers inside a
-// range are skipped silently. A trailing comma or hyphen, an unreadable
-// token or one of 9 or more characters gives " Serious Input Error. Try
-// again." and the question again, keeping what the answer had chosen, said
-// in a line (" Taken so far: 1 3; type the rest, or the whole list again, or
-// <CR> for these alone."); Enter then takes those alone, even with EMPTYALL,
+// range are skipped silently. When such a number was left out and the list
+// holds others, a line says which were taken (" Taken: groups 1 3 5."). A
+// trailing comma or hyphen, an unreadable token or one of 9 or more
+// characters gives " Serious Input Error. Try again." and the question
+// again, keeping what the answer had chosen, said in a line (" Taken so
+// far: 1 3; type the rest, or the whole list again, or <CR> for these
+// alone."); Enter then takes those alone, even with EMPTYALL,
 // and an answer whose numbers (ranges counted member by member) begin with
 // those, in their order, is the whole list again and replaces them. A line
 // longer than the 1055 characters of a line is refused whole with the limit

@@ -35,6 +35,15 @@ inline std::string taken_line(std::string_view TAKEN) {
   return "Taken so far: " + std::string(TAKEN) + "; type the rest, or the whole list again, or <CR> for these alone.";
 }
 
+// The line said when an answer's list goes on without numbers of it that
+// were left out, without the leading blank: "Taken: groups 1 3 5." (NAME the
+// item name, "group"; TAKEN not empty) or "Taken: group 2.".
+inline std::string chosen_line(std::string_view NAME, std::span<const int> TAKEN) {
+  std::string line = "Taken: " + std::string(NAME) + (TAKEN.size() == 1 ? "" : "s");
+  for (int k : TAKEN) line += " " + std::to_string(k);
+  return line + ".";
+}
+
 // The index (from 1) of the first of the N names that the upper-case word
 // stands for in the exact pass of the word matcher: the word equals the
 // name's first word (within MAXLEN), both first cut to SIGLEN when TRUNC is

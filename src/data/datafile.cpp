@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/read_file.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -42,6 +43,13 @@ void too_many(int MAXREC) {
 }
 
 }  // namespace
+
+std::string no_variable_count_line(const std::string& TYPED) {
+  const std::string answer = trimmed(TYPED);
+  return "The file has no $NVAR: line, so KEBO needs the number of its variables (a names line only names them); " +
+         (answer.empty() ? std::string("<CR>") : answer) +
+         " is not a count. Type the number, or start the file with a line such as $NVAR:  2.";
+}
 
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
   constexpr std::size_t SHOWN = 20;  // characters of the item shown
@@ -145,9 +153,13 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       answered = 0;
     }
     con().screen_open(" ? ");
-    READINT(answered, con().read_text(ANSWER_WIDTH));
+    const std::string typed = con().read_text(ANSWER_WIDTH);
+    READINT(answered, typed);
     if (answered >= 1) NVARS = answered;
     if (NVARS < 1) {
+      // Back to "Data file?": say why, so that the question does not seem to
+      // have been passed over.
+      con().both(free_form(no_variable_count_line(typed)));
       ISTAT = READ_NO_VARIABLES;
       IERR = true;
       return;

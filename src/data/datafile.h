@@ -112,6 +112,13 @@ struct UnreadValues {
 // value as the missing-value code, -99."
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL);
 
+// The line said when the number of variables asked for a file without a
+// count line is not a count (TYPED, the answer: Enter, 0, a word), before
+// "Data file?" is asked again: "The file has no $NVAR: line, so KEBO needs the
+// number of its variables (a names line only names them); <CR> is not a
+// count. Type the number, or start the file with a line such as $NVAR:  2."
+std::string no_variable_count_line(const std::string& TYPED);
+
 void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,

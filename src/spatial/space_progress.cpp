@@ -20,7 +20,10 @@ void FitProgress::tick() {
   if (now < next_) return;
   next_ = now + PROGRESS_EVERY;
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start_).count();
-  say_(free_form("Still fitting:", static_cast<long long>(seconds), "s so far,", count,
+  // The time is the clock's since the fit began: a time KEBO was stopped
+  // (Ctrl-Z) counts too, and the line says so.
+  say_(free_form("Still fitting:", static_cast<long long>(seconds),
+                 "s since the fit began (time stopped by Ctrl-Z included),", count,
                  "values of the likelihood computed."));
 }
 

@@ -1,6 +1,7 @@
 // Progress of a long dichotomous spatial fit, for a terminal: every
-// PROGRESS_EVERY one line says how long the fit has run and how many values
-// of the likelihood it has computed. The tasks of a fit that run side by
+// PROGRESS_EVERY one line says how long since the fit began (by the clock, so
+// a time the program was stopped by Ctrl-Z is in it, as the line says) and
+// how many values of the likelihood it has computed. The tasks of a fit that run side by
 // side all count; one of them says the line. The line is not logged (a
 // scripted run's screen is no terminal, so no transcript holds it).
 #pragma once

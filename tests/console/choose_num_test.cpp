@@ -101,7 +101,8 @@ TEST_F(ChooseNum, AbsentAndOutOfRangeNumbersAreReportedAloneAndSkippedInRanges) 
   EXPECT_EQ(g.marked(), (std::vector<int>{15, 16, 18}));
   EXPECT_EQ(g.stack[3], -1);
   const Lines notes = {" group   17 not entered in data set.", " group    0 not entered in data set.",
-                       " group  500 not entered in data set.", " group   -3 not entered in data set."};
+                       " group  500 not entered in data set.", " group   -3 not entered in data set.",
+                       " Taken: groups 15 16 18."};
   Lines screen = {ASK1, ASK2, " > " + notes[0]};
   screen.insert(screen.end(), notes.begin() + 1, notes.end());
   EXPECT_EQ(script.screen_lines(), screen);
@@ -121,7 +122,7 @@ TEST_F(ChooseNum, AnEliminatedGroupIsSaidAsSuch) {
   const std::string gone = " was eliminated when the data were loaded; it is in no analysis.";
   const Case cases[] = {
       {"3", {" group 3" + gone}, {}},
-      {"1 17 2", {" group 17" + gone}, {1, 2}},
+      {"1 17 2", {" group 17" + gone, " Taken: groups 1 2."}, {1, 2}},
       {"40 3", {" group   40 not entered in data set.", " group 3" + gone}, {}},
       {"2-4", {}, {2, 4}},  // inside a range, skipped as before
   };

@@ -85,14 +85,25 @@ TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
 
 TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
   write("plain.dat", FOUR_RECORDS);
-  for (const char* answer : {"\n", "0\n", "-3\n"}) {
-    SCOPED_TRACE(answer);
+  // Each is said before "Data file?" comes back: why the answer took no count.
+  const std::string why =
+      " The file has no $NVAR: line, so KEBO needs the number of its variables (a names line only "
+      "names them); ";
+  const std::string how = " is not a count. Type the number, or start the file with a line such as $NVAR:  2.";
+  struct Case {
+    const char* answer;
+    std::string said;
+  };
+  for (const Case& c : {Case{"\n", why + "<CR>" + how}, Case{"0\n", why + "0" + how}, Case{"-3\n", why + "-3" + how}}) {
+    SCOPED_TRACE(c.answer);
     reset_stores();
-    ScriptConsole script(std::string("\n") + answer);
+    ScriptConsole script(std::string("\n") + c.answer);
     ReadOutcome r = get_data("plain.dat");
     EXPECT_TRUE(r.ierr);
     EXPECT_EQ(r.istat, READ_NO_VARIABLES);
     EXPECT_EQ(DYADSTOR.NVARS, 0);
+    EXPECT_NE(script.screen_text().find(c.said + "\n"), std::string::npos);
+    EXPECT_TRUE(has_line(script.log_lines(), c.said));
   }
 }
 

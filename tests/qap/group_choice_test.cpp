@@ -87,8 +87,8 @@ TEST(GroupChoice, AGroupTheLoadEliminatedIsSaidAsSuch) {
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {"y\n3 1\n", {1}, {gone}},
-      {"y\n5 2\n", {2}, {" group    5 not entered in data set."}},
+      {"y\n3 1\n", {1}, {gone, " Taken: group 1."}},
+      {"y\n5 2\n", {2}, {" group    5 not entered in data set.", " Taken: group 2."}},
       // Group 3 alone: nothing chosen, so the question again.
       {"y\n3\ny\n2\n", {2}, {gone, " No valid groups selected for analysis."}},
   };

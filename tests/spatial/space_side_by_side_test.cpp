@@ -5,8 +5,6 @@
 // overflows handled, or one thread, the tasks run in order on the caller's
 // problem itself. The progress of a long fit counts every task's values
 // and says its line every ten seconds.
-#include "spatial/space_search.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +19,7 @@
 #include "spatial/space_moving.h"
 #include "spatial/space_problem.h"
 #include "spatial/space_progress.h"
+#include "spatial/space_search.h"
 #include "status/stores.h"
 #include "support/threads.h"
 
@@ -157,7 +156,9 @@ TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
     if (t == 1) Q.value(x.data());
   });
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], " Still fitting: 11 s so far, 256 values of the likelihood computed.");
+  EXPECT_EQ(lines[0],
+            " Still fitting: 11 s since the fit began (time stopped by Ctrl-Z included), 256 values of the likelihood "
+            "computed.");
   // 4 tasks of 256 values each, 5 s on: no line before 21 s.
   advance(5);
   strategy::side_by_side(P, 4, [&](const SpaceProblem& Q, int) {
@@ -167,7 +168,9 @@ TEST(SpaceSideBySide, ProgressCountsEveryTasksValuesAndSpeaksEveryTenSeconds) {
   advance(6);
   for (int k = 0; k < 256; ++k) P.value(x.data());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], " Still fitting: 22 s so far, 1536 values of the likelihood computed.");
+  EXPECT_EQ(lines[1],
+            " Still fitting: 22 s since the fit began (time stopped by Ctrl-Z included), 1536 values of the likelihood "
+            "computed.");
   PECKCOM.reset();
 }
 
