@@ -1,6 +1,11 @@
 #include "app/command_unit.h"
 
+#include <array>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "app/app_internal.h"
@@ -26,6 +31,23 @@ namespace kebo {
 
 namespace {
 
+// What a step of the settings alone (a settings file written) takes of a store.
+enum class Kind {
+  Setting,     // all of it: an option group, or the run's own form of one
+  Remembered,  // only what its take_settings() copies (most: nothing)
+};
+
+// A store copied whole.
+template <auto& STORE>
+class Whole : public StoreCopy {
+ public:
+  void take() override { copy_ = STORE; }
+  void put_back() const override { STORE = copy_; }
+
+ protected:
+  std::remove_cvref_t<decltype(STORE)> copy_{};
+};
+
 // While it lives, the large array LARGE of WHOLE is set aside (WHOLE holds
 // an empty one); then it is put back, whatever happened meanwhile.
 template <class T>
@@ -42,81 +64,172 @@ class SetAside {
   std::vector<double> kept_;
 };
 
-// FROM copied into TO (made when it is not there yet), but for the large
-// array LARGE, which stays where it is: TO's stays empty. Copied into what is
-// there already, the copy reuses its storage.
-template <class T>
-void copy_without(std::optional<T>& TO, T& FROM, std::vector<double> T::*LARGE) {
-  SetAside<T> aside(FROM, LARGE);
-  if (TO) {
-    *TO = FROM;
-  } else {
-    TO.emplace(FROM);
+// A store copied but for its large array of values LARGE, which stays where
+// it is: the copy's stays empty. Made at the first take (a store's own
+// default is not made: it would hold the large array).
+template <auto& STORE, auto LARGE>
+class WithoutValues final : public StoreCopy {
+ public:
+  void take() override {
+    SetAside aside(STORE, LARGE);
+    if (copy_) {
+      *copy_ = STORE;
+    } else {
+      copy_.emplace(STORE);
+    }
   }
-}
+  void put_back() const override {
+    SetAside aside(STORE, LARGE);
+    STORE = *copy_;
+  }
 
-// COPY put in place of WHOLE, but for the large array LARGE, which stays as
-// it is (COPY's is empty).
-template <class T>
-void put_without(T& WHOLE, const T& COPY, std::vector<double> T::*LARGE) {
-  SetAside<T> aside(WHOLE, LARGE);
-  WHOLE = COPY;
-}
+ private:
+  std::optional<std::remove_cvref_t<decltype(STORE)>> copy_;
+};
+
+// The main program's state. Its BYNAME is the run's own form of the setting
+// of that name (set with it, and with the data's names): a settings step
+// takes it with the setting.
+class MainCopy final : public Whole<MAIN> {
+ public:
+  void take_settings() override { copy_.BYNAME = MAIN.BYNAME; }
+};
 
 // What the QAP command remembers from one analysis to the next (its menu
 // tables and work storage are read or made again by each analysis).
-struct QapMemory {
-  AnalysisMenuWord WORD;
-  std::array<bool, MAXMENU + 1> COMBDO{};
-  bool ERRPREV = false;
-  MonteCarloState MC;
+class QapMemoryCopy final : public StoreCopy {
+ public:
+  void take() override {
+    word_ = QAPCOMMAND.WORD;
+    combdo_ = QAPCOMMAND.COMBDO;
+    errprev_ = QAPCOMMAND.ERRPREV;
+    mc_ = QAPCOMMAND.MC;
+  }
+  void put_back() const override {
+    QAPCOMMAND.WORD = word_;
+    QAPCOMMAND.COMBDO = combdo_;
+    QAPCOMMAND.ERRPREV = errprev_;
+    QAPCOMMAND.MC = mc_;
+  }
+
+ private:
+  AnalysisMenuWord word_;
+  std::array<bool, MAXMENU + 1> combdo_{};
+  bool errprev_ = false;
+  MonteCarloState mc_;
 };
 
-// What STRUCTURE remembers: the group choice and the model input of its M.
-struct StructureMemory {
-  bool SOMEGPS = false;
-  PstarModel MODEL;
+// MAKE's answers; the files it made stay its own, since they are on disk.
+class MakeMemoryCopy final : public Whole<MAKEMEM> {
+ public:
+  void put_back() const override {
+    std::set<std::string> made = std::move(MAKEMEM.MADE);
+    MAKEMEM = copy_;
+    MAKEMEM.MADE = std::move(made);
+  }
 };
+
+// What STRUCTURE remembers: the group choice and the model input of its M
+// (its menu tables and work storage are read or made again by each command).
+class StructureMemoryCopy final : public StoreCopy {
+ public:
+  void take() override {
+    made_ = structure_module_made();
+    somegps_ = made_ && structure_module().SOMEGPS;
+    model_ = made_ ? structure_module().MODEL : PstarModel{};
+  }
+  void put_back() const override {
+    if (!structure_module_made()) return;
+    structure_module().SOMEGPS = somegps_;
+    structure_module().MODEL = model_;
+  }
+
+ private:
+  bool made_ = false;
+  bool somegps_ = false;
+  PstarModel model_;
+};
+
+template <class COPY>
+std::unique_ptr<StoreCopy> make() {
+  return std::make_unique<COPY>();
+}
+
+// One store of the unit: its name in the code, what a settings step takes of
+// it, and its copy (which says how it is taken and put back).
+struct UnitStore {
+  std::string_view name;
+  Kind kind;
+  std::unique_ptr<StoreCopy> (*copy)();
+};
+
+// The stores of the unit. A global store that a command changes and a later
+// command reads (an answer it offers again, a role, a choice) belongs here,
+// or, when every command that uses it makes it again, in LEFT_ALONE below.
+const UnitStore STORES[] = {
+    // The data set: the store's records, counts and names; the data set's
+    // names, flags, groups and file facts (their arrays of values apart).
+    {"DYADSTOR", Kind::Remembered, make<WithoutValues<DYADSTOR, &DyadStor::vars>>},
+    {"DATASET", Kind::Remembered, make<WithoutValues<DATASET, &DataSet::diags>>},
+    // The settings: the option groups, and the block variable by name (the
+    // run's form of the settings CONSTRAIN and BLOCKVAR).
+    {"DATAOPTS", Kind::Setting, make<Whole<DATAOPTS>>},
+    {"MODOPTS", Kind::Setting, make<Whole<MODOPTS>>},
+    {"GLMOPTS", Kind::Setting, make<Whole<GLMOPTS>>},
+    {"INVOPTS", Kind::Setting, make<Whole<INVOPTS>>},
+    {"PECKOPTS", Kind::Setting, make<Whole<PECKOPTS>>},
+    {"SIMPOPTS", Kind::Setting, make<Whole<SIMPOPTS>>},
+    {"LAYOUT", Kind::Setting, make<Whole<LAYOUT>>},
+    {"MAINOPTS", Kind::Setting, make<Whole<MAINOPTS>>},
+    {"BLOCK", Kind::Setting, make<Whole<BLOCK>>},
+    // The main program's state, and the remembered answers and roles of the
+    // commands and of the dialogue.
+    {"MAIN", Kind::Remembered, make<MainCopy>},
+    {"PARTOPTS", Kind::Remembered, make<Whole<PARTOPTS>>},
+    {"BLANKALL", Kind::Remembered, make<Whole<BLANKALL>>},
+    {"QAP", Kind::Remembered, make<Whole<QAP>>},
+    {"QAPCOMMAND", Kind::Remembered, make<QapMemoryCopy>},
+    {"DESCRIBE_STATE", Kind::Remembered, make<Whole<DESCRIBE_STATE>>},
+    {"PECK_STATE", Kind::Remembered, make<Whole<PECK_STATE>>},
+    {"PECKRUN", Kind::Remembered, make<Whole<PECKRUN>>},
+    {"MAKEMEM", Kind::Remembered, make<MakeMemoryCopy>},
+    {"FAKECOUNTS", Kind::Remembered, make<Whole<FAKECOUNTS>>},
+    {"IMPORT_MEMORY", Kind::Remembered, make<Whole<IMPORT_MEMORY>>},
+    {"FINDMEM", Kind::Remembered, make<Whole<FINDMEM>>},
+    {"DIALOGUE_MEMORY", Kind::Remembered, make<Whole<DIALOGUE_MEMORY>>},
+    {"structure_module()", Kind::Remembered, make<StructureMemoryCopy>},
+};
+constexpr std::size_t N_STORES = std::size(STORES);
+
+// The global stores the unit leaves alone.
+constexpr std::string_view LEFT_ALONE[] = {
+    // Work storage that each command, fit or analysis makes again before it
+    // reads it: the status models' (PECK's) stores, the lines of power, the
+    // simplex's switches set by each driver, the layouts' tie weights.
+    "PECKCOM", "PECKWORK", "PECKRES", "LINECOM", "LINESTATE", "SIMPFLAGS", "SPREADMAT",
+    // The numerical library's error code, set by each call that reports one.
+    "LIBERR",
+    // QAP's last analysis: each analysis takes its inputs anew, and first of
+    // all clears the design a later Monte Carlo run may reuse.
+    "LAST",
+    // Caches and switches of shortcuts that change no result, the keyword
+    // table read at the start, the picture window and the screen's size.
+    "DIGAMMA_SAVED", "SHORTCUTS", "SETCOMS", "NSETCOMS", "WINDOW", "SCREEN",
+};
+
+// Copies of every store of the list, none taken yet.
+CommandUnit::Copies new_copies() {
+  CommandUnit::Copies copies;
+  copies.reserve(N_STORES);
+  for (const UnitStore& s : STORES) copies.push_back(s.copy());
+  return copies;
+}
 
 }  // namespace
 
-struct CommandUnit::Saved {
-  // The data set: the store's records, counts and names; the data set's
-  // names, flags, groups and file facts (their arrays of values empty).
-  std::optional<DyadStor> store;
-  std::optional<DataSet> data;
-  DataOpts data_options;
-  // The settings.
-  ModOpts mod;
-  GlmOpts glm;
-  InvOpts inv;
-  PeckOpts peck;
-  SimpOpts simp;
-  LayoutOpts layout;
-  MainOpts main_options;
-  PartOpts part;
-  bool blankall = false;
-  // The main program's state and the remembered answers and roles.
-  MainState main;
-  QapState qap;
-  QapMemory qap_memory;
-  BlockConstraint block;
-  DescribeState describe;
-  PeckCommandState peck_command;
-  PeckRunStore peck_run;
-  MakeMemory make;
-  FakeCounts fake;
-  ImportMemory import;
-  FindNameMemory findname;
-  DialogueMemory dialogue;
-  StructureMemory structure;
-};
+CommandUnit::Copies CommandUnit::spare_;
 
-// The copies of the last unit, kept for the next one: copied into, they need
-// no new storage.
-std::unique_ptr<CommandUnit::Saved> CommandUnit::spare_;
-
-CommandUnit::CommandUnit() : keeper_([this] { take(); }) { take(); }
+CommandUnit::CommandUnit() : keeper_([this](FinishedStep STEP) { take(STEP); }) { take(FinishedStep::Whole); }
 
 CommandUnit::~CommandUnit() {
   if (!done_) {
@@ -126,78 +239,41 @@ CommandUnit::~CommandUnit() {
       // Nothing more can be done while the command unwinds.
     }
   }
-  if (!spare_) spare_ = std::move(saved_);
+  if (spare_.empty()) spare_ = std::move(saved_);
 }
 
-void CommandUnit::take() {
-  if (!saved_) saved_ = spare_ ? std::move(spare_) : std::make_unique<Saved>();
-  Saved* s = saved_.get();
-  copy_without(s->store, DYADSTOR, &DyadStor::vars);
-  copy_without(s->data, DATASET, &DataSet::diags);
-  s->data_options = DATAOPTS;
-  s->mod = MODOPTS;
-  s->glm = GLMOPTS;
-  s->inv = INVOPTS;
-  s->peck = PECKOPTS;
-  s->simp = SIMPOPTS;
-  s->layout = LAYOUT;
-  s->main_options = MAINOPTS;
-  s->part = PARTOPTS;
-  s->blankall = BLANKALL;
-  s->main = MAIN;
-  s->qap = QAP;
-  s->qap_memory = QapMemory{QAPCOMMAND.WORD, QAPCOMMAND.COMBDO, QAPCOMMAND.ERRPREV, QAPCOMMAND.MC};
-  s->block = BLOCK;
-  s->describe = DESCRIBE_STATE;
-  s->peck_command = PECK_STATE;
-  s->peck_run = PECKRUN;
-  s->make = MAKEMEM;
-  s->fake = FAKECOUNTS;
-  s->import = IMPORT_MEMORY;
-  s->findname = FINDMEM;
-  s->dialogue = DIALOGUE_MEMORY;
-  s->structure = structure_module_made() ? StructureMemory{structure_module().SOMEGPS, structure_module().MODEL}
-                                         : StructureMemory{};
+void CommandUnit::take(FinishedStep STEP) {
+  // The copies are made apart, in the spare ones, and take the place of the
+  // saved ones only once all are made.
+  if (spare_.empty()) spare_ = new_copies();
+  const bool whole = STEP == FinishedStep::Whole || saved_.empty();
+  for (std::size_t k = 0; k < N_STORES; ++k)
+    if (whole || STORES[k].kind == Kind::Setting) spare_[k]->take();
+  if (saved_.empty()) {
+    saved_.swap(spare_);
+    return;
+  }
+  for (std::size_t k = 0; k < N_STORES; ++k) {
+    if (whole || STORES[k].kind == Kind::Setting) {
+      saved_[k].swap(spare_[k]);
+    } else {
+      saved_[k]->take_settings();
+    }
+  }
 }
 
 void CommandUnit::put_back() {
   done_ = true;
-  const Saved& s = *saved_;
-  put_without(DYADSTOR, *s.store, &DyadStor::vars);
-  put_without(DATASET, *s.data, &DataSet::diags);
-  DATAOPTS = s.data_options;
-  MODOPTS = s.mod;
-  GLMOPTS = s.glm;
-  INVOPTS = s.inv;
-  PECKOPTS = s.peck;
-  SIMPOPTS = s.simp;
-  LAYOUT = s.layout;
-  MAINOPTS = s.main_options;
-  PARTOPTS = s.part;
-  BLANKALL = s.blankall;
-  MAIN = s.main;
-  QAP = s.qap;
-  QAPCOMMAND.WORD = s.qap_memory.WORD;
-  QAPCOMMAND.COMBDO = s.qap_memory.COMBDO;
-  QAPCOMMAND.ERRPREV = s.qap_memory.ERRPREV;
-  QAPCOMMAND.MC = s.qap_memory.MC;
-  BLOCK = s.block;
-  DESCRIBE_STATE = s.describe;
-  PECK_STATE = s.peck_command;
-  PECKRUN = s.peck_run;
-  // The files MAKE made stay its own: they are on disk.
-  std::set<std::string> made = std::move(MAKEMEM.MADE);
-  MAKEMEM = s.make;
-  MAKEMEM.MADE = std::move(made);
-  FAKECOUNTS = s.fake;
-  IMPORT_MEMORY = s.import;
-  FINDMEM = s.findname;
-  DIALOGUE_MEMORY = s.dialogue;
-  if (structure_module_made()) {
-    structure_module().SOMEGPS = s.structure.SOMEGPS;
-    structure_module().MODEL = s.structure.MODEL;
-  }
+  for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->put_back();
 }
+
+std::vector<std::string_view> unit_store_names() {
+  std::vector<std::string_view> names;
+  for (const UnitStore& s : STORES) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string_view> stores_left_alone() { return {std::begin(LEFT_ALONE), std::end(LEFT_ALONE)}; }
 
 StoreValuesGuard::StoreValuesGuard() : vars_(DYADSTOR.vars), diags_(DATASET.diags) {}
 

@@ -2,32 +2,51 @@
 // the main menu catches, the end of the run), it leaves the data set, the
 // names and roles of the variables, the remembered answers, the settings and
 // the menus as they were before it, or as they were after the last step it
-// finished (platform/finished_step.h).
+// finished (platform/finished_step.h); after a settings file written as a
+// step, its settings as written and the rest as before.
 //
 // The main menu's runner holds a CommandUnit while a command runs. It keeps
-// the state that a stopped command could leave half made: the store's shape
-// (its records, variable count, names and groups), the data set's flags and
-// names, every option group, the main program's state, and the remembered
-// answers of the commands and the dialogue. What it does not copy is the two
-// large arrays of values, the store's VARS (15000 records by 100 variables)
-// and the self-pair values DIAGS: a command that is stopped before it made a
-// variable whole leaves only columns past the variable count, which the
-// count put back hides and the next variable made there writes over; a
-// command that changes values in place builds the new values apart and puts
-// them in place at one point, after which no interruption point is met (model
-// 12's statuses), or keeps the old values in a StoreValuesGuard until it is
-// done (IMPORT, whose data check follows the change).
+// copies of the global stores listed in command_unit.cpp, each entry saying
+// how its store is taken and put back, and whether it is a setting: the
+// store's shape (its records, variable count, names and groups), the data
+// set's flags and names, every option group, the main program's state, and
+// the remembered answers of the commands and the dialogue. A step's copies
+// are made apart and take the place of the earlier ones whole, so that a
+// copy that fails (no memory) leaves those as they were. What it does not
+// copy is the two large arrays of values, the store's VARS (15000 records by
+// 100 variables) and the self-pair values DIAGS: a command that is stopped
+// before it made a variable whole leaves only columns past the variable
+// count, which the count put back hides and the next variable made there
+// writes over; a command that changes values in place builds the new values
+// apart and puts them in place at one point, after which no interruption
+// point is met (model 12's statuses), or keeps the old values in a
+// StoreValuesGuard until it is done (IMPORT, whose data check follows the
+// change; DROP, which shifts the columns after the one dropped).
 //
 // Kept as they are after a stop, since they tell what is on disk: the files
 // MAKE made in the run.
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/finished_step.h"
 
 namespace kebo {
+
+// A copy of one store of the unit.
+class StoreCopy {
+ public:
+  virtual ~StoreCopy() = default;
+  // The store copied in (the store itself unchanged).
+  virtual void take() = 0;
+  // The copy put in place of the store.
+  virtual void put_back() const = 0;
+  // A settings step, for a store that is not a setting as a whole: the
+  // settings it holds in the run's own form copied in alone (never failing).
+  virtual void take_settings() {}
+};
 
 class CommandUnit {
  public:
@@ -43,19 +62,31 @@ class CommandUnit {
   // The command was stopped: the state taken last is put back now.
   void put_back();
 
+  // One copy per store of the list, in its order.
+  using Copies = std::vector<std::unique_ptr<StoreCopy>>;
+
  private:
-  struct Saved;
-  void take();
-  std::unique_ptr<Saved> saved_;
-  static std::unique_ptr<Saved> spare_;
+  void take(FinishedStep STEP);
+  Copies saved_;
+  // The copies the last step gave up, kept for the next one: copied into,
+  // they need no new storage.
+  static Copies spare_;
   bool done_ = false;
   StepKeeper keeper_;
 };
 
+// The global stores the unit keeps, by the names the code gives them
+// (DYADSTOR, MAKEMEM, "structure_module()"), in the order of its list.
+std::vector<std::string_view> unit_store_names();
+// The global stores it leaves alone, each rebuilt by every command that uses
+// it or holding nothing a command remembers (work storage, caches, the
+// screen's size); command_unit.cpp says why for each.
+std::vector<std::string_view> stores_left_alone();
+
 // The store's values (DYADSTOR's VARS and DATASET's DIAGS) as they are when it
 // is made, put back by its destructor unless release() was called: for a
-// command that changes values in place and meets a question or an
-// interruption point afterwards.
+// command that changes values in place and meets a question, an interruption
+// point or a possible error afterwards.
 class StoreValuesGuard {
  public:
   StoreValuesGuard();

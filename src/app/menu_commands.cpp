@@ -4,6 +4,7 @@
 
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
+#include "app/command_unit.h"
 #include "app/commands.h"
 #include "app/peck_command.h"
 #include "app/qap_state.h"
@@ -83,6 +84,9 @@ void drop_variable() {
     return;
   }
   const std::string dropped = trimmed(DYADSTOR.CAPSNAME[k]);
+  // The value columns are shifted in place: kept until the drop is whole, so
+  // that an error on the way leaves them under their names.
+  StoreValuesGuard values;
   DELETERCREAL(DYADSTOR.vars.data(), MAXVARS, MAXDYADS, DYADSTOR.NVARS, DYADSTOR.NDYADS, k, 1, /*BYROW=*/true);
   for (int v = k; v < nvars; ++v) {
     DYADSTOR.CAPSNAME[v] = DYADSTOR.CAPSNAME[v + 1];
@@ -99,6 +103,7 @@ void drop_variable() {
   const int left = DYADSTOR.NVARS;
   con().both(free_form("Dropped " + dropped + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));
   block_after_drop(dropped);
+  values.release();
 }
 
 }  // namespace kebo

@@ -364,7 +364,6 @@ bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, b
     con().both(free_form(NO_MENU_FILE));
     return true;
   }
-  S.PSTARDONE = true;
   con().both(free_form("- - - - - - - - - - - - - - - - - - "));
   con().both(free_form("Begin input of model...."));
   LINES(1);

@@ -22,7 +22,6 @@ inline constexpr const char* MENU_SCRATCH = "KEBO9.SCR";
 // program owns one.
 struct StructureModule {
   MenuTables MENU;                         // the effects menu as last read
-  bool PSTARDONE = false;                  // a model input has begun
   std::array<bool, MAXMENU + 1> MENUDO{};  // S: effects marked for deletion
   EffectBuilder BUILDER;                   // ADDSTRUCT's storage
   PstarModel MODEL;                        // the model input of the last M command

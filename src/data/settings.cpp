@@ -425,8 +425,9 @@ SettingsRead read_settings_file(bool FIRST) {
 
 void SAVESETS() {
   // The settings written are those of the run from now on: a command stopped
-  // after this keeps them, and what it did before (a finished step).
-  step_finished();
+  // after this keeps them (a finished step of the settings alone); what else
+  // it changed goes back.
+  step_finished(FinishedStep::Settings);
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
   // A settings file that is (or links to) a device such as /dev/null keeps

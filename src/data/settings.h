@@ -78,9 +78,10 @@ SettingsRead read_settings_file(bool FIRST = true);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
 // being settings_data_name()), whole (write_whole_file: a failed write
-// leaves the previous file as it was). It is a finished step of the command
-// that calls it (step_finished): a stop of that command afterwards keeps the
-// settings written.
+// leaves the previous file as it was). It is a finished step of the
+// settings of the command that calls it (step_finished): a stop of that
+// command afterwards keeps the settings written, and puts back the rest (its
+// remembered answers and roles) as before the command.
 // When the file cannot be written, error 181 and the file's name are shown
 // and the run goes on. A settings file that is, or links to, a device (a
 // link to /dev/null: keep no settings) is not written, and nothing is said;

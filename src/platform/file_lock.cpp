@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file_names.h"
+#include "platform/interrupt_note.h"
 
 namespace kebo {
 
@@ -78,6 +79,9 @@ FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms,
       if (waiting && !said_waiting) waiting(path);
       said_waiting = true;
     }
+    // The wait is a safe point: a Ctrl-C stops the command here, with
+    // nothing written yet.
+    interruption_point();
     usleep(POLL_MS * 1000);
     waited += POLL_MS;
   }

@@ -40,7 +40,9 @@ class FileLock {
   // file's name, when the wait begins. Not taken (held() false): WHY (out)
   // says why ("another run holds the lock file X", "the lock file X cannot
   // be made: <reason>", "the lock file X is not one this program made"; a
-  // file of the user's at that name is left as it is).
+  // file of the user's at that name is left as it is). The wait is a safe
+  // point: a Ctrl-C or an end of the run asked meanwhile throws there
+  // (interruption_point), the lock not taken.
   static FileLock take(const std::string& name, std::string& why, int wait_ms = DEFAULT_WAIT_MS,
                        const std::function<void(const std::string& lock_file)>& waiting = {});
 

@@ -13,14 +13,14 @@ StepKeeper*& current_keeper() {
 
 }  // namespace
 
-StepKeeper::StepKeeper(std::function<void()> KEEP) : keep_(std::move(KEEP)), before_(current_keeper()) {
+StepKeeper::StepKeeper(std::function<void(FinishedStep)> KEEP) : keep_(std::move(KEEP)), before_(current_keeper()) {
   current_keeper() = this;
 }
 
 StepKeeper::~StepKeeper() { current_keeper() = before_; }
 
-void step_finished() {
-  if (const StepKeeper* k = current_keeper(); k != nullptr) k->keep();
+void step_finished(FinishedStep STEP) {
+  if (const StepKeeper* k = current_keeper(); k != nullptr) k->keep(STEP);
 }
 
 }  // namespace kebo

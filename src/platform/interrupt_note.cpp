@@ -45,6 +45,10 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 struct sigaction before[std::size(SIGNALS)];
 bool installed[std::size(SIGNALS)] = {};
 
+// The handling of SIGXFSZ before the watch set it aside, and whether it did.
+struct sigaction file_size_before {};
+bool file_size_set_aside = false;
+
 void put(const char* text, std::size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(STDOUT_FILENO, text, length);
@@ -174,12 +178,21 @@ InterruptWatch::InterruptWatch() {
   // Handlers of notes made before the watch give way to the watch's.
   if (held_count > 0) uninstall(on_noted_signal);
   install(on_watched_signal);
+  // A write past a file-size limit (ulimit -f) fails (EFBIG) instead of
+  // ending the run, so that each writer says which file it could not write
+  // and the data in memory are kept.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  file_size_set_aside = sigaction(SIGXFSZ, &ignore, &file_size_before) == 0 && file_size_before.sa_handler != SIG_IGN;
   watching.store(true);
 }
 
 InterruptWatch::~InterruptWatch() {
   if (!mine_) return;
   uninstall(on_watched_signal);
+  if (file_size_set_aside) sigaction(SIGXFSZ, &file_size_before, nullptr);
+  file_size_set_aside = false;
   watching.store(false);
   stop_pending.store(false);
   end_signal.store(0);
@@ -187,6 +200,8 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::active() { return watching.load(); }
+
+bool file_size_signal_set_aside() { return file_size_set_aside; }
 
 void interruption_point() {
   if (!watching.load(std::memory_order_relaxed)) return;

@@ -17,6 +17,8 @@
 //    straight to the screen, temporaries of result files with nothing worth
 //    keeping are removed, and the signal ends the program as it would have.
 // A signal the program ignored when the watch began stays ignored.
+// The watch also ignores SIGXFSZ: a write past a file-size limit then fails
+// as on a full disk, and the writer says so.
 //
 // Without a watch (a test, a tool), an InterruptNote makes those signals
 // write its line, then end the program as they would have.
@@ -62,6 +64,10 @@ class InterruptWatch {
  private:
   bool mine_ = false;
 };
+
+// Whether the watch living now ignores SIGXFSZ that was not ignored before
+// it (a command it starts gets that signal's default handling back).
+bool file_size_signal_set_aside();
 
 // A safe point: throws RunEnded when an end is asked, Interrupted when a
 // Ctrl-C is pending, otherwise returns at once. Any thread may call it; the

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/interrupt_note.h"
+
 extern char** environ;
 
 namespace kebo {
@@ -29,7 +31,7 @@ int run_command(const std::string& line) {
   // terminal (sent to the whole process group) reaches the shell only; the
   // program ignores both until the shell has ended, then handles them as
   // before. The shell gets the default handling of each signal that was not
-  // ignored already.
+  // ignored already, and of SIGXFSZ where the run ignores it itself.
   struct sigaction ignore{}, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -39,6 +41,7 @@ int run_command(const std::string& line) {
   sigemptyset(&defaults);
   if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
   if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  if (file_size_signal_set_aside()) sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigdefault(&attr, &defaults);

@@ -3,13 +3,15 @@
 // file, its backup takes that file, or, without a backup name, the records
 // take a name of their own and the file stays whole), a line on the screen
 // and in the log says which networks, groups or data sets are where, and the
-// run goes on at the main menu. The runs are whole runs of
-// the program with typed input, as in the sessions; the exception is the
+// run goes on at the main menu. A command cut anywhere, and a finished
+// step whose state cannot be taken, leave no mix of states. The runs are
+// whole runs of the program with typed input, as in the sessions; the exception is the
 // failed allocation that follows a chosen line on the screen. (This test
 // program replaces the global operator new for that; it holds these tests
 // alone.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,15 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "app/command_unit.h"
 #include "app/main_program.h"
+#include "create/findname.h"
+#include "data/dyadstore.h"
+#include "network/make.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/finished_step.h"
 #include "support/temp_folder.h"
 
 namespace {
-// Set by the screen once the chosen line was shown: the next allocation fails, once.
+// Set by the screen once the chosen line was shown: the next allocation
+// (after ALLOCATIONS_TO_PASS more) fails, once.
 bool fail_next_allocation = false;
+int allocations_to_pass = 0;
 }  // namespace
 
 // The replacements take memory from malloc and give it back to free. GCC
@@ -40,8 +49,11 @@ bool fail_next_allocation = false;
 #endif
 void* operator new(std::size_t size) {
   if (fail_next_allocation) {
-    fail_next_allocation = false;
-    throw std::bad_alloc();
+    if (allocations_to_pass == 0) {
+      fail_next_allocation = false;
+      throw std::bad_alloc();
+    }
+    --allocations_to_pass;
   }
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
@@ -58,12 +70,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // A screen that keeps what it is shown and, once what it was shown satisfies
-// `cut_when`, makes the next allocation fail.
+// `cut_when`, makes the next allocation fail; an allocation not failed yet
+// when it satisfies `spare_when` fails no more.
 class WatchingScreen : public std::streambuf {
  public:
   // (Room for the whole screen is taken at once: the failed allocation is to
   // come from the command, not from the screen's own text.)
-  explicit WatchingScreen(std::function<bool(const std::string&)> cut_when) : cut_when_(std::move(cut_when)) {
+  explicit WatchingScreen(std::function<bool(const std::string&)> cut_when,
+                          std::function<bool(const std::string&)> spare_when = {})
+      : cut_when_(std::move(cut_when)), spare_when_(std::move(spare_when)) {
     text_.reserve(std::size_t{1} << 23);
   }
   const std::string& text() const { return text_; }
@@ -84,11 +99,12 @@ class WatchingScreen : public std::streambuf {
 
  private:
   void check() {
+    if (armed_ && spare_when_ && spare_when_(text_)) fail_next_allocation = false;
     if (armed_ || !cut_when_(text_)) return;
     armed_ = true;
     fail_next_allocation = true;
   }
-  std::function<bool(const std::string&)> cut_when_;
+  std::function<bool(const std::string&)> cut_when_, spare_when_;
   std::string text_;
   bool armed_ = false;
 };
@@ -121,10 +137,11 @@ struct CutRun {
 // Runs the program in a fresh folder holding `files`, with `typed` as the
 // input; the folder stays for checking.
 CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
-                    std::function<bool(const std::string&)> cut_when) {
+                    std::function<bool(const std::string&)> cut_when,
+                    std::function<bool(const std::string&)> spare_when = {}) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  WatchingScreen shown(std::move(cut_when));
+  WatchingScreen shown(std::move(cut_when), std::move(spare_when));
   CutRun run;
   {
     std::istringstream in(typed);
@@ -134,6 +151,7 @@ CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& file
     EXPECT_EQ(run_program(), 0);
   }
   fail_next_allocation = false;
+  allocations_to_pass = 0;
   set_clock(std::nullopt);
   run.screen = shown.text();
   run.log = text_of("KEBO 05-Mar-09--- 2-07 PM.log");
@@ -312,6 +330,95 @@ TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
   for (std::string item; fields >> item;) items.push_back(item);
   EXPECT_EQ(items.size(), 8u);
   EXPECT_TRUE(leftover_temporaries_in("").empty());
+}
+
+// DROP cut by a failed allocation at any point of its work leaves the data
+// as they were before it or as after it, never a mix (the value columns
+// after the one dropped shifted under the names as they were): each
+// allocation after its question, up to its last line, fails in turn, and
+// the data file SAVE writes afterwards is that of the run without DROP or
+// with it whole.
+TEST(AppCutShort, ADropCutAtAnyAllocationLeavesTheDataAsBeforeOrAfterIt) {
+  // One group of four persons: RANK, A and B.
+  std::string data = "$NVAR:  3\nGroup Ego Alter RANK A B\n";
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j)
+      if (i != j)
+        data += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(1 + (i + j) % 3) + " " +
+                std::to_string(10 * i + j) + " " + std::to_string(i * j) + "\n";
+  const std::string load = "d.dat\n\n", drop = "DROP\nA\n", save = "SAVE\n\nEXIT\n\n";
+  auto never = [](const std::string&) { return false; };
+  std::string before, after_drop;
+  {
+    testing::TempFolder folder("cut-drop-reference");
+    run_with_cut({{"d.dat", data}}, load + save, never);
+    before = text_of("d.dat");
+    run_with_cut({{"d.dat", data}}, load + drop + save, never);
+    after_drop = text_of("d.dat");
+  }
+  ASSERT_NE(before, after_drop);
+  bool whole = false;
+  for (int pass = 0; pass < 2000 && !whole; ++pass) {
+    SCOPED_TRACE(pass);
+    testing::TempFolder folder("cut-drop");
+    allocations_to_pass = pass;
+    const CutRun r = run_with_cut({{"d.dat", data}}, load + drop + save, after("MAIN MENU", "unneeded", 1),
+                                  after("unneeded", " remain.", 1));
+    whole = r.screen.find(" Unexpected error in DROP") == std::string::npos;
+    EXPECT_EQ(text_of("d.dat"), whole ? after_drop : before) << r.screen;
+  }
+  EXPECT_TRUE(whole);
+}
+
+// A finished step whose state cannot be taken (no memory for its copies)
+// leaves the state taken before it whole: a stop then puts back every store
+// as it was, none as the step had it. Each allocation of the step fails in
+// turn.
+TEST(AppCutShort, AStepWhoseStateCannotBeTakenLeavesTheEarlierStateWhole) {
+  DYADSTOR.reset();
+  DATASET.reset();
+  FINDMEM.reset();
+  MAKEMEM.reset();
+  DATASET.DATANAME = "before.dat";
+  DYADSTOR.NVARS = 1;
+  DYADSTOR.CAPSNAME[1] = "A";
+  bool taken = false;
+  for (int pass = 0; pass < 2000 && !taken; ++pass) {
+    SCOPED_TRACE(pass);
+    {
+      CommandUnit unit;
+      // The step's changes, some of them long enough to need new storage
+      // in the copies.
+      DYADSTOR.NVARS = 2;
+      DYADSTOR.CAPSNAME[2] = "B";
+      DATASET.DATANAME = std::string(200, 'd') + ".dat";
+      DATASET.BIG_VARNAME[2] = std::string(60, 'b');
+      FINDMEM.NFAIL = 3;
+      MAKEMEM.LAB8 = std::string(100, 'm');
+      allocations_to_pass = pass;
+      fail_next_allocation = true;
+      try {
+        step_finished();
+        taken = true;
+      } catch (const std::bad_alloc&) {
+      }
+      fail_next_allocation = false;
+      allocations_to_pass = 0;
+      unit.put_back();
+    }
+    // All as the step had it, or all as before it.
+    EXPECT_EQ(DYADSTOR.NVARS, taken ? 2 : 1);
+    EXPECT_EQ(DYADSTOR.CAPSNAME[2], taken ? "B" : "");
+    EXPECT_EQ(DATASET.DATANAME, taken ? std::string(200, 'd') + ".dat" : "before.dat");
+    EXPECT_EQ(DATASET.BIG_VARNAME[2], taken ? std::string(60, 'b') : "");
+    EXPECT_EQ(FINDMEM.NFAIL, taken ? 3 : 0);
+    EXPECT_EQ(MAKEMEM.LAB8, taken ? std::string(100, 'm') : "");
+  }
+  EXPECT_TRUE(taken);
+  DYADSTOR.reset();
+  DATASET.reset();
+  FINDMEM.reset();
+  MAKEMEM.reset();
 }
 
 }  // namespace

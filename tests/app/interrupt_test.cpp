@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,8 +18,10 @@
 #include <vector>
 
 #include "app/main_program.h"
+#include "create/menu_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
 
@@ -236,6 +239,55 @@ TEST(AppInterrupt, AtTheDataFileQuestionTheStartComesBackAndTheLineSaysTheWaysOu
     EXPECT_NE(text->find(" Data file? (Include extension if other than DAT)", text->find(line)), std::string::npos);
   }
   EXPECT_NE(r.log.find(" Session ended relatively normally"), std::string::npos);
+}
+
+TEST(AppInterrupt, AWaitForAnotherRunsLockStopsAtOnceAndTheDataStayChanged) {
+  // Another run holds the lock of the file the command writes (here the
+  // test itself, through a descriptor of its own). A Ctrl-C during the wait
+  // stops the command at once, before the wait's 20 seconds are over,
+  // nothing written and no failure said; the data changed before it are
+  // still changed, as EXIT's offer shows.
+  struct Case {
+    const char* what;
+    const char* locked;  // the file whose lock is held
+    std::string typed;   // after the load
+    std::string stopped;
+    bool menu;  // the Ctrl-C comes as the menu is about to be written; else once the wait is said
+  };
+  const Case cases[] = {
+      {"SAVE", "d.dat", "DROP\nB\nSAVE\n\nEXIT\n\nn\n", " SAVE stopped by Ctrl-C; back to the main menu.", false},
+      {"a combination added to comb.mnu", "comb.mnu", "DROP\nB\nCREATE\ny\npair\nA RANK\nA and RANK\nn\nEXIT\n\nn\n",
+       " CREATE stopped by Ctrl-C; back to the main menu.", true},
+  };
+  std::string data = "$NVAR:  3\nGroup Ego Alter RANK A B\n";
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (i != j) data += "1 " + std::to_string(i) + " " + std::to_string(j) + " 1 " + std::to_string(i * j) + " 2\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("stop-lock-wait");
+    std::string why;
+    FileLock held = FileLock::take(c.locked, why, 0);
+    ASSERT_TRUE(held.held()) << why;
+    if (c.menu) set_menu_write_hook([] { raise(SIGINT); });
+    const auto began = std::chrono::steady_clock::now();
+    const StoppedRun r = run_with_interrupt({{"d.dat", data}}, "d.dat\n\n" + c.typed, [&c](const std::string& text) {
+      return !c.menu && text.find("waiting up to 20 seconds for it.") != std::string::npos;
+    });
+    const auto waited = std::chrono::steady_clock::now() - began;
+    set_menu_write_hook(nullptr);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(waited, std::chrono::seconds(15));
+    expect_lines(r, {c.stopped});
+    EXPECT_EQ(r.screen.find("cannot be locked"), std::string::npos) << r.screen;
+    EXPECT_EQ(text_of("d.dat"), data);
+    EXPECT_FALSE(fs::exists("comb.mnu"));
+    // The change (B dropped) outlived the stop: EXIT offers to save it.
+    EXPECT_NE(r.screen.find("Data file has been changed; save new version?", r.screen.find(c.stopped)),
+              std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.log.find("  Changes erased...."), std::string::npos) << r.log;
+  }
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // run of the program (in process, typed input from a script), with a Ctrl-C
 // at each question it asks, just after each answer (so that the stop comes
 // in the work that follows, or at the next question), and at chosen points
-// of its work. Then LIST, SAVE and EXIT; the saved data file, the settings
-// file, the menu files and LIST's lines are compared with those of a run
-// without the command, or with the command whole up to the last finished
-// step that its lines said (a variable made, a menu written), or whole when
-// the command ended before it met the Ctrl-C.
+// of its work. Then the row's next command (PECK up to its first question
+// unless the row says otherwise), LIST, SAVE and EXIT; what the next
+// command offers (the remembered answers and roles it shows, the files it
+// may write over), the saved data file, the settings file, the menu files
+// and LIST's lines are compared with those of a run without the command, or
+// with the command whole up to the last finished step that its lines said (a
+// variable made, a menu written), or whole when the command ended before it
+// met the Ctrl-C.
 //
 // The questions are found by running each command whole first: its answers
 // are the row's lines and then Enter at every further question, until the
@@ -132,6 +135,9 @@ struct Row {
   bool work_last = false;                    // the work after the last answer stops at a Ctrl-C
   std::vector<std::string> resume;           // typed after a stop that sent the run back to the start
   std::vector<std::string> later;            // typed after the command, before LIST and SAVE
+  // The next command, whose screen is compared: what it offers shows what
+  // the command left remembered.
+  std::vector<std::string> next = {"PECK", "EXIT"};
   std::map<std::string, std::string> files;  // laid in the folder besides the study and its files
   std::vector<std::string> compared;         // compared besides the data file, KEBO.STS and the menus
 };
@@ -156,8 +162,8 @@ struct Stop {
 };
 
 const std::vector<std::string> LOAD = {"n", "d.dat", ""};
-// After the command: LIST after HELP (whose last line marks where LIST's
-// lines begin), SAVE with its default, EXIT.
+// After the command: the next command between two HELPs, then LIST (whose
+// lines begin after HELP's last line), SAVE with its default, EXIT.
 const std::vector<std::string> AFTER = {"HELP", "LIST", "SAVE", "", "EXIT", "", "n"};
 const std::string HELP_LAST = "Other commands are passed on to a DOS interpreter.";
 // The line of a Ctrl-C at the start-up's questions (NEW's data-file question).
@@ -224,6 +230,8 @@ class TypedLines : public std::streambuf {
         rest_ = row_.later;
         if (stopped && state_.screen.find(BACK_TO_START, state_.command_begins) != std::string::npos)
           rest_.insert(rest_.begin(), row_.resume.begin(), row_.resume.end());
+        rest_.push_back("HELP");
+        rest_.insert(rest_.end(), row_.next.begin(), row_.next.end());
         rest_.insert(rest_.end(), AFTER.begin(), AFTER.end());
       } else {
         if (at_ >= MOST_ANSWERS) {
@@ -301,6 +309,7 @@ class WatchedScreen : public std::streambuf {
 // there) and LIST's lines; how the command ended.
 struct Outcome {
   std::map<std::string, std::string> files;
+  std::string offered;  // the next command's screen
   std::string listed;
   RunState state;
   int status = -1;
@@ -361,6 +370,12 @@ Outcome run(const Row& row, const std::string& word, const std::vector<std::stri
   const std::size_t prompt = help == std::string::npos ? help : screen.find('>', help);
   const std::size_t menu = prompt == std::string::npos ? prompt : screen.find("*** MAIN MENU ***", prompt);
   if (menu != std::string::npos) o.listed = screen.substr(prompt + 1, menu - prompt - 1);
+  const std::size_t next = help == std::string::npos ? help : screen.rfind(HELP_LAST, help - 1);
+  if (next != std::string::npos) o.offered = screen.substr(next, help - next);
+  // Whether a file of a name the next command writes was there is the
+  // disk's to say, not what the command left remembered.
+  const std::string replacing = ", replacing the earlier file of that name";
+  for (std::size_t at; (at = o.offered.find(replacing)) != std::string::npos;) o.offered.erase(at, replacing.size());
 
   const std::size_t from = o.state.command_begins == std::string::npos ? 0 : o.state.command_begins;
   const std::size_t stopped = screen.find(" " + word + " stopped by Ctrl-C; back to the main menu.", from);
@@ -434,6 +449,7 @@ TEST_P(StoppedCommand, LeavesTheDataAsBeforeItOrAsAfterItsLastFinishedStep) {
   ASSERT_EQ(whole.status, 0) << whole.state.screen;
   const std::vector<std::string> lines = whole.state.lines;
   ASSERT_GE(lines.size(), 2u) << whole.state.screen;
+  ASSERT_FALSE(whole.offered.empty()) << whole.state.screen;
 
   std::map<std::size_t, Outcome> references;
   auto reference = [&](std::size_t S) -> const Outcome& {
@@ -465,6 +481,7 @@ TEST_P(StoppedCommand, LeavesTheDataAsBeforeItOrAsAfterItsLastFinishedStep) {
     }
     const Outcome& want = got.how == Outcome::WHOLE ? whole : reference(finished_step(row, got));
     for (const auto& [name, text] : want.files) EXPECT_TRUE(same_text(name, got.files.at(name), text));
+    EXPECT_TRUE(same_text("What the next command offers", got.offered, want.offered));
     EXPECT_TRUE(same_text("LIST", got.listed, want.listed));
   }
 }
@@ -557,7 +574,13 @@ std::vector<Row> rows() {
     c.leave = {"X"};
     r.push_back(c);
   }
-  r.push_back(row("STRUCTURE M", {"STRUCTUR", "M", "", "B", "X", "RECIP", "X"}));
+  {
+    // The menu back after M is a finished step: its answers stay remembered.
+    Row c = row("STRUCTURE M", {"STRUCTUR", "M", "", "B", "X", "RECIP", "X"});
+    c.steps = {{6, "---------------------------\n *** STRUCTURE MENU ***"}};
+    c.leave = {"X"};
+    r.push_back(c);
+  }
   {
     Row c = row("QAP with a structural effect", {"QAP", "", "R", "", "Y", "X", "RECIP", "", "X"});
     c.before = {"ENTER STRUCTURE"};
@@ -565,9 +588,30 @@ std::vector<Row> rows() {
     r.push_back(c);
   }
   {
+    // A regression, then the defaults dialogue (Enter throughout), which
+    // writes the settings file, then X, which leaves: after a stop the
+    // settings stay, the variables of the regression are not offered again.
+    Row c = row("QAP defaults after a regression", {"QAP", "", "R", "", "Y", "X", "RECIP", "", "D"});
+    // Enter to the dialogue's 34 questions and to "Do only some groups?" after it; X at the menu.
+    c.command.insert(c.command.end(), 35, "");
+    c.command.push_back("X");
+    c.before = {"ENTER STRUCTURE"};
+    c.next = {"QAP", "", "R", "", "EXIT", "X"};
+    r.push_back(c);
+  }
+  {
     Row c = row("QAP with random error added", {"QAP", "", "S", "", "RANK", "X", "y", "X", "", "", "", "", "", "X"});
     c.before = {"ENTER ADD_ERROR"};
     c.marks = {{"....", 1}};
+    r.push_back(c);
+  }
+  {
+    // After the defaults dialogue (Enter throughout), which writes the
+    // settings file: the settings stay, the variable chosen is not offered
+    // again.
+    Row c = peck(0, {});
+    c.name = "PECK after its defaults dialogue";
+    c.command.back() = "y";
     r.push_back(c);
   }
   r.push_back(peck(0, {}));
@@ -606,6 +650,8 @@ std::vector<Row> rows() {
   {
     Row c = row("MAKE", {"MAKE", "y", "", "", "", "y", "", "y", "y", "30", "2", "", "", "", "RANK", ""});
     c.marks = {{"Raw matrix written to RANK2.dat", 1}};
+    // The same MAKE again: the files the stopped one made are its own.
+    c.next = c.command;
     r.push_back(c);
   }
   r.push_back(row("FAKE", {"FAKE", "20", "3", "2", ".2", "8", "", "n", "", "", "", "2", "", "3", "", "5"}));

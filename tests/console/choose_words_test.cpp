@@ -258,6 +258,11 @@ TEST_F(ChooseWords, AListTypedAgainWholeAfterARefusalReplacesTheNamesTaken) {
       {"AGE SEX XYZ\nSEX AGE CLOSE\n\n", 0, {1, 2}, "",
        {ASK1, ASK2, "  > AGE SEX XYZ", e110, no_match("XYZ"), taken("AGE SEX"), ASK1, ASK2, "  > SEX AGE CLOSE",
         " SEX is SEX, already in the list.", taken("AGE SEX"), ASK1, ASK2}},
+      // Some of the names taken, not all, typed again alone: the rest, whose
+      // name is already in the list; the other names taken stay.
+      {"AGE SEX XYZ\nAGE\n\n", 0, {1, 2}, "",
+       {ASK1, ASK2, "  > AGE SEX XYZ", e110, no_match("XYZ"), taken("AGE SEX"), ASK1, ASK2, "  > AGE",
+        " AGE is AGE, already in the list.", taken("AGE SEX"), ASK1, ASK2}},
       // The rest after the names taken, as before.
       {"AGE XYZ\nCLOSE\n", 0, {1, 4}, "AGE CLOSE",
        {ASK1, ASK2, "  > AGE XYZ", e110, no_match("XYZ"), taken("AGE"), ASK1, ASK2, "  > CLOSE"}},

@@ -90,7 +90,9 @@ SessionResult run_session(const Session& session) {
     if (session.file_size_limit > 0) {
       const rlimit limit{static_cast<rlim_t>(session.file_size_limit), static_cast<rlim_t>(session.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-      signal(SIGXFSZ, SIG_IGN);
+      // As a shell's ulimit -f leaves it: a write past the limit signals
+      // SIGXFSZ, which ends the run unless the program itself ignores it.
+      signal(SIGXFSZ, SIG_DFL);
     }
     char* argv[] = {exe.data(), nullptr};
     execv(exe.c_str(), argv);

@@ -23,9 +23,10 @@ struct Session {
   std::map<std::string, std::string> files;   // files placed in the folder first ("dir/x" makes dir too)
   std::vector<std::string> folders{};         // folders made in the folder first
   std::map<std::string, std::string> links{};  // symbolic links made after the files: name -> what it points at
-  // A limit on the size of every file the run writes (RLIMIT_FSIZE, with
-  // SIGXFSZ ignored, so that a write past it fails as on a full disk); 0 for
-  // none. The screen, read through a pipe, is not limited.
+  // A limit on the size of every file the run writes (RLIMIT_FSIZE, as
+  // `ulimit -f` sets it, SIGXFSZ with its default handling: the program
+  // ignores it itself, so that a write past the limit fails as on a full
+  // disk); 0 for none. The screen, read through a pipe, is not limited.
   std::uint64_t file_size_limit = 0;
   // Runs kebo in a process group of its own, as a shell's job is, so that a
   // signal sent to its group (a Ctrl-C at the terminal) reaches kebo and
