@@ -80,7 +80,8 @@ Next restart() {
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
-  SettingsRead settings = read_settings_file(/*FIRST=*/!MAIN.SETTINGS_READ);
+  bool name_refused = false;
+  SettingsRead settings = read_settings_file(/*FIRST=*/!MAIN.SETTINGS_READ, &name_refused);
   MAIN.SETTINGS_READ = true;
   MAIN.BYNAME = MAINOPTS.BYNAME;
   if (settings == SettingsRead::Missing) return Next::Question;
@@ -91,6 +92,9 @@ Next restart() {
   // replaces) a file that was not asked for.
   MAIN.KNOWN = false;
   std::string name = trimmed(DATASET.DATANAME);
+  // A name the settings gave and that was refused (its line said why)
+  // leaves no name to offer: the data-file question follows.
+  if (name_refused && name.empty()) return Next::Question;
   for (;;) {
     con().screen(free_form("Load data file " + name + "?"));
     con().screen(free_form("(Y or <CR> to load, N to choose new file)?"));
@@ -170,6 +174,7 @@ Next read_data_file() {
   take_names_as_read();
   ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
   ds.ONDISKID = file_identity(trimmed(ds.DATANAME));  // so that a save can tell another program's change
+  ds.OTHERSBAK = FileIdentity{};
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;
   ds.PARTLOAD = !whole;

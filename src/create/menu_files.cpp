@@ -340,7 +340,8 @@ bool menu_bytes_for_append(const std::string& name, std::string& OLD, bool& FULL
 
 MenuWriteHook set_menu_write_hook(MenuWriteHook hook) { return std::exchange(write_hook, std::move(hook)); }
 
-MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY) {
+MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY,
+                        WriteReport* WRITTEN) {
   WHY.clear();
   if (write_hook) write_hook();
   FileLock lock = FileLock::take(name, WHY);
@@ -362,11 +363,12 @@ MenuAdd add_menu_record(const std::string& name, const std::string& record, std:
       return MenuAdd::Unreadable;
   }
   const bool ended = old.empty() || old.back() == '\n';
-  std::string kept;
-  const WholeWrite done = write_whole_file(
-      name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; }, {}, &kept);
-  if (done == WholeWrite::Changed) {
-    WHY = kept;
+  const WriteReport written =
+      write_whole(name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; });
+  if (WRITTEN != nullptr) *WRITTEN = written;
+  const WholeWrite done = written.done;
+  if (done == WholeWrite::Changed || done == WholeWrite::ForeignLink || done == WholeWrite::NoPrivateFolder) {
+    WHY = written.kept;
     return MenuAdd::Changed;
   }
   return done == WholeWrite::Done ? MenuAdd::Added : MenuAdd::NotWritten;
@@ -378,7 +380,8 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
   std::string record = asked.str();
   if (!record.empty() && record.back() == '\n') record.pop_back();
   std::string why;
-  const MenuAdd done = add_menu_record(name, record, why);
+  WriteReport written;
+  const MenuAdd done = add_menu_record(name, record, why, &written);
   switch (done) {
     case MenuAdd::Added: {
       const bool combination =
@@ -403,11 +406,7 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
     case MenuAdd::Changed: {
       bool ierr = false;
       ERRMESS(SAVE_FAILED, ierr);
-      WriteReport changed;
-      changed.done = WholeWrite::Changed;
-      changed.name = name;
-      changed.kept = why;
-      for (const std::string& line : outcome_lines(changed, Writer::MenuAdd)) con().both(free_form(line));
+      for (const std::string& line : outcome_lines(written, Writer::MenuAdd)) con().both(free_form(line));
       return false;
     }
   }
@@ -532,6 +531,8 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     case WholeWrite::Changed:
     case WholeWrite::Moved:
     case WholeWrite::BackupChanged:
+    case WholeWrite::ForeignLink:
+    case WholeWrite::NoPrivateFolder:
       result.outcome = MenuDeletion::Outcome::Changed;
       result.why = result.written.kept;
       break;

@@ -133,8 +133,9 @@ enum class MenuAdd {
   LineTooLong,  // a line of it is too long (its number in WHY): as it was
   NotLocked,    // its lock could not be taken (WHY says why): as it was
   NotWritten,   // the new file could not be written or take the name: as it was
-  Changed,      // another program changed the folder during the write: the record is not in the file;
-                // the new text is in the file WHY names (empty: it could not be kept)
+  Changed,      // another program changed the folder during the write (or the name is another user's
+                // link, or no folder of the run's own could be made): the record is not in the file; the
+                // new text is in the file WHY names (empty: it could not be kept)
 };
 
 // Adds RECORD (one line, without its line end) to menu file NAME as the file
@@ -144,8 +145,11 @@ enum class MenuAdd {
 // whole under a temporary name that then takes the file's name
 // (write_whole_file). A missing file is made. So a record added never
 // removes another: what any run (or the user) wrote before the lock was
-// taken is kept.
-MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY);
+// taken is kept. WRITTEN (out, when given): how the write went, for
+// Changed (another program's change, another user's link not followed, no
+// folder of the run's own to be had: the text kept, outcome_lines says it).
+MenuAdd add_menu_record(const std::string& name, const std::string& record, std::string& WHY,
+                        WriteReport* WRITTEN = nullptr);
 
 // A hook run when a menu is about to be read again to be written, after the
 // last answer of its dialogue (the label of a new record, the names to

@@ -322,6 +322,13 @@ void restore_menu() {
     ERRMESS(NO_BACKUP, ierr);
     return;
   }
+  // A backup that is no regular file (a device, a FIFO), nor a link to one,
+  // is never made the menu: the error, its name and what it is.
+  if (written_file(backup).kind != WrittenFile::Kind::File) {
+    not_written(backup);
+    con().both(free_form(refusal_line(backup)));
+    return;
+  }
   std::string why;
   FileLock lock = FileLock::take(menu, why);
   if (!lock.held()) {

@@ -134,7 +134,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED) {
+              const FileIdentity* LOADED, FileIdentity* OTHERS) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
@@ -171,6 +171,19 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // program, whose text the backup then keeps.
   const FileIdentity now = file_identity(name);
   const bool changed_on_disk = existing && read_here && !(now == *LOADED);
+  // Another program's version that an earlier save made the backup is kept
+  // before this save's backup takes its name.
+  if (existing && OTHERS != nullptr && OTHERS->known && file_identity(backup) == *OTHERS) {
+    const std::string kept = keep_copy(backup);
+    if (kept.empty()) {
+      ERRMESS(181, IERR);
+      con().both(free_form("Not saved: " + backup + " holds another program's version of " + name +
+                           ", which could not be kept elsewhere; " + name + " and " + backup + " are as they were."));
+      return;
+    }
+    con().both(free_form(backup + " held another program's version of " + name + "; it is kept as " + kept + "."));
+    *OTHERS = FileIdentity{};
+  }
   int lines = 0;
   const WriteReport done = write_whole(
       name,
@@ -184,10 +197,13 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
-  con().both(free_form(existing ? "Changed file saved; old given .bak extension." : "New data file saved to " + name + "."));
-  if (changed_on_disk)
+  con().both(free_form(existing ? "Changed file saved to " + name + "; old given .bak extension: " + backup + "."
+                                : "New data file saved to " + name + "."));
+  if (changed_on_disk) {
     con().both(free_form(name + " had been changed on disk since this run read it; that version is now " + backup +
                          "."));
+    if (OTHERS != nullptr) *OTHERS = file_identity(backup);
+  }
 }
 
 void say_leftover_temporaries(const std::string& DATANAME) {
@@ -247,7 +263,7 @@ bool save_data_set(bool DIAGOUT) {
   int lines = 0;
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
-           &DATASET.ONDISKID);
+           &DATASET.ONDISKID, &DATASET.OTHERSBAK);
   if (ierr) return false;
   DATASET.ONDISKNAME = DATASET.DATANAME;
   DATASET.ONDISKID = file_identity(trimmed(DATASET.DATANAME));

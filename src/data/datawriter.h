@@ -80,17 +80,23 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // file the save replaces) cannot be taken, "Not saved: <name> cannot be
 // locked: <why>; it is as it was." (while another run holds it, the save
 // waits up to 20 seconds, and says so when the wait begins). IERR is
-// clear otherwise, and the screen and the log get "Changed file saved; old
-// given .bak extension." ("New data file saved to <name>." for a new file), followed,
+// clear otherwise, and the screen and the log get "Changed file saved to
+// <name>; old given .bak extension: <backup>." ("New data file saved to
+// <name>." for a new file), followed,
 // when LOADED (in; the file as this run last read or saved it) is given and
 // the file on disk is no longer that, by "<name> had been changed on disk
 // since this run read it; that version is now <backup>." The whole save is
 // made under the lock, so that of two saves at once the second's backup
 // holds the first's text. NLINES (out): the record lines written, on
-// success.
+// success. OTHERS (both, when given): the backup an earlier save made of
+// another program's version; while the backup is still that file, it is
+// first kept under a name of its own (" <backup> held another program's
+// version of <name>; it is kept as <kept>."), so that no later save rotates
+// that version out of every name (where it cannot be kept, nothing is
+// saved). Set, after a save whose backup is such a version, to that backup.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED = nullptr);
+              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr);
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the

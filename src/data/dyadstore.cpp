@@ -36,6 +36,7 @@ void DataSet::reset() {
   OUTSHORT.clear();
   ONDISKNAME.clear();
   ONDISKID = FileIdentity{};
+  OTHERSBAK = FileIdentity{};
   HAVENAMES = false;
   NODATA = false;
   DIAGPRESERVED = false;

@@ -83,6 +83,10 @@ struct DataSet {
   // The data file as it was on disk when last read or saved by this run, so
   // that a save can tell that another program changed it meanwhile.
   FileIdentity ONDISKID;
+  // The backup a save of this run made of another program's version of the
+  // data file (the file had been changed on disk since it was read): a later
+  // save keeps it under a name of its own before the backup is replaced.
+  FileIdentity OTHERSBAK;
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)

@@ -41,6 +41,14 @@ namespace {
 // what it replaced; "written to <FILE> through the link <NAME>" where the
 // name is a link) when done, else error 181 and outcome_lines.
 bool say_written(const WriteReport& done, std::string_view WHAT, std::string_view COUNT, bool replacing) {
+  if (done.done == WholeWrite::ForeignLink && !done.kept.empty()) {
+    // Not written through another user's link: the records are kept under
+    // a name of the run's own, which the line gives.
+    std::string line = std::string(WHAT) + " written to " + done.kept;
+    if (!COUNT.empty()) line += " (" + std::string(COUNT) + ")";
+    con().both(free_form(line + ": " + foreign_link_line(done.name, done.moved_how) + "."));
+    return false;
+  }
   if (done.done != WholeWrite::Done) {
     bool ierr = false;
     ERRMESS(CANNOT_WRITE_RESULTS, ierr);
@@ -141,9 +149,19 @@ void ResultFile::keep_cut_short() {
     std::string placed;
     bool earlier_part = false;
     const WholeWrite done = file_.commit_beside(PART_SUFFIX, placed, &earlier_part);
+    if (done == WholeWrite::NotAFile && !file_.kept().empty()) {
+      // The part's name is taken by something else: said, and the records
+      // kept under a name of the run's own.
+      struct stat there {};
+      const bool link = lstat(placed.c_str(), &there) == 0 && S_ISLNK(there.st_mode);
+      con().log_then_screen(free_form(link ? placed + " is a link; it is not written through." : refusal_line(placed)));
+      con().log_then_screen(
+          free_form(cut + "the records of " + span + " are in " + file_.kept() + "; " + name_ + " is as it was."));
+      return;
+    }
     if (done != WholeWrite::Done) {
       WriteReport report = file_.report(done);
-      report.name = placed;
+      if (done != WholeWrite::ForeignLink) report.name = placed;
       report.through.clear();
       say_written(report, what_, {}, false);
       return;

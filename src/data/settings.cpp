@@ -333,8 +333,10 @@ bool settings_in_range() {
   return true;
 }
 
-SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE) {
+SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE,
+                           bool* NAME_REFUSED) {
   if (BAD_LINE != nullptr) *BAD_LINE = 0;
+  if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
   std::vector<double> before;
   for (const Ranged& r : ranged_items()) before.push_back(value_of(r));
   const std::vector<double> critvals_before(MAINOPTS.CRITVALS.begin(), MAINOPTS.CRITVALS.end());
@@ -366,6 +368,7 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
                               "characters: " + shown_escaped(trimmed(DATASET.DATANAME)) +
                               "; it is not taken as a data file's name."));
     DATASET.DATANAME = name_before;
+    if (NAME_REFUSED != nullptr) *NAME_REFUSED = true;
   }
   keep_ranges(before, critvals_before, ncrit_before, notes);
   if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
@@ -386,8 +389,9 @@ std::string settings_data_name() {
   return ds.ONDISKNAME;
 }
 
-SettingsRead read_settings_file(bool FIRST) {
+SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   bool ierr = false;
+  if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
   ReadFile in;
@@ -408,7 +412,7 @@ SettingsRead read_settings_file(bool FIRST) {
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
-  SettingsRead result = read_settings(in, &bad_line, &out_of_range);
+  SettingsRead result = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
   DATASET.ONDISKNAME = DATASET.DATANAME;
   for (const std::string& line : out_of_range) con().both(line);
   if (result == SettingsRead::Partial) {
@@ -440,8 +444,10 @@ void SAVESETS() {
     return;
   }
   if (done.done != WholeWrite::Done) {
+    // Another user's link at the name is no failure of the run's: one line
+    // names it, and where it leads.
     bool ierr = false;
-    ERRMESS(181, ierr);
+    if (done.done != WholeWrite::ForeignLink) ERRMESS(181, ierr);
     for (const std::string& line : outcome_lines(done, Writer::Settings)) con().both(free_form(line));
   }
 }

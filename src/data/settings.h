@@ -44,9 +44,10 @@ enum class SettingsRead {
 // value: the critical values and their count together), and OUT_OF_RANGE
 // (out, when given) gets one line for each, such as " Item 3 of KEBO.STS,
 // the number of permutations, is 0, but the number must be positive; 3000 is
-// kept.". Prints nothing.
+// kept.". NAME_REFUSED (out, when given) is set when item 1 was not taken
+// (it held control characters). Prints nothing.
 SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr,
-                           std::vector<std::string>* OUT_OF_RANGE = nullptr);
+                           std::vector<std::string>* OUT_OF_RANGE = nullptr, bool* NAME_REFUSED = nullptr);
 
 // True when every count and tolerance read_settings checks lies in its range.
 bool settings_in_range();
@@ -73,8 +74,8 @@ std::string settings_data_name();
 // defaults."; at a later read the run's own, "Check for settings that were
 // not read; they keep the values they had." Each value out of its range is
 // named in its line (read_settings), on the screen and in the log, before
-// these.
-SettingsRead read_settings_file(bool FIRST = true);
+// these. NAME_REFUSED as read_settings sets it.
+SettingsRead read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
 // being settings_data_name()), whole (write_whole_file: a failed write

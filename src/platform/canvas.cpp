@@ -600,6 +600,8 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::Changed:
     case WholeWrite::Moved:
     case WholeWrite::BackupChanged:
+    case WholeWrite::ForeignLink:
+    case WholeWrite::NoPrivateFolder:
       break;
   }
   return done(-16);

@@ -29,10 +29,12 @@ std::string lower(std::string s) {
 
 std::string lock_file_name(const std::string& name) {
   // Beside the file that a write of NAME replaces: through its links, as
-  // the writer finds it; beside the name itself where there is no file yet.
+  // the writer finds it; beside the name itself where there is no file yet,
+  // or where the name passes through another user's link (not written
+  // through).
   const WrittenFile target = written_file(name);
   std::filesystem::path where(name);
-  if (target.kind == WrittenFile::Kind::File && !target.leaf.empty())
+  if (target.kind == WrittenFile::Kind::File && !target.leaf.empty() && target.foreign_link.empty())
     where = std::filesystem::path(target.folder) / target.leaf;
   const std::string leaf = lower(where.filename().string()) + ".lock";
   return where.parent_path().empty() ? leaf : (where.parent_path() / leaf).string();

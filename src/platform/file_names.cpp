@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace kebo {
 
@@ -95,6 +96,9 @@ WrittenFile written_file(const std::string& name) {
   WrittenFile found;
   if (name.empty()) return found;
   fs::path at = name;
+  // The links passed, with their owners: a link of another user's is
+  // followed only to a file of that user's own.
+  std::vector<std::pair<std::string, uid_t>> links;
   for (int hop = 0; hop <= MAX_LINKS; ++hop) {
     found.chain.push_back(at.string());
     struct stat seen {};
@@ -110,6 +114,12 @@ WrittenFile written_file(const std::string& name) {
     }
     if (S_ISREG(seen.st_mode)) {
       found.kind = WrittenFile::Kind::File;
+      for (const auto& [link, owner] : links) {
+        if (owner != geteuid() && owner != seen.st_uid) {
+          found.foreign_link = link;
+          break;
+        }
+      }
       if (hop == 0) {
         found.folder = at.parent_path().string();
         found.leaf = at.filename().string();
@@ -131,6 +141,7 @@ WrittenFile written_file(const std::string& name) {
       found.kind = WrittenFile::Kind::NotAFile;
       return found;
     }
+    links.emplace_back(at.string(), seen.st_uid);
     std::error_code ec;
     const fs::path led = fs::read_symlink(at, ec);
     if (ec) return found;  // Failed
@@ -196,12 +207,15 @@ FileIdentity file_identity(const std::string& name) {
 }
 
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER) {
-  if (!READ.known || TARGET.kind != WrittenFile::Kind::File || TARGET.chain.empty()) return {};
+  if (!READ.known || TARGET.chain.empty()) return {};
+  // The folder first, whatever the name holds now: a file made in a folder
+  // put in place of the one read is not a save of what was read.
   struct stat name_folder {};
   if (stat(folder_of(TARGET.chain.front()).c_str(), &name_folder) != 0 || name_folder.st_dev != READ.name_folder_dev ||
       name_folder.st_ino != READ.name_folder_ino)
     return "its folder is no longer the one it was read from";
-  if (TARGET.chain.size() < 2) return {};
+  if (TARGET.kind != WrittenFile::Kind::File) return {};
+  if (TARGET.chain.size() < 2) return READ.linked ? "it is no longer the link it was when read" : std::string();
   const std::string now = shown_path((fs::path(TARGET.folder) / TARGET.leaf).string());
   if (!READ.linked) return "it is now a link to " + now;
   if (TARGET_FOLDER.st_dev != READ.folder_dev || TARGET_FOLDER.st_ino != READ.folder_ino || TARGET.leaf != READ.leaf)
@@ -212,7 +226,7 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
 std::string moved_since(const FileIdentity& READ, const std::string& NAME) {
   const WrittenFile target = written_file(NAME);
   struct stat folder {};
-  if (target.kind != WrittenFile::Kind::File || stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0)
+  if (target.kind == WrittenFile::Kind::File && stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0)
     return {};
   return moved_since(READ, target, folder);
 }

@@ -36,7 +36,8 @@ bool delete_file(const std::string& name);
 
 // Where a writer puts the text of a name, and where the lock of that write
 // lies: the name itself, or, when it is a symbolic link (or a chain of them)
-// to a regular file, the file the links end at.
+// to a regular file, the file the links end at. A chain that passes through
+// another user's link (foreign_link) is never written through.
 struct WrittenFile {
   enum class Kind {
     File,      // a regular file (reached through links or not): it is replaced
@@ -48,6 +49,11 @@ struct WrittenFile {
   std::string folder;               // the folder of the file replaced or made ("" for the current one)
   std::string leaf;                 // its name in that folder
   std::vector<std::string> chain;   // the name, then each name its links lead to, in order; the file last
+  // File: a link on the chain belongs to another user and leads to a file
+  // that is not that user's own (the rule the system's protected links keep
+  // in shared folders): the file is not written through it. Empty when every
+  // link is the running user's, or leads to a file of its own owner's.
+  std::string foreign_link;
 };
 WrittenFile written_file(const std::string& name);
 
@@ -84,12 +90,14 @@ FileIdentity file_identity(const std::string& name);
 // the name is now: "it is now a link to T" (a name read as a regular file,
 // or one read as a link, that is now a link), "it now leads to T" (a link
 // that now leads to another file), "its folder is no longer the one it was
-// read from" (the folder holding the name was replaced). A name that is a
-// regular file now, in the folder it was read from, goes where it went.
+// read from" (the folder holding the name was replaced, whatever the name
+// holds now), "it is no longer the link it was when read" (a name read as a
+// link that is now a regular file). A name that is a regular file now, read
+// as one, in the folder it was read from, goes where it went.
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER);
-// The same for NAME as it leads now (empty also when it leads to no regular
-// file: a write of it makes or refuses a file there, and writes through
-// nothing).
+// The same for NAME as it leads now (where it leads to no regular file, only
+// its folder is looked at: a write of it makes or refuses a file there, and
+// writes through nothing).
 std::string moved_since(const FileIdentity& READ, const std::string& NAME);
 
 // A path as lines show it: relative to the current folder when it lies in

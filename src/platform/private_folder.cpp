@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/write_steps.h"
 
@@ -30,6 +31,11 @@ bool move_no_replace(int from_dir, const std::string& from, int to_dir, const st
 }
 
 namespace {
+
+// Names tried for a private folder: taken ones (EEXIST) are passed over,
+// and names at which another program put things of its own are left to it.
+constexpr int NAME_TRIES = 100;
+constexpr int DISTURBED_TRIES = 8;
 
 // Whether the name `leaf` of the folder `dir` holds the file `id`.
 bool holds(int dir, const std::string& leaf, const FileId& id) {
@@ -82,28 +88,34 @@ PrivateFolder::~PrivateFolder() {
 }
 
 bool PrivateFolder::make(int dir, const std::string& folder, const std::string& stem) {
-  for (int tries = 0; tries < 100; ++tries) {
+  why_.clear();
+  int disturbed = 0;
+  for (int tries = 0; tries < NAME_TRIES && disturbed < DISTURBED_TRIES; ++tries) {
     const std::string leaf = stem + std::string(TEMP_MARK) + random_tail();
     if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
+      why_ = std::strerror(errno);
       return false;
     }
+    step_done(WriteStep::FolderMade, dir, leaf);
     // Opened without following a link, and taken only when it is a folder of
-    // the running user's in which no one else may change a name: made here,
-    // and not swapped for another between the two calls. (A file system
-    // that keeps no modes, such as FAT, shows its own; it is taken when
-    // that lets no one else write.)
+    // the running user's in which no one else may change a name, that no
+    // other run holds: made here, and not swapped for another between the
+    // calls. (A file system that keeps no modes, such as FAT, shows its own;
+    // it is taken when that lets no one else write.) Otherwise what has the
+    // name is left to whoever put it there (an empty folder, which may be
+    // the one made here, is removed: nothing is lost with it), and another
+    // name is tried.
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd >= 0) fchmod(fd, 0700);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0) {
-      if (fd >= 0) {
-        close(fd);
-        unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
-      }
-      return false;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0 ||
+        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (fd >= 0) close(fd);
+      unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
+      ++disturbed;
+      continue;
     }
-    flock(fd, LOCK_EX | LOCK_NB);
     dir_ = dir;
     fd_ = fd;
     leaf_ = leaf;
@@ -111,6 +123,7 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
     id_ = id_of(st);
     return true;
   }
+  why_ = disturbed > 0 ? "another program put things of its own at the names tried" : "no free name was found";
   return false;
 }
 

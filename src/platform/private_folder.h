@@ -49,8 +49,13 @@ class PrivateFolder {
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   // Makes it in the folder open as `dir` (named `folder`, "" for the current
-  // one); false when none can be made.
+  // one); false when none can be made (why() then says why). A name at which
+  // another program put something of its own between the making and the
+  // opening (a link, a folder, a lock) is left to it, and another tried.
   bool make(int dir, const std::string& folder, const std::string& stem);
+  // Why make() failed: the system's words, or that another program took
+  // the names tried.
+  const std::string& why() const { return why_; }
   bool made() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   // Its name with the folder part, as the renamer stand-in takes names.
@@ -59,7 +64,7 @@ class PrivateFolder {
  private:
   int dir_ = -1;  // the folder it is in (not owned)
   int fd_ = -1;
-  std::string leaf_, path_;
+  std::string leaf_, path_, why_;
   FileId id_;
 };
 

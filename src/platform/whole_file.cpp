@@ -85,34 +85,78 @@ WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : name_(
     opened_ = WholeWrite::NotAFile;
     return;
   }
-  if (target.kind == WrittenFile::Kind::Failed) return;  // NotWritten
+  if (target.kind == WrittenFile::Kind::Failed && read == nullptr) return;  // NotWritten
   const bool replacing = target.kind == WrittenFile::Kind::File;
   folder_ = target.folder;
   leaf_ = target.leaf;
   linked_ = target.chain.size() > 1;
   existed_ = replacing;
-  if (leaf_.empty()) return;
-  dir_ = open_folder(folder_);
-  if (dir_ < 0) return;
-  // A file the run read and rewrites: where the name no longer leads there,
-  // nothing is written through it, and the text goes beside the name itself
-  // (the folder is compared as opened, so that it cannot change between).
-  struct stat folder_st {};
-  if (read != nullptr && replacing && fstat(dir_, &folder_st) == 0) {
+  // Another user's link is not written through (its owner could lead it to
+  // any file of the running user's): the text goes beside the name itself.
+  if (!target.foreign_link.empty()) {
+    foreign_ = true;
+    moved_how_ = shown_path((fs::path(target.folder) / target.leaf).string());
+    keep_beside_name(nullptr);
+    if (!is_open()) opened_ = WholeWrite::ForeignLink;
+    return;
+  }
+  // A file the run read and rewrites: where the name no longer leads there
+  // (its folder replaced, whether or not a file has the name now), nothing
+  // is written through it (the folder is compared as opened, so that it
+  // cannot change between).
+  if (read != nullptr) {
+    struct stat folder_st {};
+    if (replacing) {
+      dir_ = open_folder(folder_);
+      if (dir_ < 0 || fstat(dir_, &folder_st) != 0) {
+        if (dir_ >= 0) close(dir_);
+        dir_ = -1;
+        return;
+      }
+    }
     moved_how_ = moved_since(*read, target, folder_st);
     if (!moved_how_.empty()) {
-      close(dir_);
-      const fs::path own(name);
-      folder_ = own.parent_path().string();
-      leaf_ = own.filename().string();
-      linked_ = false;
-      dir_ = open_folder(folder_);
-      if (dir_ < 0) return;
+      if (dir_ >= 0) close(dir_);
+      dir_ = -1;
+      keep_beside_name(read);
+      if (!is_open()) opened_ = WholeWrite::Moved;
+      return;
     }
+    if (target.kind == WrittenFile::Kind::Failed) return;  // NotWritten
   }
+  if (leaf_.empty()) return;
+  if (dir_ < 0) dir_ = open_folder(folder_);
+  if (dir_ < 0) return;
   // A file that may not be written (made read-only) is not replaced by a
   // rename either.
-  if (replacing && moved_how_.empty() && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
+  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
+  open_temporary();
+}
+
+void WholeFile::keep_beside_name(const FileIdentity* read) {
+  // The text is kept under a name of its own beside the name: in the folder
+  // the name was read from while the name's folder is still that one (by
+  // identity), else in the folder the run works in, never in a folder
+  // reached through another program's change.
+  const fs::path own(name_);
+  leaf_ = own.filename().string();
+  folder_ = own.parent_path().string();
+  linked_ = false;
+  if (leaf_.empty()) return;
+  dir_ = open_folder(folder_);
+  struct stat here {};
+  if (read != nullptr && read->known &&
+      (dir_ < 0 || fstat(dir_, &here) != 0 || here.st_dev != read->name_folder_dev ||
+       here.st_ino != read->name_folder_ino)) {
+    if (dir_ >= 0) close(dir_);
+    folder_.clear();
+    dir_ = open_folder(folder_);
+  }
+  if (dir_ < 0) return;
+  open_temporary();
+}
+
+void WholeFile::open_temporary() {
   fd_ = create_temporary(dir_, leaf_, temp_leaf_, &new_mode_);
   if (fd_ < 0) return;
   temp_path_ = joined(folder_, temp_leaf_);
@@ -175,6 +219,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.backup = backup;
   r.existed = existed_;
   r.kept = kept_;
+  r.kept_before = kept_before_;
   r.through = through();
   r.moved_how = moved_how_;
   return r;
@@ -189,7 +234,9 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   };
   // Every byte written, through the descriptor.
   if (stream_->fail() || !buffer_->drain()) return given_up(WholeWrite::NotWritten);
-  // A name that no longer leads to the file read is not written through.
+  // A name that no longer leads to the file read, or leads through another
+  // user's link, is not written through.
+  if (foreign_) return changed(WholeWrite::ForeignLink);
   if (!moved_how_.empty()) return changed(WholeWrite::Moved);
   // What the name holds now: the file replaced, held open (without reading)
   // so that its identity holds through the commit, or nothing. A link put
@@ -207,7 +254,9 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   } held_closed{held};
   if (fstatat(dir_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(old.st_mode) && !beside_) return changed(WholeWrite::Changed);
-    if (!S_ISREG(old.st_mode)) return given_up(WholeWrite::NotAFile);
+    // A part is kept under a name of its own where its name is taken by
+    // something that is no regular file.
+    if (!S_ISREG(old.st_mode)) return beside_ ? changed(WholeWrite::NotAFile) : given_up(WholeWrite::NotAFile);
     held = openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat now {};
     if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
@@ -263,7 +312,10 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // rename moves. What another program put at the temporary's name goes
   // back there.
   PrivateFolder own;
-  if (!own.make(dir_, folder_, leaf_)) return given_up(WholeWrite::NotRenamed);
+  if (!own.make(dir_, folder_, leaf_)) {
+    moved_how_ = own.why();
+    return changed(WholeWrite::NoPrivateFolder);
+  }
   if (!move_no_replace(dir_, temp_leaf_, own.fd(), leaf_))
     return errno == ENOENT ? changed(WholeWrite::Changed) : given_up(WholeWrite::NotRenamed);
   text_dir_ = own.fd();
@@ -278,7 +330,10 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     PrivateFolder beside;
     PrivateFolder* steps = &own;
     if (backup_dir != dir_) {
-      if (!beside.make(backup_dir, backup_folder, backup_leaf)) return given_up(WholeWrite::NotRenamed);
+      if (!beside.make(backup_dir, backup_folder, backup_leaf)) {
+        moved_how_ = beside.why();
+        return changed(WholeWrite::NoPrivateFolder);
+      }
       steps = &beside;
     }
     switch (make_backup(dir_, leaf_, old_id, old, *steps, backup_dir, backup_folder, backup_leaf)) {
@@ -340,7 +395,7 @@ WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& plac
 }
 
 WholeWrite WholeFile::changed(WholeWrite why) {
-  kept_ = keep_text(dir_, folder_, leaf_, fd_);
+  kept_ = keep_text(dir_, folder_, leaf_, fd_, &kept_before_);
   abandon();
   return why;
 }
@@ -350,6 +405,21 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
   const WriteReport done = write_whole(name, write, backup);
   if (kept != nullptr) *kept = done.kept;
   return done.done;
+}
+
+std::string keep_copy(const std::string& name) {
+  const fs::path p(name);
+  const std::string folder = p.parent_path().string(), leaf = p.filename().string();
+  if (leaf.empty()) return {};
+  const int dir = open_folder(folder);
+  if (dir < 0) return {};
+  std::string kept;
+  const int in = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode)) kept = keep_text(dir, folder, leaf, in);
+  if (in >= 0) close(in);
+  close(dir);
+  return kept;
 }
 
 WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,

@@ -40,6 +40,12 @@ enum class WholeWrite {
   BackupChanged,  // another program changed the backup's name while the backup took it: the file is as it was,
                   // the backup's name holds what it held before (where that could be put back), and the new
                   // text was kept (kept())
+  ForeignLink,    // the name is, or passes through, a symbolic link of another user's that leads to a file not of
+                  // that user's own: nothing was written through it; the new text was kept beside the name
+                  // (kept()), and moved_how() is where the link leads
+  NoPrivateFolder,  // no folder of the run's own could be made beside the file (or its backup), also after other
+                    // names were tried (another program put its own things at them): every file is as it was,
+                    // the new text was kept (kept()), and why is moved_how()
 };
 
 // How one whole write went, for the lines that say so (write_outcome.h).
@@ -49,8 +55,10 @@ struct WriteReport {
   std::string backup;   // the backup's name ("" without one)
   bool existed = false; // a regular file had the name (or the file its link leads to) when the write began
   std::string kept;     // Changed, Moved, BackupChanged: where the new text was kept ("" when it could not be)
+  bool kept_before = false;  // `kept` is a text kept earlier that holds the same bytes
   std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
-  std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y")
+  std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
+                          // leads; NoPrivateFolder: why no folder could be made
 };
 
 // A file written whole, on its open temporary. Made, it holds a temporary
@@ -74,7 +82,10 @@ struct WriteReport {
 // replaced (NotWritten). With READ (the file as this run read it, given for
 // a file the run read and rewrites), a name that no longer leads where it
 // did (moved_since) is not written through: the text goes beside the name
-// itself and commit() keeps it (Moved).
+// itself (in the folder it was read from, or, where the name's folder is no
+// longer that one, in the current folder) and commit() keeps it (Moved). A
+// name that is, or passes through, a link of another user's to a file not
+// of that user's own is not written through either (ForeignLink).
 //
 // The commit's renames move only the run's own files: the text is moved
 // into a private folder beside the file (PrivateFolder) and checked there
@@ -117,7 +128,8 @@ class WholeFile {
   // link leads to), so that the file itself stays as it is: the part of a
   // text a command cut short kept (RANK.Ind.part). A regular file of that
   // name is replaced (REPLACED, when given, says whether one was there);
-  // anything else there (a link among them) is never written (NotAFile).
+  // anything else there (a link among them) is never written (NotAFile):
+  // the text is then kept under a name of its own (kept()).
   // PLACED receives the name, with the folder part as temporary() has it.
   WholeWrite commit_beside(const std::string& suffix, std::string& placed, bool* replaced = nullptr);
   // Removes the temporary.
@@ -145,12 +157,20 @@ class WholeFile {
   bool linked_ = false;   // the name is a symbolic link to the file written
   bool existed_ = false;  // a regular file had the name when the write began
   bool beside_ = false;   // the commit is commit_beside's
+  bool foreign_ = false;  // the name passes through another user's link: the text is only kept
+  bool kept_before_ = false;  // kept_ was kept earlier, with the same text
   mode_t new_mode_ = 0644;  // the mode a new file gets
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
   std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid
   long long lines_ = 0, bytes_ = 0;  // what was written, once the buffer is gone
   void release_buffer();
+  // The text goes beside the name itself, as a text kept (the name is not
+  // written through): in the name's folder while it is still the folder
+  // READ was read from, else in the current folder.
+  void keep_beside_name(const FileIdentity* read);
+  // Makes the temporary in the folder open as dir_.
+  void open_temporary();
   // The text could not take its name: kept under a name of its own, the
   // temporary gone; returns WHY.
   WholeWrite changed(WholeWrite why);
@@ -176,6 +196,12 @@ class WholeFile {
 // its name goes to `kept` when given.
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {}, std::string* kept = nullptr);
+
+// A copy of the regular file NAME (not through a link), kept beside it
+// under a name of its own (NAME.kept- and six characters, as a text a write
+// could not put in place is kept, and listed likewise at the next load):
+// that name, or empty when no copy could be made.
+std::string keep_copy(const std::string& name);
 
 // write_whole_file with the whole report; with READ, as WholeFile takes it.
 WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,

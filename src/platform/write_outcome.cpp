@@ -10,6 +10,11 @@ namespace kebo {
 
 namespace {
 
+// A file's name with its folder part ("" for the current folder).
+std::string joined_path(const std::string& folder, const std::string& leaf) {
+  return folder.empty() ? leaf : folder + "/" + leaf;
+}
+
 // What a name that is no regular file is, for the line that refuses it.
 std::string kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -22,15 +27,23 @@ std::string kind_of(mode_t mode) {
 // Where the new text went: " the new text is in K." or "... could not be kept."
 std::string kept_clause(const WriteReport& r, Writer w) {
   const std::string what = w == Writer::Bitmap ? "the new bitmap" : "the new text";
-  return r.kept.empty() ? what + " could not be kept." : what + " is in " + r.kept + ".";
+  if (r.kept.empty()) return what + " could not be kept.";
+  return r.kept_before ? what + " is already in " + r.kept + ", kept earlier." : what + " is in " + r.kept + ".";
 }
 
 }  // namespace
+
+std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
+  return NAME + " is a link of another user's (to " + TO + "); it is not written through";
+}
 
 std::string refusal_line(const std::string& NAME) {
   const std::string kept = "; it is as it was.";
   auto not_a_file = [&](const std::string& what) { return NAME + " is not a regular file (" + what + ")" + kept; };
   struct stat seen {};
+  const WrittenFile target = written_file(NAME);
+  if (target.kind == WrittenFile::Kind::File && !target.foreign_link.empty())
+    return foreign_link_line(NAME, shown_path(joined_path(target.folder, target.leaf))) + ".";
   if (lstat(NAME.c_str(), &seen) != 0) {
     const int err = errno;
     const std::string folder = folder_problem(NAME);
@@ -63,8 +76,9 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
   const WholeWrite done = r.done;
   std::vector<std::string> lines;
   if (done == WholeWrite::Done) return lines;
-  const bool changed =
-      done == WholeWrite::Changed || done == WholeWrite::Moved || done == WholeWrite::BackupChanged;
+  const bool changed = done == WholeWrite::Changed || done == WholeWrite::Moved ||
+                       done == WholeWrite::BackupChanged || done == WholeWrite::ForeignLink ||
+                       done == WholeWrite::NoPrivateFolder;
   // The name after the error, for the writers whose error does not say it.
   if (WRITER == Writer::ResultFile || WRITER == Writer::MenuEdit || (WRITER == Writer::Settings && !changed))
     lines.push_back(N);
@@ -96,6 +110,14 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
     case WholeWrite::BackupChanged:
       lines.push_back(not_done + B + " was changed by another program during the save; " + N + " is as it was, and " +
                       kept_clause(r, WRITER));
+      break;
+    case WholeWrite::ForeignLink:
+      lines.push_back(not_done + foreign_link_line(N, r.moved_how) +
+                      (r.kept.empty() ? "; " + kept_clause(r, WRITER) : ", and " + kept_clause(r, WRITER)));
+      break;
+    case WholeWrite::NoPrivateFolder:
+      lines.push_back(not_done + N + " is as it was; no folder of this run's own could be made beside it (" +
+                      r.moved_how + "), and " + kept_clause(r, WRITER));
       break;
     case WholeWrite::NotAFile:
       if (WRITER == Writer::ResultFile) {

@@ -35,18 +35,30 @@ enum class Writer {
 //     nothing was written through it, and the new text is in <K>.";
 //   BackupChanged: "<B> was changed by another program during the save; <N>
 //     is as it was, and the new text is in <K>.";
+//   ForeignLink: "Not saved: <N> is a link of another user's (to <T>); it is not
+//     written through, and the new text is in <K>." ("...; the new text
+//     could not be kept.");
+//   NoPrivateFolder: "<N> is as it was; no folder of this run's own could
+//     be made beside it (<why>), and the new text is in <K>.";
 //   NotWritten, NotRenamed: for the data file "<N> and <B> are as they
 //     were." ("<N> was not made." for a new file); for a menu record "<N>
 //     is as it was."; for a bitmap "<N> is not written."
+// Where the same text was kept earlier (kept_before), "the new text is in
+// <K>." reads "the new text is already in <K>, kept earlier.".
 // A data file's lines begin "Not saved: ", a menu record's "Not added: ", a
 // result file's and a bitmap's "Not saved: " where another program changed
-// a name (for a bitmap "the new bitmap" in place of "the new text").
+// a name or another user's link was not followed (for a bitmap "the new bitmap" in place of "the new text").
 std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER);
+
+// "<NAME> is a link of another user's (to <TO>); it is not written through"
+// (the end of the sentence is the caller's).
+std::string foreign_link_line(const std::string& NAME, const std::string& TO);
 
 // Why no file can be written under NAME, as the line after the error says
 // it: what the name is when it is no regular file, nor a link to one ("
-// RANK.Ind is not a regular file (a folder); it is as it was."), else why it
-// cannot be written or made.
+// RANK.Ind is not a regular file (a folder); it is as it was."), a link of
+// another user's that is not written through, else why it cannot be written
+// or made.
 std::string refusal_line(const std::string& NAME);
 
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "platform/write_steps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -166,7 +168,74 @@ bool names_open_file(int dir, const std::string& leaf, int fd) {
 
 bool renamer_installed() { return renamer != nullptr; }
 
-std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd) {
+namespace {
+
+// Whether the files open as A and B hold the same bytes.
+bool same_bytes(int a, int b) {
+  char x[1 << 14], y[1 << 14];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(a, x, sizeof x, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    ssize_t m = 0;
+    while (m < n) {
+      const ssize_t got = pread(b, y + m, static_cast<std::size_t>(n - m), at + m);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      m += got;
+    }
+    if (n == 0) {
+      char one;
+      return pread(b, &one, 1, at) == 0;
+    }
+    if (std::memcmp(x, y, static_cast<std::size_t>(n)) != 0) return false;
+    at += n;
+  }
+}
+
+// A text kept earlier in the folder open as DIR under STEM's mark that holds
+// the bytes of the file open as FD: the running user's own regular file that
+// no one else may write (as keep_text makes them). Its name, or empty.
+std::string kept_already(int dir, const std::string& stem, int fd) {
+  struct stat own {};
+  if (fstat(fd, &own) != 0) return {};
+  const int listed = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return {};
+  DIR* d = fdopendir(listed);
+  if (d == nullptr) {
+    close(listed);
+    return {};
+  }
+  std::string found;
+  while (const dirent* e = readdir(d)) {
+    const std::string leaf = e->d_name;
+    if (!kept_of(leaf, stem)) continue;
+    const int other = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (other < 0) continue;
+    struct stat st {};
+    const bool same = fstat(other, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                      (st.st_mode & 077) == 0 && st.st_size == own.st_size && same_bytes(fd, other);
+    close(other);
+    if (same) {
+      found = leaf;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd, bool* earlier) {
+  if (earlier != nullptr) *earlier = false;
+  // One kept text is enough for one text: a write refused again with the
+  // same text (the same data saved twice) names the earlier copy.
+  const std::string before = kept_already(dir, stem, fd);
+  if (!before.empty()) {
+    if (earlier != nullptr) *earlier = true;
+    return joined(folder, before);
+  }
   for (int tries = 0; tries < 100; ++tries) {
     const std::string leaf = stem + std::string(KEPT_MARK) + random_tail();
     const int out = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

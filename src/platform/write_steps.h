@@ -47,8 +47,10 @@ inline constexpr std::string_view KEPT_MARK = ".kept-";
 //   Check       the text checked there, just before its rename;
 //   Rename      the file's name given to the text (the file's folder, the
 //               file's name), before it is checked;
-//   Flush       the folder flushed (the same).
-enum class WriteStep { Temporary, Backup, Check, Rename, Flush, BackupStep };
+//   Flush       the folder flushed (the same);
+//   FolderMade  a private folder just made (the folder it is in, its
+//               name there), before it is opened.
+enum class WriteStep { Temporary, Backup, Check, Rename, Flush, BackupStep, FolderMade };
 struct FileCalls {
   int (*give_owner)(int fd, uid_t owner, gid_t group) = nullptr;
   int (*flush)(int fd) = nullptr;
@@ -127,8 +129,11 @@ bool renamer_installed();
 // Where the text of the open file `fd` goes when it could not take its name:
 // a copy under a new name `stem` + KEPT_MARK + six characters in the folder
 // `dir` (`folder` its name), readable by its owner only, flushed and closed.
-// Its name with the folder part; empty when no copy could be made.
-std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd);
+// Its name with the folder part; empty when no copy could be made. Where a
+// text kept earlier there under the same mark (the running user's own, that
+// no one else may write) holds the same bytes, no copy is made: its name is
+// given, and EARLIER (when given) set.
+std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd, bool* earlier = nullptr);
 
 }  // namespace write_steps
 

@@ -537,7 +537,7 @@ std::vector<Row> rows() {
     // The changed data are saved first: a finished step.
     Row c = row("IMPORT replacing changed data", {"IMPORT", "imp", "R", "", "", "y", "net", "5", "", ""});
     c.before = {"DROP", "X"};
-    c.steps = {{5, "Changed file saved; old given .bak extension."}};
+    c.steps = {{5, "Changed file saved to d.dat; old given .bak extension: d.BAK."}};
     c.leave = {"y", "EXIT"};
     c.compared = {"imp.dat", "d.BAK"};
     r.push_back(c);

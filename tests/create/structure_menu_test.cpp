@@ -223,5 +223,28 @@ TEST_F(StructureMenu, RestoreStopsWhenItsUndoingFailsAndSaysWhereEachMenuIs) {
   }
 }
 
+TEST_F(StructureMenu, RestoreRefusesABackupThatIsNoFileAndSaysWhatItIs) {
+  // KEBOMNU.BAK a link to a device (and, without a menu file, likewise): the
+  // error, the name and what it is, once; the menu and the backup as they
+  // were.
+  for (const bool menu : {true, false}) {
+    SCOPED_TRACE(menu);
+    for (const char* n : {"kebo.mnu", "KEBOMNU.BAK"}) std::filesystem::remove(n);
+    if (menu) std::ofstream("kebo.mnu") << MENU;
+    std::filesystem::create_symlink("/dev/null", "KEBOMNU.BAK");
+    const Lines log = run("R\n");
+    const auto at = std::find(log.begin(), log.end(), E181);
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(*(at + 1), " KEBOMNU.BAK");
+    EXPECT_EQ(*(at + 2), " KEBOMNU.BAK is not a regular file (a link to a device); it is as it was.");
+    EXPECT_TRUE(std::filesystem::is_symlink("KEBOMNU.BAK"));
+    EXPECT_EQ(std::filesystem::exists("kebo.mnu"), menu);
+    if (menu) {
+      EXPECT_EQ(read_file("kebo.mnu"), MENU);
+    }
+    EXPECT_FALSE(holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK"));
+  }
+}
+
 }  // namespace
 }  // namespace kebo::testing

@@ -235,8 +235,10 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
   EXPECT_FALSE(ierr);
   EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
   EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
-  // The success line, on the screen and in the log.
-  const std::vector<std::string> saved = {" Changed file saved; old given .bak extension."};
+  // The success line, on the screen and in the log, with the file and its backup.
+  const std::vector<std::string> saved = {
+      " Changed file saved to a_long_folder_name_for_the_study_data_set_of_2009.dat; old given .bak extension: "
+      "a_long_folder_name_for_the_study_data_set_of_2009.BAK."};
   EXPECT_EQ(script.screen_lines(), saved);
   EXPECT_EQ(script.log_lines(), saved);
 }
@@ -356,7 +358,7 @@ void saved_by_another(const std::string& name, const std::string& text) {
 
 TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) {
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
-  const std::string saved = " Changed file saved; old given .bak extension.";
+  const std::string saved = " Changed file saved to here.dat; old given .bak extension: here.BAK.";
   const std::string changed =
       " here.dat had been changed on disk since this run read it; that version is now here.BAK.";
   write("here.dat", "as read\n");
@@ -369,6 +371,10 @@ TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) 
     EXPECT_EQ(script.log_lines(), std::vector<std::string>{saved});
   }
   // Another program saves it meanwhile, replacing it or writing it in place.
+  // Its version becomes the backup; the next save of this run, which would
+  // put the run's own text in the backup's place, keeps that version first
+  // under a name of its own, so that no save rotates it out of every name.
+  std::vector<std::string> theirs_kept;
   for (const bool in_place : {false, true}) {
     SCOPED_TRACE(in_place);
     if (in_place) {
@@ -379,13 +385,35 @@ TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) 
     const std::string theirs = read("here.dat");
     ScriptConsole script;
     EXPECT_TRUE(save_data_set(false));
-    EXPECT_EQ(script.log_lines(), (std::vector<std::string>{saved, changed}));
+    std::vector<std::string> said = {saved, changed};
+    const std::vector<std::string> kept = kept_texts("here.BAK");
+    ASSERT_EQ(kept.size(), theirs_kept.size() + (in_place ? 1 : 0));
+    if (in_place) {
+      said.insert(said.begin(), " here.BAK held another program's version of here.dat; it is kept as " +
+                                    kept.back() + ".");
+      EXPECT_EQ(read(kept.back()), "theirs\n");
+    }
+    theirs_kept = kept;
+    EXPECT_EQ(script.log_lines(), said);
     EXPECT_EQ(read("here.BAK"), theirs);
   }
-  // Saved by this run since: nothing more again.
+  // Saved by this run since: the other version in the backup is kept once
+  // more, and nothing else is said.
+  const std::string theirs = read("here.BAK");
   ScriptConsole script;
   EXPECT_TRUE(save_data_set(false));
-  EXPECT_EQ(script.log_lines(), std::vector<std::string>{saved});
+  const std::vector<std::string> kept = kept_texts("here.BAK");
+  ASSERT_EQ(kept.size(), 2u);
+  const std::string newest = kept[0] == theirs_kept[0] ? kept[1] : kept[0];
+  EXPECT_EQ(read(newest), theirs);
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{
+                " here.BAK held another program's version of here.dat; it is kept as " + newest + ".", saved}));
+  // The backup is now this run's own text: a save after that keeps nothing.
+  ScriptConsole again;
+  EXPECT_TRUE(save_data_set(false));
+  EXPECT_EQ(again.log_lines(), std::vector<std::string>{saved});
+  EXPECT_EQ(kept_texts("here.BAK").size(), 2u);
 }
 
 TEST_F(DataWriter, ASaveWaitsForAnotherRunsSaveSoThatItsBackupHoldsTheOtherText) {
@@ -448,8 +476,9 @@ TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
   // between two commands. A name that is now a link where it was a file, or
   // a link that now leads elsewhere, is not written through: the file it
   // leads to stays as it was (text and mode), the save says so, and the text
-  // is kept beside the name. A link that still leads to the file read, and a
-  // file put in place of a link, are saved.
+  // is kept beside the name; so is a link replaced by a file of another
+  // program's (the file read is still there, under its own name). A link
+  // that still leads to the file read is saved.
   const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
   struct Case {
     const char* what;
@@ -478,7 +507,7 @@ TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
          std::filesystem::remove("here.dat");
          std::ofstream("here.dat") << "theirs\n";
        },
-       ""},
+       "it is no longer the link it was when read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -530,6 +559,76 @@ TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
                                        "."});
     if (c.read_linked) {
       EXPECT_EQ(read("real/here.dat"), "as read\n");
+    }
+  }
+}
+
+TEST_F(DataWriter, ASaveIntoAFolderThatIsNoLongerTheOneReadFromIsRefusedAndTheTextKeptWhereTheRunIs) {
+  // run/here.dat read; then another program moves the folder run away and
+  // puts at its name a link to an empty folder, a link to a folder holding
+  // a file of that name, a new empty folder, or nothing. The save is
+  // refused with the line that says so, whether or not a file has the name
+  // now; nothing is made in the folder reached through the change (no
+  // file, no temporary, no lock, no kept text); the file read is as it was,
+  // the data still count as changed, and the text is kept in the folder the
+  // run works in. A second refused save of the same data names that copy.
+  const std::string data = "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n";
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // after run/ was renamed run-old/
+    const char* reached;           // the folder the name's folder part reaches now ("" for none)
+    std::vector<std::string> there;  // what it holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {"replaced by a link to an empty folder", [] { std::filesystem::create_directory_symlink("elsewhere", "run"); },
+       "elsewhere", {}},
+      {"replaced by a link to a folder holding such a file",
+       [] {
+         std::ofstream("elsewhere/here.dat") << "theirs\n";
+         std::filesystem::create_directory_symlink("elsewhere", "run");
+       },
+       "elsewhere", {"here.dat"}},
+      {"renamed, and a new empty folder made", [] { std::filesystem::create_directory("run"); }, "run", {}},
+      {"renamed, and nothing made", [] {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    std::filesystem::create_directory("run");
+    std::filesystem::create_directory("elsewhere");
+    write("run/here.dat", "as read\n");
+    DATASET.DATANAME = "run/here.dat";
+    DATASET.ONDISKID = file_identity("run/here.dat");  // as the load takes it
+    DATASET.DATACHANGED = true;
+    std::filesystem::rename("run", "run-old");
+    c.change();
+    for (int save = 1; save <= 2; ++save) {
+      SCOPED_TRACE(save);
+      ScriptConsole script;
+      EXPECT_FALSE(save_data_set(false));
+      EXPECT_TRUE(DATASET.DATACHANGED);
+      const std::vector<std::string> kept = kept_texts_in("");
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept[0].rfind("here.dat.kept-", 0), 0u) << kept[0];
+      EXPECT_EQ(read(kept[0]), data);
+      EXPECT_EQ(after_error(script),
+                std::vector<std::string>{
+                    " Not saved: run/here.dat was changed by another program since this run read it: its folder is no "
+                    "longer the one it was read from; nothing was written through it, and the new text is " +
+                    std::string(save == 1 ? "in " + kept[0] + "." : "already in " + kept[0] + ", kept earlier.")});
+    }
+    EXPECT_EQ(read("run-old/here.dat"), "as read\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("run-old"), std::filesystem::directory_iterator()), 1);
+    if (*c.reached != '\0') {
+      std::vector<std::string> there;
+      for (const auto& e : std::filesystem::directory_iterator(c.reached))
+        there.push_back(e.path().filename().string());
+      EXPECT_EQ(there, c.there);
+    }
+    if (!c.there.empty()) {
+      EXPECT_EQ(read("elsewhere/here.dat"), "theirs\n");
     }
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/data_testing.h"
+#include "data/settings.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "support/text.h"
@@ -46,12 +47,25 @@ class ResultFiles : public DataFolder {
   static std::map<std::string, std::string> entries() {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::directory_iterator("."))
-      out[e.path().filename().string()] = e.is_directory() ? "<folder>" : read(e.path().string());
+      out[e.path().filename().string()] = e.is_directory() ? "<folder>"
+                                          : e.is_fifo()    ? "<fifo>"
+                                                           : read(e.path().string());
     return out;
   }
 };
 
 const std::string E181 = numbered_line(181, "Unable to save file; it may be in use.");
+
+// The six random characters of a kept text's name as "******".
+std::string unrandom(std::string text) {
+  for (std::size_t at = text.find(".kept-"); at != std::string::npos; at = text.find(".kept-", at + 1))
+    for (std::size_t i = at + 6; i < at + 12 && i < text.size(); ++i) text[i] = '*';
+  return text;
+}
+std::vector<std::string> unrandom(std::vector<std::string> lines) {
+  for (std::string& line : lines) line = unrandom(line);
+  return lines;
+}
 
 TEST_F(ResultFiles, WrittenWholeAndNamedOrRefusedWithTheName) {
   struct Case {
@@ -251,14 +265,36 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "an earlier part\n"}},
        {cut + "the records of network 1 are in RANK.Ind.part, replacing an earlier part; RANK.Ind is as it was."},
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "1 a\n"}}},
-      {"a folder where the part would go: said, and nothing else touched",
+      {"a folder where the part would go: said, and the records kept under a name of their own",
        "RANK.Ind",
        "",
        true,
        {{1, "1 a\n"}},
        {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}},
-       {E181, " RANK.Ind.part", " RANK.Ind.part is not a regular file (a folder); it is as it was."},
-       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}}},
+       {" RANK.Ind.part is not a regular file (a folder); it is as it was.",
+        cut + "the records of network 1 are in RANK.Ind.part.kept-******; RANK.Ind is as it was."},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<folder>"}, {"RANK.Ind.part.kept-******", "1 a\n"}}},
+      {"a link where the part would go: likewise",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}, {2, "2 b\n"}},
+       {{"RANK.Ind", "84 records\n"}, {"other", "other\n"}, {"RANK.Ind.part", "<link to other>"}},
+       {" RANK.Ind.part is a link; it is not written through.",
+        cut + "the records of networks 1 to 2 are in RANK.Ind.part.kept-******; RANK.Ind is as it was."},
+       {{"RANK.Ind", "84 records\n"},
+        {"other", "other\n"},
+        {"RANK.Ind.part", "other\n"},
+        {"RANK.Ind.part.kept-******", "1 a\n2 b\n"}}},
+      {"a FIFO where the part would go: likewise",
+       "RANK.Ind",
+       "",
+       true,
+       {{1, "1 a\n"}},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<fifo>"}},
+       {" RANK.Ind.part is not a regular file (a FIFO); it is as it was.",
+        cut + "the records of network 1 are in RANK.Ind.part.kept-******; RANK.Ind is as it was."},
+       {{"RANK.Ind", "84 records\n"}, {"RANK.Ind.part", "<fifo>"}, {"RANK.Ind.part.kept-******", "1 a\n"}}},
       {"no record", "RANK-Results.Dat", "RANK-Results.BAK", true, {{1, ""}}, {{"RANK-Results.Dat", "old\n"}}, {},
        {{"RANK-Results.Dat", "old\n"}}},
       {"no record, no file", "RANK.Ind", "", true, {{1, ""}, {2, ""}}, {}, {}, {}},
@@ -270,6 +306,10 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
     for (const auto& [name, text] : c.before) {
       if (text == "<folder>")
         std::filesystem::create_directory(name);
+      else if (text == "<fifo>")
+        mkfifo(name.c_str(), 0600);
+      else if (text.starts_with("<link to "))
+        std::filesystem::create_symlink(text.substr(9, text.size() - 10), name);
       else
         write(name, text);
     }
@@ -284,9 +324,11 @@ TEST_F(ResultFiles, ACommandCutShortKeepsTheRecordsOfThePartsDone) {
       throw std::runtime_error("cut");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(trimmed_lines(script.screen_lines()), trimmed_lines(c.said));
-    EXPECT_EQ(trimmed_lines(script.log_lines()), trimmed_lines(c.said));
-    EXPECT_EQ(entries(), c.after);  // and no temporary file left
+    EXPECT_EQ(unrandom(trimmed_lines(script.screen_lines())), trimmed_lines(c.said));
+    EXPECT_EQ(unrandom(trimmed_lines(script.log_lines())), trimmed_lines(c.said));
+    std::map<std::string, std::string> after;
+    for (const auto& [name, text] : entries()) after[unrandom(name)] = text;
+    EXPECT_EQ(after, c.after);  // and no temporary file left
   }
 }
 
@@ -583,6 +625,59 @@ TEST(ResultFileCounts, SingularOnlyForOne) {
   EXPECT_EQ(count_of(0, "row", "rows"), "0 rows");
   EXPECT_EQ(count_of(1, "vertex", "vertices"), "1 vertex");
   EXPECT_EQ(count_of(1724, "row", "rows"), "1724 rows");
+}
+
+TEST_F(ResultFiles, AnotherUsersLinkAtANameTheRunWritesIsNotFollowed) {
+  // As root in a folder another user (nobody) owns, whose links at KEBO.STS
+  // and at a result file's name lead to root's files outside it: neither
+  // target is written, one line names each link and where it leads, and the
+  // text (the records) is kept under a name of the run's own, which the line
+  // gives. A link of the folder's owner to a file of its own is written
+  // through, as the system's protected links allow. (Skipped unless run as
+  // root: only root writes where another user's links are.)
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act in another user's folder";
+  constexpr uid_t NOBODY = 65534;
+  std::filesystem::create_directory("run");
+  write("roots-settings", "root's own settings\n");
+  write("roots-results", "root's own results\n");
+  const std::string settings_target = std::filesystem::absolute("roots-settings").string();
+  const std::string results_target = std::filesystem::absolute("roots-results").string();
+  std::filesystem::create_symlink(settings_target, "run/KEBO.STS");
+  std::filesystem::create_symlink(results_target, "run/RANK-Results.Dat");
+  write("run/nobodys.Ind", "nobody's earlier file\n");
+  std::filesystem::create_symlink("nobodys.Ind", "run/RANK.Ind");
+  for (const char* name : {"run", "run/KEBO.STS", "run/RANK-Results.Dat", "run/nobodys.Ind", "run/RANK.Ind"})
+    ASSERT_EQ(lchown(name, NOBODY, NOBODY), 0) << name;
+  std::filesystem::current_path("run");
+  ScriptConsole script;
+  SAVESETS();
+  EXPECT_FALSE(write_result_file(
+      "RANK-Results.Dat", [](std::ostream& out) { out << "1 record\n"; }, "Group results", "1 record",
+      "RANK-Results.BAK"));
+  EXPECT_TRUE(write_result_file(
+      "RANK.Ind", [](std::ostream& out) { out << "scores\n"; }, "Person scores", "1 row"));
+  std::filesystem::current_path("..");
+  EXPECT_EQ(read("roots-settings"), "root's own settings\n");
+  EXPECT_EQ(read("roots-results"), "root's own results\n");
+  EXPECT_EQ(read("run/nobodys.Ind"), "scores\n");
+  const std::vector<std::string> settings_kept = kept_texts("run/KEBO.STS");
+  const std::vector<std::string> results_kept = kept_texts("run/RANK-Results.Dat");
+  ASSERT_EQ(settings_kept.size(), 1u);
+  ASSERT_EQ(results_kept.size(), 1u);
+  EXPECT_EQ(read(results_kept[0]), "1 record\n");
+  EXPECT_NE(read(settings_kept[0]).find("\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("run/RANK-Results.BAK"));
+  const std::string kept_settings = std::filesystem::path(settings_kept[0]).filename().string();
+  const std::string kept_results = std::filesystem::path(results_kept[0]).filename().string();
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{
+                " KEBO.STS is a link of another user's (to " + settings_target +
+                    "); it is not written through, and the new text is in " + kept_settings + ".",
+                " Group results written to " + kept_results +
+                    " (1 record): RANK-Results.Dat is a link of another user's (to " + results_target +
+                    "); it is not written through.",
+                " Person scores written to nobodys.Ind through the link RANK.Ind (1 row), replacing the earlier file "
+                "of that name."}));
 }
 
 }  // namespace

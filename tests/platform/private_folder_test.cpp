@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/write_steps.h"
 #include "support/temp_folder.h"
@@ -126,6 +129,123 @@ TEST_F(PrivateFolderTest, ARenameThatMovedSomethingElseIsUndone) {
     // Nothing is left: no private folder, no name kept aside.
     EXPECT_EQ(folders(), 0);
   }
+}
+
+// What another program does at a private folder's name right after it is
+// made, before the run opens it: the first DISTURBED times, as HOW says.
+enum class Disturb { Link, OthersFolder, Locked, NoDescriptor };
+Disturb disturb_how = Disturb::Link;
+int disturb_times = 0;
+std::vector<std::string> made_names;  // every name the seam saw, in order
+std::vector<int> held;                // descriptors the other program holds
+rlimit saved_limit{};
+bool limit_lowered = false;
+
+void restore_limit() {
+  if (limit_lowered) setrlimit(RLIMIT_NOFILE, &saved_limit);
+  limit_lowered = false;
+}
+
+void disturbing_step(WriteStep step, int dir, const char* name) {
+  if (step != WriteStep::FolderMade) return;
+  made_names.push_back(name);
+  restore_limit();
+  if (static_cast<int>(made_names.size()) > disturb_times) return;
+  switch (disturb_how) {
+    case Disturb::Link:
+      unlinkat(dir, name, AT_REMOVEDIR);
+      symlinkat("/", dir, name);
+      break;
+    case Disturb::OthersFolder:
+      // A folder another user owns (made as root), or, run as an ordinary
+      // user, one that others may write.
+      unlinkat(dir, name, AT_REMOVEDIR);
+      mkdirat(dir, name, 0777);
+      if (geteuid() == 0) fchownat(dir, name, 65534, 65534, 0);
+      fchmodat(dir, name, 0777, 0);
+      break;
+    case Disturb::Locked: {
+      const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) held.push_back(fd);
+      break;
+    }
+    case Disturb::NoDescriptor: {
+      // The run's next open fails (too many files open): the lowest free
+      // descriptor becomes the limit.
+      const int probe = dup(0);
+      if (probe < 0) break;
+      close(probe);
+      getrlimit(RLIMIT_NOFILE, &saved_limit);
+      rlimit lowered = saved_limit;
+      lowered.rlim_cur = static_cast<rlim_t>(probe);
+      limit_lowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+      break;
+    }
+  }
+}
+
+TEST_F(PrivateFolderTest, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeftAndAnotherTried) {
+  // Another program's link or folder at the name, a lock another program
+  // holds on the folder made, a folder that could not be opened: another
+  // name is taken, what another program put there stays its own, and no
+  // folder of the run's is left behind (the one that could not be opened
+  // and the locked one, empty, are removed).
+  struct Case {
+    const char* what;
+    Disturb how;
+    bool others_left;  // what the other program put at the first name is still there
+  };
+  const Case cases[] = {
+      {"a link put at the name", Disturb::Link, true},
+      {"another user's folder put at the name", Disturb::OthersFolder, false},
+      {"the folder locked by another program", Disturb::Locked, false},
+      {"the folder could not be opened", Disturb::NoDescriptor, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
+    made_names.clear();
+    disturb_how = c.how;
+    disturb_times = 1;
+    FileCalls calls{};
+    calls.after_step = disturbing_step;
+    set_file_calls(calls);
+    {
+      PrivateFolder p;
+      const bool made = p.make(dir_, folder_.path().string(), "data.dat");
+      restore_limit();
+      set_file_calls(FileCalls{});
+      ASSERT_TRUE(made);
+      ASSERT_EQ(made_names.size(), 2u);
+      EXPECT_EQ(fs::path(p.path()).filename().string(), made_names[1]);
+      struct stat st {};
+      ASSERT_EQ(fstat(p.fd(), &st), 0);
+      EXPECT_EQ(st.st_uid, geteuid());
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    for (const int fd : held) close(fd);
+    held.clear();
+    // Afterwards: only what the other program put there, where it is its own.
+    EXPECT_EQ(fs::exists(fs::symlink_status(path(made_names[0]))), c.others_left);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names[1]))));
+  }
+}
+
+TEST_F(PrivateFolderTest, WhenEveryNameTriedIsDisturbedTheCauseIsGiven) {
+  made_names.clear();
+  disturb_how = Disturb::Link;
+  disturb_times = 1000;
+  FileCalls calls{};
+  calls.after_step = disturbing_step;
+  set_file_calls(calls);
+  PrivateFolder p;
+  const bool made = p.make(dir_, folder_.path().string(), "data.dat");
+  set_file_calls(FileCalls{});
+  EXPECT_FALSE(made);
+  EXPECT_EQ(p.why(), "another program put things of its own at the names tried");
+  // A few names are tried, not a hundred.
+  EXPECT_GE(made_names.size(), 2u);
+  EXPECT_LE(made_names.size(), 10u);
 }
 
 }  // namespace

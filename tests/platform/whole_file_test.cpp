@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/leftovers.h"
+#include "platform/write_outcome.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -419,7 +420,15 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
 // stands in for it otherwise.
 WriteStep swap_at = WriteStep::Backup;
 bool swap_hard = false;
+bool name_held_swapped = false;  // the file's name held what was swapped in, even for a moment
 void swapping_step(WriteStep step, int dir, const char* name) {
+  if (step == WriteStep::Rename && swap_at != WriteStep::Rename) {
+    struct stat named {}, secret {};
+    const std::string secret_path = (fs::path(watched_folder) / "secret").string();
+    if (fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && stat(secret_path.c_str(), &secret) == 0 &&
+        (S_ISLNK(named.st_mode) || named.st_ino == secret.st_ino))
+      name_held_swapped = true;
+  }
   if (step != swap_at) return;
   unlinkat(dir, name, 0);
   const std::string secret = (fs::path(watched_folder) / "secret").string();
@@ -433,9 +442,13 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
   // At each step: the new text is never under a link, "secret" is untouched,
   // nothing is called done, the new text is kept under a name of its own,
   // and every earlier text (data.dat's, data.BAK's) is still on disk. Where
-  // a rename moved what was put in the private folder (the text's rename
-  // after its check, the backup's rename after its step), it is taken back
-  // out of the name, which gets back what it held.
+  // a rename moved what was put in the private folder (the backup's rename
+  // after its step), it is taken back out of the name, which gets back what
+  // it held. What is put in place of the text before its check (at the
+  // Temporary and Backup steps) never takes the file's name, not even for a
+  // moment (a run killed then would leave it there): the check before the
+  // rename keeps it out. Only what is put there after that check (at the
+  // Check step) reaches the name, and is taken back out.
   watched_folder = folder_.path().string();
   struct Case {
     WriteStep at;
@@ -466,6 +479,7 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
     std::ofstream(path("data.BAK")) << "older\n";
     swap_at = c.at;
     swap_hard = c.hard;
+    name_held_swapped = false;
     FileCalls calls{};
     calls.after_step = swapping_step;
     set_file_calls(calls);
@@ -475,6 +489,7 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
     set_file_calls(FileCalls{});
     EXPECT_EQ(got, c.result);
     EXPECT_EQ(text_of(path("secret")), "secret\n");
+    EXPECT_EQ(name_held_swapped, c.at == WriteStep::Check);
     EXPECT_EQ(kind_of(path("data.dat")), c.data_kind);
     if (*c.data != '\0') {
       EXPECT_EQ(text_of(path("data.dat")), c.data);
@@ -805,6 +820,75 @@ TEST_F(FilesTest, AFileLinkedToItsOwnBackupKeepsItsEarlierVersion) {
     EXPECT_EQ(kind_of(path("data.BAK")), 'f');
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
   }
+}
+
+// Another program's link at every private folder's name, right after it is
+// made.
+void folder_taken(WriteStep step, int dir, const char* name) {
+  if (step != WriteStep::FolderMade) return;
+  unlinkat(dir, name, AT_REMOVEDIR);
+  symlinkat("/", dir, name);
+}
+
+TEST_F(FilesTest, WhenNoFolderOfTheRunsOwnCanBeMadeTheTextIsKeptAndTheCauseSaid) {
+  // Each name tried for the private folder taken by another program: the
+  // file and its backup are as they were, the new text is kept, and the
+  // line gives the cause (and names no backup).
+  std::ofstream(path("data.dat")) << "old\n";
+  FileCalls calls{};
+  calls.after_step = folder_taken;
+  set_file_calls(calls);
+  const WriteReport r =
+      write_whole(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  set_file_calls(FileCalls{});
+  EXPECT_EQ(r.done, WholeWrite::NoPrivateFolder);
+  EXPECT_EQ(text_of(path("data.dat")), "old\n");
+  EXPECT_FALSE(fs::exists(path("data.BAK")));
+  ASSERT_FALSE(r.kept.empty());
+  EXPECT_EQ(text_of(r.kept), "new\n");
+  EXPECT_EQ(outcome_lines(r, Writer::DataFile),
+            std::vector<std::string>{"Not saved: " + path("data.dat") +
+                                     " is as it was; no folder of this run's own could be made beside it (another "
+                                     "program put things of its own at the names tried), and the new text is in " +
+                                     r.kept + "."});
+}
+
+TEST_F(FilesTest, ATextRefusedAgainUnchangedIsKeptOnce) {
+  // The same text refused twice (another program's change at each write)
+  // is kept once, and the second refusal names the earlier copy; another
+  // text gets a copy of its own.
+  watched_folder = folder_.path().string();
+  std::ofstream(path("secret")) << "secret\n";
+  auto refused = [&](const char* text) {
+    std::ofstream(path("data.dat")) << "old\n";
+    swap_at = WriteStep::Temporary;
+    swap_hard = false;
+    FileCalls calls{};
+    calls.after_step = swapping_step;
+    set_file_calls(calls);
+    const WriteReport r = write_whole(path("data.dat"), [text](std::ostream& out) { out << text; });
+    set_file_calls(FileCalls{});
+    // What the other program put at the temporary's name goes.
+    for (const std::string& left : leftover_temporaries_in(watched_folder)) fs::remove(left);
+    return r;
+  };
+  const WriteReport first = refused("new\n");
+  const WriteReport second = refused("new\n");
+  const WriteReport other = refused("newer\n");
+  ASSERT_EQ(first.done, WholeWrite::Changed);
+  ASSERT_EQ(second.done, WholeWrite::Changed);
+  EXPECT_FALSE(first.kept_before);
+  EXPECT_TRUE(second.kept_before);
+  EXPECT_EQ(second.kept, first.kept);
+  EXPECT_FALSE(other.kept_before);
+  EXPECT_NE(other.kept, first.kept);
+  EXPECT_EQ(text_of(first.kept), "new\n");
+  EXPECT_EQ(text_of(other.kept), "newer\n");
+  EXPECT_EQ(kept_texts(path("data.dat")).size(), 2u);
+  EXPECT_EQ(outcome_lines(second, Writer::DataFile),
+            std::vector<std::string>{"Not saved: " + path("data.dat") +
+                                     " was changed by another program during the save; the new text is already in " +
+                                     first.kept + ", kept earlier."});
 }
 
 }  // namespace

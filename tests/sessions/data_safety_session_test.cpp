@@ -191,8 +191,9 @@ TEST(DataSafety, ADataFileReplacedByALinkBetweenTwoCommandsIsNotWrittenThrough) 
   // puts a link to a file outside the data's folder in place of the data
   // file. SAVE refuses the name with what happened and keeps the text under
   // a name of its own; the file outside, the link and the data read are as
-  // they were; EXIT's offer refuses it again. The next load names the kept
-  // texts, each in a line of its own.
+  // they were; EXIT's offer refuses it again, and names the text kept by
+  // SAVE, which holds the same data, in place of another copy. The next load
+  // names the kept text in a line of its own.
   const std::string data = "$NVAR:  2\nGroup Ego Alter a b\n1 1 2 5 7\n1 2 1 6 8\n";
   Session s;
   s.files = {{"study.dat", data}, {"outside/precious", "precious\n"}};
@@ -207,15 +208,16 @@ TEST(DataSafety, ADataFileReplacedByALinkBetweenTwoCommandsIsNotWrittenThrough) 
   std::vector<std::string> kept;
   for (const auto& [name, text] : r.files)
     if (name.starts_with("study.dat.kept-")) kept.push_back(name);
-  ASSERT_EQ(kept.size(), 2u);  // SAVE's and EXIT's offer's
+  ASSERT_EQ(kept.size(), 1u);  // SAVE's, which EXIT's offer names again
   for (const std::string& name : kept) EXPECT_TRUE(r.files[name].starts_with("$NVAR:  1\n")) << r.files[name];
   const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
   const std::string refused = " Not saved: study.dat was changed by another program since this run read it: it is "
-                              "now a link to outside/precious; nothing was written through it, and the new text is in ";
-  for (const std::string& name : kept) {
-    EXPECT_TRUE(has_blocks(r.log(), {{e181, refused + name + "."}})) << r.log();
-    EXPECT_NE(r.screen.find(refused + name + ".\n"), std::string::npos) << r.screen;
-  }
+                              "now a link to outside/precious; nothing was written through it, and the new text is ";
+  const std::string by_save = refused + "in " + kept[0] + ".";
+  const std::string by_exit = refused + "already in " + kept[0] + ", kept earlier.";
+  EXPECT_TRUE(has_blocks(r.log(), {{e181, by_save}, {e181, by_exit}})) << r.log();
+  EXPECT_NE(r.screen.find(by_save + "\n"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(by_exit + "\n"), std::string::npos) << r.screen;
   EXPECT_EQ(r.log().find("saved;"), std::string::npos);
 
   // The next load names each kept text.

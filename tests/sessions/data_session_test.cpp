@@ -55,7 +55,8 @@ TEST(DataFiles, ANewUserReadsListsAndSavesAFile) {
   EXPECT_TRUE(has_blocks(
       r.log(), {{"  > study.dat"},
                 {" Reading  2 variables.", REPORT_12},
-                {padded("Add diagonals to file?", 80), "  ?  ", " Changed file saved; old given .bak extension."},
+                {padded("Add diagonals to file?", 80), "  ?  ",
+                 " Changed file saved to study.dat; old given .bak extension: study.BAK."},
                 {" Session ended relatively normally"}}));
   // No change since the load: EXIT asks nothing about saving.
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
@@ -101,7 +102,8 @@ TEST(DataFiles, AShortGroupIsSquaredAndExitOffersToSaveIt) {
         padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
         padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n"},
        {" Data file has been changed; save new version?   (<CR>=yes)", "  ?  ",
-        " Changed file saved; old given .bak extension.", " Session ended relatively normally"}}));
+        " Changed file saved to short.dat; old given .bak extension: short.BAK.",
+        " Session ended relatively normally"}}));
   EXPECT_EQ(r.files["short.BAK"], text);
   EXPECT_EQ(r.files["short.dat"],
             "$NVAR:  1\n"
@@ -182,7 +184,7 @@ TEST(DataFiles, NewOffersToSaveChangedDataAsExitDoes) {
   };
   const Case cases[] = {
       {"n", SHORT, "", "  Changes erased....", 5},
-      {"", SHORT_SQUARED, SHORT, " Changed file saved; old given .bak extension.", 6},
+      {"", SHORT_SQUARED, SHORT, " Changed file saved to short.dat; old given .bak extension: short.BAK.", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -411,7 +413,8 @@ TEST(DataFiles, AStoreReadInPartIsSavedOverItsFileOnlyWhenConfirmed) {
   // Confirmed at SAVE: the file holds the three records read.
   SessionResult saved = partly_read("SAVE\ny\n\nEXIT\n\n");
   EXPECT_EQ(saved.status, 0);
-  EXPECT_TRUE(has_blocks(saved.log(), {{ONLY_3, "  ? y"}, {" Changed file saved; old given .bak extension."}}));
+  EXPECT_TRUE(has_blocks(saved.log(),
+                         {{ONLY_3, "  ? y"}, {" Changed file saved to study.dat; old given .bak extension: study.BAK."}}));
   EXPECT_EQ(saved.files["study.BAK"], STUDY);
   EXPECT_EQ(saved.files["study.dat"], STUDY_SAVED.substr(0, STUDY_SAVED.find(" 1     2     1")));
   EXPECT_EQ(saved.files["KEBO.STS"], study_settings(3, 2));
@@ -423,7 +426,7 @@ TEST(DataFiles, ADataFileNamedBakKeepsItsOwnBackup) {
   s.input = "study.BAK\n\nSAVE\n\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" Changed file saved; old given .bak extension."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" Changed file saved to study.BAK; old given .bak extension: study.BAK.BAK."}}));
   EXPECT_EQ(r.files["study.BAK.BAK"], STUDY);
   EXPECT_EQ(r.files["study.BAK"], STUDY_SAVED);
   EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {

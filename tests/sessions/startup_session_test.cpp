@@ -199,17 +199,19 @@ TEST(Startup, TheDataFileOfTheSettingsIsOfferedAndLookedFor) {
 TEST(Startup, ADataFileNameWithControlCharactersIsShownEscapedAndNotOffered) {
   // An escape sequence (one that clears the screen) and a bell in the name
   // the settings give: shown escaped on the screen and in the log, never
-  // sent raw, and not taken as the data file's name; the settings written
-  // back name no such file.
+  // sent raw, and not taken as the data file's name; no offer of a file
+  // follows (it would name none), the data-file question does; the settings
+  // written back name no such file.
   Session s;
   s.files["KEBO.STS"] = settings_naming("study\x1b[2J\a.dat", false);
-  s.input = "n\n$NONE\nEXIT\n\n";
+  s.input = "$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   const std::string line = " Item 1 of KEBO.STS, the data file's name, holds control characters: "
                            "study\\x1B[2J\\x07.dat; it is not taken as a data file's name.";
-  EXPECT_TRUE(has_blocks(r.screen, {{line}, {" Load data file ?"}})) << r.screen;
-  EXPECT_TRUE(has_blocks(r.log(), {{line}, {" Load data file ? n"}})) << r.log();
+  EXPECT_TRUE(has_blocks(r.screen, {{line}, {" Data file? (Include extension if other than DAT)"}})) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{line}, {" Data file? (Include extension if other than DAT)"}})) << r.log();
+  EXPECT_EQ(r.screen.find("Load data file"), std::string::npos);
   for (const std::string* text : {&r.screen, &r.files.at(r.log_name), &r.files.at("KEBO.STS")}) {
     EXPECT_EQ(text->find('\x1b'), std::string::npos);
     EXPECT_EQ(text->find('\a'), std::string::npos);
