@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,65 @@ TEST(SpacePairs, PersonTermsAndTheLikelihoodMoveAsAnIndependentModelWhenOnePerso
     const double f1 = space_value(W);
     EXPECT_TRUE(near(f0, c.objective, 1e-12));
     EXPECT_TRUE(near(f1 - f0, c.change, 1e-12));
+  }
+}
+
+// The gradient's pieces of one pair at p 100 where the distance sum lies
+// between 1e305 and 1e307: the sum itself is finite, but p (1 + S) or
+// p^2 (1 + S) is not, so the pieces are formed from log(1 + S). Each is
+// checked against the formula computed here in long double, where no
+// product overflows: the weight (1 + S)^(1/p^2), each dimension's ratio
+// |b(i,d) - b(j,d)|^(p-1) / (p (1 + S)) and the bracket
+// T / (p^2 (1 + S)) - 2 log(1 + S) / p^3.
+TEST(SpacePairs, GradientPiecesWhereTheProductsOfAFiniteDistanceSumOverflow) {
+  if (std::numeric_limits<long double>::max_exponent <= std::numeric_limits<double>::max_exponent)
+    GTEST_SKIP() << "long double has the range of double here";
+  struct Row {
+    const char* name;
+    std::vector<double> from, to;  // person 1's and person 2's coordinates
+  };
+  const std::vector<Row> rows = {
+      {"1 dim, 1170 apart: S 6.6e306, p (1 + S) overflows", {0.0}, {1170.0}},
+      {"2 dims, 1100 and 1150 apart: S 1.2e306, p^2 (1 + S) overflows", {200.0, -50.0}, {-900.0, 1100.0}},
+      {"1 dim, 1130 apart: S 2e305", {-565.0}, {565.0}},
+  };
+  const double p = 100.0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int ndim = static_cast<int>(r.from.size());
+    SpaceParams prm;
+    prm.P = p;
+    for (int d = 1; d <= ndim; ++d) {
+      prm.b(1, d) = r.from[static_cast<std::size_t>(d - 1)];
+      prm.b(2, d) = r.to[static_cast<std::size_t>(d - 1)];
+    }
+    std::vector<double> powp(static_cast<std::size_t>(ndim)), powd(static_cast<std::size_t>(ndim), 0.0);
+    const double S = distance_sum(prm, 1, 2, ndim, powp.data());
+    ASSERT_TRUE(S > 1e305 && S < 1e307) << S;
+    const DistanceGradient g = distance_gradient(prm, 1, 2, ndim, S, powp.data(), 1, powd.data(), 1);
+    // The formula in long double.
+    const long double lp = p;
+    long double sum = 0.0L, T = 0.0L;
+    for (int d = 0; d < ndim; ++d) {
+      const long double ad = std::fabs(static_cast<long double>(r.from[static_cast<std::size_t>(d)]) -
+                                       static_cast<long double>(r.to[static_cast<std::size_t>(d)]));
+      sum += std::pow(ad, lp);
+      T += std::pow(ad, lp) * std::log(ad);
+    }
+    const long double one_plus = 1.0L + sum;
+    const long double L = std::log(one_plus);
+    EXPECT_TRUE(near(g.weight, static_cast<double>(std::exp(L / (lp * lp))), 1e-12));
+    // (near() is absolute below 1: these small pieces are compared by their ratio)
+    const long double dp = T / (lp * lp * one_plus) - 2.0L * L / (lp * lp * lp);
+    EXPECT_TRUE(near(g.dp / static_cast<double>(dp), 1.0, 1e-12)) << g.dp;
+    for (int d = 0; d < ndim; ++d) {
+      SCOPED_TRACE(d + 1);
+      const long double ad = std::fabs(static_cast<long double>(r.from[static_cast<std::size_t>(d)]) -
+                                       static_cast<long double>(r.to[static_cast<std::size_t>(d)]));
+      const long double ratio = std::pow(ad, lp - 1.0L) / (lp * one_plus);  // 8.5e-6 in the first row
+      const double piece = powd[static_cast<std::size_t>(d)] / g.scale;
+      EXPECT_TRUE(near(piece / static_cast<double>(ratio), 1.0, 1e-12)) << piece;
+    }
   }
 }
 
