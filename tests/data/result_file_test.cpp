@@ -651,9 +651,12 @@ TEST_F(ResultFiles, AnotherUsersLinkAtANameTheRunWritesIsNotFollowed) {
   std::filesystem::current_path("run");
   ScriptConsole script;
   SAVESETS();
-  EXPECT_FALSE(write_result_file(
-      "RANK-Results.Dat", [](std::ostream& out) { out << "1 record\n"; }, "Group results", "1 record",
-      "RANK-Results.BAK"));
+  {
+    // As PECK writes its group results: records as they are made.
+    ResultFile results("RANK-Results.Dat", "Group results", "RANK-Results.BAK");
+    results.out() << "1 record\n";
+    EXPECT_FALSE(results.finish("1 record"));
+  }
   EXPECT_TRUE(write_result_file(
       "RANK.Ind", [](std::ostream& out) { out << "scores\n"; }, "Person scores", "1 row"));
   std::filesystem::current_path("..");
