@@ -5,7 +5,6 @@
 // a place in either makes this test fail, naming it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
