@@ -33,8 +33,6 @@ constexpr int TIGHT_MAXIT = 200;
 constexpr double SIMPLEX_SIZE = 0.1;
 constexpr double SIMPLEX_RELTOL = 1.0E-8;
 constexpr int SIMPLEX_EVALUATIONS = 500;
-// optim's own simplex runs at most SIMPLEX_RESTARTS times from its own end.
-constexpr int SIMPLEX_RESTARTS = 10;
 // One person moved outward along one axis: its distance from the others'
 // mean on that axis times 2^k, k = 1..OUTWARD_STEPS (a vertical difference
 // stays within OVERFLOW_GUARD: beyond it the likelihood's guard acts), its
@@ -495,7 +493,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
       // The later descents.
       {[&](const SpaceProblem& Q) {
          at(SpaceDescent::OPTIM_SIMPLEX) = from_scaled(
-             VALUE, optim_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, SIMPLEX_RESTARTS, TIGHT_RELTOL, TIGHT_MAXIT));
+             VALUE, optim_simplex_bfgs(Q, X, VALUE, SIMPLEX_EVALUATIONS, TIGHT_RELTOL, TIGHT_MAXIT));
        }},
       {[&](const SpaceProblem& Q) {
          at(SpaceDescent::ANCHOR_MOVES) = from_scaled(VALUE, anchor_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));

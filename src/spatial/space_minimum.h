@@ -49,8 +49,8 @@ enum class SpaceDescent : int {
   SHAKEN_BFGS = 8,     // BFGS on the scaled vector to 1e-12 from the end moved by small and tiny seeded steps
   EDGE_PROBE = 9,      // the lowest move of the one-sided differences or of the moves of fixed size, its step
                        // doubled while the value falls
-  OPTIM_SIMPLEX = 10,  // R's optim's Nelder-Mead on the scaled vector and on the positions as they are,
-                       // restarted from its own end while it gains, then BFGS on the scaled vector to 1e-12
+  OPTIM_SIMPLEX = 10,  // R's optim's Nelder-Mead on the scaled vector, on the positions as they are and on
+                       // them centred, each run once, then BFGS on the scaled vector to 1e-12
   ANCHOR_MOVES = 11,   // person 1 (the anchor: every other person moved the other way) moved along one axis, its
                        // alpha refitted, each step valued whole
   GROUP_SHIFT = 12,    // the persons beyond one of the widest gaps along an axis shifted together, the gap widened

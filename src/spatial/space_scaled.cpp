@@ -539,22 +539,19 @@ namespace {
 // machine epsilon).
 constexpr double OPTIM_RELTOL = 1.490116119384765625E-8;
 
-// optim's Nelder-Mead on the vector that S scales from X, restarted from
-// its own end while a run gains more than SPACE_BFGS_GAIN (RESTARTS runs
-// at most), then BFGS from the lowest end.
+// optim's Nelder-Mead on the vector that S scales from X, then BFGS from
+// the lower of its end and X. (A simplex that gains goes on anyway: the
+// closing rounds go on from the lower end and run this descent again.)
 ScaledEnd optim_simplex_then_bfgs(const SpaceProblem& P, const SpaceScale& S, const std::vector<double>& X,
-                                  double VALUE, int EVALUATIONS, int RESTARTS, double RELTOL, int MAXIT) {
+                                  double VALUE, int EVALUATIONS, double RELTOL, int MAXIT) {
   std::vector<double> z = S.scaled(X);
   double fz = S.value(P, z.data());
   if (!std::isfinite(fz)) return ScaledEnd{X, VALUE, 0};
   const auto F = [&](const double* v) { return S.value(P, v); };
-  for (int run = 0; run < RESTARTS; ++run) {
-    OptimSimplexEnd e = optim_nelder_mead(F, z, OPTIM_RELTOL, EVALUATIONS);
-    if (!(e.value < fz)) break;
-    const double gain = fz - e.value;
+  OptimSimplexEnd e = optim_nelder_mead(F, z, OPTIM_RELTOL, EVALUATIONS);
+  if (e.value < fz) {
     z = std::move(e.x);
     fz = e.value;
-    if (!(gain > SPACE_BFGS_GAIN)) break;
   }
   ScaledEnd end = bfgs_from(P, S, z, X, VALUE, RELTOL, MAXIT);
   keep_lower(end, S.unscaled(z.data()), fz);
@@ -564,13 +561,13 @@ ScaledEnd optim_simplex_then_bfgs(const SpaceProblem& P, const SpaceScale& S, co
 }  // namespace
 
 ScaledEnd optim_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
-                             int RESTARTS, double RELTOL, int MAXIT) {
+                             double RELTOL, int MAXIT) {
   if (X.empty()) return ScaledEnd{X, VALUE, 0};
-  ScaledEnd scaled = optim_simplex_then_bfgs(P, SpaceScale(P, X), X, VALUE, EVALUATIONS, RESTARTS, RELTOL, MAXIT);
-  ScaledEnd raw = optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true), X, VALUE, EVALUATIONS, RESTARTS,
-                                          RELTOL, MAXIT);
+  ScaledEnd scaled = optim_simplex_then_bfgs(P, SpaceScale(P, X), X, VALUE, EVALUATIONS, RELTOL, MAXIT);
+  ScaledEnd raw =
+      optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true), X, VALUE, EVALUATIONS, RELTOL, MAXIT);
   ScaledEnd centred = optim_simplex_then_bfgs(P, SpaceScale(P, X, /*RAW_POSITIONS=*/true, /*CENTRED=*/true), X, VALUE,
-                                              EVALUATIONS, /*RESTARTS=*/1, RELTOL, MAXIT);
+                                              EVALUATIONS, RELTOL, MAXIT);
   ScaledEnd& lower = raw.value < scaled.value ? raw : scaled;
   return centred.value < lower.value ? centred : lower;
 }

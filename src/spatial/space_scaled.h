@@ -112,17 +112,16 @@ ScaledEnd anchor_moves(const SpaceProblem& P, const std::vector<double>& X, doub
                        int STEPS);
 
 // R's optim's Nelder-Mead (spatial/space_optim_simplex.h: its own start
-// simplex, EVALUATIONS evaluations) on the scaled vector from X, restarted
-// from its own end while a run gains more than SPACE_BFGS_GAIN (RESTARTS
-// runs at most), then BFGS on the scaled vector to RELTOL (MAXIT
-// iterations); the same with the positions as they are; and one run with
-// the positions centred as the records print them, then BFGS on that form
-// (R's optim from the printed layout: the start simplex's size follows the
-// largest entry, so the centring gives a simplex of its own); the lowest end.
+// simplex, EVALUATIONS evaluations) on the scaled vector from X, once,
+// then BFGS on the scaled vector to RELTOL (MAXIT iterations); the same
+// with the positions as they are; and the same with the positions centred
+// as the records print them (R's optim from the printed layout: the start
+// simplex's size follows the largest entry, so the centring gives a simplex
+// of its own); the lowest end.
 // Where an end is a kink (probabilities at their bounds, alphas at the
 // floor), a simplex of another shape or size steps across where the fit's
 // own does not.
 ScaledEnd optim_simplex_bfgs(const SpaceProblem& P, const std::vector<double>& X, double VALUE, int EVALUATIONS,
-                             int RESTARTS, double RELTOL, int MAXIT);
+                             double RELTOL, int MAXIT);
 
 }  // namespace kebo

@@ -116,12 +116,6 @@ std::vector<double> values_after(const std::string& log, const std::string& labe
   return v;
 }
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The rest of the line after the first `label` in `log` ("" where it holds none).
 std::string text_after(const std::string& log, const std::string& label) {
   const std::size_t at = log.find(label);

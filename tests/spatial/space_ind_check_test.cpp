@@ -155,48 +155,10 @@ TEST(SpatialIndCheck, RecordsThatCannotBeReadOrMeetTheOverflowGuardAreNotJudged)
   pc.reset();
 }
 
-struct FitOut {
-  std::string screen, log, ind;
-};
-
-FitOut fit(const Matrix& m, int N, int item) {
-  reset_all_options();
-  PECKOPTS.INDSCORE = true;
-  std::vector<int> ego(static_cast<std::size_t>(NETDIM));
-  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 101 + i;
-  SpaceCall call;
-  call.INMATRIX = m.data();
-  call.N = N;
-  call.MODEL = item;
-  call.NETNUM = 1;
-  call.BATCH = true;
-  call.MISSVAL = MISS;
-  call.PECKEGO = ego.data();
-  call.NDIM = 1;
-  call.QUASI = true;
-  call.DICHOT = true;
-  call.FIXP = true;
-  std::ostringstream ind;
-  call.IND = &ind;
-  ScriptConsole sc("C\n");
-  double pfix = 2.0, misspct = 0.0;
-  SPACE1(call, pfix, misspct);
-  FitOut f{sc.screen_text(), sc.log_text(), ind.str()};
-  PECKCOM.reset();
-  reset_all_options();
-  return f;
-}
-
 double final_likelihood(const std::string& log) {
   const std::string label = " Final likelihood: ";
   const std::size_t at = log.find(label);
   return at == std::string::npos ? NAN : std::strtod(log.c_str() + at + label.size(), nullptr);
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(SpatialIndCheck, AFitEndingFarOutWritesAFileThatGivesTheLikelihood) {
@@ -216,11 +178,11 @@ TEST(SpatialIndCheck, AFitEndingFarOutWritesAFileThatGivesTheLikelihood) {
                                  {"9 persons, item 14", ties(9, 6u, 0.5, false), 9, 14, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const FitOut f = fit(r.m, r.N, r.item);
+    const BatchFit f = batch_fit(r.m, r.N, r.item, MISS);
     const double printed = final_likelihood(f.log);
     ASSERT_FALSE(std::isnan(printed));
     const bool horizontal_only = r.item == 15;
-    const double from_file = formula_minus_loglik(r.m, r.N, read_records(f.ind, r.N, 1, horizontal_only), 2.0,
+    const double from_file = formula_minus_loglik(r.m, r.N, read_records(f.records, r.N, 1, horizontal_only), 2.0,
                                                   horizontal_only);
     // The printed value has five decimals.
     const double gap = from_file - printed;

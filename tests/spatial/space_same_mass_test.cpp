@@ -32,44 +32,6 @@ ScoresMatrix network(int N, const std::vector<std::vector<int>>& TIES) {
   return m;
 }
 
-struct SameMassFit {
-  std::string log, records;
-  int nfree = 0;
-};
-
-// A batch fit of item 15 in one dimension, p fixed at 2, the diagonal left
-// out, persons numbered 101 on.
-SameMassFit fit(const ScoresMatrix& m, int N) {
-  reset_all_options();
-  PECKOPTS.INDSCORE = true;
-  std::vector<int> ego(static_cast<std::size_t>(NETDIM));
-  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 101 + i;
-  SpaceCall call;
-  call.INMATRIX = m.data();
-  call.N = N;
-  call.MODEL = 15;
-  call.NETNUM = 1;
-  call.BATCH = true;
-  call.MISSVAL = MISS;
-  call.PECKEGO = ego.data();
-  call.NDIM = 1;
-  call.QUASI = true;
-  call.DICHOT = true;
-  call.FIXP = true;
-  std::ostringstream ind;
-  call.IND = &ind;
-  ScriptConsole sc("C\n");
-  double pfix = 2.0, misspct = 0.0;
-  SPACE1(call, pfix, misspct);
-  return {sc.log_text(), ind.str(), PECKCOM.NFREE};
-}
-
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // The alphas of the log's "Expansiveness (alpha) Parameters:" lines, as printed.
 std::vector<std::string> printed_alphas(const std::string& log, int N) {
   std::vector<std::string> out;
@@ -94,7 +56,7 @@ TEST(SpatialSameMass, RowsOfOneTotalFitOneAlphaAndTheNextNetworkOneForEachRow) {
   };
   for (const Row& r : {Row{"every row 2 ties", same, true}, Row{"row 4 sends 3", unequal, false}}) {
     SCOPED_TRACE(r.name);
-    const SameMassFit f = fit(r.m, N);
+    const BatchFit f = batch_fit(r.m, N, /*ITEM=*/15, MISS);
     EXPECT_EQ(count_of(f.log, SAME_MASS + "\n"), r.one_alpha ? 1 : 0);
     // 6 positions, p, and one alpha or N (item 15 has no vertical positions).
     EXPECT_EQ(f.nfree, 6 + 1 + (r.one_alpha ? 1 : N));
@@ -115,8 +77,6 @@ TEST(SpatialSameMass, RowsOfOneTotalFitOneAlphaAndTheNextNetworkOneForEachRow) {
     const double final_value = std::strtod(f.log.c_str() + at + label.size(), nullptr);
     EXPECT_NEAR(formula_minus_loglik(r.m, N, read, 2.0, /*horizontal_only=*/true), final_value, 0.6e-5);
   }
-  PECKCOM.reset();
-  reset_all_options();
 }
 
 }  // namespace

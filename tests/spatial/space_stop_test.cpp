@@ -38,12 +38,6 @@ constexpr const char* NOT_RELIABLE = " The fit ended short of a minimum; the est
 constexpr const char* SHORT_OF_A_MINIMUM = " The fit ended short of a minimum";
 constexpr const char* OVERFLOW_STOP = " Stopped due to overflow, probably some perfect fit";
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 std::vector<double> values_after(const std::string& text, const std::string& label) {
   std::vector<double> v;
   for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "platform/console.h"
+#include "spatial/space_driver.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_report.h"
@@ -156,6 +158,51 @@ inline ReportedEnd report_end(const SpaceParams& PRM, int N, int FIRST_EGO) {
   out.records = ind.str();
   out.prm = W.prm;
   return out;
+}
+
+// How often WHAT occurs in TEXT.
+inline int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A whole batch fit of the network M of N persons (missing code MISSING) as
+// item ITEM (14 or 15) in one dimension, p fixed at 2, the diagonal left
+// out, persons numbered 101 on, by conjugate gradients: its screen, log and
+// individual-scores records, and its count of parameters. The stores and
+// options are reset after it.
+struct BatchFit {
+  std::string screen, log, records;
+  int nfree = 0;
+};
+
+inline BatchFit batch_fit(const ScoresMatrix& M, int N, int ITEM, int MISSING) {
+  reset_all_options();
+  PECKOPTS.INDSCORE = true;
+  std::vector<int> ego(static_cast<std::size_t>(NETDIM));
+  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 101 + i;
+  SpaceCall call;
+  call.INMATRIX = M.data();
+  call.N = N;
+  call.MODEL = ITEM;
+  call.NETNUM = 1;
+  call.BATCH = true;
+  call.MISSVAL = MISSING;
+  call.PECKEGO = ego.data();
+  call.NDIM = 1;
+  call.QUASI = true;
+  call.DICHOT = true;
+  call.FIXP = true;
+  std::ostringstream ind;
+  call.IND = &ind;
+  ScriptConsole sc("C\n");
+  double pfix = 2.0, misspct = 0.0;
+  SPACE1(call, pfix, misspct);
+  BatchFit f{sc.screen_text(), sc.log_text(), ind.str(), PECKCOM.NFREE};
+  PECKCOM.reset();
+  reset_all_options();
+  return f;
 }
 
 }  // namespace kebo::testing
