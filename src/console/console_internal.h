@@ -39,9 +39,15 @@ inline std::string taken_line(std::string_view TAKEN) {
 // were left out, without the leading blank: "Taken: groups 1 3 5." (NAME the
 // item name, "group"; TAKEN not empty) or "Taken: group 2.".
 inline std::string chosen_line(std::string_view NAME, std::span<const int> TAKEN) {
-  std::string line = "Taken: " + std::string(NAME) + (TAKEN.size() == 1 ? "" : "s");
-  for (int k : TAKEN) line += " " + std::to_string(k);
-  return line + ".";
+  std::string line = "Taken: ";
+  line += NAME;
+  if (TAKEN.size() != 1) line += 's';
+  for (int k : TAKEN) {
+    line += ' ';
+    line += std::to_string(k);
+  }
+  line += '.';
+  return line;
 }
 
 // The index (from 1) of the first of the N names that the upper-case word
