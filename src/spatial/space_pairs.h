@@ -178,14 +178,21 @@ struct PairPieces {
 };
 PairPieces pair_pieces(const SpaceNetwork& net, const SpaceParams& prm, int i, int j);
 
-// The tie probability of pair (i, j) over the expansiveness.
+// The tie probability of pair (i, j) over the expansiveness; the same from
+// the pair's root (pair_root) formed already.
 double pair_scale(const SpaceNetwork& net, const SpaceParams& prm, int i, int j);
+double pair_scale_at(const SpaceNetwork& net, const SpaceParams& prm, int i, int j, double ROOT);
+
+// The root of pair (i, j)'s distance term at the positions of PRM, as
+// pair_pieces forms it; the same for (j, i).
+double pair_root(const SpaceNetwork& net, const SpaceParams& prm, int i, int j);
 
 // The terms of the objective that hold person I: the scored pairs of row I
 // and of column I, at the positions of PRM. The other terms do not depend on
 // person I's parameters, so a move of person I changes the objective by the
-// change of these.
-double person_terms(const SpaceNetwork& net, const SpaceParams& prm, int I);
+// change of these. Where ROOTS is given, ROOTS[j] is pair_root(net, PRM, I, j)
+// for each j whose cell (I, j) or (j, I) is scored, formed already.
+double person_terms(const SpaceNetwork& net, const SpaceParams& prm, int I, const double* ROOTS = nullptr);
 
 }  // namespace strategy
 }  // namespace kebo

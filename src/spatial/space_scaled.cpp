@@ -65,14 +65,54 @@ constexpr double MOVE_SAME = 1.0E-9;
 // stays within it of everyone else.
 constexpr double VERTICAL_GUARD = 70.0;
 
-// Minus the log-likelihood of the scored cells of row I with alpha e^U, the
-// row's tie probabilities over the expansiveness being SCALE(j).
-double row_value(const SpaceNetwork& net, int I, const std::vector<double>& SCALE, double U) {
+// Person I's pairs at the positions of a trial: each pair's distance root
+// (ROOT[j], formed where cell (I, j) or (j, I) is scored, for the person's
+// terms too); the scored cells of row I, in their order, each cell's tie
+// probability over the expansiveness and its code; and the terms of the
+// cells whose probability is held at a bound (the same for every alpha past
+// it, formed once).
+struct RowCells {
+  std::vector<double> root;
+  std::vector<double> scale;
+  std::vector<int> code;
+  double at_top[3] = {}, at_bottom[3] = {};
+};
+
+RowCells row_cells(const SpaceNetwork& net, const SpaceParams& prm, int I) {
+  RowCells row;
+  row.root.assign(static_cast<std::size_t>(net.N + 1), 0.0);
+  for (int j = 1; j <= net.N; ++j) {
+    const bool scored = net.scored(I, j);
+    if (!scored && !(j != I && net.scored(j, I))) continue;
+    const double root = pair_root(net, prm, I, j);
+    row.root[static_cast<std::size_t>(j)] = root;
+    if (!scored) continue;
+    row.scale.push_back(pair_scale_at(net, prm, I, j, root));
+    row.code.push_back(net.code(I, j));
+  }
+  for (int c = 0; c < 3; ++c) {
+    row.at_top[c] = dichotomous_term(c, bounded_probability(1.0));
+    row.at_bottom[c] = dichotomous_term(c, bounded_probability(0.0));
+  }
+  return row;
+}
+
+// Minus the log-likelihood of the cells of ROW with alpha e^U: each cell's
+// term as dichotomous_term(code, bounded_probability(e^U scale)) gives it,
+// summed in the cells' order.
+double row_value(const RowCells& ROW, double U) {
   const double A = std::exp(U);
   double sum = 0.0;
-  for (int j = 1; j <= net.N; ++j) {
-    if (!net.scored(I, j)) continue;
-    sum -= dichotomous_term(net.code(I, j), bounded_probability(A * SCALE[static_cast<std::size_t>(j)]));
+  for (std::size_t k = 0; k < ROW.scale.size(); ++k) {
+    const double pr = A * ROW.scale[k];
+    const int c = ROW.code[k];
+    if (pr >= 1.0) {
+      sum -= ROW.at_top[c];
+    } else if (pr <= 0.0) {
+      sum -= ROW.at_bottom[c];
+    } else {
+      sum -= dichotomous_term(c, pr);
+    }
   }
   return sum;
 }
@@ -102,8 +142,9 @@ double golden_least(const std::function<double(double)>& F, double LO, double HI
   return fc <= fd ? c : d;
 }
 
-// Person I's alpha refitted at the positions of PRM (in/out) by golden
-// sections over its logarithm; where the least lies at an end of the
+// Person I's alpha refitted at the positions of PRM (in/out), the cells of
+// its row there being CELLS (row_cells), by golden sections over its
+// logarithm; where the least lies at an end of the
 // bracket (a row whose probabilities go on falling as its alpha shrinks
 // toward 1e-16 and below), the bracket moves on there, at most
 // REFIT_SHIFTS times, and never past REFIT_LOG_LIMIT. The row's terms need
@@ -112,18 +153,31 @@ double golden_least(const std::function<double(double)>& F, double LO, double HI
 // first bracket, then golden sections between the neighbours of its lowest
 // point, gives a second candidate. The lowest is kept, and only where the
 // row's terms are lower than with the alpha it had.
-void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
-  std::vector<double> scale(static_cast<std::size_t>(net.N + 1), 0.0);
-  for (int j = 1; j <= net.N; ++j)
-    if (net.scored(I, j)) scale[static_cast<std::size_t>(j)] = pair_scale(net, prm, I, j);
+void refit_alpha(SpaceParams& prm, int I, const RowCells& cells) {
   const double old = floored_alpha(prm.alpha(I), SPACE_ALPHA_FLOOR_DICHOT);
   const double u0 = std::log(old);
   if (!std::isfinite(u0)) return;
+  // The row's value at the last few logarithms asked for: the searches ask
+  // again for points they valued (the end of a golden section, u0 on the
+  // grid), and the value there is the same.
+  constexpr std::size_t KEPT = 4;
+  double kept_u[KEPT], kept_value[KEPT];
+  std::size_t kept = 0, next = 0;
+  const auto row = [&](double v) {
+    for (std::size_t k = 0; k < kept; ++k)
+      if (kept_u[k] == v) return kept_value[k];
+    const double value = row_value(cells, v);
+    kept_u[next] = v;
+    kept_value[next] = value;
+    next = (next + 1) % KEPT;
+    kept = std::min(kept + 1, KEPT);
+    return value;
+  };
   double centre = u0, u = u0;
   for (int shift = 0; shift <= REFIT_SHIFTS; ++shift) {
     const double from = std::max(centre - REFIT_WIDTH, -REFIT_LOG_LIMIT);
     const double to = std::min(centre + REFIT_WIDTH, REFIT_LOG_LIMIT);
-    u = golden_least([&](double v) { return row_value(net, I, scale, v); }, from, to, REFIT_STEPS);
+    u = golden_least(row, from, to, REFIT_STEPS);
     const double edge = REFIT_EDGE * (to - from);
     if (u - from <= edge && from > -REFIT_LOG_LIMIT) {
       centre = from;
@@ -133,7 +187,6 @@ void refit_alpha(const SpaceNetwork& net, SpaceParams& prm, int I) {
       break;
     }
   }
-  const auto row = [&](double v) { return row_value(net, I, scale, v); };
   const double at_u0 = row(u0);
   double grid = u0, lowest = at_u0;
   for (double k = -REFIT_WIDTH; k <= REFIT_WIDTH; k += 1.0) {
@@ -378,12 +431,14 @@ namespace {
 // Person I's lowest move from PRM: its alpha refitted where it stands, and
 // the person moved alone along each axis (the vertical one too), each way,
 // its alpha refitted at every step (person_refit_moves tells the steps).
-// CHANGE(trial) is the change of the value a trial makes (infinite where it
-// is not finite); the lowest change below 0 and where it lies go to
-// BEST_CHANGE and BEST_AT (left where nothing is lower).
+// CHANGE(trial, ROOTS) is the change of the value a trial makes (infinite
+// where it is not finite), ROOTS the person's pair roots at the trial's
+// positions where its alpha was refitted (row_cells), else null; the lowest
+// change below 0 and where it lies go to BEST_CHANGE and BEST_AT (left where
+// nothing is lower).
 void best_person_move(const SpaceNetwork& net, const SpaceParams& prm, int i, double spread, double FIRST_STEP,
-                      int STEPS, const std::function<double(const SpaceParams&)>& CHANGE, double& best_change,
-                      SpaceParams& best_at) {
+                      int STEPS, const std::function<double(const SpaceParams&, const double*)>& CHANGE,
+                      double& best_change, SpaceParams& best_at) {
   const int N = net.N;
   // A farther step is kept only where it is lower by more than MOVE_SAME:
   // where the fall levels off far out, the nearest step that reaches it is
@@ -397,8 +452,9 @@ void best_person_move(const SpaceNetwork& net, const SpaceParams& prm, int i, do
   if (!net.INDBFLG) {
     // The alpha alone, the person where it is.
     SpaceParams trial = prm;
-    refit_alpha(net, trial, i);
-    if (const double change = CHANGE(trial); std::isfinite(change)) keep(change, trial);
+    const RowCells cells = row_cells(net, trial, i);
+    refit_alpha(trial, i, cells);
+    if (const double change = CHANGE(trial, cells.root.data()); std::isfinite(change)) keep(change, trial);
   }
   for (int d = net.GSLPFLG ? 1 : 0; d <= net.NDIM; ++d) {
     // A small unit where a few persons far out stretch the layout: the
@@ -418,8 +474,14 @@ void best_person_move(const SpaceNetwork& net, const SpaceParams& prm, int i, do
       } else {
         trial.b(i, d) += h;
       }
-      if (!net.INDBFLG) refit_alpha(net, trial, i);
-      const double change = CHANGE(trial);
+      double change;
+      if (!net.INDBFLG) {
+        const RowCells cells = row_cells(net, trial, i);
+        refit_alpha(trial, i, cells);
+        change = CHANGE(trial, cells.root.data());
+      } else {
+        change = CHANGE(trial, nullptr);
+      }
       return std::isfinite(change) ? change : std::numeric_limits<double>::infinity();
     };
     for (const double sign : {1.0, -1.0}) {
@@ -473,7 +535,8 @@ ScaledEnd person_refit_moves(const SpaceProblem& P, const std::vector<double>& X
     const int i = t + 1;
     const double here = person_terms(net, prm, i);
     best_person_move(
-        net, prm, i, spread, FIRST_STEP, STEPS, [&](const SpaceParams& trial) { return person_terms(net, trial, i) - here; },
+        net, prm, i, spread, FIRST_STEP, STEPS,
+        [&](const SpaceParams& trial, const double* roots) { return person_terms(net, trial, i, roots) - here; },
         changes[static_cast<std::size_t>(t)], moves[static_cast<std::size_t>(t)]);
   });
   // Each person's lowest move as the moving vector holds it (person 1 back
@@ -520,7 +583,7 @@ ScaledEnd anchor_moves(const SpaceProblem& P, const std::vector<double>& X, doub
   SpaceParams at;
   best_person_move(
       P.net, prm, 1, layout_spread(P, X), FIRST_STEP, STEPS,
-      [&](const SpaceParams& trial) {
+      [&](const SpaceParams& trial, const double*) {
         const std::vector<double> y = anchored(P, trial);
         return P.value(y.data()) - VALUE;
       },

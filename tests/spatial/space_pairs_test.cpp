@@ -132,6 +132,34 @@ TEST(SpacePairs, PersonTermsAndTheLikelihoodMoveAsAnIndependentModelWhenOnePerso
   }
 }
 
+// A person's terms form each pair's distance root once for the row's cell and
+// the column's: the same bits as forming every cell's probability over the
+// expansiveness alone (pair_scale) and summing the cells in their order, for
+// every person of every case, before and after the move (a distance sum past
+// the largest double among them).
+TEST(SpacePairs, PersonTermsAreTheCellsTermsSummedInOrderBitForBit) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    const SpaceParams before = setup(c);
+    const SpaceNetwork net = space_network(PECKCOM);
+    for (const SpaceParams& prm : {before, moved(c, before)}) {
+      for (int I = 1; I <= net.N; ++I) {
+        double sum = 0.0;
+        auto cell = [&](int i, int j) {
+          if (!net.scored(i, j)) return;
+          const double A = floored_alpha(prm.alpha(i), SPACE_ALPHA_FLOOR_DICHOT);
+          sum -= dichotomous_term(net.code(i, j), bounded_probability(A * strategy::pair_scale(net, prm, i, j)));
+        };
+        for (int j = 1; j <= net.N; ++j) {
+          cell(I, j);
+          if (j != I) cell(j, I);
+        }
+        EXPECT_EQ(strategy::person_terms(net, prm, I), sum) << "person " << I;
+      }
+    }
+  }
+}
+
 // The gradient's pieces of one pair at p 100 where the distance sum lies
 // between 1e305 and 1e307: the sum itself is finite, but p (1 + S) or
 // p^2 (1 + S) is not, so the pieces are formed from log(1 + S). Each is
