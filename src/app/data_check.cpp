@@ -88,6 +88,7 @@ class Walk {
     std::fill(ds.ALTERFIX.begin(), ds.ALTERFIX.end(), 0);
     std::fill(ds.REVLIST.begin(), ds.REVLIST.end(), 0);
     egoptr_.assign(MAXID + 1, 0);
+    owner_.assign(MAXID + 1, 0);
     persons_.clear();
     int start = 1;
     for (int r = 1; r <= st.NDYADS; ++r) {
@@ -116,24 +117,137 @@ class Walk {
       if (!valid_id(ego) || !valid_id(alter)) {
         ERRBEEP();
         con().log_then_screen(free_form("Unable to fix individual numbering system."));
-        con().log(free_form("This is an unanticipated programming error."));
-        con().log(free_form("because some id numbers > 10,000."));
+        if (ego > MAXID || alter > MAXID) {
+          con().log(free_form("This is an unanticipated programming error."));
+          con().log(free_form("because some id numbers > 10,000."));
+        } else {
+          // Persons numbered from 0 (or below): the file's numbering, not the program's.
+          con().both(free_form("Person identifiers start at 1, but group " + std::to_string(g) +
+                               " has a record of ego " + std::to_string(ego) + " and alter " + std::to_string(alter) +
+                               "."));
+        }
         return End::BadIdentifier;
       }
-      add_person(ego);
-      add_person(alter);
+      add_person(ego, g);
+      add_person(alter, g);
     }
     if (st.NDYADS >= start) close_group(start, st.NDYADS);
     return End::Done;
   }
 
   bool squared() const { return squared_; }
+  bool reordered() const { return reordered_; }
 
  private:
-  void add_person(int id) {
-    if (egoptr_[at(id)] != 0) return;
+  // Adds identifier id to the persons of group g, unless it was met before;
+  // one met in an earlier group is remembered as borrowed from it.
+  void add_person(int id, int g) {
+    if (egoptr_[at(id)] != 0) {
+      if (owner_[at(id)] != g && borrowed_from_ == 0) borrowed_from_ = owner_[at(id)];
+      return;
+    }
     persons_.push_back(id);
     egoptr_[at(id)] = static_cast<int>(persons_.size());
+    owner_[at(id)] = g;
+  }
+
+  // A group that holds identifiers of an earlier group cannot be numbered:
+  // identifiers are unique across the file.
+  void refuse_borrowed(int g, bool count_differs) {
+    ERRBEEP();
+    if (count_differs)
+      con().both(edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g));
+    con().log_then_screen(free_form("Group " + std::to_string(g) + "'s persons carry identifiers of group " +
+                                    std::to_string(borrowed_from_) + "'s (identifiers are unique across the file)."));
+    con().log_then_screen(free_form("KEBO can't fix this."));
+  }
+
+  // A complete group (n(n-1) records, no identifier of another group) in
+  // another order is put in the standard order and said so; one that holds
+  // a pair twice (and so lacks another) is named and refused. Returns false
+  // for a refused group.
+  bool order_complete_group(int s, int e, int g, const std::vector<int>& sorted) {
+    const int n = static_cast<int>(sorted.size());
+    std::vector<int> record_of(static_cast<std::size_t>(e - s + 1), 0);  // place in the standard order -> record
+    int twice = 0;                                                       // a record whose pair came before
+    bool in_order = true;
+    for (int k = s; k <= e; ++k) {
+      const int place = standard_place(k, n);
+      if (place < 0 || record_of[at(place)] != 0) {
+        if (twice == 0) twice = k;
+        continue;
+      }
+      record_of[at(place)] = k;
+      if (place != k - s) in_order = false;
+    }
+    if (twice != 0) {
+      refuse_twice(s, e, g, twice, sorted, record_of);
+      return false;
+    }
+    if (in_order) return true;
+    put_in_order(s, record_of);
+    reordered_ = true;
+    con().both(free_form("Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending."));
+    return true;
+  }
+
+  // Record k's place (from 0) in its group's standard order of n persons, or
+  // -1 for a record whose ego is its alter.
+  int standard_place(int k, int n) const {
+    const DyadStor& st = DYADSTOR;
+    const int a = egoptr_[at(st.EGO[at(k)])], b = egoptr_[at(st.ALTER[at(k)])];
+    if (a == b) return -1;
+    return (a - 1) * (n - 1) + (b < a ? b : b - 1) - 1;
+  }
+
+  // Names the record that cannot take a place of its own (a pair held twice,
+  // with the first pair missing, or a record of one person to itself).
+  void refuse_twice(int s, int e, int g, int twice, const std::vector<int>& sorted,
+                    const std::vector<int>& record_of) {
+    const DyadStor& st = DYADSTOR;
+    const int ego = st.EGO[at(twice)], alter = st.ALTER[at(twice)];
+    const std::string group = "Group " + std::to_string(g);
+    std::string line;
+    if (ego == alter) {
+      line = group + " has a record of ego " + std::to_string(ego) + " and alter " + std::to_string(alter);
+    } else {
+      int held = 0;
+      for (int k = s; k <= e; ++k) held += st.EGO[at(k)] == ego && st.ALTER[at(k)] == alter ? 1 : 0;
+      line = group + " holds " + std::to_string(held) + " records of ego " + std::to_string(ego) + " and alter " +
+             std::to_string(alter);
+      const int n = static_cast<int>(sorted.size());
+      for (int place = 0; place < static_cast<int>(record_of.size()); ++place) {
+        if (record_of[at(place)] != 0) continue;
+        const int i = place / (n - 1) + 1, c = place % (n - 1) + 1, j = c < i ? c : c + 1;
+        line += " and none of ego " + std::to_string(sorted[at(i - 1)]) + " and alter " +
+                std::to_string(sorted[at(j - 1)]);
+        break;
+      }
+    }
+    ERRBEEP();
+    con().both(free_form(line + "."));
+  }
+
+  // Moves the group's records (from s on) so that the record at place p of
+  // the standard order is record_of[p].
+  static void put_in_order(int s, const std::vector<int>& record_of) {
+    DyadStor& st = DYADSTOR;
+    const int nvars = st.NVARS;
+    const std::size_t count = record_of.size();
+    std::vector<int> egos(count), alters(count);
+    std::vector<double> values(count * static_cast<std::size_t>(nvars > 0 ? nvars : 0));
+    for (std::size_t p = 0; p < count; ++p) {
+      const int k = record_of[p];
+      egos[p] = st.EGO[at(k)];
+      alters[p] = st.ALTER[at(k)];
+      for (int v = 1; v <= nvars; ++v) values[p * at(nvars) + at(v - 1)] = st.VARS(v, k);
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+      const int d = s + static_cast<int>(p);
+      st.EGO[at(d)] = egos[p];
+      st.ALTER[at(d)] = alters[p];
+      for (int v = 1; v <= nvars; ++v) st.VARS(v, d) = values[p * at(nvars) + at(v - 1)];
+    }
   }
 
   // Closes the group of records s..e; returns the records inserted by squaring.
@@ -149,8 +263,13 @@ class Walk {
     const long long need = static_cast<long long>(n) * (n - 1);
     const long long count = e - s + 1;
     int inserted = 0;
-    if (count == need) {
-      ds.GROUPIN[at(g)] = true;
+    if (borrowed_from_ != 0) {
+      refuse_borrowed(g, count != need);
+      ds.GROUPIN[at(g)] = false;
+      con().both(edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g));
+    } else if (count == need) {
+      ds.GROUPIN[at(g)] = order_complete_group(s, e, g, sorted);
+      if (!ds.GROUPIN[at(g)]) con().both(edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g));
     } else {
       ERRBEEP();
       con().both(edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g));
@@ -192,14 +311,18 @@ class Walk {
     renumber_group(s, e, egoptr_, n, offset_);
     pair_reverse_records(s, e);
     persons_.clear();
+    borrowed_from_ = 0;
     return inserted;
   }
 
   std::vector<int> egoptr_;   // case number of each identifier in the group where it was first met
+  std::vector<int> owner_;    // the group where each identifier was first met
   std::vector<int> persons_;  // the current group's identifiers in order of first appearance
+  int borrowed_from_ = 0;     // an earlier group whose identifier the current group holds (0: none)
   int offset_ = 0;            // case numbers given to the groups before
   bool ask_fixall_ = true;    // the question about other mis-shaped groups may still be asked
   bool squared_ = false;
+  bool reordered_ = false;
   bool ierr_ = false;
 };
 
@@ -351,7 +474,7 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
   if (MAIN.NETDATA && !MAIN.DATACHECKED) {
     Walk walk;
     Walk::End end = walk.run();
-    if (walk.squared()) ds.DATACHANGED = true;
+    if (walk.squared() || walk.reordered()) ds.DATACHANGED = true;
     if (end == Walk::End::MainMenu) return finish(Next::MainMenu);
     if (end == Walk::End::BadIdentifier) {
       forget_data_set();

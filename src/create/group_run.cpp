@@ -63,6 +63,13 @@ void run_over_groups(std::string& PROG, bool& IERR, const std::string& BASENAME,
     in.IGROUP = igroup;
     report.group = igroup;
     report.npers = npers;
+    // Matrices are loaded and stored by the places of the records: only a
+    // group whose records are its pairs in the standard order is run (the
+    // count of persons the walk gives is then the group's own).
+    if (!in_standard_order(st, GroupRange{DATAOPTS.FIRSTDY, DATAOPTS.LASTDY}, npers)) {
+      report.fault = GroupRunFault::RECORD_ORDER;
+      break;
+    }
     bool ierr = false, zeromiss = ZEROMISS;
     run_program(PROG, ierr, in, zeromiss, M, host);
     if (ierr) {
@@ -72,10 +79,6 @@ void run_over_groups(std::string& PROG, bool& IERR, const std::string& BASENAME,
     }
     if (M.NSTACK < 1) {
       report.fault = GroupRunFault::EMPTY_STACK;
-      break;
-    }
-    if (DATAOPTS.LASTDY - DATAOPTS.FIRSTDY + 1 > npers * (npers - 1)) {
-      report.fault = GroupRunFault::SURPLUS_RECORDS;
       break;
     }
     store_group(M, v, npers);

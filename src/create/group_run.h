@@ -14,7 +14,7 @@ enum class GroupRunFault {
   STORE_FULL,       // the store already held MAXVARS variables; nothing was run
   RUN_STOPPED,      // a group's run stopped on an error (its messages went to the host)
   EMPTY_STACK,      // a group's run ended with no matrix on the stack
-  SURPLUS_RECORDS,  // a group holds more records than the N(N-1) cells of its matrix
+  RECORD_ORDER,     // a group's records are not its pairs ego by ego, alters ascending; nothing was run on it
 };
 
 struct GroupRunReport {
@@ -29,7 +29,10 @@ struct GroupRunReport {
 // references are expanded in it by the first run that meets them) on every
 // group selected in GROUPSEL (by group number 1..MAXGROUPS), writing each
 // group's top matrix into the new variable record by record in the store's
-// ego-major order (the diagonal is never stored). The new variable starts as
+// ego-major order (the diagonal is never stored); a group whose records are
+// not its pairs in that order (in_standard_order: too many, too few, or
+// another order) stops the run before its program runs. The new variable
+// starts as
 // the missing code on every record, so records of groups not run hold the
 // missing code. DATAOPTS.DIAGMISS is false during the runs (loaded diagonals
 // are 0) and restored on every path. Each run starts with ZEROMISS (in). WARN

@@ -103,9 +103,10 @@ void EXECUTE(std::string& PROG, bool& IERR, const std::string& BASENAME, const b
     case GroupRunFault::EMPTY_STACK:
       con().both(free_form("The program left no matrix on the stack for group " + std::to_string(report.group) + "."));
       break;
-    case GroupRunFault::SURPLUS_RECORDS:
-      con().both(
-          free_form("Group", report.group, "holds more records than the pairs of its", report.npers, "persons."));
+    case GroupRunFault::RECORD_ORDER:
+      con().both(free_form("Group " + std::to_string(report.group) +
+                           "'s records are not the pairs of its persons ego by ego, alters ascending; no matrix is "
+                           "built from them."));
       break;
     case GroupRunFault::RUN_STOPPED:
       break;

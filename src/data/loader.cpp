@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kebo_limits.h"
 #include "platform/console.h"
@@ -146,14 +148,44 @@ void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL,
                     LOADTWO, MATTWO, IVAR2, FRACMISS);
 }
 
+bool in_standard_order(const DyadStor& STORE, const GroupRange& RANGE, int NPERS) {
+  const int n = NPERS;
+  if (n < 2 || RANGE.FIRSTDY < 1 || RANGE.LASTDY > STORE.NDYADS) return false;
+  if (static_cast<long long>(RANGE.LASTDY) - RANGE.FIRSTDY + 1 != static_cast<long long>(n) * (n - 1)) return false;
+  auto ego = [&](int d) { return STORE.EGO[static_cast<std::size_t>(d)]; };
+  auto alter = [&](int d) { return STORE.ALTER[static_cast<std::size_t>(d)]; };
+  // The persons: the ego of each row's first record, ascending.
+  std::vector<int> person(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    person[static_cast<std::size_t>(i)] = ego(RANGE.FIRSTDY + (i - 1) * (n - 1));
+    if (i > 1 && person[static_cast<std::size_t>(i)] <= person[static_cast<std::size_t>(i - 1)]) return false;
+  }
+  int d = RANGE.FIRSTDY;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      if (j == i) continue;
+      if (ego(d) != person[static_cast<std::size_t>(i)] || alter(d) != person[static_cast<std::size_t>(j)]) return false;
+      ++d;
+    }
+  return true;
+}
+
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
              bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2,
              double& FRACMISS) {
   IERR = false;
+  const int group = STORE.COMID[static_cast<std::size_t>(RANGE.FIRSTDY)];
   if (NPERS > LD) {
-    const int group = STORE.COMID[static_cast<std::size_t>(RANGE.FIRSTDY)];
     con().both(
         edit("(1X,'Group #',I2,' has ',I5,' persons; at most ',I3,' fit here.  It is not loaded.')", group, NPERS, LD));
+    IERR = true;
+    return;
+  }
+  // The matrix is built from the places of the records: only where they are
+  // the group's pairs in the standard order.
+  if (!in_standard_order(STORE, RANGE, NPERS)) {
+    con().both(free_form("Group " + std::to_string(group) +
+                         "'s records are not the pairs of its persons ego by ego, alters ascending; it is not loaded."));
     IERR = true;
     return;
   }

@@ -82,10 +82,18 @@ void load_group_matrix(const DyadStor& STORE, const GroupRange& RANGE, const Loa
 void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO,
                        double* MATTWO, int IVAR2, double& FRACMISS);
 
+// Whether records RANGE.FIRSTDY..LASTDY of STORE are the NPERS(NPERS-1)
+// pairs of NPERS persons in the standard order: the egos' identifiers
+// ascending from row to row, within a row the other persons' identifiers
+// ascending. Only such a group is built into a matrix by the places of its
+// records; the data check leaves every usable group so.
+bool in_standard_order(const DyadStor& STORE, const GroupRange& RANGE, int NPERS);
+
 // LOADMAT(MAT, LD, IVAR, IERR, LOWVAL, HIGHVAL, NPERS, ZEROMISS, LOADTWO,
 // MATTWO, IVAR2, FRACMISS): load_group_matrix for the group NEXTMAT found
-// last. When NPERS exceeds LD, nothing is loaded, the group's size is
-// reported and IERR (out) is set; otherwise IERR is cleared.
+// last. When NPERS exceeds LD, or the group's records are not in the
+// standard order (in_standard_order), nothing is loaded, a line says why and
+// IERR (out) is set; otherwise IERR is cleared.
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,
              bool& IERR, int& LOWVAL, int& HIGHVAL, int NPERS, bool ZEROMISS, bool LOADTWO, double* MATTWO, int IVAR2,
              double& FRACMISS);

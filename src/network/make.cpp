@@ -349,17 +349,26 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
     const int w = written_field_width(outmat.data(), LD, N, width);
     const int miss = static_cast<int>(DATAOPTS.MISSVAL);
     int missing = 0;
+    bool raw_made = false, dl_made = false;
     if (M.DORAW)
-      write_file(M, names.raw, "Raw matrix", count_of(N, "row", "rows"),
-                 [&](std::ostream& out) { missing = write_net_rows(out, outmat.data(), LD, N, w, miss); });
+      raw_made = write_file(M, names.raw, "Raw matrix", count_of(N, "row", "rows"),
+                            [&](std::ostream& out) { missing = write_net_rows(out, outmat.data(), LD, N, w, miss); });
     if (M.DODL)
-      write_file(M, names.dl, "DL file", count_of(N, "person", "persons"), [&](std::ostream& out) {
+      dl_made = write_file(M, names.dl, "DL file", count_of(N, "person", "persons"), [&](std::ostream& out) {
         write_dl_header(out, N, labels);
         missing = write_net_rows(out, outmat.data(), LD, N, w, miss);
       });
     if (missing > 0)
       con().both(free_form("Group " + std::to_string(g) + ": " + std::to_string(missing) +
                            " missing cell(s) written as " + std::to_string(miss) + "."));
+    // Each value is written as its whole part: a file that holds one that had a fraction says so.
+    if (raw_made || dl_made) {
+      const int fractions = fraction_cells(realmat.data(), LD, N, DATAOPTS.MISSVAL);
+      if (fractions > 0) {
+        if (raw_made) con().both(free_form(fraction_line(g, fractions, names.raw)));
+        if (dl_made) con().both(free_form(fraction_line(g, fractions, names.dl)));
+      }
+    }
     if (T.HAVENODENAMES && O.USENODENAMES && T.GPLOOKUP[static_cast<std::size_t>(g)] > 0)
       for (int i = 1; i <= N; ++i) labels[i - 1] = T.NODES(T.GPLOOKUP[static_cast<std::size_t>(g)], i);
 

@@ -1,6 +1,7 @@
 #include "network/netfiles.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "matrix/view.h"
 
@@ -64,6 +65,21 @@ int write_net_rows(std::ostream& out, const int* OUTMAT, int LD, int N, int W, i
     out << line << '\n';
   }
   return missing;
+}
+
+int fraction_cells(const double* MAT, int LD, int N, double MISSVAL) {
+  if (N < 1) return 0;
+  MatrixView<const double> m(MAT, LD, N, N);
+  int cells = 0;
+  for (int j = 1; j <= N; ++j)
+    for (int i = 1; i <= N; ++i)
+      if (i != j && m(i, j) != MISSVAL && m(i, j) != std::trunc(m(i, j))) ++cells;
+  return cells;
+}
+
+std::string fraction_line(int G, int CELLS, std::string_view FILE) {
+  return "Group " + std::to_string(G) + ": " + std::to_string(CELLS) +
+         " cell(s) with a fraction written as their whole part in " + std::string(FILE);
 }
 
 void write_dl_header(std::ostream& out, int N, const std::vector<std::string>& LABELS) {

@@ -51,6 +51,17 @@ int written_field_width(const int* OUTMAT, int LD, int N, int WIDTH);
 // MISSING (they are written as that code).
 int write_net_rows(std::ostream& out, const int* OUTMAT, int LD, int N, int W, int MISSING);
 
+// The cells off the diagonal of rows 1..N of MAT (leading dimension LD) that
+// hold a value with a fraction, the missing code MISSVAL aside: the raw and
+// DL files write each value's whole part (cut toward zero), so 3.81 is
+// written as 3.
+int fraction_cells(const double* MAT, int LD, int N, double MISSVAL);
+
+// The line that says so for FILE: "Group 3: 12 cell(s) with a fraction
+// written as their whole part in clash3.dat" (free-form text without its
+// leading blank).
+std::string fraction_line(int G, int CELLS, std::string_view FILE);
+
 // Writes the DL header and label lines: " dl n= N", " format=fullmatrix",
 // " labels:", the labels in lines of one leading blank, a line closed after
 // the label that brings the line position to 71 or more, then " data:". Each

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -243,7 +244,10 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   EXPECT_TRUE(DATASET.GROUPIN[1]);
   EXPECT_FALSE(DATASET.GROUPIN[2]);
   EXPECT_EQ(script.log_lines()[1], " Number of rows of data for group # 2 does not match group size.");
-  EXPECT_EQ(script.log_lines()[2], duplicates[0]);
+  // The cause is named in place of the question about duplicates.
+  EXPECT_EQ(script.log_lines()[2],
+            " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).");
+  EXPECT_EQ(script.log_lines()[3], duplicates[1]);
 }
 
 TEST_F(DataCheck, AGroupThatComesBackStopsTheCheck) {
@@ -264,15 +268,20 @@ TEST_F(DataCheck, AGroupThatComesBackStopsTheCheck) {
 
 TEST_F(DataCheck, CaseNumbersContinueFromGroupToGroup) {
   // Group 1's records come ego 30, 10, 20 (complete, though not in the
-  // standard order); its persons in ascending order get cases 1, 2, 3.
+  // standard order): they are put in that order, and its persons in
+  // ascending order get cases 1, 2, 3.
   add_group(1, {30, 10, 20});
   add_group(2, {40, 41, 42, 43});
   ScriptConsole script;
   check_data(false, READ_END_OF_FILE);
-  EXPECT_EQ(DATASET.EGOFIX[1], 3);
-  EXPECT_EQ(DATASET.ALTERFIX[1], 1);
-  EXPECT_EQ(DATASET.REVLIST[1], 3);  // (30,10) and (10,30)
-  // Group 2 follows on at 4 although group 1's last record has ego 20 (case 2).
+  EXPECT_EQ(script.log_lines()[1], " Group 1's records were put in the order ego by ego, alters ascending.");
+  EXPECT_EQ(egos(1, 6), (std::vector<int>{10, 10, 20, 20, 30, 30}));
+  EXPECT_EQ(alters(1, 6), (std::vector<int>{20, 30, 10, 30, 10, 20}));
+  EXPECT_EQ(DYADSTOR.VARS(1, 5), 310.0);  // (30,10) keeps its value
+  EXPECT_EQ(DATASET.EGOFIX[5], 3);
+  EXPECT_EQ(DATASET.ALTERFIX[5], 1);
+  EXPECT_EQ(DATASET.REVLIST[5], 2);  // (30,10) and (10,30)
+  // Group 2 follows on at 4.
   EXPECT_EQ(DATASET.EGOFIX[7], 4);
   EXPECT_EQ(DATASET.EGOFIX[18], 7);
   EXPECT_EQ(DATASET.ALTERFIX[18], 6);
@@ -288,24 +297,30 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
   struct Case {
     const char* name;
     void (*fill)();
+    std::vector<std::string> after;  // the lines after " Unable to fix individual numbering system."
   };
+  const std::vector<std::string> above = {" This is an unanticipated programming error.",
+                                          " because some id numbers > 10,000."};
   const Case cases[] = {
       {"10001",
        [] {
          add_group(1, {9999, 10001});
-       }},
+       },
+       above},
       // A record with identifier 0 in place of the missing pair (2,3) would
       // make the group look complete.
       {"0 for a missing pair",
        [] {
          add_group(1, {1, 2, 3}, {{2, 3}});
          add_record(1, 2, 0);
-       }},
+       },
+       {" Person identifiers start at 1, but group 1 has a record of ego 2 and alter 0."}},
       {"-3 as an ego, in the second group",
        [] {
          add_group(1, {1, 2});
          add_group(2, {-3, 4});
-       }},
+       },
+       {" Person identifiers start at 1, but group 2 has a record of ego -3 and alter 4."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -317,12 +332,12 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
     ScriptConsole script;
     EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
     std::vector<std::string> log = script.log_lines();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
-              (std::vector<std::string>{" Unable to fix individual numbering system.",
-                                        " This is an unanticipated programming error.",
-                                        " because some id numbers > 10,000."}));
-    EXPECT_EQ(script.screen_lines().back(), " Unable to fix individual numbering system.");
+    std::vector<std::string> expected = {" Unable to fix individual numbering system."};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    ASSERT_GE(log.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()), expected);
+    // The screen has the line about identifiers below 1, not the log's lines about those above 10000.
+    EXPECT_EQ(script.screen_lines().back(), c.after == above ? expected[0] : expected[1]);
     EXPECT_FALSE(MAIN.KNOWN);  // NEW's resets: the question is asked
     EXPECT_FALSE(MAINOPTS.CONSTRAIN);
     EXPECT_FALSE(DATASET.GROUPIN[1]);

@@ -106,11 +106,12 @@ TEST_F(GroupRun, AFullStoreIsRefusedBeforeAnyRun) {
 
 TEST_F(GroupRun, AGroupWithMoreRecordsThanPairsFails) {
   // Group 1 ends one record later, with a record of a new ego: the walk
-  // counts 2 persons (one more than the last ego's records) for 7 records.
+  // counts 2 persons (one more than the last ego's records) for 7 records,
+  // which are not the pairs of any group in the standard order.
   DYADSTOR.COMID[7] = 1;
   DYADSTOR.EGO[7] = 9;
   EXPECT_TRUE(run("K1[7!"));
-  EXPECT_EQ(report.fault, GroupRunFault::SURPLUS_RECORDS);
+  EXPECT_EQ(report.fault, GroupRunFault::RECORD_ORDER);
   EXPECT_EQ(report.group, 1);
   EXPECT_EQ(report.npers, 2);
   EXPECT_EQ(DYADSTOR.NVARS, 3);

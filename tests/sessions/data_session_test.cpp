@@ -275,7 +275,7 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(
       has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups of zero.dat.", " Unable to fix individual numbering system.",
-                            " This is an unanticipated programming error.", " because some id numbers > 10,000.",
+                            " Person identifiers start at 1, but group 1 has a record of ego 2 and alter 0.",
                             " Data file? (Include extension if other than DAT)", "  > $NONE"},
                            {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);

@@ -1,0 +1,348 @@
+// The order of a group's records after the data check: every usable group
+// holds its pairs ego by ego with alters ascending, each record carrying the
+// values the file gave its pair, whatever order the file had them in; a
+// group that cannot be put so is named and left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_internal.h"
+#include "app/data_check.h"
+#include "console/dialogue_memory.h"
+#include "data/datafile.h"
+#include "data/dyadstore.h"
+#include "options.h"
+#include "platform/console.h"
+#include "support/temp_folder.h"
+
+namespace kebo {
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The values the file gives the pair (ego, alter): two variables, each a
+// function of the pair alone, so a record that moved with its values shows.
+double first_value(int ego, int alter) { return 1000.0 * ego + alter; }
+double second_value(int ego, int alter) { return 0.5 * alter - ego; }
+
+struct Record {
+  int group, ego, alter;
+};
+
+// One group: its number and its persons' identifiers, ascending.
+struct Group {
+  int number;
+  std::vector<int> persons;
+};
+
+// The group's pairs in the standard order, built by hand from the persons.
+std::vector<Record> standard_records(const Group& g) {
+  std::vector<Record> out;
+  for (int e : g.persons)
+    for (int a : g.persons)
+      if (a != e) out.push_back({g.number, e, a});
+  return out;
+}
+
+// The same pairs alter by alter, as R's expand.grid(ego, alter) lists them.
+std::vector<Record> alter_by_alter(const Group& g) {
+  std::vector<Record> out;
+  for (int a : g.persons)
+    for (int e : g.persons)
+      if (a != e) out.push_back({g.number, e, a});
+  return out;
+}
+
+class DataCheckOrder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.emplace("order");
+    reset();
+    DATASET.OUTSHORT = "study";
+  }
+  void TearDown() override {
+    folder_.reset();
+    reset();
+  }
+  static void reset() {
+    DYADSTOR.reset();
+    DATAOPTS.reset();
+    DATASET.reset();
+    MAIN.reset();
+    reset_all_options();
+    DIALOGUE_MEMORY.reset();
+    DYADSTOR.NDYADS = 0;
+    DYADSTOR.NVARS = 2;
+  }
+  // Puts the records into the store as the reader would, in file order.
+  static void load(const std::vector<Record>& records) {
+    DyadStor& st = DYADSTOR;
+    int previous = 0;
+    for (const Record& r : records) {
+      const int d = ++st.NDYADS;
+      st.COMID[at(d)] = r.group;
+      st.EGO[at(d)] = r.ego;
+      st.ALTER[at(d)] = r.alter;
+      st.VARS(1, d) = first_value(r.ego, r.alter);
+      st.VARS(2, d) = second_value(r.ego, r.alter);
+      if (r.group != previous) ++st.NGROUPS;
+      DATASET.GROUPIN[at(r.group)] = true;
+      previous = r.group;
+    }
+  }
+  // The store's records s..e hold exactly `expected`, each with its pair's
+  // values, and the case numbers and reverse records follow them.
+  static ::testing::AssertionResult holds(int s, const std::vector<Record>& expected, int offset) {
+    const DyadStor& st = DYADSTOR;
+    const DataSet& ds = DATASET;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const int d = s + static_cast<int>(k);
+      const Record& r = expected[k];
+      if (st.COMID[at(d)] != r.group || st.EGO[at(d)] != r.ego || st.ALTER[at(d)] != r.alter)
+        return ::testing::AssertionFailure() << "record " << d << " is " << st.EGO[at(d)] << " " << st.ALTER[at(d)]
+                                             << ", not " << r.ego << " " << r.alter;
+      if (st.VARS(1, d) != first_value(r.ego, r.alter) || st.VARS(2, d) != second_value(r.ego, r.alter))
+        return ::testing::AssertionFailure() << "record " << d << " holds another pair's values";
+      const int l = ds.REVLIST[at(d)];
+      if (l < 1 || st.EGO[at(l)] != r.alter || st.ALTER[at(l)] != r.ego)
+        return ::testing::AssertionFailure() << "record " << d << " is paired with record " << l;
+      if (ds.EGOFIX[at(d)] <= offset || ds.ALTERFIX[at(l)] != ds.EGOFIX[at(d)])
+        return ::testing::AssertionFailure() << "record " << d << " has case " << ds.EGOFIX[at(d)];
+    }
+    return ::testing::AssertionSuccess();
+  }
+  static std::string reordered_line(int g) {
+    return " Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending.";
+  }
+
+ private:
+  std::optional<testing::TempFolder> folder_;
+};
+
+// The README's examples/friends.dat: group 1 of persons 1..3, group 2 of 4..7.
+const Group FRIENDS1{1, {1, 2, 3}};
+const Group FRIENDS2{2, {4, 5, 6, 7}};
+
+TEST_F(DataCheckOrder, FriendsInOtherOrdersAreReadAsTheFileMeansThem) {
+  std::vector<Record> swapped = standard_records(FRIENDS2);  // ego 4's first two records swapped
+  std::swap(swapped[0], swapped[1]);
+  std::vector<Record> reversed = standard_records(FRIENDS2);  // the group from its last record to its first
+  std::reverse(reversed.begin(), reversed.end());
+  struct Case {
+    const char* name;
+    std::vector<Record> group1, group2;
+    std::vector<int> reordered;  // the groups the line names
+  };
+  const Case cases[] = {
+      {"standard order", standard_records(FRIENDS1), standard_records(FRIENDS2), {}},
+      {"group 2 alter by alter", standard_records(FRIENDS1), alter_by_alter(FRIENDS2), {2}},
+      {"ego 4's first two records swapped", standard_records(FRIENDS1), swapped, {2}},
+      {"both groups alter by alter", alter_by_alter(FRIENDS1), alter_by_alter(FRIENDS2), {1, 2}},
+      {"group 2 backwards", standard_records(FRIENDS1), reversed, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    std::vector<Record> file = c.group1;
+    file.insert(file.end(), c.group2.begin(), c.group2.end());
+    load(file);
+    ScriptConsole script;
+    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    std::vector<std::string> expected_log = {" KEBO read    18 dyads from  2 groups."};
+    for (int g : c.reordered) expected_log.push_back(reordered_line(g));
+    EXPECT_EQ(script.log_lines(), expected_log);
+    EXPECT_EQ(script.screen_lines().size(), expected_log.size());
+    EXPECT_EQ(DYADSTOR.NDYADS, 18);
+    EXPECT_TRUE(DATASET.GROUPIN[1]);
+    EXPECT_TRUE(DATASET.GROUPIN[2]);
+    EXPECT_TRUE(holds(1, standard_records(FRIENDS1), 0));
+    EXPECT_TRUE(holds(7, standard_records(FRIENDS2), 3));
+    // The store now differs from the file when a group was put in order: EXIT offers to save it.
+    EXPECT_EQ(DATASET.DATACHANGED, !c.reordered.empty());
+  }
+}
+
+// Studies drawn at random: 1 to 4 groups of 2 to 8 persons, identifiers
+// ascending across the file with gaps, each group's records in the standard
+// order or in an order drawn at random. SEED picks the family.
+void check_random_studies(unsigned seed, int studies) {
+  std::mt19937 draw(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
+  for (int study = 0; study < studies; ++study) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", study " + std::to_string(study));
+    DYADSTOR.reset();
+    DATASET.reset();
+    MAIN.reset();
+    DYADSTOR.NDYADS = 0;
+    DYADSTOR.NVARS = 2;
+    std::vector<Group> groups;
+    int id = uniform(1, 5), number = 0;
+    const int ngroups = uniform(1, 4);
+    for (int k = 0; k < ngroups; ++k) {
+      Group g{number += uniform(1, 3), {}};
+      const int n = uniform(2, 8);
+      for (int p = 0; p < n; ++p) g.persons.push_back(id += uniform(1, 4));
+      groups.push_back(g);
+    }
+    std::vector<Record> file;
+    std::vector<int> moved;
+    for (const Group& g : groups) {
+      std::vector<Record> records = standard_records(g);
+      if (uniform(0, 3) > 0) std::shuffle(records.begin(), records.end(), draw);
+      const std::vector<Record> standard = standard_records(g);
+      bool same = true;
+      for (std::size_t k = 0; k < records.size(); ++k)
+        same = same && records[k].ego == standard[k].ego && records[k].alter == standard[k].alter;
+      if (!same) moved.push_back(g.number);
+      file.insert(file.end(), records.begin(), records.end());
+    }
+    for (const Record& r : file) {
+      const int d = ++DYADSTOR.NDYADS;
+      DYADSTOR.COMID[at(d)] = r.group;
+      DYADSTOR.EGO[at(d)] = r.ego;
+      DYADSTOR.ALTER[at(d)] = r.alter;
+      DYADSTOR.VARS(1, d) = first_value(r.ego, r.alter);
+      DYADSTOR.VARS(2, d) = second_value(r.ego, r.alter);
+    }
+    DYADSTOR.NGROUPS = ngroups;
+    ScriptConsole script;
+    check_data(false, READ_END_OF_FILE);
+    std::vector<std::string> lines = script.log_lines();
+    if (file.front().group == file.back().group && file.front().ego == file.back().ego) {
+      // First and last record of one ego in one group: taken as non-network
+      // data, whose groups are not walked (the loaders refuse them).
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], " Non-network data detected.");
+      EXPECT_FALSE(MAIN.NETDATA);
+      continue;
+    }
+    ASSERT_FALSE(lines.empty());
+    lines.erase(lines.begin());  // the count line
+    std::vector<std::string> expected;
+    for (int g : moved)
+      expected.push_back(" Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending.");
+    EXPECT_EQ(lines, expected);
+    int s = 1, offset = 0;
+    for (const Group& g : groups) {
+      EXPECT_TRUE(DATASET.GROUPIN[at(g.number)]) << g.number;
+      const std::vector<Record> standard = standard_records(g);
+      const int n = static_cast<int>(g.persons.size());
+      // Cases: the group's persons follow the groups before it, in ascending identifier order.
+      EXPECT_EQ(DATASET.EGOFIX[at(s)], offset + 1);
+      EXPECT_EQ(DATASET.EGOFIX[at(s + n * (n - 1) - 1)], offset + n);
+      const ::testing::AssertionResult ok = [&] {
+        const DyadStor& st = DYADSTOR;
+        for (std::size_t k = 0; k < standard.size(); ++k) {
+          const int d = s + static_cast<int>(k);
+          if (st.EGO[at(d)] != standard[k].ego || st.ALTER[at(d)] != standard[k].alter ||
+              st.VARS(1, d) != first_value(standard[k].ego, standard[k].alter) ||
+              st.VARS(2, d) != second_value(standard[k].ego, standard[k].alter))
+            return ::testing::AssertionFailure() << "group " << g.number << ", record " << d;
+          const int l = DATASET.REVLIST[at(d)];
+          if (st.EGO[at(l)] != standard[k].alter || st.ALTER[at(l)] != standard[k].ego)
+            return ::testing::AssertionFailure() << "group " << g.number << ", reverse of record " << d;
+        }
+        return ::testing::AssertionSuccess();
+      }();
+      EXPECT_TRUE(ok);
+      s += n * (n - 1);
+      offset += n;
+    }
+    EXPECT_EQ(DYADSTOR.NDYADS, s - 1);
+    EXPECT_EQ(DATASET.DATACHANGED, !moved.empty());
+  }
+}
+
+TEST_F(DataCheckOrder, StudiesOfAnyShapeAndOrderEndInTheStandardOrder) { check_random_studies(86, 200); }
+
+// A second family, drawn after the code was final.
+TEST_F(DataCheckOrder, ASecondFamilyOfStudies) { check_random_studies(20261215, 200); }
+
+TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
+  struct Case {
+    const char* name;
+    std::vector<Record> file;
+    std::vector<std::string> lines;  // after the count line
+    bool group1, group2;             // usable afterwards
+  };
+  // Group 2 of friends with its record 6 -> 4 written as a second 4 -> 6:
+  // 12 records for 4 persons, but one pair twice and one not at all.
+  std::vector<Record> twice = standard_records(FRIENDS1);
+  for (Record r : standard_records(FRIENDS2)) {
+    if (r.ego == 6 && r.alter == 4) r = {2, 4, 6};
+    twice.push_back(r);
+  }
+  // Persons numbered from 1 in each group: group 2 is persons 1..4.
+  std::vector<Record> from_one = standard_records(FRIENDS1);
+  for (const Record& r : standard_records(Group{2, {1, 2, 3, 4}})) from_one.push_back(r);
+  // Group 2 with one of group 1's persons in place of person 7, in a group short of pairs.
+  std::vector<Record> borrowed = standard_records(FRIENDS1);
+  for (const Record& r : standard_records(Group{2, {3, 4, 5, 6}}))
+    if (!(r.ego == 5 && r.alter == 6)) borrowed.push_back(r);
+  const Case cases[] = {
+      {"a pair twice",
+       twice,
+       {" Group 2 holds 2 records of ego 4 and alter 6 and none of ego 6 and alter 4.",
+        " Group # 2 is eliminated from further analysis."},
+       true,
+       false},
+      {"persons numbered from 1 in each group",
+       from_one,
+       {" Number of rows of data for group # 2 does not match group size.",
+        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
+       true,
+       false},
+      // No squaring is offered: it would drop the records of person 3.
+      {"an identifier of group 1 in a short group 2",
+       borrowed,
+       {" Number of rows of data for group # 2 does not match group size.",
+        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
+       true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    MAINOPTS.FIXALL = true;  // a short group would be squared without a question
+    load(c.file);
+    const int records = DYADSTOR.NDYADS;
+    ScriptConsole script;
+    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    std::vector<std::string> log = script.log_lines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()), c.lines);
+    EXPECT_EQ(DATASET.GROUPIN[1], c.group1);
+    EXPECT_EQ(DATASET.GROUPIN[2], c.group2);
+    EXPECT_EQ(DYADSTOR.NDYADS, records);  // nothing inserted
+    EXPECT_FALSE(DATASET.DATACHANGED);
+    EXPECT_TRUE(holds(1, standard_records(FRIENDS1), 0));
+  }
+}
+
+TEST_F(DataCheckOrder, PersonsNumberedFromZeroAreRefusedWithTheFirstIdentifier) {
+  // friends.dat with every identifier one lower: persons 0..2 and 3..6.
+  std::vector<Record> file;
+  for (const Group& g : {Group{1, {0, 1, 2}}, Group{2, {3, 4, 5, 6}}})
+    for (const Record& r : standard_records(g)) file.push_back(r);
+  load(file);
+  ScriptConsole script;
+  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
+  const std::vector<std::string> expected = {" KEBO read    18 dyads from  2 groups.",
+                                             " Unable to fix individual numbering system.",
+                                             " Person identifiers start at 1, but group 1 has a record of ego 0 and "
+                                             "alter 1."};
+  EXPECT_EQ(script.log_lines(), expected);
+  EXPECT_EQ(script.screen_lines(), expected);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);  // the store is given up
+}
+
+}  // namespace
+}  // namespace kebo

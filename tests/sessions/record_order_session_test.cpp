@@ -1,0 +1,247 @@
+// The README's examples/friends.dat written in other record orders, or with
+// its persons numbered otherwise, as a user brings it: each file is read as
+// it means (its records saved back in the order ego by ego, alters
+// ascending, each with its own values) or refused with a line naming why;
+// and the reordered study gives CREATE, STRUCTURE W, MAKE and PECK the same
+// results as the study in the standard order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/session.h"
+
+namespace kebo::testing {
+namespace {
+
+// One record of friends.dat: group, ego, alter, FRIEND, TALK.
+struct Row {
+  int group, ego, alter, friend_, talk;
+};
+
+// examples/friends.dat, in its standard order.
+const std::vector<Row> FRIENDS = {
+    {1, 1, 2, 1, 5}, {1, 1, 3, 0, 0}, {1, 2, 1, 1, 4}, {1, 2, 3, 1, 3}, {1, 3, 1, 1, 2}, {1, 3, 2, 0, 1},
+    {2, 4, 5, 1, 6}, {2, 4, 6, 0, 1}, {2, 4, 7, 1, 2}, {2, 5, 4, 1, 5}, {2, 5, 6, 1, 4}, {2, 5, 7, 0, 0},
+    {2, 6, 4, 0, 0}, {2, 6, 5, 1, 3}, {2, 6, 7, 1, 7}, {2, 7, 4, 0, 1}, {2, 7, 5, 0, 1}, {2, 7, 6, 1, 6},
+};
+
+std::string data_file(const std::vector<Row>& rows) {
+  std::string text = "$NVAR:  2\nGroup Ego Alter friend talk\n";
+  for (const Row& r : rows)
+    text += std::to_string(r.group) + " " + std::to_string(r.ego) + " " + std::to_string(r.alter) + " " +
+            std::to_string(r.friend_) + " " + std::to_string(r.talk) + "\n";
+  return text;
+}
+
+// The file SAVE writes for these records: (I2,1X,I5,1X,I5,1X,2F15.7,1X) after
+// a names line of A9 fields.
+std::string saved_file(const std::vector<Row>& rows) {
+  std::string text = "$NVAR:  2\nGroup    Ego      Alter    friend   talk      \n";
+  char line[80];
+  for (const Row& r : rows) {
+    std::snprintf(line, sizeof line, "%2d %5d %5d %15.7f%15.7f \n", r.group, r.ego, r.alter,
+                  static_cast<double>(r.friend_), static_cast<double>(r.talk));
+    text += line;
+  }
+  return text;
+}
+
+// Group 2's records alter by alter, as R's expand.grid(ego, alter) or
+// as.data.frame(as.table(m)) lists them.
+std::vector<Row> group2_alter_by_alter() {
+  std::vector<Row> rows(FRIENDS.begin(), FRIENDS.begin() + 6);
+  for (int alter = 4; alter <= 7; ++alter)
+    for (const Row& r : FRIENDS)
+      if (r.group == 2 && r.alter == alter) rows.push_back(r);
+  return rows;
+}
+
+// Ego 4's first two records swapped.
+std::vector<Row> ego4_swapped() {
+  std::vector<Row> rows = FRIENDS;
+  std::swap(rows[6], rows[7]);
+  return rows;
+}
+
+// Every identifier shifted by `by`; with `per_group`, group 2's persons
+// numbered from the same start as group 1's.
+std::vector<Row> renumbered(int by, bool per_group) {
+  std::vector<Row> rows = FRIENDS;
+  for (Row& r : rows) {
+    const int shift = by - (per_group && r.group == 2 ? 3 : 0);
+    r.ego += shift;
+    r.alter += shift;
+  }
+  return rows;
+}
+
+// Group 2's record 6 -> 4 written as a second 4 -> 6.
+std::vector<Row> pair_twice() {
+  std::vector<Row> rows = FRIENDS;
+  rows[12].ego = 4;
+  rows[12].alter = 6;
+  return rows;
+}
+
+TEST(RecordOrder, EachFileIsReadAsItMeansOrRefusedWithItsReason) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::vector<std::string> lines;  // the log's lines after the count line, in one block
+    bool usable;                     // both groups usable: saved and compared
+  };
+  const std::string read = " KEBO read    18 dyads from  2 groups of friends.dat.";
+  const std::string reordered = " Group 2's records were put in the order ego by ego, alters ascending.";
+  const Case cases[] = {
+      {"standard order", FRIENDS, {read, "  "}, true},
+      {"group 2 alter by alter", group2_alter_by_alter(), {read, reordered, "  "}, true},
+      {"ego 4's first two records swapped", ego4_swapped(), {read, reordered, "  "}, true},
+      {"identifiers from 1 in each group",
+       renumbered(0, true),
+       {read, " Number of rows of data for group # 2 does not match group size.",
+        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
+       false},
+      {"identifiers from 0",
+       renumbered(-1, false),
+       {read, " Unable to fix individual numbering system.",
+        " Person identifiers start at 1, but group 1 has a record of ego 0 and alter 1.",
+        " Data file? (Include extension if other than DAT)"},
+       false},
+      {"a pair twice",
+       pair_twice(),
+       {read, " Group 2 holds 2 records of ego 4 and alter 6 and none of ego 6 and alter 4.",
+        " Group # 2 is eliminated from further analysis."},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.files = {{"friends.dat", data_file(c.rows)}};
+    // A refused file sends the run back to the data-file question.
+    s.input = std::string("friends.dat\n\n") + (c.name == std::string("identifiers from 0") ? "$NONE\n" : "") +
+              "SAVE\n\nEXIT\n\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {c.lines})) << r.log();
+    if (c.usable) {
+      // Saved ego by ego, alters ascending, each record with the values the file gave its pair.
+      EXPECT_EQ(r.files["friends.dat"], saved_file(FRIENDS));
+      EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
+    }
+  }
+}
+
+// The same study in the standard order and in another: CREATE TT = TALK
+// transposed, STRUCTURE W of the reciprocity effect, MAKE RAW DL of TALK and
+// the Bradley-Terry statuses of PECK, then SAVE.
+SessionResult commands(const std::vector<Row>& rows) {
+  Session s;
+  s.files = {{"friends.dat", data_file(rows)},
+             {"kebo.mnu", "RECIP   Reciprocated tie" + std::string(29, ' ') + "$$T!\n"}};
+  s.input =
+      "friends.dat\n\n"
+      "CREATE\n\nTT\n$TALK\nT\nEND\n\n\n"
+      "STRUCTUR\nW\nFRIEND\nRECIP\n\nX\n"
+      "MAKE RAW DL\nn\n\nTALK\n\n"
+      "PECK\nTALK\nn\nn\nn\n\n11\n\n"
+      "SAVE\n\nEXIT\n\n";
+  return run_session(s);
+}
+
+// The log without the line that says a group was put in order, and with
+// the run's own folder in the main-menu prompt named alike.
+std::string without_order_line(std::string log) {
+  const std::string line = " Group 2's records were put in the order ego by ego, alters ascending.\n";
+  const std::size_t at = log.find(line);
+  if (at != std::string::npos) log.erase(at, line.size());
+  return std::regex_replace(log, std::regex("[^ \\n]*kebo-session-[A-Za-z0-9]+>"), "FOLDER>");
+}
+
+TEST(RecordOrder, AReorderedStudyGivesTheCommandsTheStandardStudysResults) {
+  const SessionResult standard = commands(FRIENDS);
+  ASSERT_EQ(standard.status, 0) << standard.screen;
+  const std::string log = standard.log();
+  // The standard study's results, each from an independent computation.
+  // CREATE: TT(i,j) = TALK(j,i), by hand from friends.dat; STRUCTURE W:
+  // FRIRECIP(i,j) = FRIEND(j,i), by hand.
+  std::vector<Row> expected_rows = FRIENDS;
+  const int tt[] = {4, 2, 5, 1, 0, 3, 5, 0, 1, 6, 3, 1, 1, 4, 6, 2, 0, 7};
+  const int recip[] = {1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1};
+  const std::string saved = standard.files.at("friends.dat");
+  EXPECT_TRUE(saved.starts_with("$NVAR:  4\nGroup    Ego      Alter    friend   talk     TT       friRECIP  \n"))
+      << saved;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; (next = saved.find('\n', at)) != std::string::npos; at = next + 1)
+    lines.push_back(saved.substr(at, next - at));
+  ASSERT_EQ(lines.size(), 20u);
+  for (std::size_t k = 0; k < 18; ++k) {
+    const Row& r = FRIENDS[k];
+    char line[120];
+    std::snprintf(line, sizeof line, "%2d %5d %5d %15.7f%15.7f%15.7f%15.7f ", r.group, r.ego, r.alter,
+                  static_cast<double>(r.friend_), static_cast<double>(r.talk), static_cast<double>(tt[k]),
+                  static_cast<double>(recip[k]));
+    EXPECT_EQ(lines[k + 2], line) << k;
+  }
+  // MAKE RAW: group 2's TALK, row by row (0 6 1 2 for person 4), fields of (7 div 10) + 1 columns.
+  EXPECT_EQ(standard.files.at("TALK2.dat"), "0 6 1 2 \n5 0 4 0 \n0 3 0 7 \n1 1 6 0 \n");
+  EXPECT_EQ(standard.files.at("TALK1.dat"), "0 5 0 \n4 0 3 \n2 1 0 \n");
+  // PECK, Bradley-Terry on group 2: three statuses against person 7 and
+  // -2LL 49.16872 on 10 rows of positive weight less 3 (Newton-Raphson on
+  // -2 sum TALK(i,j) log(1 / (1 + exp(b_j - b_i))) by hand in Python:
+  // statuses 0.5746, 0.2285, 0.0073).
+  EXPECT_TRUE(has_blocks(log, {{" Analysis of network number  2"},
+                               {" Status for person   1:   0.5746", " Status for person   2:   0.2285",
+                                " Status for person   3:   0.0073"}}))
+      << log;
+  EXPECT_NE(log.find(" -2LH Chi-Sq:    49.16872 at      7 df"), std::string::npos) << log;
+
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+  };
+  const Case cases[] = {{"group 2 alter by alter", group2_alter_by_alter()}, {"ego 4's records swapped", ego4_swapped()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SessionResult other = commands(c.rows);
+    ASSERT_EQ(other.status, 0) << other.screen;
+    EXPECT_EQ(without_order_line(other.log()), without_order_line(log));
+    for (const char* file : {"friends.dat", "TALK1.dat", "TALK2.dat", "TALK1.dl", "TALK2.dl"})
+      EXPECT_EQ(other.files.at(file), standard.files.at(file)) << file;
+  }
+}
+
+TEST(RecordOrder, NoCommandBuildsAMatrixFromRecordsInAnotherOrder) {
+  // One group of 3 alter by alter: its first and last records have ego 2, so
+  // the data are taken as non-network data and the group is not put in
+  // order. Each command that builds the group's matrix from the places of its
+  // records refuses it.
+  const std::vector<Row> rows = {{1, 2, 1, 1, 4}, {1, 3, 1, 1, 2}, {1, 1, 2, 1, 5},
+                                 {1, 3, 2, 0, 1}, {1, 1, 3, 0, 0}, {1, 2, 3, 1, 3}};
+  Session s;
+  s.files = {{"three.dat", data_file(rows)}};
+  s.input =
+      "three.dat\n\n"
+      "CREATE\n\nTT\n$TALK\nT\nEND\n\n\n"
+      "MAKE RAW\nn\n\nTALK\n\n"
+      "PECK\nTALK\nn\nn\nn\n\n11\n\n"
+      "EXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string refused = " Group 1's records are not the pairs of its persons ego by ego, alters ascending";
+  EXPECT_TRUE(has_blocks(r.log(), {{" Non-network data detected."},
+                                   {refused + "; no matrix is built from them.",
+                                    " Because of error, new variable not saved."},
+                                   {refused + "; it is not loaded."},
+                                   {refused + "; it is not loaded."}}))
+      << r.log();
+  EXPECT_EQ(r.files.count("TALK1.dat"), 0u);
+  EXPECT_EQ(r.files["three.dat"], data_file(rows));
+}
+
+}  // namespace
+}  // namespace kebo::testing
