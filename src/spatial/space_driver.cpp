@@ -113,6 +113,17 @@ constexpr const char* FIT_DRIFTS =
     "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
     "printed is where the descents from the end stopped lowering it by more than 0.001. The estimates are not "
     "reliable.";
+// Where the layout rescaled, every alpha refitted, still falls at the far
+// edge of its search (by more than 0.001): that descent has not stopped
+// lowering it, the others have.
+constexpr const char* FIT_DRIFTS_STRETCHING =
+    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+    "printed still falls as the whole horizontal layout is stretched further out with every alpha refitted; no other "
+    "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
+constexpr const char* FIT_DRIFTS_DRAWING_IN =
+    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+    "printed still falls as the whole horizontal layout is drawn further together with every alpha refitted; no "
+    "other descent from the end lowers it by more than 0.001. The estimates are not reliable.";
 constexpr const char* FIT_DRIFTS_GAINING =
     "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
     "estimates are not reliable.";
@@ -216,15 +227,21 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
        "single persons moved outward, near pairs merged, the whole end stretched; the same with each alpha as its "
        "logarithm; single persons moved with their alphas refitted; BFGS off a saddle) lowered the value by more "
        "than 0.001; the fit went on from there."},
+      {r.rescaled,
+       "The whole horizontal layout scaled by one factor (all dimensions together, or one alone), every alpha and any "
+       "diagonal factor refitted, lowered the value by more than 0.001; the fit went on from there."},
   };
   for (const auto& [did, line] : stages) {
     if (did) c.log(free_form(line));
   }
   E.IERR = !r.converged;
-  E.NOT_RELIABLE = !E.IERR                                              ? ""
-                   : !r.drifting                                         ? FIT_NOT_RELIABLE
+  const bool rescale_falls = r.verdict.rescale_far_gain > SPACE_BFGS_GAIN;
+  E.NOT_RELIABLE = !E.IERR                                      ? ""
+                   : !r.drifting                                 ? FIT_NOT_RELIABLE
                    : r.verdict.outcome == SpaceOutcome::GOES_ON ? FIT_DRIFTS_GAINING
-                                                                         : FIT_DRIFTS;
+                   : !rescale_falls                              ? FIT_DRIFTS
+                   : r.verdict.rescale_far_factor > 1.0          ? FIT_DRIFTS_STRETCHING
+                                                                 : FIT_DRIFTS_DRAWING_IN;
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {

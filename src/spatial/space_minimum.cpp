@@ -14,6 +14,7 @@
 #include "spatial/space_likelihood.h"
 #include "spatial/space_moving.h"
 #include "spatial/space_pairs.h"
+#include "spatial/space_rescale.h"
 #include "spatial/space_scaled.h"
 
 namespace kebo {
@@ -431,9 +432,11 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
                              SpaceDescents WHICH, const SpaceVerdict* KNOWN) {
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
-  // The first ten descents' results of KNOWN, where it holds them.
-  const bool reuse = WHICH == SpaceDescents::ALL && KNOWN != nullptr;
+  // The results of the descents KNOWN ran, where it holds them.
+  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED;
+  const bool reuse = whole && KNOWN != nullptr;
   if (reuse) v = *KNOWN;
+  v.which = static_cast<int>(WHICH);
   // The descents are independent of one another: each runs as a task on a
   // problem of its own (side by side where threads are free) and writes
   // only its own results, so the verdict is the same on any number of
@@ -499,11 +502,23 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
          at(SpaceDescent::ANCHOR_MOVES) = from_scaled(VALUE, anchor_moves(Q, X, VALUE, REFIT_FIRST_STEP, REFIT_STEPS));
        }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
+      {[&](const SpaceProblem& Q) {
+         RescaleEnd e = rescaled_layout(Q, X, VALUE);
+         v.rescale_far_gain = e.far_gain;
+         v.rescale_far_factor = e.far_factor;
+         at(SpaceDescent::RESCALED) = reached(VALUE, std::move(e.X), e.value);
+       }},
   };
   constexpr int OWN_PARAMETER_TASKS = 5;
+  // The rescaled layout's task is the last.
+  const int all_tasks = static_cast<int>(std::size(tasks)), rescaled = all_tasks - 1;
   const int count = WHICH == SpaceDescents::FIRST_FIVE  ? OWN_PARAMETER_TASKS
                     : WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS
-                                                        : static_cast<int>(std::size(tasks));
+                    : WHICH == SpaceDescents::ALL && rescaled_descent_on() ? all_tasks
+                                                                           : rescaled;
+  const int known_count = !reuse ? 0
+                          : KNOWN->which == static_cast<int>(SpaceDescents::ALL_BUT_RESCALED) ? rescaled
+                                                                                                : SPACE_FIRST_DESCENTS;
   // The tasks WHICH side by side.
   auto run = [&](const std::vector<int>& which) {
     side_by_side(P, static_cast<int>(which.size()),
@@ -514,15 +529,15 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   // descent gains more than SPACE_BFGS_GAIN: the fit goes on from a lower
   // end either way, and a verdict that the end is not lowered by more than
   // the bound always rests on every descent.
-  auto late = [WHICH](int t) {
-    return WHICH == SpaceDescents::ALL &&
+  auto late = [whole](int t) {
+    return whole &&
            (t == static_cast<int>(SpaceDescent::SCALED_SIMPLEX) || t == static_cast<int>(SpaceDescent::EDGE_PROBE) ||
             t == static_cast<int>(SpaceDescent::OPTIM_SIMPLEX));
   };
   std::vector<int> first_stage, second_stage;
-  for (int t = reuse ? SPACE_FIRST_DESCENTS : 0; t < count; ++t) (late(t) ? second_stage : first_stage).push_back(t);
+  for (int t = known_count; t < count; ++t) (late(t) ? second_stage : first_stage).push_back(t);
   run(first_stage);
-  if (WHICH == SpaceDescents::ALL && !second_stage.empty()) {
+  if (whole && !second_stage.empty()) {
     const SpaceJudgement first = judge_descents(v.descents, SPACE_DESCENTS, false, -1, /*FOLLOW_STEEP=*/false);
     if (first.lowest >= 0) {
       v.apart = falls_apart(P.net);
@@ -553,11 +568,16 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   const int steep = v.slope <= SPACE_GRADIENT_BOUND ? -1 : static_cast<int>(SpaceDescent::EDGE_PROBE);
   const SpaceJudgement j =
       judge_descents(v.descents, WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS : SPACE_DESCENTS, v.drifting,
-                     steep, /*FOLLOW_STEEP=*/WHICH != SpaceDescents::ALL);
+                     steep, /*FOLLOW_STEEP=*/!whole);
   v.outcome = j.outcome;
   v.lowest = j.lowest;
   v.converged = j.outcome == SpaceOutcome::CONVERGED && WHICH == SpaceDescents::ALL;
   return v;
+}
+
+bool& rescaled_descent_on() {
+  static bool on = true;
+  return on;
 }
 
 }  // namespace kebo

@@ -56,8 +56,10 @@ enum class SpaceDescent : int {
   GROUP_SHIFT = 12,    // the persons beyond one of the widest gaps along an axis shifted together, the gap widened
                        // or narrowed
   PERSONS_IN_TURN = 13,  // every person's lowest move of PERSON_REFIT made in turn, each kept where the value falls
+  RESCALED = 14,       // the horizontal layout scaled about person 1 (all axes, each axis alone), every alpha and the
+                       // diagonal factor refitted at each factor: the lowest at a finite factor (spatial/space_rescale.h)
 };
-inline constexpr int SPACE_DESCENTS = 14;
+inline constexpr int SPACE_DESCENTS = 15;
 // The descents before OPTIM_SIMPLEX: the closing rounds by them alone run
 // first, as they always did, and their end is where the rounds by all go on.
 inline constexpr int SPACE_FIRST_DESCENTS = 10;
@@ -112,11 +114,16 @@ struct SpaceVerdict {
   double stretch_gain = 0.0;  // how far below the end the stretch path goes
   bool outward = false;       // the stretch path's lowest point lies at its far end, below by more than the bound
   SpaceDescentEnd descents[SPACE_DESCENTS];  // each descent's gain (bound SPACE_BFGS_GAIN) and end
+  double rescale_far_gain = 0.0;  // how far below the end the rescaled layout lies at a far edge its search falls
+                                  // on to (RESCALED ran; 0 where it falls on to none)
+  double rescale_far_factor = 1.0;  // that edge's factor
   double person_gain = 0.0;   // how far below the end a single person's outward path goes (its lowest point)
   bool person_outward = false;  // that path's lowest point lies at its far end, below by more than the bound
   // The lowest end the descents reached, where one gained more than
   // SPACE_BFGS_GAIN (the fit goes on from there): which, and its index.
   int lowest = -1;
+  // The descents the verdict rests on (SpaceDescents::ALL, FIRST_TEN, ...).
+  int which = 0;
   const SpaceDescentEnd* lowest_end() const { return lowest < 0 ? nullptr : &descents[lowest]; }
 };
 
@@ -139,11 +146,19 @@ struct SpaceVerdict {
 // With FIRST_TEN the test runs the descents before OPTIM_SIMPLEX and judges
 // by them alone (the closing rounds before the later descents, which the fit
 // runs first, so that it ends where it did or lower); its CONVERGED is not
-// the whole test's. With ALL and KNOWN, a verdict by FIRST_TEN at the same
-// end and value, those descents are taken from KNOWN and only the later ones
-// run.
-enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE };
+// the whole test's. With ALL_BUT_RESCALED it runs every descent but RESCALED
+// (the closing rounds before that descent, which the fit runs first, so that
+// it ends where it did or lower); its CONVERGED is not the whole test's
+// either. With ALL and KNOWN, a verdict by FIRST_TEN or ALL_BUT_RESCALED at
+// the same end and value, those descents are taken from KNOWN and only the
+// others run.
+enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
                              SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
+
+// A test seam: where false, the whole test leaves RESCALED out (so the fit
+// ends, and is judged, as it was before that descent). True unless a test
+// sets it.
+bool& rescaled_descent_on();
 
 }  // namespace kebo

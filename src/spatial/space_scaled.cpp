@@ -14,6 +14,7 @@
 #include "spatial/space_moving.h"
 #include "spatial/space_optim_simplex.h"
 #include "spatial/space_pairs.h"
+#include "spatial/space_refit.h"
 #include "spatial/space_search.h"
 
 namespace kebo {
@@ -39,18 +40,6 @@ std::vector<char> kinds_of(const SpaceProblem& P) {
   return kinds;
 }
 
-// The golden-section steps of an alpha's refit, over the logarithm within
-// REFIT_WIDTH of where it starts: the width shrinks to about 1e-13 of itself.
-constexpr double REFIT_WIDTH = 30.0;
-constexpr int REFIT_STEPS = 64;
-// Golden sections within a unit step of the grid's lowest point.
-constexpr int REFIT_GRID_STEPS = 40;
-// A least within REFIT_EDGE of the bracket's width from an end moves the
-// bracket on, at most REFIT_SHIFTS times; the logarithm stays within
-// REFIT_LOG_LIMIT (alphas from 1e-300 to 1e300).
-constexpr double REFIT_EDGE = 1.0E-3;
-constexpr int REFIT_SHIFTS = 20;
-constexpr double REFIT_LOG_LIMIT = 690.0;
 // A person's move takes REFIT_PER_DOUBLING steps a doubling, then golden
 // sections (MOVE_REFINE_STEPS) between the neighbours of its lowest step.
 constexpr int REFIT_PER_DOUBLING = 4;
@@ -64,150 +53,6 @@ constexpr double MOVE_SAME = 1.0E-9;
 // The likelihood's guard on a vertical difference: a person moved up or down
 // stays within it of everyone else.
 constexpr double VERTICAL_GUARD = 70.0;
-
-// Person I's pairs at the positions of a trial: each pair's distance root
-// (ROOT[j], formed where cell (I, j) or (j, I) is scored, for the person's
-// terms too); the scored cells of row I, in their order, each cell's tie
-// probability over the expansiveness and its code; and the terms of the
-// cells whose probability is held at a bound (the same for every alpha past
-// it, formed once).
-struct RowCells {
-  std::vector<double> root;
-  std::vector<double> scale;
-  std::vector<int> code;
-  double at_top[3] = {}, at_bottom[3] = {};
-};
-
-RowCells row_cells(const SpaceNetwork& net, const SpaceParams& prm, int I) {
-  RowCells row;
-  row.root.assign(static_cast<std::size_t>(net.N + 1), 0.0);
-  for (int j = 1; j <= net.N; ++j) {
-    const bool scored = net.scored(I, j);
-    if (!scored && !(j != I && net.scored(j, I))) continue;
-    const double root = pair_root(net, prm, I, j);
-    row.root[static_cast<std::size_t>(j)] = root;
-    if (!scored) continue;
-    row.scale.push_back(pair_scale_at(net, prm, I, j, root));
-    row.code.push_back(net.code(I, j));
-  }
-  for (int c = 0; c < 3; ++c) {
-    row.at_top[c] = dichotomous_term(c, bounded_probability(1.0));
-    row.at_bottom[c] = dichotomous_term(c, bounded_probability(0.0));
-  }
-  return row;
-}
-
-// Minus the log-likelihood of the cells of ROW with alpha e^U: each cell's
-// term as dichotomous_term(code, bounded_probability(e^U scale)) gives it,
-// summed in the cells' order.
-double row_value(const RowCells& ROW, double U) {
-  const double A = std::exp(U);
-  double sum = 0.0;
-  for (std::size_t k = 0; k < ROW.scale.size(); ++k) {
-    const double pr = A * ROW.scale[k];
-    const int c = ROW.code[k];
-    if (pr >= 1.0) {
-      sum -= ROW.at_top[c];
-    } else if (pr <= 0.0) {
-      sum -= ROW.at_bottom[c];
-    } else {
-      sum -= dichotomous_term(c, pr);
-    }
-  }
-  return sum;
-}
-
-// The abscissa of the least of F over [LO, HI] by STEPS golden sections (of
-// two equal values, the left one).
-double golden_least(const std::function<double(double)>& F, double LO, double HI, int STEPS) {
-  const double golden = 0.5 * (std::sqrt(5.0) - 1.0);
-  double lo = LO, hi = HI;
-  double c = hi - golden * (hi - lo), d = lo + golden * (hi - lo);
-  double fc = F(c), fd = F(d);
-  for (int step = 0; step < STEPS; ++step) {
-    if (fc <= fd) {
-      hi = d;
-      d = c;
-      fd = fc;
-      c = hi - golden * (hi - lo);
-      fc = F(c);
-    } else {
-      lo = c;
-      c = d;
-      fc = fd;
-      d = lo + golden * (hi - lo);
-      fd = F(d);
-    }
-  }
-  return fc <= fd ? c : d;
-}
-
-// Person I's alpha refitted at the positions of PRM (in/out), the cells of
-// its row there being CELLS (row_cells), by golden sections over its
-// logarithm; where the least lies at an end of the
-// bracket (a row whose probabilities go on falling as its alpha shrinks
-// toward 1e-16 and below), the bracket moves on there, at most
-// REFIT_SHIFTS times, and never past REFIT_LOG_LIMIT. The row's terms need
-// not have one valley in the logarithm (a non-tie's term drops to the
-// bound's where its probability passes 1), so a grid of unit steps over the
-// first bracket, then golden sections between the neighbours of its lowest
-// point, gives a second candidate. The lowest is kept, and only where the
-// row's terms are lower than with the alpha it had.
-void refit_alpha(SpaceParams& prm, int I, const RowCells& cells) {
-  const double old = floored_alpha(prm.alpha(I), SPACE_ALPHA_FLOOR_DICHOT);
-  const double u0 = std::log(old);
-  if (!std::isfinite(u0)) return;
-  // The row's value at the last few logarithms asked for: the searches ask
-  // again for points they valued (the end of a golden section, u0 on the
-  // grid), and the value there is the same.
-  constexpr std::size_t KEPT = 4;
-  double kept_u[KEPT], kept_value[KEPT];
-  std::size_t kept = 0, next = 0;
-  const auto row = [&](double v) {
-    for (std::size_t k = 0; k < kept; ++k)
-      if (kept_u[k] == v) return kept_value[k];
-    const double value = row_value(cells, v);
-    kept_u[next] = v;
-    kept_value[next] = value;
-    next = (next + 1) % KEPT;
-    kept = std::min(kept + 1, KEPT);
-    return value;
-  };
-  double centre = u0, u = u0;
-  for (int shift = 0; shift <= REFIT_SHIFTS; ++shift) {
-    const double from = std::max(centre - REFIT_WIDTH, -REFIT_LOG_LIMIT);
-    const double to = std::min(centre + REFIT_WIDTH, REFIT_LOG_LIMIT);
-    u = golden_least(row, from, to, REFIT_STEPS);
-    const double edge = REFIT_EDGE * (to - from);
-    if (u - from <= edge && from > -REFIT_LOG_LIMIT) {
-      centre = from;
-    } else if (to - u <= edge && to < REFIT_LOG_LIMIT) {
-      centre = to;
-    } else {
-      break;
-    }
-  }
-  const double at_u0 = row(u0);
-  double grid = u0, lowest = at_u0;
-  for (double k = -REFIT_WIDTH; k <= REFIT_WIDTH; k += 1.0) {
-    const double value = row(u0 + k);
-    if (value < lowest) {
-      lowest = value;
-      grid = u0 + k;
-    }
-  }
-  const double refined = golden_least(row, grid - 1.0, grid + 1.0, REFIT_GRID_STEPS);
-  double at_u = row(u);
-  if (lowest < at_u) {
-    u = grid;
-    at_u = lowest;
-  }
-  if (const double at_refined = row(refined); at_refined < at_u) {
-    u = refined;
-    at_u = at_refined;
-  }
-  if (at_u < at_u0) prm.alpha(I) = std::exp(u);
-}
 
 // The lower of END and (Y, its value), as an end from VALUE.
 void keep_lower(ScaledEnd& END, std::vector<double> Y, double FY) {

@@ -50,11 +50,16 @@ struct SpatialShortcuts {
   // order. The results are the same for any number of threads.
   bool PARALLEL_PAIRS = true;
   int PARALLEL_FROM = 1024;
+  // A refit of one factor (an alpha, the diagonal factor) over its
+  // logarithm keeps the cells' value at the last few logarithms it asked for
+  // and takes it where it asks again for one of them (the end of a golden
+  // section, the start on the grid).
+  bool KEEP_REFIT_VALUES = true;
 
   // Every shortcut off: the plain road.
-  static SpatialShortcuts plain() { return {false, false, false, false, false, false, 1024}; }
+  static SpatialShortcuts plain() { return {false, false, false, false, false, false, 1024, false}; }
   // Every shortcut on, whatever the build.
-  static SpatialShortcuts all() { return {true, true, true, true, true, true, 1024}; }
+  static SpatialShortcuts all() { return {true, true, true, true, true, true, 1024, true}; }
 };
 SpatialShortcuts& spatial_shortcuts();
 

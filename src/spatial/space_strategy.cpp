@@ -61,6 +61,7 @@ struct Fit {
   double bfgs_gain = 0.0;  // what the last BFGS run to optim's rule from the end gained
   bool judged = false;     // r.verdict is the test of a minimum at the end s
   bool judged_ten = false;  // r.verdict is the test by the first ten descents (FIRST_TEN) at the end s
+  bool judged_but_rescaled = false;  // r.verdict is the test by every descent but RESCALED at the end s
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -247,25 +248,29 @@ void move_results(Fit& to, Fit& from);
 // from the lowest of their ends by BFGS and the last rounds, and the test is
 // made again.
 void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
+  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED;
   const int rounds = WHICH == SpaceDescents::FIRST_FIVE ? OWN_CLOSING_ROUNDS
-                     : WHICH == SpaceDescents::ALL      ? ALL_ROUNDS_MOST
+                     : whole                            ? ALL_ROUNDS_MOST
                      : large_fit(f.P)                   ? LARGE_CLOSING_ROUNDS
                                                         : CLOSING_ROUNDS;
   for (int round = 1; round <= rounds; ++round) {
     // At the end of the rounds by the first ten descents their verdict
-    // stands, and only the later descents run.
+    // stands, and only the later descents run; at the end of the rounds by
+    // every descent but RESCALED, only that one runs.
     const SpaceVerdict known = f.r.verdict;
-    const bool ten_here = WHICH == SpaceDescents::ALL && f.judged_ten;
-    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, ten_here ? &known : nullptr);
+    const bool known_here = (whole && f.judged_ten) || (WHICH == SpaceDescents::ALL && f.judged_but_rescaled);
+    f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, known_here ? &known : nullptr);
     f.judged = WHICH == SpaceDescents::ALL;
     f.judged_ten = WHICH == SpaceDescents::FIRST_TEN;
+    f.judged_but_rescaled = WHICH == SpaceDescents::ALL_BUT_RESCALED;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
     f.s.value = lower->value;
-    f.r.closed = true;
+    (f.r.verdict.lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled : f.r.closed) = true;
     f.judged = false;
     f.judged_ten = false;
+    f.judged_but_rescaled = false;
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
   }
@@ -277,8 +282,11 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
 // kept as a candidate: where it is the lower, the rounds by the first ten
 // go on from it. Each round goes to the lowest end it sees, so either series
 // can end above the other; the fit ends at or below both. Then the rounds by
-// every descent go on from there while one gains (the later descents only
-// ever go on from that end, so no fit ends above it).
+// every descent but RESCALED go on from there while one gains (the later
+// descents only ever go on from that end, so no fit ends above it); and from
+// their end, where they ended judged, the rounds by every descent: RESCALED
+// first, and only where it gains more than SPACE_BFGS_GAIN does the fit go on
+// (so a fit ends where it did without that descent, or lower).
 void closing_rounds(Fit& f) {
   Fit own(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
   Fit all(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
@@ -296,7 +304,8 @@ void closing_rounds(Fit& f) {
   } else {
     move_results(f, all);
   }
-  closing_rounds_of(f, SpaceDescents::ALL);
+  closing_rounds_of(f, SpaceDescents::ALL_BUT_RESCALED);
+  if (f.judged_but_rescaled) closing_rounds_of(f, SpaceDescents::ALL);
 }
 
 // A stage: what it does, and the function.
@@ -365,6 +374,7 @@ void move_results(Fit& to, Fit& from) {
   to.bfgs_gain = from.bfgs_gain;
   to.judged = from.judged;
   to.judged_ten = from.judged_ten;
+  to.judged_but_rescaled = from.judged_but_rescaled;
   to.spread_before = from.spread_before;
   to.before_valleys = from.before_valleys;
 }
@@ -491,7 +501,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   if (!f.judged) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
   r.converged = r.verdict.converged;
   r.drifting = r.verdict.drifting ||
-               (!r.converged && (r.went_on || r.closed) && spread_of(P, r.end) > f.spread_before);
+               (!r.converged && (r.went_on || r.closed || r.rescaled) && spread_of(P, r.end) > f.spread_before);
   return r;
 }
 

@@ -39,6 +39,8 @@ struct SpaceFitReport {
   bool stretched = false;   // the whole end stretched (then BFGS and single-person moves) lowered the value
   bool went_on = false;     // a BFGS run from an end still gained more than SPACE_BFGS_GAIN, and the fit went on
   bool closed = false;      // a descent of the test of a minimum gained more than SPACE_BFGS_GAIN, and the fit went on
+  bool rescaled = false;    // the layout rescaled with its factors refitted (RESCALED) gained more than
+                            // SPACE_BFGS_GAIN, and the fit went on
   SpaceVerdict verdict;     // the test of a minimum at the end, and its evidence
   bool converged = false;   // the verdict's
   bool drifting = false;    // the verdict's, or not converged and the last runs carried persons further out

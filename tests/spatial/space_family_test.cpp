@@ -369,6 +369,9 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
     EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged;
   }
   RecordProperty("converged", converged);
+  // Whether the layout rescaled with its factors refitted led the fit on from
+  // where the other descents ended (the end then lies lower).
+  RecordProperty("rescaled", count_of(log, " The whole horizontal layout scaled by one factor"));
 }
 
 // R: Rscript spatial_dichotomous_family.R A, B and C (cases 1 to 12 of each in this order);

@@ -19,6 +19,8 @@
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
 #include "spatial/space_problem.h"
+#include "spatial/space_refit.h"
+#include "spatial/space_shortcuts.h"
 #include "status/stores.h"
 #include "support/numeric.h"
 
@@ -158,6 +160,65 @@ TEST(SpacePairs, PersonTermsAreTheCellsTermsSummedInOrderBitForBit) {
       }
     }
   }
+}
+
+// The roots row_cells forms for a person's refit serve that person's terms:
+// the same bits as the terms forming every root themselves, for every person
+// of every case, before and after the move. A root missing for a pair scored
+// only in column I (the first case's missing cell (2, 4) leaves cell (4, 2)
+// so) would take 0 there and give other terms.
+TEST(SpacePairs, PersonTermsFromRowCellsRootsAreThoseWithoutBitForBit) {
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    const SpaceParams before = setup(c);
+    const SpaceNetwork net = space_network(PECKCOM);
+    for (const SpaceParams& prm : {before, moved(c, before)}) {
+      for (int I = 1; I <= net.N; ++I) {
+        const strategy::RowCells cells = strategy::row_cells(net, prm, I);
+        EXPECT_EQ(strategy::person_terms(net, prm, I, cells.root.data()), strategy::person_terms(net, prm, I))
+            << "person " << I;
+      }
+    }
+  }
+}
+
+// A refit of one alpha takes the value it formed at a point it asks for again;
+// the refit without that gives the same alpha bit for bit, for every person of
+// every case (and the refits move most of the alphas, so the comparison is not
+// of alphas left alone); so does the refit of every alpha and the diagonal
+// factor together.
+TEST(SpacePairs, ARefitKeepingItsValuesIsTheRefitWithoutBitForBit) {
+  struct Restore {
+    ~Restore() { spatial_shortcuts() = SpatialShortcuts{}; }
+  } restore;
+  int moved_alphas = 0;
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.name);
+    const SpaceParams before = setup(c);
+    const SpaceNetwork net = space_network(PECKCOM);
+    for (const SpaceParams& prm : {before, moved(c, before)}) {
+      for (int I = 1; I <= net.N; ++I) {
+        const strategy::RowCells cells = strategy::row_cells(net, prm, I);
+        SpaceParams kept = prm, plain = prm;
+        spatial_shortcuts().KEEP_REFIT_VALUES = true;
+        strategy::refit_alpha(kept, I, cells);
+        spatial_shortcuts().KEEP_REFIT_VALUES = false;
+        strategy::refit_alpha(plain, I, cells);
+        EXPECT_EQ(kept.alpha(I), plain.alpha(I)) << "person " << I;
+        moved_alphas += kept.alpha(I) != prm.alpha(I) ? 1 : 0;
+      }
+      SpaceParams kept = prm, plain = prm;
+      const std::vector<double> roots = strategy::pair_roots(net, prm);
+      spatial_shortcuts().KEEP_REFIT_VALUES = true;
+      const double kept_value = strategy::refit_expansiveness(net, kept, roots);
+      spatial_shortcuts().KEEP_REFIT_VALUES = false;
+      const double plain_value = strategy::refit_expansiveness(net, plain, roots);
+      EXPECT_EQ(kept_value, plain_value);
+      for (int I = 1; I <= net.N; ++I) EXPECT_EQ(kept.alpha(I), plain.alpha(I)) << "person " << I;
+      EXPECT_EQ(kept.delta(1), plain.delta(1));
+    }
+  }
+  EXPECT_GT(moved_alphas, 20);
 }
 
 // The gradient's pieces of one pair at p 100 where the distance sum lies

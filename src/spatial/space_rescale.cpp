@@ -1,0 +1,133 @@
+#include "spatial/space_rescale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "platform/interrupt_note.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_refit.h"
+#include "spatial/space_search.h"
+
+namespace kebo {
+
+using namespace strategy;
+
+namespace {
+
+// The steps of the logarithm of the factor: from FIRST_STEP, doubling, to
+// the far edge FAR_LOG (a factor of 2^30 either way, as far as the stretch
+// path goes); golden sections between the lowest point's neighbours.
+constexpr double FIRST_STEP = 1.0 / 128.0;
+const double FAR_LOG = 30.0 * std::log(2.0);
+constexpr int SECTIONS = 40;
+
+// The person arrays of X's layout scaled by e^T along AXIS, the factors refitted; their value by the strategy's terms.
+std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpaceParams& prm, double T, int AXIS) {
+  SpaceParams q = prm;
+  const double s = std::exp(T);
+  for (int d = 1; d <= net.NDIM; ++d) {
+    if (AXIS != 0 && d != AXIS) continue;
+    for (int i = 2; i <= net.N; ++i) q.b(i, d) = prm.b(1, d) + s * (prm.b(i, d) - prm.b(1, d));
+  }
+  if (AXIS == 0) {
+    const double match = std::exp(T / prm.P);
+    for (int i = 1; i <= net.N; ++i) {
+      if (q.alpha(i) > 0.0) q.alpha(i) *= match;
+      if (!net.BFIXFLG && q.delta(i) > 0.0) q.delta(i) /= match;
+    }
+  }
+  const double value = refit_expansiveness(net, q, pair_roots(net, q));
+  return {std::move(q), value};
+}
+
+}  // namespace
+
+std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, int AXIS) {
+  return anchored(P, scaled_at(P.net, params_of(P, X), std::log(FACTOR), AXIS).first);
+}
+
+RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+  RescaleEnd out;
+  out.value = VALUE;
+  const SpaceNetwork& net = P.net;
+  if (net.N < 2 || X.empty()) return out;
+  const SpaceParams prm = params_of(P, X);
+  if (!(prm.P > 0.0) || !std::isfinite(prm.P)) return out;
+  const int scalings = net.NDIM >= 2 ? net.NDIM + 1 : 1;
+  for (int axis = 0; axis < scalings; ++axis) {
+    const auto G = [&](double t) {
+      interruption_point();
+      const double g = scaled_at(net, prm, t, axis).second;
+      return std::isfinite(g) ? g : std::numeric_limits<double>::infinity();
+    };
+    // The points valued, in order of t; a side that falls on to its far
+    // edge, or that stops falling by no more than STRETCH_LIMIT_TOL where its
+    // value at the far edge lies within that of its lowest (a fall that
+    // levels off toward a limit far out, as the stretch path judges its own).
+    std::vector<std::pair<double, double>> points{{0.0, G(0.0)}};
+    bool far_side[2] = {false, false};
+    for (int side = 0; side < 2; ++side) {
+      const double sign = side == 0 ? 1.0 : -1.0;
+      double last = points.front().second;
+      bool fell = false;
+      for (double step = FIRST_STEP;; step *= 2.0) {
+        const double t = sign * std::min(step, FAR_LOG);
+        const double g = G(t);
+        points.emplace_back(t, g);
+        if (!(g < last)) break;
+        last = g;
+        fell = true;
+        if (std::fabs(t) >= FAR_LOG) {
+          far_side[side] = true;
+          break;
+        }
+      }
+      if (fell && !far_side[side] && points.back().second <= last + STRETCH_LIMIT_TOL)
+        far_side[side] = G(sign * FAR_LOG) <= last + STRETCH_LIMIT_TOL;
+      if (far_side[side]) {
+        std::vector<double> y = anchored(P, scaled_at(net, prm, sign * FAR_LOG, axis).first);
+        const double fy = P.value(y.data());
+        if (std::isfinite(fy) && VALUE - fy > out.far_gain) {
+          out.far_gain = VALUE - fy;
+          out.far_factor = std::exp(sign * FAR_LOG);
+        }
+      }
+    }
+    std::sort(points.begin(), points.end());
+    // The lowest point off a side that falls on to its far edge, and its neighbours.
+    std::size_t m = points.size();
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const double t = points[k].first;
+      if ((t > 0.0 && far_side[0]) || (t < 0.0 && far_side[1])) continue;
+      if (m == points.size() || points[k].second < points[m].second) m = k;
+    }
+    if (m == points.size()) continue;
+    double t = points[m].first, g = points[m].second;
+    // Golden sections between its neighbours, not into a side that falls on.
+    auto off_far = [&](std::size_t k) {
+      const double u = points[k].first;
+      return (u > 0.0 && far_side[0]) || (u < 0.0 && far_side[1]) ? t : u;
+    };
+    const double lo = m > 0 ? off_far(m - 1) : t, hi = m + 1 < points.size() ? off_far(m + 1) : t;
+    if (hi > lo) {
+      const double section = golden_least(G, lo, hi, SECTIONS);
+      if (const double gs = G(section); gs < g) {
+        t = section;
+        g = gs;
+      }
+    }
+    std::vector<double> y = anchored(P, scaled_at(net, prm, t, axis).first);
+    const double fy = P.value(y.data());
+    if (std::isfinite(fy) && fy < out.value) {
+      out.X = std::move(y);
+      out.value = fy;
+      out.factor = std::exp(t);
+      out.axis = axis;
+    }
+  }
+  return out;
+}
+
+}  // namespace kebo

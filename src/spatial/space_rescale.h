@@ -1,0 +1,47 @@
+// The layout of a dichotomous spatial fit's end rescaled: the horizontal
+// positions scaled about person 1 by one factor (all axes together, and each
+// axis alone), every alpha (the common alpha where there is one) and the
+// diagonal factor refitted at each factor (spatial/space_refit.h). At an end
+// where persons share coordinates with p at most 1 every coordinate is a
+// cusp, which the descents that move coordinates one by one or follow a
+// gradient do not leave; a uniform stretch keeps each coincidence. A
+// translation does not change the likelihood, so scaling about person 1 (the
+// anchor the moving vector holds at 1) is scaling about the layout's centre.
+// Nothing here prints.
+#pragma once
+
+#include <vector>
+
+#include "spatial/space_problem.h"
+
+namespace kebo {
+
+// What the rescaled layouts from an end found: the lowest point at a finite
+// factor where it lies below the end (X empty where none does), and where a
+// side of the search falls on to its far edge (factor 2^30 or 2^-30), how
+// far below the end the value lies there. The values are the problem's own.
+struct RescaleEnd {
+  std::vector<double> X;
+  double value = 0.0;
+  double factor = 1.0;  // the factor of the lowest point
+  int axis = 0;         // the axis scaled alone (0: every axis together)
+  double far_gain = 0.0;   // the end's value less the value at a far edge the search falls on to (0: none)
+  double far_factor = 1.0;  // that edge's factor
+};
+
+// rescaled_layout(P, X, VALUE): from the end X of value VALUE, along the
+// logarithm t of the factor for each scaling (all axes, then each axis alone
+// where there are two or more): the layout with its factors refitted at
+// t = 0, then steps of 1/128 doubling on either side while the value falls,
+// up to the far edge 30 log 2; around the lowest point found (not a side that
+// falls on to its far edge) golden sections between its neighbours. The
+// lowest such point of all the scalings, valued by the problem.
+RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE);
+
+// The layout of X scaled by FACTOR along AXIS (0: every axis) about person 1,
+// the factors refitted (the alphas and the diagonal factor starting from
+// those that keep the rows' probabilities far out, FACTOR^(1/p), where every
+// axis is scaled), as a moving vector.
+std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, int AXIS);
+
+}  // namespace kebo

@@ -1,0 +1,524 @@
+// The layout of a fit's end rescaled with every alpha and the diagonal
+// factor refitted, as a descent of the test of a minimum and of the closing
+// rounds. Its gains are checked against the model's likelihood computed here
+// in long double, apart from the program's: the layout of the individual-
+// scores records scaled about one point by one factor (all dimensions, and
+// each alone), every alpha (the common alpha where there is one) and the
+// diagonal factor refitted at each factor by coordinate passes of golden
+// sections over their logarithms.
+#include "spatial/space_rescale.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "platform/console.h"
+#include "spatial/space_driver.h"
+#include "spatial/space_minimum.h"
+#include "spatial/space_moving.h"
+#include "spatial/space_params.h"
+#include "spatial/space_problem.h"
+#include "spatial/space_refit.h"
+#include "spatial_scores_testing.h"
+#include "status/stores.h"
+
+namespace kebo::testing {
+namespace {
+
+using LD = long double;
+
+// A dichotomous network and its model: codes row by row (N x N, the
+// diagonal's own codes where it is fitted), item, dimensions, p.
+struct Net {
+  int N = 0, ndim = 1, item = 15;
+  bool diagonal = false;  // the diagonal cells fitted
+  double p = 2.0;
+  std::vector<int> code;
+  int at(int i, int j) const { return code[static_cast<std::size_t>(i * N + j)]; }
+  bool scored(int i, int j) const {
+    if (i == j && !diagonal) return false;
+    const int c = at(i, j);
+    return c == 0 || c == 1 || c == 2;
+  }
+  // Every row holds as many ties (the program then fits one alpha).
+  bool one_alpha() const {
+    std::vector<int> mass(static_cast<std::size_t>(N), 0);
+    for (int i = 0; i < N; ++i)
+      for (int j = 0; j < N; ++j) mass[static_cast<std::size_t>(i)] += at(i, j) == 1 ? 1 : 0;
+    return std::all_of(mass.begin(), mass.end(), [&](int m) { return m == mass[0]; });
+  }
+};
+
+// A layout: vertical positions (item 14), horizontal ones, alphas, DELTA.
+struct Layout {
+  std::vector<LD> a, alpha;
+  std::vector<std::vector<LD>> b;
+  LD delta = 1.0L;
+};
+
+const LD LO = static_cast<LD>(static_cast<double>(1.0E-9f));
+const LD FLOOR = static_cast<LD>(static_cast<double>(0.001f));
+
+// Each scored cell's tie probability over its row's alpha (DELTA in on the
+// diagonal, at DELTA_IN), by the model's formula:
+// L(a(i) - a(j)) / (1 + (1 + sum_d |b(i,d) - b(j,d)|^p)^(1/p^2)).
+std::vector<LD> cell_scales(const Net& n, const Layout& x, LD delta_in) {
+  const LD p = n.p;
+  std::vector<LD> s(static_cast<std::size_t>(n.N * n.N), 0.0L);
+  for (int i = 0; i < n.N; ++i)
+    for (int j = 0; j < n.N; ++j) {
+      if (!n.scored(i, j)) continue;
+      LD sum = 0.0L;
+      for (int d = 0; d < n.ndim; ++d)
+        sum += std::pow(std::fabs(x.b[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)] -
+                                  x.b[static_cast<std::size_t>(j)][static_cast<std::size_t>(d)]),
+                        p);
+      const LD up = n.item == 15 ? 1.0L : 1.0L / (1.0L + std::exp(x.a[static_cast<std::size_t>(j)] - x.a[static_cast<std::size_t>(i)]));
+      LD v = up / (1.0L + std::pow(1.0L + sum, 1.0L / (p * p)));
+      if (i == j) v *= delta_in;
+      s[static_cast<std::size_t>(i * n.N + j)] = v;
+    }
+  return s;
+}
+
+LD term(int code, LD pr) {
+  pr = std::clamp(pr, LO, 1.0L - LO);
+  return code == 1 ? -std::log(pr) : -std::log(1.0L - pr);
+}
+
+LD minus_loglik(const Net& n, const Layout& x) {
+  const std::vector<LD> s = cell_scales(n, x, x.delta);
+  LD sum = 0.0L;
+  for (int i = 0; i < n.N; ++i) {
+    const LD A = x.alpha[static_cast<std::size_t>(i)] > 0.0L ? x.alpha[static_cast<std::size_t>(i)] : FLOOR;
+    for (int j = 0; j < n.N; ++j)
+      if (n.scored(i, j)) sum += term(n.at(i, j), A * s[static_cast<std::size_t>(i * n.N + j)]);
+  }
+  return sum;
+}
+
+// The least of F over the logarithm from U0: a grid of unit steps within 25
+// of it, then golden sections between the lowest point's neighbours.
+LD least_log(const std::function<LD(LD)>& F, LD u0) {
+  LD best = u0, fbest = F(u0);
+  for (int k = -25; k <= 25; ++k) {
+    const LD u = u0 + k;
+    if (const LD f = F(u); f < fbest) {
+      best = u;
+      fbest = f;
+    }
+  }
+  const LD g = 0.5L * (std::sqrt(5.0L) - 1.0L);
+  LD lo = best - 1.0L, hi = best + 1.0L, c = hi - g * (hi - lo), d = lo + g * (hi - lo), fc = F(c), fd = F(d);
+  for (int k = 0; k < 60; ++k) {
+    if (fc <= fd) {
+      hi = d, d = c, fd = fc, c = hi - g * (hi - lo), fc = F(c);
+    } else {
+      lo = c, c = d, fc = fd, d = lo + g * (hi - lo), fd = F(d);
+    }
+  }
+  const LD u = fc <= fd ? c : d;
+  return std::min(fc, fd) < fbest ? u : best;
+}
+
+// Every alpha (one for all rows where the network has it) and DELTA
+// refitted at X's positions (in/out), in passes until one gains less than
+// 1e-13; the value there.
+LD refitted(const Net& n, Layout& x) {
+  const std::vector<LD> s = cell_scales(n, x, 1.0L);
+  const bool one = n.one_alpha();
+  auto cell = [&](int i, int j, LD A, LD delta) {
+    return term(n.at(i, j), A * s[static_cast<std::size_t>(i * n.N + j)] * (i == j ? delta : 1.0L));
+  };
+  LD value = minus_loglik(n, x);
+  for (int pass = 0; pass < 200; ++pass) {
+    if (n.diagonal) {
+      const auto F = [&](LD u) {
+        LD sum = 0.0L;
+        for (int i = 0; i < n.N; ++i)
+          if (n.scored(i, i)) sum += cell(i, i, x.alpha[static_cast<std::size_t>(i)], std::exp(u));
+        return sum;
+      };
+      x.delta = std::exp(least_log(F, std::log(x.delta)));
+    }
+    for (int i = 0; i < (one ? 1 : n.N); ++i) {
+      const auto F = [&](LD u) {
+        LD sum = 0.0L;
+        for (int r = one ? 0 : i; r < (one ? n.N : i + 1); ++r)
+          for (int j = 0; j < n.N; ++j)
+            if (n.scored(r, j)) sum += cell(r, j, std::exp(u), x.delta);
+        return sum;
+      };
+      const LD A = x.alpha[static_cast<std::size_t>(i)] > 0.0L ? x.alpha[static_cast<std::size_t>(i)] : FLOOR;
+      const LD u = least_log(F, std::log(A));
+      for (int r = one ? 0 : i; r < (one ? n.N : i + 1); ++r) x.alpha[static_cast<std::size_t>(r)] = std::exp(u);
+    }
+    const LD after = minus_loglik(n, x);
+    const bool done = !(value - after > 1.0E-13L);
+    value = std::min(value, after);
+    if (done) break;
+  }
+  return value;
+}
+
+// X's layout scaled about person 1 by 2^(k/2), k from -20 to 20 (all
+// dimensions, and each alone), every factor refitted (each point starting
+// from its neighbour's factors nearer 1): the lowest value at a point lower
+// than both its neighbours (a finite least; golden sections between the
+// neighbours refine it), and whether a grid's end is lower than that (the
+// value falls on toward an end).
+struct Stretch {
+  LD lowest = std::numeric_limits<LD>::infinity();
+  LD factor = 1.0L;
+  LD at_end = std::numeric_limits<LD>::infinity();  // the lowest value at a grid's end
+};
+Stretch lowest_stretch(const Net& n, const Layout& x) {
+  Stretch out;
+  constexpr int K = 20;
+  const LD step = std::log(2.0L) / 2.0L;
+  for (int axis = n.ndim >= 2 ? -1 : 0; axis < n.ndim; ++axis) {
+    auto scaled = [&](LD t, const Layout& from) {
+      Layout y = from;
+      for (int i = 0; i < n.N; ++i)
+        for (int d = 0; d < n.ndim; ++d)
+          if (axis < 0 || d == axis) {
+            const auto ui = static_cast<std::size_t>(i), ud = static_cast<std::size_t>(d);
+            y.b[ui][ud] = x.b[0][ud] + std::exp(t) * (x.b[ui][ud] - x.b[0][ud]);
+          }
+      return y;
+    };
+    std::vector<LD> g(2 * K + 1);
+    std::vector<Layout> at(2 * K + 1);
+    at[K] = scaled(0.0L, x);
+    g[K] = refitted(n, at[K]);
+    for (const int sign : {1, -1})
+      for (int k = 1; k <= K; ++k) {
+        const auto here = static_cast<std::size_t>(K + sign * k), near = static_cast<std::size_t>(K + sign * (k - 1));
+        at[here] = scaled(step * sign * k, at[near]);
+        g[here] = refitted(n, at[here]);
+      }
+    out.at_end = std::min({out.at_end, g.front(), g.back()});
+    for (int k = 1; k < 2 * K; ++k) {
+      const auto u = static_cast<std::size_t>(k);
+      if (!(g[u] <= g[u - 1] && g[u] <= g[u + 1])) continue;
+      const auto G = [&](LD t) {
+        Layout y = scaled(t, at[u]);
+        return refitted(n, y);
+      };
+      const LD gr = 0.5L * (std::sqrt(5.0L) - 1.0L);
+      LD lo = step * (k - K - 1), hi = step * (k - K + 1), c = hi - gr * (hi - lo), d = lo + gr * (hi - lo),
+         fc = G(c), fd = G(d);
+      for (int m = 0; m < 30; ++m) {
+        if (fc <= fd) {
+          hi = d, d = c, fd = fc, c = hi - gr * (hi - lo), fc = G(c);
+        } else {
+          lo = c, c = d, fc = fd, d = lo + gr * (hi - lo), fd = G(d);
+        }
+      }
+      const LD f = std::min({g[u], fc, fd});
+      if (f < out.lowest) {
+        out.lowest = f;
+        out.factor = std::exp(f == g[u] ? step * (k - K) : fc <= fd ? c : d);
+      }
+    }
+  }
+  return out;
+}
+
+// The layout of the individual-scores records of a fit of N.
+Layout layout_of(const Net& n, const std::string& records) {
+  const Persons r = read_records(records, n.N, n.ndim, n.item == 15);
+  Layout x;
+  for (int i = 0; i < n.N; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    x.alpha.push_back(r.alpha[k]);
+    x.a.push_back(r.a[k]);
+    std::vector<LD> b;
+    for (const double v : r.b[k]) b.push_back(v);
+    x.b.push_back(b);
+  }
+  return x;
+}
+
+// A batch fit of N by conjugate gradients (p held), with or without the
+// rescaled layout among the descents: the log, the printed final value and
+// the records.
+struct Fitted {
+  std::string log, records;
+  double final_value = 0.0;
+};
+
+Fitted fit(const Net& n, bool rescaled) {
+  reset_all_options();
+  PECKOPTS.INDSCORE = true;
+  std::vector<int> m(static_cast<std::size_t>(NETDIM) * NETDIM, 0), ego(static_cast<std::size_t>(NETDIM));
+  for (int i = 0; i < n.N; ++i)
+    for (int j = 0; j < n.N; ++j) m[static_cast<std::size_t>(i + j * NETDIM)] = n.at(i, j);
+  for (int i = 0; i < NETDIM; ++i) ego[static_cast<std::size_t>(i)] = 101 + i;
+  SpaceCall call;
+  call.INMATRIX = m.data();
+  call.N = n.N;
+  call.MODEL = n.item;
+  call.NETNUM = 1;
+  call.BATCH = true;
+  call.MISSVAL = -99.0;
+  call.PECKEGO = ego.data();
+  call.NDIM = n.ndim;
+  call.QUASI = !n.diagonal;
+  call.DICHOT = true;
+  call.FIXP = true;
+  std::ostringstream ind;
+  call.IND = &ind;
+  ScriptConsole sc("C\n");
+  double pfix = n.p, misspct = 0.0;
+  const bool was = rescaled_descent_on();
+  rescaled_descent_on() = rescaled;
+  SPACE1(call, pfix, misspct);
+  rescaled_descent_on() = was;
+  Fitted f;
+  f.log = sc.log_text();
+  f.records = ind.str();
+  f.final_value = std::strtod(f.log.c_str() + f.log.find(" Final likelihood: ") + 19, nullptr);
+  PECKCOM.reset();
+  reset_all_options();
+  return f;
+}
+
+// Draws for the generated networks.
+struct Draw {
+  explicit Draw(unsigned s) : d(s) {}
+  ScoresDraw d;
+  bool with(double prob) { return d.uniform() < prob; }
+};
+
+// Two groups (ties at WITHIN inside, BETWEEN across), every self pair recorded.
+Net two_groups(int n1, int n2, double within, double between, unsigned seed, int item, int ndim, double p) {
+  Net n;
+  n.N = n1 + n2;
+  n.ndim = ndim;
+  n.item = item;
+  n.diagonal = true;
+  n.p = p;
+  Draw draw(seed);
+  for (int i = 0; i < n.N; ++i)
+    for (int j = 0; j < n.N; ++j) {
+      const bool same = (i < n1) == (j < n1);
+      n.code.push_back(draw.with(i == j ? 0.5 : same ? within : between) ? 1 : 0);
+    }
+  return n;
+}
+
+// A circulant network: each person tied both ways to those OFFSETS on.
+Net circulant(int N, const std::vector<int>& offsets, int item, int ndim, double p) {
+  Net n;
+  n.N = N;
+  n.ndim = ndim;
+  n.item = item;
+  n.p = p;
+  n.code.assign(static_cast<std::size_t>(N * N), 0);
+  for (int i = 0; i < N; ++i)
+    for (const int o : offsets) {
+      n.code[static_cast<std::size_t>(i * N + (i + o) % N)] = 1;
+      n.code[static_cast<std::size_t>(((i + o) % N) * N + i)] = 1;
+    }
+  return n;
+}
+
+// PECKCOM as the driver sets it for a fit of N, and the problem through the
+// program's glue, p held.
+struct Problem {
+  explicit Problem(const Net& n) : net(n) {
+    PeckCom& pc = PECKCOM;
+    pc.reset();
+    pc.NPERS = n.N;
+    pc.NDIM = n.ndim;
+    pc.PMISS = -99;
+    pc.ASYMFLG = true;
+    pc.BFIXFLG = !n.diagonal;
+    pc.GSLPFLG = n.item == 15;
+    pc.INDBFLG = n.one_alpha();
+    pc.WBGPBFLG = true;
+    for (int i = 1; i <= n.N; ++i)
+      for (int j = 1; j <= n.N; ++j) pc.matrix(i, j) = n.at(i - 1, j - 1);
+    pc.NFREE = space_layout(pc).NFREE;
+    glue = std::make_unique<SpaceGlue>(W, /*FIXP=*/true, n.p);
+    P = glue->problem(W.prm);
+  }
+  ~Problem() { PECKCOM.reset(); }
+  // The moving vector of the layout X (DELTA and the alphas as X has them).
+  std::vector<double> moving(const Layout& x) const {
+    SpaceParams prm = P.base;
+    prm.P = net.p;
+    for (int i = 1; i <= net.N; ++i) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      prm.a(i) = static_cast<double>(x.a[k]);
+      for (int d = 1; d <= net.ndim; ++d) prm.b(i, d) = static_cast<double>(x.b[k][static_cast<std::size_t>(d - 1)]);
+      prm.alpha(i) = static_cast<double>(x.alpha[k]);
+      prm.delta(i) = static_cast<double>(x.delta);
+    }
+    return strategy::anchored(P, prm);
+  }
+  Layout layout(const std::vector<double>& X) const {
+    const SpaceParams prm = strategy::params_of(P, X);
+    Layout x;
+    for (int i = 1; i <= net.N; ++i) {
+      x.a.push_back(prm.a(i));
+      x.alpha.push_back(prm.alpha(i));
+      std::vector<LD> b;
+      for (int d = 1; d <= net.ndim; ++d) b.push_back(prm.b(i, d));
+      x.b.push_back(b);
+    }
+    x.delta = prm.delta(1);
+    return x;
+  }
+  Net net;
+  SpaceWork W;
+  std::unique_ptr<SpaceGlue> glue;
+  SpaceProblem P;
+};
+
+// Persons 1..N on a circle of radius R (two dimensions) or a line of step R
+// (one), vertical positions 0, every alpha 0.5, DELTA 1.
+Layout placed(const Net& n, double R) {
+  Layout x;
+  for (int i = 0; i < n.N; ++i) {
+    x.a.push_back(0.0L);
+    x.alpha.push_back(0.5L);
+    const LD angle = 2.0L * 3.14159265358979323846L * i / n.N;
+    if (n.ndim == 1) x.b.push_back({static_cast<LD>(R) * i});
+    else x.b.push_back({static_cast<LD>(R) * std::cos(angle), static_cast<LD>(R) * std::sin(angle)});
+  }
+  return x;
+}
+
+// Where the value falls on toward the far edge of the search (two groups
+// with no tie across drift apart as the layout stretches, every alpha
+// refitted), that fall is no end to go on from: only its gain at the edge is
+// told (the drift line says so). The independent search falls on to the end
+// of its own grid too.
+TEST(SpaceRescale, AFallOnToTheFarEdgeIsNoEnd) {
+  Net apart;
+  apart.N = 6;
+  apart.p = 2.0;
+  // Two triangles, 1-2-3 and 4-5-6, no tie across, at 0, 0.1, 0.2 and 5, 5.1, 5.2.
+  apart.code.assign(36, 0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      if (i != j && (i < 3) == (j < 3)) apart.code[static_cast<std::size_t>(i * 6 + j)] = 1;
+  const Problem F(apart);
+  Layout x = placed(apart, 1.0);
+  for (int i = 0; i < 6; ++i) x.b[static_cast<std::size_t>(i)][0] = (i < 3 ? 0.0L : 5.0L) + 0.1L * (i % 3);
+  std::vector<double> X = F.moving(x);
+  SpaceParams prm = strategy::params_of(F.P, X);
+  strategy::refit_expansiveness(F.P.net, prm, strategy::pair_roots(F.P.net, prm));
+  X = strategy::moving_of(F.P, prm);
+  const double value = F.P.value(X.data());
+  const Layout end = F.layout(X);
+  // (the program's value against the formula in long double)
+  ASSERT_NEAR(static_cast<double>(minus_loglik(apart, end)), value, 1e-9 * value);
+  const RescaleEnd e = rescaled_layout(F.P, X, value);
+  EXPECT_TRUE(e.X.empty());
+  EXPECT_EQ(e.value, value);
+  EXPECT_GT(e.far_gain, 1e-3);
+  EXPECT_GT(e.far_factor, 1.0);
+  const Stretch independent = lowest_stretch(apart, end);
+  EXPECT_LT(independent.at_end, value - 1e-3);
+  EXPECT_GE(independent.lowest, value - 1e-3);
+}
+
+// Ends built so that only the layout rescaled descends: the same network
+// fitted without that descent ends where every other descent of the test of
+// a minimum gains no more than 0.001 (it says "Converged"), while the layout
+// of its records scaled by one factor, every alpha and the diagonal factor
+// refitted, lies lower by more than 0.001 by the likelihood in long double.
+// With the descent the fit goes on from there: it ends lower, says which
+// descent led on, and at its end the long-double search gains no more than
+// 0.001. Two groups of 5 and 4 (ties at 0.8 within, 0.1 across, every self
+// pair recorded, the diagonal fitted) at p 0.5, whose end has persons
+// sharing a coordinate; a ring lattice of 10 (each tied both ways to the two
+// nearest on each side: one alpha) at p 4.
+TEST(SpaceRescale, WhereOnlyTheRescaledLayoutDescendsTheFitGoesOnAndEndsWhereItGainsNoMore) {
+  struct Row {
+    const char* what;
+    Net net;
+    bool shares;  // the end before has persons sharing a coordinate
+  };
+  const std::vector<Row> rows = {
+      {"two groups, the diagonal fitted, item 15, 2 dims, p 0.5", two_groups(5, 4, 0.8, 0.1, 1, 15, 2, 0.5), true},
+      {"a ring lattice of 10, one alpha, item 14, 2 dims, p 4", circulant(10, {1, 2}, 14, 2, 4.0), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Fitted before = fit(r.net, /*rescaled=*/false);
+    EXPECT_EQ(count_of(before.log, " Converged at iteration:"), 1);
+    const Layout end0 = layout_of(r.net, before.records);
+    if (r.shares) {
+      int shared = 0;
+      for (int i = 0; i < r.net.N; ++i)
+        for (int j = i + 1; j < r.net.N; ++j)
+          for (int d = 0; d < r.net.ndim; ++d)
+            shared += end0.b[static_cast<std::size_t>(i)][static_cast<std::size_t>(d)] ==
+                      end0.b[static_cast<std::size_t>(j)][static_cast<std::size_t>(d)];
+      EXPECT_GT(shared, 0);
+    }
+    const Stretch gain0 = lowest_stretch(r.net, end0);
+    EXPECT_GT(before.final_value - gain0.lowest, 1e-3L) << "factor " << gain0.factor;
+
+    const Fitted after = fit(r.net, /*rescaled=*/true);
+    EXPECT_LT(after.final_value, before.final_value - 1e-3);
+    EXPECT_EQ(count_of(after.log, " The whole horizontal layout scaled by one factor"), 1);
+    const Stretch gain1 = lowest_stretch(r.net, layout_of(r.net, after.records));
+    EXPECT_LE(after.final_value - gain1.lowest, 1e-3L) << "factor " << gain1.factor;
+  }
+}
+
+// Persons that drift apart: a star of 8 (each leaf tied both ways to the
+// centre) beside 4 isolates, item 14, one dimension, p 2. The fit stops with
+// the drift line, and the line says only what holds at the end read back
+// from the records: where it says the value still falls as the layout is
+// stretched further out, the layout stretched 2^10 times, every alpha
+// refitted, lies lower by more than 0.001 by the likelihood in long double;
+// where it says the descents stopped lowering it, it does not.
+TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
+  Net n;
+  n.N = 12;
+  n.item = 14;
+  n.p = 2.0;
+  n.code.assign(144, 0);
+  for (int j = 1; j < 8; ++j) n.code[static_cast<std::size_t>(j)] = n.code[static_cast<std::size_t>(j * 12)] = 1;
+  const std::string drifts =
+      " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+      "printed ";
+  const std::string stretching =
+      drifts +
+      "still falls as the whole horizontal layout is stretched further out with every alpha refitted; no other "
+      "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
+  const std::string stopped =
+      drifts + "is where the descents from the end stopped lowering it by more than 0.001. The estimates are not reliable.";
+  const Fitted f = fit(n, /*rescaled=*/true);
+  const std::size_t at = f.log.find(" Stopped, at iteration ");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = f.log.find('\n', at) + 1;
+  const std::string line = f.log.substr(from, f.log.find('\n', from) - from);
+  const Stretch s = lowest_stretch(n, layout_of(n, f.records));
+  // The grid's outward end: the layout stretched 2^10 times.
+  if (line == stretching) {
+    EXPECT_LT(s.at_end, f.final_value - 1e-3L);
+  } else {
+    EXPECT_EQ(line, stopped);
+    EXPECT_GE(s.at_end, f.final_value - 1e-3L);
+  }
+  EXPECT_EQ(line, stretching);
+}
+
+}  // namespace
+}  // namespace kebo::testing
