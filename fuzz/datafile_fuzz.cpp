@@ -66,6 +66,7 @@ Read parse(const std::string& text, int default_vars) {
   request.MAXGRP = MAXGRP;
   request.lines = MAXREC + MAXID;
   request.count_line = head.count_line;
+  request.missing = DATAOPTS.MISSVAL;
   const RecordArrays arrays{st.COMID.data(),
                             st.EGO.data(),
                             st.ALTER.data(),

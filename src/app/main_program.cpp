@@ -166,6 +166,12 @@ Next read_data_file() {
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
           DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread);
+  // A file refused at a line (its line said) is not loaded at all: back to
+  // the data-file question, with nothing of it kept.
+  if (istat == READ_REFUSED) {
+    forget_data_set();
+    return Next::Question;
+  }
   // Only a read that reached the end of the file tells its record lines, to
   // be offered as the count at the next start; a load that stopped early
   // holds part of its file, which a save must not put in its place unasked.

@@ -6,6 +6,7 @@
 #include "console/readers.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/result_file.h"
 #include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
@@ -49,6 +50,49 @@ std::string no_variable_count_line(const std::string& TYPED) {
   return "The file has no $NVAR: line, so KEBO needs the number of its variables (a names line only names them); " +
          (answer.empty() ? std::string("<CR>") : answer) +
          " is not a count. Type the number, or start the file with a line such as $NVAR:  2.";
+}
+
+std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE) {
+  constexpr std::size_t SHOWN = 60;  // characters of the line's items shown
+  const std::string head = "Line " + std::to_string(LINE.line) + " of the data file ";
+  if (!LINE.decimal.empty()) return {head + "holds " + shown_escaped(LINE.decimal) + ": decimals are written with a point."};
+  std::string items = LINE.items.size() > SHOWN ? LINE.items.substr(0, SHOWN) + "..." : LINE.items;
+  items = shown_escaped(items);
+  if (LINE.empty_id > 0) {
+    static const char* const ID[] = {"group", "ego", "alter"};
+    return {head + "has no " + ID[LINE.empty_id - 1] + " (" + items +
+            "): a record's group, ego and alter cannot be missing."};
+  }
+  std::vector<std::string> lines{head + "holds " + count_of(LINE.count, "item", "items") + " (" + items +
+                                 ") where a record has " + std::to_string(LINE.record_items) + ": group, ego, alter and " +
+                                 count_of(NVARS, "value", "values") + "."};
+  const int values = LINE.every_line - 3;
+  if (LINE.every_line != 0 && LINE.every_line != LINE.record_items && values >= 1) {
+    lines.push_back("Every record line of the data file holds " + std::to_string(LINE.every_line) + " items: " +
+                    count_of(values, "value", "values") + ", where " +
+                    (COUNT_LINE ? "its $NVAR: line gives " : "the count typed was ") + std::to_string(NVARS) + ".");
+  }
+  return lines;
+}
+
+std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL) {
+  const std::string value = "the missing value " + free_number(MISSVAL) + ".";
+  if (LINES == 1) {
+    return "Line " + std::to_string(FIRST) + " of the data file has " +
+           (ITEMS == 1 ? std::string("an empty item") : std::to_string(ITEMS) + " empty items") + ", read as " + value;
+  }
+  return std::to_string(ITEMS) + " items of the data file are empty, on " + std::to_string(LINES) +
+         " lines from line " + std::to_string(FIRST) + "; they are read as " + value;
+}
+
+std::string longer_lines_line(int LINES, int FIRST, int COUNT, int K) {
+  if (LINES == 1) {
+    return "Line " + std::to_string(FIRST) + " of the data file holds " + std::to_string(COUNT) +
+           " items where a record has " + std::to_string(K) + "; only its first " + std::to_string(K) + " were read.";
+  }
+  return std::to_string(LINES) + " lines of the data file hold more items than a record's " + std::to_string(K) +
+         ", the first line " + std::to_string(FIRST) + " (" + std::to_string(COUNT) + " items); only the first " +
+         std::to_string(K) + " of each were read.";
 }
 
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
@@ -187,6 +231,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   request.MAXGRP = MAXGRP;
   request.lines = lines_asked;
   request.count_line = head.count_line;
+  request.missing = DATAOPTS.MISSVAL;
   const RecordArrays arrays{COMID, EGO, ALTER, VARS, DIAGS, DIAGREAD, GROUPIN, VARNAME, CAPSNAME};
   const ParsedRecords r = parser.records(request, arrays);
 
@@ -264,6 +309,22 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // How it ended.
   end_marks();
+  if (r.end == ParseEnd::Misfit) {
+    // The file is not loaded: a record read from a line that holds another
+    // number of items would take values from the wrong cells.
+    for (const std::string& line : misfit_lines(r.misfit, NVARS, head.count_line)) con().both(free_form(line));
+    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
+                         std::to_string(r.misfit.line) + " and load it again."));
+    IERR = true;
+    ISTAT = READ_REFUSED;
+    return;
+  }
+  if (r.empty_items > 0) {
+    con().both(free_form(empty_items_line(r.empty_items, r.empty_lines, r.first_empty_line, DATAOPTS.MISSVAL)));
+  }
+  if (r.longer_lines > 0) {
+    con().both(free_form(longer_lines_line(r.longer_lines, r.first_longer_line, r.longer_count, 3 + NVARS)));
+  }
   if (unread.file_vars == 0 && r.lines >= 1 && r.longer_records == r.lines) {
     unread.longer_records = true;
     if (UNREAD) *UNREAD = unread;

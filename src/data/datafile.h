@@ -18,7 +18,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "data/record_parser.h"
 #include "matrix/view.h"
 
 namespace kebo {
@@ -29,6 +31,7 @@ constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
 constexpr int READ_ERROR = 3;         // an item could not be read
 constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
 constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
+constexpr int READ_REFUSED = 6;       // a line's items are not one record's: the file is not loaded
 constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP
 
 // What a load left unread of its file's values, which a save would lose.
@@ -97,6 +100,13 @@ struct UnreadValues {
 // counts); the records before it are read as usual.
 // An item of a record that is not a number is a read error (status 3), said
 // with not_a_number_line (screen and log).
+// Each record is one line (or whole lines whose items make one record): a
+// line whose items are not one record's (misfit_lines) refuses the file
+// (status 6, IERR set, the line "The data file friends.dat is not loaded:
+// correct line 4 and load it again."); the records before it stand in the
+// store, which the caller forgets. Empty items read as missing
+// (empty_items_line) and lines holding more items than a record unlike the
+// file's others (longer_lines_line) are said in one line each.
 // A line longer than 2500 characters is a read error (status 3), with the
 // line "Line n of the data file is longer than 2500 characters; it cannot be
 // read."; no line is read further than that, so a file without line ends
@@ -111,6 +121,30 @@ struct UnreadValues {
 // holds NA where a number is due; KEBO reads numbers only: write a missing
 // value as the missing-value code, -99."
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL);
+
+// The lines that name a line of the data file whose items are not one
+// record's (NVARS variables; COUNT_LINE: the file has a $NVAR: line):
+// "Line 4 of the data file holds 0,5: decimals are written with a point.";
+// "Line 6 of the data file holds 4 items (1 2 3 3) where a record has 5:
+// group, ego, alter and 2 values.", followed, when every record line holds
+// the same other number of items, by "Every record line of the data file
+// holds 5 items: 2 values, where its $NVAR: line gives 3."; "Line 6 of the
+// data file has no ego (1 3 1 5): a record's group, ego and alter cannot be
+// missing."
+std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE);
+
+// The line that counts the empty items read as the missing value MISSVAL:
+// "Line 6 of the data file has an empty item, read as the missing value
+// -99." or "5 items of the data file are empty, on 4 lines from line 6;
+// they are read as the missing value -99."
+std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
+
+// The line that counts the lines holding more items than a record's K
+// (unlike the file's other lines): "Line 7 of the data file holds 6 items
+// where a record has 5; only its first 5 were read." or "3 lines of the data
+// file hold more items than a record's 5, the first line 7 (6 items); only
+// the first 5 of each were read."
+std::string longer_lines_line(int LINES, int FIRST, int COUNT, int K);
 
 // The line said when the number of variables asked for a file without a
 // count line is not a count (TYPED, the answer: Enter, 0, a word), before

@@ -94,7 +94,29 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 std::string name_fault(const std::string& NAME) {
   if (NAME.find(',') != std::string::npos) return "holds a comma, so no list of names can choose it";
   if (NAME.starts_with("$")) return "starts with $, so CREATE cannot use it";
+  if (NAME.find_first_of(" \t") != std::string::npos) return "holds a blank, which ends a name in a list";
+  if (upper(NAME) == "EXIT") return "is the word that leaves every question, so no question can choose it";
+  if (std::any_of(NAME.begin(), NAME.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    return "holds letters beyond ASCII, which a list of names does not match as typed";
+  }
   return {};
+}
+
+std::string ascii_name(const std::string& NAME) {
+  std::string name;
+  for (std::size_t i = 0; i < NAME.size(); ++i) {
+    const auto c = static_cast<unsigned char>(NAME[i]);
+    if (c < 0x80) {
+      name += NAME[i];
+      continue;
+    }
+    name += '_';
+    // The continuation bytes of a UTF-8 character belong to its one '_'.
+    if (c >= 0xC0) {
+      while (i + 1 < NAME.size() && (static_cast<unsigned char>(NAME[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return name;
 }
 
 std::string name_fault_line(const std::string& NAME, const std::string& FAULT, const std::string& WHAT) {
@@ -105,7 +127,8 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
   std::vector<std::string> cut(static_cast<std::size_t>(std::max(N, 0)) + 1), caps(cut.size());
   for (int v = 1; v <= N; ++v) {
     const auto at = static_cast<std::size_t>(v);
-    cut[at] = READ[at].substr(0, std::min<std::size_t>(READ[at].size(), NAMELEN));
+    const std::string ascii = ascii_name(READ[at]);
+    cut[at] = ascii.substr(0, std::min<std::size_t>(ascii.size(), NAMELEN));
     caps[at] = upper(cut[at]);
   }
   std::vector<NameChange> changes;
@@ -123,12 +146,15 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
     change.V = v;
     change.READ = READ[at];
     change.CUT = caps[at];
-    change.FAULT = name_fault(cut[at]);
+    change.FAULT = name_fault(READ[at].substr(0, std::min<std::size_t>(READ[at].size(), NAMELEN)));
     std::string name = cut[at];
     if (!change.FAULT.empty()) {
       change.WHY = NameChange::Why::Fault;
       if (name.starts_with("$")) name[0] = '_';
       std::replace(name.begin(), name.end(), ',', '_');
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::replace(name.begin(), name.end(), '\t', '_');
+      if (upper(name) == "EXIT") name += '_';
       name = free_name(name, 1, taken);
     } else {
       for (int w = 1; w < v && change.OTHER == 0; ++w) {

@@ -157,11 +157,21 @@ std::string numbered_name(const std::string& BASE, int K);
 std::string free_name(const std::string& BASE, int FIRST, const std::function<bool(const std::string&)>& TAKEN);
 
 // What keeps a name from being a variable's name although it is free: a
-// comma (a list of names splits at it, so no list could choose it) or a
-// leading "$" (CREATE reads "$" as the start of a variable it loads). The
-// words that say so ("holds a comma, so no list of names can choose it",
-// "starts with $, so CREATE cannot use it"), or empty when it has neither.
+// comma (a list of names splits at it, so no list could choose it), a
+// leading "$" (CREATE reads "$" as the start of a variable it loads), a
+// blank or TAB (a quoted header name), the word EXIT (any case: it leaves
+// every question) or a byte beyond ASCII (letters such as o-umlaut, which
+// upper-casing and typing do not match). The words that say so ("holds a
+// comma, so no list of names can choose it", "starts with $, so CREATE
+// cannot use it", "holds a blank, which ends a name in a list", "is the word
+// that leaves every question, so no question can choose it", "holds letters
+// beyond ASCII, which a list of names does not match as typed"), or empty
+// when it has none.
 std::string name_fault(const std::string& NAME);
+
+// NAME with each character beyond ASCII (a UTF-8 character, or a byte that
+// begins none) turned into one "_": "grösse" becomes "gr_sse".
+std::string ascii_name(const std::string& NAME);
 
 // The line that refuses a name with a fault, asking for another one for
 // WHAT: "The name NAME " FAULT "; type another name for " WHAT ".".
@@ -189,8 +199,9 @@ struct NameChange {
 // characters) the store's names NAMES (out, 1..N): each keeps its first 8
 // characters unless those are an earlier variable's name (case aside) or
 // have a name_fault; such a variable gets the first free of its cut name's
-// numbered names from 2 (a comma or leading "$" turned into "_" first, and
-// then the cut name itself when it is free), free meaning that no earlier
+// numbered names from 2 (characters beyond ASCII, a comma, a blank or a
+// leading "$" turned into "_" first, and "_" added to EXIT, and then the cut
+// name itself when it is free), free meaning that no earlier
 // variable's name and no later variable's own cut name is the same, case
 // aside. Returns the renamed variables in order. Prints nothing.
 std::vector<NameChange> unique_names(const std::string* READ, int N, std::string* NAMES);

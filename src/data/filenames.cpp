@@ -59,7 +59,8 @@ std::string backup_name(std::string_view name) {
 }
 
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
-            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT) {
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
+            bool NAME_MISSING) {
   NONE = false;
   const std::string ext_upper = upper(EXT);
   const bool log_mode = ext_upper == "LOG";
@@ -123,6 +124,14 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
 
     if (MUSTEXIST) {
       if (!found) {
+        if (NAME_MISSING) {
+          // The name looked for, which may not be the one typed.
+          const bool added = !REPLACEEXT && !has_point;
+          con().both(free_form("No file " + shown_escaped(name) + " was found" +
+                               (added ? ": a name typed without an extension is looked for with ." + std::string(EXT) +
+                                            " added."
+                                      : ".")));
+        }
         con().screen(free_form("Cannot find data file--re-enter using complete path."));
         con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
         continue;

@@ -44,10 +44,14 @@ std::string backup_name(std::string_view name);
 //  - EXT "LOG": an empty answer takes the default name of MODE, and an
 //    existing file may be appended to (APPEND).
 // A file found under a name that differs only in letter case becomes the name
-// chosen. On the normal return FILENAME is the name, SHORTNAME its root and
+// chosen. NAME_MISSING (MUSTEXIST): a file not found is named in a line on
+// the screen and in the log before the prompt is repeated ("No file m2.BAK
+// was found: a name typed without an extension is looked for with .BAK
+// added."). On the normal return FILENAME is the name, SHORTNAME its root and
 // IERR false.
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
-            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT);
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
+            bool NAME_MISSING = false);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
 // UNIT for reading, without waiting (ReadFile). A missing file is error 177,

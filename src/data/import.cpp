@@ -279,7 +279,7 @@ class VariableReader {
       bool ierr = false, append = false, none = false;
       EXTEND(SINGLE_EXT, IMPORT_MEMORY.FILENAME, IMPORT_MEMORY.SHORTNAME, ierr, append, EXTEND_MODE,
              /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/true,
-             /*REPLACEEXT=*/false);
+             /*REPLACEEXT=*/false, /*NAME_MISSING=*/true);
       if (ierr) {
         // EXIT leaves the import as at every other question of it.
         left_unchanged();
@@ -315,9 +315,15 @@ class VariableReader {
     std::vector<GroupCell> cells;
     bool more_cells = false;  // more cells than the group has records
     const std::vector<int>* records = first_ ? nullptr : &group_records_[at(g)];
-    // A group without records (one person) keeps the numbering on from the
-    // rows read, as the first variable gave it.
-    const int person_base = first_ || records->empty() ? base : group_person_base(*records);
+    // Row and column k of a further variable's file are the group's k-th
+    // person in ascending identifier order, whatever the gaps between the
+    // identifiers. A group without records (one person) keeps the numbering
+    // on from the rows read, as the first variable gave it.
+    const std::vector<int> persons = first_ ? std::vector<int>{} : group_persons(*records);
+    auto person_of = [&](int row) {
+      if (persons.empty()) return base + row;
+      return at(row) <= persons.size() ? persons[at(row - 1)] : 0;
+    };
     for (int line_number = 1;; ++line_number) {
       const LineRead got = read_bounded_line(in, line, IMPORT_LINE_WIDTH);
       if (got == LineRead::End) break;
@@ -327,6 +333,8 @@ class VariableReader {
                   ierr_);
         return ReadEnd::Error;
       }
+      // A UTF-8 byte-order mark before the first line is no part of it.
+      if (line_number == 1 && starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
       any_line = true;
       ++rows_;
       // Checked for blank lines too, so that a source of endless line ends ends.
@@ -338,6 +346,7 @@ class VariableReader {
           stop_with(comma_line(name, line_number), ierr_);
         } else {
           ERRMESS(186, ierr_);
+          con().both(free_form(unreadable_value_line(base_name(name), line_number, line)));
         }
         return ReadEnd::Error;
       }
@@ -347,8 +356,12 @@ class VariableReader {
         if (col > MAXID) return limit("person numbers above 10000");
         const double v = values[at(k - 1)];
         if (diagonals_ && col == rows_) {
-          if (person_base + row > MAXID) return limit("person numbers above 10000");
-          var.diags.emplace_back(person_base + row, v);
+          const int person = first_ ? rows_ : person_of(row);
+          if (person > MAXID) return limit("person numbers above 10000");
+          // A row beyond the group's persons has no one to hold its value:
+          // the file does not meet the group, which the check below says.
+          if (person >= 1) var.diags.emplace_back(person, v);
+          if (person < 1) more_cells = true;
           continue;
         }
         if (first_) {
@@ -373,7 +386,7 @@ class VariableReader {
       s_.COMTOT[at(g)] = size;
       return ReadEnd::Whole;
     }
-    if (more_cells || !meets_group(cells, *records, person_base)) {
+    if (more_cells || !meets_group(cells, *records, persons)) {
       ERRMESS(171, ierr_);
       con().both(free_form(group_size_line(base_name(name), g, size, s_.COMTOT[at(g)])));
       ERRMESS(179, ierr_);
@@ -390,24 +403,28 @@ class VariableReader {
     double value = 0.0;
   };
 
-  // The number before the group's first person: the lowest person number
-  // of its records, less one (0 for a group without records).
-  int group_person_base(const std::vector<int>& records) const {
-    int low = 0;
+  // The persons of a group's records, in ascending identifier order.
+  std::vector<int> group_persons(const std::vector<int>& records) const {
+    std::vector<int> persons;
     for (int r : records) {
-      const int least = std::min(s_.EGO[at(r)], s_.ALTER[at(r)]);
-      if (low == 0 || least < low) low = least;
+      persons.push_back(s_.EGO[at(r)]);
+      persons.push_back(s_.ALTER[at(r)]);
     }
-    return low > 0 ? low - 1 : 0;
+    std::sort(persons.begin(), persons.end());
+    persons.erase(std::unique(persons.begin(), persons.end()), persons.end());
+    return persons;
   }
 
   // Whether the cells meet the group's records one by one: as many, and each
-  // the same pair of persons.
-  bool meets_group(const std::vector<GroupCell>& cells, const std::vector<int>& records, int person_base) const {
+  // the same pair of persons (cell k of a row or column being the group's
+  // k-th person).
+  bool meets_group(const std::vector<GroupCell>& cells, const std::vector<int>& records,
+                   const std::vector<int>& persons) const {
     if (cells.size() != records.size()) return false;
+    const auto person = [&](int k) { return k >= 1 && at(k) <= persons.size() ? persons[at(k - 1)] : 0; };
     for (std::size_t k = 0; k < cells.size(); ++k) {
       const int r = records[k];
-      if (s_.EGO[at(r)] != person_base + cells[k].ego || s_.ALTER[at(r)] != person_base + cells[k].alter) return false;
+      if (s_.EGO[at(r)] != person(cells[k].ego) || s_.ALTER[at(r)] != person(cells[k].alter)) return false;
     }
     return true;
   }
@@ -548,6 +565,33 @@ std::string series_found_line(const std::string& ROOT, const std::vector<bool>& 
 }
 
 int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }
+
+std::string unreadable_value_line(const std::string& FILE, const int LINE, const std::string& TEXT) {
+  constexpr std::size_t SHOWN = 20;  // characters of a value shown
+  const std::string head = "Line " + std::to_string(LINE) + " of " + shown_escaped(FILE) + " holds ";
+  if (TEXT.find('\t') != std::string::npos) return head + "a TAB: the values of a matrix line are separated by blanks.";
+  std::vector<int> one;
+  std::size_t pos = 0;
+  while (pos < TEXT.size()) {
+    if (TEXT[pos] == ' ') {
+      ++pos;
+      continue;
+    }
+    const std::size_t end = std::min(TEXT.find(' ', pos), TEXT.size());
+    const std::string word = TEXT.substr(pos, end - pos);
+    pos = end;
+    if (read_matrix_line(word, one)) continue;
+    const std::string shown = shown_escaped(word.size() > SHOWN ? word.substr(0, SHOWN) + "..." : word);
+    if (word.find('.') != std::string::npos && read_free_value(word)) {
+      return head + shown + ": the values of a matrix file are whole numbers.";
+    }
+    if (word.size() > static_cast<std::size_t>(IMPORT_VALUE_WIDTH)) {
+      return head + shown + ": a value has at most " + std::to_string(IMPORT_VALUE_WIDTH) + " characters.";
+    }
+    return head + shown + " where a whole number is due.";
+  }
+  return head + "a value that cannot be read.";
+}
 
 std::string comma_line(const std::string& FILE, int LINE) {
   return "Line " + std::to_string(LINE) + " of " + FILE +

@@ -37,6 +37,14 @@ bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES);
 // values of a matrix line are separated by blanks, not commas."
 std::string comma_line(const std::string& FILE, int LINE);
 
+// The line said after error 186 that names the file FILE, the line LINE
+// (from 1) and the value of its text TEXT that cannot be read: "Line 2 of
+// tk1.dat holds 0.5: the values of a matrix file are whole numbers.", "Line 1
+// of m.dat holds a TAB: the values of a matrix line are separated by
+// blanks.", "... holds 1234567890: a value has at most 9 characters.",
+// "... holds x where a whole number is due."
+std::string unreadable_value_line(const std::string& FILE, int LINE, const std::string& TEXT);
+
 // The screen and log line of a series import that found only some of its
 // files: FOUND[g] (g = 1 to the highest group number; element 0 unused)
 // tells whether group g's file was found. "FQ: 2 of 7 files found; groups 3

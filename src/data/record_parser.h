@@ -47,6 +47,7 @@ struct RecordRequest {
   int MAXGRP = 0;           // highest group number the first record may carry
   int lines = 0;            // record lines to read at most (self-pair records included)
   bool count_line = false;  // the stream's first line is a count line, passed over
+  double missing = 0.0;     // the value an empty item is read as (the missing-value code)
 };
 
 // How the parse ended.
@@ -59,6 +60,18 @@ enum class ParseEnd {
   StoreFull,   // a dyad record beyond MAXREC
   GroupRange,  // a record's group lies outside 1..99
   AllRead,     // every asked-for line was read
+  Misfit,      // a line's items are not one record's (see ParsedRecords::misfit)
+};
+
+// A line whose items are not one record's: the load stops before it.
+struct MisfitLine {
+  int line = 0;              // its number in the file
+  std::string items;         // its items, joined by one blank
+  int count = 0;             // how many
+  int record_items = 0;      // the items of one record: 3 + NVARS
+  int every_line = 0;        // every record line of the file holds this many items (0: they differ)
+  std::string decimal;       // an item written with a decimal comma (0,5), or empty
+  int empty_id = 0;          // 1 to 3: the group, ego or alter is an empty item (0: none)
 };
 
 // One thing that happened while the records were read, in order.
@@ -86,6 +99,13 @@ struct ParsedRecords {
   int cut_record = 0;       // Empty, EndOfFile: the record the file ended inside (counted as lines), or 0
   int longer_records = 0;   // records read whose last line holds items after their last value
   std::string bad_item;     // Unreadable in a record: the item that is not a number (on line line_number)
+  int empty_items = 0;      // empty items read as missing (an empty TAB- or comma-separated cell)
+  int empty_lines = 0;      // the lines that hold them
+  int first_empty_line = 0;  // the first of those lines
+  int longer_lines = 0;      // lines holding more items than a record, unlike the file's other lines
+  int first_longer_line = 0;  // the first of those lines
+  int longer_count = 0;       // the items that line holds
+  MisfitLine misfit;        // Misfit: the line
 };
 
 // The parser over one stream.
@@ -97,8 +117,19 @@ class DataFileParser {
   // start, so that the line is read again as names or a record.
   DataFileHead head();
 
-  // Reads the names line (when the first record cannot be read) and the
-  // records into `out`. A record is stored as it is read, so a record that
+  // Reads the names line (when the first record line holds a word where a
+  // number is due) and the records into `out`. Each record is one line (a
+  // record of K = 3 + NVARS items may also run over whole lines whose items
+  // make exactly K). A line is read as one record when its items, split at
+  // runs of blanks and TABs and at single commas, are K (or as many as the
+  // file's lines mostly hold, when that is more); an empty item (two commas,
+  // or two TABs where each TAB separates a cell) is read as `missing` when
+  // so the line holds a record, and counted; a line with more items than
+  // the file's lines mostly hold is read for its first K and counted. A line
+  // that holds a number with a decimal comma, a line that holds fewer items
+  // than a record (and does not begin a record running over lines), and a
+  // record with an empty group, ego or alter stop the parse (Misfit).
+  // A record is stored as it is read, so a record that
   // fails shows how far it got in place stored + 1; once the store is full,
   // further records are read into a spare place and a dyad record's
   // identifiers are shown in place MAXREC + 1. Self-pair records (ego =
@@ -115,7 +146,11 @@ class DataFileParser {
 
 // The fields of a names line (its first 2500 characters, trailing blanks and
 // TABs not counted), split at runs of blanks and TABs; a line that begins
-// with blanks has an empty first field.
+// with blanks has an empty first field. A line whose fields are separated
+// by commas (with blanks or not: "Group,Ego,Alter,like", as a CSV file's
+// head) is split at the commas, blanks and TABs around them not kept. A
+// field in quotes ("like" or 'like', as R writes names) is the text between
+// them, unless that holds a quote itself.
 std::vector<std::string> names_line_fields(const std::string& line);
 
 // The default name of variable n (1..999): the digits of n written over the

@@ -123,6 +123,14 @@ bool has_control_characters(std::string_view s) {
 bool FreeFormatReader::separates(char c) const { return is_blank(c) || c == ',' || (format_.slash_ends && c == '/'); }
 
 FreeFormatReader::Item FreeFormatReader::take_line(std::string& line) {
+  Item got = take_raw_line(line);
+  // A UTF-8 byte-order mark (as some editors and spreadsheets write it)
+  // before the first line is no part of the text.
+  if (got == Item::Read && line_number_ == 1 && starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
+  return got;
+}
+
+FreeFormatReader::Item FreeFormatReader::take_raw_line(std::string& line) {
   if (format_.max_line == 0) {
     if (!read_text_line(in_, line)) return Item::End;
     ++line_number_;

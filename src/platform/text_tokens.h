@@ -67,8 +67,12 @@ struct FreeFormat {
   std::size_t max_line = 0;
 };
 
+// The byte-order mark some editors write at the start of a UTF-8 file.
+inline constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
 // The items of a free-format file, read line by line from a stream; lines
-// lose a trailing carriage return.
+// lose a trailing carriage return, and the first line a UTF-8 byte-order
+// mark.
 class FreeFormatReader {
  public:
   FreeFormatReader(std::istream& in, FreeFormat format) : in_(in), format_(format) {}
@@ -104,6 +108,7 @@ class FreeFormatReader {
 
  private:
   Item take_line(std::string& line);
+  Item take_raw_line(std::string& line);
   bool separates(char c) const;
 
   std::istream& in_;

@@ -185,20 +185,25 @@ TEST_F(DataFile, ItemSeparatorsAndRecordsOverSeveralLines) {
 }
 
 TEST_F(DataFile, UnreadableItemsEndWithAReadError) {
-  const char* cases[] = {
-      "1 1 2 5 x\n",    // a word
-      "1 1 2 5,,6\n",   // an empty item between two commas
-      "1 1.5 2 5 6\n",  // an identifier that is not an integer
-      ",1 1 2 5 6\n",   // an empty item before the first
+  struct Case {
+    const char* bad;
+    int istat;
   };
-  for (const char* bad : cases) {
+  const Case cases[] = {
+      {"1 1 2 5 x\n", READ_ERROR},    // a word
+      {"1 1 2 5,,6\n", READ_REFUSED},  // an empty item between two commas, and one item more than a record
+      {"1 1.5 2 5 6\n", READ_ERROR},  // an identifier that is not an integer
+      {",1 1 2 5 6\n", READ_REFUSED},  // an empty item before the first, and one more than a record
+  };
+  for (const Case& c : cases) {
+    const char* bad = c.bad;
     SCOPED_TRACE(bad);
     reset_stores();
     write("bad.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + bad + "1 2 1 3 4\n");
     ScriptConsole script("\n");
     ReadOutcome r = get_data("bad.dat");
     EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_EQ(r.istat, c.istat);
     EXPECT_EQ(DYADSTOR.NDYADS, 1);  // the record before the bad one
   }
 }

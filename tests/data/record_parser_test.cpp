@@ -113,7 +113,8 @@ TEST(RecordParser, HowAParseEnds) {
       {"empty after the count line", "$NVAR:  2\n", 20, 100, ParseEnd::Empty, 0, 0, {}},
       {"first group above the limit", "101 1 2 3 4\n", 20, 100, ParseEnd::FirstGroup, 0, 0, {}},
       {"an unreadable value", "1 1 2 3 4\n1 2 1 x 4\n", 20, 100, ParseEnd::Unreadable, 1, 1, {}},
-      {"two commas", "1 1 2 3 4\n1,,2 1 3 4\n", 20, 100, ParseEnd::Unreadable, 1, 1, {}},
+      // Two commas: an empty item, on a line of one item more than a record.
+      {"two commas", "1 1 2 3 4\n1,,2 1 3 4\n", 20, 100, ParseEnd::Misfit, 1, 1, {}},
       {"a line too long", "1 1 2 3 4\n" + long_line, 20, 100, ParseEnd::TooLong, 1, 1, {}},
       // A store of one record: identifier 2 lies above it, and a self-pair
       // record is still taken once the store is full.
