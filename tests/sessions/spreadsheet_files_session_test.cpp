@@ -213,7 +213,7 @@ TEST(SpreadsheetFiles, AnImportedDecimalAndAMissingSingleFileAreNamed) {
   s.files = {{"tk1.dat", "0 0.5\n1 0\n"}, {"m2.dat", "0 1\n1 0\n"}};
   // Series tk: the decimal is refused, naming the file and the line.
   // Single mode: m2 is looked for as m2.BAK, and said so; then EXIT.
-  s.input = "$NONE\nIMPORT\nout.dat\ny\ntk\n1\n\n\nIMPORT\nout.dat\n\nm2\nEXIT\nEXIT\n\n";
+  s.input = "$NONE\nIMPORT\nout.dat\ny\ntk\n1\n\n\nIMPORT\nout.dat\n\n\n\nm2\nEXIT\nEXIT\n\n";
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(has_blocks(
