@@ -13,6 +13,7 @@
 #include "app/describe_command.h"
 #include "app/keywords.h"
 #include "app/peck_command.h"
+#include "app/qap_analysis.h"
 #include "app/qap_command.h"
 #include "app/qap_state.h"
 #include "app/structure_command.h"
@@ -21,6 +22,7 @@
 #include "create/structure_menu.h"
 #include "data/dyadstore.h"
 #include "data/import.h"
+#include "data/settings.h"
 #include "lines/partopts.h"
 #include "network/fake.h"
 #include "network/make.h"
@@ -33,7 +35,7 @@ namespace {
 
 // What a step of the settings alone (a settings file written) takes of a store.
 enum class Kind {
-  Setting,     // all of it: an option group, or the run's own form of one
+  Setting,     // all of it: the values the settings file holds, or the run's own form of one
   Remembered,  // only what its take_settings() copies (most: nothing)
 };
 
@@ -119,6 +121,28 @@ class QapMemoryCopy final : public StoreCopy {
   MonteCarloState mc_;
 };
 
+// The values the settings file holds (data/settings.h).
+class FileSettingsCopy final : public StoreCopy {
+ public:
+  void take() override { copy_.take(); }
+  void put_back() const override { copy_.put_back(); }
+
+ private:
+  FileSettings copy_;
+};
+
+// QAP's last analysis, which the Monte Carlo mode reruns (app/qap_analysis.h).
+class LastAnalysisStoreCopy final : public StoreCopy {
+ public:
+  void take() override { copy_.take(); }
+  void put_back() const override { copy_.put_back(); }
+  // A spare copy holds no analysis alive.
+  void let_go() override { copy_.let_go(); }
+
+ private:
+  LastAnalysisCopy copy_;
+};
+
 // MAKE's answers; the files it made stay its own, since they are on disk.
 class MakeMemoryCopy final : public Whole<MAKEMEM> {
  public:
@@ -171,16 +195,22 @@ const UnitStore STORES[] = {
     // names, flags, groups and file facts (their arrays of values apart).
     {"DYADSTOR", Kind::Remembered, make<WithoutValues<DYADSTOR, &DyadStor::vars>>},
     {"DATASET", Kind::Remembered, make<WithoutValues<DATASET, &DataSet::diags>>},
-    // The settings: the option groups, and the block variable by name (the
-    // run's form of the settings CONSTRAIN and BLOCKVAR).
-    {"DATAOPTS", Kind::Setting, make<Whole<DATAOPTS>>},
-    {"MODOPTS", Kind::Setting, make<Whole<MODOPTS>>},
-    {"GLMOPTS", Kind::Setting, make<Whole<GLMOPTS>>},
-    {"INVOPTS", Kind::Setting, make<Whole<INVOPTS>>},
-    {"PECKOPTS", Kind::Setting, make<Whole<PECKOPTS>>},
-    {"SIMPOPTS", Kind::Setting, make<Whole<SIMPOPTS>>},
-    {"LAYOUT", Kind::Setting, make<Whole<LAYOUT>>},
-    {"MAINOPTS", Kind::Setting, make<Whole<MAINOPTS>>},
+    // The option groups whole. A settings step takes of them only what the
+    // settings file holds, by the entry KEBO.STS after them: their other
+    // members (the answer "Do fixed effects model?", the loader's place, the
+    // page length, the last log-likelihood) go back with the rest.
+    {"DATAOPTS", Kind::Remembered, make<Whole<DATAOPTS>>},
+    {"MODOPTS", Kind::Remembered, make<Whole<MODOPTS>>},
+    {"GLMOPTS", Kind::Remembered, make<Whole<GLMOPTS>>},
+    {"INVOPTS", Kind::Remembered, make<Whole<INVOPTS>>},
+    {"PECKOPTS", Kind::Remembered, make<Whole<PECKOPTS>>},
+    {"SIMPOPTS", Kind::Remembered, make<Whole<SIMPOPTS>>},
+    {"LAYOUT", Kind::Remembered, make<Whole<LAYOUT>>},
+    {"MAINOPTS", Kind::Remembered, make<Whole<MAINOPTS>>},
+    // The settings: the values the settings file holds but for the data
+    // set's own (put back after the option groups, over their members), and
+    // the block variable by name (the run's form of CONSTRAIN and BLOCKVAR).
+    {"KEBO.STS", Kind::Setting, make<FileSettingsCopy>},
     {"BLOCK", Kind::Setting, make<Whole<BLOCK>>},
     // The main program's state, and the remembered answers and roles of the
     // commands and of the dialogue.
@@ -189,6 +219,8 @@ const UnitStore STORES[] = {
     {"BLANKALL", Kind::Remembered, make<Whole<BLANKALL>>},
     {"QAP", Kind::Remembered, make<Whole<QAP>>},
     {"QAPCOMMAND", Kind::Remembered, make<QapMemoryCopy>},
+    // QAP's last analysis, whose design the Monte Carlo mode reruns.
+    {"LAST", Kind::Remembered, make<LastAnalysisStoreCopy>},
     {"DESCRIBE_STATE", Kind::Remembered, make<Whole<DESCRIBE_STATE>>},
     {"PECK_STATE", Kind::Remembered, make<Whole<PECK_STATE>>},
     {"PECKRUN", Kind::Remembered, make<Whole<PECKRUN>>},
@@ -209,9 +241,6 @@ constexpr std::string_view LEFT_ALONE[] = {
     "PECKCOM", "PECKWORK", "PECKRES", "LINECOM", "LINESTATE", "SIMPFLAGS", "SPREADMAT",
     // The numerical library's error code, set by each call that reports one.
     "LIBERR",
-    // QAP's last analysis: each analysis takes its inputs anew, and first of
-    // all clears the design a later Monte Carlo run may reuse.
-    "LAST",
     // Caches and switches of shortcuts that change no result, the keyword
     // table read at the start, the picture window and the screen's size.
     "DIGAMMA_SAVED", "SHORTCUTS", "SETCOMS", "NSETCOMS", "WINDOW", "SCREEN",
@@ -239,7 +268,10 @@ CommandUnit::~CommandUnit() {
       // Nothing more can be done while the command unwinds.
     }
   }
-  if (spare_.empty()) spare_ = std::move(saved_);
+  if (spare_.empty()) {
+    spare_ = std::move(saved_);
+    for (const std::unique_ptr<StoreCopy>& copy : spare_) copy->let_go();
+  }
 }
 
 void CommandUnit::take(FinishedStep STEP) {
@@ -256,6 +288,7 @@ void CommandUnit::take(FinishedStep STEP) {
   for (std::size_t k = 0; k < N_STORES; ++k) {
     if (whole || STORES[k].kind == Kind::Setting) {
       saved_[k].swap(spare_[k]);
+      spare_[k]->let_go();
     } else {
       saved_[k]->take_settings();
     }

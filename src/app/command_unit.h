@@ -9,10 +9,11 @@
 // copies of the global stores listed in command_unit.cpp, each entry saying
 // how its store is taken and put back, and whether it is a setting: the
 // store's shape (its records, variable count, names and groups), the data
-// set's flags and names, every option group, the main program's state, and
-// the remembered answers of the commands and the dialogue. A step's copies
-// are made apart and take the place of the earlier ones whole, so that a
-// copy that fails (no memory) leaves those as they were. What it does not
+// set's flags and names, every option group, the main program's state, QAP's
+// last analysis, and the remembered answers of the commands and the
+// dialogue. A step's copies are made apart and take the place of the
+// earlier ones whole, so that a copy that fails (no memory) leaves those as
+// they were. What it does not
 // copy is the two large arrays of values, the store's VARS (15000 records by
 // 100 variables) and the self-pair values DIAGS: a command that is stopped
 // before it made a variable whole leaves only columns past the variable
@@ -46,6 +47,9 @@ class StoreCopy {
   // A settings step, for a store that is not a setting as a whole: the
   // settings it holds in the run's own form copied in alone (never failing).
   virtual void take_settings() {}
+  // The copy is no longer one to put back, only storage for a later take:
+  // what it holds that is not its own storage is let go (most: nothing).
+  virtual void let_go() {}
 };
 
 class CommandUnit {

@@ -44,12 +44,14 @@ constexpr int MODEL_CHI_LR = 9;
 constexpr int MODEL_ODDS = 10;
 constexpr int ASSOC_CELLS = ASSOC_LD * ASSOC_LD;
 
-// The last analysis: a copy of the records and values it used, its choices
-// and settings, the observed design and estimates, and the work storage of
-// its permutation run. The Monte Carlo mode reruns its permutations, so it
-// never depends on the store's later changes (DROP, the random-error copies
-// dropped when the analysis ends).
-struct Analysis {
+}  // namespace
+
+// An analysis: a copy of the records and values it used, its choices and
+// settings, the observed design and estimates, and the work storage of its
+// permutation run. The Monte Carlo mode reruns the permutations of the last
+// one, so it never depends on the store's later changes (DROP, the
+// random-error copies dropped when the analysis ends).
+struct QapAnalysis {
   // What the analysis was run on.
   int NDYADS = 0, NVARS = 0, LDX = 1;
   std::vector<double> vars;                           // the store's values, NDYADS records
@@ -125,12 +127,21 @@ struct Analysis {
   int response_col = 0;  // the response's column of X (0: kept apart)
 };
 
-std::unique_ptr<Analysis> LAST;
+namespace {
+
+using Analysis = QapAnalysis;
+
+// The last analysis that ended (null before the first); after the data it
+// was run on were replaced, one that holds nothing.
+std::shared_ptr<Analysis> LAST;
 QapShortcuts SHORTCUTS;
 
-Analysis& last() {
-  if (!LAST) LAST = std::make_unique<Analysis>();
-  return *LAST;
+// A new analysis's storage. The fits' start values from the last fit
+// (start method 4) carry over from the analysis before.
+std::shared_ptr<Analysis> fresh_analysis() {
+  auto A = std::make_shared<Analysis>();
+  if (LAST) A->fwork.carry_last_estimates(LAST->fwork);
+  return A;
 }
 
 bool any_debug_count() { return QAP.DEBUGPERM || MAINOPTS.DEBUGREG || QAP.DUMPPERM || QAP.PERMPRINT; }
@@ -790,9 +801,12 @@ AnalysisEnd dv_analysis(Analysis& A) {
 }  // namespace
 
 AnalysisEnd run_qap_analysis(QapChoice& C) {
-  Analysis& A = last();
-  take_inputs(A, C);
-  return C.DVMODEL ? dv_analysis(A) : association_analysis(A);
+  // Built apart: a stop before its end leaves LAST as it was.
+  auto A = fresh_analysis();
+  take_inputs(*A, C);
+  const AnalysisEnd end = C.DVMODEL ? dv_analysis(*A) : association_analysis(*A);
+  LAST = std::move(A);
+  return end;
 }
 
 MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C) {
@@ -817,7 +831,30 @@ bool rerun_qap_permutations() {
 }
 
 void forget_qap_design() {
-  if (LAST) LAST->have_design = false;
+  if (LAST) LAST = fresh_analysis();
+}
+
+LastAnalysisCopy::LastAnalysisCopy() = default;
+LastAnalysisCopy::~LastAnalysisCopy() = default;
+
+void LastAnalysisCopy::take() {
+  analysis_ = LAST;
+  if (!analysis_) return;
+  b_ = analysis_->B;
+  counts_ = analysis_->counts;
+  prange_ = analysis_->PRANGE;
+  nunder_ = analysis_->NUNDER;
+}
+
+void LastAnalysisCopy::let_go() { analysis_.reset(); }
+
+void LastAnalysisCopy::put_back() const {
+  LAST = analysis_;
+  if (!analysis_) return;
+  analysis_->B = b_;
+  analysis_->counts = counts_;
+  analysis_->PRANGE = prange_;
+  analysis_->NUNDER = nunder_;
 }
 
 QapSummary last_qap_summary() {

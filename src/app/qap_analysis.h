@@ -2,12 +2,19 @@
 // (app/qap_command.h) to the observed fit, the permutation run and the
 // printed results; and the Monte Carlo mode on the last analysis's design.
 // The design, the observed estimates and the counts live here from one
-// analysis to the next, so the Monte Carlo mode can rerun the last design.
+// analysis to the next (LAST), so the Monte Carlo mode can rerun the last
+// design. An analysis is built apart and becomes LAST only when it ends (its
+// results printed, or its fit or data refused): one stopped midway (Ctrl-C in
+// its permutations) leaves LAST as it was.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "app/qap_monte_carlo.h"
+#include "kebo_limits.h"
+#include "qap/pvalue_counts.h"
 
 namespace kebo {
 
@@ -54,6 +61,36 @@ MonteCarloExit run_qap_monte_carlo(MonteCarloState& MC, const QapChoice& C);
 
 // NEW, LOAD and IMPORT: the last design belongs to the old data.
 void forget_qap_design();
+
+// One analysis: its inputs, design, fit, counts and work storage.
+struct QapAnalysis;
+
+// LAST as the command unit keeps it (app/command_unit.h): the analysis LAST
+// holds, shared (an analysis in LAST is never changed, but for what the
+// Monte Carlo mode changes in it), and a copy of what that mode changes: the
+// observed estimates it sets to zero, the counts, the p-value ranges and the
+// count of underidentified permutations of its trials. What else a trial
+// changes in it is work storage.
+class LastAnalysisCopy {
+ public:
+  LastAnalysisCopy();
+  ~LastAnalysisCopy();
+  LastAnalysisCopy(const LastAnalysisCopy&) = delete;
+  LastAnalysisCopy& operator=(const LastAnalysisCopy&) = delete;
+  // LAST copied in (LAST unchanged).
+  void take();
+  // The copy put in place of LAST.
+  void put_back() const;
+  // The analysis let go (the copy kept as storage for a later take).
+  void let_go();
+
+ private:
+  std::shared_ptr<QapAnalysis> analysis_;
+  std::vector<double> b_;
+  PValueCounts counts_;
+  std::array<double, MAXCOEF> prange_{};
+  int nunder_ = 0;
+};
 
 // What the last analysis left: its observed estimates (coefficients, or the
 // pair statistics in pair order), the pooled p-value PNUM(1,k)/PDEN(1,k) of

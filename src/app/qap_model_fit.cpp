@@ -125,6 +125,11 @@ void FitWork::prepare(int LDX) {
   }
 }
 
+void FitWork::carry_last_estimates(const FitWork& W) {
+  prepare(1);
+  if (W.bsave.size() == bsave.size()) bsave = W.bsave;
+}
+
 int glm_effects(const FitDesign& D, int MODEL, int* INDEF, int& RESPONSE) {
   RESPONSE = D.NCOLBUILT;
   if (MODEL == 1 && D.PARMCOL == D.NCOLBUILT && D.PARMCOL > 0) RESPONSE = D.NCOLBUILT - 1;

@@ -107,6 +107,10 @@ struct FitWork {
   bool lean_refits = false;
   // Sizes the storage for LDX rows; grows only. Throws std::bad_alloc.
   void prepare(int LDX);
+  // Start method 4 starts a fit from the estimates of the last fit (bsave),
+  // which may have been made in another analysis's storage: W's are taken
+  // into this storage (sized as prepare sizes it).
+  void carry_last_estimates(const FitWork& W);
   double COEF(int k, int c) const { return coef[static_cast<std::size_t>((k - 1) + (c - 1) * COEF_LD)]; }
 };
 

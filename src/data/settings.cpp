@@ -33,24 +33,32 @@ constexpr int CRITVALS_COUNT = 20;
 
 enum class Kind { Text, Logical, Integer, Real };
 
-// One value of the file: where it is read into and written from.
+// One value of the file: where it is read into and written from, and
+// whether it is a fact of the data set rather than a setting.
 struct Value {
   Kind kind;
   void* read_into;
   const void* write_from;
+  bool data_set = false;
 };
 
 Value text(std::string& s) { return {Kind::Text, &s, &s}; }
 Value logical(bool& b) { return {Kind::Logical, &b, &b}; }
 Value integer(int& i) { return {Kind::Integer, &i, &i}; }
 Value real(double& d) { return {Kind::Real, &d, &d}; }
+// A value that tells of the data set (its file's name, record and variable
+// counts, its self-pair values): it goes with the data, not with the settings.
+Value fact(Value v) {
+  v.data_set = true;
+  return v;
+}
 
 // The values of record 1 (items 1-96, item 23 being 20 reals) and record 2.
 // Item 1 is read into DATANAME and written from NAME_WRITTEN (DATANAME
 // when null).
 std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
   MainOpts& m = MAINOPTS;
-  Value name = text(DATASET.DATANAME);
+  Value name = fact(text(DATASET.DATANAME));
   if (NAME_WRITTEN != nullptr) name.write_from = NAME_WRITTEN;
   std::vector<Value> v = {
       name,                                                // 1
@@ -58,10 +66,10 @@ std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
       real(m.PERMTOL),           real(DATAOPTS.MISSVAL),   // 4, 5
       logical(m.SYMMETRIC),      logical(m.DROP_VAR),      // 6, 7
       logical(m.BYNAME),         logical(m.ECHOLOG),       // 8, 9
-      integer(DATASET.NRECREAD),                           // 10
+      fact(integer(DATASET.NRECREAD)),                     // 10
       logical(DATAOPTS.PRTFIX),                            // 11
       logical(m.COMPRESSDATA),   logical(m.PERMLOG),       // 12, 13
-      integer(DATASET.NVARREAD),                           // 14
+      fact(integer(DATASET.NVARREAD)),                     // 14
       logical(m.IGNCONST),       integer(GLMOPTS.INFOPT),  // 15, 16
       logical(m.AGGREGATED),     logical(m.ISCHOICE),      // 17, 18
       logical(m.FASTPERM),       real(m.ARROWLEN),         // 19, 20
@@ -148,7 +156,7 @@ std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
 }
 
 std::vector<Value> record2() {
-  return {logical(DATASET.DIAGPRESERVED), logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
+  return {fact(logical(DATASET.DIAGPRESERVED)), logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
 }
 
 // A count or tolerance of the file with the range its question takes: a
@@ -373,6 +381,39 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   keep_ranges(before, critvals_before, ncrit_before, notes);
   if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
   return result;
+}
+
+void FileSettings::take() {
+  if (logicals_.empty() && integers_.empty() && reals_.empty()) {
+    std::vector<Value> values = record1();
+    const std::vector<Value> second = record2();
+    values.insert(values.end(), second.begin(), second.end());
+    for (const Value& v : values) {
+      if (v.data_set) continue;
+      switch (v.kind) {
+        case Kind::Logical:
+          logicals_.emplace_back(static_cast<bool*>(v.read_into), false);
+          break;
+        case Kind::Integer:
+          integers_.emplace_back(static_cast<int*>(v.read_into), 0);
+          break;
+        case Kind::Real:
+          reals_.emplace_back(static_cast<double*>(v.read_into), 0.0);
+          break;
+        case Kind::Text:
+          break;
+      }
+    }
+  }
+  for (auto& [place, value] : logicals_) value = *place;
+  for (auto& [place, value] : integers_) value = *place;
+  for (auto& [place, value] : reals_) value = *place;
+}
+
+void FileSettings::put_back() const {
+  for (const auto& [place, value] : logicals_) *place = value;
+  for (const auto& [place, value] : integers_) *place = value;
+  for (const auto& [place, value] : reals_) *place = value;
 }
 
 void write_settings(std::ostream& out) { write_settings(out, DATASET.DATANAME); }

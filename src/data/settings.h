@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kebo {
@@ -48,6 +49,27 @@ enum class SettingsRead {
 // (it held control characters). Prints nothing.
 SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr,
                            std::vector<std::string>* OUT_OF_RANGE = nullptr, bool* NAME_REFUSED = nullptr);
+
+// The run's values of what the settings file holds, copied apart: every item
+// but the facts of the data set (item 1, the data file's name; items 10 and
+// 14, its record and variable counts; item 97, its self-pair values), which
+// go with the data. Nothing else: the option groups' members the file does
+// not hold (the fixed-effects answer, the loader's place, the page length,
+// the last log-likelihood) are not taken. A command stopped after it wrote
+// the file keeps these as written (app/command_unit.h).
+class FileSettings {
+ public:
+  // The values copied in (the settings unchanged). The places of the values
+  // are listed at the first take; later takes copy the values alone.
+  void take();
+  // The values copied put in place.
+  void put_back() const;
+
+ private:
+  std::vector<std::pair<bool*, bool>> logicals_;
+  std::vector<std::pair<int*, int>> integers_;
+  std::vector<std::pair<double*, double>> reals_;
+};
 
 // True when every count and tolerance read_settings checks lies in its range.
 bool settings_in_range();

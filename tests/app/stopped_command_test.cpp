@@ -34,6 +34,7 @@
 #include "app/describe_command.h"
 #include "app/main_program.h"
 #include "app/peck_command.h"
+#include "app/qap_analysis.h"
 #include "app/structure_command.h"
 #include "create/findname.h"
 #include "create/structure_menu.h"
@@ -336,6 +337,7 @@ void reset_run_memory() {
   FINDMEM.reset();
   PECKRUN.reset();
   PARTOPTS.reset();
+  forget_qap_design();
   if (structure_module_made()) structure_module().reset();
 }
 
@@ -600,6 +602,41 @@ std::vector<Row> rows() {
     r.push_back(c);
   }
   {
+    // "Do fixed effects model?" answered yes, then the defaults dialogue
+    // (Enter throughout), which writes the settings file: after a stop the
+    // settings stay, the answer goes back, since the file does not hold it;
+    // the next regression offers it as before.
+    Row c = row("QAP defaults after a fixed effects regression", {"QAP", "", "R", "", "Y", "X", "y", "D"});
+    c.command.insert(c.command.end(), 35, "");
+    c.command.push_back("X");
+    c.marks = {{"....", 1}};
+    c.next = {"QAP", "", "R", "N", "Y", "X", "", "X"};
+    r.push_back(c);
+  }
+  {
+    // The defaults dialogue constrains the permutations within blocks of G
+    // and writes the settings file (a finished step): the block variable
+    // stays with the settings, and the next regression's permutations are
+    // constrained within its blocks.
+    Row c = row("QAP defaults constraining the permutations", {"QAP", "", "D"});
+    c.command.insert(c.command.end(), 19, "");
+    c.command.insert(c.command.end(), {"y", "G"});
+    c.command.insert(c.command.end(), 13, "");
+    c.command.insert(c.command.end(), {"", "X"});
+    c.steps = {{37, ""}};
+    c.leave = {"", "X"};
+    c.next = {"QAP", "", "R", "", "Y", "X", "", "X"};
+    r.push_back(c);
+  }
+  {
+    // A regression stopped in its permutations leaves no design for the
+    // Monte Carlo mode: M after it is refused, as without the regression.
+    Row c = row("QAP regression stopped in its permutations", {"QAP", "", "R", "", "Y", "X", "", "X"});
+    c.marks = {{"....", 1}};
+    c.next = {"QAP", "", "R", "M", "1", "1", "", "", "X"};
+    r.push_back(c);
+  }
+  {
     Row c = row("QAP with random error added", {"QAP", "", "S", "", "RANK", "X", "y", "X", "", "", "", "", "", "X"});
     c.before = {"ENTER ADD_ERROR"};
     c.marks = {{"....", 1}};
@@ -620,6 +657,16 @@ std::vector<Row> rows() {
   r.push_back(peck(3, {"", "0.5"}));
   r.push_back(peck(4, {}));
   r.push_back(peck(5, {"", "", "n", "n", "n", "n", "y", "n", "n", "n"}));
+  {
+    // A rule of partitioning (collapse the lines of fewer than 2 persons):
+    // the next model 5 of a series asks for a rule only when none is
+    // remembered, and then partitions by the rule it is given.
+    Row c = peck(5, {"", "", "n", "n", "y", "A", "2", "n", "n", "n", "n", "n", "n"},
+                 {{"Analysis of network number  3", 1}});
+    c.name = "PECK model 5 with a rule of partitioning";
+    c.next = {"PECK", "RANK", "n", "n", "", "n", "5", "", "", "", "n", "n", "n", "n", "y", "n", "n", "n"};
+    r.push_back(c);
+  }
   r.push_back(peck(6, {}));
   r.push_back(peck(7, {}));
   r.push_back(peck(8, {}));
@@ -638,12 +685,32 @@ std::vector<Row> rows() {
     c.before = {"CREATE", "", "r2", "$RANK", "T", "END", "", "n", "PECK", "RANK", "n", "n", "", "", "12"};
     r.push_back(c);
   }
+  {
+    // Three names of a program not found, then a stop before its variable
+    // is made: the next CREATE offers its way out after five failures of
+    // its own, not after two.
+    Row c = row("CREATE after names not found", {"CREATE", "", "xt", "$ZZ", "$ZZ", "$ZZ", "$X", "T", "END", "", "n"});
+    c.steps = {{10, "Made variable 6, xt."}};
+    c.leave = {"n"};
+    c.next = {"CREATE", "", "yt", "$ZZ", "$ZZ", "Q", "EXIT"};
+    r.push_back(c);
+  }
   r.push_back(row("ENTER", {"ENTER", "NO NOT BEEP", "SYMMETRIC TWO_TAIL", "ADD_ERROR", "DONE"}));
   {
     // The settings file written by SAVE among the keywords: a finished step.
     Row c = row("ENTER with SAVE", {"ENTER", "TWO_TAIL SAVE", "SYMMETRIC", "DONE"});
     c.steps = {{2, ""}};
     c.leave = {"DONE"};
+    r.push_back(c);
+  }
+  {
+    // Variables chosen from a list (NO NAME) and SAVE: the run's form of the
+    // choice stays with the setting written; the next QAP reads its
+    // variables from a list.
+    Row c = row("ENTER NO NAME with SAVE", {"ENTER", "NO NAME SAVE", "SYMMETRIC", "DONE"});
+    c.steps = {{2, ""}};
+    c.leave = {"DONE"};
+    c.next = {"QAP", "", "R", "N", "Y", "X", "", "X"};
     r.push_back(c);
   }
   r.push_back(row("SET", {"SET", "DS_ITER DS_TOL", "500", "0.001"}));
@@ -678,6 +745,37 @@ std::vector<Row> rows() {
     r.push_back(c);
   }
   return r;
+}
+
+// The Monte Carlo mode reruns the last analysis's design with its first
+// observed estimates set to zero. Stopped in its trials, it leaves the
+// analysis as it ended: its estimates and counts as after it, not as the
+// stopped trials left them.
+TEST(StoppedMonteCarlo, LeavesTheLastAnalysisAsItEnded) {
+  Row r = row("QAP Monte Carlo", {"QAP", "", "R", "M", "1", "3", "", "", "X"});
+  r.before = {"QAP", "", "R", "", "Y", "X", "", "X"};
+  // In the first trial's permutations (the questions show "0....").
+  r.marks = {{"..........", 1}};
+  const Outcome without = run(r, "QAP", {}, Stop{});
+  const QapSummary ended = last_qap_summary();
+  ASSERT_TRUE(ended.have_design) << without.state.screen;
+  ASSERT_GE(ended.B.size(), 2u);
+  ASSERT_NE(ended.B[0], 0.0);
+  ASSERT_GT(ended.PDEN[0], 0.0);
+
+  const Outcome stopped = run(r, "QAP", r.command, Stop{Stop::AT_MARK, 0});
+  ASSERT_EQ(stopped.how, Outcome::STOPPED) << stopped.state.screen;
+  const QapSummary after = last_qap_summary();
+  EXPECT_EQ(after.B, ended.B);
+  EXPECT_EQ(after.PNUM, ended.PNUM);
+  EXPECT_EQ(after.PDEN, ended.PDEN);
+  EXPECT_EQ(after.NUNDER, ended.NUNDER);
+  EXPECT_TRUE(after.have_design);
+
+  // Whole, the mode leaves its change: the first estimate is zero.
+  const Outcome whole = run(r, "QAP", r.command, Stop{});
+  ASSERT_EQ(whole.how, Outcome::WHOLE) << whole.state.screen;
+  EXPECT_EQ(last_qap_summary().B[0], 0.0);
 }
 
 std::string test_name(const ::testing::TestParamInfo<Row>& info) {
