@@ -88,7 +88,7 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   con().both(free_form("Loading names file...."));
   // Opened without waiting: a FIFO or a folder under the name is refused.
   ReadFile in;
-  const ReadOpen opened = in.open(*found);
+  const ReadOpen opened = in.open(*found, Picked::Yes);
   bool ierr = false;
   if (opened != ReadOpen::Opened) {
     clear_table();

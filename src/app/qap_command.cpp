@@ -164,7 +164,7 @@ void combinations(int DVVAR, int& NIV) {
   const std::string file = menu_file_name(COMBINATIONS_MENU);
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
+  OPENFILE(unit, file, static_cast<int>(file.size()), ierr, Picked::Yes);
   if (ierr) return;
   MENUIN(S.COMB, unit, ierr, /*QUIET=*/false, file);
   if (ierr) return;
@@ -214,7 +214,7 @@ bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const std::string file = menu_file_name(EFFECTS_MENU);
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, file, static_cast<int>(file.size()), ierr);
+  OPENFILE(unit, file, static_cast<int>(file.size()), ierr, Picked::Yes);
   if (ierr) return false;
   MENUIN(QAPCOMMAND.EFFECTS, unit, ierr, /*QUIET=*/true, file);
   if (ierr) return false;

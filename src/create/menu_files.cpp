@@ -249,13 +249,18 @@ SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const 
   return end;
 }
 
-MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY) {
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY, mode_t* MODE) {
+  return read_menu_bytes(resolve_name(name), bytes, LINES, WHY, MODE);
+}
+
+MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LINES, std::string* WHY, mode_t* MODE) {
   bytes.clear();
   LINES = 0;
   if (WHY != nullptr) WHY->clear();
   ReadFile in;
-  switch (in.open(name)) {
+  switch (in.open(look)) {
     case ReadOpen::Opened:
+      if (MODE != nullptr) *MODE = in.mode();
       break;
     case ReadOpen::Missing:
       return MenuBytes::Missing;
@@ -303,9 +308,10 @@ MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINE
   return MenuBytes::Read;
 }
 
-bool menu_bytes(const std::string& name, std::string& bytes) {
+bool menu_bytes(const std::string& name, std::string& bytes, mode_t* MODE) {
   int lines = 0;
-  switch (read_menu_bytes(name, bytes, lines)) {
+  std::string why;
+  switch (read_menu_bytes(name, bytes, lines, &why, MODE)) {
     case MenuBytes::Read:
       return true;
     case MenuBytes::LineTooLong:
@@ -321,7 +327,8 @@ bool menu_bytes(const std::string& name, std::string& bytes) {
   }
   bool ierr = false;
   ERRMESS(CANNOT_SAVE, ierr);
-  con().both(free_form(name));
+  // Another user's link, not followed: the line says where it leads.
+  con().both(free_form(why.ends_with(NOT_FOLLOWED) ? not_a_file_line(name, why.starts_with("it is ") ? why.substr(6) : why) : name));
   return false;
 }
 
@@ -344,11 +351,15 @@ MenuAdd add_menu_record(const std::string& name, const std::string& record, std:
                         WriteReport* WRITTEN) {
   WHY.clear();
   if (write_hook) write_hook();
-  FileLock lock = FileLock::take(name, WHY);
+  // One look at the name: the lock lies in the folder it found, and the
+  // menu is read and written from that folder's descriptor.
+  ResolvedName look = resolve_name(name);
+  FileLock lock = FileLock::take(look, WHY);
   if (!lock.held()) return MenuAdd::NotLocked;
+  look = resolve_again(look);
   std::string old;
   int lines = 0;
-  switch (read_menu_bytes(name, old, lines, &WHY)) {
+  switch (read_menu_bytes(look, old, lines, &WHY)) {
     case MenuBytes::Read:
       if (lines >= MAXMENU) return MenuAdd::Full;
       break;
@@ -364,7 +375,7 @@ MenuAdd add_menu_record(const std::string& name, const std::string& record, std:
   }
   const bool ended = old.empty() || old.back() == '\n';
   const WriteReport written =
-      write_whole(name, [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; });
+      write_whole(std::move(look), [&](std::ostream& out) { out << old << (ended ? "" : "\n") << record << '\n'; });
   if (WRITTEN != nullptr) *WRITTEN = written;
   const WholeWrite done = written.done;
   if (done == WholeWrite::Changed || done == WholeWrite::ForeignLink || done == WholeWrite::NoPrivateFolder) {
@@ -432,16 +443,18 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
                                  const std::vector<NamedRecord>& NAMES) {
   MenuDeletion result;
   if (write_hook) write_hook();
-  FileLock lock = FileLock::take(name, result.why);
+  ResolvedName look = resolve_name(name);
+  FileLock lock = FileLock::take(look, result.why);
   if (!lock.held()) {
     result.outcome = MenuDeletion::Outcome::NotLocked;
     return result;
   }
+  look = resolve_again(look);
   // The file as it stands now, line by line, through the bounded reader.
   std::vector<std::string> lines;
   {
     ReadFile in;
-    const ReadOpen opened = in.open(name);
+    const ReadOpen opened = in.open(look);
     if (opened != ReadOpen::Opened) {
       result.outcome = MenuDeletion::Outcome::Unreadable;
       result.why = opened == ReadOpen::Missing    ? "it does not exist"
@@ -507,7 +520,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     if (!gone.empty()) result.still_named.emplace_back(trimmed(padded(lines[i], NAMELEN)), gone);
   }
   result.written = write_whole(
-      name,
+      std::move(look),
       [&](std::ostream& out) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
           if (i >= records) {
@@ -584,7 +597,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   MenuTables menu;
   if (COMBO || find_file(file)) {
     ReadFile unit;
-    OPENFILE(unit, file, static_cast<int>(file.size()), IERR);
+    OPENFILE(unit, file, static_cast<int>(file.size()), IERR, Picked::Yes);
     if (IERR) return;
     MENUIN(menu, unit, IERR, /*QUIET=*/true, file);
     if (IERR) return;

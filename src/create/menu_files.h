@@ -118,12 +118,16 @@ enum class MenuBytes {
 // file (ReadFile). LINES (out): the lines read (a last one without its line
 // end counts), or the number of the line too long. WHY (out, when given):
 // for Unreadable, what the name is ("it is a folder") or the system's reason.
-MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY = nullptr);
+MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINES, std::string* WHY = nullptr,
+                          mode_t* MODE = nullptr);
 
 // The bytes of menu file NAME (read_menu_bytes), or false with a line saying
 // why not: the line too long (as MENUIN names it), more records than are
 // read, or error 181 with the name when it cannot be read.
-bool menu_bytes(const std::string& name, std::string& bytes);
+bool menu_bytes(const std::string& name, std::string& bytes, mode_t* MODE = nullptr);
+// read_menu_bytes on a look taken before (the file it judged).
+MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LINES, std::string* WHY = nullptr,
+                          mode_t* MODE = nullptr);
 
 // How adding a record to a menu file went.
 enum class MenuAdd {

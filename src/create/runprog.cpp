@@ -35,7 +35,7 @@ bool PrintingRunHost::read_menu(MenuTables& MENU) {
   const std::string name = menu_file_name(EFFECTS_MENU);
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
+  OPENFILE(unit, name, static_cast<int>(name.size()), ierr, Picked::Yes);
   if (ierr) return true;
   MENUIN(MENU, unit, ierr, /*QUIET=*/true, name);
   return ierr;

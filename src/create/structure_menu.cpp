@@ -86,7 +86,7 @@ bool read_menu(MenuTables& T, bool quiet) {
   const std::string name = menu_file_name(EFFECTS_MENU);
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, name, static_cast<int>(name.size()), ierr);
+  OPENFILE(unit, name, static_cast<int>(name.size()), ierr, Picked::Yes);
   if (ierr) return false;
   MENUIN(T, unit, ierr, quiet, name);
   return !ierr;
@@ -324,13 +324,17 @@ void restore_menu() {
   }
   // A backup that is no regular file (a device, a FIFO), nor a link to one,
   // is never made the menu: the error, its name and what it is.
-  if (written_file(backup).kind != WrittenFile::Kind::File) {
-    not_written(backup);
-    con().both(free_form(refusal_line(backup)));
-    return;
+  {
+    const ResolvedName look = resolve_name(backup);
+    if (look.kind() != WrittenFile::Kind::File) {
+      not_written(backup);
+      con().both(free_form(refusal_line(look)));
+      return;
+    }
   }
   std::string why;
-  FileLock lock = FileLock::take(menu, why);
+  ResolvedName menu_look = resolve_name(menu);
+  FileLock lock = FileLock::take(menu_look, why);
   if (!lock.held()) {
     not_written(menu);
     con().both(free_form(menu + " cannot be locked: " + why + "."));
@@ -351,9 +355,15 @@ void restore_menu() {
       return;
     }
   } else {
+    // The menu made from the backup takes the backup's mode (a menu kept
+    // private stays so).
     std::string bytes;
-    if (!menu_bytes(backup, bytes)) return;
-    if (write_whole_file(menu, [&](std::ostream& out) { out << bytes; }) != WholeWrite::Done) {
+    mode_t mode = 0;
+    if (!menu_bytes(backup, bytes, &mode)) return;
+    WholeFile made(resolve_again(menu_look));
+    made.new_file_mode(mode);
+    made.out() << bytes;
+    if (!made.is_open() || made.commit() != WholeWrite::Done) {
       not_written(menu);
       return;
     }

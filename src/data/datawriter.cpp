@@ -145,14 +145,17 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // that no longer leads there (a link put in its place) is not written
   // through, and no lock is made beside what it leads to now.
   const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
-  const bool moved = read_here && !moved_since(*LOADED, name).empty();
+  // One look at the name: the lock lies in the folder it found, and every
+  // later look is taken from that folder's descriptor, never by the path.
+  ResolvedName look = resolve_name(name);
+  const bool moved = read_here && !moved_since(*LOADED, look).empty();
   // Under the data file's lock, which every run takes to save it: of two
   // saves at one moment the second waits, so that its backup holds the
   // first's text; the wait is said, with what it waits for.
   std::string why;
   FileLock lock;
   if (!moved) {
-    lock = FileLock::take(name, why, FileLock::DEFAULT_WAIT_MS, [&name](const std::string& held) {
+    lock = FileLock::take(look, why, FileLock::DEFAULT_WAIT_MS, [&name](const std::string& held) {
       con().both(free_form("Another run of KEBO holds the lock of " + name + " (" + held + "); waiting up to " +
                            std::to_string(FileLock::DEFAULT_WAIT_MS / 1000) + " seconds for it."));
     });
@@ -165,11 +168,14 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // The new text goes to a temporary file first and takes the name only when
   // it was written whole; the previous version then becomes the backup. A
   // file that does not exist yet (the first save of imported data) has none.
-  const bool existing = file_exists(name);
+  // What the name holds now that the lock is held (another run's save may
+  // have replaced the file meanwhile), from the folder the lock lies in.
+  if (!moved) look = resolve_again(look);
+  const bool existing = look.kind() == WrittenFile::Kind::File;
   const std::string backup = backup_name(name);
   // Changed on disk since this run read or saved it: by another run or
   // program, whose text the backup then keeps.
-  const FileIdentity now = file_identity(name);
+  const FileIdentity now = file_identity(look);
   const bool changed_on_disk = existing && read_here && !(now == *LOADED);
   // Another program's version that an earlier save made the backup is kept
   // before this save's backup takes its name.
@@ -186,7 +192,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   }
   int lines = 0;
   const WriteReport done = write_whole(
-      name,
+      std::move(look),
       [&](std::ostream& out) {
         lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
       },
@@ -218,11 +224,11 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   std::vector<std::string> where;
   for (const std::string& n : beside) {
     where.push_back(n);
-    std::error_code ec;
-    if (fs::is_symlink(n, ec)) {
-      const fs::path led = fs::canonical(n, ec);
-      if (!ec) where.push_back(led.string());
-    }
+    // Beside the file a link of the name leads to (as a write finds it; not
+    // through another user's link that is not followed).
+    const ResolvedName look = resolve_name(n);
+    if (look.kind() == WrittenFile::Kind::File && look.linked() && !look.refused())
+      where.push_back((fs::path(look.found.folder) / look.found.leaf).string());
   }
   // Each name once, however many ways it was found.
   auto once = [](const std::vector<std::string>& found) {
@@ -246,15 +252,17 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   for (const std::string& left : leftover_temporaries_in("")) found.push_back(left);
   for (const std::string& text : kept_texts_in("")) kept.push_back(text);
   std::string listed;
-  for (const std::string& left : once(found)) listed += " " + left;
+  // Names found in a folder are shown escaped: a name may hold anything.
+  for (const std::string& left : once(found)) listed += " " + shown_escaped(left);
   if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
   // A text kept by a write that could not put it in place may be the only
   // copy of changes: each is named in a line of its own.
-  for (const std::string& text : once(kept)) con().both(free_form(text + " holds a text a save could not put in place."));
+  for (const std::string& text : once(kept))
+    con().both(free_form(shown_escaped(text) + " holds a text a save could not put in place."));
   // The claims of names that runs killed while they ran left: they hold no
   // name any more, and go.
   std::string marks;
-  for (const std::string& mark : remove_left_claims("")) marks += " " + mark;
+  for (const std::string& mark : remove_left_claims("")) marks += " " + shown_escaped(mark);
   if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 

@@ -171,11 +171,11 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
   }
 }
 
-void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR) {
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED) {
   IERR = false;
   std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
   name = trimmed(name);
-  switch (UNIT.open(name)) {
+  switch (UNIT.open(name, PICKED)) {
     case ReadOpen::Opened:
       return;
     case ReadOpen::Missing:

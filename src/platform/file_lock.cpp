@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -27,18 +29,36 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-std::string lock_file_name(const std::string& name) {
-  // Beside the file that a write of NAME replaces: through its links, as
-  // the writer finds it; beside the name itself where there is no file yet,
-  // or where the name passes through another user's link (not written
-  // through).
-  const WrittenFile target = written_file(name);
-  std::filesystem::path where(name);
-  if (target.kind == WrittenFile::Kind::File && !target.leaf.empty() && target.foreign_link.empty())
-    where = std::filesystem::path(target.folder) / target.leaf;
-  const std::string leaf = lower(where.filename().string()) + ".lock";
-  return where.parent_path().empty() ? leaf : (where.parent_path() / leaf).string();
+namespace {
+
+// Where the lock of a write of the looked-at name lies: beside the file the
+// write replaces (through its links, as the writer finds it), or beside the
+// name itself where there is no file yet or where the name passes through
+// another user's link (not written through). The folder as the look holds
+// it (-1 where the look reached none), the mark's name there, and its name
+// with the folder part.
+struct LockPlace {
+  int dir = -1;
+  std::string leaf, shown;
+};
+
+LockPlace lock_place(const ResolvedName& target) {
+  LockPlace at;
+  std::filesystem::path where(target.name);
+  if (target.kind() == WrittenFile::Kind::File && !target.found.leaf.empty() && !target.refused()) {
+    where = std::filesystem::path(target.found.folder) / target.found.leaf;
+    at.dir = target.folder_fd;
+  } else {
+    at.dir = target.name_folder_fd;
+  }
+  at.leaf = lower(where.filename().string()) + ".lock";
+  at.shown = where.parent_path().empty() ? at.leaf : (where.parent_path() / at.leaf).string();
+  return at;
 }
+
+}  // namespace
+
+std::string lock_file_name(const std::string& name) { return lock_place(resolve_name(name)).shown; }
 
 FileLock::~FileLock() { release(); }
 
@@ -53,17 +73,29 @@ void FileLock::release() { mark_.release(); }
 
 FileLock FileLock::take(const std::string& name, std::string& why, int wait_ms,
                        const std::function<void(const std::string& lock_file)>& waiting) {
+  return take(resolve_name(name), why, wait_ms, waiting);
+}
+
+FileLock FileLock::take(const ResolvedName& target, std::string& why, int wait_ms,
+                       const std::function<void(const std::string& lock_file)>& waiting) {
   why.clear();
   FileLock lock;
-  const std::string path = lock_file_name(name);
+  const LockPlace at = lock_place(target);
+  const std::string& path = at.shown;
   int waited = 0;
   int unsigned_for = 0;  // how long the mark has been found unsigned in a row
   bool said_waiting = false;
   for (;;) {
-    const LockMark::Outcome got = lock.mark_.take(path);
+    // Only in the folder the look holds: where it reached none (a folder
+    // missing, or passed through a link not followed), no mark is made.
+    const LockMark::Outcome got =
+        at.dir >= 0 ? lock.mark_.take_at(at.dir, at.leaf, path) : LockMark::Outcome::CannotMake;
     if (got == LockMark::Outcome::Held) return lock;
     if (got == LockMark::Outcome::CannotMake) {
-      why = "the lock file " + path + " cannot be made: " + std::strerror(lock.mark_.error());
+      const int err = lock.mark_.error() != 0 ? lock.mark_.error()
+                      : target.found.error != 0 ? target.found.error
+                                                : ENOENT;
+      why = "the lock file " + path + " cannot be made: " + std::strerror(err);
       return lock;
     }
     if (got == LockMark::Outcome::NotOurs) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_names.h"
 #include "platform/lock_mark.h"
 
 namespace kebo {
@@ -44,6 +45,12 @@ class FileLock {
   // point: a Ctrl-C or an end of the run asked meanwhile throws there
   // (interruption_point), the lock not taken.
   static FileLock take(const std::string& name, std::string& why, int wait_ms = DEFAULT_WAIT_MS,
+                       const std::function<void(const std::string& lock_file)>& waiting = {});
+
+  // The same on a look taken before (resolve_name): the mark is made in the
+  // folder the look holds, so that the lock lies beside the file that a
+  // write on the same look replaces.
+  static FileLock take(const ResolvedName& target, std::string& why, int wait_ms = DEFAULT_WAIT_MS,
                        const std::function<void(const std::string& lock_file)>& waiting = {});
 
   static constexpr int DEFAULT_WAIT_MS = 20000;

@@ -1,11 +1,14 @@
 #include "platform/file_names.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -90,130 +93,391 @@ namespace {
 // own limit for one look-up).
 constexpr int MAX_LINKS = 40;
 
-}  // namespace
+AfterResolve after_resolve = nullptr;
 
-WrittenFile written_file(const std::string& name) {
-  WrittenFile found;
-  if (name.empty()) return found;
-  fs::path at = name;
-  // The links passed, with their owners: a link of another user's is
-  // followed only to a file of that user's own.
-  std::vector<std::pair<std::string, uid_t>> links;
-  for (int hop = 0; hop <= MAX_LINKS; ++hop) {
-    found.chain.push_back(at.string());
-    struct stat seen {};
-    if (lstat(at.c_str(), &seen) != 0) {
-      if (errno != ENOENT) return found;  // Failed
-      // Nothing there: a new file under the name itself; a link that leads
-      // nowhere is never written through.
-      found.kind = hop == 0 ? WrittenFile::Kind::None : WrittenFile::Kind::NotAFile;
-      if (hop != 0) return found;
-      found.folder = at.parent_path().string();
-      found.leaf = at.filename().string();
-      return found;
-    }
-    if (S_ISREG(seen.st_mode)) {
-      found.kind = WrittenFile::Kind::File;
-      for (const auto& [link, owner] : links) {
-        if (owner != geteuid() && owner != seen.st_uid) {
-          found.foreign_link = link;
-          break;
-        }
-      }
-      if (hop == 0) {
-        found.folder = at.parent_path().string();
-        found.leaf = at.filename().string();
-        return found;
-      }
-      // The folder as the system finds it (links in it resolved): the file
-      // the links end at, in its own folder.
-      std::error_code ec;
-      const fs::path target = fs::canonical(name, ec);
-      if (ec) {
-        found.kind = WrittenFile::Kind::NotAFile;
-        return found;
-      }
-      found.folder = target.parent_path().string();
-      found.leaf = target.filename().string();
-      return found;
-    }
-    if (!S_ISLNK(seen.st_mode)) {
-      found.kind = WrittenFile::Kind::NotAFile;
-      return found;
-    }
-    links.emplace_back(at.string(), seen.st_uid);
-    std::error_code ec;
-    const fs::path led = fs::read_symlink(at, ec);
-    if (ec) return found;  // Failed
-    at = led.is_absolute() ? led : at.parent_path() / led;
-  }
-  found.kind = WrittenFile::Kind::NotAFile;  // a loop, or too many links
-  return found;
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
-bool on_link_chain(const std::string& name, const std::string& other) {
-  // A name is its folder (by device and number) and its leaf.
-  auto place = [](const fs::path& p, struct stat& folder, std::string& leaf) {
-    leaf = p.filename().string();
-    const fs::path f = p.parent_path();
-    return !leaf.empty() && stat(f.empty() ? "." : f.c_str(), &folder) == 0;
-  };
-  struct stat other_folder {};
-  std::string other_leaf;
-  if (!place(other, other_folder, other_leaf)) return false;
-  for (const std::string& step : written_file(name).chain) {
-    struct stat folder {};
-    std::string leaf;
-    if (place(step, folder, leaf) && leaf == other_leaf && folder.st_dev == other_folder.st_dev &&
-        folder.st_ino == other_folder.st_ino)
-      return true;
-  }
+int dup_fd(int fd) { return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+// A path with ".." and "." taken out lexically (a path the walk built from
+// folders it found, so that no link lies under a "..").
+std::string normal(const fs::path& p) {
+  std::string s = p.lexically_normal().string();
+  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+ResolvedName::~ResolvedName() {
+  close_fd(name_folder_fd);
+  close_fd(folder_fd);
+  close_fd(file_fd);
+}
+
+ResolvedName::ResolvedName(ResolvedName&& other) noexcept { *this = std::move(other); }
+
+ResolvedName& ResolvedName::operator=(ResolvedName&& other) noexcept {
+  if (this == &other) return *this;
+  close_fd(name_folder_fd);
+  close_fd(folder_fd);
+  close_fd(file_fd);
+  found = std::move(other.found);
+  name = std::move(other.name);
+  name_folder_fd = std::exchange(other.name_folder_fd, -1);
+  name_folder_st = other.name_folder_st;
+  name_folder = std::move(other.name_folder);
+  name_leaf = std::move(other.name_leaf);
+  name_folder_real = std::move(other.name_folder_real);
+  folder_fd = std::exchange(other.folder_fd, -1);
+  folder_st = other.folder_st;
+  file_fd = std::exchange(other.file_fd, -1);
+  file_st = other.file_st;
+  places = std::move(other.places);
+  what = std::move(other.what);
+  return *this;
+}
+
+bool ResolvedName::on_chain(const struct stat& folder, const std::string& leaf) const {
+  for (const Place& p : places)
+    if (p.dev == folder.st_dev && p.ino == folder.st_ino && p.leaf == leaf) return true;
   return false;
+}
+
+std::string ResolvedName::shown_target() const {
+  return shown_path(found.folder.empty() ? found.leaf : (fs::path(found.folder) / found.leaf).string());
+}
+
+AfterResolve set_after_resolve(AfterResolve after) { return std::exchange(after_resolve, after); }
+
+bool link_followed(const struct stat& link, const struct stat& folder, uid_t target_owner) {
+  if (link.st_uid == geteuid()) return true;
+  // The system's protected links: in a folder that is sticky and writable
+  // by all, a link is followed only when the folder's owner owns it.
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (shared && folder.st_uid != link.st_uid) return false;
+  return target_owner == link.st_uid;
 }
 
 namespace {
 
-// The folder a name is in ("." for none).
-std::string folder_of(const std::string& name) {
-  const fs::path folder = fs::path(name).parent_path();
-  return folder.empty() ? std::string(".") : folder.string();
+// One step of the walk: a component to look up, or (check >= 0) the point
+// where a link of a folder's place has been followed, at which the folder
+// reached is judged against that link's owner.
+struct Step {
+  std::string part;
+  int check = -1;
+};
+
+void push_parts(std::deque<Step>& steps, const fs::path& p) {
+  std::vector<Step> parts;
+  for (const fs::path& c : p) {
+    const std::string s = c.string();
+    if (s.empty() || s == "/" || s == ".") continue;
+    parts.push_back(Step{s});
+  }
+  steps.insert(steps.begin(), parts.begin(), parts.end());
+}
+
+std::string kind_of_mode(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+bool more_parts(const std::deque<Step>& steps) {
+  for (const Step& s : steps)
+    if (s.check < 0) return true;
+  return false;
+}
+
+// The walk of GIVEN (the name, or its last component) from the folder open
+// as CUR (owned), whose path as the system finds it is REAL; GIVEN_FOLDER is
+// the name's folder part as lines show it.
+void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const std::string& given_folder) {
+  WrittenFile& found = r.found;
+  found.kind = WrittenFile::Kind::Failed;
+  struct FdGuard {
+    int& fd;
+    ~FdGuard() { close_fd(fd); }
+  } cur_closed{cur};
+  if (cur < 0) {
+    found.error = errno;
+    return;
+  }
+  std::deque<Step> steps;
+  push_parts(steps, given);
+  // The links followed, each with its status; judged where what it leads to
+  // is known.
+  struct Followed {
+    std::string shown;  // the link, as lines name it
+    struct stat st;
+    bool judged = false;
+  };
+  std::vector<Followed> links;
+  int hops = 0;
+  bool leaf_link = false;  // the name's own last component was a link, followed
+  std::string shown_at = given.string();  // the name now looked at, for the chain
+  auto refuse = [&](const Followed& link, const fs::path& to) {
+    found.kind = WrittenFile::Kind::File;
+    found.foreign_link = link.shown;
+    const fs::path t(normal(to));
+    found.folder = t.parent_path().string();
+    found.leaf = t.filename().string();
+  };
+  while (!steps.empty()) {
+    const Step step = steps.front();
+    steps.pop_front();
+    if (step.check >= 0) {
+      // A folder's link followed: what it led to must be its owner's.
+      Followed& link = links[static_cast<std::size_t>(step.check)];
+      struct stat here {};
+      if (fstat(cur, &here) != 0) {
+        found.error = errno;
+        return;
+      }
+      if (link.st.st_uid != geteuid() && here.st_uid != link.st.st_uid) {
+        refuse(link, real);
+        return;
+      }
+      link.judged = true;
+      continue;
+    }
+    const bool last = !more_parts(steps);
+    if (step.part == "..") {
+      const int up = openat(cur, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (up < 0) {
+        found.error = errno;
+        return;
+      }
+      close(cur);
+      cur = up;
+      real = real.has_relative_path() ? real.parent_path() : real;
+      if (last) {
+        found.kind = WrittenFile::Kind::NotAFile;
+        r.what = leaf_link ? "a link to a folder" : "a folder";
+        return;
+      }
+      continue;
+    }
+    if (last && r.name_folder_fd < 0 && !leaf_link) {
+      // The folder the name's own last component lies in.
+      r.name_folder_fd = dup_fd(cur);
+      if (r.name_folder_fd < 0 || fstat(r.name_folder_fd, &r.name_folder_st) != 0) {
+        found.error = errno;
+        return;
+      }
+      r.name_folder = given_folder;
+      r.name_folder_real = normal(real);
+      r.name_leaf = step.part;
+    }
+    const int at = openat(cur, step.part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (at < 0 || fstat(at, &st) != 0) {
+      const int err = errno;
+      if (at >= 0) close(at);
+      if (err == ENOENT && last) {
+        // Nothing there: a new file under the name itself; a link that
+        // leads nowhere is never written through.
+        found.chain.push_back(shown_at);
+        if (leaf_link) {
+          found.kind = WrittenFile::Kind::NotAFile;
+          r.what = "a link that leads nowhere";
+          return;
+        }
+        found.kind = WrittenFile::Kind::None;
+        found.folder = given_folder;
+        found.leaf = step.part;
+        r.folder_fd = dup_fd(cur);
+        if (r.folder_fd < 0 || fstat(r.folder_fd, &r.folder_st) != 0) {
+          found.kind = WrittenFile::Kind::Failed;
+          found.error = errno;
+        }
+        return;
+      }
+      if (leaf_link && (err == ENOENT || err == ENOTDIR)) {
+        found.chain.push_back(shown_at);
+        found.kind = WrittenFile::Kind::NotAFile;
+        r.what = "a link that leads nowhere";
+        return;
+      }
+      found.error = err;
+      return;  // Failed
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++hops > MAX_LINKS) {
+        close(at);
+        found.kind = WrittenFile::Kind::NotAFile;  // a loop, or too many links
+        r.what = "a loop of links";
+        return;
+      }
+      std::string target(PATH_MAX, '\0');
+      const ssize_t n = readlinkat(at, "", target.data(), target.size());
+      const int err = errno;
+      close(at);
+      if (n < 0) {
+        found.error = err;
+        return;
+      }
+      target.resize(static_cast<std::size_t>(n));
+      struct stat folder {};
+      if (fstat(cur, &folder) != 0) {
+        found.error = errno;
+        return;
+      }
+      const fs::path to = fs::path(target).is_absolute() ? fs::path(target) : real / target;
+      Followed link{last ? shown_at : normal(real / step.part), st};
+      if (last) {
+        found.chain.push_back(shown_at);
+        r.places.push_back({folder.st_dev, folder.st_ino, step.part});
+      }
+      // Another user's link in a shared folder that its owner does not own
+      // is not followed at all, as the system's protected links would not.
+      if (!link_followed(st, folder, st.st_uid)) {
+        refuse(link, to);
+        return;
+      }
+      links.push_back(link);
+      if (!last) steps.push_front(Step{{}, static_cast<int>(links.size() - 1)});
+      push_parts(steps, fs::path(target));
+      if (fs::path(target).is_absolute()) {
+        const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) {
+          found.error = errno;
+          return;
+        }
+        close(cur);
+        cur = root;
+        real = "/";
+      }
+      if (last) {
+        leaf_link = true;
+        shown_at = fs::path(target).is_absolute() ? target : normal(fs::path(link.shown).parent_path() / target);
+      }
+      continue;
+    }
+    if (last) {
+      found.chain.push_back(shown_at);
+      if (!S_ISREG(st.st_mode)) {
+        close(at);
+        found.kind = WrittenFile::Kind::NotAFile;
+        r.what = (leaf_link ? "a link to " : "") + kind_of_mode(st.st_mode);
+        return;
+      }
+      r.places.push_back({0, 0, step.part});
+      struct stat folder {};
+      if (fstat(cur, &folder) != 0) {
+        found.error = errno;
+        close(at);
+        return;
+      }
+      r.places.back().dev = folder.st_dev;
+      r.places.back().ino = folder.st_ino;
+      found.kind = WrittenFile::Kind::File;
+      r.file_fd = at;
+      r.file_st = st;
+      r.folder_fd = cur;
+      r.folder_st = folder;
+      cur = -1;
+      if (leaf_link) {
+        found.folder = normal(real);
+        found.leaf = step.part;
+      } else {
+        found.folder = given_folder;
+        found.leaf = step.part;
+      }
+      // A link of another user's on the way that leads to a file of its
+      // own owner's only is followed.
+      for (const Followed& link : links) {
+        if (!link.judged && link.st.st_uid != geteuid() && link.st.st_uid != st.st_uid) {
+          found.foreign_link = link.shown;
+          break;
+        }
+      }
+      return;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      close(at);
+      if (leaf_link) {
+        found.chain.push_back(shown_at);
+        found.kind = WrittenFile::Kind::NotAFile;
+        r.what = "a link that leads nowhere";
+        return;
+      }
+      found.error = ENOTDIR;
+      return;
+    }
+    close(cur);
+    cur = at;
+    real /= step.part;
+  }
+  // The name ended at a folder.
+  found.kind = WrittenFile::Kind::NotAFile;
+  r.what = leaf_link ? "a link to a folder" : "a folder";
 }
 
 }  // namespace
 
-FileIdentity file_identity(const std::string& name) {
+ResolvedName resolve_name(const std::string& name) {
+  ResolvedName r;
+  r.name = name;
+  if (!name.empty()) {
+    const fs::path given(name);
+    walk(r, open(given.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC),
+         given.is_absolute() ? fs::path("/") : fs::path(current_directory()), given, given.parent_path().string());
+  }
+  if (after_resolve != nullptr) after_resolve(r);
+  return r;
+}
+
+ResolvedName resolve_again(const ResolvedName& earlier) {
+  if (earlier.name_folder_fd < 0) return resolve_name(earlier.name);
+  ResolvedName r;
+  r.name = earlier.name;
+  walk(r, dup_fd(earlier.name_folder_fd), fs::path(earlier.name_folder_real), fs::path(earlier.name_leaf),
+       earlier.name_folder);
+  if (!r.found.chain.empty()) r.found.chain.front() = earlier.name;
+  if (after_resolve != nullptr) after_resolve(r);
+  return r;
+}
+
+WrittenFile written_file(const std::string& name) { return resolve_name(name).found; }
+
+bool on_link_chain(const std::string& name, const std::string& other) {
+  const fs::path o(other);
+  struct stat folder {};
+  if (o.filename().empty() || stat(o.parent_path().empty() ? "." : o.parent_path().c_str(), &folder) != 0) return false;
+  return resolve_name(name).on_chain(folder, o.filename().string());
+}
+
+FileIdentity file_identity(const ResolvedName& target) {
   FileIdentity id;
-  id.name = name;
-  struct stat st {};
-  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return id;
-  const WrittenFile target = written_file(name);
-  struct stat folder {}, name_folder {};
-  if (target.kind != WrittenFile::Kind::File ||
-      stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0 ||
-      stat(folder_of(name).c_str(), &name_folder) != 0)
-    return id;
+  id.name = target.name;
+  if (target.kind() != WrittenFile::Kind::File || target.refused() || target.file_fd < 0) return id;
+  const struct stat& st = target.file_st;
   id.known = true;
   id.dev = st.st_dev;
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  id.linked = target.chain.size() > 1;
-  id.folder_dev = folder.st_dev;
-  id.folder_ino = folder.st_ino;
-  id.leaf = target.leaf;
-  id.name_folder_dev = name_folder.st_dev;
-  id.name_folder_ino = name_folder.st_ino;
+  id.linked = target.linked();
+  id.folder_dev = target.folder_st.st_dev;
+  id.folder_ino = target.folder_st.st_ino;
+  id.leaf = target.found.leaf;
+  id.name_folder_dev = target.name_folder_st.st_dev;
+  id.name_folder_ino = target.name_folder_st.st_ino;
   return id;
 }
 
+FileIdentity file_identity(const std::string& name) { return file_identity(resolve_name(name)); }
+
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER) {
   if (!READ.known || TARGET.chain.empty()) return {};
-  // The folder first, whatever the name holds now: a file made in a folder
-  // put in place of the one read is not a save of what was read.
-  struct stat name_folder {};
-  if (stat(folder_of(TARGET.chain.front()).c_str(), &name_folder) != 0 || name_folder.st_dev != READ.name_folder_dev ||
-      name_folder.st_ino != READ.name_folder_ino)
-    return "its folder is no longer the one it was read from";
   if (TARGET.kind != WrittenFile::Kind::File) return {};
   if (TARGET.chain.size() < 2) return READ.linked ? "it is no longer the link it was when read" : std::string();
   const std::string now = shown_path((fs::path(TARGET.folder) / TARGET.leaf).string());
@@ -223,12 +487,19 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
   return {};
 }
 
+std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW) {
+  if (!READ.known) return {};
+  // The folder first, whatever the name holds now: a file made in a folder
+  // put in place of the one read is not a save of what was read. Compared
+  // as the look holds it, whether or not a file has the name.
+  if (NOW.name_folder_fd < 0 || NOW.name_folder_st.st_dev != READ.name_folder_dev ||
+      NOW.name_folder_st.st_ino != READ.name_folder_ino)
+    return "its folder is no longer the one it was read from";
+  return moved_since(READ, NOW.found, NOW.folder_st);
+}
+
 std::string moved_since(const FileIdentity& READ, const std::string& NAME) {
-  const WrittenFile target = written_file(NAME);
-  struct stat folder {};
-  if (target.kind == WrittenFile::Kind::File && stat(target.folder.empty() ? "." : target.folder.c_str(), &folder) != 0)
-    return {};
-  return moved_since(READ, target, folder);
+  return moved_since(READ, resolve_name(NAME));
 }
 
 std::string shown_path(const std::string& path) {

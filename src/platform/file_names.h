@@ -37,29 +37,111 @@ bool delete_file(const std::string& name);
 // Where a writer puts the text of a name, and where the lock of that write
 // lies: the name itself, or, when it is a symbolic link (or a chain of them)
 // to a regular file, the file the links end at. A chain that passes through
-// another user's link (foreign_link) is never written through.
+// another user's link that is not followed (foreign_link) is never written
+// through.
 struct WrittenFile {
   enum class Kind {
     File,      // a regular file (reached through links or not): it is replaced
     None,      // nothing has the name: a file is made
     NotAFile,  // a device, a FIFO, a folder, a link to one, a link that leads nowhere, a loop
-    Failed,    // the name could not be looked at (a folder that cannot be searched)
+    Failed,    // the name could not be looked at (a folder that cannot be searched, no descriptor left)
   };
   Kind kind = Kind::Failed;
   std::string folder;               // the folder of the file replaced or made ("" for the current one)
   std::string leaf;                 // its name in that folder
   std::vector<std::string> chain;   // the name, then each name its links lead to, in order; the file last
-  // File: a link on the chain belongs to another user and leads to a file
-  // that is not that user's own (the rule the system's protected links keep
-  // in shared folders): the file is not written through it. Empty when every
-  // link is the running user's, or leads to a file of its own owner's.
+  // A link on the way (of the name itself, or of a folder in it) belongs to
+  // another user and is not followed: the system's protected links would
+  // not follow it (it lies in a folder that is sticky and writable by all,
+  // and the folder's owner does not own it), or it leads to a file or
+  // folder that is not of the link's own owner. Its name; the kind is then
+  // File and folder/leaf say where it leads. Empty when every link is the
+  // running user's, or is followed by that rule.
   std::string foreign_link;
+  int error = 0;  // Failed: the system's error
 };
+
+// One look at a name, component by component at descriptors: each
+// component opened with O_PATH | O_NOFOLLOW relative to its folder's
+// descriptor and judged by what that descriptor is; a symbolic link read
+// through its own descriptor and judged (its owner, the folder that holds
+// it) before it is followed. The result holds the descriptors of the folder
+// the name's own last component lies in, of the folder of the file reached
+// (through any links), and of that file: every later step (the lock, the
+// write, the folder check, the backup, a kept text, the lines) acts through
+// them, and nothing is looked up by the name again. Move-only.
+class ResolvedName {
+ public:
+  ResolvedName() = default;
+  ~ResolvedName();
+  ResolvedName(ResolvedName&& other) noexcept;
+  ResolvedName& operator=(ResolvedName&& other) noexcept;
+  ResolvedName(const ResolvedName&) = delete;
+  ResolvedName& operator=(const ResolvedName&) = delete;
+
+  WrittenFile found;       // what the look found (kind, folder, leaf, chain, foreign link)
+  std::string name;        // the name looked at
+  // The folder the name's own last component lies in, held open (O_PATH),
+  // its status, its name ("" for the current one) and the component; -1
+  // where the walk did not reach it.
+  int name_folder_fd = -1;
+  struct stat name_folder_st {};
+  std::string name_folder, name_leaf;
+  std::string name_folder_real;  // that folder's path as the system finds it (links resolved)
+  // The folder of the file reached (File), or of the name (None), held open
+  // (O_PATH), and its status.
+  int folder_fd = -1;
+  struct stat folder_st {};
+  // File: the file judged, held open (O_PATH) so that its identity holds.
+  int file_fd = -1;
+  struct stat file_st {};
+  // Each name on the chain that held a link or the file (the name itself,
+  // each link a leaf link led to, the file), as its folder and leaf.
+  struct Place {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string leaf;
+  };
+  std::vector<Place> places;
+  // NotAFile: what the name is ("a FIFO", "a link to a folder", "a link that
+  // leads nowhere", "a loop of links").
+  std::string what;
+
+  WrittenFile::Kind kind() const { return found.kind; }
+  bool linked() const { return found.chain.size() > 1; }
+  bool refused() const { return !found.foreign_link.empty(); }
+  // Whether the name `leaf` of the folder whose status is FOLDER lies on
+  // the chain.
+  bool on_chain(const struct stat& folder, const std::string& leaf) const;
+  // Where the name leads, as lines show it (shown_path of folder and leaf).
+  std::string shown_target() const;
+};
+ResolvedName resolve_name(const std::string& name);
+// The name looked at again from the folder an earlier look found it in
+// (held by that look's descriptor, never looked up again by its path): what
+// its last component holds now, its links judged anew. Where the earlier
+// look reached no folder, the name is looked at whole.
+ResolvedName resolve_again(const ResolvedName& earlier);
+
+// A stand-in called at the end of each resolve_name, with its result: a
+// test changes the folders or links there, as another program might right
+// after the look. Returns the previous one; nullptr removes it.
+using AfterResolve = void (*)(const ResolvedName& resolved);
+AfterResolve set_after_resolve(AfterResolve after);
+
+// The rule another user's symbolic link is judged by: followed only where
+// the system's protected links would follow it (the folder holding it,
+// whose status is FOLDER, is not both sticky and writable by all, or the
+// folder's owner owns the link) and it leads to something (TARGET_OWNER)
+// of the link's own owner. A link of the running user's own is followed.
+bool link_followed(const struct stat& link, const struct stat& folder, uid_t target_owner);
+
 WrittenFile written_file(const std::string& name);
 
 // Whether `other` is one of the names on `name`'s chain of links (the name
 // itself, a link it passes through, or the file it ends at), compared by
-// folder (the folder itself, however reached) and name in it.
+// folder (the folder itself, however reached) and name in it. A writer asks
+// its own look (ResolvedName::on_chain) instead.
 bool on_link_chain(const std::string& name, const std::string& other);
 
 // What a file a name leads to is on disk, so that a later look can tell
@@ -82,6 +164,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity file_identity(const std::string& name);
+FileIdentity file_identity(const ResolvedName& resolved);
 
 // Whether a write of NAME, which now leads as TARGET (written_file) to a
 // regular file in the folder whose status is TARGET_FOLDER, would no longer
@@ -93,8 +176,11 @@ FileIdentity file_identity(const std::string& name);
 // read from" (the folder holding the name was replaced, whatever the name
 // holds now), "it is no longer the link it was when read" (a name read as a
 // link that is now a regular file). A name that is a regular file now, read
-// as one, in the folder it was read from, goes where it went.
+// as one, in the folder it was read from, goes where it went. (This form
+// judges the links alone; the forms below first compare the name's folder.)
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER);
+// The same on one look (its name's folder compared as the look holds it).
+std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW);
 // The same for NAME as it leads now (where it leads to no regular file, only
 // its folder is looked at: a write of it makes or refuses a file there, and
 // writes through nothing).

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,15 @@ bool being_written(const std::string& path) {
   return held;
 }
 
+// Whether PATH is, itself and not through a link, a text a write of this
+// user's may have kept: a regular file of the running user's. Anything else
+// bearing the mark (a link, a folder, a FIFO, another user's file) is no
+// text this program kept.
+bool kept_by_this_user(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+}
+
 // The names in FOLDER that MARKED takes (with the folder part), sorted; with
 // LIVE, also those a run is writing now.
 template <class Marked>
@@ -40,7 +50,7 @@ std::vector<std::string> marked_in(const fs::path& folder, const std::string& st
     const std::string leaf = e.path().filename().string();
     if (!marked(leaf, stem)) continue;
     const std::string path = folder.empty() ? leaf : (folder / leaf).string();
-    if (live || !being_written(path)) found.push_back(path);
+    if (live ? kept_by_this_user(path) : !being_written(path)) found.push_back(path);
   }
   std::sort(found.begin(), found.end());
   return found;

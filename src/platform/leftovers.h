@@ -24,7 +24,9 @@ std::vector<std::string> leftover_temporaries_in(const std::string& folder);
 
 // The texts kept beside `name` by writes that could not put them in place:
 // `name` followed by KEPT_MARK and six letters or digits, with the folder
-// part of `name`, sorted. Nothing is removed.
+// part of `name`, sorted; only regular files of the running user's (not a
+// link to one): what else bears the mark (a link, a folder, another user's
+// file) is no text this program kept. Nothing is removed.
 std::vector<std::string> kept_texts(const std::string& name);
 
 // Every kept text in `folder` ("" for the current folder): any name followed

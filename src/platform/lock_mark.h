@@ -36,6 +36,11 @@ class LockMark {
   // One try, never waiting, to take the mark PATH (giving back what was
   // held). With MAKE false only a mark that a killed run left is taken.
   Outcome take(const std::string& path, bool make = true);
+  // The same for the mark LEAF of the folder open as FOLDER (PATH its name
+  // with the folder part, as lines show it): the mark is made, checked and
+  // removed through that folder's descriptor alone, whatever a path to it
+  // leads to meanwhile.
+  Outcome take_at(int folder, const std::string& leaf, const std::string& path, bool make = true);
   bool held() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
   // The system's error of the last CannotMake.
@@ -48,8 +53,9 @@ class LockMark {
 
  private:
   int fd_ = -1;
+  int dir_ = -1;  // the folder the mark was made in (held while the mark is)
   int error_ = 0;
-  std::string path_;
+  std::string path_, leaf_;
 };
 
 // Removes the marks ending in SUFFIX (".taken") in FOLDER ("" for the

@@ -90,6 +90,7 @@ PrivateFolder::~PrivateFolder() {
 bool PrivateFolder::make(int dir, const std::string& folder, const std::string& stem) {
   why_.clear();
   int disturbed = 0;
+  int exhausted = 0;  // the error of the last open, where no descriptor or memory was left
   for (int tries = 0; tries < NAME_TRIES && disturbed < DISTURBED_TRIES; ++tries) {
     const std::string leaf = stem + std::string(TEMP_MARK) + random_tail();
     if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
@@ -107,6 +108,9 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
     // the one made here, is removed: nothing is lost with it), and another
     // name is tried.
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // No descriptor or memory left is no other program's doing: where every
+    // try ends so, that cause is said.
+    exhausted = fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM) ? errno : 0;
     struct stat st {};
     if (fd >= 0) fchmod(fd, 0700);
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0 ||
@@ -123,7 +127,9 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
     id_ = id_of(st);
     return true;
   }
-  why_ = disturbed > 0 ? "another program put things of its own at the names tried" : "no free name was found";
+  why_ = exhausted != 0  ? std::string(std::strerror(exhausted))
+         : disturbed > 0 ? "another program put things of its own at the names tried"
+                         : "no free name was found";
   return false;
 }
 

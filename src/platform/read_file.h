@@ -6,13 +6,18 @@
 // the menu files, IMPORT's matrix files) opens it here.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kebo {
+
+class ResolvedName;
 
 // How an open for reading went.
 enum class ReadOpen {
@@ -46,11 +51,21 @@ class DescriptorBuf : public std::streambuf {
   std::vector<char> buffer_ = std::vector<char>(BUFFER);
 };
 
+// Which symbolic links an open follows: any (a name the user typed), or, at
+// a name the program picks itself (the settings file, the menu files, the
+// names file), another user's link only where the system's protected links
+// would follow it and it leads to a file of the link's own owner
+// (link_followed); the name is then opened on one look (resolve_name),
+// through the descriptor of the folder it found.
+enum class Picked { No, Yes };
+// How why() of a link not followed ends.
+inline constexpr std::string_view NOT_FOLLOWED = ", not followed";
+
 // A file open for reading: an std::istream that open() fills.
 class ReadFile : public std::istream {
  public:
   ReadFile();
-  explicit ReadFile(const std::string& name);
+  explicit ReadFile(const std::string& name, Picked picked = Picked::No);
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
 
@@ -59,16 +74,25 @@ class ReadFile : public std::istream {
   // set, nothing is open, and why() says what the name is ("a FIFO", "a
   // folder", "a device", "a socket", "a link that leads nowhere") or why it
   // failed (the system's reason).
-  ReadOpen open(const std::string& name);
+  // With PICKED, a link not followed is refused as NotAFile, why() saying
+  // where it leads ("a link of another user's to T, not followed").
+  ReadOpen open(const std::string& name, Picked picked = Picked::No);
+  // Opens the file a look judged (as a picked name: another user's link not
+  // followed), through the descriptor of the folder it found; a file no
+  // longer that one is not read (Failed).
+  ReadOpen open(const ResolvedName& look);
   bool is_open() const { return buf_.is_open(); }
   void close();
   ReadOpen status() const { return status_; }
+  // The mode of the file open (its permission bits), for a copy that keeps it.
+  mode_t mode() const { return mode_; }
   const std::string& why() const { return why_; }
 
  private:
   DescriptorBuf buf_;
   ReadOpen status_ = ReadOpen::Missing;
   std::string why_;
+  mode_t mode_ = 0;
 };
 
 // The line that refuses a name that is no regular file, naming it:

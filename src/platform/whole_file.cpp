@@ -75,82 +75,96 @@ class WholeFile::Buffer : public std::streambuf {
   char block_[SIZE];
 };
 
-WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : name_(name) {
-  // What the name holds: a regular file (replaced), nothing (made), or a
-  // symbolic link to a regular file (written through: the file it points at
-  // is replaced, and the link stays). A device, a FIFO or a folder, and a
-  // link to one or to nothing, are never replaced.
-  const WrittenFile target = written_file(name);
-  if (target.kind == WrittenFile::Kind::NotAFile) {
+namespace {
+
+// A folder held open by the look (O_PATH) opened for its names and for the
+// flush to disk, relative to that descriptor (never by a path); the look's
+// own descriptor where the folder may be searched but not read.
+int folder_at(int held) {
+  if (held < 0) return -1;
+  const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : fcntl(held, F_DUPFD_CLOEXEC, 0);
+}
+
+}  // namespace
+
+WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : WholeFile(resolve_name(name), read) {}
+
+WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(target.name), target_(std::move(target)) {
+  // What the name holds, on the one look at it: a regular file (replaced),
+  // nothing (made), or a symbolic link to a regular file (written through:
+  // the file it points at is replaced, and the link stays). A device, a
+  // FIFO or a folder, and a link to one or to nothing, are never replaced.
+  const WrittenFile& found = target_.found;
+  if (found.kind == WrittenFile::Kind::NotAFile) {
     opened_ = WholeWrite::NotAFile;
     return;
   }
-  if (target.kind == WrittenFile::Kind::Failed && read == nullptr) return;  // NotWritten
-  const bool replacing = target.kind == WrittenFile::Kind::File;
-  folder_ = target.folder;
-  leaf_ = target.leaf;
-  linked_ = target.chain.size() > 1;
-  existed_ = replacing;
+  if (found.kind == WrittenFile::Kind::Failed && read == nullptr) {
+    error_ = found.error;
+    return;  // NotWritten
+  }
+  const bool replacing = found.kind == WrittenFile::Kind::File;
+  folder_ = found.folder;
+  leaf_ = found.leaf;
+  linked_ = target_.linked();
+  existed_ = replacing && !target_.refused();
   // Another user's link is not written through (its owner could lead it to
   // any file of the running user's): the text goes beside the name itself.
-  if (!target.foreign_link.empty()) {
+  if (target_.refused()) {
     foreign_ = true;
-    moved_how_ = shown_path((fs::path(target.folder) / target.leaf).string());
+    moved_how_ = target_.shown_target();
     keep_beside_name(nullptr);
     if (!is_open()) opened_ = WholeWrite::ForeignLink;
     return;
   }
   // A file the run read and rewrites: where the name no longer leads there
   // (its folder replaced, whether or not a file has the name now), nothing
-  // is written through it (the folder is compared as opened, so that it
-  // cannot change between).
+  // is written through it; the folders are compared as the look holds them.
   if (read != nullptr) {
-    struct stat folder_st {};
-    if (replacing) {
-      dir_ = open_folder(folder_);
-      if (dir_ < 0 || fstat(dir_, &folder_st) != 0) {
-        if (dir_ >= 0) close(dir_);
-        dir_ = -1;
-        return;
-      }
-    }
-    moved_how_ = moved_since(*read, target, folder_st);
+    moved_how_ = moved_since(*read, target_);
     if (!moved_how_.empty()) {
-      if (dir_ >= 0) close(dir_);
-      dir_ = -1;
       keep_beside_name(read);
       if (!is_open()) opened_ = WholeWrite::Moved;
       return;
     }
-    if (target.kind == WrittenFile::Kind::Failed) return;  // NotWritten
+    if (found.kind == WrittenFile::Kind::Failed) {
+      error_ = found.error;
+      return;  // NotWritten
+    }
   }
   if (leaf_.empty()) return;
-  if (dir_ < 0) dir_ = open_folder(folder_);
-  if (dir_ < 0) return;
+  dir_ = folder_at(target_.folder_fd);
+  if (dir_ < 0) {
+    error_ = errno;
+    return;
+  }
   // A file that may not be written (made read-only) is not replaced by a
-  // rename either.
-  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0) return;
+  // rename either. (One gone since the look is another program's change,
+  // which the commit finds and says.)
+  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0 && errno != ENOENT) {
+    error_ = errno;
+    return;
+  }
   open_temporary();
 }
 
 void WholeFile::keep_beside_name(const FileIdentity* read) {
   // The text is kept under a name of its own beside the name: in the folder
-  // the name was read from while the name's folder is still that one (by
-  // identity), else in the folder the run works in, never in a folder
-  // reached through another program's change.
-  const fs::path own(name_);
-  leaf_ = own.filename().string();
-  folder_ = own.parent_path().string();
+  // the look found the name in while that is still the folder READ was read
+  // from (by identity), else in the folder the run works in, never in a
+  // folder reached through another program's change.
+  leaf_ = target_.name_leaf.empty() ? fs::path(name_).filename().string() : target_.name_leaf;
+  folder_ = target_.name_folder;
   linked_ = false;
   if (leaf_.empty()) return;
-  dir_ = open_folder(folder_);
-  struct stat here {};
-  if (read != nullptr && read->known &&
-      (dir_ < 0 || fstat(dir_, &here) != 0 || here.st_dev != read->name_folder_dev ||
-       here.st_ino != read->name_folder_ino)) {
-    if (dir_ >= 0) close(dir_);
+  const struct stat& here = target_.name_folder_st;
+  if (target_.name_folder_fd < 0 || (read != nullptr && read->known &&
+                                     (here.st_dev != read->name_folder_dev || here.st_ino != read->name_folder_ino))) {
     folder_.clear();
     dir_ = open_folder(folder_);
+  } else {
+    dir_ = folder_at(target_.name_folder_fd);
   }
   if (dir_ < 0) return;
   open_temporary();
@@ -158,7 +172,10 @@ void WholeFile::keep_beside_name(const FileIdentity* read) {
 
 void WholeFile::open_temporary() {
   fd_ = create_temporary(dir_, leaf_, temp_leaf_, &new_mode_);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
   temp_path_ = joined(folder_, temp_leaf_);
   text_dir_ = dir_;
   text_leaf_ = temp_leaf_;
@@ -222,6 +239,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.kept_before = kept_before_;
   r.through = through();
   r.moved_how = moved_how_;
+  r.error = error_;
   return r;
 }
 
@@ -252,42 +270,58 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       if (fd >= 0) close(fd);
     }
   } held_closed{held};
+  // The file replaced is the file the look judged (held open since), or,
+  // where the look found nothing, nothing: anything else now at the name is
+  // another program's change.
+  const bool judged = !beside_ && target_.kind() == WrittenFile::Kind::File;
   if (fstatat(dir_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(old.st_mode) && !beside_) return changed(WholeWrite::Changed);
     // A part is kept under a name of its own where its name is taken by
     // something that is no regular file.
     if (!S_ISREG(old.st_mode)) return beside_ ? changed(WholeWrite::NotAFile) : given_up(WholeWrite::NotAFile);
+    if (!beside_ && (!judged || !(id_of(old) == id_of(target_.file_st)))) return changed(WholeWrite::Changed);
     held = openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0 && errno != ENOENT) {
+      // No descriptor left, no memory, no permission: not another program's
+      // doing, and said with its own cause.
+      error_ = errno;
+      return given_up(WholeWrite::NotWritten);
+    }
     struct stat now {};
     if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
       return changed(WholeWrite::Changed);
     replacing = true;
   } else if (errno != ENOENT) {
+    error_ = errno;
     return given_up(WholeWrite::NotWritten);
+  } else if (judged) {
+    return changed(WholeWrite::Changed);  // the file judged is gone from the name
   }
   const FileId old_id = id_of(old);
-  // The backup's folder; a name whose links pass through or end at its own
-  // backup is not replaced.
+  // The backup's folder: the folder the look found the name in (it is the
+  // name's own backup, beside it), held since the look, never looked up
+  // again; a name whose links pass through or end at its own backup is not
+  // replaced.
   int backup_dir = -1;
   std::string backup_folder, backup_leaf;
   if (!backup.empty() && replacing) {
-    if (on_link_chain(name_, backup)) return given_up(WholeWrite::OwnBackup);
     const fs::path b(backup);
     backup_folder = b.parent_path().string();
     backup_leaf = b.filename().string();
-    backup_dir = open_folder(backup_folder);
-    if (backup_dir < 0 || backup_leaf.empty()) {
-      if (backup_dir >= 0) close(backup_dir);
+    if (backup_leaf.empty() || target_.name_folder_fd < 0 ||
+        b.parent_path().lexically_normal() != fs::path(name_).parent_path().lexically_normal())
       return given_up(WholeWrite::NotRenamed);
-    }
+    if (target_.on_chain(target_.name_folder_st, backup_leaf)) return given_up(WholeWrite::OwnBackup);
+    backup_folder = target_.name_folder;
     struct stat here {};
-    struct stat there {};
-    if (fstat(dir_, &here) == 0 && fstat(backup_dir, &there) == 0 && here.st_dev == there.st_dev &&
-        here.st_ino == there.st_ino) {
+    if (fstat(dir_, &here) == 0 && here.st_dev == target_.name_folder_st.st_dev &&
+        here.st_ino == target_.name_folder_st.st_ino) {
       // One folder: everything is done through the one descriptor.
-      close(backup_dir);
       backup_dir = dir_;
       if (backup_leaf == leaf_) return given_up(WholeWrite::OwnBackup);
+    } else {
+      backup_dir = folder_at(target_.name_folder_fd);
+      if (backup_dir < 0) return given_up(WholeWrite::NotRenamed);
     }
   }
   struct BackupFolder {
@@ -424,7 +458,12 @@ std::string keep_copy(const std::string& name) {
 
 WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,
                         const std::string& backup, const FileIdentity* read) {
-  WholeFile file(name, read);
+  return write_whole(resolve_name(name), write, backup, read);
+}
+
+WriteReport write_whole(ResolvedName target, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup, const FileIdentity* read) {
+  WholeFile file(std::move(target), read);
   if (!file.is_open()) return file.report(file.opened(), backup);
   write(file.out());  // a throw leaves through the file's end, which removes the temporary
   const WholeWrite done = file.commit(backup);

@@ -59,9 +59,16 @@ struct WriteReport {
   std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
   std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
                           // leads; NoPrivateFolder: why no folder could be made
+  int error = 0;  // NotWritten: the system's error of the step that failed, when known
 };
 
-// A file written whole, on its open temporary. Made, it holds a temporary
+// A file written whole, on its open temporary. Made, it takes one look at
+// the name (resolve_name, or the look it is given) and acts only through
+// the descriptors that look holds: the folder of the file, the folder of the
+// name, and the file judged, which is the file the rename replaces (a file
+// put at the name since, or one taken away, or one made where the look
+// found none, is another program's change: Changed, the text kept). It
+// holds a temporary
 // file beside the file (in the folder of the file a symbolic link leads to),
 // created and kept open (O_EXCL, O_CLOEXEC), never reopened by name; out()
 // writes into it through a small buffer, so records reach the disk as they
@@ -97,6 +104,8 @@ struct WriteReport {
 class WholeFile {
  public:
   explicit WholeFile(const std::string& name, const FileIdentity* read = nullptr);
+  // On a look taken before (resolve_name): everything acts through it.
+  explicit WholeFile(ResolvedName target, const FileIdentity* read = nullptr);
   ~WholeFile();
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -119,6 +128,9 @@ class WholeFile {
   // The temporary's name (with the folder part of the file it stands for).
   const std::string& temporary() const { return temp_path_; }
 
+  // The mode a new file gets (in place of the mode the file mode mask
+  // gives): a copy of a file made anew keeps the mode of the file copied.
+  void new_file_mode(mode_t mode) { new_mode_ = mode & 0777; }
   // Puts the text in place of the file, as write_whole_file says; with
   // BACKUP not empty, a file that is replaced first becomes BACKUP. The
   // temporary is gone afterwards, whatever the outcome.
@@ -143,13 +155,18 @@ class WholeFile {
   // The name no longer leads to the file read: what it is now; empty
   // otherwise.
   const std::string& moved_how() const { return moved_how_; }
+  // The system's error of the step that failed where the write gave
+  // NotWritten (no descriptor left, no permission); 0 when none is known.
+  int error() const { return error_; }
   // The report of a commit that gave DONE (with BACKUP, the backup asked for).
   WriteReport report(WholeWrite done, const std::string& backup = {}) const;
 
  private:
   class Buffer;
   std::string name_, folder_, leaf_, temp_leaf_, temp_path_, kept_, moved_how_;
+  ResolvedName target_;  // the one look at the name: every step acts through it
   int dir_ = -1, fd_ = -1;
+  int error_ = 0;  // the system's error of a step that failed (NotWritten), when known
   // Where the text is named now (the temporary's folder and name, then the
   // private folder's): abandon() removes that name while it is the text.
   int text_dir_ = -1;
@@ -184,7 +201,11 @@ class WholeFile {
 // file's owner, group and mode, where the file system has none), made in a
 // private folder beside the backup and checked to be the old file, takes
 // `backup` by rename, in place of any older file of that name (make_backup);
-// otherwise the file is replaced. A name whose chain of symbolic links
+// otherwise the file is replaced. The backup is made in the folder the look
+// found the name in (held since the look, never looked up again; the
+// folder the text is written in unless the name is a link to a file in
+// another folder), and a backup named in another folder is refused
+// (NotRenamed). A name whose chain of symbolic links
 // passes through or ends at `backup` is not replaced (OwnBackup); a name and
 // backup that are hard links to one file are saved as any other (the backup
 // keeps the old file). The new file gets the owner, group and mode of the
@@ -205,6 +226,9 @@ std::string keep_copy(const std::string& name);
 
 // write_whole_file with the whole report; with READ, as WholeFile takes it.
 WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup = {}, const FileIdentity* read = nullptr);
+// The same on a look taken before (resolve_name, resolve_again).
+WriteReport write_whole(ResolvedName target, const std::function<void(std::ostream&)>& write,
                         const std::string& backup = {}, const FileIdentity* read = nullptr);
 
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "platform/write_outcome.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,18 +11,11 @@ namespace kebo {
 
 namespace {
 
-// A file's name with its folder part ("" for the current folder).
-std::string joined_path(const std::string& folder, const std::string& leaf) {
-  return folder.empty() ? leaf : folder + "/" + leaf;
-}
-
-// What a name that is no regular file is, for the line that refuses it.
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+// The folder part of a name, as lines show it ("." for none).
+std::string fs_folder(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
 }
 
 // Where the new text went: " the new text is in K." or "... could not be kept."
@@ -37,36 +31,39 @@ std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
   return NAME + " is a link of another user's (to " + TO + "); it is not written through";
 }
 
-std::string refusal_line(const std::string& NAME) {
+std::string refusal_line(const std::string& NAME) { return refusal_line(resolve_name(NAME)); }
+
+std::string refusal_line(const ResolvedName& LOOK) {
+  const std::string& NAME = LOOK.name;
   const std::string kept = "; it is as it was.";
-  auto not_a_file = [&](const std::string& what) { return NAME + " is not a regular file (" + what + ")" + kept; };
-  struct stat seen {};
-  const WrittenFile target = written_file(NAME);
-  if (target.kind == WrittenFile::Kind::File && !target.foreign_link.empty())
-    return foreign_link_line(NAME, shown_path(joined_path(target.folder, target.leaf))) + ".";
-  if (lstat(NAME.c_str(), &seen) != 0) {
-    const int err = errno;
-    const std::string folder = folder_problem(NAME);
-    return NAME + " cannot be made (" + (folder.empty() ? std::string(std::strerror(err)) : folder) + ").";
-  }
-  if (S_ISLNK(seen.st_mode)) {
-    struct stat led {};
-    if (stat(NAME.c_str(), &led) != 0) {
-      const int err = errno;
-      if (err == ELOOP) return not_a_file("a loop of links");
-      if (err == ENOENT || err == ENOTDIR) return not_a_file("a link that leads nowhere");
-      return NAME + " cannot be written (" + std::strerror(err) + ")" + kept;
+  const std::string shown_folder = LOOK.name_folder.empty() ? "." : LOOK.name_folder;
+  // Whether the folder the look found the name in may have names made in it.
+  auto folder_writable = [&] {
+    return LOOK.name_folder_fd >= 0 && faccessat(LOOK.name_folder_fd, ".", W_OK | X_OK, 0) == 0;
+  };
+  switch (LOOK.kind()) {
+    case WrittenFile::Kind::File:
+      break;
+    case WrittenFile::Kind::NotAFile:
+      return NAME + " is not a regular file (" + LOOK.what + ")" + kept;
+    case WrittenFile::Kind::None:
+      if (!folder_writable()) return NAME + " cannot be made (the folder " + shown_folder + " cannot be written).";
+      return NAME + " cannot be made (" + std::strerror(ENOENT) + ").";
+    case WrittenFile::Kind::Failed: {
+      const std::string folder = fs_folder(NAME);
+      const int err = LOOK.found.error;
+      if (err == ENOENT) return NAME + " cannot be made (the folder " + folder + " does not exist).";
+      if (err == ENOTDIR) return NAME + " cannot be made (" + folder + " is not a folder).";
+      return NAME + " cannot be made (" + std::strerror(err) + ").";
     }
-    if (!S_ISREG(led.st_mode)) return not_a_file("a link to " + kind_of(led.st_mode));
-  } else if (!S_ISREG(seen.st_mode)) {
-    return not_a_file(kind_of(seen.st_mode));
   }
-  if (access(NAME.c_str(), W_OK) != 0) {
+  if (LOOK.refused()) return foreign_link_line(NAME, LOOK.shown_target()) + ".";
+  if (faccessat(LOOK.folder_fd, LOOK.found.leaf.c_str(), W_OK, 0) != 0) {
     const int err = errno;
     return NAME + " may not be written (" + std::strerror(err) + ")" + kept;
   }
-  const std::string folder = folder_problem(NAME);
-  return NAME + " cannot be written" + (folder.empty() ? std::string() : " (" + folder + ")") + kept;
+  return NAME + " cannot be written" +
+         (folder_writable() ? std::string() : " (the folder " + shown_folder + " cannot be written)") + kept;
 }
 
 std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER) {
@@ -144,17 +141,24 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
                         " is now a copy of it.");
       break;
     case WholeWrite::NotWritten:
-    case WholeWrite::NotRenamed:
+    case WholeWrite::NotRenamed: {
+      // No descriptor or memory left: the system's cause, so that it is not
+      // taken for anything else.
+      const bool exhausted = r.error == EMFILE || r.error == ENFILE || r.error == ENOMEM;
+      const std::string cause = exhausted ? std::string(" (") + std::strerror(r.error) + ")." : ".";
       if (WRITER == Writer::DataFile) {
-        lines.push_back("Not saved: " + (!r.existed       ? N + " was not made."
-                                         : B.empty()      ? N + " is as it was."
-                                                          : N + " and " + B + " are as they were."));
+        lines.push_back("Not saved: " + (!r.existed       ? N + " was not made" + cause
+                                         : B.empty()      ? N + " is as it was" + cause
+                                                          : N + " and " + B + " are as they were" + cause));
       } else if (WRITER == Writer::MenuAdd) {
-        lines.push_back("Not added: " + N + " is as it was.");
+        lines.push_back("Not added: " + N + " is as it was" + cause);
       } else if (WRITER == Writer::Bitmap) {
-        lines.push_back(N + " is not written.");
+        lines.push_back(N + " is not written" + cause);
+      } else if (exhausted) {
+        lines.push_back(N + " is not written" + cause);
       }
       break;
+    }
   }
   return lines;
 }

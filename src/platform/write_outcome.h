@@ -60,5 +60,7 @@ std::string foreign_link_line(const std::string& NAME, const std::string& TO);
 // another user's that is not written through, else why it cannot be written
 // or made.
 std::string refusal_line(const std::string& NAME);
+// The same on a look taken before.
+std::string refusal_line(const ResolvedName& LOOK);
 
 }  // namespace kebo

@@ -5,21 +5,25 @@
 // file).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/node_names.h"
 #include "create/menu_files.h"
+#include "create/structure_menu.h"
 #include "data/data_testing.h"
 #include "data/filenames.h"
 #include "data/import.h"
 #include "data/settings.h"
 #include "platform/console.h"
 #include "platform/read_file.h"
+#include "platform/text_tokens.h"
 #include "support/text.h"
 
 namespace kebo::testing {
@@ -95,6 +99,80 @@ TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
       fs::remove_all(r.name);
     }
   }
+}
+
+TEST_F(FileReaders, AnotherUsersLinkAtANameTheRunPicksIsNotRead) {
+  // As root in a folder of nobody's, nobody's link at each name the run
+  // picks itself leads to a 0600 file of root's outside it: no reader
+  // follows it (its bytes reach no file of the folder and no line), and one
+  // line names the link and where it leads. R without a menu file makes no
+  // kebo.mnu of it. (Skipped unless run as root: only root acts in another
+  // user's folder.)
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to act in another user's folder";
+  constexpr uid_t NOBODY = 65534;
+  const std::string SECRET = "RSECRET1";  // eight characters: a whole menu name
+  // A text each reader would take, were it followed: a menu record, a data
+  // file's name, a names record.
+  write("secret", padded(SECRET, 8) + padded("root's own", 45) + "$$T!\n");
+  ASSERT_EQ(chmod("secret", 0600), 0);
+  const std::string target = fs::absolute("secret").string();
+  const std::string not_followed = "a link of another user's to " + target + ", not followed";
+  struct Reader {
+    const char* name;
+    std::string typed;
+    std::function<void()> read;
+    std::string line;  // the line that names the link
+  };
+  const std::vector<Reader> readers = {
+      {"KEBO.STS", "", [] { EXPECT_EQ(read_settings_file(), SettingsRead::Missing); },
+       " KEBO.STS is not a regular file (" + not_followed + "); it is not read."},
+      {"d.NAM", "", [] { READ_NODE_NAMES("d"); }, " d.NAM is not a regular file (" + not_followed + "); it is not read."},
+      {"kebo.mnu", "L\nX\n",
+       [] {
+         auto module = std::make_unique<StructureModule>();
+         bool debugexec = false, debugmat = false, byname = true;
+         DOPSTAR(*module, debugexec, debugmat, byname);
+       },
+       " kebo.mnu is not a regular file (" + not_followed + "); it is not read."},
+      {"KEBOMNU.BAK", "R\nX\n",
+       [] {
+         auto module = std::make_unique<StructureModule>();
+         bool debugexec = false, debugmat = false, byname = true;
+         DOPSTAR(*module, debugexec, debugmat, byname);
+         EXPECT_FALSE(fs::exists("kebo.mnu"));
+       },
+       " KEBOMNU.BAK is not a regular file (" + not_followed + "); it is not read."},
+      {"comb.mnu", "",
+       [] {
+         std::string bytes, why;
+         int lines = 0;
+         EXPECT_EQ(read_menu_bytes("comb.mnu", bytes, lines, &why), MenuBytes::Unreadable);
+         EXPECT_TRUE(bytes.empty());
+         con().both(why);
+       },
+       "it is " + not_followed},
+  };
+  fs::create_directory("run");
+  ASSERT_EQ(chown("run", NOBODY, NOBODY), 0);
+  fs::current_path("run");
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    reset_stores();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::create_symlink(target, r.name);
+    ASSERT_EQ(lchown(r.name, NOBODY, NOBODY), 0);
+    ScriptConsole script(r.typed);
+    r.read();
+    const Lines log = script.log_lines();
+    EXPECT_NE(std::find(log.begin(), log.end(), r.line), log.end()) << r.line;
+    for (const std::string& line : log) EXPECT_EQ(line.find(SECRET), std::string::npos) << line;
+    for (const auto& e : fs::recursive_directory_iterator(".")) {
+      if (!e.is_regular_file() || e.is_symlink()) continue;
+      EXPECT_EQ(read(e.path().string()).find(SECRET), std::string::npos) << e.path();
+    }
+  }
+  fs::current_path("..");
+  EXPECT_EQ(read("secret").find(SECRET), 0u);
 }
 
 }  // namespace

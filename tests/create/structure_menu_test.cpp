@@ -4,6 +4,7 @@
 #include "create/structure_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -243,6 +244,23 @@ TEST_F(StructureMenu, RestoreRefusesABackupThatIsNoFileAndSaysWhatItIs) {
       EXPECT_EQ(read_file("kebo.mnu"), MENU);
     }
     EXPECT_FALSE(holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK"));
+  }
+}
+
+TEST_F(StructureMenu, RestoreWithoutAMenuFileMakesItWithTheBackupsMode) {
+  // The backup kept private (0600) or open to the group (0640): the menu
+  // made from it by R has that mode, not a new file's.
+  for (const mode_t mode : {0600u, 0640u}) {
+    SCOPED_TRACE(mode);
+    for (const char* n : {"kebo.mnu", "KEBOMNU.BAK"}) std::filesystem::remove(n);
+    std::ofstream("KEBOMNU.BAK") << MENU;
+    ASSERT_EQ(chmod("KEBOMNU.BAK", mode), 0);
+    const Lines log = run("R\n");
+    EXPECT_TRUE(holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK"));
+    EXPECT_EQ(read_file("kebo.mnu"), MENU);
+    struct stat st {};
+    ASSERT_EQ(stat("kebo.mnu", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
   }
 }
 

@@ -329,6 +329,39 @@ TEST(DataSafety, NameClaimsLeftByKilledRunsGoAtTheNextLoad) {
   EXPECT_EQ(r.files["notes.taken"], "my notes\n");
 }
 
+TEST(DataSafety, ANameFoundInTheFolderIsShownEscapedInEachListing) {
+  // A name holding a terminal's escape sequences (a title set, a screen
+  // cleared) in each listing of the load: the temporaries left, a kept text
+  // and a name claim left. Each is shown escaped; no control character
+  // reaches the screen or the log.
+  const std::string data = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+  struct Case {
+    const char* what;
+    std::string file;   // the name put in the folder
+    std::string text;
+    std::string line;   // the line that lists it
+  };
+  const Case cases[] = {
+      {"a temporary left", "\x1b]0;owned\x07.kebo-tmp-Ab12Cd", "left\n",
+       " Files left by a save that did not finish (remove them when not needed): \\x1B]0;owned\\x07.kebo-tmp-Ab12Cd"},
+      {"a kept text", "\x1b[2J.kept-Ab12Cd", "kept\n", " \\x1B[2J.kept-Ab12Cd holds a text a save could not put in place."},
+      {"a name claim", "\x1b[2J.taken", "KEBO lock mark\n",
+       " Removed the name claims of runs that did not finish: \\x1B[2J.taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"study.dat", data}, {c.file, c.text}};
+    s.input = "study.dat\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find(c.line + "\n"), std::string::npos) << r.screen;
+    EXPECT_NE(r.log().find(c.line + "\n"), std::string::npos) << r.log();
+    EXPECT_EQ(r.log().find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.screen.find('\x1b'), std::string::npos);
+  }
+}
+
 TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSaved) {
   const std::string not_saved = " Data file has been changed; the changes were not saved.\n";
   struct Case {
