@@ -253,7 +253,10 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   for (const std::string& text : kept_texts_in("")) kept.push_back(text);
   std::string listed;
   // Names found in a folder are shown escaped: a name may hold anything.
-  for (const std::string& left : once(found)) listed += " " + shown_escaped(left);
+  for (const std::string& left : once(found)) {
+    listed += ' ';
+    listed += shown_escaped(left);  // (appended in two steps: g++ 12 warns falsely on " " + a temporary)
+  }
   if (!listed.empty()) con().both(free_form("Files left by a save that did not finish (remove them when not needed):" + listed));
   // A text kept by a write that could not put it in place may be the only
   // copy of changes: each is named in a line of its own.
@@ -262,7 +265,10 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   // The claims of names that runs killed while they ran left: they hold no
   // name any more, and go.
   std::string marks;
-  for (const std::string& mark : remove_left_claims("")) marks += " " + shown_escaped(mark);
+  for (const std::string& mark : remove_left_claims("")) {
+    marks += ' ';
+    marks += shown_escaped(mark);
+  }
   if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 
