@@ -262,7 +262,7 @@ void check_random_studies(unsigned seed, int studies) {
 TEST_F(DataCheckOrder, StudiesOfAnyShapeAndOrderEndInTheStandardOrder) { check_random_studies(86, 200); }
 
 // A second family, drawn after the code was final.
-TEST_F(DataCheckOrder, ASecondFamilyOfStudies) { check_random_studies(20261215, 200); }
+TEST_F(DataCheckOrder, ASecondFamilyOfStudies) { check_random_studies(2226, 300); }
 
 TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
   struct Case {
