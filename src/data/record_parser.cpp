@@ -385,12 +385,16 @@ std::vector<std::string> names_line_fields(const std::string& line) {
       while (i < text.size() && is_blank(text[i])) ++i;
     }
   }
-  // A name in quotes, as R writes it, is the text between them (when that
-  // holds no quote of its own).
-  for (std::string& field : fields) {
-    if (field.size() < 3 || (field[0] != '"' && field[0] != '\'') || field.back() != field[0]) continue;
-    const std::string inside = field.substr(1, field.size() - 2);
-    if (inside.find_first_of("\"'") == std::string::npos) field = inside;
+  // R writes every field of its head in quotes, the three headers too: such
+  // a line's names are the texts between the quotes. A line with a field
+  // not in quotes (SAVE's own, whose names may begin and end with a quote)
+  // keeps its quotes.
+  auto quoted = [](const std::string& field) {
+    return field.size() >= 3 && (field[0] == '"' || field[0] == '\'') && field.back() == field[0] &&
+           field.find_first_of("\"'", 1) == field.size() - 1;
+  };
+  if (std::all_of(fields.begin(), fields.end(), quoted)) {
+    for (std::string& field : fields) field = field.substr(1, field.size() - 2);
   }
   return fields;
 }

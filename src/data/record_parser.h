@@ -149,8 +149,8 @@ class DataFileParser {
 // with blanks has an empty first field. A line whose fields are separated
 // by commas (with blanks or not: "Group,Ego,Alter,like", as a CSV file's
 // head) is split at the commas, blanks and TABs around them not kept. A
-// field in quotes ("like" or 'like', as R writes names) is the text between
-// them, unless that holds a quote itself.
+// line whose every field is in quotes ("Group" "Ego" "Alter" "like", as R
+// writes its head) has the texts between them as its fields.
 std::vector<std::string> names_line_fields(const std::string& line);
 
 // The default name of variable n (1..999): the digits of n written over the

@@ -265,11 +265,12 @@ TEST(RecordLines, NamesInQuotesOrSeparatedByCommasAreReadAsRWritesThem) {
       {"\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"", {"Group", "Ego", "Alter", "friend", "talk"}},
       {"Group, Ego, Alter, friend, talk", {"Group", "Ego", "Alter", "friend", "talk"}},
       {"'g' 'e' 'a' 'x'", {"g", "e", "a", "x"}},
-      {"g e a \"it's\" \"\"", {"g", "e", "a", "\"it's\"", "\"\""}},  // a quote inside, or nothing: kept
+      {"\"g\" \"e\" \"a\" \"it's\"", {"\"g\"", "\"e\"", "\"a\"", "\"it's\""}},  // a quote inside: kept
+      {"Group Ego Alter 'x'", {"Group", "Ego", "Alter", "'x'"}},  // a field not quoted: all kept
       {"g e a \"open", {"g", "e", "a", "\"open"}},           // a quote that does not close is kept
       {"g,e,a,,y", {"g", "e", "a", "", "y"}},                  // an empty field of a CSV head
       {"G E A a,b c", {"G", "E", "A", "a,b", "c"}},  // blanks separate: the comma is the name's
-      {"g\te\ta\t\"x\"", {"g", "e", "a", "x"}},
+      {"\"g\"\t\"e\"\t\"a\"\t\"x\"", {"g", "e", "a", "x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
