@@ -93,13 +93,6 @@ ReadOpen ReadFile::open(const std::string& name, Picked picked) {
   buf_.close();
   why_.clear();
   mode_ = 0;
-  auto refused = [&](ReadOpen status, std::string why) {
-    status_ = status;
-    why_ = std::move(why);
-    clear();
-    setstate(std::ios::failbit);
-    return status;
-  };
   // O_NONBLOCK: an open of a FIFO returns at once instead of waiting for a
   // writer; a regular file is then read as always, after the flag is cleared.
   if (picked == Picked::Yes) return open(resolve_name(name));
@@ -108,74 +101,70 @@ ReadOpen ReadFile::open(const std::string& name, Picked picked) {
     const int err = errno;
     struct stat seen {};
     if (err == ENOENT && ::lstat(name.c_str(), &seen) == 0 && S_ISLNK(seen.st_mode))
-      return refused(ReadOpen::NotAFile, "a link that leads nowhere");
-    if (err == ENOENT || err == ENOTDIR) return refused(ReadOpen::Missing, std::strerror(err));
-    if (err == ENXIO) return refused(ReadOpen::NotAFile, "a socket or a device");
-    return refused(ReadOpen::Failed, std::strerror(err));
+      return refuse(ReadOpen::NotAFile, "a link that leads nowhere");
+    if (err == ENOENT || err == ENOTDIR) return refuse(ReadOpen::Missing, std::strerror(err));
+    if (err == ENXIO) return refuse(ReadOpen::NotAFile, "a socket or a device");
+    return refuse(ReadOpen::Failed, std::strerror(err));
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
-    return refused(ReadOpen::Failed, std::strerror(err));
+    return refuse(ReadOpen::Failed, std::strerror(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return refused(ReadOpen::NotAFile, kind_of(st));
+    return refuse(ReadOpen::NotAFile, kind_of(st));
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return refused(ReadOpen::Failed, std::strerror(err));
-  }
-  buf_.attach(fd);
-  clear();
-  mode_ = st.st_mode & 07777;
-  status_ = ReadOpen::Opened;
-  return status_;
+  return take(fd, st);
 }
 
 ReadOpen ReadFile::open(const ResolvedName& look) {
   buf_.close();
   why_.clear();
   mode_ = 0;
-  auto refused = [&](ReadOpen status, std::string why) {
-    status_ = status;
-    why_ = std::move(why);
-    clear();
-    setstate(std::ios::failbit);
-    return status;
-  };
   switch (look.kind()) {
     case WrittenFile::Kind::None:
-      return refused(ReadOpen::Missing, std::strerror(ENOENT));
+      return refuse(ReadOpen::Missing, std::strerror(ENOENT));
     case WrittenFile::Kind::NotAFile:
       // What the name leads to, as a reader says it.
-      return refused(ReadOpen::NotAFile, look.what.starts_with("a link to ") ? look.what.substr(10) : look.what);
+      return refuse(ReadOpen::NotAFile, look.what.starts_with("a link to ") ? look.what.substr(10) : look.what);
     case WrittenFile::Kind::Failed:
       if (look.found.error == ENOENT || look.found.error == ENOTDIR)
-        return refused(ReadOpen::Missing, std::strerror(look.found.error));
-      return refused(ReadOpen::Failed, std::strerror(look.found.error));
+        return refuse(ReadOpen::Missing, std::strerror(look.found.error));
+      return refuse(ReadOpen::Failed, std::strerror(look.found.error));
     case WrittenFile::Kind::File:
       break;
   }
   if (look.refused())
-    return refused(ReadOpen::NotAFile, "a link of another user's to " + look.shown_target() + std::string(NOT_FOLLOWED));
+    return refuse(ReadOpen::NotAFile, "a link of another user's to " + look.shown_target() + std::string(NOT_FOLLOWED));
   // The file the look judged, opened through its folder's descriptor: it
   // must be that very file.
   const int fd = ::openat(look.folder_fd, look.found.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-  if (fd < 0) return refused(ReadOpen::Failed, std::strerror(errno));
+  if (fd < 0) return refuse(ReadOpen::Failed, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_dev != look.file_st.st_dev || st.st_ino != look.file_st.st_ino) {
     ::close(fd);
-    return refused(ReadOpen::Failed, "it was changed by another program while it was opened");
+    return refuse(ReadOpen::Failed, "it was changed by another program while it was opened");
   }
+  return take(fd, st);
+}
+
+ReadOpen ReadFile::refuse(ReadOpen status, std::string why) {
+  status_ = status;
+  why_ = std::move(why);
+  clear();
+  setstate(std::ios::failbit);
+  return status;
+}
+
+// The regular file open at fd, opened without blocking, read from now on.
+ReadOpen ReadFile::take(int fd, const struct stat& st) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int err = errno;
     ::close(fd);
-    return refused(ReadOpen::Failed, std::strerror(err));
+    return refuse(ReadOpen::Failed, std::strerror(err));
   }
   buf_.attach(fd);
   clear();

@@ -6,6 +6,7 @@
 // the menu files, IMPORT's matrix files) opens it here.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -89,6 +90,11 @@ class ReadFile : public std::istream {
   const std::string& why() const { return why_; }
 
  private:
+  // Sets the status and the reason and leaves the stream failed.
+  ReadOpen refuse(ReadOpen status, std::string why);
+  // Clears O_NONBLOCK on fd (a regular file whose status is st) and reads from it.
+  ReadOpen take(int fd, const struct stat& st);
+
   DescriptorBuf buf_;
   ReadOpen status_ = ReadOpen::Missing;
   std::string why_;
