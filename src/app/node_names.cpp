@@ -75,24 +75,27 @@ bool read_node_table(std::istream& in, int* BAD_LINE, bool* CUT) {
 
 void READ_NODE_NAMES(const std::string& ROOT) {
   const std::string root = trimmed(ROOT);
-  std::optional<std::string> found = find_file(root + ".NAM");
+  // One look at the names file, found without regard to letter case; the
+  // file read is the one it judged.
+  ResolvedName look = resolve_found(root + ".NAM");
   // "study.v2.dat" may have its names in "study.NAM": the root before the
   // first point is tried when the file's own root has none.
   const std::string shorter = first_point_root(root);
-  if (!found && shorter != root) found = find_file(shorter + ".NAM");
-  DATASET.HAVENODENAMES = found.has_value();
-  if (!found) {
+  if (!look.names_a_file() && shorter != root) look = resolve_found(shorter + ".NAM");
+  DATASET.HAVENODENAMES = look.names_a_file();
+  if (!DATASET.HAVENODENAMES) {
     clear_table();
     return;
   }
+  const std::string& found = look.name;
   con().both(free_form("Loading names file...."));
   // Opened without waiting: a FIFO or a folder under the name is refused.
   ReadFile in;
-  const ReadOpen opened = in.open(*found, Picked::Yes);
+  const ReadOpen opened = in.open(look);
   bool ierr = false;
   if (opened != ReadOpen::Opened) {
     clear_table();
-    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(*found, in.why())));
+    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(found, in.why())));
     ERRMESS(177, ierr);
     return;
   }
@@ -100,12 +103,12 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   bool cut = false;
   const bool whole = read_node_table(in, &bad_line, &cut);
   if (cut) {
-    con().both(free_form("Only the first " + std::to_string(NAMES_RECORD_LIMIT) + " records of " + *found +
+    con().both(free_form("Only the first " + std::to_string(NAMES_RECORD_LIMIT) + " records of " + found +
                          " are read; the rest is ignored."));
   }
   if (!whole) {
     if (bad_line > 0) {
-      con().both(free_form("Line " + std::to_string(bad_line) + " of " + *found + " is longer than " +
+      con().both(free_form("Line " + std::to_string(bad_line) + " of " + found + " is longer than " +
                            std::to_string(NAMES_LINE_LIMIT) + " characters; it cannot be read."));
     }
     ERRMESS(177, ierr);

@@ -161,10 +161,11 @@ bool random_error_choice() {
 // leaves, only ends the step.
 void combinations(int DVVAR, int& NIV) {
   QapCommandState& S = QAPCOMMAND;
-  const std::string file = menu_file_name(COMBINATIONS_MENU);
+  const ResolvedName look = menu_file_look(COMBINATIONS_MENU);
+  const std::string& file = look.name;
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, file, static_cast<int>(file.size()), ierr, Picked::Yes);
+  OPENFILE(unit, look, ierr);
   if (ierr) return;
   MENUIN(S.COMB, unit, ierr, /*QUIET=*/false, file);
   if (ierr) return;
@@ -211,10 +212,11 @@ void combinations(int DVVAR, int& NIV) {
 // (ADDSTRUCT); FIRSTNEW (out) is the variable count before them. False when
 // the file cannot be read or the user left the choice: back to the main menu.
 bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
-  const std::string file = menu_file_name(EFFECTS_MENU);
+  const ResolvedName look = menu_file_look(EFFECTS_MENU);
+  const std::string& file = look.name;
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, file, static_cast<int>(file.size()), ierr, Picked::Yes);
+  OPENFILE(unit, look, ierr);
   if (ierr) return false;
   MENUIN(QAPCOMMAND.EFFECTS, unit, ierr, /*QUIET=*/true, file);
   if (ierr) return false;

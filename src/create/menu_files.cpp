@@ -1,6 +1,10 @@
 #include "create/menu_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -22,7 +26,9 @@
 #include "platform/edit_list.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "platform/read_file.h"
+#include "platform/write_steps.h"
 
 namespace kebo {
 
@@ -55,10 +61,9 @@ void say_full(const std::string& name) {
 
 }  // namespace
 
-std::string menu_file_name(std::string_view name) {
-  if (std::optional<std::string> found = find_file(std::string(name))) return *found;
-  return std::string(name);
-}
+std::string menu_file_name(std::string_view name) { return menu_file_look(name).name; }
+
+ResolvedName menu_file_look(std::string_view name) { return resolve_found(std::string(name)); }
 
 std::string menu_record(std::string_view name, std::string_view label, std::string_view program) {
   return padded(name, NAMELEN) + padded(label, LABELLEN) + padded(program, PROGLEN);
@@ -216,36 +221,48 @@ void GETCOMB(std::string& VNAME, int N, std::span<const std::string> CAPSNAME, b
   }
 }
 
-SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH) {
+SwapEnd swap_files_by_renames(int FOLDER, const std::string& FOLDER_NAME, const std::string& A, const std::string& B,
+                              const std::string& SCRATCH) {
+  using write_steps::joined;
+  const std::string a = joined(FOLDER_NAME, A), b = joined(FOLDER_NAME, B), scratch = joined(FOLDER_NAME, SCRATCH);
+  // Each rename within the one folder, never onto a name in use (nothing
+  // another program put at a name meanwhile is replaced): every name a
+  // rename goes to was let go by the rename before it.
+  auto moved = [&](const std::string& from, const std::string& to) {
+    if (write_steps::renamer_installed())
+      return write_steps::rename_at(FOLDER, FOLDER_NAME, from, FOLDER, FOLDER_NAME, to);
+    return write_steps::move_no_replace(FOLDER, from, FOLDER, to);
+  };
   SwapEnd end;
-  end.a_at = A;
-  end.b_at = B;
+  end.a_at = a;
+  end.b_at = b;
   // A file under the scratch name may be the only copy of a menu (a swap
   // cut off after its first rename): it is never replaced.
-  bool failed_test = false;
-  if (name_in_use(SCRATCH, &failed_test) || failed_test || !rename_file(A, SCRATCH)) {
-    end.failed = A;
+  struct stat there {};
+  if (FOLDER < 0 || fstatat(FOLDER, SCRATCH.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT ||
+      !moved(A, SCRATCH)) {
+    end.failed = a;
     return end;
   }
-  end.a_at = SCRATCH;
-  if (!rename_file(B, A)) {
-    end.failed = B;
-    if (rename_file(SCRATCH, A)) end.a_at = A;
+  end.a_at = scratch;
+  if (!moved(B, A)) {
+    end.failed = b;
+    if (moved(SCRATCH, A)) end.a_at = a;
     return end;
   }
-  end.b_at = A;
-  if (!rename_file(SCRATCH, B)) {
-    end.failed = SCRATCH;
+  end.b_at = a;
+  if (!moved(SCRATCH, B)) {
+    end.failed = scratch;
     // Each undoing rename only once the one before it was done: the scratch
     // file never goes over A while A still holds B's file.
-    if (!rename_file(A, B)) return end;
-    end.b_at = B;
-    if (rename_file(SCRATCH, A)) end.a_at = A;
+    if (!moved(A, B)) return end;
+    end.b_at = b;
+    if (moved(SCRATCH, A)) end.a_at = a;
     return end;
   }
   end.done = true;
-  end.a_at = B;
-  end.b_at = A;
+  end.a_at = b;
+  end.b_at = a;
   return end;
 }
 
@@ -309,9 +326,14 @@ MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LIN
 }
 
 bool menu_bytes(const std::string& name, std::string& bytes, mode_t* MODE) {
+  return menu_bytes(resolve_name(name), bytes, MODE);
+}
+
+bool menu_bytes(const ResolvedName& look, std::string& bytes, mode_t* MODE) {
+  const std::string& name = look.name;
   int lines = 0;
   std::string why;
-  switch (read_menu_bytes(name, bytes, lines, &why, MODE)) {
+  switch (read_menu_bytes(look, bytes, lines, &why, MODE)) {
     case MenuBytes::Read:
       return true;
     case MenuBytes::LineTooLong:

@@ -20,6 +20,7 @@
 
 #include "create/menu_names.h"
 #include "create/menu_tables.h"
+#include "platform/file_names.h"
 #include "platform/whole_file.h"
 
 namespace kebo {
@@ -36,6 +37,9 @@ inline constexpr std::size_t MENU_LINE_LIMIT = MENU_RECORD + 192;
 // The name under which a menu file is found without regard to letter case;
 // `name` itself when there is none yet.
 std::string menu_file_name(std::string_view name);
+// The one look at that name (resolve_found): a reader reads the file it
+// judged, and names it by the look's name.
+ResolvedName menu_file_look(std::string_view name);
 
 // The menu record of a name, a label and a program, 308 characters.
 std::string menu_record(std::string_view name, std::string_view label, std::string_view program);
@@ -92,15 +96,19 @@ struct SwapEnd {
   std::string b_at;    // where B's file is now (B when as it was)
 };
 
-// Swaps the files A and B through the name SCRATCH by three renames (A to
-// SCRATCH, B to A, SCRATCH to B; rename_file), so no content is copied and
-// none can be cut. Either all three are done, or those done are undone and
-// both files are as they were. When a rename of the undoing fails too, the
-// undoing stops there, so that no rename goes over a file that holds the
-// other menu; a_at and b_at then say where each file is. A name SCRATCH
-// already in use is never replaced (it may hold the only copy of a file):
-// the first rename is then not made, and FAILED is A.
-SwapEnd swap_files_by_renames(const std::string& A, const std::string& B, const std::string& SCRATCH);
+// Swaps the files A and B of the folder open as FOLDER (FOLDER_NAME its
+// name as lines show it, "" for the current one) through the name SCRATCH
+// by three renames (A to SCRATCH, B to A, SCRATCH to B), each relative to
+// that one descriptor and never onto a name in use, so no content is copied
+// and none can be cut, and no path is looked up again. Either all three
+// are done, or those done are undone and both files are as they were. When
+// a rename of the undoing fails too, the undoing stops there, so that no
+// rename goes over a file that holds the other menu; a_at and b_at then say
+// where each file is (with the folder part). A name SCRATCH already in use
+// is never replaced (it may hold the only copy of a file): the first rename
+// is then not made, and FAILED is A.
+SwapEnd swap_files_by_renames(int FOLDER, const std::string& FOLDER_NAME, const std::string& A, const std::string& B,
+                              const std::string& SCRATCH);
 
 // What reading a menu file whole as bytes met.
 enum class MenuBytes {
@@ -125,6 +133,8 @@ MenuBytes read_menu_bytes(const std::string& name, std::string& bytes, int& LINE
 // why not: the line too long (as MENUIN names it), more records than are
 // read, or error 181 with the name when it cannot be read.
 bool menu_bytes(const std::string& name, std::string& bytes, mode_t* MODE = nullptr);
+// The same for the file a look judged (its name as the look has it).
+bool menu_bytes(const ResolvedName& look, std::string& bytes, mode_t* MODE = nullptr);
 // read_menu_bytes on a look taken before (the file it judged).
 MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LINES, std::string* WHY = nullptr,
                           mode_t* MODE = nullptr);

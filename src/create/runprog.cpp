@@ -32,10 +32,11 @@ bool PrintingRunHost::find_name(std::string& NAME, std::span<const std::string> 
 }
 
 bool PrintingRunHost::read_menu(MenuTables& MENU) {
-  const std::string name = menu_file_name(EFFECTS_MENU);
+  const ResolvedName look = menu_file_look(EFFECTS_MENU);
+  const std::string& name = look.name;
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, name, static_cast<int>(name.size()), ierr, Picked::Yes);
+  OPENFILE(unit, look, ierr);
   if (ierr) return true;
   MENUIN(MENU, unit, ierr, /*QUIET=*/true, name);
   return ierr;

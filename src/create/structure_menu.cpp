@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <ostream>
 #include <span>
 #include <string>
@@ -83,10 +84,11 @@ bool yes_no(const char* question, bool& flag) {
 
 // Opens "kebo.mnu" and reads it into T; false (nothing reported) when either fails.
 bool read_menu(MenuTables& T, bool quiet) {
-  const std::string name = menu_file_name(EFFECTS_MENU);
+  const ResolvedName look = menu_file_look(EFFECTS_MENU);
+  const std::string& name = look.name;
   ReadFile unit;
   bool ierr = false;
-  OPENFILE(unit, name, static_cast<int>(name.size()), ierr, Picked::Yes);
+  OPENFILE(unit, look, ierr);
   if (ierr) return false;
   MENUIN(T, unit, ierr, quiet, name);
   return !ierr;
@@ -314,18 +316,22 @@ bool delete_effects(StructureModule& S, CommandState& C) {
 // a file under it (left by a swap that was cut off) may hold the only copy of
 // a menu.
 void restore_menu() {
-  const std::string menu = menu_file_name(EFFECTS_MENU);
+  // One look at the menu's name; the backup and the scratch name are looked
+  // at from the folder that look holds (all three lie in it), never by path.
+  ResolvedName menu_look = menu_file_look(EFFECTS_MENU);
+  const std::string menu = menu_look.name;
   const std::string backup = menu_file_name(MENU_BACKUP);
   const std::string scratch = menu_file_name(MENU_SCRATCH);
+  auto leaf_of = [](const std::string& name) { return std::filesystem::path(name).filename().string(); };
   bool ierr = false;
-  if (!file_exists(backup)) {
-    ERRMESS(NO_BACKUP, ierr);
-    return;
-  }
-  // A backup that is no regular file (a device, a FIFO), nor a link to one,
-  // is never made the menu: the error, its name and what it is.
   {
-    const ResolvedName look = resolve_name(backup);
+    const ResolvedName look = resolve_beside(menu_look, leaf_of(backup));
+    if (!look.names_a_file()) {
+      ERRMESS(NO_BACKUP, ierr);
+      return;
+    }
+    // A backup that is no regular file (a device, a FIFO), nor a link to
+    // one, is never made the menu: the error, its name and what it is.
     if (look.kind() != WrittenFile::Kind::File) {
       not_written(backup);
       con().both(free_form(refusal_line(look)));
@@ -333,15 +339,17 @@ void restore_menu() {
     }
   }
   std::string why;
-  ResolvedName menu_look = resolve_name(menu);
   FileLock lock = FileLock::take(menu_look, why);
   if (!lock.held()) {
     not_written(menu);
     con().both(free_form(menu + " cannot be locked: " + why + "."));
     return;
   }
-  if (file_exists(menu)) {
-    const SwapEnd end = swap_files_by_renames(menu, backup, scratch);
+  // The names as they are now that the lock is held, from the one folder.
+  ResolvedName menu_now = resolve_again(menu_look);
+  if (menu_now.names_a_file()) {
+    const SwapEnd end = swap_files_by_renames(menu_now.name_folder_fd, menu_now.name_folder, leaf_of(menu),
+                                              leaf_of(backup), leaf_of(scratch));
     if (!end.done) {
       not_written(end.failed);
       if (end.a_at != menu || end.b_at != backup) {
@@ -356,11 +364,12 @@ void restore_menu() {
     }
   } else {
     // The menu made from the backup takes the backup's mode (a menu kept
-    // private stays so).
+    // private stays so); the backup read is the one the look beside the
+    // menu judges.
     std::string bytes;
     mode_t mode = 0;
-    if (!menu_bytes(backup, bytes, &mode)) return;
-    WholeFile made(resolve_again(menu_look));
+    if (!menu_bytes(resolve_beside(menu_now, leaf_of(backup)), bytes, &mode)) return;
+    WholeFile made(std::move(menu_now));
     made.new_file_mode(mode);
     made.out() << bytes;
     if (!made.is_open() || made.commit() != WholeWrite::Done) {

@@ -134,7 +134,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED, FileIdentity* OTHERS) {
+              const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
@@ -177,10 +177,13 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // program, whose text the backup then keeps.
   const FileIdentity now = file_identity(look);
   const bool changed_on_disk = existing && read_here && !(now == *LOADED);
+  // The backup's name, looked at from the folder the look found the name in
+  // (the backup lies beside it), never by its path.
+  const ResolvedName backup_look = resolve_beside(look, std::filesystem::path(backup).filename().string());
   // Another program's version that an earlier save made the backup is kept
   // before this save's backup takes its name.
-  if (existing && OTHERS != nullptr && OTHERS->known && file_identity(backup) == *OTHERS) {
-    const std::string kept = keep_copy(backup);
+  if (existing && OTHERS != nullptr && OTHERS->known && file_identity(backup_look) == *OTHERS) {
+    const std::string kept = keep_copy(backup_look);
     if (kept.empty()) {
       ERRMESS(181, IERR);
       con().both(free_form("Not saved: " + backup + " holds another program's version of " + name +
@@ -203,12 +206,13 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     return;
   }
   NLINES = lines;
+  if (SAVED != nullptr) *SAVED = done.written;
   con().both(free_form(existing ? "Changed file saved to " + name + "; old given .bak extension: " + backup + "."
                                 : "New data file saved to " + name + "."));
   if (changed_on_disk) {
     con().both(free_form(name + " had been changed on disk since this run read it; that version is now " + backup +
                          "."));
-    if (OTHERS != nullptr) *OTHERS = file_identity(backup);
+    if (OTHERS != nullptr) *OTHERS = file_identity(resolve_again(backup_look));
   }
 }
 
@@ -275,12 +279,13 @@ void say_leftover_temporaries(const std::string& DATANAME) {
 bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
+  FileIdentity saved;
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
-           &DATASET.ONDISKID, &DATASET.OTHERSBAK);
+           &DATASET.ONDISKID, &DATASET.OTHERSBAK, &saved);
   if (ierr) return false;
   DATASET.ONDISKNAME = DATASET.DATANAME;
-  DATASET.ONDISKID = file_identity(trimmed(DATASET.DATANAME));
+  DATASET.ONDISKID = saved;  // the file the save put at the name, not a second look at it
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;  // the file now holds what the store holds
   DATASET.FILEVARS = 0;

@@ -94,9 +94,12 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // version of <name>; it is kept as <kept>."), so that no later save rotates
 // that version out of every name (where it cannot be kept, nothing is
 // saved). Set, after a save whose backup is such a version, to that backup.
+// The backup's name is looked at from the folder the one look at DATANAME
+// found it in. SAVED (out, when given): on success, the file the save put
+// at the name (taken from the write, not from a second look).
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr);
+              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr, FileIdentity* SAVED = nullptr);
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the

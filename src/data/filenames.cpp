@@ -171,11 +171,11 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
   }
 }
 
-void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED) {
-  IERR = false;
-  std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
-  name = trimmed(name);
-  switch (UNIT.open(name, PICKED)) {
+namespace {
+
+// What an open of NAME met, said as OPENFILE says it.
+void say_opened(ReadOpen opened, const ReadFile& UNIT, const std::string& name, bool& IERR) {
+  switch (opened) {
     case ReadOpen::Opened:
       return;
     case ReadOpen::Missing:
@@ -190,6 +190,20 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked
       con().both(free_form(cannot_read_line(name, UNIT.why())));
       return;
   }
+}
+
+}  // namespace
+
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED) {
+  IERR = false;
+  std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
+  name = trimmed(name);
+  say_opened(UNIT.open(name, PICKED), UNIT, name, IERR);
+}
+
+void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
+  IERR = false;
+  say_opened(UNIT.open(LOOK), UNIT, LOOK.name, IERR);
 }
 
 bool COPYFILE(const std::string& FROM, const std::string& TO) {

@@ -61,6 +61,9 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
 // cannot be opened is error 179 and a line with the name and the reason.
 // IERR is set in each of these cases, cleared first.
 void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED = Picked::No);
+// The same for the file a look judged (a name the program picks), said by
+// the look's name.
+void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR);
 
 // COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
 // (up to 9255 characters) without its trailing blanks. When either file cannot

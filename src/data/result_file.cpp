@@ -72,8 +72,9 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
                        std::string_view COUNT, const std::string& BACKUP) {
   // Neither the file nor the backup it makes may be a file of the data in use.
   if (protected_name(NAME) || (!BACKUP.empty() && protected_name(BACKUP))) return false;
-  const bool replacing = file_exists(NAME);
-  return say_written(write_whole(NAME, WRITE, BACKUP), WHAT, COUNT, replacing);
+  // Whether it replaces a file, as the write's one look at the name found it.
+  const WriteReport done = write_whole(NAME, WRITE, BACKUP);
+  return say_written(done, WHAT, COUNT, done.existed);
 }
 
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST) {
@@ -179,15 +180,14 @@ bool ResultFile::finish(std::string_view count, bool keep_when_empty) {
   if (!file_.is_open()) return false;  // refused when it was made
   if (keep_when_empty && file_.bytes() == 0) {
     file_.abandon();
-    if (file_exists(name_)) con().both(free_form(name_ + " is kept as it was: this run had no records for it."));
+    if (file_.existed()) con().both(free_form(name_ + " is kept as it was: this run had no records for it."));
     return false;
   }
   if (protected_name(name_) || (!backup_.empty() && protected_name(backup_))) {
     file_.abandon();
     return false;
   }
-  const bool replacing = file_exists(name_);
-  return say_written(file_.report(file_.commit(backup_), backup_), what_, count, replacing);
+  return say_written(file_.report(file_.commit(backup_), backup_), what_, count, file_.existed());
 }
 
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "platform/file_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -62,24 +64,6 @@ std::string folder_problem(const std::string& name) {
   if (!fs::is_directory(st)) return shown + " is not a folder";
   if (access(shown.c_str(), W_OK | X_OK) != 0) return "the folder " + shown + " cannot be written";
   return {};
-}
-
-std::optional<std::string> find_file(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  if (file_exists(name)) return name;
-  fs::path p(name);
-  fs::path dir = p.parent_path();
-  std::string leaf = p.filename().string();
-  std::error_code ec;
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-  if (ec) return std::nullopt;
-  for (const fs::directory_entry& e : it) {
-    std::string candidate = e.path().filename().string();
-    if (same_ignoring_case(candidate, leaf) && e.is_regular_file(ec)) {
-      return dir.empty() ? candidate : (dir / candidate).string();
-    }
-  }
-  return std::nullopt;
 }
 
 bool delete_file(const std::string& name) {
@@ -446,14 +430,61 @@ ResolvedName resolve_again(const ResolvedName& earlier) {
   return r;
 }
 
+ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf) {
+  const std::string folder = earlier.name_folder_fd >= 0 ? earlier.name_folder : fs::path(earlier.name).parent_path().string();
+  const std::string name = folder.empty() ? leaf : (fs::path(folder) / leaf).string();
+  // A leaf is one component: anything else is looked at whole, as a name.
+  if (earlier.name_folder_fd < 0 || leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..")
+    return resolve_name(name);
+  ResolvedName r;
+  r.name = name;
+  walk(r, dup_fd(earlier.name_folder_fd), fs::path(earlier.name_folder_real), fs::path(leaf), earlier.name_folder);
+  if (!r.found.chain.empty()) r.found.chain.front() = name;
+  if (after_resolve != nullptr) after_resolve(r);
+  return r;
+}
+
 WrittenFile written_file(const std::string& name) { return resolve_name(name).found; }
 
-bool on_link_chain(const std::string& name, const std::string& other) {
-  const fs::path o(other);
-  struct stat folder {};
-  if (o.filename().empty() || stat(o.parent_path().empty() ? "." : o.parent_path().c_str(), &folder) != 0) return false;
-  return resolve_name(name).on_chain(folder, o.filename().string());
+bool ResolvedName::names_a_file() const {
+  if (kind() == WrittenFile::Kind::File) return true;
+  if (kind() != WrittenFile::Kind::NotAFile) return false;
+  return what != "a folder" && what != "a link to a folder" && what != "a link that leads nowhere" &&
+         what != "a loop of links";
 }
+
+ResolvedName resolve_found(const std::string& name) {
+  ResolvedName look = resolve_name(name);
+  if (name.empty() || look.names_a_file() || look.name_folder_fd < 0) return look;
+  // The folder the look holds, listed through its descriptor: the one name
+  // in it that differs only in letter case and leads to a regular file,
+  // looked at from that same descriptor.
+  const int listing = openat(look.name_folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* names = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (names == nullptr) {
+    if (listing >= 0) close(listing);
+    return look;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* e = readdir(names))
+    if (same_ignoring_case(e->d_name, look.name_leaf) && look.name_leaf != e->d_name) candidates.emplace_back(e->d_name);
+  closedir(names);
+  std::sort(candidates.begin(), candidates.end());
+  for (const std::string& leaf : candidates) {
+    ResolvedName other = resolve_beside(look, leaf);
+    if (other.kind() == WrittenFile::Kind::File) return other;
+  }
+  return look;
+}
+
+std::optional<std::string> find_file(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  const ResolvedName look = resolve_found(name);
+  if (!look.names_a_file()) return std::nullopt;
+  return look.name;
+}
+
+
 
 FileIdentity file_identity(const ResolvedName& target) {
   FileIdentity id;

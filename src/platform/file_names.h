@@ -29,6 +29,7 @@ std::string folder_problem(const std::string& name);
 // The name under which a typed file name is found: the name itself when a
 // file of that exact name exists, otherwise the one file in the same folder
 // whose name differs only in letter case; nothing when neither exists.
+// (resolve_found's look, by its name.)
 std::optional<std::string> find_file(const std::string& name);
 
 // Deletes a file; false when it could not be deleted.
@@ -110,6 +111,10 @@ class ResolvedName {
   WrittenFile::Kind kind() const { return found.kind; }
   bool linked() const { return found.chain.size() > 1; }
   bool refused() const { return !found.foreign_link.empty(); }
+  // Whether the look found what a test of a file's existence calls a file:
+  // anything but nothing, a folder, a link that leads nowhere or a loop (a
+  // FIFO, a device, a regular file, through links or not).
+  bool names_a_file() const;
   // Whether the name `leaf` of the folder whose status is FOLDER lies on
   // the chain.
   bool on_chain(const struct stat& folder, const std::string& leaf) const;
@@ -122,6 +127,18 @@ ResolvedName resolve_name(const std::string& name);
 // its last component holds now, its links judged anew. Where the earlier
 // look reached no folder, the name is looked at whole.
 ResolvedName resolve_again(const ResolvedName& earlier);
+// Another name of the folder an earlier look found its name in (its
+// backup, a scratch name): LEAF looked at from that folder's descriptor,
+// never by a path. Its name is the earlier name's folder part and LEAF.
+ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf);
+// One look at a name found without regard to letter case: the look at the
+// name itself where it holds a file (a FIFO, a device or a link to one
+// included, so that a reader says what it is), otherwise the look, from the
+// same folder's descriptor, at the name of that folder that differs only in
+// letter case and leads to a regular file (the first in byte order where
+// there are several); the look at the name itself when there is none. Its
+// `name` is the name found, with the given folder part.
+ResolvedName resolve_found(const std::string& name);
 
 // A stand-in called at the end of each resolve_name, with its result: a
 // test changes the folders or links there, as another program might right
@@ -138,11 +155,6 @@ bool link_followed(const struct stat& link, const struct stat& folder, uid_t tar
 
 WrittenFile written_file(const std::string& name);
 
-// Whether `other` is one of the names on `name`'s chain of links (the name
-// itself, a link it passes through, or the file it ends at), compared by
-// folder (the folder itself, however reached) and name in it. A writer asks
-// its own look (ResolvedName::on_chain) instead.
-bool on_link_chain(const std::string& name, const std::string& other);
 
 // What a file a name leads to is on disk, so that a later look can tell
 // whether another program has changed or replaced it meanwhile, and where a

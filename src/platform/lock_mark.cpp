@@ -1,5 +1,6 @@
 #include "platform/lock_mark.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace kebo {
@@ -178,20 +178,30 @@ void LockMark::release() {
 }
 
 std::vector<std::string> remove_left_marks(const std::string& folder, std::string_view suffix) {
-  namespace fs = std::filesystem;
   std::vector<std::string> removed;
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-  if (ec) return removed;
-  for (const fs::directory_entry& e : it) {
-    const std::string leaf = e.path().filename().string();
+  // The folder opened once: its names are listed, and each mark taken and
+  // removed, through that one descriptor, whatever its path leads to
+  // meanwhile.
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return removed;
+  const int listing = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  DIR* names = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (names == nullptr) {
+    if (listing >= 0) close(listing);
+    close(dir);
+    return removed;
+  }
+  while (const dirent* e = readdir(names)) {
+    const std::string leaf = e->d_name;
     if (leaf.size() <= suffix.size() || !leaf.ends_with(suffix)) continue;
-    const std::string path = folder.empty() ? leaf : (fs::path(folder) / leaf).string();
+    const std::string path = folder.empty() ? leaf : (std::filesystem::path(folder) / leaf).string();
     LockMark mark;
-    if (mark.take(path, /*make=*/false) != LockMark::Outcome::Held) continue;
+    if (mark.take_at(dir, leaf, path, /*make=*/false) != LockMark::Outcome::Held) continue;
     mark.release();
     removed.push_back(path);
   }
+  closedir(names);
+  close(dir);
   std::sort(removed.begin(), removed.end());
   return removed;
 }

@@ -75,19 +75,6 @@ class WholeFile::Buffer : public std::streambuf {
   char block_[SIZE];
 };
 
-namespace {
-
-// A folder held open by the look (O_PATH) opened for its names and for the
-// flush to disk, relative to that descriptor (never by a path); the look's
-// own descriptor where the folder may be searched but not read.
-int folder_at(int held) {
-  if (held < 0) return -1;
-  const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd >= 0 ? fd : fcntl(held, F_DUPFD_CLOEXEC, 0);
-}
-
-}  // namespace
-
 WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : WholeFile(resolve_name(name), read) {}
 
 WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(target.name), target_(std::move(target)) {
@@ -240,6 +227,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.through = through();
   r.moved_how = moved_how_;
   r.error = error_;
+  if (done == WholeWrite::Done) r.written = written_;
   return r;
 }
 
@@ -409,6 +397,21 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       return changed(WholeWrite::Changed);
   }
   text_dir_ = -1;  // the text has the file's name now
+  // What the name holds now, as a later look would find it: this very file
+  // (a rename keeps its size and time), in the folders the look holds.
+  written_ = FileIdentity{};
+  written_.known = true;
+  written_.name = name_;
+  written_.dev = mine.st_dev;
+  written_.ino = mine.st_ino;
+  written_.size = mine.st_size;
+  written_.modified_ns = static_cast<long long>(mine.st_mtim.tv_sec) * 1000000000LL + mine.st_mtim.tv_nsec;
+  written_.linked = linked_;
+  written_.folder_dev = target_.folder_st.st_dev;
+  written_.folder_ino = target_.folder_st.st_ino;
+  written_.leaf = leaf_;
+  written_.name_folder_dev = target_.name_folder_st.st_dev;
+  written_.name_folder_ino = target_.name_folder_st.st_ino;
   abandon();
   flush_to_disk(dir_);
   step_done(WriteStep::Flush, dir_, leaf_);
@@ -418,7 +421,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
 WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& placed, bool* replaced) {
   const std::string own = leaf_;
   leaf_ += suffix;
-  placed = joined(folder_, leaf_);
+  placed = joined(dir_ >= 0 ? folder_now(dir_, folder_) : folder_, leaf_);
   struct stat there {};
   if (replaced != nullptr) *replaced = dir_ >= 0 && fstatat(dir_, leaf_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
   beside_ = true;
@@ -441,16 +444,17 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
   return done.done;
 }
 
-std::string keep_copy(const std::string& name) {
-  const fs::path p(name);
-  const std::string folder = p.parent_path().string(), leaf = p.filename().string();
-  if (leaf.empty()) return {};
-  const int dir = open_folder(folder);
+std::string keep_copy(const ResolvedName& look) {
+  if (look.kind() != WrittenFile::Kind::File || look.linked() || look.refused() || look.folder_fd < 0) return {};
+  const int dir = folder_at(look.folder_fd);
   if (dir < 0) return {};
   std::string kept;
-  const int in = openat(dir, leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int in = openat(dir, look.found.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
-  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode)) kept = keep_text(dir, folder, leaf, in);
+  // The very file the look judged, or no copy.
+  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == look.file_st.st_dev &&
+      st.st_ino == look.file_st.st_ino)
+    kept = keep_text(dir, look.found.folder, look.found.leaf, in);
   if (in >= 0) close(in);
   close(dir);
   return kept;

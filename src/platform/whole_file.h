@@ -60,6 +60,7 @@ struct WriteReport {
   std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
                           // leads; NoPrivateFolder: why no folder could be made
   int error = 0;  // NotWritten: the system's error of the step that failed, when known
+  FileIdentity written;  // Done: the file the name holds now, as file_identity would find it
 };
 
 // A file written whole, on its open temporary. Made, it takes one look at
@@ -155,6 +156,9 @@ class WholeFile {
   // The name no longer leads to the file read: what it is now; empty
   // otherwise.
   const std::string& moved_how() const { return moved_how_; }
+  // Whether the one look at the name found a regular file there (itself, or
+  // through links, another user's link among them).
+  bool existed() const { return target_.kind() == WrittenFile::Kind::File; }
   // The system's error of the step that failed where the write gave
   // NotWritten (no descriptor left, no permission); 0 when none is known.
   int error() const { return error_; }
@@ -176,6 +180,7 @@ class WholeFile {
   bool beside_ = false;   // the commit is commit_beside's
   bool foreign_ = false;  // the name passes through another user's link: the text is only kept
   bool kept_before_ = false;  // kept_ was kept earlier, with the same text
+  FileIdentity written_;      // after a commit that gave Done: the file the name holds
   mode_t new_mode_ = 0644;  // the mode a new file gets
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
@@ -218,11 +223,13 @@ class WholeFile {
 WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
                             const std::string& backup = {}, std::string* kept = nullptr);
 
-// A copy of the regular file NAME (not through a link), kept beside it
-// under a name of its own (NAME.kept- and six characters, as a text a write
-// could not put in place is kept, and listed likewise at the next load):
-// that name, or empty when no copy could be made.
-std::string keep_copy(const std::string& name);
+// A copy of the regular file a look found at its name (not through a
+// link), checked to be the file the look judged, kept beside it in the
+// folder the look holds under a name of its own (NAME.kept- and six
+// characters, as a text a write could not put in place is kept, and listed
+// likewise at the next load): that name, or empty when no copy could be
+// made.
+std::string keep_copy(const ResolvedName& look);
 
 // write_whole_file with the whole report; with READ, as WholeFile takes it.
 WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,

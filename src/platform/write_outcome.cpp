@@ -142,10 +142,11 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       break;
     case WholeWrite::NotWritten:
     case WholeWrite::NotRenamed: {
-      // No descriptor or memory left: the system's cause, so that it is not
-      // taken for anything else.
-      const bool exhausted = r.error == EMFILE || r.error == ENFILE || r.error == ENOMEM;
-      const std::string cause = exhausted ? std::string(" (") + std::strerror(r.error) + ")." : ".";
+      // No descriptor or memory left, no permission: not another program's
+      // doing, and said with the system's own cause so that it is not taken
+      // for anything else.
+      const bool own_cause = r.error == EMFILE || r.error == ENFILE || r.error == ENOMEM || r.error == EACCES;
+      const std::string cause = own_cause ? std::string(" (") + std::strerror(r.error) + ")." : ".";
       if (WRITER == Writer::DataFile) {
         lines.push_back("Not saved: " + (!r.existed       ? N + " was not made" + cause
                                          : B.empty()      ? N + " is as it was" + cause
@@ -154,7 +155,7 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
         lines.push_back("Not added: " + N + " is as it was" + cause);
       } else if (WRITER == Writer::Bitmap) {
         lines.push_back(N + " is not written" + cause);
-      } else if (exhausted) {
+      } else if (own_cause) {
         lines.push_back(N + " is not written" + cause);
       }
       break;

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+
+#include "platform/file_names.h"
 
 namespace kebo {
 
@@ -95,6 +100,12 @@ bool temporary_of(const std::string& leaf, const std::string& stem) {
 // Opens a folder for the names in it; -1 when it cannot be.
 int open_folder(const std::string& folder) {
   return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int folder_at(int held) {
+  if (held < 0) return -1;
+  const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : fcntl(held, F_DUPFD_CLOEXEC, 0);
 }
 
 // Writes all of `size` bytes; false on a failed write.
@@ -227,7 +238,22 @@ std::string kept_already(int dir, const std::string& stem, int fd) {
 
 }  // namespace
 
-std::string keep_text(int dir, const std::string& folder, const std::string& stem, int fd, bool* earlier) {
+std::string folder_now(int dir, const std::string& folder) {
+  struct stat held {}, named {};
+  if (fstat(dir, &held) != 0) return folder;
+  if (stat(folder.empty() ? "." : folder.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+      named.st_ino == held.st_ino)
+    return folder;
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), path.data(), path.size());
+  if (n <= 0 || path[0] != '/') return folder;
+  path.resize(static_cast<std::size_t>(n));
+  if (path.ends_with(" (deleted)")) return folder;
+  return shown_path(path);
+}
+
+std::string keep_text(int dir, const std::string& given_folder, const std::string& stem, int fd, bool* earlier) {
+  const std::string folder = folder_now(dir, given_folder);
   if (earlier != nullptr) *earlier = false;
   // One kept text is enough for one text: a write refused again with the
   // same text (the same data saved twice) names the earlier copy.

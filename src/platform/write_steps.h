@@ -84,6 +84,10 @@ std::string joined(const std::string& folder, const std::string& leaf);
 
 // Opens a folder for the names in it; -1 when it cannot be.
 int open_folder(const std::string& folder);
+// A folder held open by a look (O_PATH) opened for its names and for the
+// flush to disk, relative to that descriptor (never by a path); a copy of
+// the look's own descriptor where the folder may be searched but not read.
+int folder_at(int held);
 
 // Writes all of `size` bytes; false on a failed write.
 bool write_all(int fd, const char* data, std::size_t size);
@@ -122,6 +126,12 @@ bool kept_of(const std::string& leaf, const std::string& stem);
 // link, the regular file open as `fd`. While `fd` is open its file's number
 // cannot pass to another file, so a match is that file.
 bool names_open_file(int dir, const std::string& leaf, int fd);
+
+// The folder open as DIR, named as it can be found now: FOLDER (as the
+// caller gave it) while that name still leads to this very folder, else the
+// path the system gives the descriptor (shown_path), so that a file put in
+// a folder another program renamed is named where it is.
+std::string folder_now(int dir, const std::string& folder);
 
 // Whether a renamer stand-in is installed (set_renamer).
 bool renamer_installed();

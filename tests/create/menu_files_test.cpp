@@ -2,6 +2,7 @@
 #include "create/menu_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,7 +371,10 @@ TEST_F(MenuFiles, ASwapWhoseUndoingFailsStopsAndSaysWhereEachFileIs) {
     swap_renames = 0;
     failing_renames = c.failing;
     set_renamer(failing_renamer);
-    const SwapEnd end = swap_files_by_renames("A", "B", "S");
+    const int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(here, 0);
+    const SwapEnd end = swap_files_by_renames(here, "", "A", "B", "S");
+    close(here);
     set_renamer(nullptr);
     EXPECT_EQ(end.done, c.done);
     EXPECT_EQ(end.failed, c.failed);
@@ -379,6 +383,35 @@ TEST_F(MenuFiles, ASwapWhoseUndoingFailsStopsAndSaysWhereEachFileIs) {
     EXPECT_EQ(read_file(c.a_at), "menu A\n");
     EXPECT_EQ(read_file(c.b_at), "menu B\n");
   }
+}
+
+TEST_F(MenuFiles, ASwapActsInTheFolderItWasGivenOpenAndReplacesNothingPutAtItsNames) {
+  // The folder m is renamed m-old after it was opened and a new m made with
+  // files of the same names: the swap is m-old's, the new m's files keep
+  // their bytes. Something put at the scratch name is never replaced.
+  std::filesystem::create_directory("m");
+  std::ofstream("m/A") << "menu A\n";
+  std::ofstream("m/B") << "menu B\n";
+  const int m = open("m", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(m, 0);
+  std::filesystem::rename("m", "m-old");
+  std::filesystem::create_directory("m");
+  std::ofstream("m/A") << "another A\n";
+  std::ofstream("m/B") << "another B\n";
+  const SwapEnd end = swap_files_by_renames(m, "m", "A", "B", "S");
+  EXPECT_TRUE(end.done);
+  EXPECT_EQ(read_file("m-old/A"), "menu B\n");
+  EXPECT_EQ(read_file("m-old/B"), "menu A\n");
+  EXPECT_EQ(read_file("m/A"), "another A\n");
+  EXPECT_EQ(read_file("m/B"), "another B\n");
+  EXPECT_FALSE(std::filesystem::exists("m/S"));
+  std::filesystem::create_symlink("elsewhere", "m-old/S");
+  const SwapEnd refused = swap_files_by_renames(m, "m", "A", "B", "S");
+  close(m);
+  EXPECT_FALSE(refused.done);
+  EXPECT_EQ(refused.failed, "m/A");
+  EXPECT_EQ(read_file("m-old/A"), "menu B\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("m-old/S"));
 }
 
 TEST_F(MenuFiles, AnAppendedRecordIsWrittenWholeWithTheOldBytes) {

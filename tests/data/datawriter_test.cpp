@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "platform/console.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "support/after_look.h"
 #include "support/text.h"
 
 namespace kebo::testing {
@@ -414,6 +416,56 @@ TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) 
   EXPECT_TRUE(save_data_set(false));
   EXPECT_EQ(again.log_lines(), std::vector<std::string>{saved});
   EXPECT_EQ(kept_texts("here.BAK").size(), 2u);
+}
+
+TEST_F(DataWriter, TheBackupAndWhatTheSaveLeftAreJudgedInTheFolderTheSaveLookedAt) {
+  // run/here.BAK holds another program's version (an earlier save of this
+  // run made it the backup). Right after the save's look at run/here.dat,
+  // run is renamed run-old and a link to elsewhere/ (which holds a here.dat
+  // and a here.BAK of its own) put in its place: that version is kept in
+  // run-old before the backup replaces it, the text and the backup are
+  // run-old's, elsewhere's files keep their bytes, and the file the run
+  // takes as saved is the one it wrote.
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  std::filesystem::create_directory("run");
+  std::filesystem::create_directory("elsewhere");
+  write("run/here.dat", "as read\n");
+  write("elsewhere/here.dat", "elsewhere's data\n");
+  write("elsewhere/here.BAK", "elsewhere's backup\n");
+  DATASET.DATANAME = "run/here.dat";
+  DATASET.ONDISKID = file_identity("run/here.dat");
+  saved_by_another("run/here.dat", "theirs\n");
+  {
+    ScriptConsole script;
+    ASSERT_TRUE(save_data_set(false));
+  }
+  ASSERT_EQ(read("run/here.BAK"), "theirs\n");
+  const std::string ours = read("run/here.dat");
+  testing::change_after_look() = [] {
+    std::filesystem::rename("run", "run-old");
+    std::filesystem::create_directory_symlink(std::filesystem::absolute("elsewhere"), "run");
+  };
+  set_after_resolve(testing::after_look_once);
+  ScriptConsole script;
+  const bool saved = save_data_set(false);
+  set_after_resolve(nullptr);
+  EXPECT_TRUE(saved);
+  const std::vector<std::string> kept = kept_texts("run-old/here.BAK");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read(kept[0]), "theirs\n");
+  // The kept text is named where it is.
+  const std::vector<std::string> log = script.log_lines();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      " run/here.BAK held another program's version of run/here.dat; it is kept as " + kept[0] + "."),
+            log.end());
+  EXPECT_EQ(read("run-old/here.BAK"), ours);
+  EXPECT_EQ(read("elsewhere/here.dat"), "elsewhere's data\n");
+  EXPECT_EQ(read("elsewhere/here.BAK"), "elsewhere's backup\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("elsewhere"), std::filesystem::directory_iterator()), 2);
+  struct stat written {};
+  ASSERT_EQ(stat("run-old/here.dat", &written), 0);
+  EXPECT_EQ(DATASET.ONDISKID.ino, written.st_ino);
+  EXPECT_EQ(DATASET.ONDISKID.dev, written.st_dev);
 }
 
 TEST_F(DataWriter, ASaveWaitsForAnotherRunsSaveSoThatItsBackupHoldsTheOtherText) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,9 +23,11 @@
 #include "platform/file_lock.h"
 #include "platform/file_names.h"
 #include "platform/leftovers.h"
+#include "platform/read_file.h"
 #include "platform/whole_file.h"
 #include "platform/write_outcome.h"
 #include "platform/write_steps.h"
+#include "support/after_look.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -48,21 +51,12 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// The change another program makes right after the next look (once).
-std::function<void()> swap_after_look;
-void after_look(const ResolvedName&) {
-  if (!swap_after_look) return;
-  const std::function<void()> once = std::move(swap_after_look);
-  swap_after_look = nullptr;
-  once();
-}
-
 class OneLook : public ::testing::Test {
  protected:
-  void SetUp() override { set_after_resolve(after_look); }
+  void SetUp() override { set_after_resolve(testing::after_look_once); }
   void TearDown() override {
     set_after_resolve(nullptr);
-    swap_after_look = nullptr;
+    testing::change_after_look() = nullptr;
   }
   testing::TempFolder folder_{"one-look"};
 };
@@ -158,7 +152,7 @@ TEST_F(OneLook, AFolderSwappedAfterTheLookGetsNeitherTheTextNorTheBackup) {
     if (!rootdir_empty) std::ofstream("rootdir/D.BAK") << "root's own\n";
     const std::vector<std::string> rootdir_before = names_in("rootdir");
     fs::current_path("c/home");
-    swap_after_look = [] {
+    testing::change_after_look() = [] {
       fs::rename("../run", "../run-old");
       fs::create_directory_symlink(fs::absolute("../../rootdir"), "../run");
     };
@@ -241,7 +235,7 @@ TEST_F(OneLook, TheFileReplacedIsTheFileJudgedWhateverTheNameHoldsAfterTheLook) 
     } else if (c.exists) {
       std::ofstream("name") << "old\n";
     }
-    swap_after_look = c.swap;
+    testing::change_after_look() = c.swap;
     const WriteReport r = write_whole("name", [](std::ostream& out) { out << "new\n"; });
     EXPECT_EQ(r.done, c.done);
     EXPECT_EQ(text_of("other"), "other\n");
@@ -294,7 +288,7 @@ TEST_F(OneLook, AnotherUsersLinkToItsOwnFileWhoseFolderIsSwappedAfterTheLookWrit
     fs::create_symlink(fs::absolute("roots/target"), "run/swap");
     for (const char* n : {"run", "run/ny", "run/ny/target", "run/KEBO.STS", "run/swap"})
       ASSERT_EQ(lchown(n, NOBODY, NOBODY), 0) << n;
-    swap_after_look = [exchange] {
+    testing::change_after_look() = [exchange] {
       const fs::path roots = fs::absolute("roots");
       EXPECT_TRUE(as_nobody([&] {
         if (exchange) {
@@ -378,7 +372,7 @@ TEST_F(OneLook, AKeptTextIsReusedOnlyWhenItIsStillTheRunsOwnAndPrivate) {
     auto refused = [] {
       std::ofstream("name") << "old\n";
       // After the look, another program's file put at the name.
-      swap_after_look = [] {
+      testing::change_after_look() = [] {
         std::ofstream("swap") << "another program's\n";
         fs::rename("swap", "name");
       };
@@ -445,6 +439,91 @@ TEST_F(OneLook, NoDescriptorLeftIsSaidAsItsOwnCause) {
   const std::vector<std::string> lines = outcome_lines(r, Writer::DataFile);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("Too many open files"), std::string::npos) << lines[0];
+}
+
+TEST_F(OneLook, NoPermissionIsSaidAsItsOwnCause) {
+  // A read-only file, and a file in a folder that may not be written, of an
+  // ordinary user's: the save is refused with the system's cause (as root,
+  // the write is made by that user in a child).
+  struct Case {
+    const char* what;
+    mode_t file_mode, folder_mode;
+  };
+  const Case cases[] = {{"a read-only file", 0444, 0755}, {"a folder that may not be written", 0644, 0555}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fs::create_directory("f");
+    std::ofstream("f/data.dat") << "old\n";
+    ASSERT_EQ(chmod("f/data.dat", c.file_mode), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("f", NOBODY, NOBODY), 0);
+      ASSERT_EQ(chown("f/data.dat", NOBODY, NOBODY), 0);
+    }
+    ASSERT_EQ(chmod("f", c.folder_mode), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ends[0]);
+      if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(2);
+      const WriteReport r = write_whole("f/data.dat", [](std::ostream& out) { out << "new\n"; }, "f/data.BAK");
+      std::string said;
+      for (const std::string& line : outcome_lines(r, Writer::DataFile)) said += line + "\n";
+      _exit(::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
+    }
+    close(ends[1]);
+    std::string said;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    chmod("f", 0755);
+    EXPECT_EQ(said, "Not saved: f/data.dat and f/data.BAK are as they were (Permission denied).\n");
+    EXPECT_EQ(text_of("f/data.dat"), "old\n");
+    EXPECT_EQ(names_in("f"), std::vector<std::string>{"data.dat"});
+  }
+}
+
+TEST_F(OneLook, ANameFoundWithoutRegardToCaseIsFoundInTheFolderTheLookHolds) {
+  // m/ holds study.nam. Right after the look at m/STUDY.NAM (nothing of
+  // that exact name), m is renamed m-old and a new m put in its place with a
+  // Study.nam of another's: the name found, and the file read, are m-old's.
+  fs::create_directory("m");
+  std::ofstream("m/study.nam") << "ours\n";
+  testing::change_after_look() = [] {
+    fs::rename("m", "m-old");
+    fs::create_directory("m");
+    std::ofstream("m/Study.nam") << "theirs\n";
+  };
+  const ResolvedName look = resolve_found("m/STUDY.NAM");
+  ASSERT_EQ(look.kind(), WrittenFile::Kind::File);
+  EXPECT_EQ(look.name, "m/study.nam");
+  struct stat ours {};
+  ASSERT_EQ(stat("m-old/study.nam", &ours), 0);
+  EXPECT_EQ(look.file_st.st_ino, ours.st_ino);
+  ReadFile in;
+  ASSERT_EQ(in.open(look), ReadOpen::Opened);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "ours");
+  // The exact name is taken first; a folder or a link that leads nowhere
+  // under a name of another case is passed over; nothing found gives the
+  // look at the name itself.
+  fs::create_directory("n");
+  fs::create_directory("n/KEBO.MNU");
+  fs::create_symlink("nowhere", "n/Kebo.mnu");
+  std::ofstream("n/kebo.Mnu") << "menu\n";
+  EXPECT_EQ(resolve_found("n/kebo.mnu").name, "n/kebo.Mnu");
+  EXPECT_EQ(find_file("n/kebo.mnu"), std::optional<std::string>("n/kebo.Mnu"));
+  std::ofstream("n/kebo.mnu") << "exact\n";
+  EXPECT_EQ(resolve_found("n/kebo.mnu").name, "n/kebo.mnu");
+  EXPECT_EQ(resolve_found("n/other").kind(), WrittenFile::Kind::None);
+  EXPECT_EQ(resolve_found("n/other").name, "n/other");
+  EXPECT_EQ(find_file("n/other"), std::nullopt);
 }
 
 }  // namespace
