@@ -196,5 +196,8 @@ void check_family(unsigned seed, int cases) {
 
 TEST(OneLookFamily, WritesUnderChangesAfterTheLookDrawnAtRandom) { check_family(85, 240); }
 
+// A second family, drawn after the code was final.
+TEST(OneLookFamily, ASecondFamilyOfWritesUnderChanges) { check_family(64945, 300); }
+
 }  // namespace
 }  // namespace kebo
