@@ -154,6 +154,7 @@ Next read_data_file() {
   bool ierr = false, idprob = true;
   int istat = 0, lines = 0;
   UnreadValues unread;
+  FileIdentity read_id;
   // The counts offered for the file of the settings are those of its last
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
@@ -165,7 +166,7 @@ Next read_data_file() {
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread);
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id);
   // A file refused at a line (its line said) is not loaded at all: back to
   // the data-file question, with nothing of it kept.
   if (istat == READ_REFUSED) {
@@ -179,7 +180,11 @@ Next read_data_file() {
   // long names.
   take_names_as_read();
   ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
-  ds.ONDISKID = file_identity(trimmed(ds.DATANAME));  // so that a save can tell another program's change
+  // The file read, as the read's own look judged it, so that a save can
+  // tell another program's change (by the name where the read was not on
+  // a look).
+  ds.ONDISKID = read_id.known ? read_id : file_identity(trimmed(ds.DATANAME));
+  ds.ONDISKID.name = trimmed(ds.DATANAME);
   ds.OTHERSBAK = FileIdentity{};
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
   if (whole && lines >= 1) ds.NRECREAD = lines;

@@ -107,7 +107,9 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD) {
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD,
+             FileIdentity* READ_ID) {
+  if (READ_ID != nullptr) *READ_ID = FileIdentity{};
   const bool silent_ids = IDPROB;
   IDPROB = false;
   NLINES = 0;
@@ -159,8 +161,15 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
+  // One look at the name: a regular file it judged is read through it, so
+  // that what a later save compares with is the file read. Anything else
+  // (and a name through another user's link, which a typed name follows)
+  // is opened by the name, as typed, and said as the reader says it.
   ReadFile in;
-  const ReadOpen opened = in.open(DATANAME);
+  const ResolvedName look = resolve_name(DATANAME);
+  const bool on_look = look.kind() == WrittenFile::Kind::File && !look.refused();
+  const ReadOpen opened = on_look ? in.open(look) : in.open(DATANAME);
+  if (opened == ReadOpen::Opened && on_look && READ_ID != nullptr) *READ_ID = file_identity(look);
   if (opened != ReadOpen::Opened) {
     if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
     if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));

@@ -22,6 +22,7 @@
 
 #include "data/record_parser.h"
 #include "matrix/view.h"
+#include "platform/file_names.h"
 
 namespace kebo {
 
@@ -91,6 +92,10 @@ struct UnreadValues {
 //     every record read held more values than NVARS (the line "Every record
 //     holds more than n values; only the first n of each were read." says so
 //     when the file is read).
+//   READ_ID (out, when given): the file read, as file_identity gives it, on
+//     the one look the read was opened on (unknown where the name passes
+//     through another user's link, which a typed name still follows, or the
+//     file was not opened).
 // A group number outside the range (the first record's against 1..MAXGRP,
 // every other's against 1..LASTGROUP) stops the load with error 173 and the
 // line "Group numbers run from 1 to 99; the load stops before this record."
@@ -157,6 +162,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr);
+             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr,
+             FileIdentity* READ_ID = nullptr);
 
 }  // namespace kebo

@@ -138,9 +138,15 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
   }
   if (look.refused())
     return refuse(ReadOpen::NotAFile, "a link of another user's to " + look.shown_target() + std::string(NOT_FOLLOWED));
-  // The file the look judged, opened through its folder's descriptor: it
-  // must be that very file.
-  const int fd = ::openat(look.folder_fd, look.found.leaf.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  // The file the look judged, opened again through the descriptor the look
+  // holds of it (whatever its name holds by now); where the system offers
+  // no such reopening, through its folder's descriptor, and it must be that
+  // very file.
+  constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  int fd = look.file_fd >= 0 ? ::open(("/proc/self/fd/" + std::to_string(look.file_fd)).c_str(), FLAGS) : -1;
+  if (fd < 0 && (errno == EACCES || errno == EMFILE || errno == ENFILE || errno == ENOMEM))
+    return refuse(ReadOpen::Failed, std::strerror(errno));
+  if (fd < 0) fd = ::openat(look.folder_fd, look.found.leaf.c_str(), FLAGS | O_NOFOLLOW);
   if (fd < 0) return refuse(ReadOpen::Failed, std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_dev != look.file_st.st_dev || st.st_ino != look.file_st.st_ino) {

@@ -24,6 +24,7 @@ struct ReadOutcome {
   bool idprob = false;
   int lines = 0;
   UnreadValues unread;
+  FileIdentity read_id;  // the file read, on the read's own look
 };
 
 class DataFolder : public ::testing::Test {
@@ -63,7 +64,7 @@ class DataFolder : public ::testing::Test {
             st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
             ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
             MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
-            DATAOPTS.LOWGP, r.idprob, r.lines, &r.unread);
+            DATAOPTS.LOWGP, r.idprob, r.lines, &r.unread, &r.read_id);
     return r;
   }
 

@@ -1,6 +1,7 @@
 #include "data/datafile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "data/data_testing.h"
 #include "platform/console.h"
+#include "support/after_look.h"
 
 namespace kebo::testing {
 namespace {
@@ -63,6 +65,33 @@ TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
   EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" Enter number of cases if known; if not, enter <CR>",
                                                              " ?  Reading in data...", "/"}));  // a mark after record 2
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
+}
+
+TEST_F(DataFile, TheFileReadIsTheOneItsLookJudgedAndItsIdentityIsThatFiles) {
+  // Right after the reader's look at study.dat, another program puts a file
+  // of its own at the name: the records read are those of the file judged,
+  // and the identity given is that file's, so that a save can tell that the
+  // name holds another file since.
+  write("study.dat", NAMED_FILE);
+  struct stat judged {};
+  ASSERT_EQ(stat("study.dat", &judged), 0);
+  std::string theirs = NAMED_FILE;
+  theirs.replace(theirs.find("0.5"), 3, "0.25");
+  change_after_look() = [theirs] {
+    write("study.x", theirs);
+    std::filesystem::rename("study.x", "study.dat");
+  };
+  set_after_resolve(after_look_once);
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("study.dat");
+  set_after_resolve(nullptr);
+  change_after_look() = nullptr;
+  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(DYADSTOR.VARS(2, 1), 0.5);
+  ASSERT_TRUE(r.read_id.known);
+  EXPECT_EQ(r.read_id.ino, judged.st_ino);
+  EXPECT_EQ(r.read_id.name, "study.dat");
+  EXPECT_FALSE(file_identity("study.dat") == r.read_id);
 }
 
 TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
