@@ -155,7 +155,6 @@ bool link_followed(const struct stat& link, const struct stat& folder, uid_t tar
 
 WrittenFile written_file(const std::string& name);
 
-
 // What a file a name leads to is on disk, so that a later look can tell
 // whether another program has changed or replaced it meanwhile, and where a
 // write of the name goes (written_file), so that a name that no longer leads

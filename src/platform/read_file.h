@@ -79,8 +79,10 @@ class ReadFile : public std::istream {
   // where it leads ("a link of another user's to T, not followed").
   ReadOpen open(const std::string& name, Picked picked = Picked::No);
   // Opens the file a look judged (as a picked name: another user's link not
-  // followed), through the descriptor of the folder it found; a file no
-  // longer that one is not read (Failed).
+  // followed), again through the descriptor the look holds of it, whatever
+  // the name holds by now (through the folder's descriptor where the system
+  // offers no such reopening; a file no longer that one is then not read:
+  // Failed).
   ReadOpen open(const ResolvedName& look);
   bool is_open() const { return buf_.is_open(); }
   void close();
