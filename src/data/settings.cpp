@@ -286,7 +286,10 @@ std::string real_text(double d) {
 
 std::string name_text(const std::string& name) {
   const std::string name_part = trimmed(name.substr(0, std::min(name.size(), NAME_WIDTH)));
-  bool plain = !name_part.empty() && name_part.find_first_of(" ,/'\"\t\r") == std::string::npos;
+  // A name that starts as a byte-order mark does is quoted: at the start of
+  // the file, a reader would take it for the mark and drop it.
+  bool plain = !name_part.empty() && name_part.find_first_of(" ,/'\"\t\r") == std::string::npos &&
+               !name_part.starts_with(UTF8_BOM);
   if (plain) return padded(name_part, NAME_WIDTH);
   std::string quoted = "'";
   for (char c : name_part) {

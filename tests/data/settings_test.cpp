@@ -145,6 +145,25 @@ TEST_F(Settings, ADataFileNameWithControlCharactersIsNamedEscapedAndNotTaken) {
   }
 }
 
+TEST_F(Settings, ADataFileNameThatStartsAsAByteOrderMarkReadsBackWhole) {
+  // Written at the very start of the file, such a name would be taken for
+  // the mark and dropped, and every later item read one place off: it is
+  // quoted, and reads back as it was, with every other item.
+  for (const std::string& name : {std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBFstudy.dat")}) {
+    reset();
+    ASSERT_EQ(read(HAND_FILE), SettingsRead::Complete);
+    DATASET.DATANAME = name;
+    std::ostringstream written;
+    write_settings(written);
+    EXPECT_EQ(written.str().rfind("'" + name + "'", 0), 0u);
+    reset();
+    std::istringstream in(written.str());
+    ASSERT_EQ(read_settings(in), SettingsRead::Complete);
+    EXPECT_EQ(DATASET.DATANAME, name);
+    EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
+  }
+}
+
 TEST_F(Settings, RecordTwoStartsOnTheLineAfterRecordOne) {
   std::string text = HAND_FILE;
   // Without record 2: every item of record 1 is taken, 97 to 99 keep theirs.
