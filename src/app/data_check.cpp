@@ -1,6 +1,7 @@
 #include "app/data_check.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
+#include "data/record_order.h"
 #include "kebo_limits.h"
 #include "matrix/edit.h"
 #include "matrix/sort.h"
@@ -31,6 +33,28 @@ bool valid_id(int id) { return id >= 1 && id <= MAXID; }
 // One key for an ordered pair of numbers.
 long long pair_key(int first, int second) {
   return (static_cast<long long>(static_cast<unsigned>(first)) << 32) | static_cast<unsigned>(second);
+}
+
+// The groups that hold records of the store.
+int groups_held() {
+  const DyadStor& st = DYADSTOR;
+  std::array<bool, MAXGROUPS + 1> seen{};
+  int n = 0;
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    const int g = st.COMID[at(r)];
+    if (g < 1 || g > MAXGROUPS || seen[at(g)]) continue;
+    seen[at(g)] = true;
+    ++n;
+  }
+  return n;
+}
+
+// Whether a record of another group than the first record's lies in the store.
+bool another_group_between() {
+  const DyadStor& st = DYADSTOR;
+  for (int r = 2; r < st.NDYADS; ++r)
+    if (st.COMID[at(r)] != st.COMID[1]) return true;
+  return false;
 }
 
 // The three double-semi-partialling answers follow the current mode.
@@ -74,10 +98,48 @@ void debug_listings() {
   }
 }
 
-// The walk over the records, group by group.
+// A group's records, what the check finds of them and what it does.
+struct GroupPlan {
+  // What the records are found to be, judged over the whole table before
+  // any question.
+  enum class Verdict {
+    Usable,    // n(n-1) records, each pair once
+    Short,     // fewer, each pair once: squaring may be offered
+    Cut,       // fewer, in the group the end of a stopped load cut: never squared
+    Long,      // more records than pairs
+    Twice,     // a pair held twice (or a record of a person to itself) in a group not longer
+    Borrowed,  // identifiers of an earlier group
+  };
+  int g = 0;
+  std::vector<int> records;  // store indices, in file order
+  int places = 0;            // the places of the file the records stand in
+  int persons = 0;           // persons met first in this group (COMTOT)
+  int borrowed_from = 0;     // an earlier group whose identifier the group holds (0: none)
+  RecordPlaces order;        // the records against the standard order of their persons
+  Verdict verdict = Verdict::Usable;
+  bool square = false;  // to be made square (a short group, by the answer or FIXALL)
+  bool usable = false;  // GROUPIN after the check
+
+  long long need() const { return static_cast<long long>(persons) * (persons - 1); }
+  long long count() const { return static_cast<long long>(records.size()); }
+  // Written in the standard order (a whole group put in order, or a short one squared).
+  bool standard() const { return (verdict == Verdict::Usable && !order.in_order()) || square; }
+};
+
+EditOutput eliminated_line(int g) { return edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g); }
+EditOutput mismatch_line(int g) {
+  return edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g);
+}
+
+// The check of the records: judged group by group over the whole table,
+// then the lines and questions, then the store rebuilt at one point.
 class Walk {
  public:
   enum class End { Done, MainMenu, BadIdentifier };
+
+  // PARTIAL: the load stopped before the end of its file, so that the group
+  // of the last record read may hold more records the load did not reach.
+  explicit Walk(bool partial) : partial_(partial) {}
 
   End run() {
     DyadStor& st = DYADSTOR;
@@ -87,284 +149,311 @@ class Walk {
     std::fill(ds.EGOFIX.begin(), ds.EGOFIX.end(), 0);
     std::fill(ds.ALTERFIX.begin(), ds.ALTERFIX.end(), 0);
     std::fill(ds.REVLIST.begin(), ds.REVLIST.end(), 0);
-    egoptr_.assign(MAXID + 1, 0);
-    owner_.assign(MAXID + 1, 0);
-    persons_.clear();
-    int start = 1;
+    // A group number that indexes no group (0 among them) breaks the shape.
     for (int r = 1; r <= st.NDYADS; ++r) {
       const int g = st.COMID[at(r)];
-      const bool change = r > 1 && g != st.COMID[at(r - 1)];
-      if (r == 1 || change) {
-        // A group number that indexes no group (0 among them) breaks the shape.
-        if (g < 1 || g > MAXGROUPS) {
-          ERRMESS(178, ierr_);
-          return End::MainMenu;
-        }
-        if (change && r < st.NDYADS && ds.GROUPIN[at(g)]) {
-          con().both(edit("(1X,'WARNING:  Group ',I2,' is not contiguous--eliminated')", g));
-          ds.ERRGP[at(g)] = true;
-          ds.GROUPIN[at(g)] = false;
-          return End::MainMenu;
-        }
+      if (g < 1 || g > MAXGROUPS) {
+        ERRMESS(178, ierr_);
+        return End::MainMenu;
       }
-      if (change) {
-        r += close_group(start, r - 1);
-        start = r;
-      }
-      const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
-      // An identifier outside 1..10000 cannot be numbered (one below 1 could
-      // otherwise stand in for a missing pair).
-      if (!valid_id(ego) || !valid_id(alter)) {
-        ERRBEEP();
-        con().log_then_screen(free_form("Unable to fix individual numbering system."));
-        if (ego > MAXID || alter > MAXID) {
-          con().log(free_form("This is an unanticipated programming error."));
-          con().log(free_form("because some id numbers > 10,000."));
-        } else {
-          // Persons numbered from 0 (or below): the file's numbering, not the program's.
-          con().both(free_form("Person identifiers start at 1, but group " + std::to_string(g) +
-                               " has a record of ego " + std::to_string(ego) + " and alter " + std::to_string(alter) +
-                               "."));
-        }
-        return End::BadIdentifier;
-      }
-      add_person(ego, g);
-      add_person(alter, g);
     }
-    if (st.NDYADS >= start) close_group(start, st.NDYADS);
+    if (!identifiers_in_range()) return End::BadIdentifier;
+    gather();
+    judge();
+    // The lines and questions, group by group.
+    long long added = 0;
+    for (GroupPlan& p : plans_) say_and_ask(p, added);
+    rebuild();
     return End::Done;
   }
 
-  bool squared() const { return squared_; }
-  bool reordered() const { return reordered_; }
+  bool changed() const { return changed_; }
 
  private:
-  // Adds identifier id to the persons of group g, unless it was met before;
-  // one met in an earlier group is remembered as borrowed from it.
-  void add_person(int id, int g) {
-    if (egoptr_[at(id)] != 0) {
-      if (owner_[at(id)] != g && borrowed_from_ == 0) borrowed_from_ = owner_[at(id)];
-      return;
-    }
-    persons_.push_back(id);
-    egoptr_[at(id)] = static_cast<int>(persons_.size());
-    owner_[at(id)] = g;
-  }
-
-  // A group that holds identifiers of an earlier group cannot be numbered:
-  // identifiers are unique across the file.
-  void refuse_borrowed(int g, bool count_differs) {
-    ERRBEEP();
-    if (count_differs)
-      con().both(edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g));
-    con().log_then_screen(free_form("Group " + std::to_string(g) + "'s persons carry identifiers of group " +
-                                    std::to_string(borrowed_from_) + "'s (identifiers are unique across the file)."));
-    con().log_then_screen(free_form("KEBO can't fix this."));
-  }
-
-  // A complete group (n(n-1) records, no identifier of another group) in
-  // another order is put in the standard order and said so; one that holds
-  // a pair twice (and so lacks another) is named and refused. Returns false
-  // for a refused group.
-  bool order_complete_group(int s, int e, int g, const std::vector<int>& sorted) {
-    const int n = static_cast<int>(sorted.size());
-    std::vector<int> record_of(static_cast<std::size_t>(e - s + 1), 0);  // place in the standard order -> record
-    int twice = 0;                                                       // a record whose pair came before
-    bool in_order = true;
-    for (int k = s; k <= e; ++k) {
-      const int place = standard_place(k, n);
-      if (place < 0 || record_of[at(place)] != 0) {
-        if (twice == 0) twice = k;
-        continue;
+  // An identifier outside 1..10000 cannot be numbered (one below 1 could
+  // otherwise stand in for a missing pair): the first such record, in file
+  // order, is named with the limit, and the file is not taken.
+  bool identifiers_in_range() {
+    const DyadStor& st = DYADSTOR;
+    for (int r = 1; r <= st.NDYADS; ++r) {
+      const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
+      if (valid_id(ego) && valid_id(alter)) continue;
+      const std::string record = "group " + std::to_string(st.COMID[at(r)]) + " has a record of ego " +
+                                 std::to_string(ego) + " and alter " + std::to_string(alter) + ".";
+      ERRBEEP();
+      con().log_then_screen(free_form("Unable to fix individual numbering system."));
+      if (ego > MAXID || alter > MAXID) {
+        con().both(free_form("Person identifiers run from 1 to " + std::to_string(MAXID) + ", but " + record));
+      } else {
+        // Persons numbered from 0 (or below): the file's numbering, not the program's.
+        con().both(free_form("Person identifiers start at 1, but " + record));
       }
-      record_of[at(place)] = k;
-      if (place != k - s) in_order = false;
-    }
-    if (twice != 0) {
-      refuse_twice(s, e, g, twice, sorted, record_of);
       return false;
     }
-    if (in_order) return true;
-    put_in_order(s, record_of);
-    reordered_ = true;
-    con().both(free_form("Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending."));
     return true;
   }
 
-  // Record k's place (from 0) in its group's standard order of n persons, or
-  // -1 for a record whose ego is its alter.
-  int standard_place(int k, int n) const {
+  // The groups in the order the file first has them, each with its records
+  // in file order, wherever in the file they stand.
+  void gather() {
     const DyadStor& st = DYADSTOR;
-    const int a = egoptr_[at(st.EGO[at(k)])], b = egoptr_[at(st.ALTER[at(k)])];
-    if (a == b) return -1;
-    return (a - 1) * (n - 1) + (b < a ? b : b - 1) - 1;
-  }
-
-  // Names the record that cannot take a place of its own (a pair held twice,
-  // with the first pair missing, or a record of one person to itself).
-  void refuse_twice(int s, int e, int g, int twice, const std::vector<int>& sorted,
-                    const std::vector<int>& record_of) {
-    const DyadStor& st = DYADSTOR;
-    const int ego = st.EGO[at(twice)], alter = st.ALTER[at(twice)];
-    const std::string group = "Group " + std::to_string(g);
-    std::string line;
-    if (ego == alter) {
-      line = group + " has a record of ego " + std::to_string(ego) + " and alter " + std::to_string(alter);
-    } else {
-      int held = 0;
-      for (int k = s; k <= e; ++k) held += st.EGO[at(k)] == ego && st.ALTER[at(k)] == alter ? 1 : 0;
-      line = group + " holds " + std::to_string(held) + " records of ego " + std::to_string(ego) + " and alter " +
-             std::to_string(alter);
-      const int n = static_cast<int>(sorted.size());
-      for (int place = 0; place < static_cast<int>(record_of.size()); ++place) {
-        if (record_of[at(place)] != 0) continue;
-        const int i = place / (n - 1) + 1, c = place % (n - 1) + 1, j = c < i ? c : c + 1;
-        line += " and none of ego " + std::to_string(sorted[at(i - 1)]) + " and alter " +
-                std::to_string(sorted[at(j - 1)]);
-        break;
+    std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: 1 + index into plans_, 0 for none yet
+    for (int r = 1; r <= st.NDYADS; ++r) {
+      const int g = st.COMID[at(r)];
+      if (plan_of[at(g)] == 0) {
+        plans_.push_back(GroupPlan{});
+        plans_.back().g = g;
+        plan_of[at(g)] = static_cast<int>(plans_.size());
       }
-    }
-    ERRBEEP();
-    con().both(free_form(line + "."));
-  }
-
-  // Moves the group's records (from s on) so that the record at place p of
-  // the standard order is record_of[p].
-  static void put_in_order(int s, const std::vector<int>& record_of) {
-    DyadStor& st = DYADSTOR;
-    const int nvars = st.NVARS;
-    const std::size_t count = record_of.size();
-    std::vector<int> egos(count), alters(count);
-    std::vector<double> values(count * static_cast<std::size_t>(nvars > 0 ? nvars : 0));
-    for (std::size_t p = 0; p < count; ++p) {
-      const int k = record_of[p];
-      egos[p] = st.EGO[at(k)];
-      alters[p] = st.ALTER[at(k)];
-      for (int v = 1; v <= nvars; ++v) values[p * at(nvars) + at(v - 1)] = st.VARS(v, k);
-    }
-    for (std::size_t p = 0; p < count; ++p) {
-      const int d = s + static_cast<int>(p);
-      st.EGO[at(d)] = egos[p];
-      st.ALTER[at(d)] = alters[p];
-      for (int v = 1; v <= nvars; ++v) st.VARS(v, d) = values[p * at(nvars) + at(v - 1)];
+      GroupPlan& p = plans_[at(plan_of[at(g)] - 1)];
+      if (p.records.empty() || p.records.back() != r - 1) ++p.places;
+      p.records.push_back(r);
     }
   }
 
-  // Closes the group of records s..e; returns the records inserted by squaring.
-  int close_group(int s, int e) {
-    DyadStor& st = DYADSTOR;
-    DataSet& ds = DATASET;
-    const int g = st.COMID[at(s)];
-    const int n = static_cast<int>(persons_.size());
-    st.COMTOT[at(g)] = n;
-    std::vector<int> sorted(persons_.size());
-    INTSORT(persons_.data(), sorted.data(), n);
-    for (int i = 0; i < n; ++i) egoptr_[at(sorted[at(i)])] = i + 1;
-    const long long need = static_cast<long long>(n) * (n - 1);
-    const long long count = e - s + 1;
-    int inserted = 0;
-    if (borrowed_from_ != 0) {
-      refuse_borrowed(g, count != need);
-      ds.GROUPIN[at(g)] = false;
-      con().both(edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g));
-    } else if (count == need) {
-      ds.GROUPIN[at(g)] = order_complete_group(s, e, g, sorted);
-      if (!ds.GROUPIN[at(g)]) con().both(edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g));
-    } else {
-      ERRBEEP();
-      con().both(edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g));
-      bool square = false;
-      if (count > need) {
-        con().log_then_screen(free_form("Do you have duplicate records for the same dyads?"));
-        con().log_then_screen(free_form("KEBO can't fix this."));
-      } else if (MAINOPTS.FIXALL) {
-        square = true;
-        MAIN.FIXTHISGP[at(g)] = true;
-        con().both(edit("(1X,'Group #',I2,' converted to square.')", g));
-      } else {
-        const std::string question[] = {"Do you want to have KEBO try to turn this into a square data matrix?"};
-        CHGDFLT(question, 1, MAIN.FIXTHISGP[at(g)]);
-        square = MAIN.FIXTHISGP[at(g)];
-        if (square && ask_fixall_) {
-          ask_fixall_ = false;
-          const std::string others[] = {"Do you want to do this with any other similarly mis-shaped data?"};
-          CHGDFLT(others, 1, MAINOPTS.FIXALL);
+  // Each group's persons (an identifier belongs to the group that has it
+  // first) and its verdict.
+  void judge() {
+    const DyadStor& st = DYADSTOR;
+    egoptr_.assign(MAXID + 1, 0);
+    std::vector<int> owner(MAXID + 1, 0);
+    // The group the end of a stopped load cut: that of the last record read.
+    const int cut_group = partial_ && st.NDYADS >= 1 ? st.COMID[at(st.NDYADS)] : 0;
+    for (GroupPlan& p : plans_) {
+      std::vector<int> persons;
+      for (int d : p.records) {
+        for (int id : {st.EGO[at(d)], st.ALTER[at(d)]}) {
+          if (egoptr_[at(id)] != 0) {
+            if (owner[at(id)] != p.g && p.borrowed_from == 0) p.borrowed_from = owner[at(id)];
+            continue;
+          }
+          persons.push_back(id);
+          egoptr_[at(id)] = static_cast<int>(persons.size());
+          owner[at(id)] = p.g;
         }
       }
-      const long long missing = need - count;
-      if (square && st.NDYADS + missing > MAXDYADS) {
-        ERRMESS(180, ierr_);
-        MAINOPTS.FIXALL = false;
-        square = false;
-      }
-      if (square) {
-        inserted = static_cast<int>(missing);
-        square_group(s, e, g, sorted, inserted);
-        e += inserted;
-        ds.GROUPIN[at(g)] = true;
-        squared_ = true;
+      // Case numbers in ascending identifier order.
+      std::vector<int> sorted(persons.size());
+      INTSORT(persons.data(), sorted.data(), static_cast<int>(persons.size()));
+      for (std::size_t i = 0; i < sorted.size(); ++i) egoptr_[at(sorted[i])] = static_cast<int>(i) + 1;
+      p.persons = static_cast<int>(persons.size());
+      p.order = record_places(st, p.records);
+      using V = GroupPlan::Verdict;
+      if (p.borrowed_from != 0) {
+        p.verdict = V::Borrowed;
+      } else if (p.count() > p.need()) {
+        p.verdict = V::Long;
+      } else if (p.order.twice >= 0 || p.order.self >= 0) {
+        p.verdict = V::Twice;
+      } else if (p.count() == p.need()) {
+        p.verdict = V::Usable;
       } else {
-        ds.GROUPIN[at(g)] = false;
-        con().both(edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g));
+        p.verdict = p.g == cut_group ? V::Cut : V::Short;
       }
     }
-    renumber_group(s, e, egoptr_, n, offset_);
-    pair_reverse_records(s, e);
-    persons_.clear();
-    borrowed_from_ = 0;
-    return inserted;
   }
 
-  std::vector<int> egoptr_;   // case number of each identifier in the group where it was first met
-  std::vector<int> owner_;    // the group where each identifier was first met
-  std::vector<int> persons_;  // the current group's identifiers in order of first appearance
-  int borrowed_from_ = 0;     // an earlier group whose identifier the current group holds (0: none)
-  int offset_ = 0;            // case numbers given to the groups before
-  bool ask_fixall_ = true;    // the question about other mis-shaped groups may still be asked
-  bool squared_ = false;
-  bool reordered_ = false;
+  // The record of the group that holds a pair an earlier one holds (or a
+  // person to itself), with how many of the group's records hold that pair
+  // and, under NAME_MISSING, the first pair none holds.
+  std::string twice_line(const GroupPlan& p, bool name_missing) const {
+    const DyadStor& st = DYADSTOR;
+    const bool self = p.order.self >= 0;
+    const int d = p.records[at(self ? p.order.self : p.order.twice)];
+    const int ego = st.EGO[at(d)], alter = st.ALTER[at(d)];
+    const std::string group = "Group " + std::to_string(p.g);
+    if (self) return group + " has a record of ego " + std::to_string(ego) + " and alter " + std::to_string(alter) + ".";
+    int held = 0;
+    for (int r : p.records) held += st.EGO[at(r)] == ego && st.ALTER[at(r)] == alter ? 1 : 0;
+    std::string line = group + " holds " + std::to_string(held) + " records of ego " + std::to_string(ego) +
+                       " and alter " + std::to_string(alter);
+    if (name_missing) {
+      long long missing = 0;  // the first place of the standard order no record holds
+      for (int j : p.order.by_place)
+        if (p.order.place[at(j)] == missing) ++missing;
+      int e = 0, a = 0;
+      standard_pair(missing, static_cast<int>(p.order.persons.size()), e, a);
+      line += " and none of ego " + std::to_string(p.order.persons[at(e - 1)]) + " and alter " +
+              std::to_string(p.order.persons[at(a - 1)]);
+    }
+    return line + ".";
+  }
+
+  // The lines of a group, and the question for a short one; ADDED (in/out)
+  // counts the records squaring adds to the store.
+  void say_and_ask(GroupPlan& p, long long& added) {
+    using V = GroupPlan::Verdict;
+    const int g = p.g;
+    const std::string gathered = "Group " + std::to_string(g) + "'s records, in " + std::to_string(p.places) +
+                                 " places of the file, were gathered";
+    if (p.verdict == V::Usable) {
+      if (p.places > 1) {
+        con().both(free_form(gathered + " in the order ego by ego, alters ascending."));
+      } else if (!p.order.in_order()) {
+        con().both(
+            free_form("Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending."));
+      }
+      p.usable = true;
+      return;
+    }
+    if (p.places > 1) con().both(free_form(gathered + "."));
+    switch (p.verdict) {
+      case V::Borrowed:
+        ERRBEEP();
+        if (p.count() != p.need()) con().both(mismatch_line(g));
+        con().log_then_screen(free_form("Group " + std::to_string(g) + "'s persons carry identifiers of group " +
+                                        std::to_string(p.borrowed_from) +
+                                        "'s (identifiers are unique across the file)."));
+        con().log_then_screen(free_form("KEBO can't fix this."));
+        break;
+      case V::Long:
+        ERRBEEP();
+        con().both(mismatch_line(g));
+        con().log_then_screen(free_form("Do you have duplicate records for the same dyads?"));
+        con().both(free_form(twice_line(p, false)));
+        con().log_then_screen(free_form("KEBO can't fix this."));
+        break;
+      case V::Twice:
+        ERRBEEP();
+        if (p.count() == p.need()) {
+          con().both(free_form(twice_line(p, true)));
+        } else {
+          // Short as well: squaring would keep one record of the pair and drop the other's values.
+          con().both(mismatch_line(g));
+          con().both(free_form(twice_line(p, false)));
+          con().log_then_screen(free_form("KEBO can't fix this."));
+        }
+        break;
+      case V::Cut:
+        ERRBEEP();
+        con().both(mismatch_line(g));
+        con().both(free_form("The load stopped inside group " + std::to_string(g) + ", after " +
+                             std::to_string(p.count()) + (p.count() == 1 ? " record" : " records") +
+                             " of it; a part of a group is not made square."));
+        break;
+      case V::Short:
+        ask_square(p, added);
+        break;
+      case V::Usable:
+        break;
+    }
+    p.usable = p.square;
+    if (!p.usable) con().both(eliminated_line(g));
+  }
+
+  // The squaring of a short group: asked, or done without a question under
+  // FIXALL, within the store's capacity.
+  void ask_square(GroupPlan& p, long long& added) {
+    const int g = p.g;
+    ERRBEEP();
+    con().both(mismatch_line(g));
+    bool square = false;
+    if (MAINOPTS.FIXALL) {
+      square = true;
+      MAIN.FIXTHISGP[at(g)] = true;
+      con().both(edit("(1X,'Group #',I2,' converted to square.')", g));
+    } else {
+      const std::string question[] = {"Do you want to have KEBO try to turn this into a square data matrix?"};
+      CHGDFLT(question, 1, MAIN.FIXTHISGP[at(g)]);
+      square = MAIN.FIXTHISGP[at(g)];
+      if (square && ask_fixall_) {
+        ask_fixall_ = false;
+        const std::string others[] = {"Do you want to do this with any other similarly mis-shaped data?"};
+        CHGDFLT(others, 1, MAINOPTS.FIXALL);
+      }
+    }
+    const long long missing = p.need() - p.count();
+    if (square && DYADSTOR.NDYADS + added + missing > MAXDYADS) {
+      ERRMESS(180, ierr_);
+      MAINOPTS.FIXALL = false;
+      square = false;
+    }
+    if (square) added += missing;
+    p.square = square;
+  }
+
+  // The store rebuilt at one point, after the last answer: the groups
+  // together in the order the file first has them, a whole group out of
+  // order and a squared one in the standard order (a pair no record holds
+  // gets the missing value in every variable), any other group's records as
+  // the file has them; then the case numbers, the reverse records and the
+  // group flags.
+  void rebuild() {
+    DyadStor& st = DYADSTOR;
+    DataSet& ds = DATASET;
+    bool moved = false;
+    for (const GroupPlan& p : plans_) moved = moved || p.places > 1 || p.standard();
+    if (moved) {
+      const int nvars = std::max(st.NVARS, 0);
+      std::vector<int> comid, ego, alter;
+      std::vector<double> values;
+      auto copy = [&](int d) {
+        comid.push_back(st.COMID[at(d)]);
+        ego.push_back(st.EGO[at(d)]);
+        alter.push_back(st.ALTER[at(d)]);
+        for (int v = 1; v <= nvars; ++v) values.push_back(st.VARS(v, d));
+      };
+      for (const GroupPlan& p : plans_) {
+        if (!p.standard()) {
+          for (int d : p.records) copy(d);
+          continue;
+        }
+        // Every pair in the standard order: its record, or a new one of missing values.
+        const std::vector<int>& persons = p.order.persons;
+        const int n = static_cast<int>(persons.size());
+        std::size_t next = 0;  // into by_place
+        for (long long place = 0; place < p.order.pairs(); ++place) {
+          if (next < p.order.by_place.size() && p.order.place[at(p.order.by_place[next])] == place) {
+            copy(p.records[at(p.order.by_place[next++])]);
+            continue;
+          }
+          int e = 0, a = 0;
+          standard_pair(place, n, e, a);
+          comid.push_back(p.g);
+          ego.push_back(persons[at(e - 1)]);
+          alter.push_back(persons[at(a - 1)]);
+          for (int v = 1; v <= nvars; ++v) values.push_back(DATAOPTS.MISSVAL);
+        }
+      }
+      st.NDYADS = static_cast<int>(comid.size());
+      for (int d = 1; d <= st.NDYADS; ++d) {
+        st.COMID[at(d)] = comid[at(d - 1)];
+        st.EGO[at(d)] = ego[at(d - 1)];
+        st.ALTER[at(d)] = alter[at(d - 1)];
+        for (int v = 1; v <= nvars; ++v) st.VARS(v, d) = values[at((d - 1) * nvars + v - 1)];
+      }
+      changed_ = true;
+    }
+    // What squaring added to each group.
+    for (const GroupPlan& p : plans_) {
+      if (!p.square) continue;
+      const long long m = p.need() - p.count();
+      con().both(free_form("Squaring added " + std::to_string(m) + (m == 1 ? " record" : " records") +
+                           " of missing values (" + free_number(DATAOPTS.MISSVAL) + ") to group " +
+                           std::to_string(p.g) + "."));
+    }
+    // Case numbers, reverse records and flags, group by group in the store's order.
+    int s = 1;
+    for (const GroupPlan& p : plans_) {
+      const int e = s + static_cast<int>(p.standard() ? p.order.pairs() : p.count()) - 1;
+      st.COMTOT[at(p.g)] = p.persons;
+      ds.GROUPIN[at(p.g)] = p.usable;
+      renumber_group(s, e, egoptr_, p.persons, offset_);
+      pair_reverse_records(s, e);
+      s = e + 1;
+    }
+  }
+
+  bool partial_ = false;
+  std::vector<GroupPlan> plans_;  // the groups in the order the file first has them
+  std::vector<int> egoptr_;       // case number of each identifier in the group where it was first met
+  int offset_ = 0;                // case numbers given to the groups before
+  bool ask_fixall_ = true;        // the question about other mis-shaped groups may still be asked
+  bool changed_ = false;
   bool ierr_ = false;
 };
 
 }  // namespace
-
-void square_group(int s, int e, int g, const std::vector<int>& PERSONS, int M) {
-  DyadStor& st = DYADSTOR;
-  const int nvars = st.NVARS;
-  // The group's existing records, by pair; the first of two records of one
-  // pair is the one kept.
-  const int count = e - s + 1;
-  std::vector<double> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(nvars > 0 ? nvars : 0));
-  std::unordered_map<long long, int> existing;
-  for (int k = 0; k < count; ++k) {
-    const int d = s + k;
-    for (int v = 1; v <= nvars; ++v) values[at(k * nvars + v - 1)] = st.VARS(v, d);
-    existing.emplace(pair_key(st.EGO[at(d)], st.ALTER[at(d)]), k);
-  }
-  int rows = nvars, cols = st.NDYADS;
-  INSERTRCREAL(st.vars.data(), MAXVARS, MAXDYADS, rows, cols, s, M, /*BYROW=*/false);
-  bool ierr = false;
-  for (std::vector<int>* ids : {&st.COMID, &st.EGO, &st.ALTER}) {
-    int n = st.NDYADS, one = 1;
-    INSERTRCINT(ids->data() + 1, MAXDYADS, 1, n, one, s, M, /*BYROW=*/true, ierr);
-  }
-  st.NDYADS += M;
-  // Every pair in the standard order: its existing record, or a new one of missing values.
-  int place = s;
-  for (int ego : PERSONS) {
-    for (int alter : PERSONS) {
-      if (alter == ego) continue;
-      st.COMID[at(place)] = g;
-      st.EGO[at(place)] = ego;
-      st.ALTER[at(place)] = alter;
-      auto it = existing.find(pair_key(ego, alter));
-      for (int v = 1; v <= nvars; ++v) {
-        st.VARS(v, place) = it != existing.end() ? values[at(it->second * nvars + v - 1)] : DATAOPTS.MISSVAL;
-      }
-      ++place;
-    }
-  }
-}
 
 void renumber_group(int s, int e, const std::vector<int>& EGOPTR, int PERSONS, int& OFFSET) {
   const DyadStor& st = DYADSTOR;
@@ -454,11 +543,14 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
     return finish(Next::MainMenu);
   }
 
-  // What was read.
-  if (st.EGO[1] == st.EGO[at(st.NDYADS)] && st.COMID[1] == st.COMID[at(st.NDYADS)]) {
+  // What was read. Records of one ego in one group at both ends of the file
+  // are taken for data that are not network data, unless another group's
+  // records stand between them (a group split in the file).
+  if (st.EGO[1] == st.EGO[at(st.NDYADS)] && st.COMID[1] == st.COMID[at(st.NDYADS)] && !another_group_between()) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }
+  st.NGROUPS = groups_held();
   if (SOURCE.empty()) {
     con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
   } else {
@@ -472,9 +564,9 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
 
   // The walk, once for the data in the store.
   if (MAIN.NETDATA && !MAIN.DATACHECKED) {
-    Walk walk;
+    Walk walk(partial);
     Walk::End end = walk.run();
-    if (walk.squared() || walk.reordered()) ds.DATACHANGED = true;
+    if (walk.changed()) ds.DATACHANGED = true;
     if (end == Walk::End::MainMenu) return finish(Next::MainMenu);
     if (end == Walk::End::BadIdentifier) {
       forget_data_set();

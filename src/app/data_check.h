@@ -1,10 +1,13 @@
 // The check and repair of a newly read data file: what the reader brought is
-// reported; the records are walked group by group; each group's persons are
-// counted, a group short of records can be made square by inserting missing
-// pairs, groups that stay mis-shaped, that are not contiguous or that exceed
-// 120 persons are eliminated; the persons are numbered consecutively over the
-// store (EGOFIX, ALTERFIX) and each record is paired with its reverse record
-// (REVLIST). Then the node names file is read.
+// reported; the groups of the whole table are judged before the first
+// question: a group whose records stand in several places of the file is
+// gathered, each group's persons are counted, a group short of records can
+// be made square by inserting missing pairs (never a group the end of a
+// stopped load cut, nor one holding a pair twice), groups that stay
+// mis-shaped or that exceed 120 persons are eliminated; the store is rebuilt
+// at one point after the last answer, the persons are numbered consecutively
+// over the store (EGOFIX, ALTERFIX) and each record is paired with its
+// reverse record (REVLIST). Then the node names file is read.
 #pragma once
 
 #include <string_view>
@@ -20,26 +23,17 @@ namespace kebo {
 // (no variables asked for, with KNOWN cleared so that the question is asked;
 // or an identifier outside 1..10000, after forget_data_set).
 // A load starts unmarked: the data are marked as changed when a group was
-// squared; a load that stopped early (a read error, a group number out of
+// squared, gathered or put in order; a load that stopped early (a read error, a group number out of
 // range, the asked-for count reached or the store filled with records left)
 // or that brought no records leaves them marked unchanged.
 // SOURCE (in): the data file read, named in the line that tells what was
 // read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
-// that came from elsewhere (IMPORT), whose line names no file.
+// that came from elsewhere (IMPORT), whose line names no file. The line
+// counts the groups that hold records, and NGROUPS becomes that count.
 Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {});
 
-// The arithmetic of the walk, free of dialogue; all work on DYADSTOR and
+// The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.
-
-// Makes group g, whose records run from s to e, square: M (> 0) records are
-// inserted at s, and the group's PERSONS (ascending identifiers, from index
-// 0) are paired in the standard order (ego by ego, alters ascending): a pair
-// that an existing record of the group holds takes that record's values (the
-// first such record's, whatever its place in the group), any other pair
-// becomes a new record of missing values (DATAOPTS.MISSVAL). NDYADS grows by
-// M; the records after the group move M places on. The caller has made sure
-// that NDYADS + M fits the store.
-void square_group(int s, int e, int g, const std::vector<int>& PERSONS, int M);
 
 // Sets EGOFIX and ALTERFIX of records s..e to the case number of their ego
 // and alter in EGOPTR (by identifier 1..MAXID; another identifier gets case

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_order.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -149,25 +150,12 @@ void load_group_matrix(double* MAT, int LD, int IVAR, int& LOWVAL, int& HIGHVAL,
 }
 
 bool in_standard_order(const DyadStor& STORE, const GroupRange& RANGE, int NPERS) {
-  const int n = NPERS;
-  if (n < 2 || RANGE.FIRSTDY < 1 || RANGE.LASTDY > STORE.NDYADS) return false;
-  if (static_cast<long long>(RANGE.LASTDY) - RANGE.FIRSTDY + 1 != static_cast<long long>(n) * (n - 1)) return false;
-  auto ego = [&](int d) { return STORE.EGO[static_cast<std::size_t>(d)]; };
-  auto alter = [&](int d) { return STORE.ALTER[static_cast<std::size_t>(d)]; };
-  // The persons: the ego of each row's first record, ascending.
-  std::vector<int> person(static_cast<std::size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) {
-    person[static_cast<std::size_t>(i)] = ego(RANGE.FIRSTDY + (i - 1) * (n - 1));
-    if (i > 1 && person[static_cast<std::size_t>(i)] <= person[static_cast<std::size_t>(i - 1)]) return false;
-  }
-  int d = RANGE.FIRSTDY;
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) {
-      if (j == i) continue;
-      if (ego(d) != person[static_cast<std::size_t>(i)] || alter(d) != person[static_cast<std::size_t>(j)]) return false;
-      ++d;
-    }
-  return true;
+  if (NPERS < 2 || RANGE.FIRSTDY < 1 || RANGE.LASTDY > STORE.NDYADS) return false;
+  // A cheap refusal first: the records must be as many as the pairs.
+  if (static_cast<long long>(RANGE.LASTDY) - RANGE.FIRSTDY + 1 != static_cast<long long>(NPERS) * (NPERS - 1))
+    return false;
+  const RecordPlaces places = record_places(STORE, record_range(RANGE.FIRSTDY, RANGE.LASTDY));
+  return static_cast<int>(places.persons.size()) == NPERS && places.in_order();
 }
 
 void LOADMAT(const DyadStor& STORE, const GroupRange& RANGE, const LoadOptions& OPTS, double* MAT, int LD, int IVAR,

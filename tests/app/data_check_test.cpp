@@ -127,7 +127,8 @@ TEST_F(DataCheck, AGroupShortOfOnePairIsSquaredOnRequest) {
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{" KEBO read     7 dyads from  2 groups.",
                                       " Number of rows of data for group # 1 does not match group size.",
-                                      SQUARE_QUESTION, "  ? y", OTHERS_QUESTION, "  ? n"}));
+                                      SQUARE_QUESTION, "  ? y", OTHERS_QUESTION, "  ? n",
+                                      " Squaring added 1 record of missing values (-99) to group 1."}));
   ASSERT_EQ(DYADSTOR.NDYADS, 8);
   EXPECT_EQ(egos(1, 8), (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 5}));
   EXPECT_EQ(alters(1, 8), (std::vector<int>{2, 3, 1, 3, 1, 2, 5, 4}));
@@ -162,7 +163,12 @@ TEST_F(DataCheck, SquaringEveryMisShapedGroup) {
   check_data(false, READ_END_OF_FILE);
   EXPECT_TRUE(MAINOPTS.FIXALL);
   std::vector<std::string> log = script.log_lines();
-  EXPECT_EQ(log.back(), " Group # 2 converted to square.");
+  ASSERT_GE(log.size(), 3u);
+  // Once every question is answered, what squaring added to each group.
+  EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+            (std::vector<std::string>{" Group # 2 converted to square.",
+                                      " Squaring added 1 record of missing values (-99) to group 1.",
+                                      " Squaring added 2 records of missing values (-99) to group 2."}));
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DYADSTOR.VARS(1, 7), -99.0);  // (4,5)
   EXPECT_EQ(DYADSTOR.VARS(1, 8), 46.0);
@@ -232,7 +238,8 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
     std::vector<std::string> log = script.log_lines();
     EXPECT_EQ(
         std::vector<std::string>(log.begin() + 2, log.end()),
-        (std::vector<std::string>{duplicates[0], duplicates[1], " Group # 1 is eliminated from further analysis."}));
+        (std::vector<std::string>{duplicates[0], " Group 1 holds 2 records of ego 3 and alter 2.", duplicates[1],
+                                  " Group # 1 is eliminated from further analysis."}));
     EXPECT_FALSE(DATASET.GROUPIN[1]);
   }
   // A second group that reuses the first group's identifiers.
@@ -250,20 +257,33 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   EXPECT_EQ(script.log_lines()[3], duplicates[1]);
 }
 
-TEST_F(DataCheck, AGroupThatComesBackStopsTheCheck) {
+TEST_F(DataCheck, AGroupThatComesBackIsGatheredAndTheCheckGoesOn) {
+  // Group 1's second record after group 2 (a late answer added at the end of
+  // a group's run, as it were): gathered with its group, every group usable.
   std::ofstream("study.NAM") << "1 1 one\n";
-  add_group(1, {1, 2});
+  add_record(1, 2, 1);
   add_group(2, {3, 4});
-  add_group(1, {5, 6});
+  add_record(1, 1, 2);
   add_group(3, {7, 8});
+  DYADSTOR.NGROUPS = 4;  // the reader's count of runs
   ScriptConsole script;
   EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
-  EXPECT_EQ(script.log_lines().back(), " WARNING:  Group  1 is not contiguous--eliminated");
-  EXPECT_FALSE(DATASET.GROUPIN[1]);
-  EXPECT_TRUE(DATASET.ERRGP[1]);
-  EXPECT_FALSE(DATASET.GROUPIN[2]);  // not closed before the check stopped
-  EXPECT_FALSE(MAIN.DATACHECKED);
-  EXPECT_FALSE(DATASET.HAVENODENAMES);  // the names file is not read
+  std::vector<std::string> log = script.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], " KEBO read     6 dyads from  3 groups.");
+  EXPECT_EQ(log[1], " Group 1's records, in 2 places of the file, were gathered in the order ego by ego, alters ascending.");
+  EXPECT_EQ(DYADSTOR.NGROUPS, 3);
+  EXPECT_EQ(field(DYADSTOR.COMID, 1, 6), (std::vector<int>{1, 1, 2, 2, 3, 3}));
+  EXPECT_EQ(egos(1, 6), (std::vector<int>{1, 2, 3, 4, 7, 8}));
+  EXPECT_EQ(DYADSTOR.VARS(1, 1), 12.0);  // each record keeps its values
+  EXPECT_EQ(DYADSTOR.VARS(1, 2), 21.0);
+  EXPECT_EQ(DYADSTOR.VARS(1, 3), 34.0);
+  EXPECT_EQ(field(DATASET.REVLIST, 1, 6), (std::vector<int>{2, 1, 4, 3, 6, 5}));
+  EXPECT_EQ(field(DATASET.EGOFIX, 1, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  for (int g : {1, 2, 3}) EXPECT_TRUE(DATASET.GROUPIN[static_cast<std::size_t>(g)]) << g;
+  EXPECT_TRUE(MAIN.DATACHECKED);
+  EXPECT_TRUE(DATASET.DATACHANGED);     // the store's order differs from the file's: EXIT offers to save
+  EXPECT_TRUE(DATASET.HAVENODENAMES);  // the check ran to its end
 }
 
 TEST_F(DataCheck, CaseNumbersContinueFromGroupToGroup) {
@@ -299,8 +319,9 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
     void (*fill)();
     std::vector<std::string> after;  // the lines after " Unable to fix individual numbering system."
   };
-  const std::vector<std::string> above = {" This is an unanticipated programming error.",
-                                          " because some id numbers > 10,000."};
+  // Said on the screen with the record and the limit, not as a programming error.
+  const std::vector<std::string> above = {
+      " Person identifiers run from 1 to 10000, but group 1 has a record of ego 9999 and alter 10001."};
   const Case cases[] = {
       {"10001",
        [] {
@@ -336,8 +357,8 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     ASSERT_GE(log.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(expected.size()), log.end()), expected);
-    // The screen has the line about identifiers below 1, not the log's lines about those above 10000.
-    EXPECT_EQ(script.screen_lines().back(), c.after == above ? expected[0] : expected[1]);
+    EXPECT_EQ(script.screen_lines().back(), expected[1]);
+    EXPECT_EQ(script.log_text().find("programming error"), std::string::npos);
     EXPECT_FALSE(MAIN.KNOWN);  // NEW's resets: the question is asked
     EXPECT_FALSE(MAINOPTS.CONSTRAIN);
     EXPECT_FALSE(DATASET.GROUPIN[1]);
@@ -370,11 +391,24 @@ TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
   // The asked-for count reached with records left, and a group squared.
   reset();
   add_group(1, {1, 2, 3}, {{2, 3}});
+  add_group(2, {4, 5, 6}, {{4, 5}});
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
   check_data(false, READ_MORE_RECORDS);
-  EXPECT_EQ(DYADSTOR.NDYADS, 6);
+  EXPECT_EQ(DYADSTOR.NDYADS, 11);
   EXPECT_FALSE(DATASET.DATACHANGED);
+  // The group the stop cut is never squared, even under FIXALL: the
+  // records not read may be its missing pairs.
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_FALSE(DATASET.GROUPIN[2]);
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{
+                " Number of rows of data for group # 2 does not match group size.",
+                " The load stopped inside group 2, after 5 records of it; a part of a group is not made square.",
+                " Group # 2 is eliminated from further analysis.",
+                " Squaring added 1 record of missing values (-99) to group 1."}));
 }
 
 TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {

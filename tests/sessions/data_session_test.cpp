@@ -127,16 +127,21 @@ TEST(DataFiles, AnIdentifierAboveTenThousandSendsTheRunBackToTheQuestion) {
   s.input = "big.dat\n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
+  // The record and the limit, on the screen and in the log; not a programming error.
+  const std::string why = " Person identifiers run from 1 to 10000, but group 1 has a record of ego 1 and alter 10001.";
   EXPECT_TRUE(
       has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of big.dat.", " Unable to fix individual numbering system.",
-                            " This is an unanticipated programming error.", " because some id numbers > 10,000.",
-                            " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                            why, " Data file? (Include extension if other than DAT)", "  > $NONE"},
                            {" Session ended relatively normally"}}));
+  EXPECT_TRUE(has_blocks(r.screen, {{" Unable to fix individual numbering system.", why}})) << r.screen;
+  EXPECT_EQ(r.log().find("programming error"), std::string::npos);
   EXPECT_EQ(r.files["big.dat"], s.files["big.dat"]);
 }
 
 TEST(DataFiles, ReadingStoppedEarlyIsNotOfferedForSaving) {
-  // A squared group in a load that ended at an unreadable record.
+  // A load that ended at an unreadable record: the group it cut is not made
+  // square, even under "similarly mis-shaped data" = yes (the records not
+  // read may be its missing pairs), and nothing is offered for saving.
   const std::string text = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 1 3 6\n1 2 1 7\n1 3 x 8\n";
   Session s;
   s.files = {{"bad.dat", text}, {"KEBO.STS", settings_file([] { MAINOPTS.FIXALL = true; })}};
@@ -145,7 +150,10 @@ TEST(DataFiles, ReadingStoppedEarlyIsNotOfferedForSaving) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.log(), {{" recnum, group, ego, alter", " 4 1 3 0", " Surprised by End of File",
                                     " KEBO read     3 dyads from  1 groups of bad.dat."},
-                                   {" Group # 1 converted to square."},
+                                   {" Number of rows of data for group # 1 does not match group size.",
+                                    " The load stopped inside group 1, after 3 records of it; a part of a group is not "
+                                    "made square.",
+                                    " Group # 1 is eliminated from further analysis."},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
   EXPECT_EQ(r.files["bad.dat"], text);

@@ -117,9 +117,10 @@ report <- function(D, label) {
 }
 
 report(ALL[ALL$Group %in% USABLE, ], "usable groups")
-# The test's non-contiguous file: this fixture's groups 1 to 3, then group 1's
-# first record once more, then group 4. The check stops where group 1 comes
-# back: group 1 is eliminated, and group 3, not yet closed there, stays
-# unusable with group 4; group 2 alone is usable.
-report(ALL[ALL$Group == 2, ], "group 2 alone (the non-contiguous file)")
+# The test's file of a group that comes back: this fixture's groups 1 to 3,
+# then group 1's first record once more, then group 4. Group 1's records are
+# gathered: with the record twice it holds one more record than its pairs and
+# is eliminated; group 4 is short and not made square; groups 2 and 3 are
+# usable.
+report(ALL[ALL$Group %in% c(2, 3), ], "groups 2 and 3 (the file where group 1 comes back)")
 report(ALL, "every group (what must NOT be printed)")

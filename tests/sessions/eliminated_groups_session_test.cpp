@@ -4,8 +4,9 @@
 // "Do you want to have KEBO try to turn this into a square data matrix?"
 // (data/qap_groups_elim.dat), or 121 persons, one over the limit. Group 4's
 // values pull every model another way. A file whose group 1 comes back after
-// group 3 is not contiguous: the check stops there and group 2 alone is
-// usable. Every command of the table runs on
+// group 3 with a record it holds already: group 1 is gathered and eliminated
+// (one record more than its pairs), and groups 2 and 3 are usable. Every
+// command of the table runs on
 // each file, "Do only some groups?" answered no, and must print R's numbers
 // over the usable groups; a store whose only group is eliminated ends QAP at
 // "No valid groups selected for analysis.".
@@ -305,61 +306,61 @@ TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
   }
 }
 
-TEST(EliminatedGroups, ANonContiguousGroupStopsTheCheckAndOnlyTheGroupsClosedBeforeAreUsed) {
+TEST(EliminatedGroups, AGroupThatComesBackIsJudgedWholeAndTheOtherGroupsAreUsed) {
   // Groups 1 to 3 of the fixture, group 1's first record once more, then
-  // group 4: the check stops where group 1 comes back, eliminating group 1;
-  // group 3, not yet closed there, and group 4 stay unusable. Group 2 alone
-  // is analysed. R: eliminated_groups_reference.R's report over group 2 alone
-  // (the same calls as for the usable groups, on group 2's 42 records).
+  // group 4: group 1's records are gathered, and with that record twice the
+  // group holds one record more than its pairs and is eliminated; the check
+  // goes on, so group 3 is usable and group 4 (short, Enter at the squaring
+  // question) is eliminated. Groups 2 and 3 are analysed. R:
+  // eliminated_groups_reference.R's report over groups 2 and 3 (the same
+  // calls as for the usable groups, on their 98 records).
   const std::string base = fixture("qap_groups.dat");
   const Lines base_lines = lines_of(base), elim = lines_of(fixture("qap_groups_elim.dat"));
   std::string data = base + base_lines[2] + "\n";
   for (std::size_t i = base_lines.size(); i < elim.size(); ++i) data += elim[i] + "\n";
-  const EliminatedFile f{"group 1 comes back", data, "", " WARNING:  Group  1 is not contiguous--eliminated"};
+  const EliminatedFile f{"group 1 comes back", data, "\n", " Group # 4 is eliminated from further analysis."};
   const std::vector<ModelCase> models = {
       {"least squares",
        "R\nN\nSCORE\nX1 X2 X3*\n\n",
-       {{" X1       ", COEF, 1.03542731},
-        {" X2       ", COEF, 1.41772699},
-        {" X3      *", COEF, 0.01961794},
-        {" constant", COEF, 1.06738004}},
+       {{" X1       ", COEF, 0.84640880},
+        {" X2       ", COEF, 0.72493250},
+        {" X3      *", COEF, 0.25350866},
+        {" constant", COEF, 1.10164223}},
        EXACT,
-       34,
+       82,
        {}},
       {"logit",
        "L\nN\nTIE\nX1 X2\n\nn\nn\n",
-       {{" X1       ", COEF, 1.44535465}, {" X2       ", COEF, 1.47684848}, {" constant", COEF, -1.06888503}},
+       {{" X1       ", COEF, 1.26963455}, {" X2       ", COEF, 0.80014578}, {" constant", COEF, -0.80049603}},
        ITERATIVE,
-       39,
+       88,
        {}},
       {"probit",
        "P\nN\nTIE\nX1 X2\n\nn\nn\n",
-       {{" X1       ", COEF, 0.88693428}, {" X2       ", COEF, 0.89914171}, {" constant", COEF, -0.65070065}},
+       {{" X1       ", COEF, 0.78692643}, {" X2       ", COEF, 0.49929721}, {" constant", COEF, -0.49918732}},
        ITERATIVE,
-       39,
+       88,
        {}},
       {"Poisson",
        "S\nN\nCOUNT\nX1 X2\n\nn\nn\n",
-       {{" X1       ", COEF, 0.43159325}, {" X2       ", COEF, 0.21121107}, {" constant", COEF, 0.84212688}},
+       {{" X1       ", COEF, 0.59296558}, {" X2       ", COEF, 0.23026080}, {" constant", COEF, 0.64973586}},
        ITERATIVE,
-       39,
+       86,
        {}},
-      // The library's fit stops at its convergence criterion a little
-      // further from the maximum on these 39 rows (0.51391 for 0.51389).
       {"discrete negative binomial",
        "B\nN\nCOUNT\n\nX1 X2\n\nn\nn\n",
-       {{" X1       ", COEF, 0.51388930}, {" X2       ", COEF, 0.25307575}, {" constant", COEF, 0.77120287}},
+       {{" X1       ", COEF, 0.64505440}, {" X2       ", COEF, 0.35028049}, {" constant", COEF, 0.56953073}},
        1e-4,
-       39,
+       86,
        {}},
       {"negative binomial",
        "N\nN\nCOUNT\nX1 X2\n\nn\nn\n",
-       {{" X1       ", COEF, 0.50555688},
-        {" X2       ", COEF, 0.24505626},
-        {" constant", COEF, 0.78024881},
-        {" Distribution parameter (logged)", "=", -0.30486249}},
+       {{" X1       ", COEF, 0.64477078},
+        {" X2       ", COEF, 0.34919332},
+        {" constant", COEF, 0.57014146},
+        {" Distribution parameter (logged)", "=", -0.01960650}},
        ITERATIVE,
-       39,
+       86,
        {}},
   };
   const std::vector<MatrixCase> matrices = {
@@ -367,28 +368,33 @@ TEST(EliminatedGroups, ANonContiguousGroupStopsTheCheckAndOnlyTheGroupsClosedBef
        "C\nN\nSCORE X1 LIKING\n",
        " *** CORRELATION MATRIX ***",
        {"SCORE", "X1", "LIKING"},
-       {0.60452296, 0.58187698, 0.61799205},
+       {0.55763022, 0.39067176, 0.56393012},
        3},
       {"log odds ratios",
        "O\nN\nTIE X2 ADVICE\n",
        " *** Log-Odds Ratios ***",
        {"TIE", "X2", "ADVICE"},
-       {0.50077529, 1.12846526, 2.10191440},
+       {0.21341215, 0.89527137, 2.07384556},
        2},
   };
   SessionResult r = run_on(f, every_command(models, matrices));
   EXPECT_EQ(r.status, 0);
   const Lines log = lines_of(r.log());
   EXPECT_NE(std::find(log.begin(), log.end(), f.elimination), log.end());
+  EXPECT_TRUE(has_blocks(r.log(), {{" Group 1's records, in 2 places of the file, were gathered.",
+                                    " Number of rows of data for group # 1 does not match group size.",
+                                    " Do you have duplicate records for the same dyads?"},
+                                   {" KEBO can't fix this.", " Group # 1 is eliminated from further analysis."}}))
+      << r.log();
   expect_results(log, models, matrices);
-  // WRITE: R's 36 rows of SCORE, X1 and X2 present in group 2.
+  // WRITE: R's 85 rows of SCORE, X1 and X2 present in groups 2 and 3.
   const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
   ASSERT_EQ(r.files.count(name), 1u);
-  EXPECT_EQ(lines_of(r.files[name]).size(), 36u);
-  // DESCRIBE: R's mean(s) and sd(s) of group 2's 37 values of SCORE.
+  EXPECT_EQ(lines_of(r.files[name]).size(), 85u);
+  // DESCRIBE: R's mean(s) and sd(s) of the 88 values of SCORE in groups 2 and 3.
   EXPECT_TRUE(
-      has_blocks(r.log(), {{" Mean:                       1.921541", " Standard Deviation:         1.733156"},
-                           {" Number of valid cases:     37; number of missing values:      5; total:     42"}}));
+      has_blocks(r.log(), {{" Mean:                       1.721955", " Standard Deviation:         1.554683"},
+                           {" Number of valid cases:     88; number of missing values:     10; total:     98"}}));
 }
 
 TEST(EliminatedGroups, AStoreWithoutAUsableGroupEndsQapAtTheChoice) {
