@@ -283,5 +283,30 @@ TEST(ImportSession, TheSettingsNameTheLastDataFileOnDisk) {
   }
 }
 
+TEST(ImportSession, TheCountLineCountsTheGroupsThatHoldRecords) {
+  // A series whose files exist only for groups 2 and 9, highest group 9:
+  // two groups hold records, and the line says 2, replacing or from no
+  // data; the analyses see the same two groups.
+  struct Case {
+    const char* what;
+    std::string first;  // the answer that loads the data (or not)
+    const char* typed;  // the IMPORT dialogue
+  };
+  const std::vector<Case> cases = {
+      {"replacing", "study.dat\n\n", "IMPORT\nnew\nR\ny\ny\ntie\n9\n\n\n"},
+      {"without data", "$NONE\n", "IMPORT\nnew\ny\ntie\n9\n\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"study.dat", STUDY}, {"tie2.dat", "0 1 2\n3 0 4\n5 6 0\n"}, {"tie9.dat", "0 7\n8 0\n"}};
+    s.input = c.first + c.typed + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     8 dyads from  2 groups."}})) << r.log();
+    EXPECT_NE(r.screen.find(" KEBO read     8 dyads from  2 groups.\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kebo::testing

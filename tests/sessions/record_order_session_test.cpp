@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "support/session.h"
+#include "support/text.h"
 
 namespace kebo::testing {
 namespace {
@@ -132,6 +135,121 @@ TEST(RecordOrder, EachFileIsReadAsItMeansOrRefusedWithItsReason) {
       // Saved ego by ego, alters ascending, each record with the values the file gave its pair.
       EXPECT_EQ(r.files["friends.dat"], saved_file(FRIENDS));
       EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
+    }
+  }
+}
+
+// friends.dat with group 1's last record (1 3 2) moved after group 2, as a
+// late answer added at the end.
+std::vector<Row> late_answer() {
+  std::vector<Row> rows = FRIENDS;
+  const Row moved = rows[5];
+  rows.erase(rows.begin() + 5);
+  rows.push_back(moved);
+  return rows;
+}
+
+// friends.dat sorted by TALK (a spreadsheet's sort on a value column): both
+// groups stand in 6 places each.
+std::vector<Row> sorted_by_talk() {
+  std::vector<Row> rows = FRIENDS;
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.talk < b.talk; });
+  return rows;
+}
+
+// friends.dat with group 2 short of 7 5 and 7 6, and 4 5 held twice (TALK 6
+// and 9).
+std::vector<Row> short_with_pair_twice() {
+  std::vector<Row> rows;
+  for (const Row& r : FRIENDS) {
+    if (r.ego == 7 && (r.alter == 5 || r.alter == 6)) continue;
+    rows.push_back(r);
+    if (r.ego == 4 && r.alter == 5) rows.push_back({2, 4, 5, 1, 9});
+  }
+  return rows;
+}
+
+// friends.dat without one record.
+std::vector<Row> without(int ego, int alter) {
+  std::vector<Row> rows;
+  for (const Row& r : FRIENDS)
+    if (r.ego != ego || r.alter != alter) rows.push_back(r);
+  return rows;
+}
+
+// friends.dat with person 7 numbered 10007, above the limit.
+std::vector<Row> identifier_above_limit() {
+  std::vector<Row> rows = FRIENDS;
+  for (Row& r : rows) {
+    if (r.ego == 7) r.ego = 10007;
+    if (r.alter == 7) r.alter = 10007;
+  }
+  return rows;
+}
+
+TEST(RecordOrder, FriendsWithOneChangeEachIsJudgedWholeBeforeAnyQuestion) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    bool fixall;                        // KEBO.STS: "similarly mis-shaped data" = yes
+    std::string answers;                // typed after the file's count question
+    std::vector<std::string> lines;     // the log's lines from the count line on, in one block
+    std::optional<std::vector<Row>> saved;  // what SAVE writes (none: the file is refused)
+  };
+  const std::string read18 = " KEBO read    18 dyads from  2 groups of friends.dat.";
+  auto gathered = [](int g, int places) {
+    return " Group " + std::to_string(g) + "'s records, in " + std::to_string(places) +
+           " places of the file, were gathered in the order ego by ego, alters ascending.";
+  };
+  std::vector<Row> squared = FRIENDS;
+  squared[5].friend_ = squared[5].talk = -99;
+  const std::vector<Case> cases = {
+      // Three runs in the file, two groups: the count line counts the groups.
+      {"1 3 2 after group 2", late_answer(), false, "", {read18, gathered(1, 2), "  "}, FRIENDS},
+      {"1 3 2 after group 2, mis-shaped data squared without asking", late_answer(), true, "",
+       {read18, gathered(1, 2), "  "}, FRIENDS},
+      {"sorted by TALK", sorted_by_talk(), false, "", {read18, gathered(1, 6), gathered(2, 6), "  "}, FRIENDS},
+      // Squaring would keep one of the two records of 4 5 and drop the other's values.
+      {"short group 2 holding 4 5 twice", short_with_pair_twice(), true, "",
+       {" KEBO read    17 dyads from  2 groups of friends.dat.",
+        " Number of rows of data for group # 2 does not match group size.",
+        " Group 2 holds 2 records of ego 4 and alter 5.", " KEBO can't fix this.",
+        " Group # 2 is eliminated from further analysis.", "  "},
+       short_with_pair_twice()},
+      {"group 1 short of 1 3 2, squared", without(3, 2), false, "y\nn\n",
+       {" KEBO read    17 dyads from  2 groups of friends.dat.",
+        " Number of rows of data for group # 1 does not match group size.",
+        padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
+        padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n",
+        " Squaring added 1 record of missing values (-99) to group 1.", "  "},
+       squared},
+      {"person 7 numbered 10007", identifier_above_limit(), false, "$NONE\n",
+       {read18, " Unable to fix individual numbering system.",
+        " Person identifiers run from 1 to 10000, but group 2 has a record of ego 4 and alter 10007.",
+        " Data file? (Include extension if other than DAT)", "  > $NONE"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.files = {{"friends.dat", data_file(c.rows)}};
+    if (c.fixall) s.files["KEBO.STS"] = settings_file([] { MAINOPTS.FIXALL = true; });
+    s.input = std::string(c.fixall ? "n\n" : "") + "friends.dat\n\n" + c.answers + "SAVE\n\nEXIT\n\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {c.lines})) << r.log();
+    // No group is offered squaring unless a case types its answer.
+    if (c.answers.empty()) {
+      EXPECT_EQ(r.log().find("square data matrix"), std::string::npos);
+    }
+    EXPECT_EQ(r.log().find("converted to square"), std::string::npos);
+    if (c.saved) {
+      // Saved with the values the file gave each pair; the old file is the backup.
+      EXPECT_EQ(r.files["friends.dat"], saved_file(*c.saved));
+      EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
+    } else {
+      EXPECT_EQ(r.files["friends.dat"], data_file(c.rows));
+      EXPECT_EQ(r.files.count("friends.BAK"), 0u);
     }
   }
 }
