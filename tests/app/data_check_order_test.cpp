@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,6 +265,212 @@ TEST_F(DataCheckOrder, StudiesOfAnyShapeAndOrderEndInTheStandardOrder) { check_r
 
 // A second family, drawn after the code was final.
 TEST_F(DataCheckOrder, ASecondFamilyOfStudies) { check_random_studies(2226, 300); }
+
+// Tables of any shape drawn at random, as users bring them: 1 to 5 groups
+// of 2 to 7 persons numbered with gaps, each complete, short of pairs,
+// holding a pair twice (complete or short) or both; the file's records in
+// the standard order, shuffled within groups, moved to other places of the
+// file or shuffled over the whole file; now and then an identifier outside
+// 1..10000 or a load that stopped before the file's end. What each table
+// means is worked out here from its records alone (a group's persons, its
+// pairs, how often each is held), and the check must leave that: every group
+// together in the order the file first has it, a whole group in the
+// standard order with each pair's values, a short group squared only where
+// asked and never where the stop cut it, every other group left out with
+// its records as read; no question but for a short group. SEED picks the
+// family.
+void check_generated_tables(unsigned seed, int tables) {
+  std::mt19937 draw(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
+  for (int table = 0; table < tables; ++table) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", table " + std::to_string(table));
+    DYADSTOR.reset();
+    DATASET.reset();
+    DATAOPTS.reset();
+    MAIN.reset();
+    reset_all_options();
+    DYADSTOR.NDYADS = 0;
+    DYADSTOR.NVARS = 2;
+    // The file's records; a record's second value tells copies of one pair apart.
+    struct Item {
+      int group, ego, alter;
+      double second;
+    };
+    std::vector<Item> file;
+    std::vector<int> numbers;
+    for (int g = 1; g <= 99; ++g) numbers.push_back(g);
+    std::shuffle(numbers.begin(), numbers.end(), draw);
+    int id = uniform(0, 3);
+    const int ngroups = uniform(1, 5);
+    for (int k = 0; k < ngroups; ++k) {
+      Group g{numbers[static_cast<std::size_t>(k)], {}};
+      const int n = uniform(2, 7);
+      for (int p = 0; p < n; ++p) g.persons.push_back(id += uniform(1, 40));
+      std::vector<Item> items;
+      for (const Record& r : standard_records(g)) items.push_back({r.group, r.ego, r.alter, second_value(r.ego, r.alter)});
+      const int kind = uniform(0, 4);  // 0, 1: whole; 2: short; 3: a pair twice; 4: short with a pair twice
+      if (kind == 3 || kind == 4) {
+        Item copy = items[static_cast<std::size_t>(uniform(0, static_cast<int>(items.size()) - 1))];
+        copy.second += 0.25;  // another value for the same pair
+        items.insert(items.begin() + uniform(0, static_cast<int>(items.size())), copy);
+      }
+      if (kind == 2 || kind == 4) {
+        const int drop = uniform(1, std::max(1, static_cast<int>(items.size()) / 3));
+        for (int d = 0; d < drop && items.size() > 1; ++d)
+          items.erase(items.begin() + uniform(0, static_cast<int>(items.size()) - 1));
+      }
+      if (uniform(0, 2) == 0) std::shuffle(items.begin(), items.end(), draw);
+      file.insert(file.end(), items.begin(), items.end());
+    }
+    const int layout = uniform(0, 3);  // 0: groups together; 1: a few records moved; 2, 3: all shuffled
+    if (layout == 1) {
+      for (int m = uniform(1, 3); m > 0 && file.size() > 1; --m) {
+        const Item it = file[static_cast<std::size_t>(uniform(0, static_cast<int>(file.size()) - 1))];
+        file.erase(std::find_if(file.begin(), file.end(), [&](const Item& x) {
+          return x.group == it.group && x.ego == it.ego && x.alter == it.alter && x.second == it.second;
+        }));
+        file.insert(file.begin() + uniform(0, static_cast<int>(file.size())), it);
+      }
+    } else if (layout >= 2) {
+      std::shuffle(file.begin(), file.end(), draw);
+    }
+    if (uniform(0, 14) == 0) {  // an identifier outside 1..10000
+      Item& it = file[static_cast<std::size_t>(uniform(0, static_cast<int>(file.size()) - 1))];
+      (uniform(0, 1) == 0 ? it.ego : it.alter) = uniform(0, 1) == 0 ? uniform(-3, 0) : uniform(10001, 20000);
+    }
+    const bool partial = uniform(0, 5) == 0;
+    const bool fixall = uniform(0, 1) == 0;
+    MAINOPTS.FIXALL = fixall;
+    for (const Item& it : file) {
+      const int d = ++DYADSTOR.NDYADS;
+      DYADSTOR.COMID[at(d)] = it.group;
+      DYADSTOR.EGO[at(d)] = it.ego;
+      DYADSTOR.ALTER[at(d)] = it.alter;
+      DYADSTOR.VARS(1, d) = first_value(it.ego, it.alter);
+      DYADSTOR.VARS(2, d) = it.second;
+    }
+
+    // What the file means, from its records.
+    const auto bad = std::find_if(file.begin(), file.end(), [](const Item& it) {
+      return it.ego < 1 || it.alter < 1 || it.ego > 10000 || it.alter > 10000;
+    });
+    struct Meaning {
+      int group = 0;
+      std::vector<Item> items;  // in file order
+      int places = 0;
+      std::set<int> persons;
+      std::map<std::pair<int, int>, int> held;
+    };
+    std::vector<Meaning> groups;
+    for (std::size_t k = 0; k < file.size(); ++k) {
+      const Item& it = file[k];
+      auto m = std::find_if(groups.begin(), groups.end(), [&](const Meaning& x) { return x.group == it.group; });
+      if (m == groups.end()) {
+        groups.push_back(Meaning{it.group, {}, 0, {}, {}});
+        m = groups.end() - 1;
+      }
+      if (k == 0 || file[k - 1].group != it.group) ++m->places;
+      m->items.push_back(it);
+      m->persons.insert(it.ego);
+      m->persons.insert(it.alter);
+      ++m->held[{it.ego, it.alter}];
+    }
+    const bool network = !(file.front().group == file.back().group && file.front().ego == file.back().ego &&
+                           groups.size() == 1);
+    std::string answers;
+    for (std::size_t k = 0; k < groups.size() * 2; ++k) answers += "n\n";  // no to every squaring asked
+    ScriptConsole script(answers);
+    const Next next = check_data(false, partial ? READ_MORE_RECORDS : READ_END_OF_FILE);
+    const std::vector<std::string> lines = script.log_lines();
+    const std::string log = script.log_text();
+    if (!network) continue;  // one group, one ego at both ends: taken as data that are not network data
+    if (bad != file.end()) {
+      // Refused before any question, naming the first such record in file order.
+      EXPECT_EQ(next, Next::Question);
+      const std::string record = "group " + std::to_string(bad->group) + " has a record of ego " +
+                                 std::to_string(bad->ego) + " and alter " + std::to_string(bad->alter) + ".";
+      EXPECT_NE(log.find(record), std::string::npos) << log;
+      EXPECT_EQ(log.find("square data matrix"), std::string::npos);
+      EXPECT_EQ(DYADSTOR.NDYADS, 0);
+      continue;
+    }
+    EXPECT_EQ(next, Next::MainMenu);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], " KEBO read " + std::string(5 - std::to_string(file.size()).size(), ' ') +
+                            std::to_string(file.size()) + " dyads from " + (groups.size() < 10 ? " " : "") +
+                            std::to_string(groups.size()) + " groups.");
+    EXPECT_EQ(DYADSTOR.NGROUPS, static_cast<int>(groups.size()));
+    int questions = 0, s = 1;
+    const int cut_group = partial ? file.back().group : 0;
+    for (const Meaning& m : groups) {
+      SCOPED_TRACE("group " + std::to_string(m.group));
+      const int n = static_cast<int>(m.persons.size());
+      const int count = static_cast<int>(m.items.size());
+      bool twice = false;
+      for (const auto& [pair, times] : m.held) twice = twice || times > 1;
+      const bool whole = !twice && count == n * (n - 1);
+      const bool is_short = !twice && count < n * (n - 1);
+      const bool cut = is_short && m.group == cut_group;
+      const bool squared = is_short && !cut && fixall;
+      if (is_short && !cut && !fixall) ++questions;
+      EXPECT_EQ(DATASET.GROUPIN[at(m.group)], whole || squared);
+      const std::string gathered = " Group " + std::to_string(m.group) + "'s records, in " + std::to_string(m.places) +
+                                   " places of the file, were gathered";
+      EXPECT_EQ(log.find(gathered) != std::string::npos, m.places > 1);
+      if (whole || squared) {
+        // The standard order, each pair with the file's values or, squared, the missing code.
+        const std::vector<int> ids(m.persons.begin(), m.persons.end());
+        for (int e : ids)
+          for (int a : ids) {
+            if (a == e) continue;
+            const bool held = m.held.count({e, a}) > 0;
+            const double second = held ? std::find_if(m.items.begin(), m.items.end(), [&](const Item& it) {
+                                           return it.ego == e && it.alter == a;
+                                         })->second
+                                       : -99.0;
+            ASSERT_TRUE(DYADSTOR.COMID[at(s)] == m.group && DYADSTOR.EGO[at(s)] == e && DYADSTOR.ALTER[at(s)] == a)
+                << "record " << s;
+            EXPECT_EQ(DYADSTOR.VARS(1, s), held ? first_value(e, a) : -99.0) << "record " << s;
+            EXPECT_EQ(DYADSTOR.VARS(2, s), second) << "record " << s;
+            const int l = DATASET.REVLIST[at(s)];
+            EXPECT_TRUE(l >= 1 && DYADSTOR.EGO[at(l)] == a && DYADSTOR.ALTER[at(l)] == e) << "record " << s;
+            ++s;
+          }
+        if (squared) {
+          const int m_added = n * (n - 1) - count;
+          EXPECT_NE(log.find(" Squaring added " + std::to_string(m_added) + (m_added == 1 ? " record" : " records") +
+                             " of missing values (-99) to group " + std::to_string(m.group) + "."),
+                    std::string::npos);
+        }
+      } else {
+        // Left out, its records as the file has them.
+        for (const Item& it : m.items) {
+          EXPECT_TRUE(DYADSTOR.COMID[at(s)] == m.group && DYADSTOR.EGO[at(s)] == it.ego &&
+                      DYADSTOR.ALTER[at(s)] == it.alter && DYADSTOR.VARS(2, s) == it.second)
+              << "record " << s;
+          ++s;
+        }
+        if (twice) {
+          EXPECT_NE(log.find(" Group " + std::to_string(m.group) + " holds "), std::string::npos);
+        }
+        if (cut) {
+          EXPECT_NE(log.find(" The load stopped inside group " + std::to_string(m.group)), std::string::npos);
+        }
+      }
+    }
+    EXPECT_EQ(DYADSTOR.NDYADS, s - 1);
+    int asked = 0;
+    for (std::size_t at_ = log.find("square data matrix"); at_ != std::string::npos;
+         at_ = log.find("square data matrix", at_ + 1))
+      ++asked;
+    EXPECT_EQ(asked, questions);
+  }
+}
+
+TEST_F(DataCheckOrder, GeneratedTablesOfAnyShapeAreJudgedWhole) { check_generated_tables(91, 400); }
+
+// A second family, drawn after the code was final.
+TEST_F(DataCheckOrder, ASecondFamilyOfGeneratedTables) { check_generated_tables(9107, 400); }
 
 TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
   struct Case {

@@ -480,6 +480,41 @@ std::string full_store_file() {
   return text;
 }
 
+TEST(DataFiles, TheGroupTheRecordLimitCutIsNotOfferedSquaring) {
+  // 24 groups of 25 persons (14400 records), then a group 25 of 26 persons
+  // (650 records): the store fills after 600 of group 25's records. Those 600
+  // are a part of the group, whose other records the load did not reach:
+  // no squaring is offered, even under "similarly mis-shaped data" = yes.
+  std::string text = "$NVAR:  1\n";
+  for (int g = 1; g <= 25; ++g) {
+    const int n = g < 25 ? 25 : 26;
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j)
+        if (i != j) text += std::to_string(g) + " " + std::to_string((g - 1) * 25 + i) + " " +
+                            std::to_string((g - 1) * 25 + j) + " 1\n";
+  }
+  for (bool fixall : {false, true}) {
+    SCOPED_TRACE(fixall);
+    Session s;
+    s.files = {{"cut.dat", text}};
+    if (fixall) s.files["KEBO.STS"] = settings_file([] { MAINOPTS.FIXALL = true; });
+    s.input = std::string(fixall ? "n\n" : "") + "cut.dat\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read 15000 dyads from 25 groups of cut.dat.",
+                                      " Number of rows of data for group #25 does not match group size.",
+                                      " The load stopped inside group 25, after 600 records of it; a part of a group "
+                                      "is not made square.",
+                                      " Group #25 is eliminated from further analysis."},
+                                     {" Session ended relatively normally"}}))
+        << r.log();
+    EXPECT_EQ(r.log().find("square data matrix"), std::string::npos);
+    EXPECT_EQ(r.log().find("converted to square"), std::string::npos);
+    EXPECT_EQ(r.log().find("ERROR #180"), std::string::npos);
+    EXPECT_EQ(r.files["cut.dat"], text);
+  }
+}
+
 TEST(DataFiles, AFullStoreSavedWithItsSelfPairRecordsReadsBackWhole) {
   const std::string full = full_store_file();
   Session s;
