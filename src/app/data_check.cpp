@@ -259,6 +259,7 @@ class Walk {
   std::string twice_line(const GroupPlan& p, bool name_missing) const {
     const DyadStor& st = DYADSTOR;
     const bool self = p.order.self >= 0;
+    if (!self && p.order.twice < 0) return "Group " + std::to_string(p.g) + " holds more records than pairs.";
     const int d = p.records[at(self ? p.order.self : p.order.twice)];
     const int ego = st.EGO[at(d)], alter = st.ALTER[at(d)];
     const std::string group = "Group " + std::to_string(p.g);
