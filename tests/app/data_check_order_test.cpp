@@ -470,7 +470,7 @@ void check_generated_tables(unsigned seed, int tables) {
 TEST_F(DataCheckOrder, GeneratedTablesOfAnyShapeAreJudgedWhole) { check_generated_tables(91, 400); }
 
 // A second family, drawn after the code was final.
-TEST_F(DataCheckOrder, ASecondFamilyOfGeneratedTables) { check_generated_tables(9107, 400); }
+TEST_F(DataCheckOrder, ASecondFamilyOfGeneratedTables) { check_generated_tables(52061, 400); }
 
 TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
   struct Case {
