@@ -11,11 +11,15 @@ namespace kebo {
 
 namespace {
 
-void ask_answers(MonteCarloState& MC) {
-  // Counts out of their range are refused with SET's line and asked again:
-  // the coefficients the counts are kept for, trials that end, and the
-  // persons a group holds.
-  CHANGEINTDEF("Current number of independent variables: ", MC.MCNIV, NumberRange{0.0, MAXCOEF});
+// The four answers into MC. Counts out of their range are refused with SET's
+// line and asked again: the coefficients the counts are kept for (at most
+// the model's NCOEF, the constant included, so that no line reports a
+// coefficient the model lacks; an answer kept from an earlier use above that
+// is offered as NCOEF), trials that end, and the persons a group holds.
+void ask_answers(MonteCarloState& MC, int NCOEF) {
+  const int limit = std::clamp(NCOEF, 0, MAXCOEF);
+  MC.MCNIV = std::min(MC.MCNIV, limit);
+  CHANGEINTDEF("Current number of independent variables: ", MC.MCNIV, NumberRange{0.0, static_cast<double>(limit)});
   CHANGEINTDEF("Current number of simulations to do: ", MC.MCNSIM, RUN_COUNT);
   CHANGEINTDEF("Current network size: ", MC.MCNETSIZE, GROUP_PERSONS);
   CHANGEREALDEF("Current error generation parameter: ", MC.MCERRPARM);
@@ -33,9 +37,8 @@ MonteCarloExit monte_carlo(MonteCarloState& MC, bool DVMODEL, bool HAVE_DESIGN, 
     con().both(free_form("Monte Carlo needs an earlier analysis of this model with a dependent variable."));
     return MonteCarloExit::ANALYSIS_MENU;
   }
-  ask_answers(MC);
-  const int niv = std::min<int>(MC.MCNIV, static_cast<int>(B.size()));
-  for (int k = 1; k <= niv; ++k) B[static_cast<std::size_t>(k - 1)] = 0.0;
+  ask_answers(MC, static_cast<int>(B.size()));
+  for (int k = 1; k <= MC.MCNIV; ++k) B[static_cast<std::size_t>(k - 1)] = 0.0;
 
   MC.PCOUNT.fill(0);
   int trials = 0;

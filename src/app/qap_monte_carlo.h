@@ -18,7 +18,8 @@ namespace kebo {
 // ends (0 before the first answer), and the per-coefficient count of trials
 // with a p-value below 0.05 (restarted with each use).
 struct MonteCarloState {
-  int MCNIV = 0;                          // "Current number of independent variables: " (at most 100)
+  int MCNIV = 0;                          // "Current number of independent variables: " (at most the model's
+                                          // coefficients, and 100)
   int MCNSIM = 0;                         // "Current number of simulations to do: ": the trials
   int MCNETSIZE = 0;                      // "Current network size: " (asked and kept; nothing uses it)
   double MCERRPARM = 0.0;                 // "Current error generation parameter: " (asked and kept; nothing uses it)
@@ -35,8 +36,10 @@ inline constexpr double MONTE_CARLO_LEVEL = static_cast<double>(0.05F);
 // Runs the mode. DVMODEL: the model just chosen has a dependent variable;
 // HAVE_DESIGN: an earlier analysis with a dependent variable fitted that
 // model, so its design, B and the trial's run are ready. Without either the
-// mode says so and the analysis menu returns. Otherwise: the four questions,
-// B(1..MCNIV) set to zero, MCNSIM trials of RUN_TRIAL on COUNTS cleared
+// mode says so and the analysis menu returns. Otherwise: the four questions
+// (the first refuses a number above B's size, the model's coefficients with
+// the constant, and asks again; an earlier answer above it is offered as that
+// size), B(1..MCNIV) set to zero, MCNSIM trials of RUN_TRIAL on COUNTS cleared
 // before each (a failed trial ends the trials), the count of each trial whose
 // pooled p-value PNUM(1,k)/PDEN(1,k) is below MONTE_CARLO_LEVEL, and the
 // report; then the main menu.

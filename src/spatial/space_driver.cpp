@@ -18,6 +18,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "spatial/space_end_line.h"
 #include "spatial/space_ind_check.h"
 #include "spatial/space_likelihood.h"
 #include "spatial/space_params.h"
@@ -104,29 +105,6 @@ void start_values(const SpaceCall& C, SpaceParams& prm, double PFIX) {
   prm.P = PFIX;
   if (pc.ASYMFLG) dichotomous_alphas(space_network(pc), prm);
 }
-
-// The line that follows "Stopped, at iteration" where the end is not a minimum.
-constexpr const char* FIT_NOT_RELIABLE = "The fit ended short of a minimum; the estimates are not reliable.";
-// That line where persons drift ever further out: where the descents from
-// the end stopped gaining, and where they still gained when the fit stopped.
-constexpr const char* FIT_DRIFTS =
-    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
-    "printed is where the descents from the end stopped lowering it by more than 0.001. The estimates are not "
-    "reliable.";
-// Where the layout rescaled, every alpha refitted, still falls at the far
-// edge of its search (by more than 0.001): that descent has not stopped
-// lowering it, the others have.
-constexpr const char* FIT_DRIFTS_STRETCHING =
-    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
-    "printed still falls as the whole horizontal layout is stretched further out with every alpha refitted; no other "
-    "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
-constexpr const char* FIT_DRIFTS_DRAWING_IN =
-    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
-    "printed still falls as the whole horizontal layout is drawn further together with every alpha refitted; no "
-    "other descent from the end lowers it by more than 0.001. The estimates are not reliable.";
-constexpr const char* FIT_DRIFTS_GAINING =
-    "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The "
-    "estimates are not reliable.";
 
 // The ends of the line that says the individual-scores file does not give
 // the printed likelihood.
@@ -235,13 +213,7 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
     if (did) c.log(free_form(line));
   }
   E.IERR = !r.converged;
-  const bool rescale_falls = r.verdict.rescale_far_gain > SPACE_BFGS_GAIN;
-  E.NOT_RELIABLE = !E.IERR                                      ? ""
-                   : !r.drifting                                 ? FIT_NOT_RELIABLE
-                   : r.verdict.outcome == SpaceOutcome::GOES_ON ? FIT_DRIFTS_GAINING
-                   : !rescale_falls                              ? FIT_DRIFTS
-                   : r.verdict.rescale_far_factor > 1.0          ? FIT_DRIFTS_STRETCHING
-                                                                 : FIT_DRIFTS_DRAWING_IN;
+  E.NOT_RELIABLE = dichotomous_stop_line(r);
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {

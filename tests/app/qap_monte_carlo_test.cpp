@@ -178,5 +178,59 @@ TEST(MonteCarlo, NoTrialRunGivesNoProportion) {
   }
 }
 
+TEST(MonteCarlo, TheCoefficientsAreLimitedToTheModels) {
+  // A model of three coefficients (two variables and the constant): 5 and 4
+  // are refused with the model's limit and the question comes again; the
+  // report has one line for each coefficient asked for and none beyond the
+  // model's. An answer of 5 kept from a larger model is offered as 3. Each
+  // trial gives coefficient 1 the p-value 1/100, 2 the p-value 60/100 and 3
+  // the p-value 0/100, so the shares are 1, 0 and 1.
+  const std::string LIMIT = " The number must lie between 0 and 3; the current value is kept.";
+  struct Case {
+    const char* typed;
+    int kept;  // MCNIV from an earlier use
+    std::vector<std::string> refusals;
+    std::string offered;  // the value the question offers first
+    Lines report;
+  };
+  const std::string ONE = " Proportion p<.05 was 1.000000 of         2 trials.";
+  const std::string NONE = " Proportion p<.05 was 0.000000 of         2 trials.";
+  const Case cases[] = {
+      {"5\n4\n3\n2\n\n\n", 0, {LIMIT, LIMIT}, "Press <CR> to keep current value of 0...", {ONE, NONE, ONE}},
+      {"5\n2\n2\n\n\n", 0, {LIMIT}, "Press <CR> to keep current value of 0...", {ONE, NONE}},
+      {"\n2\n\n\n", 5, {}, "Press <CR> to keep current value of 3...", {ONE, NONE, ONE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptConsole script(c.typed);
+    MonteCarloState mc;
+    mc.MCNIV = c.kept;
+    PValueCounts counts;
+    std::vector<double> b = {0.7, -1.2, 3.0};
+    monte_carlo(mc, true, true, b, counts, [&](PValueCounts& n) {
+      n.PNUM(1, 1) = 1.0;
+      n.PNUM(1, 2) = 60.0;
+      n.PNUM(1, 3) = 0.0;
+      for (int k = 1; k <= 3; ++k) n.PDEN(1, k) = 100.0;
+      return RunResult{false, 100};
+    });
+    EXPECT_EQ(mc.MCNIV, static_cast<int>(c.report.size()));
+    const Lines log = script.log_lines();
+    ASSERT_GT(log.size(), 2u);
+    EXPECT_EQ(log[1], c.offered);
+    Lines refused, report;
+    for (const std::string& l : log) {
+      if (l.starts_with(" The number must")) refused.push_back(l);
+      if (l.starts_with(" Proportion")) report.push_back(l);
+    }
+    EXPECT_EQ(refused, c.refusals);
+    EXPECT_EQ(report, c.report);
+    // The question comes again after each refusal.
+    std::size_t asked = 0;
+    for (const std::string& l : log) asked += l.starts_with("Current number of independent variables:") ? 1 : 0;
+    EXPECT_EQ(asked, c.refusals.size() + 1);
+  }
+}
+
 }  // namespace
 }  // namespace kebo

@@ -374,6 +374,34 @@ TEST(Qap, MonteCarloProportionsAgreeWithR) {
         " Proportion p<.05 was 1.000000 of        40 trials."}}));
 }
 
+TEST(Qap, MonteCarloAsksAgainForMoreCoefficientsThanTheModelHas) {
+  // SCORE on X1 and X2 has three coefficients with the constant: 5 as the
+  // number of independent variables is refused with the model's limit and
+  // the question comes again; with 3 the report has three lines, none for a
+  // coefficient the model lacks.
+  SessionResult r =
+      qap_run([] { MAINOPTS.NFIXPERM = 90; }, "R\nN\nSCORE\nX1 X2\n\nR\nM\n5\n3\n1\n\n\n", /*at_main_menu=*/true);
+  EXPECT_EQ(r.status, 0);
+  const std::string question = "Current number of independent variables:";
+  EXPECT_TRUE(has_blocks(r.log(), {{question, "Press <CR> to keep current value of 0...", "  ? " + padded("5", 80),
+                                    " The number must lie between 0 and 3; the current value is kept.", question,
+                                    "Press <CR> to keep current value of 0...", "  ? " + padded("3", 80)}}))
+      << r.log();
+  const Lines report = after_last(r.log(), " *** MONTE CARLO RESULTS ***");
+  ASSERT_GE(report.size(), 4u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(report[k] == " Proportion p<.05 was 0.000000 of         1 trials." ||
+                report[k] == " Proportion p<.05 was 1.000000 of         1 trials.");
+  }
+  EXPECT_FALSE(report[3].starts_with(" Proportion"));
+  std::size_t on_screen = 0;
+  for (std::size_t at = r.screen.find("Proportion p<.05"); at != std::string::npos;
+       at = r.screen.find("Proportion p<.05", at + 1))
+    ++on_screen;
+  EXPECT_EQ(on_screen, 3u);
+}
+
 // A run of the fixture with the group question and everything after it typed.
 SessionResult typed_run(const std::string& typed) {
   Session s;

@@ -22,7 +22,9 @@
 
 #include "options.h"
 #include "platform/console.h"
+#include "spatial/space_drift.h"
 #include "spatial/space_driver.h"
+#include "spatial/space_end_line.h"
 #include "spatial/space_minimum.h"
 #include "spatial/space_moving.h"
 #include "spatial/space_params.h"
@@ -41,7 +43,8 @@ using LD = long double;
 struct Net {
   int N = 0, ndim = 1, item = 15;
   bool diagonal = false;  // the diagonal cells fitted
-  double p = 2.0;
+  double p = 2.0;         // p, or its start value where it is free
+  bool free_p = false;
   std::vector<int> code;
   int at(int i, int j) const { return code[static_cast<std::size_t>(i * N + j)]; }
   bool scored(int i, int j) const {
@@ -180,6 +183,8 @@ struct Stretch {
   LD lowest = std::numeric_limits<LD>::infinity();
   LD factor = 1.0L;
   LD at_end = std::numeric_limits<LD>::infinity();  // the lowest value at a grid's end
+  LD at_out = std::numeric_limits<LD>::infinity();  // at its outward end (2^10)
+  LD at_in = std::numeric_limits<LD>::infinity();   // at its inward end (2^-10)
 };
 Stretch lowest_stretch(const Net& n, const Layout& x) {
   Stretch out;
@@ -207,6 +212,8 @@ Stretch lowest_stretch(const Net& n, const Layout& x) {
         g[here] = refitted(n, at[here]);
       }
     out.at_end = std::min({out.at_end, g.front(), g.back()});
+    out.at_out = std::min(out.at_out, g.back());
+    out.at_in = std::min(out.at_in, g.front());
     for (int k = 1; k < 2 * K; ++k) {
       const auto u = static_cast<std::size_t>(k);
       if (!(g[u] <= g[u - 1] && g[u] <= g[u + 1])) continue;
@@ -249,12 +256,13 @@ Layout layout_of(const Net& n, const std::string& records) {
   return x;
 }
 
-// A batch fit of N by conjugate gradients (p held), with or without the
-// rescaled layout among the descents: the log, the printed final value and
-// the records.
+// A batch fit of N by conjugate gradients (p held unless it is free), with
+// or without the rescaled layout among the descents: the log, the printed
+// final value, the fitted p and the records.
 struct Fitted {
   std::string log, records;
   double final_value = 0.0;
+  double p = 0.0;  // the fitted p
 };
 
 Fitted fit(const Net& n, bool rescaled) {
@@ -275,7 +283,7 @@ Fitted fit(const Net& n, bool rescaled) {
   call.NDIM = n.ndim;
   call.QUASI = !n.diagonal;
   call.DICHOT = true;
-  call.FIXP = true;
+  call.FIXP = !n.free_p;
   std::ostringstream ind;
   call.IND = &ind;
   ScriptConsole sc("C\n");
@@ -287,6 +295,7 @@ Fitted fit(const Net& n, bool rescaled) {
   Fitted f;
   f.log = sc.log_text();
   f.records = ind.str();
+  f.p = pfix;
   f.final_value = std::strtod(f.log.c_str() + f.log.find(" Final likelihood: ") + 19, nullptr);
   PECKCOM.reset();
   reset_all_options();
@@ -481,20 +490,98 @@ TEST(SpaceRescale, WhereOnlyTheRescaledLayoutDescendsTheFitGoesOnAndEndsWhereItG
   }
 }
 
-// Persons that drift apart: a star of 8 (each leaf tied both ways to the
-// centre) beside 4 isolates, item 14, one dimension, p 2. The fit stops with
-// the drift line, and the line says only what holds at the end read back
-// from the records: where it says the value still falls as the layout is
-// stretched further out, the layout stretched 2^10 times, every alpha
-// refitted, lies lower by more than 0.001 by the likelihood in long double;
-// where it says the descents stopped lowering it, it does not.
-TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
+// The line after " Stopped, at iteration " in LOG (empty where there is none).
+std::string stop_line(const std::string& log) {
+  const std::size_t at = log.find(" Stopped, at iteration ");
+  if (at == std::string::npos) return "";
+  const std::size_t from = log.find('\n', at) + 1;
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// An end and the line told of it: the network (p as fitted), the layout,
+// the value.
+struct Told {
+  std::string line;
+  Net net;
+  Layout end;
+  LD value = 0.0L;
+};
+
+// A batch fit of N with every descent: its stop line and the end read back
+// from its records.
+Told fitted(Net n) {
+  const Fitted f = fit(n, /*rescaled=*/true);
+  n.p = f.p;
+  return {stop_line(f.log), n, layout_of(n, f.records), static_cast<LD>(f.final_value)};
+}
+
+// The ends of the drift line's cases (below).
+Told star_beside_isolates() {
   Net n;
   n.N = 12;
   n.item = 14;
   n.p = 2.0;
   n.code.assign(144, 0);
   for (int j = 1; j < 8; ++j) n.code[static_cast<std::size_t>(j)] = n.code[static_cast<std::size_t>(j * 12)] = 1;
+  return fitted(n);
+}
+
+Told two_groups_only_stretching() {
+  // The draw of two groups whose fit stops with only the stretch falling on.
+  constexpr unsigned SEED = 17;
+  Net n = two_groups(5, 5, 0.7, 0.06, SEED, 15, 3, 2.0);
+  n.free_p = true;
+  EXPECT_FALSE(falls_apart(Problem(n).P.net));
+  return fitted(n);
+}
+
+Told drawn_together() {
+  Net n;
+  n.N = 6;
+  n.p = 2.0;
+  n.code.assign(36, 0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) n.code[static_cast<std::size_t>(i * 6 + j)] = std::abs(i - j) >= 3 ? 1 : 0;
+  const Problem F(n);
+  const Layout x = placed(n, 1.0);
+  std::vector<double> X = F.moving(x);
+  SpaceParams prm = strategy::params_of(F.P, X);
+  strategy::refit_expansiveness(F.P.net, prm, strategy::pair_roots(F.P.net, prm));
+  X = strategy::moving_of(F.P, prm);
+  const double value = F.P.value(X.data());
+  const RescaleEnd e = rescaled_layout(F.P, X, value);
+  EXPECT_TRUE(e.X.empty());
+  SpaceFitReport r;
+  r.end = X;
+  r.value = value;
+  r.verdict.outcome = SpaceOutcome::SHORT;
+  r.verdict.rescale_far_gain = e.far_gain;
+  r.verdict.rescale_far_factor = e.far_factor;
+  return Told{" " + dichotomous_stop_line(r), n, F.layout(X), static_cast<LD>(value)};
+}
+
+// The drift line says only what holds at the end: where it says the value
+// still falls as the layout is stretched further out, the layout stretched
+// 2^10 times, every alpha and the diagonal factor refitted, lies lower by
+// more than 0.001 by the likelihood in long double; where it says drawn
+// further together, the layout drawn together 2^10 times does; where it says
+// neither, neither does. The ends:
+// - a star of 8 (each leaf tied both ways to the centre) beside 4 isolates,
+//   item 14, one dimension, p 2: persons drift apart (the network falls
+//   apart), and the stretch falls on too;
+// - two groups of 5 (ties at 0.7 within, 0.06 across), every self pair
+//   recorded, the diagonal fitted, item 15, 3 dimensions, p free from 2:
+//   the fit stops where no person or group drifts by the other tests (the
+//   network holds together; without the stretch's fall the line would be
+//   the plain short-of-a-minimum one), while the stretch falls on;
+// - six persons on a line at 0 to 5, item 15, p 2, each tied only to those
+//   3 or more places away, every alpha refitted: the layout puts the ties
+//   where the distances are longest, so drawing it together lowers the value
+//   toward that of one probability a row, on to the far edge and to no
+//   finite least (the rescaled layout of the program finds none); the end is
+//   made by hand, its report says a stop where no other descent gains and
+//   nothing drifts, and the line is the program's for that report.
+TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
   const std::string drifts =
       " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
       "printed ";
@@ -502,22 +589,33 @@ TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
       drifts +
       "still falls as the whole horizontal layout is stretched further out with every alpha refitted; no other "
       "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
-  const std::string stopped =
-      drifts + "is where the descents from the end stopped lowering it by more than 0.001. The estimates are not reliable.";
-  const Fitted f = fit(n, /*rescaled=*/true);
-  const std::size_t at = f.log.find(" Stopped, at iteration ");
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t from = f.log.find('\n', at) + 1;
-  const std::string line = f.log.substr(from, f.log.find('\n', from) - from);
-  const Stretch s = lowest_stretch(n, layout_of(n, f.records));
-  // The grid's outward end: the layout stretched 2^10 times.
-  if (line == stretching) {
-    EXPECT_LT(s.at_end, f.final_value - 1e-3L);
-  } else {
-    EXPECT_EQ(line, stopped);
-    EXPECT_GE(s.at_end, f.final_value - 1e-3L);
+  const std::string drawing_in =
+      drifts +
+      "still falls as the whole horizontal layout is drawn further together with every alpha refitted; no other "
+      "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
+  struct Row {
+    const char* what;
+    std::function<Told()> end;
+    std::string line;
+  };
+  const std::vector<Row> rows = {
+      {"a star of 8 beside 4 isolates", star_beside_isolates, stretching},
+      {"two groups of 5, the diagonal fitted, 3 dims, p free", two_groups_only_stretching, stretching},
+      {"six persons on a line, tied only far apart, drawn together", drawn_together, drawing_in},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Told t = row.end();
+    const Stretch s = lowest_stretch(t.net, t.end);
+    if (t.line == stretching) {
+      EXPECT_LT(s.at_out, t.value - 1e-3L);
+    } else if (t.line == drawing_in) {
+      EXPECT_LT(s.at_in, t.value - 1e-3L);
+    } else {
+      EXPECT_GE(std::min(s.at_out, s.at_in), t.value - 1e-3L);
+    }
+    EXPECT_EQ(t.line, row.line);
   }
-  EXPECT_EQ(line, stretching);
 }
 
 }  // namespace
