@@ -194,7 +194,13 @@ TEST_F(FileReaders, AnotherUsersLinkAtANameTypedOrPickedIsNotRead) {
     fs::create_symlink(target, r.name);
     ASSERT_EQ(lchown(r.name, NOBODY, NOBODY), 0);
     ScriptConsole script(r.typed);
-    r.read();
+    // A reader that followed the link would read on and ask what is not
+    // typed here: the row fails, and the next rows are still tried.
+    try {
+      r.read();
+    } catch (...) {
+      ADD_FAILURE() << "the reader went on past the link";
+    }
     const Lines log = script.log_lines();
     EXPECT_NE(std::find(log.begin(), log.end(), r.line), log.end()) << r.line;
     for (const std::string& line : log) {
