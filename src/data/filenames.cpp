@@ -208,8 +208,8 @@ void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
 
 bool COPYFILE(const std::string& FROM, const std::string& TO) {
   // FROM on one look (without waiting; only a regular file); TO written
-  // whole on one look of its own, never through another user's link, and
-  // made no more readable than FROM.
+  // whole on one look of its own, never through another user's link; a TO
+  // made anew is no more readable than FROM.
   ReadFile in(FROM);
   bool own = false;
   if (!in) {

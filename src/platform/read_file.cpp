@@ -79,7 +79,12 @@ void ReadFile::close() {
 ReadOpen ReadFile::open(const std::string& name, Picked) {
   // Every name, typed or picked, is opened on one look at it, under the one
   // rule for another user's links: a name is never opened by its path,
-  // which would follow any link.
+  // which would follow any link. An empty name names no file.
+  if (name.empty()) {
+    buf_.close();
+    mode_ = 0;
+    return refuse(ReadOpen::Missing, std::strerror(ENOENT));
+  }
   return open(resolve_name(name));
 }
 
