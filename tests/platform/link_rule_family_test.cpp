@@ -125,5 +125,11 @@ TEST(LinkRuleFamily, TypedReadsThroughLinksDrawnAtRandom) {
   check_reads(92, 240);
 }
 
+// A second family, drawn after the code was final.
+TEST(LinkRuleFamily, ASecondFamilyOfTypedReadsThroughLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make links of other users";
+  check_reads(36308, 300);
+}
+
 }  // namespace
 }  // namespace kebo
