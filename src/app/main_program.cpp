@@ -181,9 +181,8 @@ Next read_data_file() {
   take_names_as_read();
   ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
   // The file read, as the read's own look judged it, so that a save can
-  // tell another program's change (by the name where the read was not on
-  // a look).
-  ds.ONDISKID = read_id.known ? read_id : file_identity(trimmed(ds.DATANAME));
+  // tell another program's change (never a second look by the name).
+  ds.ONDISKID = read_id;
   ds.ONDISKID.name = trimmed(ds.DATANAME);
   ds.OTHERSBAK = FileIdentity{};
   const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);

@@ -94,9 +94,13 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   const ReadOpen opened = in.open(look);
   bool ierr = false;
   if (opened != ReadOpen::Opened) {
+    // One line, with what was met: a name that is no regular file (another
+    // user's link not followed among them) or a file that cannot be read is
+    // said so, not as a file not found; only a name gone since the look is.
     clear_table();
     if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(found, in.why())));
-    ERRMESS(177, ierr);
+    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(found, in.why())));
+    if (opened == ReadOpen::Missing) ERRMESS(177, ierr);
     return;
   }
   int bad_line = 0;

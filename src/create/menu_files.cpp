@@ -568,6 +568,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     case WholeWrite::BackupChanged:
     case WholeWrite::ForeignLink:
     case WholeWrite::NoPrivateFolder:
+    case WholeWrite::ReadUnknown:
       result.outcome = MenuDeletion::Outcome::Changed;
       result.why = result.written.kept;
       break;
@@ -613,13 +614,14 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   IERR = false;
   con().both(free_form("Remember: KEBO does not check syntax until run-time!"));
   std::string name, prog;
-  const std::string file = menu_file_name(EFFECTS_MENU);
   // The entries whose names the new one may not take (none when a new
-  // effect starts the file).
+  // effect starts the file): the menu read is the file one look judged.
+  const ResolvedName look = menu_file_look(EFFECTS_MENU);
+  const std::string file = look.name;
   MenuTables menu;
-  if (COMBO || find_file(file)) {
+  if (COMBO || look.names_a_file()) {
     ReadFile unit;
-    OPENFILE(unit, file, static_cast<int>(file.size()), IERR, Picked::Yes);
+    OPENFILE(unit, look, IERR);
     if (IERR) return;
     MENUIN(menu, unit, IERR, /*QUIET=*/true, file);
     if (IERR) return;

@@ -161,15 +161,14 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
-  // One look at the name: a regular file it judged is read through it, so
-  // that what a later save compares with is the file read. Anything else
-  // (and a name through another user's link, which a typed name follows)
-  // is opened by the name, as typed, and said as the reader says it.
+  // One look at the name: the regular file it judged is read through it,
+  // and its identity is what a later save compares with. Another user's
+  // link that the link rule does not follow is not read (its line names it
+  // and where it leads), a typed name as any other.
   ReadFile in;
   const ResolvedName look = resolve_name(DATANAME);
-  const bool on_look = look.kind() == WrittenFile::Kind::File && !look.refused();
-  const ReadOpen opened = on_look ? in.open(look) : in.open(DATANAME);
-  if (opened == ReadOpen::Opened && on_look && READ_ID != nullptr) *READ_ID = file_identity(look);
+  const ReadOpen opened = in.open(look);
+  if (opened == ReadOpen::Opened && READ_ID != nullptr) *READ_ID = file_identity(look);
   if (opened != ReadOpen::Opened) {
     if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
     if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));

@@ -93,9 +93,8 @@ struct UnreadValues {
 //     holds more than n values; only the first n of each were read." says so
 //     when the file is read).
 //   READ_ID (out, when given): the file read, as file_identity gives it, on
-//     the one look the read was opened on (unknown where the name passes
-//     through another user's link, which a typed name still follows, or the
-//     file was not opened).
+//     the one look the read was opened on (unknown only where the file was
+//     not opened: nothing was read).
 // A group number outside the range (the first record's against 1..MAXGRP,
 // every other's against 1..LASTGROUP) stops the load with error 173 and the
 // line "Group numbers run from 1 to 99; the load stops before this record."

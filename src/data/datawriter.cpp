@@ -145,10 +145,13 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // that no longer leads there (a link put in its place) is not written
   // through, and no lock is made beside what it leads to now.
   const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
+  // Read under this name without an identity kept: what the name holds now
+  // is never replaced (the text is kept beside it, and the line says so).
+  const bool read_unknown = LOADED != nullptr && !LOADED->known && !name.empty() && LOADED->name == name;
   // One look at the name: the lock lies in the folder it found, and every
   // later look is taken from that folder's descriptor, never by the path.
   ResolvedName look = resolve_name(name);
-  const bool moved = read_here && !moved_since(*LOADED, look).empty();
+  const bool moved = (read_here && !moved_since(*LOADED, look).empty()) || read_unknown;
   // Under the data file's lock, which every run takes to save it: of two
   // saves at one moment the second waits, so that its backup holds the
   // first's text; the wait is said, with what it waits for.
@@ -182,7 +185,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   const ResolvedName backup_look = resolve_beside(look, std::filesystem::path(backup).filename().string());
   // Another program's version that an earlier save made the backup is kept
   // before this save's backup takes its name.
-  if (existing && OTHERS != nullptr && OTHERS->known && file_identity(backup_look) == *OTHERS) {
+  if (existing && !read_unknown && OTHERS != nullptr && OTHERS->known && file_identity(backup_look) == *OTHERS) {
     const std::string kept = keep_copy(backup_look);
     if (kept.empty()) {
       ERRMESS(181, IERR);
@@ -199,7 +202,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
       [&](std::ostream& out) {
         lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
       },
-      existing ? backup : std::string(), read_here ? LOADED : nullptr);
+      existing && !read_unknown ? backup : std::string(), read_here || read_unknown ? LOADED : nullptr);
   if (done.done != WholeWrite::Done) {
     ERRMESS(181, IERR);
     for (const std::string& line : outcome_lines(done, Writer::DataFile)) con().both(free_form(line));

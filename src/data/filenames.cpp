@@ -207,18 +207,23 @@ void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
 }
 
 bool COPYFILE(const std::string& FROM, const std::string& TO) {
-  ReadFile in(FROM);  // without waiting; only a regular file
-  std::ofstream out;
-  if (in) out.open(TO, std::ios::out | std::ios::trunc);
-  if (!in || !out) {
-    bool own = false;
+  // FROM on one look (without waiting; only a regular file); TO written
+  // whole on one look of its own, never through another user's link; a TO
+  // made anew is no more readable than FROM.
+  ReadFile in(FROM);
+  bool own = false;
+  if (!in) {
     ERRMESS(181, own);
     return false;
   }
-  copy_lines(in, out, COPY_WIDTH);
-  out.flush();
-  if (!out) {
-    bool own = false;
+  WholeFile out(TO);
+  out.new_file_mode(in.mode());
+  if (!out.is_open()) {
+    ERRMESS(181, own);
+    return false;
+  }
+  copy_lines(in, out.out(), COPY_WIDTH);
+  if (!out.good() || out.commit() != WholeWrite::Done) {
     ERRMESS(181, own);
     return false;
   }

@@ -66,8 +66,9 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR);
 
 // COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
-// (up to 9255 characters) without its trailing blanks. When either file cannot
-// be opened: error 181, nothing copied, and false returned.
+// (up to 9255 characters) without its trailing blanks, TO written whole (a
+// file made anew gets FROM's mode). When either file cannot be opened, or TO
+// not written whole: error 181, TO as it was, and false returned.
 bool COPYFILE(const std::string& FROM, const std::string& TO);
 
 // COPYFILE2(IN, OUT): rewinds both files, copies every line of IN (up to 9255

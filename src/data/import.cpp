@@ -206,25 +206,29 @@ class VariableReader {
       const int base = rows_;
       ++g;
       std::string name;
+      // One look at the group's file, found without regard to letter case:
+      // the file read is the one it judged (another user's link only where
+      // the link rule follows it).
+      ResolvedName look;
       if (s_.series) {
         if (g > highgp) break;
         name = trimmed(IMPORT_MEMORY.ROOT) + std::to_string(g) + SERIES_EXT;
-        std::optional<std::string> found = find_file(name);
-        if (!found) {
+        look = resolve_found(name);
+        if (!look.names_a_file()) {
           con().log(free_form("No file found corresponding to " + name));
           continue;
         }
-        name = *found;
+        name = look.name;
       } else {
         if (g > IMPORT_MAXGROUP) {
           ERRMESS(132, ierr_);
           return ReadEnd::Error;
         }
-        ReadEnd asked = ask_file_name(g, name);
+        ReadEnd asked = ask_file_name(g, name, look);
         if (asked != ReadEnd::Whole) return asked;
         shortname = IMPORT_MEMORY.SHORTNAME;
       }
-      ReadEnd file = read_file(name, g, base, var);
+      ReadEnd file = read_file(look, g, base, var);
       if (file != ReadEnd::Whole) return file;
       ++files_read;
       last_file = name;
@@ -267,8 +271,9 @@ class VariableReader {
   }
 
  private:
-  // The single mode's file of group g, which must exist.
-  ReadEnd ask_file_name(int g, std::string& name) {
+  // The single mode's file of group g, which must exist: its name and the
+  // one look at it.
+  ReadEnd ask_file_name(int g, std::string& name, ResolvedName& look) {
     for (;;) {
       const EditOutput line = edit("(1X,'File name for group ',I2,'?')", g);
       const std::string remember = free_form("(Remember to supply extension)");
@@ -290,16 +295,22 @@ class VariableReader {
         return ReadEnd::Left;
       }
       name = trimmed(IMPORT_MEMORY.FILENAME);
-      if (find_file(name)) return ReadEnd::Whole;
+      look = resolve_found(name);
+      if (look.names_a_file()) {
+        name = look.name;
+        return ReadEnd::Whole;
+      }
       ERRBEEP();
       con().both(free_form("Could not find " + name));
     }
   }
 
-  ReadEnd read_file(const std::string& name, int g, int base, Variable& var) {
-    // Opened without waiting: a FIFO, a device or a folder is refused.
+  ReadEnd read_file(const ResolvedName& look, int g, int base, Variable& var) {
+    const std::string& name = look.name;
+    // The file the look judged, opened without waiting: a FIFO, a device or
+    // a folder is refused, and so is another user's link not followed.
     ReadFile in;
-    const ReadOpen opened = in.open(name);
+    const ReadOpen opened = in.open(look);
     if (opened != ReadOpen::Opened) {
       if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(name, in.why())));
       if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(name, in.why())));

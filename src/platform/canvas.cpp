@@ -602,6 +602,7 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::BackupChanged:
     case WholeWrite::ForeignLink:
     case WholeWrite::NoPrivateFolder:
+    case WholeWrite::ReadUnknown:
       break;
   }
   return done(-16);

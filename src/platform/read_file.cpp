@@ -12,19 +12,6 @@
 
 namespace kebo {
 
-namespace {
-
-// What a name that is no regular file is.
-std::string kind_of(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISFIFO(st.st_mode)) return "a FIFO";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  return "not a regular file";
-}
-
-}  // namespace
-
 DescriptorBuf::~DescriptorBuf() { close(); }
 
 void DescriptorBuf::attach(int fd) {
@@ -89,34 +76,16 @@ void ReadFile::close() {
   setstate(std::ios::failbit);
 }
 
-ReadOpen ReadFile::open(const std::string& name, Picked picked) {
-  buf_.close();
-  why_.clear();
-  mode_ = 0;
-  // O_NONBLOCK: an open of a FIFO returns at once instead of waiting for a
-  // writer; a regular file is then read as always, after the flag is cleared.
-  if (picked == Picked::Yes) return open(resolve_name(name));
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int err = errno;
-    struct stat seen {};
-    if (err == ENOENT && ::lstat(name.c_str(), &seen) == 0 && S_ISLNK(seen.st_mode))
-      return refuse(ReadOpen::NotAFile, "a link that leads nowhere");
-    if (err == ENOENT || err == ENOTDIR) return refuse(ReadOpen::Missing, std::strerror(err));
-    if (err == ENXIO) return refuse(ReadOpen::NotAFile, "a socket or a device");
-    return refuse(ReadOpen::Failed, std::strerror(err));
+ReadOpen ReadFile::open(const std::string& name, Picked) {
+  // Every name, typed or picked, is opened on one look at it, under the one
+  // rule for another user's links: a name is never opened by its path,
+  // which would follow any link. An empty name names no file.
+  if (name.empty()) {
+    buf_.close();
+    mode_ = 0;
+    return refuse(ReadOpen::Missing, std::strerror(ENOENT));
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return refuse(ReadOpen::Failed, std::strerror(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return refuse(ReadOpen::NotAFile, kind_of(st));
-  }
-  return take(fd, st);
+  return open(resolve_name(name));
 }
 
 ReadOpen ReadFile::open(const ResolvedName& look) {
@@ -141,7 +110,8 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
   // The file the look judged, opened again through the descriptor the look
   // holds of it (whatever its name holds by now); where the system offers
   // no such reopening, through its folder's descriptor, and it must be that
-  // very file.
+  // very file. O_NONBLOCK: a FIFO put in its place returns at once instead
+  // of waiting for a writer (and is no longer the file judged).
   constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   int fd = look.file_fd >= 0 ? ::open(("/proc/self/fd/" + std::to_string(look.file_fd)).c_str(), FLAGS) : -1;
   if (fd < 0 && (errno == EACCES || errno == EMFILE || errno == ENFILE || errno == ENOMEM))

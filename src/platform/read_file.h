@@ -52,12 +52,12 @@ class DescriptorBuf : public std::streambuf {
   std::vector<char> buffer_ = std::vector<char>(BUFFER);
 };
 
-// Which symbolic links an open follows: any (a name the user typed), or, at
-// a name the program picks itself (the settings file, the menu files, the
-// names file), another user's link only where the system's protected links
-// would follow it and it leads to a file of the link's own owner
-// (link_followed); the name is then opened on one look (resolve_name),
-// through the descriptor of the folder it found.
+// Every open, of a name the user typed or one the program picks itself,
+// follows one rule for symbolic links: the name is opened on one look
+// (resolve_name), through the descriptor of the file it judged, and another
+// user's link is followed only where the system's protected links would
+// follow it and it leads to a file of the link's own owner (link_followed).
+// Picked says which kind of name a caller opens; both are opened alike.
 enum class Picked { No, Yes };
 // How why() of a link not followed ends.
 inline constexpr std::string_view NOT_FOLLOWED = ", not followed";
@@ -75,8 +75,8 @@ class ReadFile : public std::istream {
   // set, nothing is open, and why() says what the name is ("a FIFO", "a
   // folder", "a device", "a socket", "a link that leads nowhere") or why it
   // failed (the system's reason).
-  // With PICKED, a link not followed is refused as NotAFile, why() saying
-  // where it leads ("a link of another user's to T, not followed").
+  // A link not followed is refused as NotAFile, why() saying where it
+  // leads ("a link of another user's to T, not followed").
   ReadOpen open(const std::string& name, Picked picked = Picked::No);
   // Opens the file a look judged (as a picked name: another user's link not
   // followed), again through the descriptor the look holds of it, whatever

@@ -108,6 +108,15 @@ WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(targ
   // A file the run read and rewrites: where the name no longer leads there
   // (its folder replaced, whether or not a file has the name now), nothing
   // is written through it; the folders are compared as the look holds them.
+  // A file read whose identity was not kept: what the name holds now may
+  // be another file (another user's, put there since), so nothing at the
+  // name is replaced.
+  if (read != nullptr && !read->known) {
+    unknown_read_ = true;
+    keep_beside_name(nullptr);
+    if (!is_open()) opened_ = WholeWrite::ReadUnknown;
+    return;
+  }
   if (read != nullptr) {
     moved_how_ = moved_since(*read, target_);
     if (!moved_how_.empty()) {
@@ -243,6 +252,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // A name that no longer leads to the file read, or leads through another
   // user's link, is not written through.
   if (foreign_) return changed(WholeWrite::ForeignLink);
+  if (unknown_read_) return changed(WholeWrite::ReadUnknown);
   if (!moved_how_.empty()) return changed(WholeWrite::Moved);
   // What the name holds now: the file replaced, held open (without reading)
   // so that its identity holds through the commit, or nothing. A link put

@@ -46,6 +46,9 @@ enum class WholeWrite {
   NoPrivateFolder,  // no folder of the run's own could be made beside the file (or its backup), also after other
                     // names were tried (another program put its own things at them): every file is as it was,
                     // the new text was kept (kept()), and why is moved_how()
+  ReadUnknown,  // the run read a file of this name but holds no identity of it (READ not known): what the name
+                // holds now may not be the file read, so it is not replaced; the new text was kept beside the
+                // name (kept())
 };
 
 // How one whole write went, for the lines that say so (write_outcome.h).
@@ -91,7 +94,9 @@ struct WriteReport {
 // a file the run read and rewrites), a name that no longer leads where it
 // did (moved_since) is not written through: the text goes beside the name
 // itself (in the folder it was read from, or, where the name's folder is no
-// longer that one, in the current folder) and commit() keeps it (Moved). A
+// longer that one, in the current folder) and commit() keeps it (Moved); a
+// READ that holds no identity (the file read is not known) never lets the
+// name be replaced: the text goes beside the name likewise (ReadUnknown). A
 // name that is, or passes through, a link of another user's to a file not
 // of that user's own is not written through either (ForeignLink).
 //
@@ -179,6 +184,7 @@ class WholeFile {
   bool existed_ = false;  // a regular file had the name when the write began
   bool beside_ = false;   // the commit is commit_beside's
   bool foreign_ = false;  // the name passes through another user's link: the text is only kept
+  bool unknown_read_ = false;  // the file read at the name is not known: the text is only kept
   bool kept_before_ = false;  // kept_ was kept earlier, with the same text
   FileIdentity written_;      // after a commit that gave Done: the file the name holds
   mode_t new_mode_ = 0644;  // the mode a new file gets

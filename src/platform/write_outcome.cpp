@@ -75,7 +75,7 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
   if (done == WholeWrite::Done) return lines;
   const bool changed = done == WholeWrite::Changed || done == WholeWrite::Moved ||
                        done == WholeWrite::BackupChanged || done == WholeWrite::ForeignLink ||
-                       done == WholeWrite::NoPrivateFolder;
+                       done == WholeWrite::NoPrivateFolder || done == WholeWrite::ReadUnknown;
   // The name after the error, for the writers whose error does not say it.
   if (WRITER == Writer::ResultFile || WRITER == Writer::MenuEdit || (WRITER == Writer::Settings && !changed))
     lines.push_back(N);
@@ -111,6 +111,10 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
     case WholeWrite::ForeignLink:
       lines.push_back(not_done + foreign_link_line(N, r.moved_how) +
                       (r.kept.empty() ? "; " + kept_clause(r, WRITER) : ", and " + kept_clause(r, WRITER)));
+      break;
+    case WholeWrite::ReadUnknown:
+      lines.push_back(not_done + N + " is as it was: this run did not keep which file it read under that name, so "
+                      "what the name holds now is not replaced, and " + kept_clause(r, WRITER));
       break;
     case WholeWrite::NoPrivateFolder:
       lines.push_back(not_done + N + " is as it was; no folder of this run's own could be made beside it (" +

@@ -1,6 +1,9 @@
 #include "app/node_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +146,39 @@ TEST_F(NodeNames, AnUnreadableFileGivesError177) {
   std::vector<std::string> log = script.log_lines();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].substr(0, 28), " ERROR #177: File not found.");
+}
+
+TEST_F(NodeNames, AFileThatMayNotBeOpenedIsSaidWithItsCauseOnce) {
+  // A names file its reader may not open: one line with the system's cause,
+  // not "File not found." (As root, the reader runs as an ordinary user in
+  // a child: root may open any file.)
+  std::ofstream("study.NAM") << "1 1 Ann\n";
+  ASSERT_EQ(chmod("study.NAM", 0), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ends[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::string said;
+    {
+      ScriptConsole script;
+      READ_NODE_NAMES("study");
+      for (const std::string& line : script.log_lines()) said += line + "\n";
+    }
+    _exit(::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
+  }
+  close(ends[1]);
+  std::string said;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_EQ(said, " Loading names file....\n study.NAM cannot be read: Permission denied.\n");
 }
 
 TEST_F(NodeNames, ALineTooLongIsNamedAndStopsTheReading) {

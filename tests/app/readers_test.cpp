@@ -101,13 +101,15 @@ TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
   }
 }
 
-TEST_F(FileReaders, AnotherUsersLinkAtANameTheRunPicksIsNotRead) {
+TEST_F(FileReaders, AnotherUsersLinkAtANameTypedOrPickedIsNotRead) {
   // As root in a folder of nobody's, nobody's link at each name the run
-  // picks itself leads to a 0600 file of root's outside it: no reader
-  // follows it (its bytes reach no file of the folder and no line), and one
-  // line names the link and where it leads. R without a menu file makes no
-  // kebo.mnu of it. (Skipped unless run as root: only root acts in another
-  // user's folder.)
+  // picks itself, and at each name a user types (the data file, IMPORT's
+  // series and single files, the effects menu CREATE's A reads, a file
+  // copied), leads to a 0600 file of root's outside it: no reader follows
+  // it (its bytes reach no file of the folder and no line), and one line
+  // names the link and where it leads, without a "File not found." after
+  // it. R without a menu file makes no kebo.mnu of it. (Skipped unless run
+  // as root: only root acts in another user's folder.)
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to act in another user's folder";
   constexpr uid_t NOBODY = 65534;
   const std::string SECRET = "RSECRET1";  // eight characters: a whole menu name
@@ -151,6 +153,34 @@ TEST_F(FileReaders, AnotherUsersLinkAtANameTheRunPicksIsNotRead) {
          con().both(why);
        },
        "it is " + not_followed},
+      {"D.DAT", "\n", [] { EXPECT_TRUE(get_data("D.DAT").ierr); },
+       " D.DAT is not a regular file (" + not_followed + "); it is not read."},
+      {"net1.dat", "y\nnet\n1\n\n\n",
+       [] {
+         bool ierr = false;
+         EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+       },
+       " net1.dat is not a regular file (" + not_followed + "); it is not read."},
+      {"net.txt", "\n\n\nnet.txt\n\n\n-99\n",
+       [] {
+         bool ierr = false;
+         EXPECT_EQ(IMPORT(ierr), ImportEnd::Unchanged);
+       },
+       " net.txt is not a regular file (" + not_followed + "); it is not read."},
+      {"kebo.mnu", "",
+       [] {
+         bool ierr = false;
+         const std::string names[] = {"", "V1"};
+         MENUADD(ierr, 1, names, /*COMBO=*/false);
+         EXPECT_TRUE(ierr);
+       },
+       " kebo.mnu is not a regular file (" + not_followed + "); it is not read."},
+      {"from.txt", "",
+       [] {
+         EXPECT_FALSE(COPYFILE("from.txt", "copy.txt"));
+         EXPECT_FALSE(fs::exists("copy.txt"));
+       },
+       numbered_line(181, "Unable to save file; it may be in use.")},
   };
   fs::create_directory("run");
   ASSERT_EQ(chown("run", NOBODY, NOBODY), 0);
@@ -158,14 +188,25 @@ TEST_F(FileReaders, AnotherUsersLinkAtANameTheRunPicksIsNotRead) {
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.name);
     reset_stores();
+    IMPORT_MEMORY.reset();
+    DATASET.NODATA = true;
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     fs::create_symlink(target, r.name);
     ASSERT_EQ(lchown(r.name, NOBODY, NOBODY), 0);
     ScriptConsole script(r.typed);
-    r.read();
+    // A reader that followed the link would read on and ask what is not
+    // typed here: the row fails, and the next rows are still tried.
+    try {
+      r.read();
+    } catch (...) {
+      ADD_FAILURE() << "the reader went on past the link";
+    }
     const Lines log = script.log_lines();
     EXPECT_NE(std::find(log.begin(), log.end(), r.line), log.end()) << r.line;
-    for (const std::string& line : log) EXPECT_EQ(line.find(SECRET), std::string::npos) << line;
+    for (const std::string& line : log) {
+      EXPECT_EQ(line.find(SECRET), std::string::npos) << line;
+      EXPECT_EQ(line.find("ERROR #177"), std::string::npos) << line;
+    }
     for (const auto& e : fs::recursive_directory_iterator(".")) {
       if (!e.is_regular_file() || e.is_symlink()) continue;
       EXPECT_EQ(read(e.path().string()).find(SECRET), std::string::npos) << e.path();

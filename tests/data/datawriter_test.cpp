@@ -418,6 +418,33 @@ TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) 
   EXPECT_EQ(kept_texts("here.BAK").size(), 2u);
 }
 
+TEST_F(DataWriter, ASaveOfAReadThatKeptNoIdentityReplacesNothingAtTheName) {
+  // The data set was read under the name, but which file it was is not
+  // known: whatever is at the name now (here another's file) stays, no
+  // backup is made, the text is kept beside it and the lines say so; the
+  // data stay unsaved.
+  fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+  write("here.dat", "theirs\n");
+  DATASET.DATANAME = "here.dat";
+  DATASET.ONDISKID = FileIdentity{};
+  DATASET.ONDISKID.name = "here.dat";  // as the load keeps a read without identity
+  DATASET.DATACHANGED = true;
+  ScriptConsole script;
+  EXPECT_FALSE(save_data_set(false));
+  EXPECT_EQ(read("here.dat"), "theirs\n");
+  EXPECT_FALSE(std::filesystem::exists("here.BAK"));
+  const std::vector<std::string> kept = kept_texts("here.dat");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(read(kept[0]).starts_with("$NVAR:  1\n"));
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+  EXPECT_EQ(log[1], " Not saved: here.dat is as it was: this run did not keep which file it read under that name, so "
+                    "what the name holds now is not replaced, and the new text is in " +
+                        kept[0] + ".");
+  EXPECT_TRUE(DATASET.DATACHANGED);
+}
+
 TEST_F(DataWriter, TheBackupAndWhatTheSaveLeftAreJudgedInTheFolderTheSaveLookedAt) {
   // run/here.BAK holds another program's version (an earlier save of this
   // run made it the backup). Right after the save's look at run/here.dat,

@@ -526,5 +526,90 @@ TEST_F(OneLook, ANameFoundWithoutRegardToCaseIsFoundInTheFolderTheLookHolds) {
   EXPECT_EQ(find_file("n/other"), std::nullopt);
 }
 
+TEST_F(OneLook, ATypedNameIsOpenedUnderTheOneLinkRule) {
+  // A name the user types is opened as a name the run picks: nobody's link
+  // in a folder of nobody's to a 0600 file of root's is not followed (one
+  // reason names it and where it leads; nothing of the file is read), nor
+  // nobody's link in a sticky folder writable by all to its own file;
+  // nobody's link in its own folder to its own file is. (Root only: only
+  // root acts beside another user's links.)
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for links of another user's";
+  std::ofstream("secret") << "root's 314159\n";
+  ASSERT_EQ(chmod("secret", 0600), 0);
+  const std::string secret = fs::absolute("secret").string();
+  fs::create_directory("run");
+  fs::create_directory("shared");
+  ASSERT_EQ(chmod("shared", 01777), 0);
+  std::ofstream("run/own") << "nobody's\n";
+  std::ofstream("shared/own") << "nobody's\n";
+  fs::create_symlink(secret, "run/D.DAT");
+  fs::create_symlink("own", "run/OWN.DAT");
+  fs::create_symlink("own", "shared/OWN.DAT");
+  for (const char* n : {"run", "run/own", "shared/own", "run/D.DAT", "run/OWN.DAT", "shared/OWN.DAT"})
+    ASSERT_EQ(lchown(n, NOBODY, NOBODY), 0) << n;
+  struct Case {
+    const char* name;
+    ReadOpen status;
+    std::string why;  // NotAFile: what the reader says
+  };
+  const Case cases[] = {
+      {"run/D.DAT", ReadOpen::NotAFile, "a link of another user's to secret, not followed"},
+      {"shared/OWN.DAT", ReadOpen::NotAFile, "a link of another user's to shared/own, not followed"},
+      {"run/OWN.DAT", ReadOpen::Opened, ""},
+  };
+  for (const Case& c : cases) {
+    for (const Picked picked : {Picked::No, Picked::Yes}) {
+      SCOPED_TRACE(std::string(c.name) + (picked == Picked::No ? ", typed" : ", picked"));
+      ReadFile in;
+      EXPECT_EQ(in.open(c.name, picked), c.status);
+      std::string line;
+      if (c.status == ReadOpen::Opened) {
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, "nobody's");
+      } else {
+        EXPECT_FALSE(in.is_open());
+        EXPECT_EQ(in.why(), c.why);
+        EXPECT_FALSE(std::getline(in, line));
+      }
+    }
+  }
+}
+
+TEST_F(OneLook, ASaveOfAReadWithoutItsIdentityReplacesNothingAtTheName) {
+  // The file a run read under the name holds no identity: whatever the name
+  // holds now (another user's file put there since, or the file read) is
+  // not replaced, nor backed up; the text is kept beside it and the line
+  // says so. (As root, the file at the name is nobody's and keeps its owner.)
+  std::ofstream("D.DAT") << "theirs\n";
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown("D.DAT", NOBODY, NOBODY), 0);
+  }
+  FileIdentity read;  // not known
+  read.name = "D.DAT";
+  const WriteReport r = write_whole("D.DAT", [](std::ostream& out) { out << "root's values\n"; }, "D.BAK", &read);
+  EXPECT_EQ(r.done, WholeWrite::ReadUnknown);
+  EXPECT_EQ(text_of("D.DAT"), "theirs\n");
+  EXPECT_FALSE(fs::exists("D.BAK"));
+  ASSERT_FALSE(r.kept.empty());
+  EXPECT_EQ(text_of(r.kept), "root's values\n");
+  struct stat st {};
+  ASSERT_EQ(stat("D.DAT", &st), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(st.st_uid, NOBODY);
+  }
+  ASSERT_EQ(stat(r.kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+  EXPECT_EQ(outcome_lines(r, Writer::DataFile),
+            std::vector<std::string>{"Not saved: D.DAT is as it was: this run did not keep which file it read under "
+                                     "that name, so what the name holds now is not replaced, and the new text is in " +
+                                     r.kept + "."});
+  // Where no file has the name now, none is made there either.
+  fs::remove("D.DAT");
+  const WriteReport gone = write_whole("D.DAT", [](std::ostream& out) { out << "root's values\n"; }, "", &read);
+  EXPECT_EQ(gone.done, WholeWrite::ReadUnknown);
+  EXPECT_FALSE(fs::exists("D.DAT"));
+}
+
 }  // namespace
 }  // namespace kebo

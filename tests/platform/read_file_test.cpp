@@ -62,6 +62,7 @@ TEST(ReadFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   };
   const Case cases[] = {
       {"missing", [] {}, ReadOpen::Missing, ""},
+      {"", [] {}, ReadOpen::Missing, ""},  // an empty name names no file
       {"a.fifo", [] { ASSERT_EQ(mkfifo("a.fifo", 0600), 0); }, ReadOpen::NotAFile, "a FIFO"},
       {"to.fifo", [] { fs::create_symlink("pipe", "to.fifo"); }, ReadOpen::NotAFile, "a FIFO"},
       {"folder", [] { fs::create_directory("folder"); }, ReadOpen::NotAFile, "a folder"},

@@ -2,6 +2,7 @@
 // stands for a full disk) leaves the data file and its backup as they were,
 // and a file cut short says so when it is read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,75 @@ TEST(DataSafety, ADataFileReplacedByALinkBetweenTwoCommandsIsNotWrittenThrough) 
   SessionResult n = run_session(next);
   for (const std::string& name : kept)
     EXPECT_TRUE(has_blocks(n.log(), {{" " + name + " holds a text a save could not put in place."}})) << n.log();
+}
+
+TEST(DataSafety, AnotherUsersLinkAtTheDataFileIsReadOnlyUnderTheLinkRule) {
+  // Root runs in a folder of nobody's (made so by DOS commands, as another
+  // user's doing). Nobody's link D.DAT to a 0600 file of root's, or, in a
+  // sticky folder of root's writable by all, to nobody's own file, is not read: one
+  // line names it and where it leads, nothing is loaded, MAKE RAW has no
+  // data, and the secret values reach no line and no file. Nobody's link in
+  // its own folder to its own file is read; when nobody then puts a file of
+  // its own at the name, SAVE writes nothing there: the text is kept and the
+  // line says why. (Root only: only root acts in another user's folder.)
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run in a folder of another user's";
+  const std::string secret = "$NVAR:  1\n1 1 2 314159\n1 2 1 271828\n";
+  const std::string own = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+  const std::string setup = "$NONE\nDOS\nchown 65534 own.dat\nchmod 600 outside/secret\n";
+  const std::string link = "chown -h 65534 D.DAT\nEXIT\nNEW\nD.DAT\n\n";
+  const std::string not_followed = " D.DAT is not a regular file (a link of another user's to ";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string line;  // the refusal, or "" where the file is read
+  };
+  const Case cases[] = {
+      {"a link to root's file", setup + "chown 65534 .\nln -s outside/secret D.DAT\n" + link + "MAKE RAW\nEXIT\n\n",
+       not_followed + "outside/secret, not followed); it is not read."},
+      {"a link to its own file in a shared folder",
+       setup + "chmod 1777 .\nln -s own.dat D.DAT\n" + link + "MAKE RAW\nEXIT\n\n",
+       not_followed + "own.dat, not followed); it is not read."},
+      {"a link to its own file, then a file of its own",
+       setup + "chown 65534 .\nln -s own.dat D.DAT\n" + link +
+           "DOS\nrm D.DAT\necho x > D.DAT\nchown 65534 D.DAT\nEXIT\nSAVE\n\nEXIT\n\nn\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"outside/secret", secret}, {"own.dat", own}};
+    s.input = c.typed;
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.files["own.dat"], own);
+    // Every file the run left (D.DAT, the link, is read through here where
+    // it stays: the refused cases), the log among them.
+    for (const auto& [name, text] : r.files) {
+      if (name != "D.DAT" || c.line.empty()) {
+        EXPECT_EQ(text.find("314159"), std::string::npos) << name;
+      }
+    }
+    EXPECT_EQ(r.screen.find("314159"), std::string::npos) << r.screen;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(has_blocks(r.log(), {{c.line}})) << r.log();
+      EXPECT_EQ(r.log().find("KEBO read"), std::string::npos) << r.log();
+      EXPECT_TRUE(has_blocks(r.log(), {{numbered_line(113, "This command requires an active data file.")}}))
+          << r.log();
+      continue;
+    }
+    EXPECT_EQ(r.files["D.DAT"], "x\n");
+    std::vector<std::string> kept;
+    for (const auto& [name, text] : r.files)
+      if (name.starts_with("D.DAT.kept-")) kept.push_back(name);
+    ASSERT_EQ(kept.size(), 1u) << r.log();
+    EXPECT_TRUE(r.files[kept[0]].starts_with("$NVAR:  1\n")) << r.files[kept[0]];
+    EXPECT_TRUE(has_blocks(r.log(), {{" Not saved: D.DAT was changed by another program since this run read it: it is "
+                                      "no longer the link it was when read; nothing was written through it, and the "
+                                      "new text is in " +
+                                      kept[0] + "."}}))
+        << r.log();
+    EXPECT_EQ(r.log().find("saved to"), std::string::npos) << r.log();
+  }
 }
 
 TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
