@@ -23,6 +23,11 @@ struct MainState {
   bool HINT = true;                             // the main menu still shows "Enter HELP for a list of commands."
   bool AT_COMMAND_PROMPT = false;               // the dialogue waits at the main-menu prompt
   bool SETTINGS_READ = false;                   // the settings file was read once in this run
+  // The data file the next load reads, as the data-file question or the
+  // start-up's offer chose it, and its root; the data set's own name changes
+  // only when the load takes it.
+  std::string LOADNAME;
+  std::string LOADSHORT;
   int DSPMODE = 0;         // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
   bool DEBUGFIX = false;   // "Debug non-consecutive fixing & reverse routines?"
   bool DEBUGEXEC = false;  // "Debug execute stack routine?", shared by CREATE and the structural steps

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
@@ -113,16 +114,16 @@ Next restart() {
       // Another file than the one offered: read as if named at the question.
       MAINOPTS.CONSTRAIN = false;
       MAIN.NETDATA = true;
-      DATASET.DATANAME = *typed;
-      DATASET.OUTSHORT = file_root(*typed);
+      MAIN.LOADNAME = *typed;
+      MAIN.LOADSHORT = file_root(*typed);
       return Next::Read;
     }
     con().both(free_form(yes_no_refusal(answer) + " A name typed here must be a data file in this folder."));
   }
   MAIN.KNOWN = true;
   if (std::optional<std::string> found = find_file(name)) {
-    DATASET.DATANAME = *found;
-    DATASET.OUTSHORT = file_root(*found);
+    MAIN.LOADNAME = *found;
+    MAIN.LOADSHORT = file_root(*found);
     return Next::Read;
   }
   con().both(free_form("That data file cannot be found in current directory"));
@@ -137,20 +138,48 @@ Next data_file_question() {
   con().screen(free_form("Read Documentation on proper form of data file before running."));
   con().both(free_form("Data file? (Include extension if other than DAT)"));
   bool ierr = false, append = false, none = false;
-  EXTEND("DAT", DATASET.DATANAME, DATASET.OUTSHORT, ierr, append, /*MODE=*/0, /*KEEPNAME=*/false,
+  // The name answered is the load's, not yet the data set's: a load refused
+  // or stopped leaves the data set's name as it was.
+  std::string name = DATASET.DATANAME, root = DATASET.OUTSHORT;
+  EXTEND("DAT", name, root, ierr, append, /*MODE=*/0, /*KEEPNAME=*/false,
          /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
   if (none) {
     DATASET.NODATA = true;
     return Next::MainMenu;
   }
   if (ierr) return Next::Restart;
+  MAIN.LOADNAME = std::move(name);
+  MAIN.LOADSHORT = std::move(root);
   return Next::Read;
 }
+
+// The data file's name, identity and counts as they were before a load,
+// put back when the load is left without keep(): refused at a line, left
+// at its check, or stopped by an exception (Ctrl-C, the end of input). So
+// the settings file names only a file read or saved, with its own counts.
+class LoadedFileFacts {
+ public:
+  LoadedFileFacts() : before_(data_file_facts()) {}
+  ~LoadedFileFacts() {
+    if (!kept_) put_data_file_facts(std::move(before_));
+  }
+  LoadedFileFacts(const LoadedFileFacts&) = delete;
+  LoadedFileFacts& operator=(const LoadedFileFacts&) = delete;
+  // The load is done: its file's facts stay.
+  void keep() { kept_ = true; }
+
+ private:
+  DataFileFacts before_;
+  bool kept_ = false;
+};
 
 // The reader call, then the check of what was read.
 Next read_data_file() {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
+  LoadedFileFacts facts;
+  ds.DATANAME = MAIN.LOADNAME;
+  ds.OUTSHORT = MAIN.LOADSHORT;
   bool ierr = false, idprob = true;
   int istat = 0, lines = 0;
   UnreadValues unread;
@@ -192,7 +221,10 @@ Next read_data_file() {
   ds.FILEVARS = unread.file_vars;
   ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
   const Next next = check_data(ierr, istat, trimmed(ds.DATANAME));
-  if (next != Next::Question) block_after_load(settings_file, settings_nvars);
+  if (next != Next::Question) {
+    block_after_load(settings_file, settings_nvars);
+    facts.keep();
+  }
   return next;
 }
 

@@ -87,7 +87,8 @@ void READ_NODE_NAMES(const std::string& ROOT) {
     clear_table();
     return;
   }
-  const std::string& found = look.name;
+  // The names file's name as lines show it: control characters escaped.
+  const std::string found = shown_escaped(look.name);
   con().both(free_form("Loading names file...."));
   // Opened without waiting: a FIFO or a folder under the name is refused.
   ReadFile in;

@@ -190,7 +190,8 @@ void combinations(int DVVAR, int& NIV) {
     std::vector<std::string> unknown;
     split_combination(S.COMB.PPROG[static_cast<std::size_t>(i)], variable_names(), DYADSTOR.NVARS, known, unknown);
     for (const std::string& word : unknown) {
-      con().both(free_form("Combination " + trimmed(S.COMB.PNAME[static_cast<std::size_t>(i)]) + " names " + word +
+      con().both(free_form("Combination " + shown_escaped(trimmed(S.COMB.PNAME[static_cast<std::size_t>(i)])) + " names " +
+                           shown_escaped(word) +
                            ", which is not a variable now; it is left out."));
     }
     if (known.empty()) continue;

@@ -88,7 +88,7 @@ void CHOOSE1V(std::span<std::string> NAMES, int& ICHOICE, bool& IERR, int N, std
       const int n = std::clamp(N, 0, static_cast<int>(NAMES.size()));
       const std::span<const std::string> names(NAMES.data(), static_cast<std::size_t>(n));
       if (const NameAlias* alias = console_detail::alias_of(word, OFFER.ALIASES, names, n, CHOOSE1V_NAME_WIDTH)) {
-        con().both(free_form(alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here."));
+        con().both(free_form(shown_escaped(alias->READ) + " is called " + upper(trimmed(alias->NAME)) + " here."));
       }
     };
     // A longer answer is refused whole: cut, it could name another variable.

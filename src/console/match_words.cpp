@@ -139,7 +139,7 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       const std::string word =
           BUFFER.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
       if (const NameAlias* alias = alias_of(word, aliases, CAPSNAME, n, maxlen)) {
-        con().both(free_form(alias->READ + " is called " + alias->NAME + " here."));
+        con().both(free_form(shown_escaped(alias->READ) + " is called " + alias->NAME + " here."));
       }
       con().both(free_form("Serious Input Error. Try again."));
       RETRY = true;
@@ -161,7 +161,7 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
         const NameAlias* alias = alias_of(typed, aliases, CAPSNAME, n, maxlen, /*EXACT=*/true);
         if (alias && upper(trimmed(alias->NAME)) == name) alias = nullptr;
         const std::string renamed =
-            alias ? "; the file's " + alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here" : "";
+            alias ? "; the file's " + shown_escaped(alias->READ) + " is called " + upper(trimmed(alias->NAME)) + " here" : "";
         if (repeated) {
           con().both(free_form(typed + " is " + name + ", already in the list" + renamed + "."));
           RETRY = true;
@@ -198,7 +198,8 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
           note_chosen(order, chosen);
         } else if (candidates.size() > 1) {
           con().log_then_screen(free_form("Couldn't decide among the following:"));
-          for (int i : candidates) con().both(free_form(CAPSNAME[static_cast<std::size_t>(i - 1)]));
+          // Names from files (menu records): control characters escaped.
+          for (int i : candidates) con().both(free_form(shown_escaped(CAPSNAME[static_cast<std::size_t>(i - 1)])));
           IERR = true;
           return;
         }
@@ -212,7 +213,7 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       ERRMESS(110, RETRY);
       con().both(free_form("No match found for " + padded(word, MATCH_WORD_WIDTH)));
       if (const NameAlias* alias = alias_of(typed, aliases, CAPSNAME, n, maxlen)) {
-        con().both(free_form(alias->READ + " is called " + upper(trimmed(alias->NAME)) + " here."));
+        con().both(free_form(shown_escaped(alias->READ) + " is called " + upper(trimmed(alias->NAME)) + " here."));
       }
       con().screen(free_form(TRY_AGAIN_LINE));
       return;

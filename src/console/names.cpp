@@ -103,7 +103,10 @@ void LISTVARS(std::span<const std::string> CAPSNAME, int N, int PAGELEN) {
     const std::string& name = CAPSNAME[static_cast<std::size_t>(i)];
     ++counter;
     int len = TRUELEN(name, RTRUELEN(name, static_cast<int>(name.size())));
-    con().screen(name.substr(0, static_cast<std::size_t>(std::max(len, 0))));
+    // A name from a file (a menu record) that holds control characters is
+    // shown whole, with them escaped.
+    con().screen(has_control_characters(name) ? shown_escaped(trimmed(name))
+                                              : name.substr(0, static_cast<std::size_t>(std::max(len, 0))));
     if (counter >= PAGELEN) {
       con().screen(free_form("Press <CR> to continue..."));
       con().read_char();

@@ -148,7 +148,7 @@ void ADDSTRUCT(EffectBuilder& W, const MenuTables& T, bool& HAVEPREV, bool& VARP
     }
     // A combination that names an effect the menu no longer holds: said,
     // and the effects asked again.
-    con().both(free_form("The combination " + plan.COMBINATION + " names " + plan.LACKS +
+    con().both(free_form("The combination " + shown_escaped(plan.COMBINATION) + " names " + shown_escaped(plan.LACKS) +
                          ", which the effects menu does not hold; choose the effects again."));
     HAVEPREV = false;
   }
@@ -174,9 +174,10 @@ void ADDSTRUCT(EffectBuilder& W, const MenuTables& T, bool& HAVEPREV, bool& VARP
     EXECUTE(prog, failed, base, DOGROUP.data(), DEBUGEXEC, ZEROMISS, &missing);
     if (failed) {
       // With several effects chosen, say which one left the model.
-      const std::string left = "Effect " + trimmed(T.PNAME[is]) + " is left out of the model";
-      con().both(
-          free_form(missing.empty() ? left + "." : left + ": its program names " + missing + ", which was not found."));
+      const std::string left = "Effect " + shown_escaped(trimmed(T.PNAME[is])) + " is left out of the model";
+      con().both(free_form(missing.empty() ? left + "."
+                                           : left + ": its program names " + shown_escaped(missing) +
+                                                 ", which was not found."));
       continue;
     }
     const auto v = static_cast<std::size_t>(st.NVARS);

@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/private_folder.h"
 #include "platform/read_file.h"
+#include "platform/text_tokens.h"
 #include "platform/write_steps.h"
 
 namespace kebo {
@@ -144,7 +145,14 @@ void MENUIN(MenuTables& T, std::istream& IUNIT, bool& IERR, bool QUIET, const st
   for (int i = 1; i <= T.NMENU; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     T.CAPSMENU[k] = upper(T.PNAME[k]);
-    if (!QUIET) con().both(padded(trimmed(T.PNAME[k]), LISTING_NAME_WIDTH) + trimmed(T.PLABEL[k]));
+    // The name and label as the file holds them, control characters escaped
+    // (\xNN), so that none reaches the terminal or the log.
+    if (!QUIET) {
+      // A name its escapes make longer than the column is shown whole.
+      std::string name = shown_escaped(trimmed(T.PNAME[k]));
+      if (name.size() < static_cast<std::size_t>(LISTING_NAME_WIDTH)) name = padded(name, LISTING_NAME_WIDTH);
+      con().both(name + shown_escaped(trimmed(T.PLABEL[k])));
+    }
   }
   close_unit(IUNIT);
 }
@@ -603,10 +611,10 @@ std::string still_named_line(const std::string& COMBINATION, const std::vector<s
   std::string names;
   for (std::size_t i = 0; i < DELETED.size(); ++i) {
     if (i > 0) names += i + 1 == DELETED.size() ? " and " : ", ";
-    names += DELETED[i];
+    names += shown_escaped(DELETED[i]);
   }
   const bool one = DELETED.size() == 1;
-  return "The combination " + COMBINATION + " still names " + names + ", which " + MENU +
+  return "The combination " + shown_escaped(COMBINATION) + " still names " + names + ", which " + MENU +
          " no longer holds; M cannot use " + COMBINATION + " until " + (one ? "it is" : "they are") + " back.";
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "kebo_limits.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -34,7 +35,7 @@ constexpr char COMBINATION_MARK = '%';  // first character of a combination's pr
 
 // The line said when a combination (NAME) is to be computed as a variable.
 inline std::string combination_not_written(const std::string& NAME) {
-  return NAME + " is a combination of effects; a combination cannot be written as one variable.";
+  return shown_escaped(NAME) + " is a combination of effects; a combination cannot be written as one variable.";
 }
 
 }  // namespace kebo

@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/read_file.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -48,7 +49,9 @@ void PrintingRunHost::message(const RunMessage& m) {
     bool ierr = false;
     ERRMESS(m.number, ierr);
   } else {
-    con().both(free_form(m.text));
+    // The line may quote a program's text, which a menu file holds:
+    // control characters are escaped.
+    con().both(free_form(shown_escaped(m.text)));
   }
   if (m.buzz == RunMessage::Buzz::AFTER) ERRBEEP();
 }

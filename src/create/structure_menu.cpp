@@ -183,7 +183,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     const std::string ename = trimmed(S.MENU.PNAME[static_cast<std::size_t>(e)]);
     const int k = std::max(0, std::min(static_cast<int>(bname.size()), NAMELEN - static_cast<int>(ename.size())));
     const std::string defname = bname.substr(0, static_cast<std::size_t>(k)) + ename;
-    con().both(free_form("Press <CR> to accept <" + defname + "> as variable name,"));
+    con().both(free_form("Press <CR> to accept <" + shown_escaped(defname) + "> as variable name,"));
     con().both(free_form("Otherwise, enter new name"));
     LINES(1);
     std::string name;
@@ -228,7 +228,7 @@ std::string listed(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += names[i];
+    text += shown_escaped(names[i]);  // names of records of the menu file
   }
   return text;
 }
@@ -297,7 +297,7 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   con().log(free_form("Old menu file changed to KEBOMNU.BAK"));
   const std::string deleted = [&] {
     std::string text;
-    for (const std::string& n : done.deleted) text += (text.empty() ? "" : ", ") + n;
+    for (const std::string& n : done.deleted) text += (text.empty() ? "" : ", ") + shown_escaped(n);
     return text;
   }();
   con().both(free_form("Deleted " + deleted + " from " + menu + "; R brings " +

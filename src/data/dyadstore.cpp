@@ -1,12 +1,24 @@
 #include "data/dyadstore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
+
+namespace {
+
+// A control character of ASCII (bytes 0 to 31 and 127): the TAB, the
+// escape that begins a terminal's sequences, the bell, a NUL of a UTF-16 file.
+bool is_ascii_control(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+
+}  // namespace
 
 DyadStor DYADSTOR;
 DataOpts DATAOPTS;
@@ -57,6 +69,22 @@ void DataSet::reset() {
   HAVENODENAMES = false;
 }
 
+DataFileFacts data_file_facts() {
+  const DataSet& ds = DATASET;
+  return {ds.DATANAME, ds.OUTSHORT, ds.ONDISKNAME, ds.ONDISKID, ds.OTHERSBAK, ds.NRECREAD, ds.NVARREAD};
+}
+
+void put_data_file_facts(DataFileFacts&& FACTS) noexcept {
+  DataSet& ds = DATASET;
+  ds.DATANAME = std::move(FACTS.DATANAME);
+  ds.OUTSHORT = std::move(FACTS.OUTSHORT);
+  ds.ONDISKNAME = std::move(FACTS.ONDISKNAME);
+  ds.ONDISKID = std::move(FACTS.ONDISKID);
+  ds.OTHERSBAK = std::move(FACTS.OTHERSBAK);
+  ds.NRECREAD = FACTS.NRECREAD;
+  ds.NVARREAD = FACTS.NVARREAD;
+}
+
 void take_names_as_read() {
   DataSet& ds = DATASET;
   const int n = std::min(DYADSTOR.NVARS, MAXVARS);
@@ -96,6 +124,9 @@ std::string name_fault(const std::string& NAME) {
   if (NAME.starts_with("$")) return "starts with $, so CREATE cannot use it";
   if (NAME.find_first_of(" \t") != std::string::npos) return "holds a blank, which ends a name in a list";
   if (upper(NAME) == "EXIT") return "is the word that leaves every question, so no question can choose it";
+  if (std::any_of(NAME.begin(), NAME.end(), is_ascii_control)) {
+    return "holds control characters, which no list of names can match as typed";
+  }
   if (std::any_of(NAME.begin(), NAME.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
     return "holds letters beyond ASCII, which a list of names does not match as typed";
   }
@@ -120,7 +151,9 @@ std::string ascii_name(const std::string& NAME) {
 }
 
 std::string name_fault_line(const std::string& NAME, const std::string& FAULT, const std::string& WHAT) {
-  return "The name " + NAME + " " + FAULT + "; type another name for " + WHAT + ".";
+  // The name may come from a file (an effect's name proposed for a
+  // variable): its control characters are escaped.
+  return "The name " + shown_escaped(NAME) + " " + FAULT + "; type another name for " + WHAT + ".";
 }
 
 std::vector<NameChange> unique_names(const std::string* READ, int N, std::string* NAMES) {
@@ -154,6 +187,7 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
       std::replace(name.begin(), name.end(), ',', '_');
       std::replace(name.begin(), name.end(), ' ', '_');
       std::replace(name.begin(), name.end(), '\t', '_');
+      std::replace_if(name.begin(), name.end(), is_ascii_control, '_');
       if (upper(name) == "EXIT") name += '_';
       name = free_name(name, 1, taken);
     } else {
@@ -180,11 +214,13 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 }
 
 std::string name_change_line(const NameChange& CHANGE) {
-  std::string line = "Variable " + std::to_string(CHANGE.V) + "'s name " + CHANGE.READ;
+  // The name as read is shown with its control characters escaped, so that
+  // none reaches the terminal or the log.
+  std::string line = "Variable " + std::to_string(CHANGE.V) + "'s name " + shown_escaped(CHANGE.READ);
   const std::string other = "the name of variable " + std::to_string(CHANGE.OTHER);
   switch (CHANGE.WHY) {
     case NameChange::Why::Cut:
-      line += " is cut to " + CHANGE.CUT + ", " + other;
+      line += " is cut to " + shown_escaped(CHANGE.CUT) + ", " + other;
       break;
     case NameChange::Why::Case:
       line += " is, case aside, " + CHANGE.OTHER_NAME + ", " + other;

@@ -135,6 +135,30 @@ struct DataSet {
 };
 extern DataSet DATASET;
 
+// The facts of the data file in use that a load replaces: its name and root
+// (DATANAME, OUTSHORT), the name the settings file gives (ONDISKNAME), its
+// identity on disk (ONDISKID), the backup of another program's version
+// (OTHERSBAK), and its counts as last read whole or saved (NRECREAD,
+// NVARREAD). A load takes them before it starts and puts them back when it
+// is refused or stopped, so that the settings file names only a file read or
+// saved, with that file's counts.
+struct DataFileFacts {
+  std::string DATANAME;
+  std::string OUTSHORT;
+  std::string ONDISKNAME;
+  FileIdentity ONDISKID;
+  FileIdentity OTHERSBAK;
+  int NRECREAD = MAXDYADS;
+  int NVARREAD = 0;
+};
+
+// DATASET's data-file facts, copied.
+DataFileFacts data_file_facts();
+
+// FACTS put in DATASET's place of them (moved: FACTS is left empty). Throws
+// nothing, so that a guard may call it while an exception unwinds.
+void put_data_file_facts(DataFileFacts&& FACTS) noexcept;
+
 // After the data-file reader: the store's names (DATASET.VARNAME and
 // DYADSTOR.CAPSNAME of variables 1..DYADSTOR.NVARS) become the first 8
 // characters of the names it read (BIG_VARNAME), made unique by
@@ -160,13 +184,16 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 // comma (a list of names splits at it, so no list could choose it), a
 // leading "$" (CREATE reads "$" as the start of a variable it loads), a
 // blank or TAB (a quoted header name), the word EXIT (any case: it leaves
-// every question) or a byte beyond ASCII (letters such as o-umlaut, which
-// upper-casing and typing do not match). The words that say so ("holds a
-// comma, so no list of names can choose it", "starts with $, so CREATE
-// cannot use it", "holds a blank, which ends a name in a list", "is the word
-// that leaves every question, so no question can choose it", "holds letters
-// beyond ASCII, which a list of names does not match as typed"), or empty
-// when it has none.
+// every question), another control character of ASCII (an escape sequence, a
+// bell: it would reach the terminal, and cannot be typed) or a byte beyond
+// ASCII (letters such as o-umlaut, which upper-casing and typing do not
+// match). The words that say so ("holds a comma, so no list of names can
+// choose it", "starts with $, so CREATE cannot use it", "holds a blank,
+// which ends a name in a list", "is the word that leaves every question, so
+// no question can choose it", "holds control characters, which no list of
+// names can match as typed", "holds letters beyond ASCII, which a list of
+// names does not match as typed"), or empty when it has none. A load turns
+// each such character into "_" (unique_names).
 std::string name_fault(const std::string& NAME);
 
 // NAME with each character beyond ASCII (a UTF-8 character, or a byte that
@@ -174,7 +201,8 @@ std::string name_fault(const std::string& NAME);
 std::string ascii_name(const std::string& NAME);
 
 // The line that refuses a name with a fault, asking for another one for
-// WHAT: "The name NAME " FAULT "; type another name for " WHAT ".".
+// WHAT: "The name NAME " FAULT "; type another name for " WHAT "." (NAME
+// with its control characters escaped: it may come from a file).
 std::string name_fault_line(const std::string& NAME, const std::string& FAULT, const std::string& WHAT);
 
 // One variable a load renamed.
@@ -199,8 +227,8 @@ struct NameChange {
 // characters) the store's names NAMES (out, 1..N): each keeps its first 8
 // characters unless those are an earlier variable's name (case aside) or
 // have a name_fault; such a variable gets the first free of its cut name's
-// numbered names from 2 (characters beyond ASCII, a comma, a blank or a
-// leading "$" turned into "_" first, and "_" added to EXIT, and then the cut
+// numbered names from 2 (characters beyond ASCII, control characters, a
+// comma, a blank or a leading "$" turned into "_" first, and "_" added to EXIT, and then the cut
 // name itself when it is free), free meaning that no earlier
 // variable's name and no later variable's own cut name is the same, case
 // aside. Returns the renamed variables in order. Prints nothing.
@@ -210,7 +238,8 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 // friendship2 is cut to FRIENDSH, the name of variable 4; it is called
 // FRIENDS2." or "Variable 4's name RESPECT is, case aside, Respect, the name
 // of variable 3; it is called RESPECT2." (the earlier name as the file writes
-// it; free-form, so with one leading blank when printed).
+// it; free-form, so with one leading blank when printed). The name as read
+// is shown with its control characters escaped (\xNN, shown_escaped).
 std::string name_change_line(const NameChange& CHANGE);
 
 // Every name in the store is unique, case aside. The variable among 1..UPTO

@@ -31,7 +31,7 @@ std::string made_variable_line(int V, std::string_view NAME) {
 }
 
 std::string made_from_effect_line(int V, std::string_view NAME, std::string_view EFFECT, std::string_view BASE) {
-  return "Made variable " + std::to_string(V) + ", " + trimmed(NAME) + ", from effect " + trimmed(EFFECT) + " on " +
+  return "Made variable " + std::to_string(V) + ", " + trimmed(NAME) + ", from effect " + shown_escaped(trimmed(EFFECT)) + " on " +
          trimmed(BASE) + ".";
 }
 

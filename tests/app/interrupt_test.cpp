@@ -290,5 +290,83 @@ TEST(AppInterrupt, AWaitForAnotherRunsLockStopsAtOnceAndTheDataStayChanged) {
   }
 }
 
+
+// A load refused at a line, left at its check, or stopped by Ctrl-C or the
+// end of input, after another file was loaded: the data file's name and its
+// counts stay those of the file read before, so that the settings file
+// names that file with its own counts (as a run that loads it and exits
+// writes them), never the file not loaded; and nothing of the stopped load
+// is offered for saving.
+TEST(AppInterrupt, ARefusedOrStoppedLoadLeavesTheSettingsNamingTheFileReadBefore) {
+  const std::string friends =
+      "$NVAR:  2\nGroup Ego Alter friend talk\n"
+      "1 1 2 1 5\n1 1 3 0 0\n1 2 1 1 4\n1 2 3 1 3\n1 3 1 1 2\n1 3 2 0 1\n"
+      "2 4 5 1 6\n2 4 6 0 1\n2 4 7 1 2\n2 5 4 1 5\n2 5 6 1 4\n2 5 7 0 0\n"
+      "2 6 4 0 0\n2 6 5 1 3\n2 6 7 1 7\n2 7 4 0 1\n2 7 5 0 1\n2 7 6 1 6\n";
+  // 36 records of one variable, the 4th line holding a decimal comma.
+  std::string refused = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 1\n1 1 3 0,5\n";
+  for (int i = 3; i <= 36; ++i) refused += "1 1 2 1\n";
+  // Two short groups (1 3 2 and 2 7 6 left out): the check asks to square each.
+  std::string short_groups = friends;
+  for (const std::string gone : {"1 3 2 0 1\n", "2 7 6 1 6\n"}) short_groups.erase(short_groups.find(gone), gone.size());
+  const std::string big = "$NVAR:  1\nGroup Ego Alter tie\n1 1 10001 5\n1 10001 1 6\n";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"friends.dat", friends}, {"refused.dat", refused}, {"short.dat", short_groups}, {"big.dat", big}};
+  const auto never = [](const std::string&) { return false; };
+  // The n-th time the screen shows TEXT.
+  const auto at = [](const std::string& TEXT, int n) { return after("MAIN MENU", TEXT, n); };
+
+  std::string want;  // the settings of a run that loads friends.dat and exits
+  {
+    testing::TempFolder folder("load-kept");
+    const StoppedRun r = run_with_interrupt(files, "friends.dat\n\nEXIT\n\n", never);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    want = text_of("KEBO.STS");
+    ASSERT_NE(want.find("friends.dat"), std::string::npos) << want;
+  }
+
+  struct Case {
+    const char* what;
+    std::string typed;  // after friends.dat's load and NEW
+    std::function<bool(const std::string&)> when;
+    int status;
+  };
+  const std::string none_exit = "$NONE\nEXIT\n\n";
+  const Case cases[] = {
+      {"refused at its line", "refused.dat\n\n" + none_exit, never, 0},
+      {"refused at its check (an identifier above 10000)", "big.dat\n\n" + none_exit, never, 0},
+      {"Ctrl-C at the number of cases", "short.dat\n" + none_exit,
+       at("Enter number of cases if known; if not, enter <CR>", 1), 0},
+      {"Ctrl-C at the first squaring", "short.dat\n\n" + none_exit,
+       at("try to turn this into a square data matrix?", 1), 0},
+      {"Ctrl-C at the second squaring, the first group squared", "short.dat\n\ny\nn\n" + none_exit,
+       at("try to turn this into a square data matrix?", 2), 0},
+      {"the end of input at the number of cases", "short.dat\n", never, 1},
+      {"the end of input at the squaring", "short.dat\n\n", never, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("load-kept");
+    const StoppedRun r = run_with_interrupt(files, "friends.dat\n\nNEW\n" + c.typed, c.when);
+    EXPECT_EQ(r.status, c.status) << r.screen;
+    EXPECT_EQ(text_of("KEBO.STS"), want) << r.screen;
+    EXPECT_EQ(r.log.find("Data file has been changed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Changes erased"), std::string::npos) << r.log;
+  }
+
+  // The start-up's offer of the settings' file answered with another file's
+  // name, which is refused: the settings keep naming the file they named.
+  {
+    SCOPED_TRACE("another file typed at the start-up's offer, refused");
+    testing::TempFolder folder("load-kept");
+    std::vector<std::pair<std::string, std::string>> with_settings = files;
+    with_settings.emplace_back("KEBO.STS", want);
+    const StoppedRun r = run_with_interrupt(with_settings, "refused.dat\n\n" + none_exit, never);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("The data file refused.dat is not loaded"), std::string::npos) << r.screen;
+    EXPECT_EQ(text_of("KEBO.STS"), want) << r.screen;
+  }
+}
+
 }  // namespace
 }  // namespace kebo

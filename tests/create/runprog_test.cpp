@@ -40,6 +40,8 @@ TEST_F(RunprogPrints, AFailedRunSaysWhyThenThatNothingWasSaved) {
       {"$NONE}!", {numbered(" ERROR #164: The variable name specified could not be found."), NOT_SAVED}},
       {"K2[7!", {" Unable to read constant format", NOT_SAVED}},
       {"K1[1x!", {" Unknown command (x) in program string.  Variable not saved.", NOT_SAVED}},
+      // A program of a menu file holding the escape of a terminal's sequence.
+      {"K1[1\x1b[31m!", {" Unknown command (\\x1B) in program string.  Variable not saved.", NOT_SAVED}},
       {"K1[1K1[1K1[1K1[1K1[1K1[1K1[1!", {" Overflow of stack--you may only have six matrices stacked.", NOT_SAVED}},
       {"M1[2!", {" The program left no matrix on the stack for group 1.", NOT_SAVED}},
   };

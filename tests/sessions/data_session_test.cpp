@@ -288,11 +288,8 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
                            {" Session ended relatively normally"}}));
   EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);
   EXPECT_EQ(r.files.count("zero.BAK"), 0u);
-  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // the file was read to its end
-              DATASET.DATANAME = "zero.dat";
-              DATASET.NRECREAD = 6;
-              DATASET.NVARREAD = 1;
-            }));
+  // The file is not loaded: the settings name no file, as before the load.
+  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {}));
 }
 
 TEST(DataFiles, TheNamesFileIsFoundByTheRootBeforeTheFirstPoint) {
