@@ -366,7 +366,9 @@ void restore_menu() {
   // where the menu the swap moved is.
   const ResolvedName scratch_now = resolve_beside(menu_now, leaf_of(scratch));
   const bool scratch_file = scratch_now.kind() == WrittenFile::Kind::File && !scratch_now.linked();
-  if (menu_now.names_a_file() && scratch_now.kind() != WrittenFile::Kind::None) {
+  const bool scratch_taken =
+      scratch_now.kind() == WrittenFile::Kind::File || scratch_now.kind() == WrittenFile::Kind::NotAFile;
+  if (menu_now.names_a_file() && scratch_taken) {
     not_written(menu);
     con().both(free_form(menu + " and " + backup + " are as they were: R swaps them through the name " + scratch +
                          ", which is taken."));

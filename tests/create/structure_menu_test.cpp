@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -442,6 +443,68 @@ TEST_F(StructureMenu, RestoreOnAFileSystemWithoutTheRenameOrLinksSaysTheCause) {
   EXPECT_EQ(after_letter(script.log_lines(), "  > R"),
             (Lines{E181, " kebo.mnu", " kebo.mnu and KEBOMNU.BAK are as they were (Operation not permitted)."}));
   EXPECT_EQ(files(), (std::map<std::string, std::string>{{"kebo.mnu", MENU}, {"KEBOMNU.BAK", OLDER}}));
+}
+
+// A generated family: a menu and a backup of drawn records, a restore killed
+// after a drawn one of its renames (or not at all), then a drawn run of L, S
+// (nothing chosen) and R. Neither menu is ever lost (each is under one of the
+// three names), a file under KEBO9.SCR is never written over, and it is named
+// by every L and S and by R while it is there, and by nothing once it is gone.
+TEST_F(StructureMenu, NoMenuIsLostByARestoreKilledAtAnyRenameAndTheLettersAfterIt) {
+  const auto restore_family = [](unsigned seed, int cases) {
+    std::mt19937 draw(seed);
+    auto pick = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+    auto drawn_menu = [&](const std::string& stem) {
+      std::string menu;
+      for (int k = 0, n = 1 + pick(4); k < n; ++k)
+        menu += record(stem + std::to_string(k), "Label " + std::to_string(pick(1000)), pick(2) ? "$$T!" : "$$D*!");
+      return menu;
+    };
+    for (int c = 0; c < cases; ++c) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c));
+      for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+      const std::string menu = drawn_menu("M"), older = drawn_menu("B");
+      std::ofstream("kebo.mnu") << menu;
+      std::ofstream("KEBOMNU.BAK") << older;
+      const int kill = pick(4);  // after rename 1, 2, 3; 0: a restore that finished
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        renames = 0;
+        killed_after = kill;
+        ScriptConsole script("R\nX\n");
+        auto module = std::make_unique<StructureModule>();
+        bool debugexec = false, debugmat = false, byname = true;
+        set_renamer(killing_renamer);
+        DOPSTAR(*module, debugexec, debugmat, byname);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      std::string letters;
+      for (int k = 0, n = 1 + pick(5); k < n; ++k) letters += "LSR"[pick(3)];
+      const std::string scratch_before = std::filesystem::exists("KEBO9.SCR") ? read_file("KEBO9.SCR") : "";
+      std::string input;
+      for (const char l : letters) input += l == 'S' ? "S\n\n" : std::string(1, l) + "\n";
+      const Lines log = run(input);
+      // Neither menu lost; the scratch file as it was.
+      std::vector<std::string> held;
+      for (const auto& [name, text] : files()) held.push_back(text);
+      EXPECT_NE(std::find(held.begin(), held.end(), menu), held.end());
+      EXPECT_NE(std::find(held.begin(), held.end(), older), held.end());
+      const bool scratch = std::filesystem::exists("KEBO9.SCR");
+      EXPECT_EQ(scratch, kill == 1 || kill == 2);
+      if (scratch) {
+        EXPECT_EQ(read_file("KEBO9.SCR"), scratch_before);
+        EXPECT_EQ(scratch_before, menu);
+      }
+      // Named after each letter while it is there, never otherwise.
+      std::size_t named = 0;
+      for (const std::string& line : log) named += line == SCRATCH_LINE ? 1 : 0;
+      EXPECT_EQ(named, scratch ? letters.size() : 0U) << letters;
+    }
+  };
+  restore_family(92, 40);
 }
 
 }  // namespace
