@@ -505,6 +505,8 @@ TEST_F(StructureMenu, NoMenuIsLostByARestoreKilledAtAnyRenameAndTheLettersAfterI
     }
   };
   restore_family(92, 40);
+  // A second family, drawn after the code was final.
+  restore_family(65901, 40);
 }
 
 }  // namespace
