@@ -20,6 +20,7 @@
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
 #include "create/structure_menu.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "data/import.h"
 #include "data/settings.h"
@@ -283,6 +284,7 @@ void CommandUnit::take(FinishedStep STEP) {
     if (whole || STORES[k].kind == Kind::Setting) spare_[k]->take();
   if (saved_.empty()) {
     saved_.swap(spare_);
+    if (whole) forget_save_record();  // a save made before is in the state taken
     return;
   }
   for (std::size_t k = 0; k < N_STORES; ++k) {
@@ -293,11 +295,24 @@ void CommandUnit::take(FinishedStep STEP) {
       saved_[k]->take_settings();
     }
   }
+  if (whole) forget_save_record();
 }
 
 void CommandUnit::put_back() {
   done_ = true;
-  for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->put_back();
+  // A data file written since the state was taken stays written, with its
+  // record, whatever failed after it (the step that would have taken it
+  // among them): the record is taken out before the rest is put back and
+  // put in again after.
+  SaveRecord written = take_save_record();
+  try {
+    for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->put_back();
+  } catch (...) {
+    put_save_record(std::move(written));
+    throw;
+  }
+  put_save_record(std::move(written));
+  forget_save_record();
 }
 
 std::vector<std::string_view> unit_store_names() {

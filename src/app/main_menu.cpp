@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,68 +111,88 @@ Next main_menu() {
   const std::span<const CommandEntry> commands = COMMANDS();
   const int count = static_cast<int>(commands.size());
   bool show_banner = true;
+  // Failed allocations in a row with no line read between them.
+  int out_of_memory = 0;
   for (;;) {
-    if (show_banner) menu_top();
-    show_banner = false;
-    int command = 0;
-    if (MAIN.HINT) {
-      con().log_then_screen(free_form("Enter HELP for a list of commands."));
-      LINES(2);
-    }
-    std::string prompt = prompt_text();
-    con().screen_open(prompt);
-    MAIN.AT_COMMAND_PROMPT = true;
-    std::string typed;
     try {
-      typed = con().read_line();
-    } catch (const Interrupted&) {
+      if (show_banner) menu_top();
+      show_banner = false;
+      int command = 0;
+      if (MAIN.HINT) {
+        con().log_then_screen(free_form("Enter HELP for a list of commands."));
+        LINES(2);
+      }
+      std::string prompt = prompt_text();
+      con().screen_open(prompt);
+      MAIN.AT_COMMAND_PROMPT = true;
+      std::string typed;
+      try {
+        typed = con().read_line();
+        out_of_memory = 0;  // a line read: the menu goes on
+      } catch (const Interrupted&) {
+        MAIN.AT_COMMAND_PROMPT = false;
+        say_how_to_end();
+        continue;
+      }
       MAIN.AT_COMMAND_PROMPT = false;
-      say_how_to_end();
-      continue;
-    }
-    MAIN.AT_COMMAND_PROMPT = false;
-    // A longer line is refused whole: cut, it could name another command,
-    // or hand the shell another path.
-    if (trimmed_length(typed) > COMMAND_WIDTH) {
-      con().log(prompt + typed);
-      FITS_FIELD(typed, COMMAND_WIDTH, "A command line", /*LOGGED=*/true, "Nothing was run.");
-      continue;
-    }
-    std::string raw = padded(typed, COMMAND_WIDTH);
-    con().log(prompt + raw);
+      // A longer line is refused whole: cut, it could name another command,
+      // or hand the shell another path.
+      if (trimmed_length(typed) > COMMAND_WIDTH) {
+        con().log(prompt + typed);
+        FITS_FIELD(typed, COMMAND_WIDTH, "A command line", /*LOGGED=*/true, "Nothing was run.");
+        continue;
+      }
+      std::string raw = padded(typed, COMMAND_WIDTH);
+      con().log(prompt + raw);
 
-    std::string incommand = padded(raw, NAME_WIDTH);
-    UPCASE(incommand, incommand, NAME_WIDTH);
-    MAIN.COMTAIL = std::string(NAME_WIDTH, ' ');
-    MAIN.HASTAIL = false;
-    if (incommand[0] != ' ') {
-      CHOPCOM(incommand, MAIN.COMTAIL, MAIN.HASTAIL);
-      int n = NAME_WIDTH;
-      SHIFTTEXT(MAIN.COMTAIL, n, n);
-    }
-    bool ierr = !command_word(incommand, command);
-    if (ierr) {
-      ERRMESS(110, ierr);
-      continue;
-    }
-    // GETNAME gives 0 for a line that begins with a blank: it names no command.
-    const CommandEntry* entry = command >= 1 && command <= count ? &commands[command - 1] : nullptr;
-    if (DATASET.NODATA && (entry == nullptr || !entry->WITHOUTDATA)) {
-      ERRMESS(113, ierr);
-      continue;
-    }
-    MAIN.HINT = false;
+      std::string incommand = padded(raw, NAME_WIDTH);
+      UPCASE(incommand, incommand, NAME_WIDTH);
+      MAIN.COMTAIL = std::string(NAME_WIDTH, ' ');
+      MAIN.HASTAIL = false;
+      if (incommand[0] != ' ') {
+        CHOPCOM(incommand, MAIN.COMTAIL, MAIN.HASTAIL);
+        int n = NAME_WIDTH;
+        SHIFTTEXT(MAIN.COMTAIL, n, n);
+      }
+      bool ierr = !command_word(incommand, command);
+      if (ierr) {
+        ERRMESS(110, ierr);
+        continue;
+      }
+      // GETNAME gives 0 for a line that begins with a blank: it names no command.
+      const CommandEntry* entry = command >= 1 && command <= count ? &commands[command - 1] : nullptr;
+      if (DATASET.NODATA && (entry == nullptr || !entry->WITHOUTDATA)) {
+        ERRMESS(113, ierr);
+        continue;
+      }
+      MAIN.HINT = false;
 
-    if (entry == nullptr) {
-      run_guarded("the command line", [&] { blank_line(raw); });
-      continue;
+      if (entry == nullptr) {
+        run_guarded("the command line", [&] { blank_line(raw); });
+        continue;
+      }
+      After after = After::Banner;
+      if (!run_guarded(entry->WORD, [&] { after = entry->RUN(); })) after = After::Banner;
+      if (after == After::Prompt) continue;
+      if (after == After::End) return Next::End;
+      if (after == After::NewData) return Next::Question;
+      show_banner = true;
+    } catch (const std::bad_alloc& e) {
+      // No memory left for the menu itself (its prompt, the line typed, a
+      // command's unit): a line, and the menu again; a state put back by a
+      // command's unit is whole, its save's record kept.
+      show_banner = true;
+      MAIN.AT_COMMAND_PROMPT = false;
+      try {
+        con().flush();
+        con().both(free_form(++out_of_memory > 3 ? "Not enough memory to go on; KEBO ends here."
+                                                 : "Unexpected error at the main menu: " + std::string(e.what()) +
+                                                       "; back to the main menu."));
+      } catch (const std::bad_alloc&) {
+        ++out_of_memory;  // not even the line could be said
+      }
+      if (out_of_memory > 3) return Next::End;
     }
-    After after = After::Banner;
-    if (!run_guarded(entry->WORD, [&] { after = entry->RUN(); })) after = After::Banner;
-    if (after == After::Prompt) continue;
-    if (after == After::End) return Next::End;
-    if (after == After::NewData) return Next::Question;
-    show_banner = true;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/main_program.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,12 +122,16 @@ Next restart() {
     con().both(free_form(yes_no_refusal(answer) + " A name typed here must be a data file in this folder."));
   }
   MAIN.KNOWN = true;
-  if (std::optional<std::string> found = find_file(name)) {
+  int look_error = 0;
+  if (std::optional<std::string> found = find_file(name, &look_error)) {
     MAIN.LOADNAME = *found;
     MAIN.LOADSHORT = file_root(*found);
     return Next::Read;
   }
-  con().both(free_form("That data file cannot be found in current directory"));
+  // A look that could not be made (no descriptor left) says its cause: the
+  // file may well be there.
+  con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
+                                       : "That data file cannot be found in current directory"));
   MAIN.KNOWN = false;
   return Next::Question;
 }

@@ -247,19 +247,25 @@ SwapEnd swap_files_by_renames(int FOLDER, const std::string& FOLDER_NAME, const 
   // A file under the scratch name may be the only copy of a menu (a swap
   // cut off after its first rename): it is never replaced.
   struct stat there {};
-  if (FOLDER < 0 || fstatat(FOLDER, SCRATCH.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT ||
-      !moved(A, SCRATCH)) {
+  if (FOLDER < 0 || fstatat(FOLDER, SCRATCH.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+    end.failed = a;  // (the scratch name in use: no system error to say)
+    return end;
+  }
+  if (!moved(A, SCRATCH)) {
+    end.error = errno;
     end.failed = a;
     return end;
   }
   end.a_at = scratch;
   if (!moved(B, A)) {
+    end.error = errno;
     end.failed = b;
     if (moved(SCRATCH, A)) end.a_at = a;
     return end;
   }
   end.b_at = a;
   if (!moved(SCRATCH, B)) {
+    end.error = errno;
     end.failed = scratch;
     // Each undoing rename only once the one before it was done: the scratch
     // file never goes over A while A still holds B's file.

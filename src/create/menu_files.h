@@ -94,6 +94,7 @@ struct SwapEnd {
   std::string failed;  // when not done: the name that could not be renamed
   std::string a_at;    // where A's file is now (A when as it was)
   std::string b_at;    // where B's file is now (B when as it was)
+  int error = 0;       // when not done: the system's error of the rename that failed
 };
 
 // Swaps the files A and B of the folder open as FOLDER (FOLDER_NAME its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <span>
@@ -92,6 +93,16 @@ bool read_menu(MenuTables& T, bool quiet) {
   if (ierr) return false;
   MENUIN(T, unit, ierr, quiet, name);
   return !ierr;
+}
+
+// A file under the scratch name of R's swap, left by a run killed between
+// the swap's renames (it holds what the menu file held then): the line that
+// names it, said at L, A, C, S and R while it is there; nothing when the name
+// holds no regular file.
+void say_scratch_left() {
+  const ResolvedName scratch = menu_file_look(MENU_SCRATCH);
+  if (scratch.kind() != WrittenFile::Kind::File || scratch.linked()) return;
+  con().both(free_form(swap_scratch_line(scratch.name, menu_file_name(EFFECTS_MENU))));
 }
 
 // A failed write of a menu file: error 181 and the file's name.
@@ -328,6 +339,7 @@ void restore_menu() {
     const ResolvedName look = resolve_beside(menu_look, leaf_of(backup));
     if (!look.names_a_file()) {
       ERRMESS(NO_BACKUP, ierr);
+      say_scratch_left();
       return;
     }
     // A backup that is no regular file (a device, a FIFO), nor a link to
@@ -335,6 +347,7 @@ void restore_menu() {
     if (look.kind() != WrittenFile::Kind::File) {
       not_written(backup);
       con().both(free_form(refusal_line(look)));
+      say_scratch_left();
       return;
     }
   }
@@ -347,6 +360,21 @@ void restore_menu() {
   }
   // The names as they are now that the lock is held, from the one folder.
   ResolvedName menu_now = resolve_again(menu_look);
+  // Anything under the scratch name (a menu a swap cut off left there) is
+  // never written over: the swap is refused, and the line says why; where
+  // no menu file is there, the backup is copied to it, and the line says
+  // where the menu the swap moved is.
+  const ResolvedName scratch_now = resolve_beside(menu_now, leaf_of(scratch));
+  const bool scratch_file = scratch_now.kind() == WrittenFile::Kind::File && !scratch_now.linked();
+  const bool scratch_taken =
+      scratch_now.kind() == WrittenFile::Kind::File || scratch_now.kind() == WrittenFile::Kind::NotAFile;
+  if (menu_now.names_a_file() && scratch_taken) {
+    not_written(menu);
+    con().both(free_form(menu + " and " + backup + " are as they were: R swaps them through the name " + scratch +
+                         ", which is taken."));
+    if (scratch_file) con().both(free_form(swap_scratch_line(scratch, menu)));
+    return;
+  }
   if (menu_now.names_a_file()) {
     const SwapEnd end = swap_files_by_renames(menu_now.name_folder_fd, menu_now.name_folder, leaf_of(menu),
                                               leaf_of(backup), leaf_of(scratch));
@@ -359,6 +387,10 @@ void restore_menu() {
         std::string said = where(menu, end.a_at) + "; " + where(backup, end.b_at) + ".";
         said[0] = upper_char(said[0]);
         con().both(free_form(said));
+      } else if (said_cause(end.error)) {
+        // A want of the run's or of the file system's (no rename that keeps
+        // a name in use, nor links): said with its cause.
+        con().both(free_form(menu + " and " + backup + " are as they were (" + std::strerror(end.error) + ")."));
       }
       return;
     }
@@ -379,6 +411,7 @@ void restore_menu() {
   }
   con().screen(free_form("Old Menu File Restored"));
   con().log(free_form("Old Menu File Restored; Previous is KEBOMNU.BAK"));
+  if (scratch_file) con().both(free_form(swap_scratch_line(scratch, menu)));
 }
 
 // M. False when STRUCTURE must end.
@@ -488,18 +521,22 @@ void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) 
         if (!model(S, C, DEBUGEXEC, DEBUGMAT, BYNAME)) return;
         break;
       case 'A':
+        say_scratch_left();
         MENUADD(ierr, DYADSTOR.NVARS, store_names(), /*COMBO=*/false);
         break;
       case 'C':
+        say_scratch_left();
         MENUADD(ierr, DYADSTOR.NVARS, store_names(), /*COMBO=*/true);
         break;
       case 'L':
+        say_scratch_left();
         if (read_menu(S.MENU, /*quiet=*/false)) {
           LINES(1);
           C.MENUSHOWN = true;
         }
         break;
       case 'S':
+        say_scratch_left();
         if (!delete_effects(S, C)) return;
         break;
       case 'R':

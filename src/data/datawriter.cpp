@@ -134,7 +134,8 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED) {
+              const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED,
+              const std::function<void()>& WRITTEN) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
@@ -197,7 +198,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     *OTHERS = FileIdentity{};
   }
   int lines = 0;
-  const WriteReport done = write_whole(
+  WriteReport done = write_whole(
       std::move(look),
       [&](std::ostream& out) {
         lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
@@ -208,13 +209,29 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     for (const std::string& line : outcome_lines(done, Writer::DataFile)) con().both(free_form(line));
     return;
   }
+  // The file is written: recorded now, by moves, before anything that could
+  // fail (a line, an allocation).
   NLINES = lines;
-  if (SAVED != nullptr) *SAVED = done.written;
-  con().both(free_form(existing ? "Changed file saved to " + name + "; old given .bak extension: " + backup + "."
-                                : "New data file saved to " + name + "."));
+  if (SAVED != nullptr) *SAVED = std::move(done.written);
+  if (WRITTEN) WRITTEN();
+  // The names as they lead now: where the folder the save's look found them
+  // in is no longer at its path (another program renamed it, or put another
+  // in its place), the lines name that folder where it is.
+  std::string shown_name = name, shown_backup = backup;
+  if (backup_look.name_folder_fd >= 0) {
+    const std::string& given = backup_look.name_folder;
+    const std::string now = write_steps::folder_now(backup_look.name_folder_fd, given);
+    if (now != given) {
+      shown_name = write_steps::joined(now, std::filesystem::path(name).filename().string());
+      shown_backup = write_steps::joined(now, std::filesystem::path(backup).filename().string());
+    }
+  }
+  con().both(free_form(existing ? "Changed file saved to " + shown_name + "; old given .bak extension: " +
+                                      shown_backup + "."
+                                : "New data file saved to " + shown_name + "."));
   if (changed_on_disk) {
-    con().both(free_form(name + " had been changed on disk since this run read it; that version is now " + backup +
-                         "."));
+    con().both(free_form(shown_name + " had been changed on disk since this run read it; that version is now " +
+                         shown_backup + "."));
     if (OTHERS != nullptr) *OTHERS = file_identity(resolve_again(backup_look));
   }
 }
@@ -269,6 +286,15 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   // copy of changes: each is named in a line of its own.
   for (const std::string& text : once(kept))
     con().both(free_form(shown_escaped(text) + " holds a text a save could not put in place."));
+  // The scratch name of STRUCTURE R's swap of the menu files, holding a file:
+  // a run killed between the swap's renames left the menu there.
+  {
+    const ResolvedName scratch = resolve_found("KEBO9.SCR");
+    if (scratch.kind() == WrittenFile::Kind::File && !scratch.linked()) {
+      const ResolvedName menu = resolve_found("kebo.mnu");
+      con().both(free_form(swap_scratch_line(shown_escaped(scratch.name), shown_escaped(menu.name))));
+    }
+  }
   // The claims of names that runs killed while they ran left: they hold no
   // name any more, and go.
   std::string marks;
@@ -279,24 +305,68 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 
+namespace {
+
+// A save made since the runner of the command last took its state.
+bool save_recorded = false;
+
+}  // namespace
+
 bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
   FileIdentity saved;
+  // Made ready before the write: once the file is written, its record is
+  // put in place by moves alone.
+  std::string ondisk_name = DATASET.DATANAME;
+  const std::function<void()> written = [&] {
+    DataSet& ds = DATASET;
+    ds.ONDISKNAME.swap(ondisk_name);
+    ds.ONDISKID = std::move(saved);  // the file the save put at the name, not a second look at it
+    ds.DATACHANGED = false;
+    ds.PARTLOAD = false;  // the file now holds what the store holds
+    ds.FILEVARS = 0;
+    ds.LONGRECORDS = 0;
+    ds.NVARREAD = DYADSTOR.NVARS;
+    if (lines >= 1) ds.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
+    save_recorded = true;
+  };
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
-           &DATASET.ONDISKID, &DATASET.OTHERSBAK, &saved);
-  if (ierr) return false;
-  DATASET.ONDISKNAME = DATASET.DATANAME;
-  DATASET.ONDISKID = saved;  // the file the save put at the name, not a second look at it
-  DATASET.DATACHANGED = false;
-  DATASET.PARTLOAD = false;  // the file now holds what the store holds
-  DATASET.FILEVARS = 0;
-  DATASET.LONGRECORDS = 0;
-  DATASET.NVARREAD = DYADSTOR.NVARS;
-  if (lines >= 1) DATASET.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
-  return true;
+           &DATASET.ONDISKID, &DATASET.OTHERSBAK, &saved, written);
+  return !ierr;
 }
+
+SaveRecord take_save_record() noexcept {
+  SaveRecord r;
+  if (!save_recorded) return r;
+  DataSet& ds = DATASET;
+  r.made = true;
+  r.ONDISKNAME.swap(ds.ONDISKNAME);
+  r.ONDISKID = std::move(ds.ONDISKID);
+  r.DATACHANGED = ds.DATACHANGED;
+  r.PARTLOAD = ds.PARTLOAD;
+  r.FILEVARS = ds.FILEVARS;
+  r.LONGRECORDS = ds.LONGRECORDS;
+  r.NVARREAD = ds.NVARREAD;
+  r.NRECREAD = ds.NRECREAD;
+  return r;
+}
+
+void put_save_record(SaveRecord&& RECORD) noexcept {
+  if (!RECORD.made) return;
+  DataSet& ds = DATASET;
+  ds.ONDISKNAME.swap(RECORD.ONDISKNAME);
+  ds.ONDISKID = std::move(RECORD.ONDISKID);
+  ds.DATACHANGED = RECORD.DATACHANGED;
+  ds.PARTLOAD = RECORD.PARTLOAD;
+  ds.FILEVARS = RECORD.FILEVARS;
+  ds.LONGRECORDS = RECORD.LONGRECORDS;
+  ds.NVARREAD = RECORD.NVARREAD;
+  ds.NRECREAD = RECORD.NRECREAD;
+}
+
+void forget_save_record() noexcept { save_recorded = false; }
 
 bool partial_save_confirmed() {
   const DataSet& ds = DATASET;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <functional>
 #include <string>
 
 #include "matrix/view.h"
@@ -97,9 +98,14 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // The backup's name is looked at from the folder the one look at DATANAME
 // found it in. SAVED (out, when given): on success, the file the save put
 // at the name (taken from the write, not from a second look).
+// WRITTEN (when given) is called as soon as the file is written, NLINES and
+// SAVED set, before any line is said: the caller records the save there,
+// allocating nothing, so that nothing that fails after the write (a line, a
+// want of memory) can leave the save unrecorded.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr, FileIdentity* SAVED = nullptr);
+              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr, FileIdentity* SAVED = nullptr,
+              const std::function<void()>& WRITTEN = {});
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the
@@ -107,14 +113,37 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
 // result file's), named in one line on the screen and in the log: "Files
 // left by a save that did not finish (remove them when not needed):
 // study.dat.kebo-tmp-a1B2c3". Nothing is removed: they may hold the only copy
-// of something. Nothing is said when there are none.
+// of something. Nothing is said when there are none. Then each text a write
+// kept, and a file under STRUCTURE R's scratch name "KEBO9.SCR" (a restore
+// killed between its renames left the menu there: swap_scratch_line), each
+// in a line of its own.
 void say_leftover_temporaries(const std::string& DATANAME);
 
 // Saves the data set to its file with SAVEFILE; on success the data count as
 // unchanged, the store as the whole file, and the variable count and record
 // lines of the file become those written (NVARREAD, NRECREAD). Returns
-// whether the save succeeded.
+// whether the save succeeded. The record is made the moment the file is
+// written (SAVEFILE's WRITTEN), from values made ready before the write.
 bool save_data_set(bool DIAGOUT);
+
+// A save's record of the data file, as save_data_set sets it in DATASET
+// (ONDISKNAME, ONDISKID, DATACHANGED, PARTLOAD, FILEVARS, LONGRECORDS,
+// NVARREAD, NRECREAD): a data file written is a finished step whatever
+// fails after it. The runner of a command takes the record out of DATASET
+// (take_save_record) before it puts the command's state back and puts it in
+// again after (put_save_record); once it has taken the state (the record is
+// then in it) it calls forget_save_record. Only a save made since then is
+// taken (made). Nothing here allocates: the fields are moved.
+struct SaveRecord {
+  bool made = false;
+  std::string ONDISKNAME;
+  FileIdentity ONDISKID;
+  bool DATACHANGED = false, PARTLOAD = false;
+  int FILEVARS = 0, LONGRECORDS = 0, NVARREAD = 0, NRECREAD = 0;
+};
+SaveRecord take_save_record() noexcept;
+void put_save_record(SaveRecord&& RECORD) noexcept;
+void forget_save_record() noexcept;
 
 // Whether a store read only in part from its file may be written over it:
 // true at once for a store that read every value of its file; otherwise one

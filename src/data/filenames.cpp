@@ -1,6 +1,7 @@
 #include "data/filenames.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "console/messages.h"
@@ -115,7 +116,8 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
                            /*LOGGED=*/true, "Use a shorter path.")) {
       continue;
     }
-    std::optional<std::string> found = find_file(name);
+    int look_error = 0;  // the look failed for a cause of its own (no descriptor left)
+    std::optional<std::string> found = find_file(name, &look_error);
     if (found && *found != name) {
       name = cut(*found, FILENAME_WIDTH);
       root = file_root(name);
@@ -123,6 +125,12 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
     const bool exists = found.has_value() || name_in_use(name);
 
     if (MUSTEXIST) {
+      if (!found && look_error != 0) {
+        // Not a name without a file: the look itself could not be made.
+        con().both(free_form(shown_escaped(name) + " cannot be looked at (" + std::strerror(look_error) + ")."));
+        con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
+        continue;
+      }
       if (!found) {
         if (NAME_MISSING) {
           // The name looked for, which may not be the one typed.

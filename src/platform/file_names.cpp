@@ -477,10 +477,14 @@ ResolvedName resolve_found(const std::string& name) {
   return look;
 }
 
-std::optional<std::string> find_file(const std::string& name) {
+std::optional<std::string> find_file(const std::string& name, int* failed) {
+  if (failed != nullptr) *failed = 0;
   if (name.empty()) return std::nullopt;
   const ResolvedName look = resolve_found(name);
-  if (!look.names_a_file()) return std::nullopt;
+  if (!look.names_a_file()) {
+    if (failed != nullptr && look_failed_itself(look)) *failed = look.found.error;
+    return std::nullopt;
+  }
   return look.name;
 }
 
@@ -518,8 +522,15 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
   return {};
 }
 
+bool look_failed_itself(const ResolvedName& look) {
+  return look.kind() == WrittenFile::Kind::Failed && look.found.error != ENOENT && look.found.error != ENOTDIR;
+}
+
 std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW) {
   if (!READ.known) return {};
+  // A look cut short by a want of its own (EMFILE, ENOMEM, EACCES) has not
+  // seen the folder: that is no sign of a folder replaced.
+  if (look_failed_itself(NOW)) return {};
   // The folder first, whatever the name holds now: a file made in a folder
   // put in place of the one read is not a save of what was read. Compared
   // as the look holds it, whether or not a file has the name.

@@ -29,8 +29,11 @@ std::string folder_problem(const std::string& name);
 // The name under which a typed file name is found: the name itself when a
 // file of that exact name exists, otherwise the one file in the same folder
 // whose name differs only in letter case; nothing when neither exists.
-// (resolve_found's look, by its name.)
-std::optional<std::string> find_file(const std::string& name);
+// (resolve_found's look, by its name.) FAILED (when given): the system's
+// error where the look failed for a cause of its own (look_failed_itself:
+// no descriptor or memory left), 0 otherwise; nothing is then known of the
+// name, and a caller says that cause, not that no file was found.
+std::optional<std::string> find_file(const std::string& name, int* failed = nullptr);
 
 // Deletes a file; false when it could not be deleted.
 bool delete_file(const std::string& name);
@@ -177,6 +180,13 @@ struct FileIdentity {
 FileIdentity file_identity(const std::string& name);
 FileIdentity file_identity(const ResolvedName& resolved);
 
+// Whether the look failed for a cause of its own (no descriptor or memory
+// left, a folder on the way that may not be searched), not because its path
+// no longer leads to a folder (ENOENT, ENOTDIR): it then tells nothing of
+// where the name leads, and nothing is to be taken for another program's
+// change.
+bool look_failed_itself(const ResolvedName& look);
+
 // Whether a write of NAME, which now leads as TARGET (written_file) to a
 // regular file in the folder whose status is TARGET_FOLDER, would no longer
 // go where it went when READ was taken: empty when it goes there (the file
@@ -190,7 +200,8 @@ FileIdentity file_identity(const ResolvedName& resolved);
 // as one, in the folder it was read from, goes where it went. (This form
 // judges the links alone; the forms below first compare the name's folder.)
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER);
-// The same on one look (its name's folder compared as the look holds it).
+// The same on one look (its name's folder compared as the look holds it; a
+// look that failed itself, look_failed_itself, is no change: empty).
 std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW);
 // The same for NAME as it leads now (where it leads to no regular file, only
 // its folder is looked at: a write of it makes or refuses a file there, and

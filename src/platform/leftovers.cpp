@@ -82,4 +82,9 @@ std::vector<std::string> kept_texts_in(const std::string& folder) {
   return marked_in(fs::path(folder), {}, kept_of, /*live=*/true);
 }
 
+std::string swap_scratch_line(const std::string& SCRATCH, const std::string& FIRST) {
+  return SCRATCH + " was left by a restore (STRUCTURE R) that did not finish: it holds what " + FIRST +
+         " held then; R swaps no menus while it is there.";
+}
+
 }  // namespace kebo

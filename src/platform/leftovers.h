@@ -33,4 +33,11 @@ std::vector<std::string> kept_texts(const std::string& name);
 // by KEPT_MARK and six letters or digits, with the folder part, sorted.
 std::vector<std::string> kept_texts_in(const std::string& folder);
 
+// The line that names a file found under the scratch name of STRUCTURE R's
+// swap (SCRATCH, as found): a run killed between the swap's renames left it,
+// and it holds what FIRST (the menu file, the first name moved onto the
+// scratch name) held then, maybe its only copy. R swaps through that name
+// and never writes over it.
+std::string swap_scratch_line(const std::string& SCRATCH, const std::string& FIRST);
+
 }  // namespace kebo

@@ -22,10 +22,11 @@ bool id_at(int dir, const std::string& leaf, FileId& id) {
 }
 
 bool move_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to) {
-  if (renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (rename_no_replace_at(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without that rename: a link never takes a name in use.
-  if (linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) != 0) return false;
+  // (Without links too, errno says the link's failure: the cause said.)
+  if (link_at(from_dir, from.c_str(), to_dir, to.c_str()) != 0) return false;
   unlinkat(from_dir, from.c_str(), 0);
   return true;
 }
@@ -165,7 +166,9 @@ Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int 
     renamed = rename_at(p.fd(), p.path(), from, to_dir, to_folder, to);
   }
   if (!renamed) {
+    const int err = errno;  // the rename's cause, for the lines
     drop_aside();
+    errno = err;
     return Placed::NotRenamed;
   }
   if (rename_seam) step_done(WriteStep::Rename, to_dir, to);

@@ -29,7 +29,8 @@ bool id_at(int dir, const std::string& leaf, FileId& id);
 // nothing has that name (renameat2 with RENAME_NOREPLACE, or a hard link and
 // the removal of the old name where the file system knows no such rename);
 // false (errno set) otherwise. Never through the renamer stand-in: these
-// moves name no file of the user's.
+// moves name no file of the user's (the rename and the link go through
+// FileCalls' stand-ins, so that tests can take either away).
 bool move_no_replace(int from_dir, const std::string& from, int to_dir, const std::string& to);
 
 // A folder of the run's own beside a file: made new in the file's folder

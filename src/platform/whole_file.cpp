@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <system_error>
@@ -87,7 +88,10 @@ WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(targ
     opened_ = WholeWrite::NotAFile;
     return;
   }
-  if (found.kind == WrittenFile::Kind::Failed && read == nullptr) {
+  // A look that failed for a cause of its own (no descriptor or memory
+  // left, no permission) is said with that cause, before anything is
+  // compared with the file read: it has seen nothing that could have moved.
+  if (found.kind == WrittenFile::Kind::Failed && (read == nullptr || look_failed_itself(target_))) {
     error_ = found.error;
     return;  // NotWritten
   }
@@ -172,11 +176,24 @@ void WholeFile::open_temporary() {
     error_ = errno;
     return;
   }
-  temp_path_ = joined(folder_, temp_leaf_);
-  text_dir_ = dir_;
-  text_leaf_ = temp_leaf_;
-  buffer_ = new Buffer(fd_);
-  stream_ = new std::ostream(buffer_);
+  // A failed allocation from here on (the constructor then throws, and no
+  // destructor runs) leaves neither the temporary nor a descriptor.
+  try {
+    temp_path_ = joined(folder_, temp_leaf_);
+    text_dir_ = dir_;
+    text_leaf_ = temp_leaf_;
+    std::unique_ptr<Buffer> buffer = std::make_unique<Buffer>(fd_);
+    stream_ = new std::ostream(buffer.get());
+    buffer_ = buffer.release();
+  } catch (...) {
+    if (names_open_file(dir_, temp_leaf_, fd_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
+    close(fd_);
+    fd_ = -1;
+    close(dir_);
+    dir_ = -1;
+    text_dir_ = -1;
+    throw;
+  }
   opened_ = WholeWrite::Done;
 }
 
@@ -231,6 +248,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.name = name_;
   r.backup = backup;
   r.existed = existed_;
+  r.looked = target_.kind() != WrittenFile::Kind::Failed;
   r.kept = kept_;
   r.kept_before = kept_before_;
   r.through = through();
@@ -238,6 +256,11 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.error = error_;
   if (done == WholeWrite::Done) r.written = written_;
   return r;
+}
+
+void WholeFile::take_written(WriteReport& done) noexcept {
+  done.done = WholeWrite::Done;
+  done.written = std::move(written_);
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
@@ -348,8 +371,11 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     moved_how_ = own.why();
     return changed(WholeWrite::NoPrivateFolder);
   }
-  if (!move_no_replace(dir_, temp_leaf_, own.fd(), leaf_))
-    return errno == ENOENT ? changed(WholeWrite::Changed) : given_up(WholeWrite::NotRenamed);
+  if (!move_no_replace(dir_, temp_leaf_, own.fd(), leaf_)) {
+    if (errno == ENOENT) return changed(WholeWrite::Changed);
+    error_ = errno;  // (a file system with neither that rename nor links: EPERM)
+    return given_up(WholeWrite::NotRenamed);
+  }
   text_dir_ = own.fd();
   text_leaf_ = leaf_;
   if (!names_open_file(own.fd(), leaf_, fd_)) {
@@ -372,6 +398,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       case Placed::Done:
         break;
       case Placed::NotRenamed:
+        error_ = errno;
         return given_up(WholeWrite::NotRenamed);
       case Placed::NameChanged:
         return changed(WholeWrite::Changed);
@@ -394,12 +421,30 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   step_done(WriteStep::Check, own.fd(), leaf_);
   struct stat mine {};
   if (fstat(fd_, &mine) != 0) return given_up(WholeWrite::NotRenamed);
+  // What the name will hold, as a later look would find it: this very file
+  // (a rename keeps its size and time), in the folders the look holds. Made
+  // before the rename, so that nothing is allocated once the file has its
+  // name.
+  FileIdentity written;
+  written.known = true;
+  written.name = name_;
+  written.dev = mine.st_dev;
+  written.ino = mine.st_ino;
+  written.size = mine.st_size;
+  written.modified_ns = static_cast<long long>(mine.st_mtim.tv_sec) * 1000000000LL + mine.st_mtim.tv_nsec;
+  written.linked = linked_;
+  written.folder_dev = target_.folder_st.st_dev;
+  written.folder_ino = target_.folder_st.st_ino;
+  written.leaf = leaf_;
+  written.name_folder_dev = target_.name_folder_st.st_dev;
+  written.name_folder_ino = target_.name_folder_st.st_ino;
   // One rename puts the new file in place of the old, which the name must
   // still hold; the name must then hold this very file.
   switch (place(own, leaf_, id_of(mine), dir_, folder_, leaf_, replacing ? &old_id : nullptr, /*rename_seam=*/true)) {
     case Placed::Done:
       break;
     case Placed::NotRenamed:
+      error_ = errno;
       return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
     case Placed::NameChanged:
     case Placed::Foreign:
@@ -407,21 +452,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       return changed(WholeWrite::Changed);
   }
   text_dir_ = -1;  // the text has the file's name now
-  // What the name holds now, as a later look would find it: this very file
-  // (a rename keeps its size and time), in the folders the look holds.
-  written_ = FileIdentity{};
-  written_.known = true;
-  written_.name = name_;
-  written_.dev = mine.st_dev;
-  written_.ino = mine.st_ino;
-  written_.size = mine.st_size;
-  written_.modified_ns = static_cast<long long>(mine.st_mtim.tv_sec) * 1000000000LL + mine.st_mtim.tv_nsec;
-  written_.linked = linked_;
-  written_.folder_dev = target_.folder_st.st_dev;
-  written_.folder_ino = target_.folder_st.st_ino;
-  written_.leaf = leaf_;
-  written_.name_folder_dev = target_.name_folder_st.st_dev;
-  written_.name_folder_ino = target_.name_folder_st.st_ino;
+  written_ = std::move(written);
   abandon();
   flush_to_disk(dir_);
   step_done(WriteStep::Flush, dir_, leaf_);
@@ -480,8 +511,14 @@ WriteReport write_whole(ResolvedName target, const std::function<void(std::ostre
   WholeFile file(std::move(target), read);
   if (!file.is_open()) return file.report(file.opened(), backup);
   write(file.out());  // a throw leaves through the file's end, which removes the temporary
+  // The report of a write done is made before the commit: once the file has
+  // its name, nothing is allocated before the caller has the report (a want
+  // of memory then cannot hide a file written).
+  WriteReport ready = file.report(WholeWrite::Done, backup);
   const WholeWrite done = file.commit(backup);
-  return file.report(done, backup);
+  if (done != WholeWrite::Done) return file.report(done, backup);
+  file.take_written(ready);
+  return ready;
 }
 
 }  // namespace kebo

@@ -57,6 +57,7 @@ struct WriteReport {
   std::string name;     // the name written, as the caller gave it
   std::string backup;   // the backup's name ("" without one)
   bool existed = false; // a regular file had the name (or the file its link leads to) when the write began
+  bool looked = true;    // the look at the name succeeded (false: whether a file had it is not known)
   std::string kept;     // Changed, Moved, BackupChanged: where the new text was kept ("" when it could not be)
   bool kept_before = false;  // `kept` is a text kept earlier that holds the same bytes
   std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
@@ -169,6 +170,9 @@ class WholeFile {
   int error() const { return error_; }
   // The report of a commit that gave DONE (with BACKUP, the backup asked for).
   WriteReport report(WholeWrite done, const std::string& backup = {}) const;
+  // After a commit that gave Done: DONE (a report made before the commit)
+  // becomes its report, the file written moved into it; nothing is allocated.
+  void take_written(WriteReport& done) noexcept;
 
  private:
   class Buffer;

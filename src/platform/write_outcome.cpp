@@ -27,6 +27,11 @@ std::string kept_clause(const WriteReport& r, Writer w) {
 
 }  // namespace
 
+bool said_cause(int ERR) {
+  return ERR == EMFILE || ERR == ENFILE || ERR == ENOMEM || ERR == EACCES || ERR == EPERM || ERR == EINVAL ||
+         ERR == EROFS;
+}
+
 std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
   return NAME + " is a link of another user's (to " + TO + "); it is not written through";
 }
@@ -146,13 +151,16 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       break;
     case WholeWrite::NotWritten:
     case WholeWrite::NotRenamed: {
-      // No descriptor or memory left, no permission: not another program's
-      // doing, and said with the system's own cause so that it is not taken
-      // for anything else.
-      const bool own_cause = r.error == EMFILE || r.error == ENFILE || r.error == ENOMEM || r.error == EACCES;
+      // No descriptor or memory left, no permission, a file system without
+      // a call the write needs (neither a rename that keeps a name in use
+      // nor links: EINVAL, then EPERM), a read-only one: not another
+      // program's doing, and said with the system's own cause so that it is
+      // not taken for anything else.
+      const bool own_cause = said_cause(r.error);
       const std::string cause = own_cause ? std::string(" (") + std::strerror(r.error) + ")." : ".";
       if (WRITER == Writer::DataFile) {
-        lines.push_back("Not saved: " + (!r.existed       ? N + " was not made" + cause
+        // "was not made" only where the look found no file at the name.
+        lines.push_back("Not saved: " + (!r.existed && r.looked ? N + " was not made" + cause
                                          : B.empty()      ? N + " is as it was" + cause
                                                           : N + " and " + B + " are as they were" + cause));
       } else if (WRITER == Writer::MenuAdd) {

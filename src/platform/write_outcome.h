@@ -41,14 +41,22 @@ enum class Writer {
 //   NoPrivateFolder: "<N> is as it was; no folder of this run's own could
 //     be made beside it (<why>), and the new text is in <K>.";
 //   NotWritten, NotRenamed: for the data file "<N> and <B> are as they
-//     were." ("<N> was not made." for a new file); for a menu record "<N>
-//     is as it was."; for a bitmap "<N> is not written."
+//     were." ("<N> was not made." where the look found no file at the
+//     name); for a menu record "<N> is as it was."; for a bitmap "<N> is
+//     not written."; each with the system's cause where said_cause takes
+//     it: "... are as they were (Too many open files)."
 // Where the same text was kept earlier (kept_before), "the new text is in
 // <K>." reads "the new text is already in <K>, kept earlier.".
 // A data file's lines begin "Not saved: ", a menu record's "Not added: ", a
 // result file's and a bitmap's "Not saved: " where another program changed
 // a name or another user's link was not followed (for a bitmap "the new bitmap" in place of "the new text").
 std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER);
+
+// Whether a system error ERR is a cause the lines say: a want of the run's
+// own or of the file system's (no descriptor or memory left, no permission,
+// a call the file system does not have, a read-only file system), never
+// another program's change.
+bool said_cause(int ERR);
 
 // "<NAME> is a link of another user's (to <TO>); it is not written through"
 // (the end of the sentence is the caller's).

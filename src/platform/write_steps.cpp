@@ -60,6 +60,11 @@ int link_at(int from_dir, const char* from, int to_dir, const char* to) {
                                     : linkat(from_dir, from, to_dir, to, 0);
 }
 
+int rename_no_replace_at(int from_dir, const char* from, int to_dir, const char* to) {
+  return file_calls.rename_no_replace != nullptr ? file_calls.rename_no_replace(from_dir, from, to_dir, to)
+                                                 : renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
+}
+
 // A name relative to an open folder, as the path a renamer stand-in gets.
 std::string joined(const std::string& folder, const std::string& leaf) {
   return folder.empty() ? leaf : (fs::path(folder) / leaf).string();

@@ -55,6 +55,8 @@ struct FileCalls {
   int (*give_owner)(int fd, uid_t owner, gid_t group) = nullptr;
   int (*flush)(int fd) = nullptr;
   int (*link)(int from_dir, const char* from, int to_dir, const char* to, int flags) = nullptr;
+  // renameat2 with RENAME_NOREPLACE (a file system without it says EINVAL)
+  int (*rename_no_replace)(int from_dir, const char* from, int to_dir, const char* to) = nullptr;
   void (*after_step)(WriteStep step, int dir, const char* name) = nullptr;
 };
 FileCalls set_file_calls(const FileCalls& calls);
@@ -92,10 +94,12 @@ int folder_at(int held);
 // Writes all of `size` bytes; false on a failed write.
 bool write_all(int fd, const char* data, std::size_t size);
 
-// The stand-ins' calls: fchown, fsync and linkat unless FileCalls replaces them.
+// The stand-ins' calls: fchown, fsync, linkat and renameat2 with
+// RENAME_NOREPLACE unless FileCalls replaces them.
 int give_owner(int fd, uid_t owner, gid_t group);
 int flush_to_disk(int fd);
 int link_at(int from_dir, const char* from, int to_dir, const char* to);
+int rename_no_replace_at(int from_dir, const char* from, int to_dir, const char* to);
 
 // Renames `from` to `to` within the folders open as `from_dir` and `to_dir`
 // (through the renamer stand-in, by the paths, when one is installed).

@@ -421,5 +421,85 @@ TEST(AppCutShort, AStepWhoseStateCannotBeTakenLeavesTheEarlierStateWhole) {
   MAKEMEM.reset();
 }
 
+// After SAVE's file has its name, each allocation in turn fails (the save's
+// lines, the state taken after it): the file written stays a finished step.
+// EXIT then offers no save, and no line takes the run's own save for another
+// program's change.
+bool cut_after_rename = false;
+void arm_after_rename(WriteStep step, int, const char*) {
+  if (!cut_after_rename || step != WriteStep::Rename) return;
+  fail_next_allocation = true;
+  cut_after_rename = false;  // the data file's rename only, not the settings file's at EXIT
+}
+
+TEST(AppCutShort, ASaveCutAfterItsWriteStaysDone) {
+  std::string data = "$NVAR:  2\nGroup Ego Alter A B\n";
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (i != j) data += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i + j) + " 1\n";
+  const std::string typed = "d.dat\n\nDROP\nA\nSAVE\n\nEXIT\n\nn\n";
+  auto never = [](const std::string&) { return false; };
+  std::string saved;
+  {
+    testing::TempFolder folder("cut-save-reference");
+    run_with_cut({{"d.dat", data}}, typed, never);
+    saved = text_of("d.dat");
+  }
+  ASSERT_NE(saved, data);
+  FileCalls calls;
+  calls.after_step = arm_after_rename;
+  const FileCalls was = set_file_calls(calls);
+  bool whole = false;
+  int cut = 0;
+  for (int pass = 0; pass < 2000 && !whole; ++pass) {
+    SCOPED_TRACE(pass);
+    testing::TempFolder folder("cut-save");
+    allocations_to_pass = pass;
+    cut_after_rename = true;
+    const CutRun r = run_with_cut({{"d.dat", data}}, typed, never);
+    cut_after_rename = false;
+    const std::size_t after_save = r.screen.find("Add diagonals to file?");
+    ASSERT_NE(after_save, std::string::npos);
+    whole = r.screen.find("Unexpected error", after_save) == std::string::npos;
+    if (!whole) ++cut;
+    EXPECT_EQ(text_of("d.dat"), saved);
+    EXPECT_EQ(text_of("d.BAK"), data);
+    EXPECT_EQ(r.screen.find("save new version?", after_save), std::string::npos) << r.screen.substr(after_save);
+    EXPECT_EQ(r.screen.find("had been changed on disk", after_save), std::string::npos) << r.screen.substr(after_save);
+  }
+  set_file_calls(was);
+  EXPECT_TRUE(whole);
+  EXPECT_GT(cut, 0);
+}
+
+// A failed allocation at the main menu (its banner, its prompt, the line
+// typed, the state taken for a command) gives a line and the menu again,
+// each in turn, and the run goes on to its end (run_with_cut checks that
+// the program returns, not ended by terminate).
+TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenu) {
+  const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n";
+  bool reached = false;
+  int said = 0;
+  for (int pass = 0; pass < 400 && !reached; ++pass) {
+    SCOPED_TRACE(pass);
+    testing::TempFolder folder("cut-menu");
+    allocations_to_pass = pass;
+    // Cut once the menu's banner line is shown, up to EXIT's question.
+    const CutRun r = run_with_cut({{"d.dat", data}}, "d.dat\n\nLIST\nEXIT\n\n", after("MAIN MENU", "\n", 1),
+                                  after("MAIN MENU", "To exit", 1));
+    const bool menu_said = r.screen.find(" Unexpected error at the main menu: std::bad_alloc; back to the main menu.") !=
+                           std::string::npos;
+    if (menu_said) ++said;
+    // Up to EXIT, whose own cut leaves its question's answer to the menu.
+    const bool in_exit = r.screen.find("Unexpected error in EXIT") != std::string::npos;
+    reached = in_exit || r.screen.find("Unexpected error") == std::string::npos;
+    // (A line typed may be lost with the menu's turn, the prompt then asks
+    // again; a run whose input ends so ends with "Input ended.".)
+    EXPECT_TRUE(r.screen.find("Bye!") != std::string::npos || r.screen.find("Input ended.") != std::string::npos)
+        << r.screen;
+  }
+  EXPECT_GT(said, 0);
+}
+
 }  // namespace
 }  // namespace kebo

@@ -4,20 +4,26 @@
 #include "create/structure_menu.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "console/dialogue_memory.h"
 #include "create/findname.h"
 #include "create/menu_files.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
@@ -55,6 +61,13 @@ int renamer(const char* from, const char* to) {
   }
   return std::rename(from, to);
 }
+// The rename after which the run is killed (SIGKILL: nothing after it runs).
+int killed_after = 0;
+int killing_renamer(const char* from, const char* to) {
+  const int done = std::rename(from, to);
+  if (++renames == killed_after) raise(SIGKILL);
+  return done;
+}
 
 class StructureMenu : public ::testing::Test {
  protected:
@@ -77,6 +90,14 @@ class StructureMenu : public ::testing::Test {
     DOPSTAR(*module, debugexec, debugmat, byname);
     set_renamer(nullptr);
     return script.log_lines();
+  }
+  // The files of the folder (name, bytes), but the menu's lock mark (a
+  // killed run leaves it; the next one takes it over).
+  static std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename() != "kebo.mnu.lock") all[e.path().filename().string()] = read_file(e.path());
+    return all;
   }
   static bool holds(const Lines& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
@@ -262,6 +283,230 @@ TEST_F(StructureMenu, RestoreWithoutAMenuFileMakesItWithTheBackupsMode) {
     ASSERT_EQ(stat("kebo.mnu", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
+}
+
+}  // namespace
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+const std::string SCRATCH_LINE =
+    " KEBO9.SCR was left by a restore (STRUCTURE R) that did not finish: it holds what kebo.mnu held then; R swaps "
+    "no menus while it is there.";
+const std::string TAKEN_LINE =
+    " kebo.mnu and KEBOMNU.BAK are as they were: R swaps them through the name KEBO9.SCR, which is taken.";
+
+// The log's lines from the one after LINE ("  > R") up to the next menu.
+Lines after_letter(const Lines& log, const std::string& line) {
+  Lines out;
+  auto at = std::find(log.begin(), log.end(), line);
+  if (at == log.end()) return {"(no " + line + ")"};
+  for (++at; at != log.end() && *at != " *** STRUCTURE MENU ***"; ++at) out.push_back(*at);
+  return out;
+}
+
+TEST_F(StructureMenu, ARestoreKilledBetweenItsRenamesIsNamedByTheNextRun) {
+  // A run killed after each of R's three renames (kebo.mnu to KEBO9.SCR,
+  // KEBOMNU.BAK to kebo.mnu, KEBO9.SCR to KEBOMNU.BAK); the next run names
+  // the scratch file at its start and at L, S and R while it is there, and
+  // R neither swaps nor loses the menu it holds.
+  struct Case {
+    int killed_after;
+    std::map<std::string, std::string> left;  // the files the killed run left
+    bool scratch_named;
+    Lines r_lines;                            // what the next run's R says
+    std::map<std::string, std::string> after;  // the files after the next run's L, S (nothing chosen) and R
+  };
+  const std::string E174 = numbered_line(174, "Backup file not found.");
+  const Case cases[] = {
+      {1,
+       {{"KEBO9.SCR", MENU}, {"KEBOMNU.BAK", OLDER}},
+       true,
+       {" Old Menu File Restored; Previous is KEBOMNU.BAK", SCRATCH_LINE},
+       {{"KEBO9.SCR", MENU}, {"KEBOMNU.BAK", OLDER}, {"kebo.mnu", OLDER}}},
+      {2,
+       {{"KEBO9.SCR", MENU}, {"kebo.mnu", OLDER}},
+       true,
+       {E174, SCRATCH_LINE},
+       {{"KEBO9.SCR", MENU}, {"kebo.mnu", OLDER}}},
+      {3,
+       {{"kebo.mnu", OLDER}, {"KEBOMNU.BAK", MENU}},
+       false,
+       {},
+       {{"kebo.mnu", MENU}, {"KEBOMNU.BAK", OLDER}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.killed_after);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    std::ofstream("kebo.mnu") << MENU;
+    std::ofstream("KEBOMNU.BAK") << OLDER;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      renames = 0;
+      killed_after = c.killed_after;
+      ScriptConsole script("R\nX\n");
+      auto module = std::make_unique<StructureModule>();
+      bool debugexec = false, debugmat = false, byname = true;
+      set_renamer(killing_renamer);
+      DOPSTAR(*module, debugexec, debugmat, byname);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(files(), c.left);
+
+    // The next run: its start, then L, S and R.
+    Lines start;
+    {
+      ScriptConsole script("");
+      say_leftover_temporaries("");
+      start = script.log_lines();
+    }
+    EXPECT_EQ(holds(start, SCRATCH_LINE), c.scratch_named);
+    const Lines log = run("L\nS\n\nR\n");
+    for (const char* letter : {"  > L", "  > S"}) {
+      SCOPED_TRACE(letter);
+      const Lines said = after_letter(log, letter);
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.front() == SCRATCH_LINE, c.scratch_named);
+    }
+    if (c.scratch_named) {
+      EXPECT_EQ(after_letter(log, "  > R"), c.r_lines);
+    } else {
+      EXPECT_TRUE(holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK"));
+      EXPECT_FALSE(holds(log, SCRATCH_LINE));
+    }
+    EXPECT_EQ(files(), c.after);
+  }
+}
+
+TEST_F(StructureMenu, RestoreRefusedForAScratchNameInUseSaysWhy) {
+  // kebo.mnu and KEBOMNU.BAK both there, and KEBO9.SCR taken: by a file (a
+  // menu a swap left), or by a folder; without a menu file the backup is
+  // copied to it and the scratch file is named.
+  struct Case {
+    const char* what;
+    bool menu, scratch_folder;
+    Lines r_lines;
+  };
+  const Case cases[] = {
+      {"scratch file", true, false, {E181, " kebo.mnu", TAKEN_LINE, SCRATCH_LINE}},
+      {"scratch folder", true, true, {E181, " kebo.mnu", TAKEN_LINE}},
+      {"no menu file", false, false,
+       {" Old Menu File Restored; Previous is KEBOMNU.BAK", SCRATCH_LINE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    if (c.menu) std::ofstream("kebo.mnu") << MENU;
+    std::ofstream("KEBOMNU.BAK") << OLDER;
+    if (c.scratch_folder) {
+      std::filesystem::create_directory("KEBO9.SCR");
+    } else {
+      std::ofstream("KEBO9.SCR") << MENU;
+    }
+    const Lines log = run("R\n");
+    EXPECT_EQ(after_letter(log, "  > R"), c.r_lines);
+    EXPECT_EQ(read_file("kebo.mnu"), c.menu ? MENU : OLDER);
+    EXPECT_EQ(read_file("KEBOMNU.BAK"), OLDER);
+    if (!c.scratch_folder) {
+      EXPECT_EQ(read_file("KEBO9.SCR"), MENU);
+    }
+  }
+}
+
+// A file system with neither renameat2's RENAME_NOREPLACE nor hard links.
+int no_noreplace(int, const char*, int, const char*) {
+  errno = EINVAL;
+  return -1;
+}
+int no_links(int, const char*, int, const char*, int) {
+  errno = EPERM;
+  return -1;
+}
+
+TEST_F(StructureMenu, RestoreOnAFileSystemWithoutTheRenameOrLinksSaysTheCause) {
+  std::ofstream("kebo.mnu") << MENU;
+  std::ofstream("KEBOMNU.BAK") << OLDER;
+  FileCalls calls;
+  calls.rename_no_replace = no_noreplace;
+  calls.link = no_links;
+  const FileCalls was = set_file_calls(calls);
+  ScriptConsole script("R\nX\n");
+  auto module = std::make_unique<StructureModule>();
+  bool debugexec = false, debugmat = false, byname = true;
+  DOPSTAR(*module, debugexec, debugmat, byname);
+  set_file_calls(was);
+  EXPECT_EQ(after_letter(script.log_lines(), "  > R"),
+            (Lines{E181, " kebo.mnu", " kebo.mnu and KEBOMNU.BAK are as they were (Operation not permitted)."}));
+  EXPECT_EQ(files(), (std::map<std::string, std::string>{{"kebo.mnu", MENU}, {"KEBOMNU.BAK", OLDER}}));
+}
+
+// A generated family: a menu and a backup of drawn records, a restore killed
+// after a drawn one of its renames (or not at all), then a drawn run of L, S
+// (nothing chosen) and R. Neither menu is ever lost (each is under one of the
+// three names), a file under KEBO9.SCR is never written over, and it is named
+// by every L and S and by R while it is there, and by nothing once it is gone.
+TEST_F(StructureMenu, NoMenuIsLostByARestoreKilledAtAnyRenameAndTheLettersAfterIt) {
+  const auto restore_family = [](unsigned seed, int cases) {
+    std::mt19937 draw(seed);
+    auto pick = [&draw](int n) { return static_cast<int>(draw() % static_cast<unsigned>(n)); };
+    auto drawn_menu = [&](const std::string& stem) {
+      std::string menu;
+      for (int k = 0, n = 1 + pick(4); k < n; ++k)
+        menu += record(stem + std::to_string(k), "Label " + std::to_string(pick(1000)), pick(2) ? "$$T!" : "$$D*!");
+      return menu;
+    };
+    for (int c = 0; c < cases; ++c) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c));
+      for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+      const std::string menu = drawn_menu("M"), older = drawn_menu("B");
+      std::ofstream("kebo.mnu") << menu;
+      std::ofstream("KEBOMNU.BAK") << older;
+      const int kill = pick(4);  // after rename 1, 2, 3; 0: a restore that finished
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        renames = 0;
+        killed_after = kill;
+        ScriptConsole script("R\nX\n");
+        auto module = std::make_unique<StructureModule>();
+        bool debugexec = false, debugmat = false, byname = true;
+        set_renamer(killing_renamer);
+        DOPSTAR(*module, debugexec, debugmat, byname);
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      std::string letters;
+      for (int k = 0, n = 1 + pick(5); k < n; ++k) letters += "LSR"[pick(3)];
+      const std::string scratch_before = std::filesystem::exists("KEBO9.SCR") ? read_file("KEBO9.SCR") : "";
+      std::string input;
+      for (const char l : letters) input += l == 'S' ? "S\n\n" : std::string(1, l) + "\n";
+      const Lines log = run(input);
+      // Neither menu lost; the scratch file as it was.
+      std::vector<std::string> held;
+      for (const auto& [name, text] : files()) held.push_back(text);
+      EXPECT_NE(std::find(held.begin(), held.end(), menu), held.end());
+      EXPECT_NE(std::find(held.begin(), held.end(), older), held.end());
+      const bool scratch = std::filesystem::exists("KEBO9.SCR");
+      EXPECT_EQ(scratch, kill == 1 || kill == 2);
+      if (scratch) {
+        EXPECT_EQ(read_file("KEBO9.SCR"), scratch_before);
+        EXPECT_EQ(scratch_before, menu);
+      }
+      // Named after each letter while it is there, never otherwise.
+      std::size_t named = 0;
+      for (const std::string& line : log) named += line == SCRATCH_LINE ? 1 : 0;
+      EXPECT_EQ(named, scratch ? letters.size() : 0U) << letters;
+    }
+  };
+  restore_family(92, 40);
+  // A second family, drawn after the code was final.
+  restore_family(65901, 40);
 }
 
 }  // namespace

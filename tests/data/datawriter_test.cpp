@@ -485,6 +485,8 @@ TEST_F(DataWriter, TheBackupAndWhatTheSaveLeftAreJudgedInTheFolderTheSaveLookedA
   EXPECT_NE(std::find(log.begin(), log.end(),
                       " run/here.BAK held another program's version of run/here.dat; it is kept as " + kept[0] + "."),
             log.end());
+  // So are the file saved and its backup: run/ leads elsewhere now.
+  EXPECT_EQ(log.back(), " Changed file saved to run-old/here.dat; old given .bak extension: run-old/here.BAK.");
   EXPECT_EQ(read("run-old/here.BAK"), ours);
   EXPECT_EQ(read("elsewhere/here.dat"), "elsewhere's data\n");
   EXPECT_EQ(read("elsewhere/here.BAK"), "elsewhere's backup\n");

@@ -77,16 +77,28 @@ TEST(MenuFilesSession, RestoreSwapsTheFilesWholeOrLeavesThemAsTheyWere) {
     after.erase("KEBO.STS");
     after.erase(r.log_name);
     EXPECT_EQ(after, c.after);
+    // A file under the scratch name is named at the start (after the load)
+    // and by R, which says where the menu it moved is.
+    const std::string scratch_line =
+        " KEBO9.SCR was left by a restore (STRUCTURE R) that did not finish: it holds what kebo.mnu held then; R "
+        "swaps no menus while it is there.";
+    const bool scratch_file = c.files.count("KEBO9.SCR") > 0;
+    std::vector<std::string> r_lines;
     if (c.restored) {
       EXPECT_TRUE(has_blocks(r.screen, {{" >  Old Menu File Restored"}}));
-      EXPECT_TRUE(has_blocks(r.log(), {{"  > R", RESTORED_LOG}}));
+      r_lines = {"  > R", RESTORED_LOG};
     } else {
       const std::string e181 = numbered_line(181, "Unable to save file; it may be in use.");
-      EXPECT_TRUE(has_blocks(r.log(), {{"  > R", e181, " kebo.mnu", " *** STRUCTURE MENU ***"}}));
+      r_lines = {"  > R", e181, " kebo.mnu",
+                 " kebo.mnu and KEBOMNU.BAK are as they were: R swaps them through the name KEBO9.SCR, which is taken."};
       EXPECT_NE(r.screen.find(e181 + "\n kebo.mnu\n"), std::string::npos);
       EXPECT_EQ(r.screen.find("Restored"), std::string::npos);
       EXPECT_EQ(r.log().find("Restored"), std::string::npos);
     }
+    if (scratch_file) r_lines.push_back(scratch_line);
+    r_lines.push_back(" *** STRUCTURE MENU ***");
+    EXPECT_TRUE(has_blocks(r.log(), {r_lines}));
+    EXPECT_EQ(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of net.dat.", scratch_line}}), scratch_file);
   }
 }
 
