@@ -189,17 +189,19 @@ void disturbing_step(WriteStep step, int dir, const char* name) {
 // folder of the run's is left behind (the one that could not be opened
 // and the locked one, empty, are removed).
 struct DisturbedCase {
+  const char* name;  // the row's name in the test's name
   const char* what;
   Disturb how;
   bool others_left;  // what the other program put at the first name is still there
   bool needs_root;   // the other program is another user
 };
 const DisturbedCase DISTURBED_CASES[] = {
-    {"a link put at the name", Disturb::Link, true, false},
-    {"another user's folder put at the name", Disturb::OthersFolder, false, true},
-    {"the folder locked by another program", Disturb::Locked, false, false},
-    {"the folder could not be opened", Disturb::NoDescriptor, false, false},
+    {"Link", "a link put at the name", Disturb::Link, true, false},
+    {"OthersFolder", "another user's folder put at the name", Disturb::OthersFolder, false, true},
+    {"Locked", "the folder locked by another program", Disturb::Locked, false, false},
+    {"NoDescriptor", "the folder could not be opened", Disturb::NoDescriptor, false, false},
 };
+void PrintTo(const DisturbedCase& c, std::ostream* out) { *out << c.name; }
 
 class PrivateFolderDisturbed : public PrivateFolderTest, public ::testing::WithParamInterface<DisturbedCase> {};
 
@@ -235,7 +237,8 @@ TEST_P(PrivateFolderDisturbed, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeft
   EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names[1]))));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDisturbance, PrivateFolderDisturbed, ::testing::ValuesIn(DISTURBED_CASES));
+INSTANTIATE_TEST_SUITE_P(EachDisturbance, PrivateFolderDisturbed, ::testing::ValuesIn(DISTURBED_CASES),
+                         [](const ::testing::TestParamInfo<DisturbedCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PrivateFolderTest, WhenEveryNameTriedIsDisturbedTheCauseIsGiven) {
   made_names.clear();
