@@ -156,6 +156,10 @@ struct Step {
   int check = -1;
 };
 
+// The components of P to walk, put before the steps left. A name that ends
+// in "/" or "/." names a folder, as the system takes it: its last component
+// is followed if it is a link and must be a folder ("file/" is no name of
+// the file), so a last "." stays as the step that ends the walk there.
 void push_parts(std::deque<Step>& steps, const fs::path& p) {
   std::vector<Step> parts;
   for (const fs::path& c : p) {
@@ -163,6 +167,8 @@ void push_parts(std::deque<Step>& steps, const fs::path& p) {
     if (s.empty() || s == "/" || s == ".") continue;
     parts.push_back(Step{s});
   }
+  const std::string& whole = p.native();
+  if (!parts.empty() && (whole.ends_with('/') || whole.ends_with("/."))) parts.push_back(Step{"."});
   steps.insert(steps.begin(), parts.begin(), parts.end());
 }
 
@@ -233,6 +239,15 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       continue;
     }
     const bool last = !more_parts(steps);
+    if (step.part == ".") {
+      // The end of a name that names a folder: the walk stands at one.
+      if (last) {
+        found.kind = WrittenFile::Kind::NotAFile;
+        r.what = leaf_link ? "a link to a folder" : "a folder";
+        return;
+      }
+      continue;
+    }
     if (step.part == "..") {
       const int up = openat(cur, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (up < 0) {
@@ -410,7 +425,10 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
 ResolvedName resolve_name(const std::string& name) {
   ResolvedName r;
   r.name = name;
-  if (!name.empty()) {
+  if (name.size() >= PATH_MAX) {
+    // The system looks at no name this long, whatever it would lead to.
+    r.found.error = ENAMETOOLONG;
+  } else if (!name.empty()) {
     const fs::path given(name);
     walk(r, open(given.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC),
          given.is_absolute() ? fs::path("/") : fs::path(current_directory()), given, given.parent_path().string());

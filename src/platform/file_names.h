@@ -124,6 +124,11 @@ class ResolvedName {
   // Where the name leads, as lines show it (shown_path of folder and leaf).
   std::string shown_target() const;
 };
+// A name that ends in "/" or "/." names a folder, as the system takes it:
+// a file there fails with ENOTDIR, a link there is followed, and where
+// nothing has the name it fails (ENOENT), never a name to make; a name of
+// PATH_MAX bytes or more fails with ENAMETOOLONG. A failed look holds the
+// system's error.
 ResolvedName resolve_name(const std::string& name);
 // The name looked at again from the folder an earlier look found it in
 // (held by that look's descriptor, never looked up again by its path): what

@@ -7,10 +7,21 @@
 #include <cerrno>
 #include <cstring>
 #include <ios>
+#include <utility>
 
 #include "platform/file_names.h"
 
 namespace kebo {
+
+namespace {
+
+int reopen_by_proc(int held, int flags) { return ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), flags); }
+
+Reopen reopen_held = reopen_by_proc;
+
+}  // namespace
+
+Reopen set_reopen(Reopen reopen) { return std::exchange(reopen_held, reopen != nullptr ? reopen : reopen_by_proc); }
 
 DescriptorBuf::~DescriptorBuf() { close(); }
 
@@ -113,7 +124,7 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
   // very file. O_NONBLOCK: a FIFO put in its place returns at once instead
   // of waiting for a writer (and is no longer the file judged).
   constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  int fd = look.file_fd >= 0 ? ::open(("/proc/self/fd/" + std::to_string(look.file_fd)).c_str(), FLAGS) : -1;
+  int fd = look.file_fd >= 0 ? reopen_held(look.file_fd, FLAGS) : -1;
   if (fd < 0 && (errno == EACCES || errno == EMFILE || errno == ENFILE || errno == ENOMEM))
     return refuse(ReadOpen::Failed, std::strerror(errno));
   if (fd < 0) fd = ::openat(look.folder_fd, look.found.leaf.c_str(), FLAGS | O_NOFOLLOW);

@@ -103,6 +103,15 @@ class ReadFile : public std::istream {
   mode_t mode_ = 0;
 };
 
+// How a reader on a look reopens the file the look holds (O_PATH) for
+// reading: through the system's /proc/self/fd. A stand-in returns -1 with
+// errno set, as where /proc cannot be used, so that the reader takes its
+// other way (the folder's descriptor and the check that the file opened
+// there is the one judged). Returns the previous one; nullptr puts the
+// system's way back.
+using Reopen = int (*)(int held, int flags);
+Reopen set_reopen(Reopen reopen);
+
 // The line that refuses a name that is no regular file, naming it:
 // "<name> is not a regular file (<why>); it is not read."
 std::string not_a_file_line(const std::string& name, const std::string& why);

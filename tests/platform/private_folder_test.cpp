@@ -157,11 +157,10 @@ void disturbing_step(WriteStep step, int dir, const char* name) {
       symlinkat("/", dir, name);
       break;
     case Disturb::OthersFolder:
-      // A folder another user owns (made as root), or, run as an ordinary
-      // user, one that others may write.
+      // A folder another user owns, that others may write (made as root).
       unlinkat(dir, name, AT_REMOVEDIR);
       mkdirat(dir, name, 0777);
-      if (geteuid() == 0) fchownat(dir, name, 65534, 65534, 0);
+      fchownat(dir, name, 65534, 65534, 0);
       fchmodat(dir, name, 0777, 0);
       break;
     case Disturb::Locked: {
@@ -184,52 +183,62 @@ void disturbing_step(WriteStep step, int dir, const char* name) {
   }
 }
 
-TEST_F(PrivateFolderTest, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeftAndAnotherTried) {
-  // Another program's link or folder at the name, a lock another program
-  // holds on the folder made, a folder that could not be opened: another
-  // name is taken, what another program put there stays its own, and no
-  // folder of the run's is left behind (the one that could not be opened
-  // and the locked one, empty, are removed).
-  struct Case {
-    const char* what;
-    Disturb how;
-    bool others_left;  // what the other program put at the first name is still there
-  };
-  const Case cases[] = {
-      {"a link put at the name", Disturb::Link, true},
-      {"another user's folder put at the name", Disturb::OthersFolder, false},
-      {"the folder locked by another program", Disturb::Locked, false},
-      {"the folder could not be opened", Disturb::NoDescriptor, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
-    made_names.clear();
-    disturb_how = c.how;
-    disturb_times = 1;
-    FileCalls calls{};
-    calls.after_step = disturbing_step;
-    set_file_calls(calls);
-    {
-      PrivateFolder p;
-      const bool made = p.make(dir_, folder_.path().string(), "data.dat");
-      restore_limit();
-      set_file_calls(FileCalls{});
-      ASSERT_TRUE(made);
-      ASSERT_EQ(made_names.size(), 2u);
-      EXPECT_EQ(fs::path(p.path()).filename().string(), made_names[1]);
-      struct stat st {};
-      ASSERT_EQ(fstat(p.fd(), &st), 0);
-      EXPECT_EQ(st.st_uid, geteuid());
-      EXPECT_EQ(st.st_mode & 07777, 0700u);
-    }
-    for (const int fd : held) close(fd);
-    held.clear();
-    // Afterwards: only what the other program put there, where it is its own.
-    EXPECT_EQ(fs::exists(fs::symlink_status(path(made_names[0]))), c.others_left);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names[1]))));
+// Another program's link or folder at the name, a lock another program
+// holds on the folder made, a folder that could not be opened: another
+// name is taken, what another program put there stays its own, and no
+// folder of the run's is left behind (the one that could not be opened
+// and the locked one, empty, are removed).
+struct DisturbedCase {
+  const char* name;  // the row's name in the test's name
+  const char* what;
+  Disturb how;
+  bool others_left;  // what the other program put at the first name is still there
+  bool needs_root;   // the other program is another user
+};
+const DisturbedCase DISTURBED_CASES[] = {
+    {"Link", "a link put at the name", Disturb::Link, true, false},
+    {"OthersFolder", "another user's folder put at the name", Disturb::OthersFolder, false, true},
+    {"Locked", "the folder locked by another program", Disturb::Locked, false, false},
+    {"NoDescriptor", "the folder could not be opened", Disturb::NoDescriptor, false, false},
+};
+void PrintTo(const DisturbedCase& c, std::ostream* out) { *out << c.name; }
+
+class PrivateFolderDisturbed : public PrivateFolderTest, public ::testing::WithParamInterface<DisturbedCase> {};
+
+TEST_P(PrivateFolderDisturbed, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeftAndAnotherTried) {
+  const DisturbedCase& c = GetParam();
+  SCOPED_TRACE(c.what);
+  // Run as an ordinary user, a folder put at the name is one of the user's
+  // own: a change of the same user's, rightly taken.
+  if (c.needs_root && geteuid() != 0) GTEST_SKIP() << "needs root, to put a folder of another user's at the name";
+  made_names.clear();
+  disturb_how = c.how;
+  disturb_times = 1;
+  FileCalls calls{};
+  calls.after_step = disturbing_step;
+  set_file_calls(calls);
+  {
+    PrivateFolder p;
+    const bool made = p.make(dir_, folder_.path().string(), "data.dat");
+    restore_limit();
+    set_file_calls(FileCalls{});
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made_names.size(), 2u);
+    EXPECT_EQ(fs::path(p.path()).filename().string(), made_names[1]);
+    struct stat st {};
+    ASSERT_EQ(fstat(p.fd(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
   }
+  for (const int fd : held) close(fd);
+  held.clear();
+  // Afterwards: only what the other program put there, where it is its own.
+  EXPECT_EQ(fs::exists(fs::symlink_status(path(made_names[0]))), c.others_left);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names[1]))));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDisturbance, PrivateFolderDisturbed, ::testing::ValuesIn(DISTURBED_CASES),
+                         [](const ::testing::TestParamInfo<DisturbedCase>& row) { return std::string(row.param.name); });
 
 TEST_F(PrivateFolderTest, WhenEveryNameTriedIsDisturbedTheCauseIsGiven) {
   made_names.clear();

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,6 +96,71 @@ TEST(ReadFile, AFileThatMayNotBeReadFailsWithTheReason) {
   ReadFile in;
   EXPECT_EQ(in.open("secret"), ReadOpen::Failed);
   EXPECT_EQ(in.why(), "Permission denied");
+}
+
+// How often the stand-in below was asked to reopen a held file.
+int reopens_refused = 0;
+
+// A reopening through /proc that fails, as where /proc is not mounted.
+int no_proc(int, int) {
+  ++reopens_refused;
+  errno = ENOENT;
+  return -1;
+}
+
+TEST(ReadFile, WithoutProcTheFileJudgedIsReadThroughItsFolderAndNoOtherFile) {
+  // A reader on a look that cannot reopen the file the look holds opens
+  // the name from the folder the look holds, and reads it only when it is
+  // the file judged: what another program put at the name after the look
+  // is refused and nothing of it is read.
+  struct Case {
+    const char* what;
+    std::function<void()> after_look;
+    ReadOpen status;
+    std::string why;  // Opened: the text read
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, ReadOpen::Opened, "judged\n"},
+      {"the same file written anew", [] { std::ofstream("data.txt") << "rewritten\n"; }, ReadOpen::Opened,
+       "rewritten\n"},
+      {"another file put at the name",
+       [] {
+         std::ofstream("other.txt") << "theirs\n";
+         fs::rename("other.txt", "data.txt");
+       },
+       ReadOpen::Failed, "it was changed by another program while it was opened"},
+      {"a link to another file put at the name",
+       [] {
+         std::ofstream("other.txt") << "theirs\n";
+         fs::remove("data.txt");
+         fs::create_symlink("other.txt", "data.txt");
+       },
+       ReadOpen::Failed, std::strerror(ELOOP)},
+      {"the file removed", [] { fs::remove("data.txt"); }, ReadOpen::Failed, std::strerror(ENOENT)},
+  };
+  const Reopen before = set_reopen(no_proc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder("read");
+    std::ofstream("data.txt") << "judged\n";
+    const ResolvedName look = resolve_name("data.txt");
+    ASSERT_EQ(look.kind(), WrittenFile::Kind::File);
+    c.after_look();
+    reopens_refused = 0;
+    ReadFile in;
+    EXPECT_EQ(in.open(look), c.status);
+    EXPECT_EQ(reopens_refused, 1);  // the way through /proc was tried, and the other way taken
+    std::string text, line;
+    while (read_text_line(in, line)) text += line + "\n";
+    if (c.status == ReadOpen::Opened) {
+      EXPECT_EQ(text, c.why);
+    } else {
+      EXPECT_EQ(in.why(), c.why);
+      EXPECT_FALSE(in.is_open());
+      EXPECT_EQ(text, "");
+    }
+  }
+  set_reopen(before);
 }
 
 }  // namespace
