@@ -49,8 +49,8 @@ Read parse(const std::string& text, int default_vars) {
   DataFileParser parser(in);
   const DataFileHead head = parser.head();
   out.tagged = head.tagged;
-  if (head.too_long) {
-    out.r.end = ParseEnd::TooLong;
+  if (head.fault.kind != TableFault::None) {
+    out.r.end = ParseEnd::Misfit;
     return out;
   }
   int nvars = head.count_line ? head.count : default_vars;
@@ -61,11 +61,11 @@ Read parse(const std::string& text, int default_vars) {
 
   RecordRequest request;
   request.NVARS = nvars;
+  request.file_vars = head.count_line ? head.count : nvars;
   request.MAXREC = MAXREC;
   request.MAXVAR = MAXVARS;
   request.MAXGRP = MAXGRP;
   request.lines = MAXREC + MAXID;
-  request.count_line = head.count_line;
   request.missing = DATAOPTS.MISSVAL;
   const RecordArrays arrays{st.COMID.data(),
                             st.EGO.data(),
