@@ -109,21 +109,17 @@ std::vector<TableItem> separated_items(const std::string& line, char sep) {
   for (;;) {
     while (i < line.size() && trims(line[i])) ++i;
     TableItem item;
+    std::size_t kept = 0;  // the quoted text is kept whole, blanks included
     if (i < line.size() && line[i] == QUOTE) {
       if (auto q = quoted_text(line, i)) {
         item.text = q->first;
         item.quoted = true;
         i = q->second;
+        kept = item.text.size();
       }
     }
     while (i < line.size() && line[i] != sep) item.text += line[i++];
-    while (!item.text.empty() && trims(item.text.back()) && !item.quoted) item.text.pop_back();
-    if (item.quoted) {
-      // Blanks after the closing quote are no part of it.
-      while (!item.text.empty() && trims(item.text.back()) && item.text.size() > 0) {
-        item.text.pop_back();
-      }
-    }
+    while (item.text.size() > kept && trims(item.text.back())) item.text.pop_back();
     items.push_back(std::move(item));
     if (i >= line.size()) break;
     ++i;  // past the separator

@@ -94,6 +94,7 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 std::string name_fault(const std::string& NAME) {
   if (NAME.find(',') != std::string::npos) return "holds a comma, so no list of names can choose it";
   if (NAME.starts_with("$")) return "starts with $, so CREATE cannot use it";
+  if (NAME.starts_with("\"")) return "starts with a quote, which a names line takes as quoting it";
   if (NAME.find_first_of(" \t") != std::string::npos) return "holds a blank, which ends a name in a list";
   if (upper(NAME) == "EXIT") return "is the word that leaves every question, so no question can choose it";
   if (std::any_of(NAME.begin(), NAME.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -150,7 +151,7 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
     std::string name = cut[at];
     if (!change.FAULT.empty()) {
       change.WHY = NameChange::Why::Fault;
-      if (name.starts_with("$")) name[0] = '_';
+      if (name.starts_with("$") || name.starts_with("\"")) name[0] = '_';
       std::replace(name.begin(), name.end(), ',', '_');
       std::replace(name.begin(), name.end(), ' ', '_');
       std::replace(name.begin(), name.end(), '\t', '_');
@@ -180,14 +181,15 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 }
 
 std::string name_change_line(const NameChange& CHANGE) {
-  std::string line = "Variable " + std::to_string(CHANGE.V) + "'s name " + CHANGE.READ;
+  // The names come from the data file: their control bytes are shown escaped.
+  std::string line = "Variable " + std::to_string(CHANGE.V) + "'s name " + shown_escaped(CHANGE.READ);
   const std::string other = "the name of variable " + std::to_string(CHANGE.OTHER);
   switch (CHANGE.WHY) {
     case NameChange::Why::Cut:
-      line += " is cut to " + CHANGE.CUT + ", " + other;
+      line += " is cut to " + shown_escaped(CHANGE.CUT) + ", " + other;
       break;
     case NameChange::Why::Case:
-      line += " is, case aside, " + CHANGE.OTHER_NAME + ", " + other;
+      line += " is, case aside, " + shown_escaped(CHANGE.OTHER_NAME) + ", " + other;
       break;
     case NameChange::Why::Same:
       line += " is " + other;
@@ -196,7 +198,7 @@ std::string name_change_line(const NameChange& CHANGE) {
       line += " " + CHANGE.FAULT;
       break;
   }
-  return line + "; it is called " + CHANGE.NAME + ".";
+  return line + "; it is called " + shown_escaped(CHANGE.NAME) + ".";
 }
 
 int variable_named(const std::string& NAME, int UPTO) {

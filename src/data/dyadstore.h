@@ -163,7 +163,8 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 // every question) or a byte beyond ASCII (letters such as o-umlaut, which
 // upper-casing and typing do not match). The words that say so ("holds a
 // comma, so no list of names can choose it", "starts with $, so CREATE
-// cannot use it", "holds a blank, which ends a name in a list", "is the word
+// cannot use it", "starts with a quote, which a names line takes as quoting
+// it", "holds a blank, which ends a name in a list", "is the word
 // that leaves every question, so no question can choose it", "holds letters
 // beyond ASCII, which a list of names does not match as typed"), or empty
 // when it has none.
@@ -210,7 +211,8 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 // friendship2 is cut to FRIENDSH, the name of variable 4; it is called
 // FRIENDS2." or "Variable 4's name RESPECT is, case aside, Respect, the name
 // of variable 3; it is called RESPECT2." (the earlier name as the file writes
-// it; free-form, so with one leading blank when printed).
+// it; free-form, so with one leading blank when printed). Control bytes of
+// the names are shown as \xNN.
 std::string name_change_line(const NameChange& CHANGE);
 
 // Every name in the store is unique, case aside. The variable among 1..UPTO

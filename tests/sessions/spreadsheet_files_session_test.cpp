@@ -152,6 +152,15 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
        {"close_fr", "talk_oft"}, 0, 0,
        {" Variable 1's name close friend holds a blank, which ends a name in a list; it is called CLOSE_FR.",
         " Variable 2's name talk often holds a blank, which ends a name in a list; it is called TALK_OFT."}},
+      // A control byte of a title is shown escaped, never sent to the terminal.
+      {"a TAB title holding a bell", friends("\t", 0, "", "Group\tEgo\tAlter\tclose\x07 friend\ttalk"),
+       {"close\x07_f", "talk"}, 0, 0,
+       {" Variable 1's name close\\x07 friend holds a blank, which ends a name in a list; it is called CLOSE\\x07_F."}},
+      // A title that begins with a quote once its own quotes are off: SAVE
+      // would write a name that reads back otherwise.
+      {"a title beginning with a quote", friends(" ", 0, "", "Group Ego Alter \"\"\"q\"\"\" talk"), {"_q\"", "talk"},
+       0, 0,
+       {" Variable 1's name \"q\" starts with a quote, which a names line takes as quoting it; it is called _Q\"."}},
       {"an empty TAB title", friends("\t", 0, "", "Group\tEgo\tAlter\t\ttalk"), {"Var#1", "talk"}, 0, 0,
        {" KEBO read    18 dyads from  2 groups of in.dat."}},
       {"CSV titles with blanks", friends(",", 0, "", "Group,Ego,Alter,close friend,talk often"),
