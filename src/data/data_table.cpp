@@ -267,7 +267,9 @@ DataTable read_data_table(std::istream& in, int MAXLINES) {
   // names line, whose titles may hold blanks).
   std::vector<std::string> judged;
   for (std::size_t i = raws.size() >= 2 ? 1 : 0; i < raws.size(); ++i) judged.push_back(raws[i].text);
-  if (std::all_of(judged.begin(), judged.end(), [](const std::string& l) { return holds_outside_quotes(l, ';'); })) {
+  // (A file of one line may be a names line alone, whose titles may hold ';'.)
+  if (raws.size() >= 2 &&
+      std::all_of(judged.begin(), judged.end(), [](const std::string& l) { return holds_outside_quotes(l, ';'); })) {
     t.fault.kind = TableFault::Semicolon;
     t.fault.line = raws[raws.size() >= 2 ? 1 : 0].number;
     return t;

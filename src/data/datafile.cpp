@@ -243,28 +243,28 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   const int lines_asked = NDYADS;
   NDYADS = 0;  // nothing stored yet
 
-  // The count line.
-  if (head.count_line) NVARS = head.count;
-
-  // The number of variables, asked when the file has no count line. A known
-  // count below 1 is not offered: it is asked for as for a new file.
+  // The count line, or the number of variables asked when the file has
+  // none. A known count below 1 is not offered: it is asked for as for a
+  // new file. The count is the store's only once the file is laid out.
+  int file_vars = head.count_line ? head.count : NVARS;
   if (!head.tagged) {
-    int answered = NVARS;
-    if (KNOWN && NVARS >= 1) {
-      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", NVARS));
+    int answered = file_vars;
+    if (KNOWN && file_vars >= 1) {
+      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", file_vars));
     } else {
       con().screen(free_form("Number of variables to read in (not counting ego, alter, or network IDs)?"));
-      NVARS = 0;
+      file_vars = 0;
       answered = 0;
     }
     con().screen_open(" ? ");
     const std::string typed = con().read_text(ANSWER_WIDTH);
     READINT(answered, typed);
-    if (answered >= 1) NVARS = answered;
-    if (NVARS < 1) {
+    if (answered >= 1) file_vars = answered;
+    if (file_vars < 1) {
       // Back to "Data file?": say why, so that the question does not seem to
       // have been passed over.
       con().both(free_form(no_variable_count_line(typed)));
+      NVARS = 0;
       ISTAT = READ_NO_VARIABLES;
       IERR = true;
       return;
@@ -273,12 +273,12 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // The records as the file lays them out, for the count it gives or the
   // count typed: a line that does not fit refuses the file.
-  const int file_vars = NVARS;
   const MisfitLine misfit = parser.layout_fault(file_vars);
   if (misfit.kind != TableFault::None) {
     refuse(misfit, file_vars);
     return;
   }
+  NVARS = file_vars;
 
   // Self-pair values belong to the file they were read from: none are kept
   // from an earlier file or from the settings.

@@ -61,7 +61,8 @@ struct UnreadValues {
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
-//   NVARS (in/out): the variable count; out the variables read.
+//   NVARS (in/out): the variable count; out the variables read (left as it
+//     was by a refused file; 0 after status 1).
 //   COMID, EGO, ALTER (out, records from 1; element 0 unused; room for
 //     MAXREC + 1 records): each record's group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
 //   HAVENAMES (in/out, false on entry): the file has a names line.

@@ -325,6 +325,7 @@ TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
     if (c.refused_line != 0) {
       EXPECT_EQ(r.istat, READ_REFUSED);
       EXPECT_EQ(DYADSTOR.NDYADS, 0);
+      EXPECT_EQ(DYADSTOR.NVARS, 0);  // the count typed is not the store's
       EXPECT_TRUE(has_line(script.log_lines(), " The data file long.dat is not loaded: correct line " +
                                                    std::to_string(c.refused_line) + " and load it again."));
       continue;

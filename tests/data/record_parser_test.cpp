@@ -209,6 +209,12 @@ TEST(RecordParser, NamesLineTitlesAreSplitAsTheRecordsAre) {
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.rows[0].items.size(), 5u);
   }
+  // A names line alone (a file saved without records) may hold ';' in its
+  // titles: no records are separated by it.
+  std::istringstream alone("$NVAR:  1\nGroup Ego Alter a;b\n");
+  const DataTable t = read_data_table(alone, 100);
+  EXPECT_EQ(t.fault.kind, TableFault::None);
+  EXPECT_EQ(t.titles, (std::vector<std::string>{"Group", "Ego", "Alter", "a;b"}));
 }
 
 }  // namespace
