@@ -650,7 +650,7 @@ TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {
 }
 
 TEST(RecordLines, ASecondFamilyDrawnAfterTheReaderWasDone) {
-  generated_family(/*seed=*/86u, 400);
+  generated_family(/*seed=*/404079u, 400);
 }
 
 }  // namespace
