@@ -34,7 +34,7 @@ struct Read {
   int nvars = 0;
   std::vector<int> comid, ego, alter;
   std::vector<double> values;                // record by record
-  std::vector<std::string> caps;             // 1..nvars at [0..nvars-1]
+  std::vector<std::string> caps;             // 1..nvars at [0..nvars-1], as the store names them
   std::map<int, std::vector<double>> diags;  // self-pair values read, by identifier
   bool diagonals = false;                    // a self-pair record was met (DIAGPRESERVED)
 };
@@ -49,8 +49,8 @@ Read parse(const std::string& text, int default_vars) {
   DataFileParser parser(in);
   const DataFileHead head = parser.head();
   out.tagged = head.tagged;
-  if (head.too_long) {
-    out.r.end = ParseEnd::TooLong;
+  if (head.fault.kind != TableFault::None) {
+    out.r.end = ParseEnd::Misfit;
     return out;
   }
   int nvars = head.count_line ? head.count : default_vars;
@@ -61,11 +61,11 @@ Read parse(const std::string& text, int default_vars) {
 
   RecordRequest request;
   request.NVARS = nvars;
+  request.file_vars = head.count_line ? head.count : nvars;
   request.MAXREC = MAXREC;
   request.MAXVAR = MAXVARS;
   request.MAXGRP = MAXGRP;
   request.lines = MAXREC + MAXID;
-  request.count_line = head.count_line;
   request.missing = DATAOPTS.MISSVAL;
   const RecordArrays arrays{st.COMID.data(),
                             st.EGO.data(),
@@ -92,8 +92,10 @@ Read parse(const std::string& text, int default_vars) {
     for (int v = 1; v <= nvars; ++v) {
       FUZZ_CHECK(ds.BIG_VARNAME[static_cast<std::size_t>(v)].size() <= 60);
       FUZZ_CHECK(ds.BIG_CAPSNAME[static_cast<std::size_t>(v)].size() <= NAMELEN);
-      out.caps.push_back(ds.BIG_CAPSNAME[static_cast<std::size_t>(v)]);
     }
+    // The store's names, as a load makes them from the names read.
+    unique_names(ds.BIG_VARNAME.data(), nvars, ds.VARNAME.data());
+    for (int v = 1; v <= nvars; ++v) out.caps.push_back(upper(ds.VARNAME[static_cast<std::size_t>(v)]));
   }
   for (int d = 1; d <= r.stored; ++d) {
     const auto i = static_cast<std::size_t>(d);
@@ -121,7 +123,7 @@ std::string save(const Read& read) {
   const bool diagonals = read.diagonals;
   std::ostringstream out;
   const int lines =
-      write_data_file(out, read.r.names_line, ds.BIG_VARNAME.data(), /*DIAGOUT=*/diagonals,
+      write_data_file(out, read.r.names_line, ds.VARNAME.data(), /*DIAGOUT=*/diagonals,
                       /*DIAGPRESERVED=*/diagonals, MatrixView<const double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
                       ds.DIAGREAD.data());
   FUZZ_CHECK(lines >= read.r.stored);

@@ -210,7 +210,6 @@ void check_save_reads_back(bool DIAGOUT) {
   request.MAXVAR = MAXVARS;
   request.MAXGRP = MAXGROUPS;
   request.lines = MAXDYADS + MAXID;
-  request.count_line = true;
   bool* read_flags = reinterpret_cast<bool*>(diagread.data());
   const RecordArrays arrays{comid.data(),
                             ego.data(),

@@ -20,19 +20,6 @@ namespace {
 
 constexpr int ANSWER_WIDTH = 45;  // a typed answer
 
-// The clear message for a line longer than the reader reads.
-void too_long_line(int line_number) {
-  con().both(free_form("Line " + std::to_string(line_number) + " of the data file is longer than " +
-                       std::to_string(DATA_LINE_LIMIT) + " characters; it cannot be read."));
-}
-
-// A file cut short (a save that failed part way, a copy cut off) is never
-// taken silently for a whole one: the record it ends inside is named. The
-// records before it are read as usual.
-void cut_record(int record) {
-  if (record >= 1) con().both(free_form("The data file ends inside record " + std::to_string(record) + "."));
-}
-
 // The line after error 173 that names the group numbers a data file may use.
 void group_range(int last) {
   con().both(free_form("Group numbers run from 1 to " + std::to_string(last) + "; the load stops before this record."));
@@ -52,20 +39,80 @@ std::string no_variable_count_line(const std::string& TYPED) {
          " is not a count. Type the number, or start the file with a line such as $NVAR:  2.";
 }
 
-std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE) {
-  constexpr std::size_t SHOWN = 60;  // characters of the line's items shown
+namespace {
+
+constexpr std::size_t SHOWN_ITEMS = 60;  // characters of a line's items shown
+constexpr std::size_t SHOWN_ITEM = 20;   // characters of one item shown
+
+std::string shown_cut(const std::string& text, std::size_t most) {
+  return shown_escaped(text.size() > most ? text.substr(0, most) + "..." : text);
+}
+
+const char* const ID_NAMES[] = {"group", "ego", "alter"};
+const char* const ID_DUE[] = {"a group number", "an ego", "an alter"};
+
+bool is_logical_word(const std::string& item) {
+  const std::string u = upper(item);
+  return u == "TRUE" || u == "FALSE" || u == "T" || u == "F";
+}
+
+}  // namespace
+
+std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE, double MISSVAL) {
   const std::string head = "Line " + std::to_string(LINE.line) + " of the data file ";
-  if (!LINE.decimal.empty()) return {head + "holds " + shown_escaped(LINE.decimal) + ": decimals are written with a point."};
-  std::string items = LINE.items.size() > SHOWN ? LINE.items.substr(0, SHOWN) + "..." : LINE.items;
-  items = shown_escaped(items);
-  if (LINE.empty_id > 0) {
-    static const char* const ID[] = {"group", "ego", "alter"};
-    return {head + "has no " + ID[LINE.empty_id - 1] + " (" + items +
-            "): a record's group, ego and alter cannot be missing."};
+  const std::string items = shown_cut(LINE.items, SHOWN_ITEMS);
+  switch (LINE.kind) {
+    case TableFault::TooLong:
+      return {head + "is longer than " + std::to_string(DATA_LINE_LIMIT) + " characters; it cannot be read."};
+    case TableFault::Semicolon:
+      return {head + "separates its items with ;, which KEBO does not read: save the file with blanks, TABs or "
+                     "commas between items and points in decimals."};
+    case TableFault::DecimalComma:
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + ": decimals are written with a point."};
+    case TableFault::NotANumber:
+      if (LINE.item.size() >= 2 && LINE.item.front() == '"' && LINE.first_item) {
+        return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+                ", a text in quotes where a group number is due: a first column of row names is no part of a "
+                "data file; write the file without row names (in R, row.names = FALSE)."};
+      }
+      if (LINE.item.size() >= 2 && LINE.item.front() == '"') {
+        return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
+                ", a text in quotes where a number is due; KEBO reads numbers only: write the numbers without "
+                "quotes."};
+      }
+      if (is_logical_word(LINE.item)) {
+        return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
+                " where a number is due; KEBO reads numbers only: write TRUE as 1 and FALSE as 0."};
+      }
+      return {not_a_number_line(LINE.line, LINE.item, MISSVAL)};
+    case TableFault::NotAnInteger:
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where " + ID_DUE[std::clamp(LINE.column, 0, 2)] +
+              " is due: a record's group, ego and alter are whole numbers."};
+    case TableFault::EmptyId:
+      return {head + "has no " + ID_NAMES[std::clamp(LINE.column, 0, 2)] + " (" + items +
+              "): a record's group, ego and alter cannot be missing."};
+    case TableFault::ZeroCount:
+      return {head + "gives 0 variables (" + shown_cut(LINE.item, SHOWN_ITEM) +
+              "): the count stands in columns 7 to 9, as in $NVAR:  2."};
+    case TableFault::CountMisfit: {
+      std::string line = head + "gives " + count_of(LINE.variables, "variable", "variables") +
+                         ", where every record line holds " + count_of(LINE.count, "item", "items");
+      if (LINE.count > 3) line += ": group, ego, alter and " + count_of(LINE.count - 3, "value", "values");
+      return {line + "."};
+    }
+    case TableFault::Cut:
+      return {"The data file ends inside record " + std::to_string(LINE.record) + "."};
+    case TableFault::ItemCount:
+    case TableFault::None:
+      break;
+  }
+  if (LINE.span > 1) {
+    return {head + "holds " + count_of(LINE.count, "item", "items") + " (" + items + ") where its records, each over " +
+            std::to_string(LINE.span) + " lines, hold " + std::to_string(LINE.record_items) + " on this line."};
   }
   std::vector<std::string> lines{head + "holds " + count_of(LINE.count, "item", "items") + " (" + items +
                                  ") where a record has " + std::to_string(LINE.record_items) + ": group, ego, alter and " +
-                                 count_of(NVARS, "value", "values") + "."};
+                                 count_of(LINE.record_items - 3, "value", "values") + "."};
   const int values = LINE.every_line - 3;
   if (LINE.every_line != 0 && LINE.every_line != LINE.record_items && values >= 1) {
     lines.push_back("Every record line of the data file holds " + std::to_string(LINE.every_line) + " items: " +
@@ -73,6 +120,14 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
                     (COUNT_LINE ? "its $NVAR: line gives " : "the count typed was ") + std::to_string(NVARS) + ".");
   }
   return lines;
+}
+
+std::string names_misfit_line(int LINE, int TITLES, int COLUMNS, int NVARS) {
+  std::string names = NVARS == 1 ? "the variable is called Var#1"
+                                 : "the variables are called Var#1 to Var#" + std::to_string(NVARS);
+  return "The names line (line " + std::to_string(LINE) + ") holds " + count_of(TITLES, "title", "titles") +
+         " where the records hold " + count_of(COLUMNS, "item", "items") +
+         "; no title can be put on its column, so " + names + ".";
 }
 
 std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL) {
@@ -85,19 +140,9 @@ std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL) {
          " lines from line " + std::to_string(FIRST) + "; they are read as " + value;
 }
 
-std::string longer_lines_line(int LINES, int FIRST, int COUNT, int K) {
-  if (LINES == 1) {
-    return "Line " + std::to_string(FIRST) + " of the data file holds " + std::to_string(COUNT) +
-           " items where a record has " + std::to_string(K) + "; only its first " + std::to_string(K) + " were read.";
-  }
-  return std::to_string(LINES) + " lines of the data file hold more items than a record's " + std::to_string(K) +
-         ", the first line " + std::to_string(FIRST) + " (" + std::to_string(COUNT) + " items); only the first " +
-         std::to_string(K) + " of each were read.";
-}
-
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
   constexpr std::size_t SHOWN = 20;  // characters of the item shown
-  const std::string item = ITEM.size() > SHOWN ? ITEM.substr(0, SHOWN) + "..." : ITEM;
+  const std::string item = shown_escaped(ITEM.size() > SHOWN ? ITEM.substr(0, SHOWN) + "..." : ITEM);
   return "Line " + std::to_string(LINE) + " of the data file holds " + item +
          " where a number is due; KEBO reads numbers only: write a missing value as the missing-value code, " +
          free_number(MISSVAL) + ".";
@@ -116,12 +161,50 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   UnreadValues unread;
   if (UNREAD) *UNREAD = unread;
 
-  // Self-pair values belong to the file they were read from: none are kept
-  // from an earlier file or from the settings.
-  DIAGPRESERVED = false;
-  for (int p = 1; p <= MAXID; ++p) DIAGREAD[p] = false;
-  for (int v = 1; v <= MAXVAR; ++v) {
-    for (int p = 1; p <= MAXID; ++p) DIAGS(p, v) = 0.0;
+  // The file and its first line.
+  // Opened without waiting: a FIFO, a device or a folder is refused.
+  // One look at the name: the regular file it judged is read through it,
+  // and its identity is what a later save compares with. Another user's
+  // link that the link rule does not follow is not read (its line names it
+  // and where it leads), a typed name as any other.
+  ReadFile in;
+  const ResolvedName look = resolve_name(DATANAME);
+  const ReadOpen opened = in.open(look);
+  if (opened == ReadOpen::Opened && READ_ID != nullptr) *READ_ID = file_identity(look);
+  if (opened != ReadOpen::Opened) {
+    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
+    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));
+    IERR = true;
+    ISTAT = READ_ERROR;
+    return;
+  }
+  // The whole file is read as a table before anything is asked or loaded:
+  // a file that cannot be read as it means is refused at its line, with
+  // nothing of it taken.
+  DataFileParser parser(in);
+  const DataFileHead head = parser.head();
+  auto refuse = [&](const MisfitLine& line, int nvars) {
+    for (const std::string& l : misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL)) con().both(free_form(l));
+    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
+                         std::to_string(line.line) + " and load it again."));
+    IERR = true;
+    ISTAT = READ_REFUSED;
+    NDYADS = 0;  // nothing of the file is held
+  };
+  if (head.fault.kind != TableFault::None) {
+    refuse(head.fault, head.count);
+    return;
+  }
+  if (head.tagged && !head.count_line) {
+    // A "$NVAR:" line whose count cannot be read.
+    bool own = false;
+    ERRMESS(184, own);
+    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) +
+                         " is not loaded: correct line 1 and load it again."));
+    IERR = true;
+    ISTAT = READ_REFUSED;
+    NDYADS = 0;
+    return;
   }
 
   // The number of record lines to read. Self-pair lines do not take a place
@@ -159,63 +242,49 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   const int lines_asked = NDYADS;
   NDYADS = 0;  // nothing stored yet
 
-  // The file and its first line.
-  // Opened without waiting: a FIFO, a device or a folder is refused.
-  // One look at the name: the regular file it judged is read through it,
-  // and its identity is what a later save compares with. Another user's
-  // link that the link rule does not follow is not read (its line names it
-  // and where it leads), a typed name as any other.
-  ReadFile in;
-  const ResolvedName look = resolve_name(DATANAME);
-  const ReadOpen opened = in.open(look);
-  if (opened == ReadOpen::Opened && READ_ID != nullptr) *READ_ID = file_identity(look);
-  if (opened != ReadOpen::Opened) {
-    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
-    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));
-    IERR = true;
-    ISTAT = READ_ERROR;
-    return;
-  }
-  DataFileParser parser(in);
-  const DataFileHead head = parser.head();
-  if (head.too_long) {
-    too_long_line(1);
-    IERR = true;
-    ISTAT = READ_ERROR;
-    return;
-  }
-
-  // The count line.
-  if (head.count_line) {
-    NVARS = head.count;
-  } else if (head.tagged) {
-    bool own = false;  // the line is then read again as names or a record, and fails there
-    ERRMESS(184, own);
-  }
-
-  // The number of variables, asked when the file has no count line. A known
-  // count below 1 is not offered: it is asked for as for a new file.
+  // The count line, or the number of variables asked when the file has
+  // none. A known count below 1 is not offered: it is asked for as for a
+  // new file. The count is the store's only once the file is laid out.
+  int file_vars = head.count_line ? head.count : NVARS;
   if (!head.tagged) {
-    int answered = NVARS;
-    if (KNOWN && NVARS >= 1) {
-      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", NVARS));
+    int answered = file_vars;
+    if (KNOWN && file_vars >= 1) {
+      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", file_vars));
     } else {
       con().screen(free_form("Number of variables to read in (not counting ego, alter, or network IDs)?"));
-      NVARS = 0;
+      file_vars = 0;
       answered = 0;
     }
     con().screen_open(" ? ");
     const std::string typed = con().read_text(ANSWER_WIDTH);
     READINT(answered, typed);
-    if (answered >= 1) NVARS = answered;
-    if (NVARS < 1) {
+    if (answered >= 1) file_vars = answered;
+    if (file_vars < 1) {
       // Back to "Data file?": say why, so that the question does not seem to
       // have been passed over.
       con().both(free_form(no_variable_count_line(typed)));
+      NVARS = 0;
       ISTAT = READ_NO_VARIABLES;
       IERR = true;
       return;
     }
+  }
+
+  // The records as the file lays them out, for the count it gives or the
+  // count typed: a line that does not fit refuses the file.
+  const MisfitLine misfit = parser.layout_fault(file_vars);
+  if (misfit.kind != TableFault::None) {
+    refuse(misfit, file_vars);
+    return;
+  }
+  NVARS = file_vars;
+
+  // Self-pair values belong to the file they were read from: none are kept
+  // from an earlier file or from the settings.
+  DIAGPRESERVED = false;
+  for (int p = 1; p <= MAXID; ++p) DIAGREAD[p] = false;
+  for (int v = 1; v <= MAXVAR; ++v) {
+    for (int p = 1; p <= MAXID; ++p) DIAGS(p, v) = 0.0;
   }
 
   // At most MAXVAR variables.
@@ -234,19 +303,22 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   // The names and records.
   RecordRequest request;
   request.NVARS = NVARS;
+  request.file_vars = file_vars;
   request.MAXREC = MAXREC;
   request.MAXVAR = MAXVAR;
   request.MAXGRP = MAXGRP;
   request.lines = lines_asked;
-  request.count_line = head.count_line;
   request.missing = DATAOPTS.MISSVAL;
   const RecordArrays arrays{COMID, EGO, ALTER, VARS, DIAGS, DIAGREAD, GROUPIN, VARNAME, CAPSNAME};
   const ParsedRecords r = parser.records(request, arrays);
 
   // What the layout told.
   switch (r.end) {
+    case ParseEnd::Misfit:
+    case ParseEnd::TooLong:
+      refuse(r.misfit, file_vars);  // not reached: judged above
+      return;
     case ParseEnd::Empty:
-      cut_record(r.cut_record);
       ISTAT = READ_END_OF_FILE;
       return;
     case ParseEnd::FirstGroup:
@@ -266,10 +338,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     NODATA = true;
   }
   if (r.names_read) {
-    if (r.names_found < NVARS) {
-      bool own = false;
-      ERRMESS(71, own);
-      if (r.headers_short) con().both(free_form("Variable names may be corrupted or lost."));
+    if (!r.names_matched) {
+      con().both(free_form(names_misfit_line(parser.table().names_number, r.titles, r.columns, NVARS)));
     }
     NODATA = false;
     con().screen(free_form("Reading in data..."));
@@ -317,21 +387,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
 
   // How it ended.
   end_marks();
-  if (r.end == ParseEnd::Misfit) {
-    // The file is not loaded: a record read from a line that holds another
-    // number of items would take values from the wrong cells.
-    for (const std::string& line : misfit_lines(r.misfit, NVARS, head.count_line)) con().both(free_form(line));
-    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
-                         std::to_string(r.misfit.line) + " and load it again."));
-    IERR = true;
-    ISTAT = READ_REFUSED;
-    return;
-  }
   if (r.empty_items > 0) {
     con().both(free_form(empty_items_line(r.empty_items, r.empty_lines, r.first_empty_line, DATAOPTS.MISSVAL)));
-  }
-  if (r.longer_lines > 0) {
-    con().both(free_form(longer_lines_line(r.longer_lines, r.first_longer_line, r.longer_count, 3 + NVARS)));
   }
   if (unread.file_vars == 0 && r.lines >= 1 && r.longer_records == r.lines) {
     unread.longer_records = true;
@@ -341,18 +398,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   }
   switch (r.end) {
     case ParseEnd::EndOfFile:
-      cut_record(r.cut_record);
       ISTAT = READ_END_OF_FILE;
-      break;
-    case ParseEnd::TooLong:
-      too_long_line(r.line_number);
-      IERR = true;
-      ISTAT = READ_ERROR;
-      break;
-    case ParseEnd::Unreadable:
-      if (!r.bad_item.empty()) con().both(free_form(not_a_number_line(r.line_number, r.bad_item, DATAOPTS.MISSVAL)));
-      IERR = true;
-      ISTAT = READ_ERROR;
       break;
     case ParseEnd::StoreFull:
       if (!told_full) too_many(MAXREC);

@@ -1,18 +1,21 @@
-// The dyadic data file and its reader's dialogue. The file is parsed by
-// DataFileParser (record_parser.h), which asks and prints nothing; GETDATA
-// asks how much to read, calls it and prints what it reports.
+// The dyadic data file and its reader's dialogue. The file is read whole as
+// a table by DataFileParser (record_parser.h, data_table.h), which asks and
+// prints nothing; GETDATA has it read, says why a file is refused, asks how
+// much to read, has the records laid out and prints what it reports.
 //
 // The file, as the reader accepts it:
 //   1. an optional count line: "$NVAR:" and the number of variables in
 //      columns 7-9;
-//   2. an optional names line: three header fields (skipped), then the names
-//      of the variables, separated by runs of blanks or TABs;
-//   3. one record per ordered pair: group, ego, alter (integers), then one
-//      value per variable. Items are separated by blanks or TABs, with at
-//      most one comma between two items (two commas in a row, or a comma
-//      before the first item, make an empty item, which cannot be read); a
-//      record may run over several lines, and the rest of the line after its
-//      last value is skipped;
+//   2. an optional names line: three header titles (skipped), then the
+//      titles of the variables, separated as the records are (a title in
+//      double quotes kept whole); a title left empty names its variable
+//      Var#n;
+//   3. one record per ordered pair: group, ego, alter (whole numbers), then
+//      one value per variable. The file has one separator: runs of blanks
+//      and TABs, each TAB, or each comma (an empty item between two TABs or
+//      commas is a missing value); lines end with LF, CRLF or CR. Each line
+//      is one record; a record runs over lines only where every record runs
+//      over the same whole lines;
 //   4. records with ego = alter carry that person's self-pair values and take
 //      no place in the store.
 #pragma once
@@ -32,7 +35,7 @@ constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
 constexpr int READ_ERROR = 3;         // an item could not be read
 constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
 constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
-constexpr int READ_REFUSED = 6;       // a line's items are not one record's: the file is not loaded
+constexpr int READ_REFUSED = 6;       // the file cannot be read as it means, at a line: nothing of it is loaded
 constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP
 
 // What a load left unread of its file's values, which a save would lose.
@@ -58,7 +61,8 @@ struct UnreadValues {
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
-//   NVARS (in/out): the variable count; out the variables read.
+//   NVARS (in/out): the variable count; out the variables read (left as it
+//     was by a refused file; 0 after status 1).
 //   COMID, EGO, ALTER (out, records from 1; element 0 unused; room for
 //     MAXREC + 1 records): each record's group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
 //   HAVENAMES (in/out, false on entry): the file has a names line.
@@ -67,7 +71,7 @@ struct UnreadValues {
 //     line or the answer).
 //   VARNAME, CAPSNAME (out, 1..NVARS; element 0 unused): the names as read
 //     (at most 60 characters) and the upper-case form of their first 8.
-//   IERR (in/out): set by a failure (statuses 1, 3, 9 and a group number
+//   IERR (in/out): set by a failure (statuses 1, 3, 6, 9 and a group number
 //     outside 1..99); cleared when reading of a file without a names line
 //     begins; otherwise left as it was.
 //   NGROUPS (out): the groups held (a group number out of range is not).
@@ -95,60 +99,64 @@ struct UnreadValues {
 //   READ_ID (out, when given): the file read, as file_identity gives it, on
 //     the one look the read was opened on (unknown only where the file was
 //     not opened: nothing was read).
+// Before anything is asked, the file is read whole as a table: a line
+// longer than 2500 characters, items separated by ';', an item that is not a
+// number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
+// count line giving 0 variables or a number that does not fit the record
+// lines refuse the file at its line (misfit_lines); so does, once the count
+// is known, a line whose items do not fit the file's layout, a group, ego or
+// alter that is empty or not a whole number, and a file ending inside a
+// record. A refused file is said with "The data file friends.dat is not
+// loaded: correct line 4 and load it again." (screen and log), with status
+// 6 and IERR set; nothing of it is written to the arrays.
 // A group number outside the range (the first record's against 1..MAXGRP,
 // every other's against 1..LASTGROUP) stops the load with error 173 and the
 // line "Group numbers run from 1 to 99; the load stops before this record."
 // (screen and log), with status 9 for the first record and 5 otherwise.
-// A file that ends inside a record (after some of its items) says so with
-// "The data file ends inside record n." (screen and log; n counted as NLINES
-// counts); the records before it are read as usual.
-// An item of a record that is not a number is a read error (status 3), said
-// with not_a_number_line (screen and log).
-// Each record is one line (or whole lines whose items make one record): a
-// line whose items are not one record's (misfit_lines) refuses the file
-// (status 6, IERR set, the line "The data file friends.dat is not loaded:
-// correct line 4 and load it again."); the records before it stand in the
-// store, which the caller forgets. Empty items read as missing
-// (empty_items_line) and lines holding more items than a record unlike the
-// file's others (longer_lines_line) are said in one line each.
-// A line longer than 2500 characters is a read error (status 3), with the
-// line "Line n of the data file is longer than 2500 characters; it cannot be
-// read."; no line is read further than that, so a file without line ends
-// cannot keep the reader for ever.
+// Empty items read as missing are said in one line (empty_items_line); when
+// every record holds more items than it is read for, "Every record holds
+// more than n values; only the first n of each were read." says so. A names
+// line whose titles do not match the records' items one to one gives every
+// variable its generated name, said with names_misfit_line.
 // On every stop NDYADS is the number of records stored in places 1..NDYADS;
-// after a read error, a group number out of range or a full store, the
-// record that stopped the load stands in place NDYADS+1 as far as it was
-// read (its identifiers only, when the store was full). The file is always
-// closed.
+// after a group number out of range or a full store, the record that
+// stopped the load stands in place NDYADS+1 (its identifiers only, when the
+// store was full). The file is always closed.
 // The line that names an item of a record that is not a number (R's NA, a
 // "." or a word), on line LINE of the data file: "Line 6 of the data file
 // holds NA where a number is due; KEBO reads numbers only: write a missing
-// value as the missing-value code, -99."
+// value as the missing-value code, -99." The item is shown with its control
+// bytes escaped.
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL);
 
-// The lines that name a line of the data file whose items are not one
-// record's (NVARS variables; COUNT_LINE: the file has a $NVAR: line):
+// The lines that name the line at which the data file is refused (NVARS
+// variables; COUNT_LINE: the file has a $NVAR: line; MISSVAL the missing-
+// value code of the advice), each item of the file shown with its control
+// bytes escaped:
 // "Line 4 of the data file holds 0,5: decimals are written with a point.";
-// "Line 6 of the data file holds 4 items (1 2 3 3) where a record has 5:
+// "Line 6 of the data file holds 4 items (1 2 3 1) where a record has 5:
 // group, ego, alter and 2 values.", followed, when every record line holds
 // the same other number of items, by "Every record line of the data file
-// holds 5 items: 2 values, where its $NVAR: line gives 3."; "Line 6 of the
-// data file has no ego (1 3 1 5): a record's group, ego and alter cannot be
-// missing."
-std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE);
+// holds 5 items: 2 values, where the count typed was 3."; "Line 1 of the
+// data file gives 3 variables, where every record line holds 5 items:
+// group, ego, alter and 2 values."; "Line 6 of the data file has no ego
+// (1 3 1 3): a record's group, ego and alter cannot be missing."; and the
+// lines of a line too long, a ';' separator, a row name in quotes, TRUE, an
+// identifier that is not a whole number, a count of 0 and a file ending
+// inside a record.
+std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE, double MISSVAL = -99.0);
+
+// The line said when the names line (line LINE, TITLES titles, headers
+// included) does not match the records' COLUMNS items one to one: "The names
+// line (line 2) holds 4 titles where the records hold 5 items; no title can
+// be put on its column, so the variables are called Var#1 to Var#2."
+std::string names_misfit_line(int LINE, int TITLES, int COLUMNS, int NVARS);
 
 // The line that counts the empty items read as the missing value MISSVAL:
 // "Line 6 of the data file has an empty item, read as the missing value
 // -99." or "5 items of the data file are empty, on 4 lines from line 6;
 // they are read as the missing value -99."
 std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
-
-// The line that counts the lines holding more items than a record's K
-// (unlike the file's other lines): "Line 7 of the data file holds 6 items
-// where a record has 5; only its first 5 were read." or "3 lines of the data
-// file hold more items than a record's 5, the first line 7 (6 items); only
-// the first 5 of each were read."
-std::string longer_lines_line(int LINES, int FIRST, int COUNT, int K);
 
 // The line said when the number of variables asked for a file without a
 // count line is not a count (TYPED, the answer: Enter, 0, a word), before

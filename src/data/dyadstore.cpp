@@ -122,6 +122,7 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 std::string name_fault(const std::string& NAME) {
   if (NAME.find(',') != std::string::npos) return "holds a comma, so no list of names can choose it";
   if (NAME.starts_with("$")) return "starts with $, so CREATE cannot use it";
+  if (NAME.starts_with("\"")) return "starts with a quote, which a names line takes as quoting it";
   if (NAME.find_first_of(" \t") != std::string::npos) return "holds a blank, which ends a name in a list";
   if (upper(NAME) == "EXIT") return "is the word that leaves every question, so no question can choose it";
   if (std::any_of(NAME.begin(), NAME.end(), is_ascii_control)) {
@@ -183,7 +184,7 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
     std::string name = cut[at];
     if (!change.FAULT.empty()) {
       change.WHY = NameChange::Why::Fault;
-      if (name.starts_with("$")) name[0] = '_';
+      if (name.starts_with("$") || name.starts_with("\"")) name[0] = '_';
       std::replace(name.begin(), name.end(), ',', '_');
       std::replace(name.begin(), name.end(), ' ', '_');
       std::replace(name.begin(), name.end(), '\t', '_');
@@ -223,7 +224,7 @@ std::string name_change_line(const NameChange& CHANGE) {
       line += " is cut to " + shown_escaped(CHANGE.CUT) + ", " + other;
       break;
     case NameChange::Why::Case:
-      line += " is, case aside, " + CHANGE.OTHER_NAME + ", " + other;
+      line += " is, case aside, " + shown_escaped(CHANGE.OTHER_NAME) + ", " + other;
       break;
     case NameChange::Why::Same:
       line += " is " + other;
@@ -232,7 +233,7 @@ std::string name_change_line(const NameChange& CHANGE) {
       line += " " + CHANGE.FAULT;
       break;
   }
-  return line + "; it is called " + CHANGE.NAME + ".";
+  return line + "; it is called " + shown_escaped(CHANGE.NAME) + ".";
 }
 
 int variable_named(const std::string& NAME, int UPTO) {

@@ -188,12 +188,13 @@ std::string free_name(const std::string& BASE, int FIRST, const std::function<bo
 // bell: it would reach the terminal, and cannot be typed) or a byte beyond
 // ASCII (letters such as o-umlaut, which upper-casing and typing do not
 // match). The words that say so ("holds a comma, so no list of names can
-// choose it", "starts with $, so CREATE cannot use it", "holds a blank,
-// which ends a name in a list", "is the word that leaves every question, so
-// no question can choose it", "holds control characters, which no list of
-// names can match as typed", "holds letters beyond ASCII, which a list of
-// names does not match as typed"), or empty when it has none. A load turns
-// each such character into "_" (unique_names).
+// choose it", "starts with $, so CREATE cannot use it", "starts with a
+// quote, which a names line takes as quoting it", "holds a blank, which ends
+// a name in a list", "is the word that leaves every question, so no question
+// can choose it", "holds control characters, which no list of names can
+// match as typed", "holds letters beyond ASCII, which a list of names does
+// not match as typed"), or empty when it has none. A load turns each such
+// character into "_" (unique_names).
 std::string name_fault(const std::string& NAME);
 
 // NAME with each character beyond ASCII (a UTF-8 character, or a byte that

@@ -142,14 +142,13 @@ TEST_F(DataFile, NamesLineVariants) {
     std::vector<std::string> names;     // of the two variables
     std::vector<std::string> messages;  // on the screen after the answer
   };
-  std::string w71 = " WARNING # 71: Fewer variable names than expected.";
-  w71.resize(15 + 80, ' ');  // the text in its 80-character slot
   const Case cases[] = {
       {"g\te\ta\tlike\ttrust", {"like", "trust"}, {}},
-      {" g e a like trust", {"a", "like"}, {}},  // the leading blank makes "a" the first name
-      {"Group Ego Alter like trust extra", {"like", "trust"}, {}},
-      {"Group Ego Alter like", {"like", "Var#2"}, {w71}},
-      {"Group Ego", {"Var#1", "Var#2"}, {w71, " Variable names may be corrupted or lost."}},
+      {" g e a like trust", {"like", "trust"}, {}},  // a leading blank is no title
+      // Titles that do not match the columns one to one name no column.
+      {"Group Ego Alter like trust extra", {"Var#1", "Var#2"}, {" " + names_misfit_line(2, 6, 5, 2)}},
+      {"Group Ego Alter like", {"Var#1", "Var#2"}, {" " + names_misfit_line(2, 4, 5, 2)}},
+      {"Group Ego", {"Var#1", "Var#2"}, {" " + names_misfit_line(2, 2, 5, 2)}},
       {"G E A averyveryverylongname1 averyveryverylongname2", {"averyveryverylongname1", "averyveryverylongname2"}, {}},
   };
   for (const Case& c : cases) {
@@ -176,30 +175,33 @@ TEST_F(DataFile, NamesLineVariants) {
   EXPECT_EQ(DATASET.BIG_CAPSNAME[2], "AVERYVER");
 }
 
-TEST_F(DataFile, AWordInTheFirstRecordMakesItTheNamesLine) {
-  // A typo (letter O for zero) in the first record: the line is taken as the
-  // names line; its last two fields become the names and reading starts at
-  // the second record.
+TEST_F(DataFile, AWordInTheFirstRecordRefusesTheFileAtItsLine) {
+  // A typo (letter O for zero) in the first record: a record's group, ego and
+  // alter begin the line, so it is no names line; the file is refused there,
+  // before anything is asked, and nothing of it is read.
   write("typo.dat", std::string("1 1 2 1 O.5\n") + (FOUR_RECORDS + 12));
-  ScriptConsole script("\n2\n");
+  ScriptConsole script("");
   ReadOutcome r = get_data("typo.dat");
-  EXPECT_FALSE(r.ierr);
-  EXPECT_TRUE(DATASET.HAVENAMES);
-  EXPECT_EQ(DATASET.BIG_VARNAME[1], "1");
-  EXPECT_EQ(DATASET.BIG_VARNAME[2], "O.5");
-  EXPECT_EQ(DYADSTOR.NDYADS, 11);
-  EXPECT_EQ(DYADSTOR.ALTER[1], 3);
+  EXPECT_TRUE(r.ierr);
+  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_FALSE(DATASET.HAVENAMES);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" Line 1 of the data file holds O.5 where a number is due; KEBO reads numbers "
+                                      "only: write a missing value as the missing-value code, -99.",
+                                      " The data file typo.dat is not loaded: correct line 1 and load it again."}));
 }
 
-TEST_F(DataFile, ItemSeparatorsAndRecordsOverSeveralLines) {
+TEST_F(DataFile, RecordsOverWholeLinesAndNumberForms) {
   write("sep.dat",
         "$NVAR:  2\n"
         "1 1 2\n"
-        "   5.5\n"
+        "   5.5 6\n"
         "\n"
-        "  6 ignored 9\n"  // the record ends with 6; the rest of its line is skipped
-        "1,1,3, 7 ,8\n"
-        "1\t2\t1\t-2.5E1\t1.5d0\n");
+        "1 1 3\n"
+        "7 8\n"
+        "1 2 1\n"
+        "-2.5E1 1.5d0\n");
   ScriptConsole script("\n");
   ReadOutcome r = get_data("sep.dat");
   EXPECT_FALSE(r.ierr);
@@ -213,33 +215,39 @@ TEST_F(DataFile, ItemSeparatorsAndRecordsOverSeveralLines) {
   EXPECT_EQ(DYADSTOR.VARS(2, 3), 1.5);
 }
 
-TEST_F(DataFile, UnreadableItemsEndWithAReadError) {
+TEST_F(DataFile, UnreadableItemsRefuseTheFileAtTheirLine) {
   struct Case {
     const char* bad;
-    int istat;
+    std::string said;
   };
+  const std::string number = " where a number is due; KEBO reads numbers only: write a missing value as the "
+                             "missing-value code, -99.";
   const Case cases[] = {
-      {"1 1 2 5 x\n", READ_ERROR},    // a word
-      {"1 1 2 5,,6\n", READ_REFUSED},  // an empty item between two commas, and one item more than a record
-      {"1 1.5 2 5 6\n", READ_ERROR},  // an identifier that is not an integer
-      {",1 1 2 5 6\n", READ_REFUSED},  // an empty item before the first, and one more than a record
+      {"1 1 2 5 x\n", " Line 4 of the data file holds x" + number},
+      {"1 1 2 5,,6\n", " Line 4 of the data file holds 5,,6" + number},  // commas in a file of blanks
+      {"1 1.5 2 5 6\n",
+       " Line 4 of the data file holds 1.5 where an ego is due: a record's group, ego and alter are whole numbers."},
+      {",1 1 2 5 6\n", " Line 4 of the data file holds ,1" + number},
   };
   for (const Case& c : cases) {
-    const char* bad = c.bad;
-    SCOPED_TRACE(bad);
+    SCOPED_TRACE(c.bad);
     reset_stores();
-    write("bad.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + bad + "1 2 1 3 4\n");
+    write("bad.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + c.bad + "1 2 1 3 4\n");
     ScriptConsole script("\n");
     ReadOutcome r = get_data("bad.dat");
     EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, c.istat);
-    EXPECT_EQ(DYADSTOR.NDYADS, 1);  // the record before the bad one
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    EXPECT_EQ(DYADSTOR.EGO[1], 0);  // nothing of the file is read
+    EXPECT_TRUE(has_line(script.log_lines(), c.said)) << script.log_text();
+    EXPECT_TRUE(has_line(script.log_lines(), " The data file bad.dat is not loaded: correct line 4 and load it again."));
   }
 }
 
 TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
-  // R writes a missing value as NA; the load stops there, keeps the record
-  // before it, and says which line holds what, and the code to write.
+  // R writes a missing value as NA; the file is refused at its line, before
+  // anything is asked, with the line's number, what it holds, and the code
+  // to write.
   struct Case {
     const char* record;  // line 4 of the file
     double missval;
@@ -251,23 +259,25 @@ TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
       {"1 NA 2 5 6", -99.0, "NA"},  // an identifier
       {"1 1 2 . 6", -99.0, "."},
       {"1 1 2 missing 6", -1.5, "missing"},
+      {"1 1 2 -Inf 6", -99.0, "-Inf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record);
     reset_stores();
     DATAOPTS.MISSVAL = c.missval;
     write("na.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + c.record + "\n1 2 1 3 4\n");
-    ScriptConsole script("\n");
+    ScriptConsole script("");
     ReadOutcome r = get_data("na.dat");
     EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_ERROR);
-    EXPECT_EQ(DYADSTOR.NDYADS, 1);
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
     std::ostringstream code;
     code << c.missval;
     const std::string line = " Line 4 of the data file holds " + std::string(c.said) +
                              " where a number is due; KEBO reads numbers only: write a missing value as the "
                              "missing-value code, " + code.str() + ".";
-    EXPECT_TRUE(has_line(script.log_lines(), line)) << script.log_text();
+    EXPECT_EQ(script.log_lines(),
+              (std::vector<std::string>{line, " The data file na.dat is not loaded: correct line 4 and load it again."}));
     EXPECT_NE(script.screen_text().find(line + "\n"), std::string::npos);
   }
   DATAOPTS.reset();
@@ -292,19 +302,18 @@ TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {
 }
 
 TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
-  // Only when every record read holds more values than the count is it said;
-  // the values read are the first of each record either way.
+  // Only when every record holds more values than the count are they read
+  // for the count, and it is said; a line unlike the others refuses the file.
   struct Case {
     const char* what;
     const char* records;  // a file without a count line, read with 2 variables
-    bool longer;
+    int refused_line;     // 0: read
   };
   const Case cases[] = {
-      {"every record longer", "1 1 2 5 6 7\n1 2 1 8 9 10\n", true},
-      {"every record longer, one by a comma and blanks", "1 1 2 5 6 7\n1 2 1 8 9 , 10  \n", true},
-      {"one record exact", "1 1 2 5 6 7\n1 2 1 8 9\n", false},
-      {"exact, trailing blanks and a comma", "1 1 2 5 6 ,  \n1 2 1 8 9\t\n", false},
-      {"a record over two lines", "1 1 2 5\n6\n1 2 1 8 9\n", false},
+      {"every record longer", "1 1 2 5 6 7\n1 2 1 8 9 10\n", 0},
+      {"every record longer, TAB-separated", "1\t1\t2\t5\t6\t7\n1\t2\t1\t8\t9\t10\n", 0},
+      {"one record exact", "1 1 2 5 6 7\n1 2 1 8 9\n", 1},
+      {"a record over two lines among records of one", "1 1 2 5\n6\n1 2 1 8 9\n", 1},
   };
   const std::string said = " Every record holds more than 2 values; only the first 2 of each were read.";
   for (const Case& c : cases) {
@@ -313,14 +322,22 @@ TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
     write("long.dat", c.records);
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("long.dat");
+    if (c.refused_line != 0) {
+      EXPECT_EQ(r.istat, READ_REFUSED);
+      EXPECT_EQ(DYADSTOR.NDYADS, 0);
+      EXPECT_EQ(DYADSTOR.NVARS, 0);  // the count typed is not the store's
+      EXPECT_TRUE(has_line(script.log_lines(), " The data file long.dat is not loaded: correct line " +
+                                                   std::to_string(c.refused_line) + " and load it again."));
+      continue;
+    }
     EXPECT_FALSE(r.ierr);
     ASSERT_EQ(DYADSTOR.NDYADS, 2);
     EXPECT_EQ(DYADSTOR.VARS(2, 1), 6.0);
     EXPECT_EQ(DYADSTOR.VARS(1, 2), 8.0);
-    EXPECT_EQ(r.unread.longer_records, c.longer);
+    EXPECT_TRUE(r.unread.longer_records);
     EXPECT_EQ(r.unread.file_vars, 0);
-    EXPECT_EQ(has_line(script.log_lines(), said), c.longer);
-    EXPECT_EQ(has_line(script.screen_lines(), said), c.longer);
+    EXPECT_TRUE(has_line(script.log_lines(), said));
+    EXPECT_TRUE(has_line(script.screen_lines(), said));
   }
 }
 
@@ -488,15 +505,16 @@ TEST_F(DataFile, TooManyCasesAskedForAreCutToTheCapacity) {
   EXPECT_EQ(screen[2], " Press <CR> to read in only that many cases; or cntl-c");
 }
 
-TEST_F(DataFile, AnUnreadableCountLineEndsInAReadError) {
+TEST_F(DataFile, AnUnreadableCountLineRefusesTheFile) {
   write("count.dat", std::string("$NVAR: xy\nGroup Ego Alter like trust\n") + FOUR_RECORDS);
   DYADSTOR.NVARS = 2;
   ScriptConsole script("\n");
   ReadOutcome r = get_data("count.dat");
   EXPECT_TRUE(r.ierr);
-  EXPECT_EQ(r.istat, READ_ERROR);
+  EXPECT_EQ(r.istat, READ_REFUSED);  // said before anything is asked
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
-  EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #184: Unable to r");
+  EXPECT_EQ(script.log_lines()[0].substr(0, 24), " ERROR #184: Unable to r");
+  EXPECT_EQ(script.log_lines().back(), " The data file count.dat is not loaded: correct line 1 and load it again.");
 }
 
 TEST_F(DataFile, SelfPairRecordsDoNotCountAgainstTheStoresRecords) {
@@ -551,33 +569,34 @@ TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
   EXPECT_EQ(DATASET.DIAGS(2, 2), 21.0);
 }
 
-TEST_F(DataFile, ALineLongerThan2500CharactersIsAReadError) {
+TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {
   const std::string longest = "1 1 2 5" + std::string(2500 - 7, ' ');  // 2500 characters: read
   const std::string too_long = "1 2 1 6" + std::string(2501 - 7, ' ');
   struct Case {
     std::string text;
-    int stored;  // records stored before the error
-    std::string told;
+    int line;  // the line refused
   };
-  const std::string told3 = " Line 3 of the data file is longer than 2500 characters; it cannot be read.";
   const Case cases[] = {
-      {"$NVAR:  1\n" + longest + "\n" + too_long + "\n1 3 1 7\n", 1, told3},
-      {"$NVAR:  1\nGroup Ego Alter " + std::string(2500, 'x') + "\n1 1 2 5\n", 0,
-       " Line 2 of the data file is longer than 2500 characters; it cannot be read."},
-      {"$NVAR:  1\n" + longest + "\r\n" + longest + "\r\n" + too_long, 2,  // no line end at all
-       " Line 4 of the data file is longer than 2500 characters; it cannot be read."},
+      {"$NVAR:  1\n" + longest + "\n" + too_long + "\n1 3 1 7\n", 3},
+      {"$NVAR:  1\nGroup Ego Alter " + std::string(2500, 'x') + "\n1 1 2 5\n", 2},
+      {"$NVAR:  1\n" + longest + "\r\n" + longest + "\r\n" + too_long, 4},  // no line end at all
+      {"$NVAR:  1\r" + longest + "\r" + too_long + "\r", 3},                 // CR alone ends a line
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.told);
+    const std::string told =
+        " Line " + std::to_string(c.line) + " of the data file is longer than 2500 characters; it cannot be read.";
+    SCOPED_TRACE(told);
     reset_stores();
     write("long.dat", c.text);
-    ScriptConsole script("\n");
+    ScriptConsole script("");
     ReadOutcome r = get_data("long.dat");
     EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_ERROR);
-    EXPECT_EQ(DYADSTOR.NDYADS, c.stored);
-    EXPECT_TRUE(has_line(script.log_lines(), c.told));
-    EXPECT_NE(script.screen_text().find(c.told.substr(1) + "\n"), std::string::npos);
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    EXPECT_EQ(script.log_lines(),
+              (std::vector<std::string>{told, " The data file long.dat is not loaded: correct line " +
+                                                  std::to_string(c.line) + " and load it again."}));
+    EXPECT_NE(script.screen_text().find(told.substr(1) + "\n"), std::string::npos);
   }
   // A device without line ends is not read at all: it is no regular file.
   if (std::filesystem::exists("/dev/zero")) {

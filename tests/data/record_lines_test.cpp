@@ -1,13 +1,15 @@
-// The data file's record lines as spreadsheets, R and editors write them:
-// each line one record, an empty TAB- or comma-separated cell read as
-// missing and counted, a line whose items are not one record's (a missing
-// item, a decimal comma, a count line that does not fit) named by its number
-// and what it holds, and a UTF-8 byte-order mark passed over. The rules are
-// checked on a table of cases and on generated files (random numbers of
-// variables, separators and empty items) against what each file means.
+// The data file read as a table, as spreadsheets, R and editors write it:
+// one separator for the file, line ends of every kind, quoted titles, each
+// line one record (or every record over the same whole lines), an empty TAB-
+// or comma-separated cell read as missing and counted; a file that cannot be
+// read as it means (an item that is not a number, a line whose items do not
+// fit the layout, a count line that does not fit) refused at its line with
+// nothing read. The rules are checked on a table of cases and on generated
+// files against what each file means.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -68,11 +70,11 @@ Parsed parse(const std::string& text, Store& s) {
   p.head = parser.head();
   RecordRequest request;
   request.NVARS = s.nv;
+  request.file_vars = p.head.count_line ? p.head.count : s.nv;
   request.MAXREC = static_cast<int>(s.comid.size()) - 2;
   request.MAXVAR = s.nv;
   request.MAXGRP = MAXGROUPS;
   request.lines = 10000;
-  request.count_line = p.head.count_line;
   request.missing = MISSING;
   p.records = parser.records(request, s.view());
   return p;
@@ -90,77 +92,144 @@ const std::vector<Rec> FRIENDS = {
     {2, 6, 4, 0, 0}, {2, 6, 5, 1, 3}, {2, 6, 7, 1, 7}, {2, 7, 4, 0, 1}, {2, 7, 5, 0, 1}, {2, 7, 6, 1, 6},
 };
 
-// friends.dat's text with SEP between the items (`$NVAR:` and names lines
-// as in the file), record K's (from 1) line replaced by LINE when given.
-std::string friends_text(const std::string& sep, int k = 0, const std::string& line = "") {
-  std::string text = "$NVAR:  2\nGroup" + sep + "Ego" + sep + "Alter" + sep + "friend" + sep + "talk\n";
+std::string n(double x) { return std::to_string(static_cast<int>(x)); }
+
+// friends.dat's text with SEP between the items, HEAD as its names line (the
+// file's own when empty), record K's (from 1) line replaced by LINE, and
+// the records of CHANGED (by record from 1) replaced too.
+std::string friends_text(const std::string& sep, int k = 0, const std::string& line = "", std::string head = "",
+                         const std::map<int, std::string>& changed = {}) {
+  if (head.empty()) head = "Group" + sep + "Ego" + sep + "Alter" + sep + "friend" + sep + "talk";
+  std::string text = "$NVAR:  2\n" + head + "\n";
   for (std::size_t i = 0; i < FRIENDS.size(); ++i) {
     const Rec& r = FRIENDS[i];
-    if (static_cast<int>(i) + 1 == k) {
+    const int rec = static_cast<int>(i) + 1;
+    if (rec == k) {
       text += line + "\n";
       continue;
     }
-    auto n = [](double x) { return std::to_string(static_cast<int>(x)); };
+    if (auto it = changed.find(rec); it != changed.end()) {
+      text += it->second + "\n";
+      continue;
+    }
     text += n(r.g) + sep + n(r.e) + sep + n(r.a) + sep + n(r.friend_) + sep + n(r.talk) + "\n";
   }
   return text;
 }
 
-TEST(RecordLines, SpreadsheetFilesAreReadAsTheyMeanOrRefusedAtTheirLine) {
+// friends.dat with its first K records short of TALK, as R's write.table(na =
+// "", quote = FALSE) writes a missing value.
+std::string talk_left_out(int K) {
+  std::map<int, std::string> lines;
+  for (int r = 1; r <= K; ++r) {
+    const Rec& f = FRIENDS[static_cast<std::size_t>(r - 1)];
+    lines[r] = n(f.g) + " " + n(f.e) + " " + n(f.a) + " " + n(f.friend_);
+  }
+  return friends_text(" ", 0, "", "", lines);
+}
+
+// friends.dat with every line one item longer (a column more than the count).
+std::string a_column_more() {
+  std::map<int, std::string> lines;
+  for (int r = 1; r <= 18; ++r) {
+    const Rec& f = FRIENDS[static_cast<std::size_t>(r - 1)];
+    lines[r] = n(f.g) + " " + n(f.e) + " " + n(f.a) + " " + n(f.friend_) + " " + n(f.talk) + " 9";
+  }
+  return friends_text(" ", 0, "", "Group Ego Alter friend talk extra", lines);
+}
+
+std::string with_line_ends(std::string text, const std::string& eol) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? eol : std::string(1, c);
+  return out;
+}
+
+TEST(RecordLines, FriendsWithOneChangeIsReadAsItMeansOrRefusedAtItsLine) {
   // Record k of friends.dat stands on line k + 2 (after the count and names lines).
   struct Case {
     const char* what;
     std::string text;
-    ParseEnd end;
+    TableFault::Kind fault = TableFault::None;  // the file is refused (None: read)
+    int line = 0;                   // at this line
+    std::string item{};             // naming this item (NotANumber, DecimalComma)
+    std::vector<std::string> names{"friend", "talk"};
     int missing_record = 0;   // the record whose value is read as missing (0: none)
     int missing_var = 0;      // and which variable
     int empty_items = 0;      // empty items counted
     int first_empty_line = 0;
-    int misfit_line = 0;      // Misfit: the line named
-    int misfit_count = 0;     // and its items
-    std::string decimal{};    // and its decimal-comma item
-    int empty_id = 0;         // and its empty identifier
-    int every_line = 0;       // and the items every record line holds
   };
+  const TableFault::Kind NONE = TableFault::None;
   const Case cases[] = {
-      {"friends.dat as it is", friends_text(" "), ParseEnd::EndOfFile},
-      {"TAB-separated", friends_text("\t"), ParseEnd::EndOfFile},
+      {"friends.dat as it is", friends_text(" ")},
+      {"TAB-separated", friends_text("\t")},
+      {"comma-separated", friends_text(",")},
+      {"CRLF line ends", with_line_ends(friends_text(" "), "\r\n")},
+      {"CR line ends (CSV for the Macintosh)", with_line_ends(friends_text(","), "\r")},
       // write.table(sep = "\t", na = ""): FRIEND of record 1 2 3 (line 6) empty.
-      {"an empty TAB cell", friends_text("\t", 4, "1\t2\t3\t\t3"), ParseEnd::EndOfFile, 4, 1, 1, 6},
-      {"an empty last TAB cell", friends_text("\t", 18, "2\t7\t6\t1\t"), ParseEnd::EndOfFile, 18, 2, 1, 20},
-      {"a CSV empty item", friends_text(",", 4, "1,2,3,,3"), ParseEnd::EndOfFile, 4, 1, 1, 6},
-      {"a CSV empty last item", friends_text(",", 4, "1,2,3,1,"), ParseEnd::EndOfFile, 4, 2, 1, 6},
-      // TABs in a run that still leaves one record's items: alignment, no empty cell.
-      {"TABs aligning", friends_text(" ", 4, "1\t\t2\t\t3\t1\t3"), ParseEnd::EndOfFile},
-      {"a decimal comma", friends_text(" ", 2, "1 1 3 0 0,5"), ParseEnd::Misfit, 0, 0, 0, 0, 4, 6, "0,5"},
-      {"a decimal comma in a TAB file", friends_text("\t", 7, "2\t4\t5\t1\t6,25"), ParseEnd::Misfit, 0, 0, 0, 0, 9,
-       6, "6,25"},
-      {"an item left out", friends_text(" ", 4, "1 2 3 3"), ParseEnd::Misfit, 0, 0, 0, 0, 6, 4},
-      {"an empty TAB cell of the ego", friends_text("\t", 4, "1\t\t3\t1\t3"), ParseEnd::Misfit, 0, 0, 0, 0, 6, 4, "",
-       2},
-      {"the last line short", friends_text(" ", 18, "2 7 6 1"), ParseEnd::EndOfFile},  // cut: said as such
+      {"an empty TAB cell", friends_text("\t", 4, "1\t2\t3\t\t3"), NONE, 0, "", {"friend", "talk"}, 4, 1, 1, 6},
+      {"an empty last TAB cell", friends_text("\t", 18, "2\t7\t6\t1\t"), NONE, 0, "", {"friend", "talk"}, 18, 2, 1,
+       20},
+      {"a CSV empty item", friends_text(",", 4, "1,2,3,,3"), NONE, 0, "", {"friend", "talk"}, 4, 1, 1, 6},
+      {"a CSV empty last item", friends_text(",", 4, "1,2,3,1,"), NONE, 0, "", {"friend", "talk"}, 4, 2, 1, 6},
+      // TABs in a file of blanks align: no empty cell.
+      {"TABs aligning", friends_text(" ", 4, "1\t\t2\t\t3\t1\t3")},
+      {"a spreadsheet's empty row", friends_text(",", 4, "1,2,3,1,3\n,,,,")},
+      // Titles: blanks inside, empty, in quotes, a header left out.
+      {"TAB titles with blanks", friends_text("\t", 0, "", "Group\tEgo\tAlter\tclose friend\ttalk often"), NONE, 0,
+       "", {"close friend", "talk often"}},
+      {"an empty TAB title", friends_text("\t", 0, "", "Group\tEgo\tAlter\t\ttalk"), NONE, 0, "", {"Var#1", "talk"}},
+      {"CSV titles with blanks", friends_text(",", 0, "", "Group,Ego,Alter,close friend,talk often"), NONE, 0, "",
+       {"close friend", "talk often"}},
+      {"write.csv's quoted titles", friends_text(",", 0, "", "\"Group\",\"Ego\",\"Alter\",\"close friend\",\"talk\""),
+       NONE, 0, "", {"close friend", "talk"}},
+      {"quoted titles in a file of blanks", friends_text(" ", 0, "", "Group Ego Alter \"close friend\" talk"), NONE, 0,
+       "", {"close friend", "talk"}},
+      {"quoted titles in a TAB file", friends_text("\t", 0, "", "\"Group\"\t\"Ego\"\t\"Alter\"\t\"close friend\"\t\"t\""),
+       NONE, 0, "", {"close friend", "t"}},
+      {"a header left out", friends_text(" ", 0, "", "Ego Alter friend talk"), NONE, 0, "", {"Var#1", "Var#2"}},
+      {"a title too many", friends_text(" ", 0, "", "Group Ego Alter friend talk extra"), NONE, 0, "",
+       {"Var#1", "Var#2"}},
+      {"a byte-order mark", "\xEF\xBB\xBF" + friends_text(" ")},
+      // Items that are not numbers: refused at their line.
+      {"R's NA", friends_text(" ", 4, "1 2 3 NA 3"), TableFault::NotANumber, 6, "NA"},
+      {"Inf", friends_text(" ", 4, "1 2 3 Inf 3"), TableFault::NotANumber, 6, "Inf"},
+      {"NaN", friends_text(" ", 4, "1 2 3 1 NaN"), TableFault::NotANumber, 6, "NaN"},
+      {"TRUE", friends_text(" ", 1, "1 1 2 TRUE 5"), TableFault::NotANumber, 3, "TRUE"},
+      {"a quoted row name", friends_text(" ", 1, "\"1\" 1 1 2 1 5"), TableFault::NotANumber, 3, "\"1\""},
+      {"a decimal comma", friends_text(" ", 2, "1 1 3 0 0,5"), TableFault::DecimalComma, 4, "0,5"},
+      {"a decimal comma in a TAB file", friends_text("\t", 7, "2\t4\t5\t1\t6,25"), TableFault::DecimalComma, 9, "6,25"},
+      {"a ; separator", friends_text(";"), TableFault::Semicolon, 3},
+      // Lines whose items do not fit: named, whatever share of the lines they are.
+      {"an item left out", friends_text(" ", 4, "1 2 3 3"), TableFault::ItemCount, 6},
+      {"TALK left out on 10 lines", talk_left_out(10), TableFault::ItemCount, 3},
+      {"TALK left out on 17 lines", talk_left_out(17), TableFault::ItemCount, 3},
+      {"a record over two lines", friends_text(" ", 4, "1 2 3\n1 3"), TableFault::ItemCount, 6},
+      {"one item more on one line", friends_text(" ", 5, "1 3 1 1 2 9"), TableFault::ItemCount, 7},
+      {"the last line short", friends_text(" ", 18, "2 7 6 1"), TableFault::ItemCount, 20},
+      {"an empty TAB cell of the ego", friends_text("\t", 4, "1\t\t3\t1\t3"), TableFault::EmptyId, 6},
+      {"an ego that is no whole number", friends_text(" ", 4, "1 2.5 3 1 3"), TableFault::NotAnInteger, 6, "2.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Store s(2);
     const Parsed p = parse(c.text, s);
     const ParsedRecords& r = p.records;
-    ASSERT_EQ(r.end, c.end);
-    EXPECT_EQ(r.empty_items, c.empty_items);
-    EXPECT_EQ(r.first_empty_line, c.first_empty_line);
-    if (c.end == ParseEnd::Misfit) {
-      EXPECT_EQ(r.misfit.line, c.misfit_line);
-      EXPECT_EQ(r.misfit.count, c.misfit_count);
-      EXPECT_EQ(r.misfit.decimal, c.decimal);
-      EXPECT_EQ(r.misfit.empty_id, c.empty_id);
-      EXPECT_EQ(r.misfit.record_items, 5);
-      EXPECT_EQ(r.stored, c.misfit_line - 3);  // the records before it
+    if (c.fault != TableFault::None) {
+      ASSERT_EQ(r.end, ParseEnd::Misfit);
+      EXPECT_EQ(r.misfit.kind, c.fault);
+      EXPECT_EQ(r.misfit.line, c.line);
+      EXPECT_EQ(r.misfit.item, c.item);
+      EXPECT_EQ(r.stored, 0);  // nothing of it is read
+      EXPECT_EQ(r.lines, 0);
       continue;
     }
-    const bool cut = std::string(c.what) == "the last line short";
-    ASSERT_EQ(r.stored, cut ? 17 : 18);
-    EXPECT_EQ(r.cut_record, cut ? 18 : 0);
-    EXPECT_EQ(s.varname[1], "friend");
+    ASSERT_EQ(r.end, ParseEnd::EndOfFile);
+    EXPECT_EQ(r.empty_items, c.empty_items);
+    EXPECT_EQ(r.first_empty_line, c.first_empty_line);
+    ASSERT_EQ(r.stored, 18);
+    EXPECT_EQ(r.longer_records, 0);
+    EXPECT_EQ(s.varname[1], c.names[0]);
+    EXPECT_EQ(s.varname[2], c.names[1]);
     for (int d = 1; d <= r.stored; ++d) {
       const Rec& want = FRIENDS[static_cast<std::size_t>(d - 1)];
       EXPECT_EQ(s.comid[static_cast<std::size_t>(d)], want.g) << d;
@@ -174,71 +243,122 @@ TEST(RecordLines, SpreadsheetFilesAreReadAsTheyMeanOrRefusedAtTheirLine) {
   }
 }
 
-TEST(RecordLines, ACountLineThatDoesNotFitTheLinesIsNamedNotReadAcrossThem) {
-  // friends.dat with "$NVAR:  3": every line holds 5 items where a record has 6.
+TEST(RecordLines, EveryLineAColumnMoreIsReadForTheCountAndCounted) {
+  Store s(2);
+  const ParsedRecords r = parse(a_column_more(), s).records;
+  ASSERT_EQ(r.end, ParseEnd::EndOfFile);
+  ASSERT_EQ(r.stored, 18);
+  EXPECT_EQ(r.longer_records, 18);  // every record: "Every record holds more" is said
+  EXPECT_EQ(s.value(2, 18), 6.0);
+  EXPECT_EQ(s.varname[2], "talk");  // six titles on six columns
+}
+
+TEST(RecordLines, ACountLineThatDoesNotFitTheLinesIsNamedAtItsLine) {
+  struct Case {
+    const char* count;
+    TableFault::Kind fault;
+  };
+  // "$NVAR:  3" on lines of 5 items; the count a column too far reads as 0.
+  for (const Case& c : {Case{"$NVAR:  3", TableFault::CountMisfit}, Case{"$NVAR:   2", TableFault::ZeroCount}}) {
+    SCOPED_TRACE(c.count);
+    std::string text = friends_text(" ");
+    text.replace(0, 9, c.count);
+    Store s(3);
+    const Parsed p = parse(text, s);
+    EXPECT_EQ(p.head.fault.kind, c.fault);
+    EXPECT_EQ(p.head.fault.line, 1);
+    ASSERT_EQ(p.records.end, ParseEnd::Misfit);
+    EXPECT_EQ(p.records.stored, 0);
+  }
   std::string text = friends_text(" ");
   text.replace(0, 9, "$NVAR:  3");
   Store s(3);
-  const ParsedRecords r = parse(text, s).records;
-  ASSERT_EQ(r.end, ParseEnd::Misfit);
-  EXPECT_EQ(r.misfit.line, 3);
-  EXPECT_EQ(r.misfit.items, "1 1 2 1 5");
-  EXPECT_EQ(r.misfit.every_line, 5);
-  EXPECT_EQ(r.stored, 0);
-  EXPECT_EQ(r.longer_records, 0);  // no "holds more" line can follow
-  EXPECT_EQ(misfit_lines(r.misfit, 3, true),
-            (std::vector<std::string>{
-                "Line 3 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 "
-                "values.",
-                "Every record line of the data file holds 5 items: 2 values, where its $NVAR: line gives 3."}));
+  EXPECT_EQ(misfit_lines(parse(text, s).head.fault, 3, true),
+            std::vector<std::string>{"Line 1 of the data file gives 3 variables, where every record line holds 5 "
+                                     "items: group, ego, alter and 2 values."});
 }
 
 TEST(RecordLines, TheLinesThatSayWhatWasMet) {
-  MisfitLine decimal;
-  decimal.line = 4;
-  decimal.decimal = "0,5";
-  EXPECT_EQ(misfit_lines(decimal, 2, true),
-            std::vector<std::string>{"Line 4 of the data file holds 0,5: decimals are written with a point."});
-  MisfitLine ego;
-  ego.line = 6;
-  ego.items = "1 3 1 3";
-  ego.empty_id = 2;
-  EXPECT_EQ(misfit_lines(ego, 2, true),
-            std::vector<std::string>{
-                "Line 6 of the data file has no ego (1 3 1 3): a record's group, ego and alter cannot be missing."});
+  auto fault = [](TableFault::Kind kind, int line, std::string item, std::string items = "", int column = 0) {
+    MisfitLine f;
+    f.kind = kind;
+    f.line = line;
+    f.item = std::move(item);
+    f.items = std::move(items);
+    f.column = column;
+    return f;
+  };
+  struct Case {
+    MisfitLine line;
+    std::string said;
+  };
+  MisfitLine row_name = fault(TableFault::NotANumber, 3, "\"1\"");
+  row_name.first_item = true;
+  MisfitLine cut;
+  cut.kind = TableFault::Cut;
+  cut.record = 7;
+  const Case cases[] = {
+      {fault(TableFault::DecimalComma, 4, "0,5"), "Line 4 of the data file holds 0,5: decimals are written with a point."},
+      {fault(TableFault::EmptyId, 6, "", "1 3 1 3", 1),
+       "Line 6 of the data file has no ego (1 3 1 3): a record's group, ego and alter cannot be missing."},
+      {fault(TableFault::NotANumber, 6, "NA"),
+       "Line 6 of the data file holds NA where a number is due; KEBO reads numbers only: write a missing value as "
+       "the missing-value code, -99."},
+      {fault(TableFault::NotANumber, 6, "TRUE"),
+       "Line 6 of the data file holds TRUE where a number is due; KEBO reads numbers only: write TRUE as 1 and FALSE "
+       "as 0."},
+      {row_name,
+       "Line 3 of the data file begins with \"1\", a text in quotes where a group number is due: a first column of "
+       "row names is no part of a data file; write the file without row names (in R, row.names = FALSE)."},
+      {fault(TableFault::NotANumber, 6, "\x1b[31m"),
+       "Line 6 of the data file holds \\x1B[31m where a number is due; KEBO reads numbers only: write a missing "
+       "value as the missing-value code, -99."},
+      {fault(TableFault::NotAnInteger, 6, "2.5", "", 1),
+       "Line 6 of the data file holds 2.5 where an ego is due: a record's group, ego and alter are whole numbers."},
+      {fault(TableFault::Semicolon, 3, ""),
+       "Line 3 of the data file separates its items with ;, which KEBO does not read: save the file with blanks, "
+       "TABs or commas between items and points in decimals."},
+      {fault(TableFault::ZeroCount, 1, "$NVAR:   2"),
+       "Line 1 of the data file gives 0 variables ($NVAR:   2): the count stands in columns 7 to 9, as in $NVAR:  2."},
+      {fault(TableFault::TooLong, 9, ""), "Line 9 of the data file is longer than 2500 characters; it cannot be read."},
+      {cut, "The data file ends inside record 7."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(misfit_lines(c.line, 2, true), std::vector<std::string>{c.said});
+  }
   MisfitLine typed;  // a count typed for a file without a count line
+  typed.kind = TableFault::ItemCount;
   typed.line = 1;
-  typed.items = "1 1 2 1 5";
+  typed.items = "1 1 2 1 \x07";
   typed.count = 5;
   typed.record_items = 4;
   typed.every_line = 5;
   EXPECT_EQ(misfit_lines(typed, 1, false),
             (std::vector<std::string>{
-                "Line 1 of the data file holds 5 items (1 1 2 1 5) where a record has 4: group, ego, alter and 1 "
+                "Line 1 of the data file holds 5 items (1 1 2 1 \\x07) where a record has 4: group, ego, alter and 1 "
                 "value.",
                 "Every record line of the data file holds 5 items: 2 values, where the count typed was 1."}));
+  MisfitLine over = typed;
+  over.span = 2;
+  over.count = 2;
+  over.items = "5 6";
+  over.record_items = 3;
+  EXPECT_EQ(misfit_lines(over, 3, false),
+            std::vector<std::string>{
+                "Line 1 of the data file holds 2 items (5 6) where its records, each over 2 lines, hold 3 on this line."});
+  EXPECT_EQ(names_misfit_line(2, 4, 5, 2),
+            "The names line (line 2) holds 4 titles where the records hold 5 items; no title can be put on its "
+            "column, so the variables are called Var#1 to Var#2.");
+  EXPECT_EQ(names_misfit_line(2, 3, 4, 1),
+            "The names line (line 2) holds 3 titles where the records hold 4 items; no title can be put on its "
+            "column, so the variable is called Var#1.");
   EXPECT_EQ(empty_items_line(1, 1, 6, -99),
             "Line 6 of the data file has an empty item, read as the missing value -99.");
   EXPECT_EQ(empty_items_line(2, 1, 6, -99),
             "Line 6 of the data file has 2 empty items, read as the missing value -99.");
   EXPECT_EQ(empty_items_line(5, 4, 9, -1.5),
             "5 items of the data file are empty, on 4 lines from line 9; they are read as the missing value -1.5.");
-  EXPECT_EQ(longer_lines_line(1, 7, 6, 5),
-            "Line 7 of the data file holds 6 items where a record has 5; only its first 5 were read.");
-  EXPECT_EQ(longer_lines_line(3, 7, 6, 5), "3 lines of the data file hold more items than a record's 5, the first "
-                                            "line 7 (6 items); only the first 5 of each were read.");
-}
-
-TEST(RecordLines, OneLineHoldingMoreItemsIsReadForItsRecordAndCounted) {
-  Store s(2);
-  const ParsedRecords r = parse(friends_text(" ", 3, "1 2 1 1 4 9"), s).records;
-  ASSERT_EQ(r.end, ParseEnd::EndOfFile);
-  EXPECT_EQ(r.stored, 18);
-  EXPECT_EQ(s.value(2, 3), 4.0);  // record 1 2 1: TALK 4, the 9 after it not read
-  EXPECT_EQ(r.longer_lines, 1);
-  EXPECT_EQ(r.first_longer_line, 5);
-  EXPECT_EQ(r.longer_count, 6);
-  EXPECT_EQ(r.longer_records, 1);  // not every record: no "Every record holds more" line
 }
 
 TEST(RecordLines, AByteOrderMarkBeforeTheCountLineIsPassedOver) {
@@ -254,39 +374,57 @@ TEST(RecordLines, AByteOrderMarkBeforeTheCountLineIsPassedOver) {
   }
 }
 
-TEST(RecordLines, NamesInQuotesOrSeparatedByCommasAreReadAsRWritesThem) {
+TEST(RecordLines, RecordsOverWholeLinesAreReadOnlyWhereEveryRecordIsLaidOutSo) {
   struct Case {
-    const char* line;
-    std::vector<std::string> fields;
+    const char* what;
+    std::string text;
+    bool read;
+    int line;  // refused: the line named
   };
   const Case cases[] = {
-      {"\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"", {"Group", "Ego", "Alter", "friend", "talk"}},
-      {"Group,Ego,Alter,friend,talk", {"Group", "Ego", "Alter", "friend", "talk"}},
-      {"\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"", {"Group", "Ego", "Alter", "friend", "talk"}},
-      {"Group, Ego, Alter, friend, talk", {"Group", "Ego", "Alter", "friend", "talk"}},
-      {"'g' 'e' 'a' 'x'", {"g", "e", "a", "x"}},
-      {"\"g\" \"e\" \"a\" \"it's\"", {"\"g\"", "\"e\"", "\"a\"", "\"it's\""}},  // a quote inside: kept
-      {"Group Ego Alter 'x'", {"Group", "Ego", "Alter", "'x'"}},  // a field not quoted: all kept
-      {"g e a \"open", {"g", "e", "a", "\"open"}},           // a quote that does not close is kept
-      {"g,e,a,,y", {"g", "e", "a", "", "y"}},                  // an empty field of a CSV head
-      {"G E A a,b c", {"G", "E", "A", "a,b", "c"}},  // blanks separate: the comma is the name's
-      {"\"g\"\t\"e\"\t\"a\"\t\"x\"", {"g", "e", "a", "x"}},
+      {"each record over two lines", "$NVAR:  2\n1 1 2\n5 6\n1 2 1\n7 8\n", true, 0},
+      {"each record over three lines", "$NVAR:  2\n1 1 2\n5\n6\n1 2 1\n7\n8\n", true, 0},
+      {"one record laid out otherwise", "$NVAR:  2\n1 1 2\n5 6\n1 2\n1 7 8\n", false, 4},
+      {"the file ends inside a record", "$NVAR:  2\n1 1 2\n5 6\n1 2 1\n", false, 4},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(names_line_fields(c.line), c.fields);
+    SCOPED_TRACE(c.what);
+    Store s(2);
+    const ParsedRecords r = parse(c.text, s).records;
+    if (!c.read) {
+      ASSERT_EQ(r.end, ParseEnd::Misfit);
+      EXPECT_EQ(r.misfit.line, c.line);
+      continue;
+    }
+    ASSERT_EQ(r.end, ParseEnd::EndOfFile);
+    ASSERT_EQ(r.stored, 2);
+    EXPECT_EQ(s.value(1, 1), 5.0);
+    EXPECT_EQ(s.value(2, 1), 6.0);
+    EXPECT_EQ(s.ego[2], 2);
+    EXPECT_EQ(s.value(2, 2), 8.0);
   }
 }
 
-// A generated data file: the text and what it means.
+// A generated data file: its lines and what they mean.
 struct Generated {
-  std::string text;
+  std::vector<std::string> lines;  // without line ends
+  std::string eol = "\n";
+  bool bom = false;
   int nv = 0;
-  std::vector<std::array<int, 3>> ids;        // by record
-  std::vector<std::vector<double>> values;    // by record; MISSING where the cell is empty
+  bool count_line = false;
+  bool names = false;
+  std::vector<std::string> var_names;   // 1..nv at [0..nv-1] as read
+  std::vector<std::array<int, 3>> ids;  // by record
+  std::vector<std::vector<double>> values;  // by record; MISSING where the cell is empty
+  std::vector<int> record_line;             // by record: the line (from 1) of its values' last line
+  std::vector<int> first_line;              // by record: its first line
   int empties = 0, empty_lines = 0, first_empty_line = 0;
-  int bad_line = 0;  // the line made to misfit (0: none)
-  std::string decimal;
+  bool split = false;  // each record over two lines: group, ego, alter; the values
+  std::string text() const {
+    std::string t = bom ? "\xEF\xBB\xBF" : "";
+    for (const std::string& l : lines) t += l + eol;
+    return t;
+  }
 };
 
 // How the items of a generated file are separated.
@@ -306,40 +444,68 @@ std::string separator(Sep sep, std::mt19937& rng) {
   return " ";
 }
 
-// A file of 3 to 9 persons in one or two groups, NV variables, the given
-// separators; with EMPTY, value cells left empty at random (only where TABs
-// or commas separate cells); a count line and a names line at random.
-Generated generate(std::mt19937& rng, Sep sep, bool empty) {
+std::string joined_items(const std::vector<std::string>& items, Sep sep, std::mt19937& rng) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : separator(sep, rng)) + items[i];
+  return text;
+}
+
+// A file of 2 to 4 persons in one or two groups, 1 to MAXNV variables, the
+// given separators and line ends; with cells, value cells left empty at
+// random; a count line, a names line (titles plain, with blanks, in quotes
+// or empty, as the separator allows), a byte-order mark at random; in a
+// file of blanks, records over two lines at random.
+Generated generate(std::mt19937& rng, Sep sep) {
   Generated g;
-  g.nv = std::uniform_int_distribution<int>(1, MAXNV)(rng);
+  const bool cells = sep != Sep::Blanks;
   std::uniform_int_distribution<int> coin(0, 1);
   std::uniform_int_distribution<int> tenths(-50, 150);
-  const bool count_line = coin(rng) == 1;
-  const bool names = !count_line || coin(rng) == 1;
-  int line = 0;
-  if (count_line) {
-    g.text += "$NVAR:" + std::string(std::to_string(g.nv).size() == 1 ? "  " : " ") + std::to_string(g.nv) + "\n";
-    ++line;
-  }
-  if (names) {
-    g.text += "Group Ego Alter";
-    for (int v = 1; v <= g.nv; ++v) g.text += " v" + std::to_string(v);
-    g.text += "\n";
-    ++line;
+  g.nv = std::uniform_int_distribution<int>(1, MAXNV)(rng);
+  static const char* const EOLS[] = {"\n", "\r\n", "\r"};
+  g.eol = EOLS[std::uniform_int_distribution<int>(0, 2)(rng)];
+  g.bom = std::uniform_int_distribution<int>(0, 5)(rng) == 0;
+  g.count_line = coin(rng) == 1;
+  g.names = coin(rng) == 1;
+  g.split = !cells && std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+  if (g.count_line) g.lines.push_back("$NVAR:" + std::string(g.nv < 10 ? "  " : " ") + std::to_string(g.nv));
+  if (g.names) {
+    std::vector<std::string> titles = {"Group", "Ego", "Alter"};
+    for (int v = 1; v <= g.nv; ++v) {
+      const std::string plain = "v" + std::to_string(v);
+      const int kind = std::uniform_int_distribution<int>(0, 3)(rng);
+      if (kind == 1) {
+        // A title with a blank: in quotes where blanks separate.
+        const std::string title = "close friend " + std::to_string(v);
+        titles.push_back(cells ? title : "\"" + title + "\"");
+        g.var_names.push_back(title);
+      } else if (kind == 2) {
+        titles.push_back("\"" + plain + "\"");
+        g.var_names.push_back(plain);
+      } else if (kind == 3 && cells) {
+        titles.emplace_back();  // an empty title: its generated name
+        g.var_names.push_back("Var#" + std::to_string(v));
+      } else {
+        titles.push_back(plain);
+        g.var_names.push_back(plain);
+      }
+    }
+    g.lines.push_back(joined_items(titles, sep, rng));
+  } else {
+    for (int v = 1; v <= g.nv; ++v) g.var_names.push_back(default_var_name(v));
   }
   const int groups = std::uniform_int_distribution<int>(1, 2)(rng);
   int first_person = 1;
   for (int grp = 1; grp <= groups; ++grp) {
-    const int n = std::uniform_int_distribution<int>(2, 4)(rng);
-    for (int e = first_person; e < first_person + n; ++e) {
-      for (int a = first_person; a < first_person + n; ++a) {
+    const int persons = std::uniform_int_distribution<int>(2, 4)(rng);
+    for (int e = first_person; e < first_person + persons; ++e) {
+      for (int a = first_person; a < first_person + persons; ++a) {
         if (a == e) continue;
-        ++line;
-        std::vector<std::string> items = {std::to_string(grp), std::to_string(e), std::to_string(a)};
+        std::vector<std::string> ids = {std::to_string(grp), std::to_string(e), std::to_string(a)};
+        std::vector<std::string> items;
         std::vector<double> vals;
         int line_empties = 0;
         for (int v = 1; v <= g.nv; ++v) {
-          if (empty && std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+          if (cells && std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
             items.emplace_back();
             vals.push_back(MISSING);
             ++line_empties;
@@ -351,19 +517,25 @@ Generated generate(std::mt19937& rng, Sep sep, bool empty) {
           items.push_back(item);
           vals.push_back(std::stod(item));
         }
-        std::string text;
-        for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : separator(sep, rng)) + items[i];
-        g.text += text + "\n";
+        g.first_line.push_back(static_cast<int>(g.lines.size()) + 1);
+        if (g.split) {
+          g.lines.push_back(joined_items(ids, sep, rng));
+          g.lines.push_back(joined_items(items, sep, rng));
+        } else {
+          ids.insert(ids.end(), items.begin(), items.end());
+          g.lines.push_back(joined_items(ids, sep, rng));
+        }
+        g.record_line.push_back(static_cast<int>(g.lines.size()));
         g.ids.push_back({grp, e, a});
         g.values.push_back(vals);
         if (line_empties > 0) {
-          if (g.empty_lines == 0) g.first_empty_line = line;
+          if (g.empty_lines == 0) g.first_empty_line = g.record_line.back();
           g.empties += line_empties;
           ++g.empty_lines;
         }
       }
     }
-    first_person += n;
+    first_person += persons;
   }
   return g;
 }
@@ -376,7 +548,9 @@ void expect_read_as_meant(const Generated& g, const std::string& text) {
   EXPECT_EQ(r.empty_items, g.empties);
   EXPECT_EQ(r.empty_lines, g.empty_lines);
   EXPECT_EQ(r.first_empty_line, g.first_empty_line);
-  EXPECT_EQ(r.longer_lines, 0);
+  EXPECT_EQ(r.longer_records, 0);
+  EXPECT_EQ(r.names_line, g.names);
+  for (int v = 1; v <= g.nv; ++v) EXPECT_EQ(s.varname[static_cast<std::size_t>(v)], g.var_names[static_cast<std::size_t>(v - 1)]);
   for (int d = 1; d <= r.stored; ++d) {
     const auto k = static_cast<std::size_t>(d - 1);
     ASSERT_EQ(s.comid[k + 1], g.ids[k][0]) << d;
@@ -386,66 +560,97 @@ void expect_read_as_meant(const Generated& g, const std::string& text) {
   }
 }
 
-// The line numbers of a text's record lines, from 1 (after the count and names lines).
-std::vector<std::size_t> line_starts(const std::string& text) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] == '\n') starts.push_back(i + 1);
-  }
-  return starts;
+// The file refused at LINE: nothing of it read.
+void expect_refused(const Generated& g, const std::string& text, int line, TableFault::Kind kind) {
+  Store s(g.nv);
+  const ParsedRecords r = parse(text, s).records;
+  ASSERT_EQ(r.end, ParseEnd::Misfit);
+  EXPECT_EQ(r.misfit.kind, kind);
+  EXPECT_EQ(r.misfit.line, line);
+  EXPECT_EQ(r.stored, 0);
 }
 
 void generated_family(unsigned seed, int files) {
   std::mt19937 rng(seed);
   for (int f = 0; f < files; ++f) {
     const Sep sep = static_cast<Sep>(f % 4);
-    const bool cells = sep != Sep::Blanks;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
-    // Read as meant: with empty cells where cells are separated.
-    const Generated g = generate(rng, sep, cells);
-    SCOPED_TRACE(g.text);
-    expect_read_as_meant(g, g.text);
+    const Generated g = generate(rng, sep);
+    SCOPED_TRACE(g.text());
+    expect_read_as_meant(g, g.text());
     if (::testing::Test::HasFatalFailure()) return;
 
-    // A line with an item left out (not the last line: a file that ends
-    // inside a record is said as such), or with a decimal comma, is named.
-    const std::vector<std::size_t> starts = line_starts(g.text);
-    const std::size_t records = g.ids.size();
-    const std::size_t first_record_line = starts.size() - records;  // index of the first record line
-    const std::size_t k = std::uniform_int_distribution<std::size_t>(0, records - 2)(rng);
-    const std::size_t at = starts[first_record_line + k];
-    const std::size_t end = g.text.find('\n', at);
-    std::string line = g.text.substr(at, end - at);
-    const int line_number = static_cast<int>(first_record_line + k) + 1;
-    Store s(g.nv);
-    if (!cells) {
-      // Blank-separated: the last value left out.
-      const std::size_t cut = line.find_last_of(' ');
-      const std::string shorter = g.text.substr(0, at) + line.substr(0, line.find_last_not_of(' ', cut) + 1) +
-                                  g.text.substr(end);
-      const ParsedRecords r = parse(shorter, s).records;
-      ASSERT_EQ(r.end, ParseEnd::Misfit);
-      EXPECT_EQ(r.misfit.line, line_number);
-      EXPECT_EQ(r.misfit.count, 2 + g.nv);
-      EXPECT_EQ(r.stored, static_cast<int>(k));
-    } else if (sep == Sep::Tab) {
-      // A decimal comma in place of the last value.
-      const std::size_t last = line.find_last_of('\t');
-      const std::string decimal = g.text.substr(0, at) + line.substr(0, last + 1) + "3,25" + g.text.substr(end);
-      const ParsedRecords r = parse(decimal, s).records;
-      ASSERT_EQ(r.end, ParseEnd::Misfit);
-      EXPECT_EQ(r.misfit.line, line_number);
-      EXPECT_EQ(r.misfit.decimal, "3,25");
+    // One change at a record's value line: NA, a decimal comma, a value left
+    // out, a value too many; refused at that line. Every line a value more
+    // (a column more than the count) is read for the count.
+    // (Not the first record of a file whose records run over lines: that
+    // record shows the layout.)
+    const std::size_t k = std::uniform_int_distribution<std::size_t>(g.split ? 1 : 0, g.ids.size() - 1)(rng);
+    const int line = g.record_line[k];
+    const std::size_t at = static_cast<std::size_t>(line - 1);
+    const std::string sep_text = sep == Sep::Blanks ? " " : sep == Sep::Tab ? "\t" : ",";
+    Generated changed = g;
+    std::string& l = changed.lines[at];
+    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+      case 0:
+        // NA in place of the last value.
+        l = g.lines[at].substr(0, g.lines[at].find_last_of(sep == Sep::Blanks ? " " : sep_text) + 1) + "NA";
+        expect_refused(g, changed.text(), line, TableFault::NotANumber);
+        break;
+      case 1:
+        l = g.lines[at].substr(0, g.lines[at].find_last_of(sep == Sep::Blanks ? " " : sep_text) + 1) + "3,25";
+        expect_refused(g, changed.text(), line, sep == Sep::Comma || sep == Sep::CommaBlank ? TableFault::ItemCount
+                                                                                          : TableFault::DecimalComma);
+        break;
+      case 2: {
+        // The last value left out, its separator with it (R's na = "" in a
+        // file of blanks); a record over lines loses its line's last item.
+        const std::size_t cut = g.lines[at].find_last_of(sep == Sep::Blanks ? " " : sep_text);
+        if (cut == std::string::npos) {
+          // A value line of one item: the line goes, and the file is laid out otherwise.
+          break;
+        }
+        std::size_t keep = cut;
+        while (keep > 0 && g.lines[at][keep - 1] == ' ') --keep;
+        l = g.lines[at].substr(0, keep);
+        expect_refused(g, changed.text(), line, TableFault::ItemCount);
+        break;
+      }
+      case 3:
+        l += sep_text + "7";
+        if (g.ids.size() == 1 && !g.split) break;  // every line longer: read for the count
+        expect_refused(g, changed.text(), line, TableFault::ItemCount);
+        break;
+      default: {
+        if (g.split) break;
+        for (std::size_t r = 0; r < g.ids.size(); ++r) {
+          changed.lines[static_cast<std::size_t>(g.record_line[r] - 1)] += sep_text + "7";
+        }
+        if (g.names) changed.lines[static_cast<std::size_t>(g.count_line ? 1 : 0)] += sep_text + "extra";
+        Store s(g.nv);
+        const ParsedRecords r = parse(changed.text(), s).records;
+        ASSERT_EQ(r.end, ParseEnd::EndOfFile);
+        EXPECT_EQ(r.longer_records, static_cast<int>(g.ids.size()));
+        for (int d = 1; d <= r.stored; ++d) {
+          for (int v = 1; v <= g.nv; ++v) {
+            EXPECT_EQ(s.value(v, d), g.values[static_cast<std::size_t>(d - 1)][static_cast<std::size_t>(v - 1)]);
+          }
+        }
+        for (int v = 1; v <= g.nv; ++v) {
+          EXPECT_EQ(s.varname[static_cast<std::size_t>(v)], g.var_names[static_cast<std::size_t>(v - 1)]);
+        }
+        break;
+      }
     }
   }
 }
 
 TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {
-  generated_family(/*seed=*/20261215u, 200);
+  generated_family(/*seed=*/20261216u, 400);
 }
 
 TEST(RecordLines, ASecondFamilyDrawnAfterTheReaderWasDone) {
-  generated_family(/*seed=*/86u, 200);
+  generated_family(/*seed=*/404079u, 400);
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ Parsed parse(const std::string& text, Arrays& a, int maxrec = 20, int lines = 10
   request.MAXVAR = NV;
   request.MAXGRP = MAXGROUPS;
   request.lines = lines;
-  request.count_line = p.head.count_line;
   p.records = parser.records(request, a.view());
   return p;
 }
@@ -73,7 +72,7 @@ std::vector<ParseEvent::Kind> kinds(const ParsedRecords& r) {
 TEST(RecordParser, ReadsAStreamIntoRecordsNamesAndAStatusWithoutDialogue) {
   ScriptConsole script;  // nothing may be shown, logged or asked
   Arrays a(20);
-  Parsed p = parse("$NVAR:  2\r\nGroup Ego Alter like trust\n1 1 2 5 0.5\n1 1 1 7 8\n1,2 1\t6\n  1.5\n3 4 5 1 2\n", a);
+  Parsed p = parse("$NVAR:  2\r\nGroup Ego Alter like trust\n1 1 2 5 0.5\n1 1 1 7 8\n1 2 1 6 1.5\n3 4 5 1 2\n", a);
   EXPECT_TRUE(p.head.count_line);
   EXPECT_EQ(p.head.count, 2);
   const ParsedRecords& r = p.records;
@@ -87,7 +86,7 @@ TEST(RecordParser, ReadsAStreamIntoRecordsNamesAndAStatusWithoutDialogue) {
   EXPECT_EQ(r.groups, 2);
   EXPECT_EQ(r.low_group, 1);
   EXPECT_EQ(r.high_group, 3);
-  EXPECT_EQ(a.vars[2], 6.0);  // record 2 ran over two lines, with one comma
+  EXPECT_EQ(a.vars[2], 6.0);
   EXPECT_EQ(a.vars[3], 1.5);
   EXPECT_EQ(a.comid[3], 3);
   EXPECT_TRUE(a.diagread[1]);
@@ -112,10 +111,10 @@ TEST(RecordParser, HowAParseEnds) {
   const Case cases[] = {
       {"empty after the count line", "$NVAR:  2\n", 20, 100, ParseEnd::Empty, 0, 0, {}},
       {"first group above the limit", "101 1 2 3 4\n", 20, 100, ParseEnd::FirstGroup, 0, 0, {}},
-      {"an unreadable value", "1 1 2 3 4\n1 2 1 x 4\n", 20, 100, ParseEnd::Unreadable, 1, 1, {}},
-      // Two commas: an empty item, on a line of one item more than a record.
-      {"two commas", "1 1 2 3 4\n1,,2 1 3 4\n", 20, 100, ParseEnd::Misfit, 1, 1, {}},
-      {"a line too long", "1 1 2 3 4\n" + long_line, 20, 100, ParseEnd::TooLong, 1, 1, {}},
+      // A file that cannot be read as it means: nothing of it is read.
+      {"an unreadable value", "1 1 2 3 4\n1 2 1 x 4\n", 20, 100, ParseEnd::Misfit, 0, 0, {}},
+      {"two commas in a file of blanks", "1 1 2 3 4\n1,,2 1 3 4\n", 20, 100, ParseEnd::Misfit, 0, 0, {}},
+      {"a line too long", "1 1 2 3 4\n" + long_line, 20, 100, ParseEnd::TooLong, 0, 0, {}},
       // A store of one record: identifier 2 lies above it, and a self-pair
       // record is still taken once the store is full.
       {"a full store",
@@ -166,7 +165,7 @@ TEST(RecordParser, HowAParseEnds) {
   EXPECT_EQ(a.alter[2], 1);
   Arrays b(20);
   ParsedRecords longer = parse("1 1 2 3 4\n" + long_line, b).records;
-  EXPECT_EQ(longer.line_number, 2);
+  EXPECT_EQ(longer.misfit.line, 2);
   Arrays c(20);
   ParsedRecords range = parse("1 1 2 3 4\n100 2 1 3 4\n", c).records;
   EXPECT_EQ(range.bad_group, 100);
@@ -184,21 +183,38 @@ TEST(RecordParser, DefaultNamesFollowTheTemplate) {
   }
 }
 
-TEST(RecordParser, NamesLineFieldsAreSplitAtBlanksAndTabs) {
+TEST(RecordParser, NamesLineTitlesAreSplitAsTheRecordsAre) {
   struct Case {
-    const char* line;
-    std::vector<std::string> fields;
+    std::string line;
+    std::string record;  // the record line after it
+    std::vector<std::string> titles;
   };
   const Case cases[] = {
-      {"Group Ego Alter like trust", {"Group", "Ego", "Alter", "like", "trust"}},
-      {"Group\tEgo \t Alter\tlike   trust  \t ", {"Group", "Ego", "Alter", "like", "trust"}},
-      {"   g e a x y", {"", "g", "e", "a", "x", "y"}},  // leading blanks: one empty first field
-      {"", {}},
+      {"Group Ego Alter like trust", "1 1 2 3 4", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"Group\tEgo \t Alter\tlike   trust  \t ", "1 1 2 3 4", {"Group", "Ego", "Alter", "like", "trust"}},
+      {"   g e a x y", "1 1 2 3 4", {"g", "e", "a", "x", "y"}},  // leading blanks: no empty first title
+      // A TAB file: a title may hold blanks, or be empty.
+      {"g\te\ta\tclose friend\t", "1\t1\t2\t3\t4", {"g", "e", "a", "close friend", ""}},
+      {"g,e,a,close friend,talk often", "1,1,2,3,4", {"g", "e", "a", "close friend", "talk often"}},
+      {"\"g\",\"e\",\"a\",\"close friend\",\"x, y\"", "1,1,2,3,4", {"g", "e", "a", "close friend", "x, y"}},
+      {"g e a \"close friend\" \"say \"\"hi\"\"\"", "1 1 2 3 4", {"g", "e", "a", "close friend", "say \"hi\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(names_line_fields(c.line), c.fields);
+    std::istringstream in(c.line + "\n" + c.record + "\n");
+    const DataTable t = read_data_table(in, 100);
+    EXPECT_EQ(t.fault.kind, TableFault::None);
+    EXPECT_TRUE(t.names);
+    EXPECT_EQ(t.titles, c.titles);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].items.size(), 5u);
   }
+  // A names line alone (a file saved without records) may hold ';' in its
+  // titles: no records are separated by it.
+  std::istringstream alone("$NVAR:  1\nGroup Ego Alter a;b\n");
+  const DataTable t = read_data_table(alone, 100);
+  EXPECT_EQ(t.fault.kind, TableFault::None);
+  EXPECT_EQ(t.titles, (std::vector<std::string>{"Group", "Ego", "Alter", "a;b"}));
 }
 
 }  // namespace

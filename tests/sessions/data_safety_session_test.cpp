@@ -465,35 +465,39 @@ TEST(DataSafety, EndOfInputWithChangedDataSaysOnTheScreenThatTheChangesWereNotSa
   }
 }
 
-TEST(DataSafety, AFileThatEndsInsideARecordSaysSo) {
+TEST(DataSafety, AFileThatEndsInsideARecordIsRefusedAtItsLastLine) {
+  // A file cut short (a copy cut off) is never taken for a whole one: its
+  // last line is named, and nothing of it is loaded.
   const std::string head = "$NVAR:  2\nGroup Ego Alter like trust\n1 1 2 1 0.5\n1 1 3 0 1.5\n1 2 1 1 3\n";
   struct Case {
     const char* what;
     std::string tail;     // after the three whole records
     std::string message;  // "" for none
   };
+  const std::string record = " where a record has 5: group, ego, alter and 2 values.";
   const Case cases[] = {
-      {"cut inside the values", "1 2 3 1", " The data file ends inside record 4."},
-      {"cut inside the identifiers", "1 2", " The data file ends inside record 4."},
-      {"cut after the group number", "1", " The data file ends inside record 4."},
+      {"cut inside the values", "1 2 3 1", " Line 6 of the data file holds 4 items (1 2 3 1)" + record},
+      {"cut inside the identifiers", "1 2", " Line 6 of the data file holds 2 items (1 2)" + record},
+      {"cut after the group number", "1", " Line 6 of the data file holds 1 item (1)" + record},
       {"the last line without its end is whole", "1 2 3 1 4", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
     s.files = {{"cut.dat", head + c.tail}};
-    // The group of three is short either way: not squared.
-    s.input = "cut.dat\n\nn\nEXIT\n\n";
+    // The group of three is short when read: not squared.
+    s.input = c.message.empty() ? "cut.dat\n\nn\nEXIT\n\n" : "cut.dat\n$NONE\nEXIT\n\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0) << r.screen;
-    const int read = c.message.empty() ? 4 : 3;
-    const std::string report = " KEBO read     " + std::to_string(read) + " dyads from  1 groups of cut.dat.";
     if (c.message.empty()) {
-      EXPECT_EQ(r.log().find("ends inside"), std::string::npos);
-      EXPECT_TRUE(has_blocks(r.log(), {{report}}));
+      EXPECT_EQ(r.log().find("is not loaded"), std::string::npos);
+      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     4 dyads from  1 groups of cut.dat."}}));
     } else {
-      EXPECT_TRUE(has_blocks(r.log(), {{c.message}, {report}})) << r.log();
-      EXPECT_TRUE(has_blocks(r.screen, {{c.message}, {report}}));
+      const std::vector<std::string> said = {c.message,
+                                             " The data file cut.dat is not loaded: correct line 6 and load it again."};
+      EXPECT_TRUE(has_blocks(r.log(), {said})) << r.log();
+      EXPECT_NE(r.screen.find(c.message + "\n"), std::string::npos);
+      EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
     }
     EXPECT_EQ(r.files["cut.dat"], head + c.tail);
   }

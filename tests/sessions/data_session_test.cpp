@@ -138,23 +138,21 @@ TEST(DataFiles, AnIdentifierAboveTenThousandSendsTheRunBackToTheQuestion) {
   EXPECT_EQ(r.files["big.dat"], s.files["big.dat"]);
 }
 
-TEST(DataFiles, ReadingStoppedEarlyIsNotOfferedForSaving) {
-  // A load that ended at an unreadable record: the group it cut is not made
-  // square, even under "similarly mis-shaped data" = yes (the records not
-  // read may be its missing pairs), and nothing is offered for saving.
+TEST(DataFiles, AFileRefusedAtAnUnreadableRecordIsNeitherLoadedNorOfferedForSaving) {
+  // A word where an alter is due: the file is refused at its line, before
+  // anything is asked; nothing of it is loaded, squared or saved.
   const std::string text = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 1 3 6\n1 2 1 7\n1 3 x 8\n";
   Session s;
   s.files = {{"bad.dat", text}, {"KEBO.STS", settings_file([] { MAINOPTS.FIXALL = true; })}};
-  s.input = "n\nbad.dat\n\nEXIT\n\n";
+  s.input = "n\nbad.dat\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" recnum, group, ego, alter", " 4 1 3 0", " Surprised by End of File",
-                                    " KEBO read     3 dyads from  1 groups of bad.dat."},
-                                   {" Number of rows of data for group # 1 does not match group size.",
-                                    " The load stopped inside group 1, after 3 records of it; a part of a group is not "
-                                    "made square.",
-                                    " Group # 1 is eliminated from further analysis."},
+  EXPECT_TRUE(has_blocks(r.log(), {{" Line 6 of the data file holds x where a number is due; KEBO reads numbers only: "
+                                    "write a missing value as the missing-value code, -99.",
+                                    " The data file bad.dat is not loaded: correct line 6 and load it again."},
                                    {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
+  EXPECT_EQ(r.log().find("converted to square"), std::string::npos);
   EXPECT_EQ(r.log().find("Data file has been changed"), std::string::npos);
   EXPECT_EQ(r.files["bad.dat"], text);
   EXPECT_EQ(r.files.count("bad.BAK"), 0u);
@@ -441,23 +439,19 @@ TEST(DataFiles, ADataFileNamedBakKeepsItsOwnBackup) {
             }));
 }
 
-TEST(DataFiles, ALineLongerThanTheReaderTakesIsAReadError) {
+TEST(DataFiles, ALineLongerThanTheReaderTakesRefusesTheFile) {
   Session s;
   s.files = {{"long.dat", "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 2 1 6" + std::string(2600, ' ') + "\n"}};
-  s.input = "long.dat\n\nEXIT\n\n";
+  s.input = "long.dat\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(r.log(), {{" Line 4 of the data file is longer than 2500 characters; it cannot be read.",
-                                    numbered(" ERROR #183: File reading error at following location:"),
-                                    " recnum, group, ego, alter", " 2 0 0 0", " Surprised by End of File",
-                                    " Non-network data detected.", " KEBO read     1 dyads from  1 groups of long.dat."},
+                                    " The data file long.dat is not loaded: correct line 4 and load it again.",
+                                    " Data file? (Include extension if other than DAT)"},
                                    {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
   EXPECT_EQ(r.log().find(CHANGED), std::string::npos);
   EXPECT_EQ(r.files["long.dat"], s.files["long.dat"]);
-  EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {  // not read to its end: no record count
-              DATASET.DATANAME = "long.dat";
-              DATASET.NVARREAD = 1;
-            }));
 }
 
 // A full store: 25 groups of 25 persons (15000 records) with a self-pair

@@ -4,6 +4,7 @@
 // it loaded. IMPORT appended to persons whose identifiers have gaps.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,48 @@ std::string friends(const std::string& sep = " ", int k = 0, const std::string& 
     text += n(r.g) + sep + std::to_string(e) + sep + std::to_string(a) + sep + n(r.friend_) + sep + n(r.talk) + "\n";
   }
   return text;
+}
+
+std::string with_line_ends(const std::string& text, const std::string& eol) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? eol : std::string(1, c);
+  return out;
+}
+
+// friends.dat with the records of LINES (by record from 1) replaced.
+std::string friends_with(const std::map<int, std::string>& lines, const std::string& head = "Group Ego Alter friend talk") {
+  std::string text = friends(" ", 0, "", head);
+  std::string out;
+  std::istringstream in(text);
+  int k = -2;  // the count and names lines come first
+  for (std::string line; std::getline(in, line); ++k) {
+    auto it = lines.find(k + 1);
+    out += (k >= 0 && it != lines.end() ? it->second : line) + "\n";
+  }
+  return out;
+}
+
+// friends.dat with its first K records short of TALK, as R's write.table(na =
+// "", quote = FALSE) writes missing values.
+std::string talk_left_out(int K) {
+  std::map<int, std::string> lines;
+  for (int k = 1; k <= K; ++k) {
+    const Rec& r = FRIENDS[static_cast<std::size_t>(k - 1)];
+    lines[k] = n(r.g) + " " + n(r.e) + " " + n(r.a) + " " + n(r.friend_);
+  }
+  return friends_with(lines);
+}
+
+// friends.dat as R's write.table writes it by default: quoted titles, a
+// first column of quoted row names.
+std::string row_names() {
+  std::map<int, std::string> lines;
+  for (int k = 1; k <= 18; ++k) {
+    const Rec& r = FRIENDS[static_cast<std::size_t>(k - 1)];
+    lines[k] = "\"" + std::to_string(k) + "\" " + n(r.g) + " " + n(r.e) + " " + n(r.a) + " " + n(r.friend_) + " " +
+               n(r.talk);
+  }
+  return friends_with(lines, "\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"");
 }
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -99,6 +142,40 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
       {"a name exit", friends(" ", 0, "", "Group Ego Alter exit talk"), {"exit_", "talk"}, 0, 0,
        {" Variable 1's name exit is the word that leaves every question, so no question can choose it; it is called "
         "EXIT_."}},
+      {"CRLF line ends", with_line_ends(friends(), "\r\n"), {"friend", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}},
+      // A spreadsheet's "CSV (Macintosh)": CR alone ends a line.
+      {"CR line ends", with_line_ends(friends(",", 0, "", "Group,Ego,Alter,friend,talk"), "\r"), {"friend", "talk"},
+       0, 0, {" KEBO read    18 dyads from  2 groups of in.dat."}},
+      // A spreadsheet's "Text (Tab delimited)": titles with blanks keep their columns.
+      {"TAB titles with blanks", friends("\t", 0, "", "Group\tEgo\tAlter\tclose friend\ttalk often"),
+       {"close_fr", "talk_oft"}, 0, 0,
+       {" Variable 1's name close friend holds a blank, which ends a name in a list; it is called CLOSE_FR.",
+        " Variable 2's name talk often holds a blank, which ends a name in a list; it is called TALK_OFT."}},
+      // A control byte of a title is shown escaped, never sent to the terminal.
+      {"a TAB title holding a bell", friends("\t", 0, "", "Group\tEgo\tAlter\tclose\x07 friend\ttalk"),
+       {"close\x07_f", "talk"}, 0, 0,
+       {" Variable 1's name close\\x07 friend holds a blank, which ends a name in a list; it is called CLOSE\\x07_F."}},
+      // A title that begins with a quote once its own quotes are off: SAVE
+      // would write a name that reads back otherwise.
+      {"a title beginning with a quote", friends(" ", 0, "", "Group Ego Alter \"\"\"q\"\"\" talk"), {"_q\"", "talk"},
+       0, 0,
+       {" Variable 1's name \"q\" starts with a quote, which a names line takes as quoting it; it is called _Q\"."}},
+      {"an empty TAB title", friends("\t", 0, "", "Group\tEgo\tAlter\t\ttalk"), {"Var#1", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}},
+      {"CSV titles with blanks", friends(",", 0, "", "Group,Ego,Alter,close friend,talk often"),
+       {"close_fr", "talk_oft"}, 0, 0,
+       {" Variable 1's name close friend holds a blank, which ends a name in a list; it is called CLOSE_FR."}},
+      {"write.csv's quoted titles", friends(",", 0, "", "\"Group\",\"Ego\",\"Alter\",\"close friend\",\"talk\""),
+       {"close_fr", "talk"}, 0, 0,
+       {" Variable 1's name close friend holds a blank, which ends a name in a list; it is called CLOSE_FR."}},
+      {"quoted titles in a file of blanks", friends(" ", 0, "", "Group Ego Alter \"close friend\" \"talk often\""),
+       {"close_fr", "talk_oft"}, 0, 0,
+       {" Variable 1's name close friend holds a blank, which ends a name in a list; it is called CLOSE_FR."}},
+      // A header left out: no title is put on another column.
+      {"a header left out", friends(" ", 0, "", "Ego Alter friend talk"), {"Var#1", "Var#2"}, 0, 0,
+       {" The names line (line 2) holds 4 titles where the records hold 5 items; no title can be put on its column, "
+        "so the variables are called Var#1 to Var#2."}},
       {"a name beyond ASCII", friends(" ", 0, "", "Group Ego Alter gr\xC3\xB6\xC3\x9F" "e talk"), {"gr__e", "talk"}, 0, 0,
        {" Variable 1's name gr\xC3\xB6\xC3\x9F" "e holds letters beyond ASCII, which a list of names does not match as "
         "typed; it is called GR__E."}},
@@ -131,47 +208,87 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
   }
 }
 
-TEST(SpreadsheetFiles, ALineThatIsNotOneRecordRefusesTheFileAtThatLine) {
+TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
   std::string nvar3 = friends();
   nvar3.replace(0, 9, "$NVAR:  3");
+  std::string too_far = friends();
+  too_far.replace(0, 9, "$NVAR:   2");  // the count a column too far
   // Decimal commas on lines 4, 9 and 15 (records 2, 7 and 13).
   std::string commas = friends(" ", 2, "1 1 3 0 0,5");
   commas.replace(commas.find("2 4 5 1 6\n"), 10, "2 4 5 1 6,25\n");
   commas.replace(commas.find("2 6 4 0 0\n"), 10, "2 6 4 0 3,5\n");
+  const std::string number = " where a number is due; KEBO reads numbers only: write a missing value as the "
+                             "missing-value code, -99.";
+  const std::string short_line = " holds 4 items (1 1 2 1) where a record has 5: group, ego, alter and 2 values.";
   struct Case {
     const char* what;
     std::string text;
-    std::vector<std::string> said;  // consecutive lines of the log
+    std::vector<std::string> said;  // consecutive lines of the log, before the line that the file is not loaded
+    int line;                       // the line to correct
   };
   const Case cases[] = {
-      {"decimal commas", commas,
-       {" Line 4 of the data file holds 0,5: decimals are written with a point.",
-        " The data file in.dat is not loaded: correct line 4 and load it again."}},
+      {"decimal commas", commas, {" Line 4 of the data file holds 0,5: decimals are written with a point."}, 4},
       {"a count line of 3 on 2 variables", nvar3,
-       {" Line 3 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 values.",
-        " Every record line of the data file holds 5 items: 2 values, where its $NVAR: line gives 3.",
-        " The data file in.dat is not loaded: correct line 3 and load it again."}},
+       {" Line 1 of the data file gives 3 variables, where every record line holds 5 items: group, ego, alter and 2 "
+        "values."},
+       1},
+      {"a count line a column too far", too_far,
+       {" Line 1 of the data file gives 0 variables ($NVAR:   2): the count stands in columns 7 to 9, as in $NVAR:  "
+        "2."},
+       1},
       // TALK of record 1 2 3 left out in a file of blanks: nothing is taken from line 7.
       {"an item left out", friends(" ", 4, "1 2 3 1"),
-       {" Line 6 of the data file holds 4 items (1 2 3 1) where a record has 5: group, ego, alter and 2 values.",
-        " The data file in.dat is not loaded: correct line 6 and load it again."}},
+       {" Line 6 of the data file holds 4 items (1 2 3 1) where a record has 5: group, ego, alter and 2 values."}, 6},
+      // R's write.table(na = "", quote = FALSE): refused at the first short
+      // line, whatever share of the lines are short.
+      {"TALK left out on 9 lines", talk_left_out(9), {" Line 3 of the data file" + short_line}, 3},
+      {"TALK left out on 10 lines", talk_left_out(10), {" Line 3 of the data file" + short_line}, 3},
+      {"a record broken over two lines", friends(" ", 4, "1 2 3\n1 3"),
+       {" Line 6 of the data file holds 3 items (1 2 3) where a record has 5: group, ego, alter and 2 values."}, 6},
+      {"one item more on one line", friends(" ", 5, "1 3 1 1 2 9"),
+       {" Line 7 of the data file holds 6 items (1 3 1 1 2 9) where a record has 5: group, ego, alter and 2 "
+        "values."},
+       7},
       {"an empty ego", friends("\t", 4, "1\t\t3\t1\t3"),
-       {" Line 6 of the data file has no ego (1 3 1 3): a record's group, ego and alter cannot be missing.",
-        " The data file in.dat is not loaded: correct line 6 and load it again."}},
+       {" Line 6 of the data file has no ego (1 3 1 3): a record's group, ego and alter cannot be missing."}, 6},
+      // R's missing values and words where numbers are due.
+      {"NA", friends(" ", 4, "1 2 3 NA 3"), {" Line 6 of the data file holds NA" + number}, 6},
+      {"Inf", friends(" ", 4, "1 2 3 1 Inf"), {" Line 6 of the data file holds Inf" + number}, 6},
+      {"NaN", friends(" ", 4, "1 2 3 NaN 3"), {" Line 6 of the data file holds NaN" + number}, 6},
+      {"TRUE", friends(" ", 4, "1 2 3 TRUE 3"),
+       {" Line 6 of the data file holds TRUE where a number is due; KEBO reads numbers only: write TRUE as 1 and "
+        "FALSE as 0."},
+       6},
+      {"R's row names", row_names(),
+       {" Line 3 of the data file begins with \"1\", a text in quotes where a group number is due: a first column "
+        "of row names is no part of a data file; write the file without row names (in R, row.names = FALSE)."},
+       3},
+      {"a ; separator", friends(";", 0, "", "Group;Ego;Alter;friend;talk"),
+       {" Line 3 of the data file separates its items with ;, which KEBO does not read: save the file with blanks, "
+        "TABs or commas between items and points in decimals."},
+       3},
+      // Control bytes of an item are shown escaped.
+      {"a terminal's colour", friends(" ", 4, "1 2 3 \x1b[31m 3"),
+       {" Line 6 of the data file holds \\x1B[31m" + number}, 6},
+      {"a NUL byte", friends(" ", 4, std::string("1 2 3 1\0 3", 10)), {" Line 6 of the data file holds 1\\x00" + number},
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
     s.files = {{"in.dat", c.text}};
-    s.input = "in.dat\n\n$NONE\nEXIT\n\n";
+    s.input = "in.dat\n$NONE\nEXIT\n\n";
     SessionResult r = run_session(s);
     ASSERT_EQ(r.status, 0) << r.screen;
     std::vector<std::string> then = c.said;
+    then.push_back(" The data file in.dat is not loaded: correct line " + std::to_string(c.line) +
+                   " and load it again.");
     then.push_back(" Data file? (Include extension if other than DAT)");
     EXPECT_TRUE(has_blocks(r.log(), {then})) << r.log();
-    EXPECT_TRUE(has_blocks(r.screen, {c.said})) << r.screen;
-    // Nothing of it is loaded, and nothing is said of an end of file.
-    EXPECT_EQ(r.log().find("KEBO read"), std::string::npos);
+    for (const std::string& line : c.said) EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
+    // Nothing of it is loaded or asked, and nothing is said of an end of file.
+    EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
+    EXPECT_EQ(r.screen.find("Enter number of cases"), std::string::npos);
     EXPECT_EQ(r.log().find("Surprised by End of File"), std::string::npos);
     EXPECT_EQ(r.log().find("holds more"), std::string::npos);
     EXPECT_EQ(r.files["in.dat"], c.text);

@@ -1,0 +1,125 @@
+// The dyadic data file read whole as a table, before anything of it is
+// loaded or asked: its lines (ended by LF, CRLF or CR alone), the one
+// separator of the file (runs of blanks and TABs, each TAB, or each comma),
+// quoted items, the count line, the names line and its titles, and every
+// record line's items. Then, once the number of variables is known, the
+// layout of the records over the lines. It prints and asks nothing: what is
+// wrong with a file is told by the line it is at (TableFault), and the
+// caller says it.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace kebo {
+
+// The longest line of the data file that is read.
+inline constexpr std::size_t DATA_LINE_LIMIT = 2500;
+
+// How the items of the file's lines are separated.
+enum class Separator {
+  Blanks,  // runs of blanks and TABs
+  Tab,     // each TAB (blanks around an item not kept): two TABs hold an empty item
+  Comma,   // each comma (blanks and TABs around an item not kept)
+};
+
+// One item of a line.
+struct TableItem {
+  std::string text;     // without its quotes
+  bool quoted = false;  // it was written in double quotes
+};
+
+// A line holding items (lines of blanks alone are no part of the table).
+struct TableLine {
+  int number = 0;  // from 1, the count line included
+  std::vector<TableItem> items;
+};
+
+// What stops a file from being read as it means, at one line.
+struct TableFault {
+  enum Kind {
+    None,
+    TooLong,       // the line is longer than DATA_LINE_LIMIT
+    Semicolon,     // the file's items are separated by ';'
+    DecimalComma,  // `item` is a number written with a decimal comma
+    NotANumber,    // `item` stands where a number is due
+    NotAnInteger,  // `item` stands where a group number or an identifier is due
+    EmptyId,       // the record's group, ego or alter (`column` 0..2) is empty
+    ZeroCount,     // the count line gives no variables
+    CountMisfit,   // the count line's number does not fit the record lines' items
+    ItemCount,     // the line holds another number of items than its records
+    Cut,           // the file ends inside record `record`
+  } kind = None;
+  int line = 0;           // the line's number in the file
+  std::string item;       // the item (DecimalComma, NotANumber, NotAnInteger)
+  int column = 0;         // its place in its record (0: group, 1: ego, 2: alter, 3: first value), or -1
+  bool first_item = false;  // NotANumber: the item opens its line
+  std::string items;      // ItemCount, EmptyId: the line's items, joined by one blank
+  int count = 0;          // ItemCount: its items; CountMisfit: the items of every record line
+  int record_items = 0;   // ItemCount: the items of one record
+  int every_line = 0;     // ItemCount: every record line holds this many items (0: they differ)
+  int span = 1;           // ItemCount: the lines each record runs over (record_items: this line's items)
+  int record = 0;         // Cut: the record
+  int variables = 0;      // ZeroCount, CountMisfit: the count line's number
+};
+
+// The file as read.
+struct DataTable {
+  TableFault fault;            // a fault met while reading (None: the table is whole)
+  bool tagged = false;         // the first line begins with "$NVAR:"
+  bool count_line = false;     // tagged, with a count in columns 7-9
+  int count = 0;               // that count
+  std::string count_text;      // the count line as written
+  Separator separator = Separator::Blanks;
+  bool names = false;          // the first line after the count line is the names line
+  int names_number = 0;        // its number
+  std::vector<std::string> titles;  // its fields, the three headers included, quotes taken off
+  std::vector<TableLine> rows;      // the record lines, in file order
+  bool more = false;                // lines follow that were not read (more than the store can take)
+};
+
+// Reads the stream whole (a "$NVAR:" line whose count cannot be read ends
+// the reading: tagged, without count_line). At most MAXLINES record lines are kept (`more`
+// tells whether the file holds more). A UTF-8 byte-order mark before the
+// first line is no part of it. The names line is the first line after the
+// count line when one of its items is not a number and its first three are
+// not all whole numbers (a record's group, ego and alter); a line of
+// records with an item that is not a number is a fault at that line.
+DataTable read_data_table(std::istream& in, int MAXLINES);
+
+// One record of the table: its items, and for each the line it is on.
+struct TableRecord {
+  int line = 0;                   // the record's first line
+  std::vector<const TableItem*> items;
+  std::vector<int> item_lines;
+};
+
+// How the records lie over the lines, for records of NVARS values as the
+// file holds them (3 + NVARS items each).
+struct RecordLayout {
+  TableFault fault;        // the line that does not fit (None: every line fits)
+  int lines_per_record = 1;
+  int items_per_record = 0;  // the items a record's lines hold (at least 3 + NVARS)
+  int columns = 0;           // the items of a record as the file has them (the names line's titles must match)
+  std::vector<TableRecord> records;
+};
+
+// Lays the table's record lines out as records of 3 + NVARS items. Each
+// line is one record; when every line holds the same number of items, more
+// than a record's, each record is one line and its extra items are not
+// read; a record runs over lines only where every record runs over the same
+// whole lines (the count of items of each line repeating from record to
+// record, and adding up to 3 + NVARS). Any line whose count differs from
+// that layout is a fault at its number. A record's group, ego and alter
+// must be whole numbers, and cannot be empty.
+RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
+
+// The names of the variables 1..NVARS as the titles give them, when the
+// titles match the record's COLUMNS; an empty title gives "Var#n". Returns
+// false, with every name "Var#n", when the titles and columns cannot be
+// matched.
+bool names_from_titles(const std::vector<std::string>& TITLES, int COLUMNS, int NVARS, std::vector<std::string>& NAMES);
+
+}  // namespace kebo
