@@ -35,20 +35,6 @@ long long pair_key(int first, int second) {
   return (static_cast<long long>(static_cast<unsigned>(first)) << 32) | static_cast<unsigned>(second);
 }
 
-// The groups that hold records of the store.
-int groups_held() {
-  const DyadStor& st = DYADSTOR;
-  std::array<bool, MAXGROUPS + 1> seen{};
-  int n = 0;
-  for (int r = 1; r <= st.NDYADS; ++r) {
-    const int g = st.COMID[at(r)];
-    if (g < 1 || g > MAXGROUPS || seen[at(g)]) continue;
-    seen[at(g)] = true;
-    ++n;
-  }
-  return n;
-}
-
 // Whether a record of another group than the first record's lies in the store.
 bool another_group_between() {
   const DyadStor& st = DYADSTOR;
@@ -551,7 +537,7 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }
-  st.NGROUPS = groups_held();
+  st.NGROUPS = groups_held(st);
   if (SOURCE.empty()) {
     con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
   } else {

@@ -176,6 +176,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));
     IERR = true;
     ISTAT = READ_ERROR;
+    NDYADS = 0;  // nothing of the file is held
     return;
   }
   // The whole file is read as a table before anything is asked or loaded:

@@ -1,6 +1,7 @@
 #include "data/dyadstore.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "platform/console.h"
@@ -234,6 +235,18 @@ std::string name_change_line(const NameChange& CHANGE) {
       break;
   }
   return line + "; it is called " + shown_escaped(CHANGE.NAME) + ".";
+}
+
+int groups_held(const DyadStor& STORE) {
+  std::array<bool, MAXGROUPS + 1> seen{};
+  int n = 0;
+  for (int r = 1; r <= STORE.NDYADS; ++r) {
+    const int g = STORE.COMID[static_cast<std::size_t>(r)];
+    if (g < 1 || g > MAXGROUPS || seen[static_cast<std::size_t>(g)]) continue;
+    seen[static_cast<std::size_t>(g)] = true;
+    ++n;
+  }
+  return n;
 }
 
 int variable_named(const std::string& NAME, int UPTO) {

@@ -243,6 +243,11 @@ std::vector<NameChange> unique_names(const std::string* READ, int N, std::string
 // is shown with its control characters escaped (\xNN, shown_escaped).
 std::string name_change_line(const NameChange& CHANGE);
 
+// The groups that hold records of STORE (records 1..NDYADS), each group
+// number in 1..MAXGROUPS counted once, eliminated groups included: what the
+// load and IMPORT count, and what SAVE writes.
+int groups_held(const DyadStor& STORE);
+
 // Every name in the store is unique, case aside. The variable among 1..UPTO
 // whose upper-case name (DYADSTOR.CAPSNAME, trailing blanks aside) is NAME
 // upper-cased and trimmed; 0 when none has it.

@@ -119,21 +119,6 @@ bool make_name_unique(std::string& name, bool append, const std::vector<std::str
   }
 }
 
-// The groups of the store's records, eliminated ones included: what SAVE
-// writes, and so what a replacement loses.
-int groups_in_records() {
-  const DyadStor& st = DYADSTOR;
-  std::array<bool, MAXGROUPS + 1> seen{};
-  int n = 0;
-  for (int r = 1; r <= st.NDYADS; ++r) {
-    const int g = st.COMID[at(r)];
-    if (g < 1 || g > MAXGROUPS || seen[at(g)]) continue;
-    seen[at(g)] = true;
-    ++n;
-  }
-  return n;
-}
-
 // EXIT at a question of the import: the store is as before.
 ImportEnd left_unchanged() {
   con().both(free_form("Nothing is imported; the data are as before."));
@@ -645,7 +630,7 @@ ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE) {
       // The file is not erased: what the replacement loses is the changes
       // not saved, which are offered a save as NEW does.
       const bool changed = DATASET.DATACHANGED;
-      const std::string lost = free_form(replaced_changes_line(st.NVARS, groups_in_records()));
+      const std::string lost = free_form(replaced_changes_line(st.NVARS, groups_held(st)));
       con().screen(warning);
       if (changed) con().screen(lost);
       con().screen(proceed);

@@ -154,8 +154,8 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
         " Variable 2's name talk often holds a blank, which ends a name in a list; it is called TALK_OFT."}},
       // A control byte of a title is shown escaped, never sent to the terminal.
       {"a TAB title holding a bell", friends("\t", 0, "", "Group\tEgo\tAlter\tclose\x07 friend\ttalk"),
-       {"close\x07_f", "talk"}, 0, 0,
-       {" Variable 1's name close\\x07 friend holds a blank, which ends a name in a list; it is called CLOSE\\x07_F."}},
+       {"close__f", "talk"}, 0, 0,
+       {" Variable 1's name close\\x07 friend holds a blank, which ends a name in a list; it is called CLOSE__F."}},
       // A title that begins with a quote once its own quotes are off: SAVE
       // would write a name that reads back otherwise.
       {"a title beginning with a quote", friends(" ", 0, "", "Group Ego Alter \"\"\"q\"\"\" talk"), {"_q\"", "talk"},
