@@ -24,7 +24,7 @@
 #include "options.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo::fuzz {

@@ -17,7 +17,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/interrupt_note.h"
 #include "platform/text_tokens.h"
 

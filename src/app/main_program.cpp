@@ -32,7 +32,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/finished_step.h"
 #include "platform/parallel_map.h"
 #include "platform/parallel_tasks.h"

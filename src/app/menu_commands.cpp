@@ -16,7 +16,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

@@ -26,7 +26,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 #include "qap/check_dv.h"
 #include "qap/defaults.h"

@@ -24,7 +24,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 #include "qap/check_dv.h"
 #include "qap/group_choice.h"

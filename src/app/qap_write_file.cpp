@@ -6,7 +6,7 @@
 #include "data/logfile.h"
 #include "data/result_file.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

@@ -24,12 +24,12 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
-#include "platform/private_folder.h"
-#include "platform/read_file.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
+#include "platform/files/private_folder.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
-#include "platform/write_steps.h"
+#include "platform/files/write_steps.h"
 
 namespace kebo {
 

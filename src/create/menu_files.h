@@ -20,8 +20,8 @@
 
 #include "create/menu_names.h"
 #include "create/menu_tables.h"
-#include "platform/file_names.h"
-#include "platform/whole_file.h"
+#include "platform/files/file_names.h"
+#include "platform/files/whole_file.h"
 
 namespace kebo {
 

@@ -22,7 +22,7 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/interrupt_note.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 #include "qap/make_design.h"
 #include "qap/refit.h"

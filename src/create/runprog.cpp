@@ -15,7 +15,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/field_read.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kebo::data_detail {
 

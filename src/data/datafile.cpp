@@ -11,7 +11,7 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

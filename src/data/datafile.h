@@ -25,7 +25,7 @@
 
 #include "data/record_parser.h"
 #include "matrix/view.h"
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace kebo {
 

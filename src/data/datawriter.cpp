@@ -17,9 +17,9 @@
 #include "kebo_limits.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
-#include "platform/name_claim.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
+#include "platform/files/name_claim.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

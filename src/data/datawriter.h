@@ -15,7 +15,7 @@
 #include <string>
 
 #include "matrix/view.h"
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace kebo {
 

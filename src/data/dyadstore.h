@@ -12,7 +12,7 @@
 
 #include "console/match_words.h"
 #include "kebo_limits.h"
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace kebo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 
 namespace kebo {
 

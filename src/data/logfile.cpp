@@ -5,7 +5,7 @@
 #include "console/messages.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

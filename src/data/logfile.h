@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/new_file.h"
+#include "platform/files/new_file.h"
 
 namespace kebo {
 

@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kebo {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/name_claim.h"
+#include "platform/files/name_claim.h"
 
 namespace kebo {
 

@@ -11,7 +11,7 @@
 #include "data/file_guard.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kebo {
 

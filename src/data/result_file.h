@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/interrupt_note.h"
 
 namespace kebo {

@@ -18,9 +18,9 @@
 #include "platform/console.h"
 #include "platform/edit_list.h"
 #include "platform/field_read.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/finished_step.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

@@ -11,7 +11,7 @@
 #include "platform/edit_list.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
-#include "platform/write_outcome.h"
+#include "platform/files/write_outcome.h"
 
 namespace kebo {
 

@@ -24,7 +24,7 @@
 #include "network/placement.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "qap/group_choice.h"
 
 namespace kebo {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace kebo {
 

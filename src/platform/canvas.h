@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/terminal.h"
-#include "platform/whole_file.h"
+#include "platform/files/whole_file.h"
 
 namespace kebo {
 

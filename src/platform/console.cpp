@@ -6,8 +6,8 @@
 #include <istream>
 #include <ostream>
 
-#include "platform/files.h"
-#include "platform/new_file.h"
+#include "platform/files/files.h"
+#include "platform/files/new_file.h"
 #include "platform/interrupt_note.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"

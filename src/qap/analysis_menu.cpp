@@ -7,7 +7,7 @@
 #include "console/questions.h"
 #include "console/text.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {

@@ -29,7 +29,7 @@
 #include "network/make.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/finished_step.h"
 #include "support/temp_folder.h"
 

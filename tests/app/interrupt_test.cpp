@@ -21,8 +21,8 @@
 #include "create/menu_files.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 #include "support/temp_folder.h"
 
 namespace kebo {

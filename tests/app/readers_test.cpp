@@ -22,7 +22,7 @@
 #include "data/import.h"
 #include "data/settings.h"
 #include "platform/console.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 #include "support/text.h"
 

@@ -27,7 +27,7 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 

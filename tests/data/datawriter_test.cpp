@@ -22,8 +22,8 @@
 
 #include "data/data_testing.h"
 #include "platform/console.h"
-#include "platform/file_lock.h"
-#include "platform/files.h"
+#include "platform/files/file_lock.h"
+#include "platform/files/files.h"
 #include "support/after_look.h"
 #include "support/text.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/new_file.h"
+#include "platform/files/new_file.h"
 #include "support/temp_folder.h"
 
 namespace kebo {

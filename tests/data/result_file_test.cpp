@@ -17,7 +17,7 @@
 #include "data/data_testing.h"
 #include "data/settings.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "support/text.h"
 
 namespace kebo::testing {

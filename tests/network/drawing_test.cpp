@@ -12,7 +12,7 @@
 
 #include "network/screeninfo.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/terminal.h"
 #include "support/temp_folder.h"
 #include "support/text.h"

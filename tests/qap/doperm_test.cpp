@@ -15,7 +15,7 @@
 
 #include "data/dyadstore.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/random.h"
 #include "support/file_size_limit.h"
 #include "support/group_store.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/file_names.h"
+#include "platform/files/file_names.h"
 
 namespace kebo::testing {
 

@@ -1,0 +1,108 @@
+#include "platform/files/new_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <streambuf>
+
+namespace kebo {
+
+namespace {
+
+constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as a file stream makes it
+constexpr std::size_t BUFFER_SIZE = 8192;
+
+}  // namespace
+
+// The stream buffer: what is written is held in a fixed block and written
+// through the descriptor when the block is full or the stream is flushed.
+class NewFile::Buffer : public std::streambuf {
+ public:
+  Buffer() { setp(block_, block_ + sizeof block_); }
+  ~Buffer() override { close(); }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  void attach(int fd) {
+    fd_ = fd;
+    failed_ = false;
+    setp(block_, block_ + sizeof block_);
+  }
+  bool is_open() const { return fd_ >= 0; }
+  bool close() {
+    if (fd_ < 0) return true;
+    bool ok = drain();
+    if (::close(fd_) != 0) ok = false;
+    fd_ = -1;
+    setp(block_, block_ + sizeof block_);
+    return ok;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  // Writes what the block holds; false once a write has failed (what is
+  // written after that is dropped).
+  bool drain() {
+    const char* at = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    setp(block_, block_ + sizeof block_);
+    if (fd_ < 0) return false;
+    while (left > 0 && !failed_) {
+      const ssize_t n = ::write(fd_, at, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failed_ = true;
+        break;
+      }
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    return !failed_;
+  }
+
+  int fd_ = -1;
+  bool failed_ = false;
+  char block_[BUFFER_SIZE];
+};
+
+NewFile::NewFile() : std::ostream(nullptr), buf_(std::make_unique<Buffer>()) {
+  rdbuf(buf_.get());
+  setstate(std::ios::failbit);  // nothing open yet
+}
+
+NewFile::~NewFile() { close(); }
+
+NewFileMade NewFile::create(const std::string& name) {
+  close();
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+  if (fd < 0) {
+    setstate(std::ios::failbit);
+    return errno == EEXIST ? NewFileMade::NameTaken : NewFileMade::Failed;
+  }
+  buf_->attach(fd);
+  clear();
+  return NewFileMade::Made;
+}
+
+bool NewFile::is_open() const { return buf_->is_open(); }
+
+bool NewFile::close() {
+  if (!buf_->is_open()) return true;
+  const bool ok = buf_->close();
+  if (!ok) setstate(std::ios::badbit);
+  return ok;
+}
+
+}  // namespace kebo

@@ -1,0 +1,524 @@
+#include "platform/files/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <system_error>
+
+#include "platform/files/file_names.h"
+#include "platform/files/private_folder.h"
+
+namespace kebo {
+
+namespace fs = std::filesystem;
+using namespace write_steps;
+
+// The temporary's stream buffer: a fixed buffer written through the
+// descriptor when full, so that what is written stays small in memory.
+class WholeFile::Buffer : public std::streambuf {
+ public:
+  explicit Buffer(int fd) : fd_(fd) { setp(block_, block_ + sizeof block_); }
+  // Writes out what the buffer holds; false once a write has failed.
+  bool drain() {
+    const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+    if (n > 0) {
+      lines_ += std::count(pbase(), pptr(), '\n');
+      bytes_ += static_cast<long long>(n);
+      if (!failed_ && !write_all(fd_, pbase(), n)) failed_ = true;
+      setp(block_, block_ + sizeof block_);
+    }
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+  long long lines() const { return lines_ + std::count(pbase(), pptr(), '\n'); }
+  long long bytes() const { return bytes_ + (pptr() - pbase()); }
+  // The bytes the buffer can hold at most.
+  static constexpr std::size_t SIZE = 1 << 16;
+
+ protected:
+  // A full buffer is written up to its last line end, so that what is on
+  // disk ends with a whole record (unless one record fills the buffer).
+  int_type overflow(int_type c) override {
+    char* end = pptr();
+    while (end > pbase() && end[-1] != '\n') --end;
+    if (end == pbase()) {
+      if (!drain()) return traits_type::eof();
+    } else {
+      const std::size_t whole = static_cast<std::size_t>(end - pbase()), rest = static_cast<std::size_t>(pptr() - end);
+      lines_ += std::count(pbase(), end, '\n');
+      bytes_ += static_cast<long long>(whole);
+      if (!failed_ && !write_all(fd_, pbase(), whole)) failed_ = true;
+      if (failed_) return traits_type::eof();
+      std::memmove(block_, end, rest);
+      setp(block_, block_ + sizeof block_);
+      pbump(static_cast<int>(rest));
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+  long long lines_ = 0, bytes_ = 0;
+  char block_[SIZE];
+};
+
+WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : WholeFile(resolve_name(name), read) {}
+
+WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(target.name), target_(std::move(target)) {
+  // What the name holds, on the one look at it: a regular file (replaced),
+  // nothing (made), or a symbolic link to a regular file (written through:
+  // the file it points at is replaced, and the link stays). A device, a
+  // FIFO or a folder, and a link to one or to nothing, are never replaced.
+  const WrittenFile& found = target_.found;
+  if (found.kind == WrittenFile::Kind::NotAFile) {
+    opened_ = WholeWrite::NotAFile;
+    return;
+  }
+  // A look that failed for a cause of its own (no descriptor or memory
+  // left, no permission) is said with that cause, before anything is
+  // compared with the file read: it has seen nothing that could have moved.
+  if (found.kind == WrittenFile::Kind::Failed && (read == nullptr || look_failed_itself(target_))) {
+    error_ = found.error;
+    return;  // NotWritten
+  }
+  const bool replacing = found.kind == WrittenFile::Kind::File;
+  folder_ = found.folder;
+  leaf_ = found.leaf;
+  linked_ = target_.linked();
+  existed_ = replacing && !target_.refused();
+  // Another user's link is not written through (its owner could lead it to
+  // any file of the running user's): the text goes beside the name itself.
+  if (target_.refused()) {
+    foreign_ = true;
+    moved_how_ = target_.shown_target();
+    keep_beside_name(nullptr);
+    if (!is_open()) opened_ = WholeWrite::ForeignLink;
+    return;
+  }
+  // A file the run read and rewrites: where the name no longer leads there
+  // (its folder replaced, whether or not a file has the name now), nothing
+  // is written through it; the folders are compared as the look holds them.
+  // A file read whose identity was not kept: what the name holds now may
+  // be another file (another user's, put there since), so nothing at the
+  // name is replaced.
+  if (read != nullptr && !read->known) {
+    unknown_read_ = true;
+    keep_beside_name(nullptr);
+    if (!is_open()) opened_ = WholeWrite::ReadUnknown;
+    return;
+  }
+  if (read != nullptr) {
+    moved_how_ = moved_since(*read, target_);
+    if (!moved_how_.empty()) {
+      keep_beside_name(read);
+      if (!is_open()) opened_ = WholeWrite::Moved;
+      return;
+    }
+    if (found.kind == WrittenFile::Kind::Failed) {
+      error_ = found.error;
+      return;  // NotWritten
+    }
+  }
+  if (leaf_.empty()) return;
+  dir_ = folder_at(target_.folder_fd);
+  if (dir_ < 0) {
+    error_ = errno;
+    return;
+  }
+  // A file that may not be written (made read-only) is not replaced by a
+  // rename either. (One gone since the look is another program's change,
+  // which the commit finds and says.)
+  if (replacing && faccessat(dir_, leaf_.c_str(), W_OK, 0) != 0 && errno != ENOENT) {
+    error_ = errno;
+    return;
+  }
+  open_temporary();
+}
+
+void WholeFile::keep_beside_name(const FileIdentity* read) {
+  // The text is kept under a name of its own beside the name: in the folder
+  // the look found the name in while that is still the folder READ was read
+  // from (by identity), else in the folder the run works in, never in a
+  // folder reached through another program's change.
+  leaf_ = target_.name_leaf.empty() ? fs::path(name_).filename().string() : target_.name_leaf;
+  folder_ = target_.name_folder;
+  linked_ = false;
+  if (leaf_.empty()) return;
+  const struct stat& here = target_.name_folder_st;
+  if (target_.name_folder_fd < 0 || (read != nullptr && read->known &&
+                                     (here.st_dev != read->name_folder_dev || here.st_ino != read->name_folder_ino))) {
+    folder_.clear();
+    dir_ = open_folder(folder_);
+  } else {
+    dir_ = folder_at(target_.name_folder_fd);
+  }
+  if (dir_ < 0) return;
+  open_temporary();
+}
+
+void WholeFile::open_temporary() {
+  fd_ = create_temporary(dir_, leaf_, temp_leaf_, &new_mode_);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  // A failed allocation from here on (the constructor then throws, and no
+  // destructor runs) leaves neither the temporary nor a descriptor.
+  try {
+    temp_path_ = joined(folder_, temp_leaf_);
+    text_dir_ = dir_;
+    text_leaf_ = temp_leaf_;
+    std::unique_ptr<Buffer> buffer = std::make_unique<Buffer>(fd_);
+    stream_ = new std::ostream(buffer.get());
+    buffer_ = buffer.release();
+  } catch (...) {
+    if (names_open_file(dir_, temp_leaf_, fd_)) unlinkat(dir_, temp_leaf_.c_str(), 0);
+    close(fd_);
+    fd_ = -1;
+    close(dir_);
+    dir_ = -1;
+    text_dir_ = -1;
+    throw;
+  }
+  opened_ = WholeWrite::Done;
+}
+
+WholeFile::~WholeFile() {
+  abandon();
+  delete stream_;
+  if (dir_ >= 0) close(dir_);
+}
+
+std::ostream& WholeFile::out() {
+  // Without a temporary (or once it is done with), a stream that takes nothing.
+  if (stream_ == nullptr) stream_ = new std::ostream(nullptr);
+  return *stream_;
+}
+
+bool WholeFile::good() const {
+  return fd_ >= 0 && buffer_ != nullptr && !buffer_->failed() && stream_ != nullptr && !stream_->fail();
+}
+
+bool WholeFile::flush() { return buffer_ != nullptr && buffer_->drain(); }
+
+long long WholeFile::lines() const { return buffer_ != nullptr ? buffer_->lines() : lines_; }
+
+long long WholeFile::bytes() const { return buffer_ != nullptr ? buffer_->bytes() : bytes_; }
+
+void WholeFile::release_buffer() {
+  if (buffer_ == nullptr) return;
+  lines_ = buffer_->lines();
+  bytes_ = buffer_->bytes();
+  if (stream_ != nullptr) stream_->rdbuf(nullptr);  // what is written after this is dropped
+  delete buffer_;
+  buffer_ = nullptr;
+}
+
+void WholeFile::abandon() {
+  release_buffer();
+  if (fd_ >= 0) {
+    // The name is removed only while it still names this file, looked at
+    // while the file is open (closed, its number may pass to another file).
+    if (text_dir_ >= 0 && names_open_file(text_dir_, text_leaf_, fd_)) unlinkat(text_dir_, text_leaf_.c_str(), 0);
+    close(fd_);
+    fd_ = -1;
+  }
+  text_dir_ = -1;
+}
+
+std::string WholeFile::through() const { return linked_ ? shown_path(joined(folder_, leaf_)) : std::string(); }
+
+WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const {
+  WriteReport r;
+  r.done = done;
+  r.name = name_;
+  r.backup = backup;
+  r.existed = existed_;
+  r.looked = target_.kind() != WrittenFile::Kind::Failed;
+  r.kept = kept_;
+  r.kept_before = kept_before_;
+  r.through = through();
+  r.moved_how = moved_how_;
+  r.error = error_;
+  if (done == WholeWrite::Done) r.written = written_;
+  return r;
+}
+
+void WholeFile::take_written(WriteReport& done) noexcept {
+  done.done = WholeWrite::Done;
+  done.written = std::move(written_);
+}
+
+WholeWrite WholeFile::commit(const std::string& backup) {
+  if (fd_ < 0) return opened_;
+  kept_.clear();
+  auto given_up = [this](WholeWrite why) {
+    abandon();
+    return why;
+  };
+  // Every byte written, through the descriptor.
+  if (stream_->fail() || !buffer_->drain()) return given_up(WholeWrite::NotWritten);
+  // A name that no longer leads to the file read, or leads through another
+  // user's link, is not written through.
+  if (foreign_) return changed(WholeWrite::ForeignLink);
+  if (unknown_read_) return changed(WholeWrite::ReadUnknown);
+  if (!moved_how_.empty()) return changed(WholeWrite::Moved);
+  // What the name holds now: the file replaced, held open (without reading)
+  // so that its identity holds through the commit, or nothing. A link put
+  // in place of the file (or of nothing) since the write began is another
+  // program's change; anything else there is no file to replace, and so is
+  // a link at the name of a part, never looked at before.
+  struct stat old {};
+  bool replacing = false;
+  int held = -1;
+  struct Held {
+    int& fd;
+    ~Held() {
+      if (fd >= 0) close(fd);
+    }
+  } held_closed{held};
+  // The file replaced is the file the look judged (held open since), or,
+  // where the look found nothing, nothing: anything else now at the name is
+  // another program's change.
+  const bool judged = !beside_ && target_.kind() == WrittenFile::Kind::File;
+  if (fstatat(dir_, leaf_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(old.st_mode) && !beside_) return changed(WholeWrite::Changed);
+    // A part is kept under a name of its own where its name is taken by
+    // something that is no regular file.
+    if (!S_ISREG(old.st_mode)) return beside_ ? changed(WholeWrite::NotAFile) : given_up(WholeWrite::NotAFile);
+    if (!beside_ && (!judged || !(id_of(old) == id_of(target_.file_st)))) return changed(WholeWrite::Changed);
+    held = openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0 && errno != ENOENT) {
+      // No descriptor left, no memory, no permission: not another program's
+      // doing, and said with its own cause.
+      error_ = errno;
+      return given_up(WholeWrite::NotWritten);
+    }
+    struct stat now {};
+    if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
+      return changed(WholeWrite::Changed);
+    replacing = true;
+  } else if (errno != ENOENT) {
+    error_ = errno;
+    return given_up(WholeWrite::NotWritten);
+  } else if (judged) {
+    return changed(WholeWrite::Changed);  // the file judged is gone from the name
+  }
+  const FileId old_id = id_of(old);
+  // The backup's folder: the folder the look found the name in (it is the
+  // name's own backup, beside it), held since the look, never looked up
+  // again; a name whose links pass through or end at its own backup is not
+  // replaced.
+  int backup_dir = -1;
+  std::string backup_folder, backup_leaf;
+  if (!backup.empty() && replacing) {
+    const fs::path b(backup);
+    backup_folder = b.parent_path().string();
+    backup_leaf = b.filename().string();
+    if (backup_leaf.empty() || target_.name_folder_fd < 0 ||
+        b.parent_path().lexically_normal() != fs::path(name_).parent_path().lexically_normal())
+      return given_up(WholeWrite::NotRenamed);
+    if (target_.on_chain(target_.name_folder_st, backup_leaf)) return given_up(WholeWrite::OwnBackup);
+    backup_folder = target_.name_folder;
+    struct stat here {};
+    if (fstat(dir_, &here) == 0 && here.st_dev == target_.name_folder_st.st_dev &&
+        here.st_ino == target_.name_folder_st.st_ino) {
+      // One folder: everything is done through the one descriptor.
+      backup_dir = dir_;
+      if (backup_leaf == leaf_) return given_up(WholeWrite::OwnBackup);
+    } else {
+      backup_dir = folder_at(target_.name_folder_fd);
+      if (backup_dir < 0) return given_up(WholeWrite::NotRenamed);
+    }
+  }
+  struct BackupFolder {
+    int& fd;
+    int same;
+    ~BackupFolder() {
+      if (fd >= 0 && fd != same) close(fd);
+    }
+  } backup_folder_closed{backup_dir, dir_};
+  // Owner, group and mode through the descriptor: of the file replaced, or
+  // what a new file gets.
+  if (replacing) {
+    if (!take_owner_and_mode(fd_, old)) return given_up(WholeWrite::NotWritten);
+  } else if (fchmod(fd_, new_mode_) != 0) {
+    return given_up(WholeWrite::NotWritten);
+  }
+  if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
+  release_buffer();
+  step_done(WriteStep::Temporary, dir_, temp_leaf_);
+  // The text into a folder of the run's own beside the file, where no other
+  // user can put anything in its place: checked there, it is what its
+  // rename moves. What another program put at the temporary's name goes
+  // back there.
+  PrivateFolder own;
+  if (!own.make(dir_, folder_, leaf_)) {
+    moved_how_ = own.why();
+    return changed(WholeWrite::NoPrivateFolder);
+  }
+  if (!move_no_replace(dir_, temp_leaf_, own.fd(), leaf_)) {
+    if (errno == ENOENT) return changed(WholeWrite::Changed);
+    error_ = errno;  // (a file system with neither that rename nor links: EPERM)
+    return given_up(WholeWrite::NotRenamed);
+  }
+  text_dir_ = own.fd();
+  text_leaf_ = leaf_;
+  if (!names_open_file(own.fd(), leaf_, fd_)) {
+    if (!move_no_replace(own.fd(), leaf_, dir_, temp_leaf_)) let_go(own.fd(), leaf_);
+    return changed(WholeWrite::Changed);
+  }
+  // The backup first: the old file stays where it is, under both names.
+  const bool backing_up = backup_dir >= 0;
+  if (backing_up) {
+    PrivateFolder beside;
+    PrivateFolder* steps = &own;
+    if (backup_dir != dir_) {
+      if (!beside.make(backup_dir, backup_folder, backup_leaf)) {
+        moved_how_ = beside.why();
+        return changed(WholeWrite::NoPrivateFolder);
+      }
+      steps = &beside;
+    }
+    switch (make_backup(dir_, leaf_, old_id, old, *steps, backup_dir, backup_folder, backup_leaf)) {
+      case Placed::Done:
+        break;
+      case Placed::NotRenamed:
+        error_ = errno;
+        return given_up(WholeWrite::NotRenamed);
+      case Placed::NameChanged:
+        return changed(WholeWrite::Changed);
+      case Placed::Foreign:
+      case Placed::After:
+        return changed(WholeWrite::BackupChanged);
+    }
+    if (backup_dir != dir_) flush_to_disk(backup_dir);  // (the file's own folder is flushed at the end)
+  }
+  step_done(WriteStep::Backup, own.fd(), leaf_);
+  // The text must still be this very file, not a link nor another file put
+  // there in its place: only then is it renamed. The text is still on the
+  // open descriptor, so where the name was taken from it the text is kept
+  // under a name of its own.
+  if (!names_open_file(own.fd(), leaf_, fd_)) {
+    const WholeWrite why = changed(WholeWrite::Changed);
+    let_go(own.fd(), leaf_);
+    return why;
+  }
+  step_done(WriteStep::Check, own.fd(), leaf_);
+  struct stat mine {};
+  if (fstat(fd_, &mine) != 0) return given_up(WholeWrite::NotRenamed);
+  // What the name will hold, as a later look would find it: this very file
+  // (a rename keeps its size and time), in the folders the look holds. Made
+  // before the rename, so that nothing is allocated once the file has its
+  // name.
+  FileIdentity written;
+  written.known = true;
+  written.name = name_;
+  written.dev = mine.st_dev;
+  written.ino = mine.st_ino;
+  written.size = mine.st_size;
+  written.modified_ns = static_cast<long long>(mine.st_mtim.tv_sec) * 1000000000LL + mine.st_mtim.tv_nsec;
+  written.linked = linked_;
+  written.folder_dev = target_.folder_st.st_dev;
+  written.folder_ino = target_.folder_st.st_ino;
+  written.leaf = leaf_;
+  written.name_folder_dev = target_.name_folder_st.st_dev;
+  written.name_folder_ino = target_.name_folder_st.st_ino;
+  // One rename puts the new file in place of the old, which the name must
+  // still hold; the name must then hold this very file.
+  switch (place(own, leaf_, id_of(mine), dir_, folder_, leaf_, replacing ? &old_id : nullptr, /*rename_seam=*/true)) {
+    case Placed::Done:
+      break;
+    case Placed::NotRenamed:
+      error_ = errno;
+      return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
+    case Placed::NameChanged:
+    case Placed::Foreign:
+    case Placed::After:
+      return changed(WholeWrite::Changed);
+  }
+  text_dir_ = -1;  // the text has the file's name now
+  written_ = std::move(written);
+  abandon();
+  flush_to_disk(dir_);
+  step_done(WriteStep::Flush, dir_, leaf_);
+  return WholeWrite::Done;
+}
+
+WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& placed, bool* replaced) {
+  const std::string own = leaf_;
+  leaf_ += suffix;
+  placed = joined(dir_ >= 0 ? folder_now(dir_, folder_) : folder_, leaf_);
+  struct stat there {};
+  if (replaced != nullptr) *replaced = dir_ >= 0 && fstatat(dir_, leaf_.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  beside_ = true;
+  const WholeWrite done = commit();
+  beside_ = false;
+  leaf_ = own;
+  return done;
+}
+
+WholeWrite WholeFile::changed(WholeWrite why) {
+  kept_ = keep_text(dir_, folder_, leaf_, fd_, &kept_before_);
+  abandon();
+  return why;
+}
+
+WholeWrite write_whole_file(const std::string& name, const std::function<void(std::ostream&)>& write,
+                            const std::string& backup, std::string* kept) {
+  const WriteReport done = write_whole(name, write, backup);
+  if (kept != nullptr) *kept = done.kept;
+  return done.done;
+}
+
+std::string keep_copy(const ResolvedName& look) {
+  if (look.kind() != WrittenFile::Kind::File || look.linked() || look.refused() || look.folder_fd < 0) return {};
+  const int dir = folder_at(look.folder_fd);
+  if (dir < 0) return {};
+  std::string kept;
+  const int in = openat(dir, look.found.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  // The very file the look judged, or no copy.
+  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == look.file_st.st_dev &&
+      st.st_ino == look.file_st.st_ino)
+    kept = keep_text(dir, look.found.folder, look.found.leaf, in);
+  if (in >= 0) close(in);
+  close(dir);
+  return kept;
+}
+
+WriteReport write_whole(const std::string& name, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup, const FileIdentity* read) {
+  return write_whole(resolve_name(name), write, backup, read);
+}
+
+WriteReport write_whole(ResolvedName target, const std::function<void(std::ostream&)>& write,
+                        const std::string& backup, const FileIdentity* read) {
+  WholeFile file(std::move(target), read);
+  if (!file.is_open()) return file.report(file.opened(), backup);
+  write(file.out());  // a throw leaves through the file's end, which removes the temporary
+  // The report of a write done is made before the commit: once the file has
+  // its name, nothing is allocated before the caller has the report (a want
+  // of memory then cannot hide a file written).
+  WriteReport ready = file.report(WholeWrite::Done, backup);
+  const WholeWrite done = file.commit(backup);
+  if (done != WholeWrite::Done) return file.report(done, backup);
+  file.take_written(ready);
+  return ready;
+}
+
+}  // namespace kebo

@@ -1,0 +1,179 @@
+#include "platform/files/write_outcome.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kebo {
+
+namespace {
+
+// The folder part of a name, as lines show it ("." for none).
+std::string fs_folder(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Where the new text went: " the new text is in K." or "... could not be kept."
+std::string kept_clause(const WriteReport& r, Writer w) {
+  const std::string what = w == Writer::Bitmap ? "the new bitmap" : "the new text";
+  if (r.kept.empty()) return what + " could not be kept.";
+  return r.kept_before ? what + " is already in " + r.kept + ", kept earlier." : what + " is in " + r.kept + ".";
+}
+
+}  // namespace
+
+bool said_cause(int ERR) {
+  return ERR == EMFILE || ERR == ENFILE || ERR == ENOMEM || ERR == EACCES || ERR == EPERM || ERR == EINVAL ||
+         ERR == EROFS;
+}
+
+std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
+  return NAME + " is a link of another user's (to " + TO + "); it is not written through";
+}
+
+std::string refusal_line(const std::string& NAME) { return refusal_line(resolve_name(NAME)); }
+
+std::string refusal_line(const ResolvedName& LOOK) {
+  const std::string& NAME = LOOK.name;
+  const std::string kept = "; it is as it was.";
+  const std::string shown_folder = LOOK.name_folder.empty() ? "." : LOOK.name_folder;
+  // Whether the folder the look found the name in may have names made in it.
+  auto folder_writable = [&] {
+    return LOOK.name_folder_fd >= 0 && faccessat(LOOK.name_folder_fd, ".", W_OK | X_OK, 0) == 0;
+  };
+  switch (LOOK.kind()) {
+    case WrittenFile::Kind::File:
+      break;
+    case WrittenFile::Kind::NotAFile:
+      return NAME + " is not a regular file (" + LOOK.what + ")" + kept;
+    case WrittenFile::Kind::None:
+      if (!folder_writable()) return NAME + " cannot be made (the folder " + shown_folder + " cannot be written).";
+      return NAME + " cannot be made (" + std::strerror(ENOENT) + ").";
+    case WrittenFile::Kind::Failed: {
+      const std::string folder = fs_folder(NAME);
+      const int err = LOOK.found.error;
+      if (err == ENOENT) return NAME + " cannot be made (the folder " + folder + " does not exist).";
+      if (err == ENOTDIR) return NAME + " cannot be made (" + folder + " is not a folder).";
+      return NAME + " cannot be made (" + std::strerror(err) + ").";
+    }
+  }
+  if (LOOK.refused()) return foreign_link_line(NAME, LOOK.shown_target()) + ".";
+  if (faccessat(LOOK.folder_fd, LOOK.found.leaf.c_str(), W_OK, 0) != 0) {
+    const int err = errno;
+    return NAME + " may not be written (" + std::strerror(err) + ")" + kept;
+  }
+  return NAME + " cannot be written" +
+         (folder_writable() ? std::string() : " (the folder " + shown_folder + " cannot be written)") + kept;
+}
+
+std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER) {
+  const WriteReport& r = REPORT;
+  const std::string& N = r.name;
+  const std::string& B = r.backup;
+  const WholeWrite done = r.done;
+  std::vector<std::string> lines;
+  if (done == WholeWrite::Done) return lines;
+  const bool changed = done == WholeWrite::Changed || done == WholeWrite::Moved ||
+                       done == WholeWrite::BackupChanged || done == WholeWrite::ForeignLink ||
+                       done == WholeWrite::NoPrivateFolder || done == WholeWrite::ReadUnknown;
+  // The name after the error, for the writers whose error does not say it.
+  if (WRITER == Writer::ResultFile || WRITER == Writer::MenuEdit || (WRITER == Writer::Settings && !changed))
+    lines.push_back(N);
+  // What a changed name is said with: SAVE's words, or the writer's own.
+  std::string not_done;
+  switch (WRITER) {
+    case Writer::DataFile:
+    case Writer::ResultFile:
+    case Writer::Bitmap:
+      not_done = "Not saved: ";
+      break;
+    case Writer::MenuAdd:
+      not_done = "Not added: ";
+      break;
+    case Writer::MenuEdit:
+    case Writer::Settings:
+      break;
+  }
+  switch (done) {
+    case WholeWrite::Done:
+      break;
+    case WholeWrite::Changed:
+      lines.push_back(not_done + N + " was changed by another program during the save; " + kept_clause(r, WRITER));
+      break;
+    case WholeWrite::Moved:
+      lines.push_back(not_done + N + " was changed by another program since this run read it: " + r.moved_how +
+                      "; nothing was written through it, and " + kept_clause(r, WRITER));
+      break;
+    case WholeWrite::BackupChanged:
+      lines.push_back(not_done + B + " was changed by another program during the save; " + N + " is as it was, and " +
+                      kept_clause(r, WRITER));
+      break;
+    case WholeWrite::ForeignLink:
+      lines.push_back(not_done + foreign_link_line(N, r.moved_how) +
+                      (r.kept.empty() ? "; " + kept_clause(r, WRITER) : ", and " + kept_clause(r, WRITER)));
+      break;
+    case WholeWrite::ReadUnknown:
+      lines.push_back(not_done + N + " is as it was: this run did not keep which file it read under that name, so "
+                      "what the name holds now is not replaced, and " + kept_clause(r, WRITER));
+      break;
+    case WholeWrite::NoPrivateFolder:
+      lines.push_back(not_done + N + " is as it was; no folder of this run's own could be made beside it (" +
+                      r.moved_how + "), and " + kept_clause(r, WRITER));
+      break;
+    case WholeWrite::NotAFile:
+      if (WRITER == Writer::ResultFile) {
+        lines.push_back(refusal_line(N));
+      } else if (WRITER == Writer::DataFile) {
+        lines.push_back("Not saved: " + N + " is not a regular file, nor a link to one; it is as it was.");
+      } else if (WRITER == Writer::MenuAdd) {
+        lines.push_back("Not added: " + N + " is as it was.");
+      } else if (WRITER == Writer::Bitmap) {
+        lines.push_back(N + " is not written.");
+      }
+      break;
+    case WholeWrite::OwnBackup:
+      if (WRITER == Writer::Bitmap)
+        lines.push_back(N + " is not written.");
+      else
+        lines.push_back("Not saved: " + N + " is a link to its own backup " + B + "; it is as it was.");
+      break;
+    case WholeWrite::BackupOnly:
+      if (WRITER == Writer::Bitmap)
+        lines.push_back(N + " is not written.");
+      else
+        lines.push_back((WRITER == Writer::DataFile ? "Not saved: " : "") + N + " is as it was; " + B +
+                        " is now a copy of it.");
+      break;
+    case WholeWrite::NotWritten:
+    case WholeWrite::NotRenamed: {
+      // No descriptor or memory left, no permission, a file system without
+      // a call the write needs (neither a rename that keeps a name in use
+      // nor links: EINVAL, then EPERM), a read-only one: not another
+      // program's doing, and said with the system's own cause so that it is
+      // not taken for anything else.
+      const bool own_cause = said_cause(r.error);
+      const std::string cause = own_cause ? std::string(" (") + std::strerror(r.error) + ")." : ".";
+      if (WRITER == Writer::DataFile) {
+        // "was not made" only where the look found no file at the name.
+        lines.push_back("Not saved: " + (!r.existed && r.looked ? N + " was not made" + cause
+                                         : B.empty()      ? N + " is as it was" + cause
+                                                          : N + " and " + B + " are as they were" + cause));
+      } else if (WRITER == Writer::MenuAdd) {
+        lines.push_back("Not added: " + N + " is as it was" + cause);
+      } else if (WRITER == Writer::Bitmap) {
+        lines.push_back(N + " is not written" + cause);
+      } else if (own_cause) {
+        lines.push_back(N + " is not written" + cause);
+      }
+      break;
+    }
+  }
+  return lines;
+}
+
+}  // namespace kebo

@@ -1,0 +1,74 @@
+// The lines that say how a whole write went when it did not succeed: one
+// function for every writer, so that each outcome is said the same way
+// wherever it happens, and none is left unsaid.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files/whole_file.h"
+
+namespace kebo {
+
+// Which writer's words the lines take.
+enum class Writer {
+  DataFile,    // SAVE and the offers of EXIT and NEW: "Not saved: ..."
+  ResultFile,  // a file a command writes for the user: the name, then what happened
+  MenuAdd,     // a record added to a menu file: "Not added: ..."
+  MenuEdit,    // a menu rewritten (records deleted): the name, then what happened
+  Settings,    // KEBO.STS: the name, or what happened
+  Bitmap,      // a picture saved by MAKE: what happened to the bitmap
+};
+
+// The lines (without their leading blank) that follow the writer's own error
+// message for a write that did not give Done, REPORT saying how it went:
+//   the name alone, for a result file, a menu rewritten and the settings
+//     file (not for the settings file when another program changed it);
+//   NotAFile: "<N> is not a regular file, nor a link to one; it is as it
+//     was." (a result file: what the name is, refusal_line);
+//   OwnBackup: "Not saved: <N> is a link to its own backup <B>; it is as it
+//     was.";
+//   BackupOnly: "<N> is as it was; <B> is now a copy of it.";
+//   Changed: "<N> was changed by another program during the save; the new
+//     text is in <K>." ("...; the new text could not be kept.");
+//   Moved: "<N> was changed by another program since this run read it: <how>;
+//     nothing was written through it, and the new text is in <K>.";
+//   BackupChanged: "<B> was changed by another program during the save; <N>
+//     is as it was, and the new text is in <K>.";
+//   ForeignLink: "Not saved: <N> is a link of another user's (to <T>); it is not
+//     written through, and the new text is in <K>." ("...; the new text
+//     could not be kept.");
+//   NoPrivateFolder: "<N> is as it was; no folder of this run's own could
+//     be made beside it (<why>), and the new text is in <K>.";
+//   NotWritten, NotRenamed: for the data file "<N> and <B> are as they
+//     were." ("<N> was not made." where the look found no file at the
+//     name); for a menu record "<N> is as it was."; for a bitmap "<N> is
+//     not written."; each with the system's cause where said_cause takes
+//     it: "... are as they were (Too many open files)."
+// Where the same text was kept earlier (kept_before), "the new text is in
+// <K>." reads "the new text is already in <K>, kept earlier.".
+// A data file's lines begin "Not saved: ", a menu record's "Not added: ", a
+// result file's and a bitmap's "Not saved: " where another program changed
+// a name or another user's link was not followed (for a bitmap "the new bitmap" in place of "the new text").
+std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER);
+
+// Whether a system error ERR is a cause the lines say: a want of the run's
+// own or of the file system's (no descriptor or memory left, no permission,
+// a call the file system does not have, a read-only file system), never
+// another program's change.
+bool said_cause(int ERR);
+
+// "<NAME> is a link of another user's (to <TO>); it is not written through"
+// (the end of the sentence is the caller's).
+std::string foreign_link_line(const std::string& NAME, const std::string& TO);
+
+// Why no file can be written under NAME, as the line after the error says
+// it: what the name is when it is no regular file, nor a link to one ("
+// RANK.Ind is not a regular file (a folder); it is as it was."), a link of
+// another user's that is not written through, else why it cannot be written
+// or made.
+std::string refusal_line(const std::string& NAME);
+// The same on a look taken before.
+std::string refusal_line(const ResolvedName& LOOK);
+
+}  // namespace kebo
