@@ -462,8 +462,6 @@ ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf
   return r;
 }
 
-WrittenFile written_file(const std::string& name) { return resolve_name(name).found; }
-
 bool ResolvedName::names_a_file() const {
   if (kind() == WrittenFile::Kind::File) return true;
   if (kind() != WrittenFile::Kind::NotAFile) return false;
@@ -556,10 +554,6 @@ std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW) {
       NOW.name_folder_st.st_ino != READ.name_folder_ino)
     return "its folder is no longer the one it was read from";
   return moved_since(READ, NOW.found, NOW.folder_st);
-}
-
-std::string moved_since(const FileIdentity& READ, const std::string& NAME) {
-  return moved_since(READ, resolve_name(NAME));
 }
 
 std::string shown_path(const std::string& path) {

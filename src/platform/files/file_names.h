@@ -161,11 +161,9 @@ AfterResolve set_after_resolve(AfterResolve after);
 // of the link's own owner. A link of the running user's own is followed.
 bool link_followed(const struct stat& link, const struct stat& folder, uid_t target_owner);
 
-WrittenFile written_file(const std::string& name);
-
 // What a file a name leads to is on disk, so that a later look can tell
 // whether another program has changed or replaced it meanwhile, and where a
-// write of the name goes (written_file), so that a name that no longer leads
+// write of the name goes (its look), so that a name that no longer leads
 // there is not written through.
 struct FileIdentity {
   bool known = false;  // the name led to a regular file
@@ -192,7 +190,7 @@ FileIdentity file_identity(const ResolvedName& resolved);
 // change.
 bool look_failed_itself(const ResolvedName& look);
 
-// Whether a write of NAME, which now leads as TARGET (written_file) to a
+// Whether a write of NAME, which now leads as TARGET (its look's found) to a
 // regular file in the folder whose status is TARGET_FOLDER, would no longer
 // go where it went when READ was taken: empty when it goes there (the file
 // itself may have been replaced by another program's save); otherwise what
@@ -208,10 +206,6 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
 // The same on one look (its name's folder compared as the look holds it; a
 // look that failed itself, look_failed_itself, is no change: empty).
 std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW);
-// The same for NAME as it leads now (where it leads to no regular file, only
-// its folder is looked at: a write of it makes or refuses a file there, and
-// writes through nothing).
-std::string moved_since(const FileIdentity& READ, const std::string& NAME);
 
 // A path as lines show it: relative to the current folder when it lies in
 // it, else as it is.
