@@ -429,7 +429,7 @@ void write_settings(std::ostream& out, const std::string& DATANAME) {
 std::string settings_data_name() {
   DataSet& ds = DATASET;
   const std::string name = trimmed(ds.DATANAME);
-  if (!name.empty() && file_exists(name)) ds.ONDISKNAME = ds.DATANAME;
+  if (!name.empty() && resolve_name(name).names_a_file()) ds.ONDISKNAME = ds.DATANAME;
   return ds.ONDISKNAME;
 }
 
@@ -457,6 +457,10 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   int bad_line = 0;
   std::vector<std::string> out_of_range;
   SettingsRead result = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
+  // A file that could not be opened (no descriptor or memory left, no
+  // permission) gave no data file's name: none is offered, as no file of
+  // that name is known to be missing.
+  if (!in.is_open() && NAME_REFUSED != nullptr) *NAME_REFUSED = true;
   DATASET.ONDISKNAME = DATASET.DATANAME;
   for (const std::string& line : out_of_range) con().both(line);
   if (result == SettingsRead::Partial) {

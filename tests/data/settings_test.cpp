@@ -15,6 +15,8 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "platform/text_tokens.h"
+#include "support/few_descriptors.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -427,6 +429,32 @@ TEST_F(SettingsFile, UnreadableFileIsWarning72) {
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{warning, " Check for settings that have reverted to their defaults."}));
   EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOffer) {
+  // No descriptor left at the read: the file is there but gives nothing, so
+  // no data file's name is offered (and none is said to be missing); the
+  // cause is said.
+  std::ofstream("d.dat") << "$NVAR:  1\n";
+  DATASET.DATANAME = "d.dat";
+  SAVESETS();
+  reset();
+  bool refused = true;
+  {
+    ScriptConsole warm;  // once with descriptors, so that the sanitizers' checks need none later
+    EXPECT_EQ(read_settings_file(true, &refused), SettingsRead::Complete);
+    EXPECT_FALSE(refused);
+  }
+  reset();
+  ScriptConsole script;
+  {
+    testing::FewDescriptors few(0);
+    EXPECT_EQ(read_settings_file(true, &refused), SettingsRead::Partial);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(trimmed(DATASET.DATANAME), "");
+  ASSERT_FALSE(script.screen_lines().empty());
+  EXPECT_EQ(script.screen_lines().front(), " KEBO.STS cannot be read: Too many open files.");
 }
 
 TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -501,6 +502,57 @@ TEST(DataSafety, AFileThatEndsInsideARecordIsRefusedAtItsLastLine) {
     }
     EXPECT_EQ(r.files["cut.dat"], head + c.tail);
   }
+}
+
+}  // namespace
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+TEST(DataSafety, RunningOutOfDescriptorsIsSaidAsSuchAtEveryStep) {
+  // The settings name d.dat, which is there; the run loads it, drops a
+  // variable and saves, under a limit on its descriptors from too few to
+  // start with to enough for all. Wherever the descriptors run out, no line
+  // takes that for a missing file, a data file offered without a name, a
+  // file not made or another program's change.
+  const std::string data = "$NVAR: 2\nG E A X Y\n1 1 2 3 4\n1 2 1 4 5\n";
+  const std::string settings = settings_file([] {
+    DATASET.DATANAME = "d.dat";
+    DATASET.NRECREAD = 2;
+    DATASET.NVARREAD = 2;
+  });
+  int saved = 0, offered = 0, judged = 0;
+  for (int limit = 4; limit <= 24; ++limit) {
+    SCOPED_TRACE(limit);
+    SessionResult r = run_session(Session{.input = "\n\nDROP\nX\nSAVE\n\nEXIT\n\n",
+                                          .files = {{"d.dat", data}, {"KEBO.STS", settings}},
+                                          .open_files_limit = limit});
+    // Under the sanitizers, a type checked for the first time where no
+    // descriptor is left stops the run: the runtime looks at memory through
+    // a pipe of its own, and takes the failed pipe for memory it cannot
+    // read. Such a run says nothing of the program. (The settings' own row
+    // is in tests/data/settings_test.cpp, run in the test's process.)
+    if (r.screen.find("<memory cannot be printed>") != std::string::npos) continue;
+    ++judged;
+    for (const char* untrue : {"cannot be found", "Load data file ?", "was not made", "changed by another program",
+                               "no longer the one"}) {
+      EXPECT_EQ(r.screen.find(untrue), std::string::npos) << untrue << "\n" << r.screen;
+    }
+    if (r.screen.find("Load data file d.dat?") != std::string::npos) ++offered;
+    if (r.files["d.dat"] != data) {
+      ++saved;
+      EXPECT_NE(r.screen.find("Changed file saved to d.dat"), std::string::npos) << r.screen;
+      EXPECT_EQ(r.files["d.BAK"], data);
+    } else {
+      // Not saved: either the load or the save said why.
+      EXPECT_NE(r.screen.find("Too many open files"), std::string::npos) << r.screen;
+    }
+  }
+  // Both ends of the range were met.
+  EXPECT_GT(saved, 0);
+  EXPECT_GT(offered, 0);
+  EXPECT_LT(saved, judged);
 }
 
 }  // namespace

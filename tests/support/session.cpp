@@ -94,6 +94,13 @@ SessionResult run_session(const Session& session) {
       // SIGXFSZ, which ends the run unless the program itself ignores it.
       signal(SIGXFSZ, SIG_DFL);
     }
+    if (session.open_files_limit > 0) {
+      // The run starts with its three standard descriptors alone, as from a
+      // shell, so that the limit is what it has to work with.
+      close_range(3, ~0U, 0);
+      const rlimit limit{static_cast<rlim_t>(session.open_files_limit), static_cast<rlim_t>(session.open_files_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+    }
     char* argv[] = {exe.data(), nullptr};
     execv(exe.c_str(), argv);
     _exit(127);

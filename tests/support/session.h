@@ -28,6 +28,10 @@ struct Session {
   // ignores it itself, so that a write past the limit fails as on a full
   // disk); 0 for none. The screen, read through a pipe, is not limited.
   std::uint64_t file_size_limit = 0;
+  // A limit on the descriptors the run may hold (RLIMIT_NOFILE, as `ulimit
+  // -n` sets it), counting its standard input, output and error, which are
+  // then the only ones it inherits; 0 for none.
+  int open_files_limit = 0;
   // Runs kebo in a process group of its own, as a shell's job is, so that a
   // signal sent to its group (a Ctrl-C at the terminal) reaches kebo and
   // what it started, never the tests.

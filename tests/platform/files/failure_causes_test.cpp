@@ -19,6 +19,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
+#include "support/few_descriptors.h"
 #include "support/temp_folder.h"
 
 namespace kebo::testing {
@@ -46,37 +47,6 @@ std::vector<std::string> names_here() {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Descriptors held until only FREE are left under a limit of 256; the limit
-// and the descriptors are given back when it goes.
-class FewDescriptors {
- public:
-  explicit FewDescriptors(int free) {
-    getrlimit(RLIMIT_NOFILE, &was_);
-    struct rlimit low = was_;
-    low.rlim_cur = std::min<rlim_t>(was_.rlim_cur, 256);
-    setrlimit(RLIMIT_NOFILE, &low);
-    for (;;) {
-      const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-      if (fd < 0) break;
-      held_.push_back(fd);
-    }
-    for (int i = 0; i < free && !held_.empty(); ++i) {
-      close(held_.back());
-      held_.pop_back();
-    }
-  }
-  ~FewDescriptors() {
-    for (const int fd : held_) close(fd);
-    setrlimit(RLIMIT_NOFILE, &was_);
-  }
-  FewDescriptors(const FewDescriptors&) = delete;
-  FewDescriptors& operator=(const FewDescriptors&) = delete;
-
- private:
-  struct rlimit was_ {};
-  std::vector<int> held_;
-};
 
 TEST(FailureCauses, DescriptorsRunningOutAreSaidWithTheirCauseAtEveryStepOfASave) {
   // SAVE's write of a data file the run read (its identity given), in a
