@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ SessionResult run_session(const Session& session) {
     write_file(dir / name, text);
   }
   for (const auto& [name, to] : session.links) fs::create_symlink(to, dir / name);
+  for (const auto& [name, mode] : session.modes) chmod((dir / name).c_str(), static_cast<mode_t>(mode));
 
   std::string exe = KEBO_EXE;  // the kebo that this build made
   // The screen comes through a pipe, so that a limit on the size of the
@@ -132,6 +134,8 @@ SessionResult run_session(const Session& session) {
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
     result.files[name] = read_file(e.path());
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) == 0) result.modes[name] = st.st_mode & 07777;
     bool placed = session.files.count(name) > 0;
     if (!placed && name.rfind("KEBO ", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".log") {
       result.log_name = name;

@@ -23,6 +23,7 @@ struct Session {
   std::map<std::string, std::string> files;   // files placed in the folder first ("dir/x" makes dir too)
   std::vector<std::string> folders{};         // folders made in the folder first
   std::map<std::string, std::string> links{};  // symbolic links made after the files: name -> what it points at
+  std::map<std::string, unsigned> modes{};     // permission bits given to placed files (chmod), by name
   // A limit on the size of every file the run writes (RLIMIT_FSIZE, as
   // `ulimit -f` sets it, SIGXFSZ with its default handling: the program
   // ignores it itself, so that a write past the limit fails as on a full
@@ -42,6 +43,7 @@ struct SessionResult {
   int status = -1;                           // exit status; -1 when killed
   std::string screen;                        // standard output and error
   std::map<std::string, std::string> files;  // the folder's files afterwards (a folder reads as "")
+  std::map<std::string, unsigned> modes;     // their permission bits
   std::string log_name;                      // the log this run made ("" when none)
   std::string log() const;                   // the log's text
 };

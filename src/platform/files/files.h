@@ -49,6 +49,7 @@
 #include "platform/files/new_file.h"
 #include "platform/files/private_folder.h"
 #include "platform/files/read_file.h"
+#include "platform/files/source_mode.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <streambuf>
 
+#include "platform/files/source_mode.h"
+
 namespace kebo {
 
 namespace {
@@ -31,6 +33,7 @@ class NewFile::Buffer : public std::streambuf {
     setp(block_, block_ + sizeof block_);
   }
   bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   bool close() {
     if (fd_ < 0) return true;
     bool ok = drain();
@@ -86,12 +89,14 @@ NewFile::~NewFile() { close(); }
 
 NewFileMade NewFile::create(const std::string& name) {
   close();
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        allowed_mode(NEW_FILE_MODE));
   if (fd < 0) {
     setstate(std::ios::failbit);
     return errno == EEXIST ? NewFileMade::NameTaken : NewFileMade::Failed;
   }
   buf_->attach(fd);
+  hold_made_file(fd);
   clear();
   return NewFileMade::Made;
 }
@@ -100,6 +105,7 @@ bool NewFile::is_open() const { return buf_->is_open(); }
 
 bool NewFile::close() {
   if (!buf_->is_open()) return true;
+  release_made_file(buf_->fd());
   const bool ok = buf_->close();
   if (!ok) setstate(std::ios::badbit);
   return ok;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/files/file_names.h"
+#include "platform/files/source_mode.h"
 
 namespace kebo {
 
@@ -156,6 +157,8 @@ ReadOpen ReadFile::take(int fd, const struct stat& st) {
   buf_.attach(fd);
   clear();
   mode_ = st.st_mode & 07777;
+  // What is read may reach what the run writes.
+  note_file_read(st);
   status_ = ReadOpen::Opened;
   return status_;
 }

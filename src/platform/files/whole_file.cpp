@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/files/file_names.h"
+#include "platform/files/source_mode.h"
 #include "platform/files/private_folder.h"
 
 namespace kebo {
@@ -356,7 +357,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // what a new file gets.
   if (replacing) {
     if (!take_owner_and_mode(fd_, old)) return given_up(WholeWrite::NotWritten);
-  } else if (fchmod(fd_, new_mode_) != 0) {
+  } else if (fchmod(fd_, allowed_mode(new_mode_)) != 0) {
     return given_up(WholeWrite::NotWritten);
   }
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/files/file_names.h"
+#include "platform/files/source_mode.h"
 
 namespace kebo {
 
@@ -162,7 +163,7 @@ bool take_owner_and_mode(int fd, const struct stat& old) {
   if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Neither may be given: the new file keeps the running user's own.
   }
-  return fchmod(fd, old.st_mode & 07777) == 0;
+  return fchmod(fd, allowed_mode(old.st_mode & 07777)) == 0;
 }
 
 bool kept_of(const std::string& leaf, const std::string& stem) {
