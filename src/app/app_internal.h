@@ -3,12 +3,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "kebo_limits.h"
 
 namespace kebo {
+
+class ResolvedName;
 
 // State of the main program that lives for the whole run.
 struct MainState {
@@ -28,6 +31,9 @@ struct MainState {
   // only when the load takes it.
   std::string LOADNAME;
   std::string LOADSHORT;
+  // The one look at LOADNAME that found the file, read through by the load
+  // (which takes it); null where the load looks at the name itself.
+  std::shared_ptr<const ResolvedName> LOADLOOK;
   int DSPMODE = 0;         // double semi-partialling: 0 none, 1 one pivotal variable, 2 each, 3 each non-significant
   bool DEBUGFIX = false;   // "Debug non-consecutive fixing & reverse routines?"
   bool DEBUGEXEC = false;  // "Debug execute stack routine?", shared by CREATE and the structural steps

@@ -1,6 +1,7 @@
 #include "app/main_program.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,13 +68,16 @@ void banner() {
 
 // The data file a word typed at the start-up offer names: the word as
 // typed, or with ".DAT" added when it has no point (as at the data-file
-// question), when a regular file of that name is found; nothing otherwise.
-std::optional<std::string> typed_data_file(std::string_view ANSWER) {
+// question), when a file of that name is found: the look that found it
+// (its name the name found); null otherwise.
+std::shared_ptr<const ResolvedName> typed_data_file(std::string_view ANSWER) {
   const std::size_t first = ANSWER.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::nullopt;
+  if (first == std::string_view::npos) return nullptr;
   const std::string word = trimmed(ANSWER.substr(first));
-  if (!is_one_word(word)) return std::nullopt;
-  return find_file(word.find('.') == std::string::npos ? word + ".DAT" : word);
+  if (!is_one_word(word)) return nullptr;
+  ResolvedName look = resolve_found(word.find('.') == std::string::npos ? word + ".DAT" : word);
+  if (!look.names_a_file()) return nullptr;
+  return std::make_shared<const ResolvedName>(std::move(look));
 }
 
 // The restart point and the settings: back to it from "EXIT" at the data-file question.
@@ -111,23 +115,26 @@ Next restart() {
       return Next::Question;
     }
     if (word) break;
-    if (std::optional<std::string> typed = typed_data_file(answer)) {
+    if (std::shared_ptr<const ResolvedName> typed = typed_data_file(answer)) {
       // Another file than the one offered: read as if named at the question.
       MAINOPTS.CONSTRAIN = false;
       MAIN.NETDATA = true;
-      MAIN.LOADNAME = *typed;
-      MAIN.LOADSHORT = file_root(*typed);
+      MAIN.LOADNAME = typed->name;
+      MAIN.LOADSHORT = file_root(typed->name);
+      MAIN.LOADLOOK = std::move(typed);
       return Next::Read;
     }
     con().both(free_form(yes_no_refusal(answer) + " A name typed here must be a data file in this folder."));
   }
   MAIN.KNOWN = true;
-  int look_error = 0;
-  if (std::optional<std::string> found = find_file(name, &look_error)) {
-    MAIN.LOADNAME = *found;
-    MAIN.LOADSHORT = file_root(*found);
+  ResolvedName look = name.empty() ? ResolvedName() : resolve_found(name);
+  if (look.names_a_file()) {
+    MAIN.LOADNAME = look.name;
+    MAIN.LOADSHORT = file_root(look.name);
+    MAIN.LOADLOOK = std::make_shared<const ResolvedName>(std::move(look));
     return Next::Read;
   }
+  const int look_error = look_failed_itself(look) ? look.found.error : 0;
   // A look that could not be made (no descriptor left) says its cause: the
   // file may well be there.
   con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
@@ -146,8 +153,10 @@ Next data_file_question() {
   // The name answered is the load's, not yet the data set's: a load refused
   // or stopped leaves the data set's name as it was.
   std::string name = DATASET.DATANAME, root = DATASET.OUTSHORT;
+  ResolvedName found;
   EXTEND("DAT", name, root, ierr, append, /*MODE=*/0, /*KEEPNAME=*/false,
-         /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
+         /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false,
+         /*NAME_MISSING=*/false, &found);
   if (none) {
     DATASET.NODATA = true;
     return Next::MainMenu;
@@ -155,6 +164,7 @@ Next data_file_question() {
   if (ierr) return Next::Restart;
   MAIN.LOADNAME = std::move(name);
   MAIN.LOADSHORT = std::move(root);
+  MAIN.LOADLOOK = std::make_shared<const ResolvedName>(std::move(found));
   return Next::Read;
 }
 
@@ -196,11 +206,13 @@ Next read_data_file() {
   // What the settings say of their file, for the constraint's variable.
   const bool settings_file = MAIN.KNOWN;
   const int settings_nvars = ds.NVARREAD;
+  // The look that found the file where its name was chosen, taken once.
+  const std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id);
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id, look.get());
   // A file refused at a line (its line said) is not loaded at all: back to
   // the data-file question, with nothing of it kept.
   if (istat == READ_REFUSED) {

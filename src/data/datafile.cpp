@@ -153,7 +153,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
              int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD,
-             FileIdentity* READ_ID) {
+             FileIdentity* READ_ID, const ResolvedName* LOOK) {
   if (READ_ID != nullptr) *READ_ID = FileIdentity{};
   const bool silent_ids = IDPROB;
   IDPROB = false;
@@ -167,8 +167,12 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   // and its identity is what a later save compares with. Another user's
   // link that the link rule does not follow is not read (its line names it
   // and where it leads), a typed name as any other.
+  // The look is the one that found the file where the name was chosen
+  // (LOOK), else one taken now.
   ReadFile in;
-  const ResolvedName look = resolve_name(DATANAME);
+  ResolvedName own;
+  if (LOOK == nullptr) own = resolve_name(DATANAME);
+  const ResolvedName& look = LOOK != nullptr ? *LOOK : own;
   const ReadOpen opened = in.open(look);
   if (opened == ReadOpen::Opened && READ_ID != nullptr) *READ_ID = file_identity(look);
   if (opened != ReadOpen::Opened) {

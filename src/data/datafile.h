@@ -99,6 +99,8 @@ struct UnreadValues {
 //   READ_ID (out, when given): the file read, as file_identity gives it, on
 //     the one look the read was opened on (unknown only where the file was
 //     not opened: nothing was read).
+//   LOOK (in, when given): the look at DATANAME that found the file when its
+//     name was chosen; the file is read through it, not looked up again.
 // Before anything is asked, the file is read whole as a table: a line
 // longer than 2500 characters, items separated by ';', an item that is not a
 // number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
@@ -170,6 +172,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
              int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr,
-             FileIdentity* READ_ID = nullptr);
+             FileIdentity* READ_ID = nullptr, const ResolvedName* LOOK = nullptr);
 
 }  // namespace kebo

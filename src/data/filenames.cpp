@@ -61,7 +61,7 @@ std::string backup_name(std::string_view name) {
 
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
             bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
-            bool NAME_MISSING) {
+            bool NAME_MISSING, ResolvedName* FOUND) {
   NONE = false;
   const std::string ext_upper = upper(EXT);
   const bool log_mode = ext_upper == "LOG";
@@ -116,8 +116,11 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
                            /*LOGGED=*/true, "Use a shorter path.")) {
       continue;
     }
-    int look_error = 0;  // the look failed for a cause of its own (no descriptor left)
-    std::optional<std::string> found = find_file(name, &look_error);
+    // One look at the name (or the one that differs only in letter case):
+    // what it finds is the file taken, and a reader reads through it.
+    ResolvedName look = resolve_found(name);
+    const int look_error = !look.names_a_file() && look_failed_itself(look) ? look.found.error : 0;
+    const std::optional<std::string> found = look.names_a_file() ? std::optional<std::string>(look.name) : std::nullopt;
     if (found && *found != name) {
       name = cut(*found, FILENAME_WIDTH);
       root = file_root(name);
@@ -175,6 +178,7 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
     FILENAME = name;
     SHORTNAME = root;
     IERR = false;
+    if (MUSTEXIST && FOUND != nullptr) *FOUND = std::move(look);
     return;
   }
 }

@@ -48,10 +48,11 @@ std::string backup_name(std::string_view name);
 // the screen and in the log before the prompt is repeated ("No file m2.BAK
 // was found: a name typed without an extension is looked for with .BAK
 // added."). On the normal return FILENAME is the name, SHORTNAME its root and
-// IERR false.
+// IERR false. FOUND (out, MUSTEXIST, when given): the one look at the name
+// that found the file, for the reader to read through.
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
             bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
-            bool NAME_MISSING = false);
+            bool NAME_MISSING = false, ResolvedName* FOUND = nullptr);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
 // UNIT for reading, without waiting (ReadFile). A missing file is error 177,

@@ -77,6 +77,13 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
   return say_written(done, WHAT, COUNT, done.existed);
 }
 
+bool write_result_file(ResolvedName LOOK, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
+                       std::string_view COUNT) {
+  if (protected_name(LOOK.name)) return false;
+  const WriteReport done = write_whole(std::move(LOOK), WRITE);
+  return say_written(done, WHAT, COUNT, done.existed);
+}
+
 std::string span_of(std::string_view noun, std::string_view nouns, long long FIRST, long long LAST) {
   if (FIRST == LAST) return std::string(noun) + " " + std::to_string(FIRST);
   return std::string(nouns) + " " + std::to_string(FIRST) + " to " + std::to_string(LAST);

@@ -32,6 +32,10 @@ std::string count_of(long long n, std::string_view noun, std::string_view nouns)
 // whether the file was written.
 bool write_result_file(const std::string& NAME, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT, const std::string& BACKUP = {});
+// The same through the one look LOOK at the name (its name is NAME), taken
+// where the name was judged: the file written is the one judged.
+bool write_result_file(ResolvedName LOOK, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
+                       std::string_view COUNT);
 
 // The error said when a result file cannot be made: "Unable to save file; it
 // may be in use." (followed by a line with the file's name).

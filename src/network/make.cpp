@@ -185,18 +185,29 @@ bool settings_dialogue(MakeMemory& M, MainOpts& O, const DataSet& T, bool& DISTA
 // one line (not_written_over_line). A file whose name differs only in letter
 // case counts as the same file, as for every name the user types. Either way
 // the other files and groups follow.
-bool refused(const MakeMemory& M, const std::string& name) {
+// Judged on one look at the name (LOOK, left for the write to go through),
+// or, where nothing has the name, at the name that differs from it only in
+// letter case.
+bool refused(const MakeMemory& M, const std::string& name, ResolvedName& look) {
+  look = resolve_name(name);
   std::string held;
-  if (name_in_use(name)) {
+  bool a_file = true;  // what holds the name is what a test of a file's existence calls a file
+  if (look.kind() == WrittenFile::Kind::File || look.kind() == WrittenFile::Kind::NotAFile) {
     held = name;
-  } else if (std::optional<std::string> found = find_file(name)) {
-    held = *found;
+    a_file = look.names_a_file();
+  } else if (const ResolvedName other = resolve_found(name); other.names_a_file()) {
+    held = other.name;
   }
   if (protected_name(held.empty() ? name : held)) return true;
   if (held.empty() || M.MADE.count(held) > 0) return false;
   ERRBEEP();
-  con().both(free_form(not_written_over_line(held, !file_exists(held))));
+  con().both(free_form(not_written_over_line(held, !a_file)));
   return true;
+}
+
+bool refused(const MakeMemory& M, const std::string& name) {
+  ResolvedName look;
+  return refused(M, name, look);
 }
 
 // Writes one raw or DL file whole, named in a line; false when refused or it
@@ -204,8 +215,9 @@ bool refused(const MakeMemory& M, const std::string& name) {
 template <class Writer>
 bool write_file(MakeMemory& M, const std::string& name, std::string_view what, std::string_view count,
                 Writer&& write) {
-  if (refused(M, name)) return false;
-  if (!write_result_file(name, [&](std::ostream& out) { write(out); }, what, count)) return false;
+  ResolvedName look;
+  if (refused(M, name, look)) return false;
+  if (!write_result_file(std::move(look), [&](std::ostream& out) { write(out); }, what, count)) return false;
   M.MADE.insert(name);
   return true;
 }

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "data/dyadstore.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files/files.h"
+#include "support/session.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -33,6 +40,89 @@ TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
   ASSERT_EQ(screen.size(), 2u);
   EXPECT_EQ(screen[0].substr(0, 37), " ERROR #185: Unable to open log file.");
   EXPECT_EQ(screen[1], "  We're off to a bad start.....");  // and no banner
+}
+
+// Another program puts a file of its own at d.dat right after the look that
+// found it there, once.
+bool replaced = false;
+void replace_data_file_after_its_look(const ResolvedName& look) {
+  if (replaced || look.name != "d.dat") return;
+  replaced = true;
+  std::ofstream("other.dat") << "$NVAR:  1\n1 1 2 7\n1 2 1 8\n2 1 2 7\n2 2 1 8\n";
+  std::rename("other.dat", "d.dat");
+}
+
+TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {
+  // At each door the file is chosen on one look, and the load reads the
+  // file that look found (two dyads), not one put at the name since (four).
+  const std::string settings = testing::settings_file([] {
+    DATASET.DATANAME = "d.dat";
+    DATASET.NRECREAD = 0;  // no count of last use: the whole file is read
+    DATASET.NVARREAD = 1;
+  });
+  struct Door {
+    const char* what;
+    bool settings;
+    const char* typed;
+  } doors[] = {{"the offer of the settings' file", true, "\n\nEXIT\n\n"},
+               {"a name typed at the offer", true, "d\n\nEXIT\n\n"},
+               {"the data-file question", false, "d.dat\n\nEXIT\n\n"}};
+  for (const Door& d : doors) {
+    SCOPED_TRACE(d.what);
+    testing::TempFolder folder("door");
+    std::ofstream("d.dat") << "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
+    if (d.settings) std::ofstream("KEBO.STS") << settings;
+    set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+    replaced = false;
+    const AfterResolve was = set_after_resolve(replace_data_file_after_its_look);
+    std::string screen;
+    {
+      ScriptConsole script(d.typed);
+      EXPECT_EQ(run_program(), 0);
+      screen = script.screen_text();
+    }
+    set_after_resolve(was);
+    set_clock(std::nullopt);
+    EXPECT_TRUE(replaced);
+    EXPECT_NE(screen.find(" KEBO read     2 dyads from  1 groups of d.dat."), std::string::npos) << screen;
+  }
+}
+
+// Another program makes a file of its own at TIE1.dat right after MAKE's
+// last look at that name before its write: the second (the name itself,
+// then the names that differ from it only in letter case).
+bool made_there = false;
+int looks_at_name = 0;
+void make_file_after_first_look(const ResolvedName& look) {
+  if (made_there || look.name != "TIE1.dat" || ++looks_at_name < 2) return;
+  made_there = true;
+  std::ofstream("TIE1.dat") << "another program's\n";
+}
+
+TEST(MainProgram, MakeWritesWhereItJudgedTheName) {
+  // MAKE judged TIE1.dat free on its one look; a file put there since is
+  // another program's: it stays, and the line says so.
+  testing::TempFolder folder("make");
+  std::ofstream("d.dat") << "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 1\n1 2 1 0\n";
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  made_there = false;
+  looks_at_name = 0;
+  const AfterResolve was = set_after_resolve(make_file_after_first_look);
+  std::string screen;
+  {
+    ScriptConsole script("d.dat\n\nMAKE RAW\n\ntie\n\nEXIT\n\n");
+    EXPECT_EQ(run_program(), 0);
+    screen = script.screen_text();
+  }
+  set_after_resolve(was);
+  set_clock(std::nullopt);
+  ASSERT_TRUE(made_there) << screen;
+  std::ifstream in("TIE1.dat");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "another program's");
+  EXPECT_EQ(screen.find("Raw matrix written to TIE1.dat"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("changed by another program"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -273,6 +273,7 @@ TEST_F(StructureMenu, RestoreWithoutAMenuFileMakesItWithTheBackupsMode) {
   // made from it by R has that mode, not a new file's.
   for (const mode_t mode : {0600u, 0640u}) {
     SCOPED_TRACE(mode);
+    forget_files_read();  // each row a run of its own: the 0600 backup read before narrows no later row
     for (const char* n : {"kebo.mnu", "KEBOMNU.BAK"}) std::filesystem::remove(n);
     std::ofstream("KEBOMNU.BAK") << MENU;
     ASSERT_EQ(chmod("KEBOMNU.BAK", mode), 0);
