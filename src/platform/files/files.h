@@ -33,6 +33,8 @@
 //   texts, a menu swap's scratch name)           swap_scratch_line
 // a private folder beside a file, and a        PrivateFolder, place, make_backup      private_folder.h
 //   checked rename out of it
+// keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h
+//   than what it read                            allowed_mode (WholeFile, NewFile)
 // check a name a user typed before it is       file_exists, name_in_use,              file_names.h
 //   taken (a door check, no read or write)       folder_problem
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
