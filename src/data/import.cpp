@@ -269,7 +269,7 @@ class VariableReader {
       bool ierr = false, append = false, none = false;
       EXTEND(SINGLE_EXT, IMPORT_MEMORY.FILENAME, IMPORT_MEMORY.SHORTNAME, ierr, append, EXTEND_MODE,
              /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/true,
-             /*REPLACEEXT=*/false, /*NAME_MISSING=*/true);
+             /*REPLACEEXT=*/false, /*NAME_MISSING=*/true, &look);
       if (ierr) {
         // EXIT leaves the import as at every other question of it.
         left_unchanged();
@@ -279,8 +279,8 @@ class VariableReader {
         ERRMESS(179, ierr_);
         return ReadEnd::Left;
       }
+      // The file is the one the name's look found there.
       name = trimmed(IMPORT_MEMORY.FILENAME);
-      look = resolve_found(name);
       if (look.names_a_file()) {
         name = look.name;
         return ReadEnd::Whole;

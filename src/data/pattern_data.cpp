@@ -282,12 +282,13 @@ bool parse_record_format(const std::string& FORMAT, std::vector<FormatField>& FI
 
 void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES,
             bool& IERR, int& NPATTERNS, int NITEMS, bool POLY, bool GROUPS, int NGRP, std::vector<int>& MAXJ,
-            int MODE) {
+            int MODE, const ResolvedName* LOOK) {
   LEFTFAST = false;
   for (int g = 1; g <= PAT_MAXGROUPS; ++g) TABLES.TOTAL(g) = 0.0;
-  // Opened without waiting: a FIFO, a device or a folder is refused.
+  // Opened without waiting: a FIFO, a device or a folder is refused. On
+  // the look that found it where its name was chosen, when given.
   ReadFile in;
-  const ReadOpen opened = in.open(trimmed(FILENAME));
+  const ReadOpen opened = LOOK != nullptr ? in.open(*LOOK) : in.open(trimmed(FILENAME));
   if (opened != ReadOpen::Opened) {
     if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(trimmed(FILENAME), in.why())));
     if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(trimmed(FILENAME), in.why())));

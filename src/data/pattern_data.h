@@ -20,6 +20,8 @@
 
 namespace kebo {
 
+class ResolvedName;
+
 // Groups and items a pattern file may hold.
 constexpr int PAT_MAXGROUPS = 3;
 constexpr int PAT_MAXITEMS = 16;
@@ -53,9 +55,11 @@ struct PatternTables {
 // increase when the first group number is 0), or that would stand past
 // position 3072 of its group; a layout-3 format with another descriptor or
 // not matching the record (asked again). Grouped layout 4 warns (81) when
-// its group numbers do not span NGRP groups.
+// its group numbers do not span NGRP groups. LOOK (when given): the look
+// that found the file where its name was chosen; it is read through it.
 void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES,
-            bool& IERR, int& NPATTERNS, int NITEMS, bool POLY, bool GROUPS, int NGRP, std::vector<int>& MAXJ, int MODE);
+            bool& IERR, int& NPATTERNS, int NITEMS, bool POLY, bool GROUPS, int NGRP, std::vector<int>& MAXJ, int MODE,
+            const ResolvedName* LOOK = nullptr);
 
 // One descriptor of a layout-3 format, expanded: 'I' (width), 'F' (width,
 // decimals) or 'X' (width = columns skipped).

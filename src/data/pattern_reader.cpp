@@ -9,6 +9,7 @@
 #include "data/filenames.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/files/file_names.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -151,8 +152,9 @@ void FILEIN(bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES, std::string
     IERR = true;
     NOPROMPT = false;
     bool ierr = false, append = false, none = false;
+    ResolvedName look;  // the file found, read through by DATAIN
     EXTEND("DAT", FILENAME, SHORTNAME, ierr, append, MODE, /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, NOPROMPT,
-           /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
+           /*OVERWRITE=*/false, /*REPLACEEXT=*/false, /*NAME_MISSING=*/false, &look);
     if (ierr || none) return;
     IERR = false;
     if (logged) con().log(edit("(1X,'INPUT FILENAME: ',A45)", padded(FILENAME, static_cast<int>(FILENAME_WIDTH))));
@@ -185,7 +187,8 @@ void FILEIN(bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES, std::string
       }
     }
     DATAFORM = layout;
-    DATAIN(FILENAME, DATAFORM, DESCENDING, LEFTFAST, TABLES, IERR, NPATTERNS, NITEMS, POLY, GROUPS, NGRP, MAXJ, MODE);
+    DATAIN(FILENAME, DATAFORM, DESCENDING, LEFTFAST, TABLES, IERR, NPATTERNS, NITEMS, POLY, GROUPS, NGRP, MAXJ, MODE,
+           &look);
     if (!IERR) return;
     step = Step::Patterns;
   }
