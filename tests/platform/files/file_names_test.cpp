@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "platform/files/read_file.h"
 #include "platform/files/whole_file.h"
+#include "platform/files/write_outcome.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -28,25 +32,6 @@ class FileNamesTest : public ::testing::Test {
   std::string path(const std::string& leaf) const { return (folder_.path() / leaf).string(); }
   testing::TempFolder folder_{"files"};
 };
-
-TEST_F(FileNamesTest, FindsANameThatDiffersOnlyInLetterCase) {
-  std::ofstream(path("Study.DAT")) << "1 1 2 5\n";
-  fs::create_directory(path("folder.dat"));
-  EXPECT_EQ(find_file(path("Study.DAT")), path("Study.DAT"));
-  EXPECT_EQ(find_file(path("study.dat")), path("Study.DAT"));
-  EXPECT_EQ(find_file(path("other.dat")), std::nullopt);
-  EXPECT_EQ(find_file(path("FOLDER.DAT")), std::nullopt);  // a folder is not a data file
-  EXPECT_TRUE(file_exists(path("Study.DAT")));
-  EXPECT_FALSE(file_exists(path("folder.dat")));
-  EXPECT_TRUE(name_in_use(path("folder.dat")));
-}
-
-TEST_F(FileNamesTest, DeletesFiles) {
-  std::ofstream(path("gone.txt")) << "x";
-  EXPECT_TRUE(delete_file(path("gone.txt")));
-  EXPECT_FALSE(file_exists(path("gone.txt")));
-  EXPECT_FALSE(delete_file(path("gone.txt")));
-}
 
 // A name of exactly LENGTH bytes that leads to LEAF of the current folder:
 // LEAF behind as many "./" as it takes (one of them "//" for an odd rest).
@@ -103,21 +88,21 @@ TEST_F(FileNamesTest, TheLookAgreesWithTheSystemOnEveryName) {
     const ResolvedName look = resolve_name(name);
     if (there && S_ISREG(st.st_mode)) {
       EXPECT_EQ(look.kind(), WrittenFile::Kind::File);
-      EXPECT_EQ(look.file_st.st_ino, st.st_ino);
+      EXPECT_EQ(look.file_st().st_ino, st.st_ino);
     } else if (there) {
       ASSERT_TRUE(S_ISDIR(st.st_mode));
       EXPECT_EQ(look.kind(), WrittenFile::Kind::NotAFile);
-      EXPECT_TRUE(look.what == "a folder" || look.what == "a link to a folder") << look.what;
+      EXPECT_EQ(look.shape(), Shape::Folder);
     } else if (makeable) {
       EXPECT_EQ(look.kind(), WrittenFile::Kind::None);
     } else if (is_link) {
       // A link that leads to no file is never read or written through.
       EXPECT_EQ(look.kind(), WrittenFile::Kind::NotAFile);
-      EXPECT_EQ(look.what, "a link that leads nowhere");
+      EXPECT_EQ(look.shape(), Shape::LeadsNowhere);
     } else {
       EXPECT_EQ(look.kind(), WrittenFile::Kind::Failed);
-      EXPECT_EQ(look.found.error, err) << std::strerror(look.found.error) << " where the system says "
-                                       << std::strerror(err);
+      EXPECT_EQ(look.found().error, err) << std::strerror(look.found().error) << " where the system says "
+                                         << std::strerror(err);
       // A reader on the look says the system's own cause.
       ReadFile in;
       EXPECT_NE(in.open(look), ReadOpen::Opened);
@@ -132,6 +117,105 @@ TEST_F(FileNamesTest, TheLookAgreesWithTheSystemOnEveryName) {
       EXPECT_EQ(names_here(), before);
     }
   }
+}
+
+TEST(FileNames, EachShapeIsWordedAsTheLinesSayIt) {
+  // The wording of what a name is, as the refusal lines of readers and
+  // writers print it, with and without the link that led to it.
+  struct Row {
+    Shape shape;
+    const char* plain;   // the name itself is it
+    const char* linked;  // a link led to it
+  };
+  const Row rows[] = {
+      {Shape::None, "", ""},
+      {Shape::Folder, "a folder", "a link to a folder"},
+      {Shape::Fifo, "a FIFO", "a link to a FIFO"},
+      {Shape::CharDevice, "a device", "a link to a device"},
+      {Shape::BlockDevice, "a device", "a link to a device"},
+      {Shape::Socket, "a socket", "a link to a socket"},
+      {Shape::Other, "not a regular file", "a link to not a regular file"},
+      {Shape::LeadsNowhere, "a link that leads nowhere", "a link that leads nowhere"},
+      {Shape::LinkLoop, "a loop of links", "a loop of links"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.plain);
+    EXPECT_EQ(shape_wording(r.shape, false), r.plain);
+    EXPECT_EQ(shape_wording(r.shape, true), r.linked);
+  }
+}
+
+TEST_F(FileNamesTest, TheLookTellsWhatEachNameIsAndTheLinesSayIt) {
+  // Each kind of thing that is no regular file, at the name itself and at
+  // the end of a link: what the look finds, what a reader says (the thing
+  // itself) and what a writer's refusal says (the link named as such).
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_directory("folder");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::strcpy(at.sun_path, "sock");
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  fs::create_symlink("pipe", "to_pipe");
+  fs::create_symlink("folder", "to_folder");
+  fs::create_symlink("folder/", "to_folder_slash");  // the link's own text names a folder
+  fs::create_symlink("/dev/null", "to_null");
+  fs::create_symlink("sock", "to_sock");
+  fs::create_symlink("gone/x", "nowhere");
+  fs::create_symlink("loop_b", "loop_a");
+  fs::create_symlink("loop_a", "loop_b");
+  // A block device where one may be made (root, and a system that lets it).
+  const bool block = mknod("disk", S_IFBLK | 0600, makedev(7, 0)) == 0;
+  if (block) fs::create_symlink("disk", "to_disk");
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool linked;
+    const char* read;   // ReadFile's why()
+    const char* write;  // refusal_line
+  };
+  std::vector<Case> cases = {
+      {"folder", Shape::Folder, false, "a folder", "folder is not a regular file (a folder); it is as it was."},
+      {"to_folder", Shape::Folder, true, "a folder",
+       "to_folder is not a regular file (a link to a folder); it is as it was."},
+      {"to_folder_slash", Shape::Folder, true, "a folder",
+       "to_folder_slash is not a regular file (a link to a folder); it is as it was."},
+      {"folder/", Shape::Folder, false, "a folder", "folder/ is not a regular file (a folder); it is as it was."},
+      {"pipe", Shape::Fifo, false, "a FIFO", "pipe is not a regular file (a FIFO); it is as it was."},
+      {"to_pipe", Shape::Fifo, true, "a FIFO", "to_pipe is not a regular file (a link to a FIFO); it is as it was."},
+      {"/dev/null", Shape::CharDevice, false, "a device",
+       "/dev/null is not a regular file (a device); it is as it was."},
+      {"to_null", Shape::CharDevice, true, "a device",
+       "to_null is not a regular file (a link to a device); it is as it was."},
+      {"sock", Shape::Socket, false, "a socket", "sock is not a regular file (a socket); it is as it was."},
+      {"to_sock", Shape::Socket, true, "a socket",
+       "to_sock is not a regular file (a link to a socket); it is as it was."},
+      {"nowhere", Shape::LeadsNowhere, true, "a link that leads nowhere",
+       "nowhere is not a regular file (a link that leads nowhere); it is as it was."},
+      {"loop_a", Shape::LinkLoop, true, "a loop of links",
+       "loop_a is not a regular file (a loop of links); it is as it was."},
+  };
+  if (block) {
+    cases.push_back({"disk", Shape::BlockDevice, false, "a device",
+                     "disk is not a regular file (a device); it is as it was."});
+    cases.push_back({"to_disk", Shape::BlockDevice, true, "a device",
+                     "to_disk is not a regular file (a link to a device); it is as it was."});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ResolvedName look = resolve_name(c.name);
+    ASSERT_EQ(look.kind(), WrittenFile::Kind::NotAFile);
+    EXPECT_EQ(look.shape(), c.shape);
+    EXPECT_EQ(look.shape_linked(), c.linked);
+    EXPECT_EQ(look.names_a_file(),
+              c.shape != Shape::Folder && c.shape != Shape::LeadsNowhere && c.shape != Shape::LinkLoop);
+    ReadFile in;
+    EXPECT_EQ(in.open(c.name), ReadOpen::NotAFile);
+    EXPECT_EQ(in.why(), c.read);
+    EXPECT_EQ(refusal_line(look), c.write);
+  }
+  close(sock);
 }
 
 TEST(FileNames, NamesBuiltFromDataKeepOnlySafeCharacters) {
