@@ -14,10 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files/read_file.h"
+#include "platform/files/typed_names.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "support/temp_folder.h"
@@ -145,18 +147,25 @@ TEST(FileNames, EachShapeIsWordedAsTheLinesSayIt) {
   }
 }
 
+// Makes a socket file of NAME (short enough for a socket's address).
+bool make_socket(const std::string& name) {
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (sock < 0) return false;
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::strncpy(at.sun_path, name.c_str(), sizeof at.sun_path - 1);
+  const bool made = bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+  close(sock);
+  return made;
+}
+
 TEST_F(FileNamesTest, TheLookTellsWhatEachNameIsAndTheLinesSayIt) {
   // Each kind of thing that is no regular file, at the name itself and at
   // the end of a link: what the look finds, what a reader says (the thing
   // itself) and what a writer's refusal says (the link named as such).
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   fs::create_directory("folder");
-  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
-  sockaddr_un at{};
-  at.sun_family = AF_UNIX;
-  std::strcpy(at.sun_path, "sock");
-  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+  ASSERT_TRUE(make_socket("sock"));
   fs::create_symlink("pipe", "to_pipe");
   fs::create_symlink("folder", "to_folder");
   fs::create_symlink("folder/", "to_folder_slash");  // the link's own text names a folder
@@ -215,8 +224,88 @@ TEST_F(FileNamesTest, TheLookTellsWhatEachNameIsAndTheLinesSayIt) {
     EXPECT_EQ(in.why(), c.read);
     EXPECT_EQ(refusal_line(look), c.write);
   }
-  close(sock);
 }
+
+// What a name is that holds no file, drawn at random: a folder, a FIFO, the
+// system's /dev/null, a socket, nothing, or a loop of two links, reached
+// through a chain of 0 to 3 links (each in the case's folder or a folder
+// below it, relative or absolute), the name given plain, through "./" or
+// the folder below, and a folder's name ending in "/" at times. The look
+// agrees with the system's own calls on the name: stat(2)'s kind or error
+// (ELOOP a loop, ENOENT a link that leads nowhere) and lstat(2)'s link at
+// the name itself; a reader says the thing, a writer's refusal names the
+// link too, and a typed name's check of a file agrees.
+void check_shapes(unsigned seed, int cases) {
+  std::mt19937 draw(seed);
+  auto pick = [&draw](int n) { return std::uniform_int_distribution<int>(0, n - 1)(draw); };
+  enum End { Folder, Fifo, Device, Socket, Nothing, Loop };
+  testing::TempFolder folder("shapes");
+  for (int k = 0; k < cases; ++k) {
+    const End end = static_cast<End>(pick(6));
+    const int links = end == Nothing ? 1 + pick(3) : pick(4);
+    const std::string here = "c" + std::to_string(k);
+    fs::create_directories(here + "/s");
+    auto place = [&](const std::string& leaf) { return here + (pick(2) == 0 ? "/" : "/s/") + leaf; };
+    std::string at = end == Device ? "/dev/null" : place("end");
+    switch (end) {
+      case Folder: fs::create_directory(at); break;
+      case Fifo: ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); break;
+      case Socket: ASSERT_TRUE(make_socket(at)); break;
+      case Loop: {
+        const std::string other = place("other");
+        fs::create_symlink(fs::absolute(other), at);
+        fs::create_symlink(fs::absolute(at), other);
+        break;
+      }
+      case Device: case Nothing: break;
+    }
+    for (int l = 0; l < links; ++l) {
+      const std::string link = place("l" + std::to_string(l));
+      const fs::path to = pick(2) == 0 || at.starts_with('/') ? fs::absolute(at)
+                                                                : fs::path(at).lexically_relative(fs::path(link).parent_path());
+      fs::create_symlink(to, link);
+      at = link;
+    }
+    std::string name = at;
+    if (!name.starts_with('/') && pick(3) == 0) name = "./" + name;
+    if (end == Folder && pick(3) == 0) name += "/";
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(k) + ": " + name + ", end " +
+                 std::to_string(end) + ", links " + std::to_string(links));
+    // The system's own word on the name.
+    struct stat st {}, lst {};
+    const int err = stat(name.c_str(), &st) == 0 ? 0 : errno;
+    const bool own_link = !name.ends_with('/') && lstat(name.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    std::string thing;
+    Shape shape = Shape::None;
+    if (err == ELOOP) {
+      shape = Shape::LinkLoop, thing = "a loop of links";
+    } else if (err == ENOENT) {
+      shape = Shape::LeadsNowhere, thing = "a link that leads nowhere";
+    } else if (err == 0 && S_ISDIR(st.st_mode)) {
+      shape = Shape::Folder, thing = "a folder";
+    } else if (err == 0 && S_ISFIFO(st.st_mode)) {
+      shape = Shape::Fifo, thing = "a FIFO";
+    } else if (err == 0 && S_ISCHR(st.st_mode)) {
+      shape = Shape::CharDevice, thing = "a device";
+    } else if (err == 0 && S_ISSOCK(st.st_mode)) {
+      shape = Shape::Socket, thing = "a socket";
+    }
+    ASSERT_NE(shape, Shape::None) << std::strerror(err);
+    const bool through_link = own_link && shape != Shape::LinkLoop && shape != Shape::LeadsNowhere;
+    const ResolvedName look = resolve_name(name);
+    ASSERT_EQ(look.kind(), WrittenFile::Kind::NotAFile);
+    EXPECT_EQ(look.shape(), shape);
+    EXPECT_EQ(look.shape_linked(), own_link);
+    ReadFile in;
+    EXPECT_EQ(in.open(name), ReadOpen::NotAFile);
+    EXPECT_EQ(in.why(), thing);
+    EXPECT_EQ(refusal_line(look),
+              name + " is not a regular file (" + (through_link ? "a link to " : "") + thing + "); it is as it was.");
+    EXPECT_EQ(look.names_a_file(), file_exists(name));
+  }
+}
+
+TEST(FileNames, WhatANameIsDrawnAtRandomIsWhatTheSystemSays) { check_shapes(2718, 300); }
 
 TEST(FileNames, NamesBuiltFromDataKeepOnlySafeCharacters) {
   EXPECT_EQ(safe_file_part("AGE-2_x.v"), "AGE-2_x.v");
