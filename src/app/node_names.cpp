@@ -88,7 +88,7 @@ void READ_NODE_NAMES(const std::string& ROOT) {
     return;
   }
   // The names file's name as lines show it: control characters escaped.
-  const std::string found = shown_escaped(look.name);
+  const std::string found = shown_escaped(look.name());
   con().both(free_form("Loading names file...."));
   // Opened without waiting: a FIFO or a folder under the name is refused.
   ReadFile in;

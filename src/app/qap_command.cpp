@@ -162,7 +162,7 @@ bool random_error_choice() {
 void combinations(int DVVAR, int& NIV) {
   QapCommandState& S = QAPCOMMAND;
   const ResolvedName look = menu_file_look(COMBINATIONS_MENU);
-  const std::string& file = look.name;
+  const std::string& file = look.name();
   ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, look, ierr);
@@ -214,7 +214,7 @@ void combinations(int DVVAR, int& NIV) {
 // the file cannot be read or the user left the choice: back to the main menu.
 bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
-  const std::string& file = look.name;
+  const std::string& file = look.name();
   ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, look, ierr);

@@ -62,7 +62,7 @@ void say_full(const std::string& name) {
 
 }  // namespace
 
-std::string menu_file_name(std::string_view name) { return menu_file_look(name).name; }
+std::string menu_file_name(std::string_view name) { return menu_file_look(name).name(); }
 
 ResolvedName menu_file_look(std::string_view name) { return resolve_found(std::string(name)); }
 
@@ -344,7 +344,7 @@ bool menu_bytes(const std::string& name, std::string& bytes, mode_t* MODE) {
 }
 
 bool menu_bytes(const ResolvedName& look, std::string& bytes, mode_t* MODE) {
-  const std::string& name = look.name;
+  const std::string& name = look.name();
   int lines = 0;
   std::string why;
   switch (read_menu_bytes(look, bytes, lines, &why, MODE)) {
@@ -631,7 +631,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   // The entries whose names the new one may not take (none when a new
   // effect starts the file): the menu read is the file one look judged.
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
-  const std::string file = look.name;
+  const std::string file = look.name();
   MenuTables menu;
   if (COMBO || look.names_a_file()) {
     ReadFile unit;

@@ -34,7 +34,7 @@ bool PrintingRunHost::find_name(std::string& NAME, std::span<const std::string> 
 
 bool PrintingRunHost::read_menu(MenuTables& MENU) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
-  const std::string& name = look.name;
+  const std::string& name = look.name();
   ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, look, ierr);

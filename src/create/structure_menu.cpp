@@ -86,7 +86,7 @@ bool yes_no(const char* question, bool& flag) {
 // Opens "kebo.mnu" and reads it into T; false (nothing reported) when either fails.
 bool read_menu(MenuTables& T, bool quiet) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
-  const std::string& name = look.name;
+  const std::string& name = look.name();
   ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, look, ierr);
@@ -102,7 +102,7 @@ bool read_menu(MenuTables& T, bool quiet) {
 void say_scratch_left() {
   const ResolvedName scratch = menu_file_look(MENU_SCRATCH);
   if (scratch.kind() != WrittenFile::Kind::File || scratch.linked()) return;
-  con().both(free_form(swap_scratch_line(scratch.name, menu_file_name(EFFECTS_MENU))));
+  con().both(free_form(swap_scratch_line(scratch.name(), menu_file_name(EFFECTS_MENU))));
 }
 
 // A failed write of a menu file: error 181 and the file's name.
@@ -330,7 +330,7 @@ void restore_menu() {
   // One look at the menu's name; the backup and the scratch name are looked
   // at from the folder that look holds (all three lie in it), never by path.
   ResolvedName menu_look = menu_file_look(EFFECTS_MENU);
-  const std::string menu = menu_look.name;
+  const std::string menu = menu_look.name();
   const std::string backup = menu_file_name(MENU_BACKUP);
   const std::string scratch = menu_file_name(MENU_SCRATCH);
   auto leaf_of = [](const std::string& name) { return std::filesystem::path(name).filename().string(); };
@@ -376,7 +376,7 @@ void restore_menu() {
     return;
   }
   if (menu_now.names_a_file()) {
-    const SwapEnd end = swap_files_by_renames(menu_now.name_folder_fd, menu_now.name_folder, leaf_of(menu),
+    const SwapEnd end = swap_files_by_renames(menu_now.name_folder_fd(), menu_now.name_folder(), leaf_of(menu),
                                               leaf_of(backup), leaf_of(scratch));
     if (!end.done) {
       not_written(end.failed);

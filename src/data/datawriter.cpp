@@ -218,9 +218,9 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // in is no longer at its path (another program renamed it, or put another
   // in its place), the lines name that folder where it is.
   std::string shown_name = name, shown_backup = backup;
-  if (backup_look.name_folder_fd >= 0) {
-    const std::string& given = backup_look.name_folder;
-    const std::string now = write_steps::folder_now(backup_look.name_folder_fd, given);
+  if (backup_look.name_folder_fd() >= 0) {
+    const std::string& given = backup_look.name_folder();
+    const std::string now = write_steps::folder_now(backup_look.name_folder_fd(), given);
     if (now != given) {
       shown_name = write_steps::joined(now, std::filesystem::path(name).filename().string());
       shown_backup = write_steps::joined(now, std::filesystem::path(backup).filename().string());
@@ -252,7 +252,7 @@ void say_leftover_temporaries(const std::string& DATANAME) {
     // through another user's link that is not followed).
     const ResolvedName look = resolve_name(n);
     if (look.kind() == WrittenFile::Kind::File && look.linked() && !look.refused())
-      where.push_back((fs::path(look.found.folder) / look.found.leaf).string());
+      where.push_back((fs::path(look.found().folder) / look.found().leaf).string());
   }
   // Each name once, however many ways it was found.
   auto once = [](const std::vector<std::string>& found) {
@@ -292,7 +292,7 @@ void say_leftover_temporaries(const std::string& DATANAME) {
     const ResolvedName scratch = resolve_found("KEBO9.SCR");
     if (scratch.kind() == WrittenFile::Kind::File && !scratch.linked()) {
       const ResolvedName menu = resolve_found("kebo.mnu");
-      con().both(free_form(swap_scratch_line(shown_escaped(scratch.name), shown_escaped(menu.name))));
+      con().both(free_form(swap_scratch_line(shown_escaped(scratch.name()), shown_escaped(menu.name()))));
     }
   }
   // The claims of names that runs killed while they ran left: they hold no

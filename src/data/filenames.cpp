@@ -206,16 +206,16 @@ void say_opened(ReadOpen opened, const ReadFile& UNIT, const std::string& name, 
 
 }  // namespace
 
-void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED) {
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR) {
   IERR = false;
   std::string name(NAME.substr(0, std::min(NAME.size(), static_cast<std::size_t>(LEN > 0 ? LEN : 0))));
   name = trimmed(name);
-  say_opened(UNIT.open(name, PICKED), UNIT, name, IERR);
+  say_opened(UNIT.open(name), UNIT, name, IERR);
 }
 
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
   IERR = false;
-  say_opened(UNIT.open(LOOK), UNIT, LOOK.name, IERR);
+  say_opened(UNIT.open(LOOK), UNIT, LOOK.name(), IERR);
 }
 
 bool COPYFILE(const std::string& FROM, const std::string& TO) {

@@ -61,7 +61,7 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
 // refused with a line naming it and what it is; a file that exists but
 // cannot be opened is error 179 and a line with the name and the reason.
 // IERR is set in each of these cases, cleared first.
-void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR, Picked PICKED = Picked::No);
+void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR);
 // The same for the file a look judged (a name the program picks), said by
 // the look's name.
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR);

@@ -203,7 +203,7 @@ class VariableReader {
           con().log(free_form("No file found corresponding to " + name));
           continue;
         }
-        name = look.name;
+        name = look.name();
       } else {
         if (g > IMPORT_MAXGROUP) {
           ERRMESS(132, ierr_);
@@ -282,7 +282,7 @@ class VariableReader {
       // The file is the one the name's look found there.
       name = trimmed(IMPORT_MEMORY.FILENAME);
       if (look.names_a_file()) {
-        name = look.name;
+        name = look.name();
         return ReadEnd::Whole;
       }
       ERRBEEP();
@@ -291,7 +291,7 @@ class VariableReader {
   }
 
   ReadEnd read_file(const ResolvedName& look, int g, int base, Variable& var) {
-    const std::string& name = look.name;
+    const std::string& name = look.name();
     // The file the look judged, opened without waiting: a FIFO, a device or
     // a folder is refused, and so is another user's link not followed.
     ReadFile in;

@@ -439,7 +439,7 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
   ReadFile in;
-  switch (in.open(SETTINGS_FILE, Picked::Yes)) {
+  switch (in.open(SETTINGS_FILE)) {
     case ReadOpen::Opened:
       break;
     case ReadOpen::Missing:

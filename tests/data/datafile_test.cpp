@@ -91,7 +91,7 @@ TEST_F(DataFile, TheFileReadIsTheOneItsLookJudgedAndItsIdentityIsThatFiles) {
   ASSERT_TRUE(r.read_id.known);
   EXPECT_EQ(r.read_id.ino, judged.st_ino);
   EXPECT_EQ(r.read_id.name, "study.dat");
-  EXPECT_FALSE(file_identity("study.dat") == r.read_id);
+  EXPECT_FALSE(file_identity(resolve_name("study.dat")) == r.read_id);
 }
 
 TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {

@@ -74,7 +74,7 @@ class DataWriter : public DataFolder {
     write("here.dat", "as read\n");
     if (older) write("here.BAK", "older\n");
     DATASET.DATANAME = "here.dat";
-    DATASET.ONDISKID = file_identity("here.dat");
+    DATASET.ONDISKID = file_identity(resolve_name("here.dat"));
     DATASET.DATACHANGED = true;
     FileCalls calls{};
     calls.after_step = step;
@@ -365,7 +365,7 @@ TEST_F(DataWriter, AFileChangedOnDiskSinceItWasReadIsSaidAndItsTextIsTheBackup) 
       " here.dat had been changed on disk since this run read it; that version is now here.BAK.";
   write("here.dat", "as read\n");
   DATASET.DATANAME = "here.dat";
-  DATASET.ONDISKID = file_identity("here.dat");  // as the load takes it
+  DATASET.ONDISKID = file_identity(resolve_name("here.dat"));  // as the load takes it
   {
     // Not changed since: the save says nothing more.
     ScriptConsole script;
@@ -460,7 +460,7 @@ TEST_F(DataWriter, TheBackupAndWhatTheSaveLeftAreJudgedInTheFolderTheSaveLookedA
   write("elsewhere/here.dat", "elsewhere's data\n");
   write("elsewhere/here.BAK", "elsewhere's backup\n");
   DATASET.DATANAME = "run/here.dat";
-  DATASET.ONDISKID = file_identity("run/here.dat");
+  DATASET.ONDISKID = file_identity(resolve_name("run/here.dat"));
   saved_by_another("run/here.dat", "theirs\n");
   {
     ScriptConsole script;
@@ -503,7 +503,7 @@ TEST_F(DataWriter, ASaveWaitsForAnotherRunsSaveSoThatItsBackupHoldsTheOtherText)
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
   write("here.dat", "as read\n");
   DATASET.DATANAME = "here.dat";
-  DATASET.ONDISKID = file_identity("here.dat");
+  DATASET.ONDISKID = file_identity(resolve_name("here.dat"));
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t other = fork();
@@ -608,7 +608,7 @@ TEST_F(DataWriter, ANameThatNoLongerLeadsToTheFileReadIsNotWrittenThrough) {
       write("here.dat", "as read\n");
     }
     DATASET.DATANAME = "here.dat";
-    DATASET.ONDISKID = file_identity("here.dat");  // as the load takes it
+    DATASET.ONDISKID = file_identity(resolve_name("here.dat"));  // as the load takes it
     DATASET.DATACHANGED = true;
     c.change();
     const bool was_link = std::filesystem::is_symlink("here.dat");
@@ -681,7 +681,7 @@ TEST_F(DataWriter, ASaveIntoAFolderThatIsNoLongerTheOneReadFromIsRefusedAndTheTe
     std::filesystem::create_directory("elsewhere");
     write("run/here.dat", "as read\n");
     DATASET.DATANAME = "run/here.dat";
-    DATASET.ONDISKID = file_identity("run/here.dat");  // as the load takes it
+    DATASET.ONDISKID = file_identity(resolve_name("run/here.dat"));  // as the load takes it
     DATASET.DATACHANGED = true;
     std::filesystem::rename("run", "run-old");
     c.change();

@@ -44,12 +44,12 @@ struct LockPlace {
 
 LockPlace lock_place(const ResolvedName& target) {
   LockPlace at;
-  std::filesystem::path where(target.name);
-  if (target.kind() == WrittenFile::Kind::File && !target.found.leaf.empty() && !target.refused()) {
-    where = std::filesystem::path(target.found.folder) / target.found.leaf;
-    at.dir = target.folder_fd;
+  std::filesystem::path where(target.name());
+  if (target.kind() == WrittenFile::Kind::File && !target.found().leaf.empty() && !target.refused()) {
+    where = std::filesystem::path(target.found().folder) / target.found().leaf;
+    at.dir = target.folder_fd();
   } else {
-    at.dir = target.name_folder_fd;
+    at.dir = target.name_folder_fd();
   }
   at.leaf = lower(where.filename().string()) + ".lock";
   at.shown = where.parent_path().empty() ? at.leaf : (where.parent_path() / at.leaf).string();
@@ -93,7 +93,7 @@ FileLock FileLock::take(const ResolvedName& target, std::string& why, int wait_m
     if (got == LockMark::Outcome::Held) return lock;
     if (got == LockMark::Outcome::CannotMake) {
       const int err = lock.mark_.error() != 0 ? lock.mark_.error()
-                      : target.found.error != 0 ? target.found.error
+                      : target.found().error != 0 ? target.found().error
                                                 : ENOENT;
       why = "the lock file " + path + " cannot be made: " + std::strerror(err);
       return lock;

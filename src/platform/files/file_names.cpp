@@ -33,44 +33,6 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool file_exists(const std::string& name, bool* failed) {
-  if (failed) *failed = false;
-  std::error_code ec;
-  fs::file_status st = fs::status(name, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    if (failed) *failed = true;
-    return false;
-  }
-  return fs::exists(st) && !fs::is_directory(st);
-}
-
-bool name_in_use(const std::string& name, bool* failed) {
-  if (failed) *failed = false;
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(name, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    if (failed) *failed = true;
-    return false;
-  }
-  return fs::exists(st);
-}
-
-std::string folder_problem(const std::string& name) {
-  const fs::path folder = fs::path(name).parent_path();
-  const std::string shown = folder.empty() ? "." : folder.string();
-  std::error_code ec;
-  const fs::file_status st = fs::status(folder.empty() ? fs::path(".") : folder, ec);
-  if (!fs::exists(st)) return "the folder " + shown + " does not exist";
-  if (!fs::is_directory(st)) return shown + " is not a folder";
-  if (access(shown.c_str(), W_OK | X_OK) != 0) return "the folder " + shown + " cannot be written";
-  return {};
-}
-
-bool delete_file(const std::string& name) {
-  std::error_code ec;
-  return fs::remove(name, ec) && !ec;
-}
-
 namespace {
 
 // Links followed at most before a name is taken as a loop (as the system's
@@ -97,42 +59,43 @@ std::string normal(const fs::path& p) {
 }  // namespace
 
 ResolvedName::~ResolvedName() {
-  close_fd(name_folder_fd);
-  close_fd(folder_fd);
-  close_fd(file_fd);
+  close_fd(name_folder_fd_);
+  close_fd(folder_fd_);
+  close_fd(file_fd_);
 }
 
 ResolvedName::ResolvedName(ResolvedName&& other) noexcept { *this = std::move(other); }
 
 ResolvedName& ResolvedName::operator=(ResolvedName&& other) noexcept {
   if (this == &other) return *this;
-  close_fd(name_folder_fd);
-  close_fd(folder_fd);
-  close_fd(file_fd);
-  found = std::move(other.found);
-  name = std::move(other.name);
-  name_folder_fd = std::exchange(other.name_folder_fd, -1);
-  name_folder_st = other.name_folder_st;
-  name_folder = std::move(other.name_folder);
-  name_leaf = std::move(other.name_leaf);
-  name_folder_real = std::move(other.name_folder_real);
-  folder_fd = std::exchange(other.folder_fd, -1);
-  folder_st = other.folder_st;
-  file_fd = std::exchange(other.file_fd, -1);
-  file_st = other.file_st;
-  places = std::move(other.places);
-  what = std::move(other.what);
+  close_fd(name_folder_fd_);
+  close_fd(folder_fd_);
+  close_fd(file_fd_);
+  found_ = std::move(other.found_);
+  name_ = std::move(other.name_);
+  name_folder_fd_ = std::exchange(other.name_folder_fd_, -1);
+  name_folder_st_ = other.name_folder_st_;
+  name_folder_ = std::move(other.name_folder_);
+  name_leaf_ = std::move(other.name_leaf_);
+  name_folder_real_ = std::move(other.name_folder_real_);
+  folder_fd_ = std::exchange(other.folder_fd_, -1);
+  folder_st_ = other.folder_st_;
+  file_fd_ = std::exchange(other.file_fd_, -1);
+  file_st_ = other.file_st_;
+  places_ = std::move(other.places_);
+  shape_ = other.shape_;
+  shape_linked_ = other.shape_linked_;
   return *this;
 }
 
 bool ResolvedName::on_chain(const struct stat& folder, const std::string& leaf) const {
-  for (const Place& p : places)
+  for (const Place& p : places_)
     if (p.dev == folder.st_dev && p.ino == folder.st_ino && p.leaf == leaf) return true;
   return false;
 }
 
 std::string ResolvedName::shown_target() const {
-  return shown_path(found.folder.empty() ? found.leaf : (fs::path(found.folder) / found.leaf).string());
+  return shown_path(found_.folder.empty() ? found_.leaf : (fs::path(found_.folder) / found_.leaf).string());
 }
 
 AfterResolve set_after_resolve(AfterResolve after) { return std::exchange(after_resolve, after); }
@@ -172,12 +135,14 @@ void push_parts(std::deque<Step>& steps, const fs::path& p) {
   steps.insert(steps.begin(), parts.begin(), parts.end());
 }
 
-std::string kind_of_mode(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+// What a file that is no regular file and no link is, by its mode.
+Shape shape_of_mode(mode_t mode) {
+  if (S_ISDIR(mode)) return Shape::Folder;
+  if (S_ISFIFO(mode)) return Shape::Fifo;
+  if (S_ISCHR(mode)) return Shape::CharDevice;
+  if (S_ISBLK(mode)) return Shape::BlockDevice;
+  if (S_ISSOCK(mode)) return Shape::Socket;
+  return Shape::Other;
 }
 
 bool more_parts(const std::deque<Step>& steps) {
@@ -186,11 +151,13 @@ bool more_parts(const std::deque<Step>& steps) {
   return false;
 }
 
-// The walk of GIVEN (the name, or its last component) from the folder open
-// as CUR (owned), whose path as the system finds it is REAL; GIVEN_FOLDER is
-// the name's folder part as lines show it.
-void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const std::string& given_folder) {
-  WrittenFile& found = r.found;
+}  // namespace
+
+void ResolvedName::walk(ResolvedName& r, int cur, const std::string& real_path, const std::string& given_name,
+                        const std::string& given_folder) {
+  fs::path real(real_path);
+  const fs::path given(given_name);
+  WrittenFile& found = r.found_;
   found.kind = WrittenFile::Kind::Failed;
   struct FdGuard {
     int& fd;
@@ -243,7 +210,8 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       // The end of a name that names a folder: the walk stands at one.
       if (last) {
         found.kind = WrittenFile::Kind::NotAFile;
-        r.what = leaf_link ? "a link to a folder" : "a folder";
+        r.shape_ = Shape::Folder;
+        r.shape_linked_ = leaf_link;
         return;
       }
       continue;
@@ -259,21 +227,22 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       real = real.has_relative_path() ? real.parent_path() : real;
       if (last) {
         found.kind = WrittenFile::Kind::NotAFile;
-        r.what = leaf_link ? "a link to a folder" : "a folder";
+        r.shape_ = Shape::Folder;
+        r.shape_linked_ = leaf_link;
         return;
       }
       continue;
     }
-    if (last && r.name_folder_fd < 0 && !leaf_link) {
+    if (last && r.name_folder_fd_ < 0 && !leaf_link) {
       // The folder the name's own last component lies in.
-      r.name_folder_fd = dup_fd(cur);
-      if (r.name_folder_fd < 0 || fstat(r.name_folder_fd, &r.name_folder_st) != 0) {
+      r.name_folder_fd_ = dup_fd(cur);
+      if (r.name_folder_fd_ < 0 || fstat(r.name_folder_fd_, &r.name_folder_st_) != 0) {
         found.error = errno;
         return;
       }
-      r.name_folder = given_folder;
-      r.name_folder_real = normal(real);
-      r.name_leaf = step.part;
+      r.name_folder_ = given_folder;
+      r.name_folder_real_ = normal(real);
+      r.name_leaf_ = step.part;
     }
     const int at = openat(cur, step.part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
@@ -286,14 +255,15 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
         found.chain.push_back(shown_at);
         if (leaf_link) {
           found.kind = WrittenFile::Kind::NotAFile;
-          r.what = "a link that leads nowhere";
+          r.shape_ = Shape::LeadsNowhere;
+          r.shape_linked_ = true;
           return;
         }
         found.kind = WrittenFile::Kind::None;
         found.folder = given_folder;
         found.leaf = step.part;
-        r.folder_fd = dup_fd(cur);
-        if (r.folder_fd < 0 || fstat(r.folder_fd, &r.folder_st) != 0) {
+        r.folder_fd_ = dup_fd(cur);
+        if (r.folder_fd_ < 0 || fstat(r.folder_fd_, &r.folder_st_) != 0) {
           found.kind = WrittenFile::Kind::Failed;
           found.error = errno;
         }
@@ -302,7 +272,8 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       if (leaf_link && (err == ENOENT || err == ENOTDIR)) {
         found.chain.push_back(shown_at);
         found.kind = WrittenFile::Kind::NotAFile;
-        r.what = "a link that leads nowhere";
+        r.shape_ = Shape::LeadsNowhere;
+        r.shape_linked_ = true;
         return;
       }
       found.error = err;
@@ -312,7 +283,8 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       if (++hops > MAX_LINKS) {
         close(at);
         found.kind = WrittenFile::Kind::NotAFile;  // a loop, or too many links
-        r.what = "a loop of links";
+        r.shape_ = Shape::LinkLoop;
+        r.shape_linked_ = leaf_link;
         return;
       }
       std::string target(PATH_MAX, '\0');
@@ -333,7 +305,7 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       Followed link{last ? shown_at : normal(real / step.part), st};
       if (last) {
         found.chain.push_back(shown_at);
-        r.places.push_back({folder.st_dev, folder.st_ino, step.part});
+        r.places_.push_back({folder.st_dev, folder.st_ino, step.part});
       }
       // Another user's link in a shared folder that its owner does not own
       // is not followed at all, as the system's protected links would not.
@@ -365,23 +337,24 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       if (!S_ISREG(st.st_mode)) {
         close(at);
         found.kind = WrittenFile::Kind::NotAFile;
-        r.what = (leaf_link ? "a link to " : "") + kind_of_mode(st.st_mode);
+        r.shape_ = shape_of_mode(st.st_mode);
+        r.shape_linked_ = leaf_link;
         return;
       }
-      r.places.push_back({0, 0, step.part});
+      r.places_.push_back({0, 0, step.part});
       struct stat folder {};
       if (fstat(cur, &folder) != 0) {
         found.error = errno;
         close(at);
         return;
       }
-      r.places.back().dev = folder.st_dev;
-      r.places.back().ino = folder.st_ino;
+      r.places_.back().dev = folder.st_dev;
+      r.places_.back().ino = folder.st_ino;
       found.kind = WrittenFile::Kind::File;
-      r.file_fd = at;
-      r.file_st = st;
-      r.folder_fd = cur;
-      r.folder_st = folder;
+      r.file_fd_ = at;
+      r.file_st_ = st;
+      r.folder_fd_ = cur;
+      r.folder_st_ = folder;
       cur = -1;
       if (leaf_link) {
         found.folder = normal(real);
@@ -405,7 +378,8 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
       if (leaf_link) {
         found.chain.push_back(shown_at);
         found.kind = WrittenFile::Kind::NotAFile;
-        r.what = "a link that leads nowhere";
+        r.shape_ = Shape::LeadsNowhere;
+        r.shape_linked_ = true;
         return;
       }
       found.error = ENOTDIR;
@@ -417,65 +391,93 @@ void walk(ResolvedName& r, int cur, fs::path real, const fs::path& given, const 
   }
   // The name ended at a folder.
   found.kind = WrittenFile::Kind::NotAFile;
-  r.what = leaf_link ? "a link to a folder" : "a folder";
+  r.shape_ = Shape::Folder;
+  r.shape_linked_ = leaf_link;
 }
-
-}  // namespace
 
 ResolvedName resolve_name(const std::string& name) {
   ResolvedName r;
-  r.name = name;
+  r.name_ = name;
   if (name.size() >= PATH_MAX) {
     // The system looks at no name this long, whatever it would lead to.
-    r.found.error = ENAMETOOLONG;
+    r.found_.error = ENAMETOOLONG;
   } else if (!name.empty()) {
     const fs::path given(name);
-    walk(r, open(given.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC),
-         given.is_absolute() ? fs::path("/") : fs::path(current_directory()), given, given.parent_path().string());
+    ResolvedName::walk(r, open(given.is_absolute() ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC),
+                       given.is_absolute() ? std::string("/") : current_directory(), name,
+                       given.parent_path().string());
   }
   if (after_resolve != nullptr) after_resolve(r);
   return r;
 }
 
 ResolvedName resolve_again(const ResolvedName& earlier) {
-  if (earlier.name_folder_fd < 0) return resolve_name(earlier.name);
+  if (earlier.name_folder_fd_ < 0) return resolve_name(earlier.name_);
   ResolvedName r;
-  r.name = earlier.name;
-  walk(r, dup_fd(earlier.name_folder_fd), fs::path(earlier.name_folder_real), fs::path(earlier.name_leaf),
-       earlier.name_folder);
-  if (!r.found.chain.empty()) r.found.chain.front() = earlier.name;
+  r.name_ = earlier.name_;
+  ResolvedName::walk(r, dup_fd(earlier.name_folder_fd_), earlier.name_folder_real_, earlier.name_leaf_,
+                     earlier.name_folder_);
+  if (!r.found_.chain.empty()) r.found_.chain.front() = earlier.name_;
   if (after_resolve != nullptr) after_resolve(r);
   return r;
 }
 
 ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf) {
-  const std::string folder = earlier.name_folder_fd >= 0 ? earlier.name_folder : fs::path(earlier.name).parent_path().string();
+  const std::string folder = earlier.name_folder_fd_ >= 0 ? earlier.name_folder_ : fs::path(earlier.name_).parent_path().string();
   const std::string name = folder.empty() ? leaf : (fs::path(folder) / leaf).string();
   // A leaf is one component: anything else is looked at whole, as a name.
-  if (earlier.name_folder_fd < 0 || leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..")
+  if (earlier.name_folder_fd_ < 0 || leaf.empty() || leaf.find('/') != std::string::npos || leaf == "." || leaf == "..")
     return resolve_name(name);
   ResolvedName r;
-  r.name = name;
-  walk(r, dup_fd(earlier.name_folder_fd), fs::path(earlier.name_folder_real), fs::path(leaf), earlier.name_folder);
-  if (!r.found.chain.empty()) r.found.chain.front() = name;
+  r.name_ = name;
+  ResolvedName::walk(r, dup_fd(earlier.name_folder_fd_), earlier.name_folder_real_, leaf, earlier.name_folder_);
+  if (!r.found_.chain.empty()) r.found_.chain.front() = name;
   if (after_resolve != nullptr) after_resolve(r);
   return r;
+}
+
+std::string shape_wording(Shape shape, bool through_link) {
+  std::string what;
+  switch (shape) {
+    case Shape::None:
+      return {};
+    case Shape::LeadsNowhere:
+      return "a link that leads nowhere";
+    case Shape::LinkLoop:
+      return "a loop of links";
+    case Shape::Folder:
+      what = "a folder";
+      break;
+    case Shape::Fifo:
+      what = "a FIFO";
+      break;
+    case Shape::CharDevice:
+    case Shape::BlockDevice:
+      what = "a device";
+      break;
+    case Shape::Socket:
+      what = "a socket";
+      break;
+    case Shape::Other:
+      what = "not a regular file";
+      break;
+  }
+  return through_link ? "a link to " + what : what;
 }
 
 bool ResolvedName::names_a_file() const {
   if (kind() == WrittenFile::Kind::File) return true;
   if (kind() != WrittenFile::Kind::NotAFile) return false;
-  return what != "a folder" && what != "a link to a folder" && what != "a link that leads nowhere" &&
-         what != "a loop of links";
+  return shape_ != Shape::Folder && shape_ != Shape::LeadsNowhere && shape_ != Shape::LinkLoop;
 }
 
 ResolvedName resolve_found(const std::string& name) {
   ResolvedName look = resolve_name(name);
-  if (name.empty() || look.names_a_file() || look.name_folder_fd < 0) return look;
+  if (name.empty() || look.names_a_file() || look.name_folder_fd() < 0) return look;
   // The folder the look holds, listed through its descriptor: the one name
   // in it that differs only in letter case and leads to a regular file,
   // looked at from that same descriptor.
-  const int listing = openat(look.name_folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listing = openat(look.name_folder_fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* names = listing >= 0 ? fdopendir(listing) : nullptr;
   if (names == nullptr) {
     if (listing >= 0) close(listing);
@@ -483,7 +485,7 @@ ResolvedName resolve_found(const std::string& name) {
   }
   std::vector<std::string> candidates;
   while (const dirent* e = readdir(names))
-    if (same_ignoring_case(e->d_name, look.name_leaf) && look.name_leaf != e->d_name) candidates.emplace_back(e->d_name);
+    if (same_ignoring_case(e->d_name, look.name_leaf()) && look.name_leaf() != e->d_name) candidates.emplace_back(e->d_name);
   closedir(names);
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& leaf : candidates) {
@@ -493,39 +495,24 @@ ResolvedName resolve_found(const std::string& name) {
   return look;
 }
 
-std::optional<std::string> find_file(const std::string& name, int* failed) {
-  if (failed != nullptr) *failed = 0;
-  if (name.empty()) return std::nullopt;
-  const ResolvedName look = resolve_found(name);
-  if (!look.names_a_file()) {
-    if (failed != nullptr && look_failed_itself(look)) *failed = look.found.error;
-    return std::nullopt;
-  }
-  return look.name;
-}
-
-
-
 FileIdentity file_identity(const ResolvedName& target) {
   FileIdentity id;
-  id.name = target.name;
-  if (target.kind() != WrittenFile::Kind::File || target.refused() || target.file_fd < 0) return id;
-  const struct stat& st = target.file_st;
+  id.name = target.name();
+  if (target.kind() != WrittenFile::Kind::File || target.refused() || target.file_fd() < 0) return id;
+  const struct stat& st = target.file_st();
   id.known = true;
   id.dev = st.st_dev;
   id.ino = st.st_ino;
   id.size = st.st_size;
   id.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   id.linked = target.linked();
-  id.folder_dev = target.folder_st.st_dev;
-  id.folder_ino = target.folder_st.st_ino;
-  id.leaf = target.found.leaf;
-  id.name_folder_dev = target.name_folder_st.st_dev;
-  id.name_folder_ino = target.name_folder_st.st_ino;
+  id.folder_dev = target.folder_st().st_dev;
+  id.folder_ino = target.folder_st().st_ino;
+  id.leaf = target.found().leaf;
+  id.name_folder_dev = target.name_folder_st().st_dev;
+  id.name_folder_ino = target.name_folder_st().st_ino;
   return id;
 }
-
-FileIdentity file_identity(const std::string& name) { return file_identity(resolve_name(name)); }
 
 std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, const struct stat& TARGET_FOLDER) {
   if (!READ.known || TARGET.chain.empty()) return {};
@@ -539,7 +526,7 @@ std::string moved_since(const FileIdentity& READ, const WrittenFile& TARGET, con
 }
 
 bool look_failed_itself(const ResolvedName& look) {
-  return look.kind() == WrittenFile::Kind::Failed && look.found.error != ENOENT && look.found.error != ENOTDIR;
+  return look.kind() == WrittenFile::Kind::Failed && look.found().error != ENOENT && look.found().error != ENOTDIR;
 }
 
 std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW) {
@@ -550,10 +537,10 @@ std::string moved_since(const FileIdentity& READ, const ResolvedName& NOW) {
   // The folder first, whatever the name holds now: a file made in a folder
   // put in place of the one read is not a save of what was read. Compared
   // as the look holds it, whether or not a file has the name.
-  if (NOW.name_folder_fd < 0 || NOW.name_folder_st.st_dev != READ.name_folder_dev ||
-      NOW.name_folder_st.st_ino != READ.name_folder_ino)
+  if (NOW.name_folder_fd() < 0 || NOW.name_folder_st().st_dev != READ.name_folder_dev ||
+      NOW.name_folder_st().st_ino != READ.name_folder_ino)
     return "its folder is no longer the one it was read from";
-  return moved_since(READ, NOW.found, NOW.folder_st);
+  return moved_since(READ, NOW.found(), NOW.folder_st());
 }
 
 std::string shown_path(const std::string& path) {

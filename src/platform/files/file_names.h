@@ -1,42 +1,17 @@
-// Names of files: existence, lookup without regard to letter case,
-// deletion, the folder a name can be made in, the current directory, and
-// safe names built from data.
+// Names of files: the one look at a name (ResolvedName and its walk), the
+// rule another user's link is judged by, the identity of a file read, the
+// current directory, and safe names built from data. (The checks of a name a
+// user typed, before it is taken, are in typed_names.h.)
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kebo {
-
-// Whether a file of that name exists. When the test itself fails (a
-// directory that cannot be searched), `failed` is set and false returned.
-bool file_exists(const std::string& name, bool* failed = nullptr);
-
-// Whether anything (a file or a folder) bears that name. When the test
-// itself fails, `failed` is set and false returned.
-bool name_in_use(const std::string& name, bool* failed = nullptr);
-
-// Why no file of that name can be made: "the folder F does not exist", "F
-// is not a folder" or "the folder F cannot be written" (F the name's folder
-// part, "." for the current folder); empty when one can.
-std::string folder_problem(const std::string& name);
-
-// The name under which a typed file name is found: the name itself when a
-// file of that exact name exists, otherwise the one file in the same folder
-// whose name differs only in letter case; nothing when neither exists.
-// (resolve_found's look, by its name.) FAILED (when given): the system's
-// error where the look failed for a cause of its own (look_failed_itself:
-// no descriptor or memory left), 0 otherwise; nothing is then known of the
-// name, and a caller says that cause, not that no file was found.
-std::optional<std::string> find_file(const std::string& name, int* failed = nullptr);
-
-// Deletes a file; false when it could not be deleted.
-bool delete_file(const std::string& name);
 
 // Where a writer puts the text of a name, and where the lock of that write
 // lies: the name itself, or, when it is a symbolic link (or a chain of them)
@@ -65,6 +40,30 @@ struct WrittenFile {
   int error = 0;  // Failed: the system's error
 };
 
+// What a name is that the look found no file to read or write in (a
+// look of kind NotAFile). A folder, a FIFO, a device, a socket or another
+// kind of file may be reached through links or not (ResolvedName::
+// shape_linked says which); a link that leads nowhere and a loop of links
+// are links by what they are.
+enum class Shape {
+  None,          // the look found a regular file, nothing, or failed
+  Folder,
+  Fifo,
+  CharDevice,
+  BlockDevice,
+  Socket,
+  Other,         // a kind of file the system has and no name here fits
+  LeadsNowhere,  // a link that leads nowhere (to nothing, or through a file as a folder)
+  LinkLoop,      // a loop of links, or more links than the system follows in one look
+};
+
+// The wording lines use for what a name is: "a folder", "a FIFO", "a
+// device" (a character or block device alike), "a socket", "not a regular
+// file" (Other), each after "a link to " when it was reached through a link
+// (THROUGH_LINK); "a link that leads nowhere" and "a loop of links" as they
+// are; "" for None.
+std::string shape_wording(Shape shape, bool through_link);
+
 // One look at a name, component by component at descriptors: each
 // component opened with O_PATH | O_NOFOLLOW relative to its folder's
 // descriptor and judged by what that descriptor is; a symbolic link read
@@ -83,37 +82,33 @@ class ResolvedName {
   ResolvedName(const ResolvedName&) = delete;
   ResolvedName& operator=(const ResolvedName&) = delete;
 
-  WrittenFile found;       // what the look found (kind, folder, leaf, chain, foreign link)
-  std::string name;        // the name looked at
+  // What the look found (kind, folder, leaf, chain, foreign link).
+  const WrittenFile& found() const { return found_; }
+  // The name looked at.
+  const std::string& name() const { return name_; }
   // The folder the name's own last component lies in, held open (O_PATH),
   // its status, its name ("" for the current one) and the component; -1
-  // where the walk did not reach it.
-  int name_folder_fd = -1;
-  struct stat name_folder_st {};
-  std::string name_folder, name_leaf;
-  std::string name_folder_real;  // that folder's path as the system finds it (links resolved)
+  // where the walk did not reach it. The look keeps the descriptor: a
+  // caller passes it to openat/fstat and the like, never closes it.
+  int name_folder_fd() const { return name_folder_fd_; }
+  const struct stat& name_folder_st() const { return name_folder_st_; }
+  const std::string& name_folder() const { return name_folder_; }
+  const std::string& name_leaf() const { return name_leaf_; }
   // The folder of the file reached (File), or of the name (None), held open
   // (O_PATH), and its status.
-  int folder_fd = -1;
-  struct stat folder_st {};
+  int folder_fd() const { return folder_fd_; }
+  const struct stat& folder_st() const { return folder_st_; }
   // File: the file judged, held open (O_PATH) so that its identity holds.
-  int file_fd = -1;
-  struct stat file_st {};
-  // Each name on the chain that held a link or the file (the name itself,
-  // each link a leaf link led to, the file), as its folder and leaf.
-  struct Place {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    std::string leaf;
-  };
-  std::vector<Place> places;
-  // NotAFile: what the name is ("a FIFO", "a link to a folder", "a link that
-  // leads nowhere", "a loop of links").
-  std::string what;
+  int file_fd() const { return file_fd_; }
+  const struct stat& file_st() const { return file_st_; }
+  // NotAFile: what the name is, and whether the name's own last component
+  // was a link followed to it; shape_wording gives its wording.
+  Shape shape() const { return shape_; }
+  bool shape_linked() const { return shape_linked_; }
 
-  WrittenFile::Kind kind() const { return found.kind; }
-  bool linked() const { return found.chain.size() > 1; }
-  bool refused() const { return !found.foreign_link.empty(); }
+  WrittenFile::Kind kind() const { return found_.kind; }
+  bool linked() const { return found_.chain.size() > 1; }
+  bool refused() const { return !found_.foreign_link.empty(); }
   // Whether the look found what a test of a file's existence calls a file:
   // anything but nothing, a folder, a link that leads nowhere or a loop (a
   // FIFO, a device, a regular file, through links or not).
@@ -123,6 +118,38 @@ class ResolvedName {
   bool on_chain(const struct stat& folder, const std::string& leaf) const;
   // Where the name leads, as lines show it (shown_path of folder and leaf).
   std::string shown_target() const;
+
+ private:
+  // The looks below fill a look; nothing else writes one.
+  friend ResolvedName resolve_name(const std::string& name);
+  friend ResolvedName resolve_again(const ResolvedName& earlier);
+  friend ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf);
+  // The walk of GIVEN (the name, or its last component) from the folder
+  // open as CUR (taken over), whose path as the system finds it is REAL;
+  // GIVEN_FOLDER is the name's folder part as lines show it.
+  static void walk(ResolvedName& r, int cur, const std::string& real, const std::string& given,
+                   const std::string& given_folder);
+
+  WrittenFile found_;
+  std::string name_;
+  int name_folder_fd_ = -1;
+  struct stat name_folder_st_ {};
+  std::string name_folder_, name_leaf_;
+  std::string name_folder_real_;  // the name's folder's path as the system finds it (links resolved)
+  int folder_fd_ = -1;
+  struct stat folder_st_ {};
+  int file_fd_ = -1;
+  struct stat file_st_ {};
+  // Each name on the chain that held a link or the file (the name itself,
+  // each link a leaf link led to, the file), as its folder and leaf.
+  struct Place {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string leaf;
+  };
+  std::vector<Place> places_;
+  Shape shape_ = Shape::None;
+  bool shape_linked_ = false;
 };
 // A name that ends in "/" or "/." names a folder, as the system takes it:
 // a file there fails with ENOTDIR, a link there is followed, and where
@@ -180,7 +207,6 @@ struct FileIdentity {
   ino_t name_folder_ino = 0;
   bool operator==(const FileIdentity&) const = default;
 };
-FileIdentity file_identity(const std::string& name);
 FileIdentity file_identity(const ResolvedName& resolved);
 
 // Whether the look failed for a cause of its own (no descriptor or memory

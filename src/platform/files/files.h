@@ -8,8 +8,10 @@
 // ------------------------------------------  -------------------------------------  ----------------
 // look at a name once (the file, its folder,   resolve_name; resolve_again,           file_names.h
 //   the links on the way, under the link rule)   resolve_beside from that look
-// find a name without regard to letter case    resolve_found (find_file for a          file_names.h
-//                                                name alone)
+// find a name without regard to letter case    resolve_found; find_file for a name    file_names.h,
+//                                                alone                                typed_names.h
+// say what a name is that holds no file        ResolvedName::shape, shape_wording     file_names.h
+//   (a folder, a FIFO, a link to a device...)
 // judge another user's link                    link_followed                          file_names.h
 // read a name KEBO picks or a user typed       ReadFile::open(name) or                read_file.h
 //                                                ReadFile::open(look); the refusal
@@ -35,8 +37,9 @@
 //   checked rename out of it
 // keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h
 //   than what it read                            allowed_mode (WholeFile, NewFile)
-// check a name a user typed before it is       file_exists, name_in_use,              file_names.h
-//   taken (a door check, no read or write)       folder_problem
+// check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
+//   taken (a door check, no read or write),      folder_problem; delete_file
+//   or delete a file by its name
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
 //                                                set_file_calls, set_renamer          read_file.h,
 //                                                                                     write_steps.h
@@ -52,6 +55,7 @@
 #include "platform/files/private_folder.h"
 #include "platform/files/read_file.h"
 #include "platform/files/source_mode.h"
+#include "platform/files/typed_names.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"

@@ -81,14 +81,14 @@ ReadFile::ReadFile() : std::istream(nullptr) {
   setstate(std::ios::failbit);
 }
 
-ReadFile::ReadFile(const std::string& name, Picked picked) : ReadFile() { open(name, picked); }
+ReadFile::ReadFile(const std::string& name) : ReadFile() { open(name); }
 
 void ReadFile::close() {
   buf_.close();
   setstate(std::ios::failbit);
 }
 
-ReadOpen ReadFile::open(const std::string& name, Picked) {
+ReadOpen ReadFile::open(const std::string& name) {
   // Every name, typed or picked, is opened on one look at it, under the one
   // rule for another user's links: a name is never opened by its path,
   // which would follow any link. An empty name names no file.
@@ -109,11 +109,11 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
       return refuse(ReadOpen::Missing, std::strerror(ENOENT));
     case WrittenFile::Kind::NotAFile:
       // What the name leads to, as a reader says it.
-      return refuse(ReadOpen::NotAFile, look.what.starts_with("a link to ") ? look.what.substr(10) : look.what);
+      return refuse(ReadOpen::NotAFile, shape_wording(look.shape(), /*through_link=*/false));
     case WrittenFile::Kind::Failed:
-      if (look.found.error == ENOENT || look.found.error == ENOTDIR)
-        return refuse(ReadOpen::Missing, std::strerror(look.found.error));
-      return refuse(ReadOpen::Failed, std::strerror(look.found.error));
+      if (look.found().error == ENOENT || look.found().error == ENOTDIR)
+        return refuse(ReadOpen::Missing, std::strerror(look.found().error));
+      return refuse(ReadOpen::Failed, std::strerror(look.found().error));
     case WrittenFile::Kind::File:
       break;
   }
@@ -125,13 +125,13 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
   // very file. O_NONBLOCK: a FIFO put in its place returns at once instead
   // of waiting for a writer (and is no longer the file judged).
   constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  int fd = look.file_fd >= 0 ? reopen_held(look.file_fd, FLAGS) : -1;
+  int fd = look.file_fd() >= 0 ? reopen_held(look.file_fd(), FLAGS) : -1;
   if (fd < 0 && (errno == EACCES || errno == EMFILE || errno == ENFILE || errno == ENOMEM))
     return refuse(ReadOpen::Failed, std::strerror(errno));
-  if (fd < 0) fd = ::openat(look.folder_fd, look.found.leaf.c_str(), FLAGS | O_NOFOLLOW);
+  if (fd < 0) fd = ::openat(look.folder_fd(), look.found().leaf.c_str(), FLAGS | O_NOFOLLOW);
   if (fd < 0) return refuse(ReadOpen::Failed, std::strerror(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != look.file_st.st_dev || st.st_ino != look.file_st.st_ino) {
+  if (::fstat(fd, &st) != 0 || st.st_dev != look.file_st().st_dev || st.st_ino != look.file_st().st_ino) {
     ::close(fd);
     return refuse(ReadOpen::Failed, "it was changed by another program while it was opened");
   }

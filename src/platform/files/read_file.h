@@ -52,21 +52,19 @@ class DescriptorBuf : public std::streambuf {
   std::vector<char> buffer_ = std::vector<char>(BUFFER);
 };
 
-// Every open, of a name the user typed or one the program picks itself,
-// follows one rule for symbolic links: the name is opened on one look
-// (resolve_name), through the descriptor of the file it judged, and another
-// user's link is followed only where the system's protected links would
-// follow it and it leads to a file of the link's own owner (link_followed).
-// Picked says which kind of name a caller opens; both are opened alike.
-enum class Picked { No, Yes };
 // How why() of a link not followed ends.
 inline constexpr std::string_view NOT_FOLLOWED = ", not followed";
 
-// A file open for reading: an std::istream that open() fills.
+// A file open for reading: an std::istream that open() fills. Every open,
+// of a name the user typed or one the program picks itself, follows one
+// rule for symbolic links: the name is opened on one look (resolve_name),
+// through the descriptor of the file it judged, and another user's link is
+// followed only where the system's protected links would follow it and it
+// leads to a file of the link's own owner (link_followed).
 class ReadFile : public std::istream {
  public:
   ReadFile();
-  explicit ReadFile(const std::string& name, Picked picked = Picked::No);
+  explicit ReadFile(const std::string& name);
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
 
@@ -77,10 +75,10 @@ class ReadFile : public std::istream {
   // failed (the system's reason).
   // A link not followed is refused as NotAFile, why() saying where it
   // leads ("a link of another user's to T, not followed").
-  ReadOpen open(const std::string& name, Picked picked = Picked::No);
-  // Opens the file a look judged (as a picked name: another user's link not
-  // followed), again through the descriptor the look holds of it, whatever
-  // the name holds by now (through the folder's descriptor where the system
+  ReadOpen open(const std::string& name);
+  // Opens the file a look judged (another user's link not followed), again
+  // through the descriptor the look holds of it, whatever the name holds by
+  // now (through the folder's descriptor where the system
   // offers no such reopening; a file no longer that one is then not read:
   // Failed).
   ReadOpen open(const ResolvedName& look);

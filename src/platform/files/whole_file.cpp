@@ -79,12 +79,12 @@ class WholeFile::Buffer : public std::streambuf {
 
 WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : WholeFile(resolve_name(name), read) {}
 
-WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(target.name), target_(std::move(target)) {
+WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(target.name()), target_(std::move(target)) {
   // What the name holds, on the one look at it: a regular file (replaced),
   // nothing (made), or a symbolic link to a regular file (written through:
   // the file it points at is replaced, and the link stays). A device, a
   // FIFO or a folder, and a link to one or to nothing, are never replaced.
-  const WrittenFile& found = target_.found;
+  const WrittenFile& found = target_.found();
   if (found.kind == WrittenFile::Kind::NotAFile) {
     opened_ = WholeWrite::NotAFile;
     return;
@@ -135,7 +135,7 @@ WholeFile::WholeFile(ResolvedName target, const FileIdentity* read) : name_(targ
     }
   }
   if (leaf_.empty()) return;
-  dir_ = folder_at(target_.folder_fd);
+  dir_ = folder_at(target_.folder_fd());
   if (dir_ < 0) {
     error_ = errno;
     return;
@@ -155,17 +155,17 @@ void WholeFile::keep_beside_name(const FileIdentity* read) {
   // the look found the name in while that is still the folder READ was read
   // from (by identity), else in the folder the run works in, never in a
   // folder reached through another program's change.
-  leaf_ = target_.name_leaf.empty() ? fs::path(name_).filename().string() : target_.name_leaf;
-  folder_ = target_.name_folder;
+  leaf_ = target_.name_leaf().empty() ? fs::path(name_).filename().string() : target_.name_leaf();
+  folder_ = target_.name_folder();
   linked_ = false;
   if (leaf_.empty()) return;
-  const struct stat& here = target_.name_folder_st;
-  if (target_.name_folder_fd < 0 || (read != nullptr && read->known &&
+  const struct stat& here = target_.name_folder_st();
+  if (target_.name_folder_fd() < 0 || (read != nullptr && read->known &&
                                      (here.st_dev != read->name_folder_dev || here.st_ino != read->name_folder_ino))) {
     folder_.clear();
     dir_ = open_folder(folder_);
   } else {
-    dir_ = folder_at(target_.name_folder_fd);
+    dir_ = folder_at(target_.name_folder_fd());
   }
   if (dir_ < 0) return;
   open_temporary();
@@ -301,7 +301,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     // A part is kept under a name of its own where its name is taken by
     // something that is no regular file.
     if (!S_ISREG(old.st_mode)) return beside_ ? changed(WholeWrite::NotAFile) : given_up(WholeWrite::NotAFile);
-    if (!beside_ && (!judged || !(id_of(old) == id_of(target_.file_st)))) return changed(WholeWrite::Changed);
+    if (!beside_ && (!judged || !(id_of(old) == id_of(target_.file_st())))) return changed(WholeWrite::Changed);
     held = openat(dir_, leaf_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (held < 0 && errno != ENOENT) {
       // No descriptor left, no memory, no permission: not another program's
@@ -330,19 +330,19 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     const fs::path b(backup);
     backup_folder = b.parent_path().string();
     backup_leaf = b.filename().string();
-    if (backup_leaf.empty() || target_.name_folder_fd < 0 ||
+    if (backup_leaf.empty() || target_.name_folder_fd() < 0 ||
         b.parent_path().lexically_normal() != fs::path(name_).parent_path().lexically_normal())
       return given_up(WholeWrite::NotRenamed);
-    if (target_.on_chain(target_.name_folder_st, backup_leaf)) return given_up(WholeWrite::OwnBackup);
-    backup_folder = target_.name_folder;
+    if (target_.on_chain(target_.name_folder_st(), backup_leaf)) return given_up(WholeWrite::OwnBackup);
+    backup_folder = target_.name_folder();
     struct stat here {};
-    if (fstat(dir_, &here) == 0 && here.st_dev == target_.name_folder_st.st_dev &&
-        here.st_ino == target_.name_folder_st.st_ino) {
+    if (fstat(dir_, &here) == 0 && here.st_dev == target_.name_folder_st().st_dev &&
+        here.st_ino == target_.name_folder_st().st_ino) {
       // One folder: everything is done through the one descriptor.
       backup_dir = dir_;
       if (backup_leaf == leaf_) return given_up(WholeWrite::OwnBackup);
     } else {
-      backup_dir = folder_at(target_.name_folder_fd);
+      backup_dir = folder_at(target_.name_folder_fd());
       if (backup_dir < 0) return given_up(WholeWrite::NotRenamed);
     }
   }
@@ -434,11 +434,11 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   written.size = mine.st_size;
   written.modified_ns = static_cast<long long>(mine.st_mtim.tv_sec) * 1000000000LL + mine.st_mtim.tv_nsec;
   written.linked = linked_;
-  written.folder_dev = target_.folder_st.st_dev;
-  written.folder_ino = target_.folder_st.st_ino;
+  written.folder_dev = target_.folder_st().st_dev;
+  written.folder_ino = target_.folder_st().st_ino;
   written.leaf = leaf_;
-  written.name_folder_dev = target_.name_folder_st.st_dev;
-  written.name_folder_ino = target_.name_folder_st.st_ino;
+  written.name_folder_dev = target_.name_folder_st().st_dev;
+  written.name_folder_ino = target_.name_folder_st().st_ino;
   // One rename puts the new file in place of the old, which the name must
   // still hold; the name must then hold this very file.
   switch (place(own, leaf_, id_of(mine), dir_, folder_, leaf_, replacing ? &old_id : nullptr, /*rename_seam=*/true)) {
@@ -487,16 +487,16 @@ WholeWrite write_whole_file(const std::string& name, const std::function<void(st
 }
 
 std::string keep_copy(const ResolvedName& look) {
-  if (look.kind() != WrittenFile::Kind::File || look.linked() || look.refused() || look.folder_fd < 0) return {};
-  const int dir = folder_at(look.folder_fd);
+  if (look.kind() != WrittenFile::Kind::File || look.linked() || look.refused() || look.folder_fd() < 0) return {};
+  const int dir = folder_at(look.folder_fd());
   if (dir < 0) return {};
   std::string kept;
-  const int in = openat(dir, look.found.leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int in = openat(dir, look.found().leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   // The very file the look judged, or no copy.
-  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == look.file_st.st_dev &&
-      st.st_ino == look.file_st.st_ino)
-    kept = keep_text(dir, look.found.folder, look.found.leaf, in);
+  if (in >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == look.file_st().st_dev &&
+      st.st_ino == look.file_st().st_ino)
+    kept = keep_text(dir, look.found().folder, look.found().leaf, in);
   if (in >= 0) close(in);
   close(dir);
   return kept;

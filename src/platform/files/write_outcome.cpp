@@ -39,31 +39,31 @@ std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
 std::string refusal_line(const std::string& NAME) { return refusal_line(resolve_name(NAME)); }
 
 std::string refusal_line(const ResolvedName& LOOK) {
-  const std::string& NAME = LOOK.name;
+  const std::string& NAME = LOOK.name();
   const std::string kept = "; it is as it was.";
-  const std::string shown_folder = LOOK.name_folder.empty() ? "." : LOOK.name_folder;
+  const std::string shown_folder = LOOK.name_folder().empty() ? "." : LOOK.name_folder();
   // Whether the folder the look found the name in may have names made in it.
   auto folder_writable = [&] {
-    return LOOK.name_folder_fd >= 0 && faccessat(LOOK.name_folder_fd, ".", W_OK | X_OK, 0) == 0;
+    return LOOK.name_folder_fd() >= 0 && faccessat(LOOK.name_folder_fd(), ".", W_OK | X_OK, 0) == 0;
   };
   switch (LOOK.kind()) {
     case WrittenFile::Kind::File:
       break;
     case WrittenFile::Kind::NotAFile:
-      return NAME + " is not a regular file (" + LOOK.what + ")" + kept;
+      return NAME + " is not a regular file (" + shape_wording(LOOK.shape(), LOOK.shape_linked()) + ")" + kept;
     case WrittenFile::Kind::None:
       if (!folder_writable()) return NAME + " cannot be made (the folder " + shown_folder + " cannot be written).";
       return NAME + " cannot be made (" + std::strerror(ENOENT) + ").";
     case WrittenFile::Kind::Failed: {
       const std::string folder = fs_folder(NAME);
-      const int err = LOOK.found.error;
+      const int err = LOOK.found().error;
       if (err == ENOENT) return NAME + " cannot be made (the folder " + folder + " does not exist).";
       if (err == ENOTDIR) return NAME + " cannot be made (" + folder + " is not a folder).";
       return NAME + " cannot be made (" + std::strerror(err) + ").";
     }
   }
   if (LOOK.refused()) return foreign_link_line(NAME, LOOK.shown_target()) + ".";
-  if (faccessat(LOOK.folder_fd, LOOK.found.leaf.c_str(), W_OK, 0) != 0) {
+  if (faccessat(LOOK.folder_fd(), LOOK.found().leaf.c_str(), W_OK, 0) != 0) {
     const int err = errno;
     return NAME + " may not be written (" + std::strerror(err) + ")" + kept;
   }

@@ -44,10 +44,6 @@ FileCalls set_file_calls(const FileCalls& calls) {
   return previous;
 }
 
-bool rename_file(const std::string& from, const std::string& to) {
-  return (renamer != nullptr ? renamer(from.c_str(), to.c_str()) : std::rename(from.c_str(), to.c_str())) == 0;
-}
-
 namespace write_steps {
 
 int give_owner(int fd, uid_t owner, gid_t group) {

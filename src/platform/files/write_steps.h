@@ -61,11 +61,6 @@ struct FileCalls {
 };
 FileCalls set_file_calls(const FileCalls& calls);
 
-// Renames a file as rename(2) does, through the stand-in below when one is
-// installed; true when done. write_whole_file and the menu swaps rename only
-// through it.
-bool rename_file(const std::string& from, const std::string& to);
-
 // A stand-in for rename(2) (0 when done, as it returns): tests install one to
 // make one chosen rename fail. Returns the previous stand-in; nullptr puts
 // the system's rename back.

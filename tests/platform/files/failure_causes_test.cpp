@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/file_names.h"
+#include "platform/files/typed_names.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
@@ -107,7 +108,7 @@ TEST(FailureCauses, AFailedLookIsNoChangeOfTheFolder) {
     FewDescriptors few(1);  // the start folder only: the walk stops at f
     const ResolvedName look = resolve_name("f/d.dat");
     EXPECT_EQ(look.kind(), WrittenFile::Kind::Failed);
-    EXPECT_EQ(look.found.error, EMFILE);
+    EXPECT_EQ(look.found().error, EMFILE);
     EXPECT_TRUE(look_failed_itself(look));
     without_descriptors = moved_since(read, look);
     found_without = find_file("f/d.dat", &found_error).has_value();

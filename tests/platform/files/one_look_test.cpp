@@ -24,6 +24,7 @@
 #include "platform/files/file_names.h"
 #include "platform/files/leftovers.h"
 #include "platform/files/read_file.h"
+#include "platform/files/typed_names.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
@@ -111,28 +112,29 @@ TEST_F(OneLook, TheLookHoldsTheFoldersAndTheFileItJudged) {
   fs::create_symlink("a/to_b/file", "leads");
   const ResolvedName direct = resolve_name("a/b/file");
   ASSERT_EQ(direct.kind(), WrittenFile::Kind::File);
-  EXPECT_EQ(direct.found.folder, "a/b");
-  EXPECT_EQ(direct.found.leaf, "file");
+  EXPECT_EQ(direct.found().folder, "a/b");
+  EXPECT_EQ(direct.found().leaf, "file");
   EXPECT_FALSE(direct.linked());
   struct stat file {};
   ASSERT_EQ(stat("a/b/file", &file), 0);
-  EXPECT_EQ(direct.file_st.st_ino, file.st_ino);
+  EXPECT_EQ(direct.file_st().st_ino, file.st_ino);
   // Through a link whose own path passes a link of a folder: the file's
   // folder as the system finds it, the name's folder as given.
   const ResolvedName linked = resolve_name("leads");
   ASSERT_EQ(linked.kind(), WrittenFile::Kind::File);
   EXPECT_TRUE(linked.linked());
-  EXPECT_EQ(linked.found.folder, (folder_.path() / "a/b").string());
-  EXPECT_EQ(linked.file_st.st_ino, file.st_ino);
-  EXPECT_EQ(linked.name_leaf, "leads");
+  EXPECT_EQ(linked.found().folder, (folder_.path() / "a/b").string());
+  EXPECT_EQ(linked.file_st().st_ino, file.st_ino);
+  EXPECT_EQ(linked.name_leaf(), "leads");
   const ResolvedName none = resolve_name("a/new");
   EXPECT_EQ(none.kind(), WrittenFile::Kind::None);
-  EXPECT_GE(none.folder_fd, 0);
+  EXPECT_GE(none.folder_fd(), 0);
   fs::create_symlink("nowhere", "dangling");
-  EXPECT_EQ(resolve_name("dangling").what, "a link that leads nowhere");
-  EXPECT_EQ(resolve_name("a").what, "a folder");
+  EXPECT_EQ(resolve_name("dangling").shape(), Shape::LeadsNowhere);
+  EXPECT_EQ(resolve_name("a").shape(), Shape::Folder);
+  EXPECT_FALSE(resolve_name("a").shape_linked());
   EXPECT_EQ(resolve_name("missing/x").kind(), WrittenFile::Kind::Failed);
-  EXPECT_EQ(resolve_name("missing/x").found.error, ENOENT);
+  EXPECT_EQ(resolve_name("missing/x").found().error, ENOENT);
 }
 
 TEST_F(OneLook, AFolderSwappedAfterTheLookGetsNeitherTheTextNorTheBackup) {
@@ -501,10 +503,10 @@ TEST_F(OneLook, ANameFoundWithoutRegardToCaseIsFoundInTheFolderTheLookHolds) {
   };
   const ResolvedName look = resolve_found("m/STUDY.NAM");
   ASSERT_EQ(look.kind(), WrittenFile::Kind::File);
-  EXPECT_EQ(look.name, "m/study.nam");
+  EXPECT_EQ(look.name(), "m/study.nam");
   struct stat ours {};
   ASSERT_EQ(stat("m-old/study.nam", &ours), 0);
-  EXPECT_EQ(look.file_st.st_ino, ours.st_ino);
+  EXPECT_EQ(look.file_st().st_ino, ours.st_ino);
   ReadFile in;
   ASSERT_EQ(in.open(look), ReadOpen::Opened);
   std::string line;
@@ -517,12 +519,12 @@ TEST_F(OneLook, ANameFoundWithoutRegardToCaseIsFoundInTheFolderTheLookHolds) {
   fs::create_directory("n/KEBO.MNU");
   fs::create_symlink("nowhere", "n/Kebo.mnu");
   std::ofstream("n/kebo.Mnu") << "menu\n";
-  EXPECT_EQ(resolve_found("n/kebo.mnu").name, "n/kebo.Mnu");
+  EXPECT_EQ(resolve_found("n/kebo.mnu").name(), "n/kebo.Mnu");
   EXPECT_EQ(find_file("n/kebo.mnu"), std::optional<std::string>("n/kebo.Mnu"));
   std::ofstream("n/kebo.mnu") << "exact\n";
-  EXPECT_EQ(resolve_found("n/kebo.mnu").name, "n/kebo.mnu");
+  EXPECT_EQ(resolve_found("n/kebo.mnu").name(), "n/kebo.mnu");
   EXPECT_EQ(resolve_found("n/other").kind(), WrittenFile::Kind::None);
-  EXPECT_EQ(resolve_found("n/other").name, "n/other");
+  EXPECT_EQ(resolve_found("n/other").name(), "n/other");
   EXPECT_EQ(find_file("n/other"), std::nullopt);
 }
 
@@ -558,19 +560,17 @@ TEST_F(OneLook, ATypedNameIsOpenedUnderTheOneLinkRule) {
       {"run/OWN.DAT", ReadOpen::Opened, ""},
   };
   for (const Case& c : cases) {
-    for (const Picked picked : {Picked::No, Picked::Yes}) {
-      SCOPED_TRACE(std::string(c.name) + (picked == Picked::No ? ", typed" : ", picked"));
-      ReadFile in;
-      EXPECT_EQ(in.open(c.name, picked), c.status);
-      std::string line;
-      if (c.status == ReadOpen::Opened) {
-        ASSERT_TRUE(std::getline(in, line));
-        EXPECT_EQ(line, "nobody's");
-      } else {
-        EXPECT_FALSE(in.is_open());
-        EXPECT_EQ(in.why(), c.why);
-        EXPECT_FALSE(std::getline(in, line));
-      }
+    SCOPED_TRACE(c.name);
+    ReadFile in;
+    EXPECT_EQ(in.open(c.name), c.status);
+    std::string line;
+    if (c.status == ReadOpen::Opened) {
+      ASSERT_TRUE(std::getline(in, line));
+      EXPECT_EQ(line, "nobody's");
+    } else {
+      EXPECT_FALSE(in.is_open());
+      EXPECT_EQ(in.why(), c.why);
+      EXPECT_FALSE(std::getline(in, line));
     }
   }
 }
