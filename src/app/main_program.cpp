@@ -119,8 +119,8 @@ Next restart() {
       // Another file than the one offered: read as if named at the question.
       MAINOPTS.CONSTRAIN = false;
       MAIN.NETDATA = true;
-      MAIN.LOADNAME = typed->name;
-      MAIN.LOADSHORT = file_root(typed->name);
+      MAIN.LOADNAME = typed->name();
+      MAIN.LOADSHORT = file_root(typed->name());
       MAIN.LOADLOOK = std::move(typed);
       return Next::Read;
     }
@@ -129,12 +129,12 @@ Next restart() {
   MAIN.KNOWN = true;
   ResolvedName look = name.empty() ? ResolvedName() : resolve_found(name);
   if (look.names_a_file()) {
-    MAIN.LOADNAME = look.name;
-    MAIN.LOADSHORT = file_root(look.name);
+    MAIN.LOADNAME = look.name();
+    MAIN.LOADSHORT = file_root(look.name());
     MAIN.LOADLOOK = std::make_shared<const ResolvedName>(std::move(look));
     return Next::Read;
   }
-  const int look_error = look_failed_itself(look) ? look.found.error : 0;
+  const int look_error = look_failed_itself(look) ? look.found().error : 0;
   // A look that could not be made (no descriptor left) says its cause: the
   // file may well be there.
   con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."

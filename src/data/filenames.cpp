@@ -119,8 +119,8 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
     // One look at the name (or the one that differs only in letter case):
     // what it finds is the file taken, and a reader reads through it.
     ResolvedName look = resolve_found(name);
-    const int look_error = !look.names_a_file() && look_failed_itself(look) ? look.found.error : 0;
-    const std::optional<std::string> found = look.names_a_file() ? std::optional<std::string>(look.name) : std::nullopt;
+    const int look_error = !look.names_a_file() && look_failed_itself(look) ? look.found().error : 0;
+    const std::optional<std::string> found = look.names_a_file() ? std::optional<std::string>(look.name()) : std::nullopt;
     if (found && *found != name) {
       name = cut(*found, FILENAME_WIDTH);
       root = file_root(name);

@@ -79,7 +79,7 @@ bool write_result_file(const std::string& NAME, const std::function<void(std::os
 
 bool write_result_file(ResolvedName LOOK, const std::function<void(std::ostream&)>& WRITE, std::string_view WHAT,
                        std::string_view COUNT) {
-  if (protected_name(LOOK.name)) return false;
+  if (protected_name(LOOK.name())) return false;
   const WriteReport done = write_whole(std::move(LOOK), WRITE);
   return say_written(done, WHAT, COUNT, done.existed);
 }

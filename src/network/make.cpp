@@ -196,7 +196,7 @@ bool refused(const MakeMemory& M, const std::string& name, ResolvedName& look) {
     held = name;
     a_file = look.names_a_file();
   } else if (const ResolvedName other = resolve_found(name); other.names_a_file()) {
-    held = other.name;
+    held = other.name();
   }
   if (protected_name(held.empty() ? name : held)) return true;
   if (held.empty() || M.MADE.count(held) > 0) return false;

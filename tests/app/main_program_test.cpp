@@ -46,7 +46,7 @@ TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
 // found it there, once.
 bool replaced = false;
 void replace_data_file_after_its_look(const ResolvedName& look) {
-  if (replaced || look.name != "d.dat") return;
+  if (replaced || look.name() != "d.dat") return;
   replaced = true;
   std::ofstream("other.dat") << "$NVAR:  1\n1 1 2 7\n1 2 1 8\n2 1 2 7\n2 2 1 8\n";
   std::rename("other.dat", "d.dat");
@@ -94,7 +94,7 @@ TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {
 bool made_there = false;
 int looks_at_name = 0;
 void make_file_after_first_look(const ResolvedName& look) {
-  if (made_there || look.name != "TIE1.dat" || ++looks_at_name < 2) return;
+  if (made_there || look.name() != "TIE1.dat" || ++looks_at_name < 2) return;
   made_there = true;
   std::ofstream("TIE1.dat") << "another program's\n";
 }

@@ -190,7 +190,7 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
 // look at that name.
 bool a_replaced = false;
 void replace_a_after_its_look(const ResolvedName& look) {
-  if (a_replaced || look.name != "a.txt") return;
+  if (a_replaced || look.name() != "a.txt") return;
   a_replaced = true;
   std::filesystem::rename("other.txt", "a.txt");
 }

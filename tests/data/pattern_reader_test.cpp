@@ -74,7 +74,7 @@ TEST_F(Filein, PlainPatternsInTheLayoutChosen) {
 // look at that name (while the layout is still to be asked).
 bool pat_replaced = false;
 void replace_pat_after_its_look(const ResolvedName& look) {
-  if (pat_replaced || look.name != "pat.dat") return;
+  if (pat_replaced || look.name() != "pat.dat") return;
   pat_replaced = true;
   std::filesystem::rename("other.dat", "pat.dat");
 }
