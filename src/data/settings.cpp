@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "console/messages.h"
@@ -485,12 +483,12 @@ void SAVESETS() {
   // A settings file that is (or links to) a device such as /dev/null keeps
   // no settings: nothing is written to it, and nothing is said.
   const std::string name = settings_data_name();
-  const WriteReport done = write_whole(SETTINGS_FILE, [&name](std::ostream& out) { write_settings(out, name); });
-  std::error_code ec;
-  if (done.done == WholeWrite::NotAFile &&
-      std::filesystem::is_character_file(std::filesystem::status(SETTINGS_FILE, ec))) {
-    return;
-  }
+  // One look at the name: whether it is a device is judged on the look the
+  // write goes through.
+  ResolvedName look = resolve_name(SETTINGS_FILE);
+  const bool device = look.kind() == WrittenFile::Kind::NotAFile && look.shape() == Shape::CharDevice;
+  const WriteReport done = write_whole(std::move(look), [&name](std::ostream& out) { write_settings(out, name); });
+  if (done.done == WholeWrite::NotAFile && device) return;
   if (done.done != WholeWrite::Done) {
     // Another user's link at the name is no failure of the run's: one line
     // names it, and where it leads.
