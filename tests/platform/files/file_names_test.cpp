@@ -307,6 +307,9 @@ void check_shapes(unsigned seed, int cases) {
 
 TEST(FileNames, WhatANameIsDrawnAtRandomIsWhatTheSystemSays) { check_shapes(2718, 300); }
 
+// Drawn once the code was final.
+TEST(FileNames, ASecondFamilyOfNamesDrawnAtRandom) { check_shapes(63833, 300); }
+
 TEST(FileNames, NamesBuiltFromDataKeepOnlySafeCharacters) {
   EXPECT_EQ(safe_file_part("AGE-2_x.v"), "AGE-2_x.v");
   EXPECT_EQ(safe_file_part("../a b;rm"), ".._a_b_rm");
