@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/after_look.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
 
@@ -42,16 +43,6 @@ TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
   EXPECT_EQ(screen[1], "  We're off to a bad start.....");  // and no banner
 }
 
-// Another program puts a file of its own at d.dat right after the look that
-// found it there, once.
-bool replaced = false;
-void replace_data_file_after_its_look(const ResolvedName& look) {
-  if (replaced || look.name() != "d.dat") return;
-  replaced = true;
-  std::ofstream("other.dat") << "$NVAR:  1\n1 1 2 7\n1 2 1 8\n2 1 2 7\n2 2 1 8\n";
-  std::rename("other.dat", "d.dat");
-}
-
 TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {
   // At each door the file is chosen on one look, and the load reads the
   // file that look found (two dyads), not one put at the name since (four).
@@ -73,30 +64,22 @@ TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {
     std::ofstream("d.dat") << "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
     if (d.settings) std::ofstream("KEBO.STS") << settings;
     set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-    replaced = false;
-    const AfterResolve was = set_after_resolve(replace_data_file_after_its_look);
+    // Another program puts a file of its own at d.dat right after the look
+    // that found it there.
+    testing::ChangeAtLook replace("d.dat", [] {
+      std::ofstream("other.dat") << "$NVAR:  1\n1 1 2 7\n1 2 1 8\n2 1 2 7\n2 2 1 8\n";
+      std::rename("other.dat", "d.dat");
+    });
     std::string screen;
     {
       ScriptConsole script(d.typed);
       EXPECT_EQ(run_program(), 0);
       screen = script.screen_text();
     }
-    set_after_resolve(was);
     set_clock(std::nullopt);
-    EXPECT_TRUE(replaced);
+    EXPECT_TRUE(replace.done());
     EXPECT_NE(screen.find(" KEBO read     2 dyads from  1 groups of d.dat."), std::string::npos) << screen;
   }
-}
-
-// Another program makes a file of its own at TIE1.dat right after MAKE's
-// last look at that name before its write: the second (the name itself,
-// then the names that differ from it only in letter case).
-bool made_there = false;
-int looks_at_name = 0;
-void make_file_after_first_look(const ResolvedName& look) {
-  if (made_there || look.name() != "TIE1.dat" || ++looks_at_name < 2) return;
-  made_there = true;
-  std::ofstream("TIE1.dat") << "another program's\n";
 }
 
 TEST(MainProgram, MakeWritesWhereItJudgedTheName) {
@@ -105,18 +88,18 @@ TEST(MainProgram, MakeWritesWhereItJudgedTheName) {
   testing::TempFolder folder("make");
   std::ofstream("d.dat") << "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 1\n1 2 1 0\n";
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  made_there = false;
-  looks_at_name = 0;
-  const AfterResolve was = set_after_resolve(make_file_after_first_look);
+  // Another program makes a file of its own at TIE1.dat right after MAKE's
+  // last look at that name before its write: the second (the name itself,
+  // then the names that differ from it only in letter case).
+  testing::ChangeAtLook make_one("TIE1.dat", [] { std::ofstream("TIE1.dat") << "another program's\n"; }, 2);
   std::string screen;
   {
     ScriptConsole script("d.dat\n\nMAKE RAW\n\ntie\n\nEXIT\n\n");
     EXPECT_EQ(run_program(), 0);
     screen = script.screen_text();
   }
-  set_after_resolve(was);
   set_clock(std::nullopt);
-  ASSERT_TRUE(made_there) << screen;
+  ASSERT_TRUE(make_one.done()) << screen;
   std::ifstream in("TIE1.dat");
   std::string line;
   std::getline(in, line);

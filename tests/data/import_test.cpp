@@ -11,6 +11,7 @@
 #include "data_testing.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/after_look.h"
 #include "support/text.h"
 
 namespace kebo {
@@ -186,27 +187,18 @@ TEST_F(Import, SingleModeWithoutDiagonalsTwoVariablesAndTheMissingValue) {
             std::string::npos);
 }
 
-// Another program puts a file of its own at a.txt right after the first
-// look at that name.
-bool a_replaced = false;
-void replace_a_after_its_look(const ResolvedName& look) {
-  if (a_replaced || look.name() != "a.txt") return;
-  a_replaced = true;
-  std::filesystem::rename("other.txt", "a.txt");
-}
-
 TEST_F(Import, ASingleFileIsReadThroughTheLookThatFoundIt) {
   // The values read are those of the file found when its name was typed
   // (1 to 6), not of one put at the name since (91 to 96).
   write("a.txt", "1 2\n3 4\n5 6\n");
   write("other.txt", "91 92\n93 94\n95 96\n");
-  a_replaced = false;
-  const AfterResolve was = set_after_resolve(replace_a_after_its_look);
+  // Another program puts a file of its own at a.txt right after the first
+  // look at that name.
+  testing::ChangeAtLook replace("a.txt", [] { std::filesystem::rename("other.txt", "a.txt"); });
   ScriptConsole script("\nn\na.txt\n\nn\n-9\n");
   bool ierr = false;
   const ImportEnd end = IMPORT(ierr);
-  set_after_resolve(was);
-  EXPECT_TRUE(a_replaced);
+  EXPECT_TRUE(replace.done());
   ASSERT_EQ(end, ImportEnd::Replaced) << script.screen_text();
   ASSERT_EQ(DYADSTOR.NDYADS, 6);
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(DYADSTOR.VARS(1, r), r) << r;

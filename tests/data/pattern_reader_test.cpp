@@ -10,6 +10,7 @@
 #include "data_testing.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/after_look.h"
 #include "support/text.h"
 
 namespace kebo {
@@ -70,25 +71,16 @@ TEST_F(Filein, PlainPatternsInTheLayoutChosen) {
   EXPECT_EQ(log, (Lines{"  > pat.dat"}));
 }
 
-// Another program puts a file of its own at pat.dat right after the first
-// look at that name (while the layout is still to be asked).
-bool pat_replaced = false;
-void replace_pat_after_its_look(const ResolvedName& look) {
-  if (pat_replaced || look.name() != "pat.dat") return;
-  pat_replaced = true;
-  std::filesystem::rename("other.dat", "pat.dat");
-}
-
 TEST_F(Filein, TheFileReadIsTheOneFoundWhenItsNameWasTyped) {
   // The counts read are those of the file found (5 3 2 0, 10 in all), not
   // of one put at the name since (40 in all).
   write("pat.dat", "5 3 2 0\n");
   write("other.dat", "10 10 10 10\n");
-  pat_replaced = false;
-  const AfterResolve was = set_after_resolve(replace_pat_after_its_look);
+  // Another program puts a file of its own at pat.dat right after the first
+  // look at that name (while the layout is still to be asked).
+  testing::ChangeAtLook replace("pat.dat", [] { std::filesystem::rename("other.dat", "pat.dat"); });
   run("2\n\npat.dat\n1\n", false);
-  set_after_resolve(was);
-  EXPECT_TRUE(pat_replaced);
+  EXPECT_TRUE(replace.done());
   EXPECT_FALSE(ierr);
   EXPECT_EQ(t.TOTAL(1), 10.0);
 }
