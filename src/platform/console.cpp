@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -130,6 +132,12 @@ std::string Console::read_line() {
   flush();
   // A Ctrl-C typed since the last safe point stops the command here.
   interruption_point();
+  // At a terminal, the read waits for a line or a signal, whichever comes
+  // first: a Ctrl-C that came just before the read still stops it.
+  if (reads_standard_input() && isatty(STDIN_FILENO) == 1) {
+    wait_for_input(STDIN_FILENO);
+    interruption_point();
+  }
   std::string line;
   if (!read_text_line(in_, line)) {
     // A read broken off by a signal is no end of input.

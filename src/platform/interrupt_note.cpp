@@ -1,5 +1,7 @@
 #include "platform/interrupt_note.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "platform/foreground_group.h"
 #include "platform/terminal.h"
@@ -212,6 +215,28 @@ void interruption_point() {
 bool interrupt_pending() { return stop_pending.load() || end_signal.load() != 0; }
 
 void interrupt_handled() { stop_pending.store(false); }
+
+namespace {
+BeforeWait before_wait = nullptr;
+}  // namespace
+
+BeforeWait set_before_wait(BeforeWait before) { return std::exchange(before_wait, before); }
+
+void wait_for_input(int FD) {
+  if (!watching.load()) return;
+  sigset_t watched, was;
+  sigemptyset(&watched);
+  for (const int sig : SIGNALS) sigaddset(&watched, sig);
+  if (pthread_sigmask(SIG_BLOCK, &watched, &was) != 0) return;
+  if (!interrupt_pending()) {
+    if (before_wait != nullptr) before_wait();
+    // ppoll lets the signals in only while it waits: a signal held back
+    // since the look ends the wait at once.
+    struct pollfd in {FD, POLLIN, 0};
+    ppoll(&in, 1, nullptr, &was);
+  }
+  pthread_sigmask(SIG_SETMASK, &was, nullptr);
+}
 
 void simulate_signal(int SIGNAL) {
   if (watching.load()) on_watched_signal(SIGNAL);

@@ -78,6 +78,16 @@ void interruption_point();
 bool interrupt_pending();
 // The main menu has stopped the command: the Ctrl-C is done with.
 void interrupt_handled();
+// Waits until FD has something to read or a watched signal has come. The
+// signals are held back from the last look at the flags until the wait
+// lets them in, so that one coming between the two cannot be missed (a
+// Ctrl-C in that gap would otherwise leave a read waiting at a terminal,
+// which drops what was typed before it). Without a watch it returns at once.
+void wait_for_input(int FD);
+// The tests' seam: called by wait_for_input between its look at the flags
+// and the wait. Returns the one before; nullptr removes it.
+using BeforeWait = void (*)();
+BeforeWait set_before_wait(BeforeWait before);
 
 // While it lives, the calling thread holds back SIGINT, SIGTERM and SIGHUP;
 // threads started meanwhile keep them held back for good. So a worker thread

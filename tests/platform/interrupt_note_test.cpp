@@ -53,6 +53,26 @@ TEST(Interrupts, CtrlCStopsAtEverySafePointUntilTheMenuTakesIt) {
   EXPECT_EQ(at_safe_point(), "Ctrl-C typed twice");
 }
 
+TEST(Interrupts, ACtrlCJustBeforeTheWaitForInputEndsTheWait) {
+  // The Ctrl-C comes between the wait's last look at the flags and the wait
+  // itself, with nothing to read: the wait ends and the Ctrl-C is pending.
+  // In a child, so that a wait that missed it ends by the alarm, not a hang.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(20);
+    InterruptWatch watch;
+    int never[2];
+    if (pipe(never) != 0) _exit(2);
+    set_before_wait([] { raise(SIGINT); });
+    wait_for_input(never[0]);
+    _exit(interrupt_pending() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST(Interrupts, ASecondCtrlCLaterThanTwoSecondsStopsAgain) {
   InterruptWatch watch;
   simulate_signal(SIGINT);
