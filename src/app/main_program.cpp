@@ -206,8 +206,10 @@ Next read_data_file() {
   // What the settings say of their file, for the constraint's variable.
   const bool settings_file = MAIN.KNOWN;
   const int settings_nvars = ds.NVARREAD;
-  // The look that found the file where its name was chosen, taken once.
-  const std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
+  // The look that found the file where its name was chosen, taken once;
+  // one of another name is no look at this file.
+  std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
+  if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
   GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,

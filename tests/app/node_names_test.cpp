@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "data/dyadstore.h"
 #include "platform/console.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -155,30 +155,14 @@ TEST_F(NodeNames, AFileThatMayNotBeOpenedIsSaidWithItsCauseOnce) {
   std::ofstream("study.NAM") << "1 1 Ann\n";
   ASSERT_EQ(chmod("study.NAM", 0), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ends[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    std::string said;
-    {
-      ScriptConsole script;
-      READ_NODE_NAMES("study");
-      for (const std::string& line : script.log_lines()) said += line + "\n";
-    }
-    _exit(::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
-  }
-  close(ends[1]);
-  std::string said;
-  char buffer[1024];
-  for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-  EXPECT_EQ(said, " Loading names file....\n study.NAM cannot be read: Permission denied.\n");
+  const testing::ChildSaid said = testing::in_child_as_ordinary_user([](std::string& text) {
+    ScriptConsole script;
+    READ_NODE_NAMES("study");
+    for (const std::string& line : script.log_lines()) text += line + "\n";
+    return 0;
+  });
+  ASSERT_EQ(said.status, 0) << said.text;
+  EXPECT_EQ(said.text, " Loading names file....\n study.NAM cannot be read: Permission denied.\n");
 }
 
 TEST_F(NodeNames, ALineTooLongIsNamedAndStopsTheReading) {

@@ -3,10 +3,8 @@
 // tests/sessions/peck_session_test.cpp).
 #include "app/peck_command.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +17,7 @@
 
 #include "app/main_program.h"
 #include "platform/console.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -66,15 +65,7 @@ struct ChildRun {
 // current folder: as an ordinary user (nobody) when the test runs as root,
 // whose writes no file mode stops.
 ChildRun run_as_ordinary_user(const std::string& typed) {
-  ChildRun run;
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return run;
-  const pid_t child = fork();
-  if (child < 0) return run;
-  if (child == 0) {
-    close(pipe_ends[0]);
-    constexpr uid_t NOBODY = 65534;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(120);
+  const testing::ChildSaid said = testing::in_child_as_ordinary_user([&typed](std::string& shown) {
     std::istringstream in(typed);
     std::ostringstream screen;
     int status = 0;
@@ -83,19 +74,10 @@ ChildRun run_as_ordinary_user(const std::string& typed) {
       ScopedConsole scope(console);
       status = run_program();
     }
-    const std::string shown = screen.str();
-    if (::write(pipe_ends[1], shown.data(), shown.size()) != static_cast<ssize_t>(shown.size())) _exit(121);
-    _exit(status);
-  }
-  close(pipe_ends[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    run.screen.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+    shown = screen.str();
+    return status;
+  });
+  return ChildRun{said.status, said.text};
 }
 
 // What each entry of the current folder is, without reading through a link

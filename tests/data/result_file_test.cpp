@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "data/settings.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/ordinary_user.h"
 #include "support/text.h"
 
 namespace kebo::testing {
@@ -361,26 +361,11 @@ TEST_F(ResultFiles, ACutShortFileBehindALinkKeepsItsPartBesideTheFileTheLinkLead
 // returned.
 std::string as_ordinary_user(const std::function<std::string()>& body) {
   if (geteuid() != 0) return body();
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    close(pipe_ends[0]);
-    constexpr uid_t NOBODY = 65534;
-    if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
-    const std::string said = body();
-    const bool sent = ::write(pipe_ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
-    _exit(sent ? 0 : 3);
-  }
-  close(pipe_ends[1]);
-  std::string got;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? got : "child failed: " + got;
+  const testing::ChildSaid said = testing::in_child_as_ordinary_user([&body](std::string& text) {
+    text = body();
+    return 0;
+  });
+  return said.status == 0 ? said.text : "child failed: " + said.text;
 }
 
 TEST_F(ResultFiles, ANameThatCanTakeNoFileIsRefusedWhenTheCommandStarts) {

@@ -206,16 +206,6 @@ void ResolvedName::walk(ResolvedName& r, int cur, const std::string& real_path, 
       continue;
     }
     const bool last = !more_parts(steps);
-    if (step.part == ".") {
-      // The end of a name that names a folder: the walk stands at one.
-      if (last) {
-        found.kind = WrittenFile::Kind::NotAFile;
-        r.shape_ = Shape::Folder;
-        r.shape_linked_ = leaf_link;
-        return;
-      }
-      continue;
-    }
     if (step.part == "..") {
       const int up = openat(cur, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
       if (up < 0) {
@@ -225,6 +215,9 @@ void ResolvedName::walk(ResolvedName& r, int cur, const std::string& real_path, 
       close(cur);
       cur = up;
       real = real.has_relative_path() ? real.parent_path() : real;
+    }
+    if (step.part == "." || step.part == "..") {
+      // The end of a name that names a folder: the walk stands at one.
       if (last) {
         found.kind = WrittenFile::Kind::NotAFile;
         r.shape_ = Shape::Folder;

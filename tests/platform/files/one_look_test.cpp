@@ -29,6 +29,7 @@
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
 #include "support/after_look.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -463,28 +464,14 @@ TEST_F(OneLook, NoPermissionIsSaidAsItsOwnCause) {
       ASSERT_EQ(chown("f/data.dat", NOBODY, NOBODY), 0);
     }
     ASSERT_EQ(chmod("f", c.folder_mode), 0);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ends[0]);
-      if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(2);
+    const testing::ChildSaid said = testing::in_child_as_ordinary_user([](std::string& text) {
       const WriteReport r = write_whole("f/data.dat", [](std::ostream& out) { out << "new\n"; }, "f/data.BAK");
-      std::string said;
-      for (const std::string& line : outcome_lines(r, Writer::DataFile)) said += line + "\n";
-      _exit(::write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
-    }
-    close(ends[1]);
-    std::string said;
-    char buffer[1024];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+      for (const std::string& line : outcome_lines(r, Writer::DataFile)) text += line + "\n";
+      return 0;
+    });
+    ASSERT_EQ(said.status, 0) << said.text;
     chmod("f", 0755);
-    EXPECT_EQ(said, "Not saved: f/data.dat and f/data.BAK are as they were (Permission denied).\n");
+    EXPECT_EQ(said.text, "Not saved: f/data.dat and f/data.BAK are as they were (Permission denied).\n");
     EXPECT_EQ(text_of("f/data.dat"), "old\n");
     EXPECT_EQ(names_in("f"), std::vector<std::string>{"data.dat"});
   }
