@@ -6,17 +6,31 @@
 // layout of the records over the lines. It prints and asks nothing: what is
 // wrong with a file is told by the line it is at (TableFault), and the
 // caller says it.
+//
+// The table costs about the file's size: the record lines' text is kept
+// once, each item as its place in its line with the number it reads as
+// (read once, as the line is split), and a line holding more items than the
+// widest record is refused as it is met.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kebo {
 
 // The longest line of the data file that is read.
 inline constexpr std::size_t DATA_LINE_LIMIT = 2500;
+
+// The most values a record can hold: the most the count line's three
+// columns give (a typed count beyond it does not fit any line).
+inline constexpr int MOST_RECORD_VALUES = 999;
+
+// The most items a line can hold: group, ego, alter and the most values.
+inline constexpr int MOST_LINE_ITEMS = 3 + MOST_RECORD_VALUES;
 
 // How the items of the file's lines are separated.
 enum class Separator {
@@ -25,16 +39,22 @@ enum class Separator {
   Comma,   // each comma (blanks and TABs around an item not kept)
 };
 
-// One item of a line.
+// One item of a line, as the table holds it.
 struct TableItem {
-  std::string text;     // without its quotes
-  bool quoted = false;  // it was written in double quotes
+  std::string_view text;  // without its quotes (a doubled quote inside made one)
+  bool quoted = false;    // it was written in double quotes
+  bool empty = false;     // nothing, or "" (an empty item: missing where a value is due)
+  bool number = false;    // it reads as a number (in quotes or not): `value`
+  bool whole = false;     // a whole number: digits, perhaps a sign, perhaps a point and zeros ("12.000")
+  double value = 0.0;
 };
 
 // A line holding items (lines of blanks alone are no part of the table).
 struct TableLine {
-  int number = 0;  // from 1, the count line included
-  std::vector<TableItem> items;
+  int number = 0;          // from 1, the count line included
+  std::uint32_t text = 0;  // where its text starts in DataTable::text
+  std::uint32_t first = 0; // its first item among the table's items
+  std::uint32_t count = 0; // its items
 };
 
 // What stops a file from being read as it means, at one line.
@@ -51,9 +71,19 @@ struct TableFault {
     CountMisfit,   // the count line's number does not fit the record lines' items
     ItemCount,     // the line holds another number of items than its records
     Cut,           // the file ends inside record `record`
+    TooManyItems,  // the line holds more than MOST_LINE_ITEMS items (`count`: MOST_LINE_ITEMS + 1)
+    NoSeparator,   // the line has blanks between its items where the other lines have `separator`
+    Unclosed,      // a quote opened at `item` does not close on the line
+    BlankInside,   // `item`, unquoted, holds a blank inside where the file's items are separated otherwise
+    RowNames,      // the line begins with `item`, a quoted row name (one item more than the titles)
+    RowNumbers,    // the line begins with `item`, a row number under an empty first title
+    Utf16,         // the file is written in UTF-16 (`item`: "UTF-16LE" or "UTF-16BE")
+    LateCount,     // a "$NVAR:" line below the first line (`count`: the lines above it holding items)
+    Comment,       // the line is a comment (`item`: its text)
+    Pajek,         // the line is a Pajek file's (`item`: its *word)
   } kind = None;
   int line = 0;           // the line's number in the file
-  std::string item;       // the item (DecimalComma, NotANumber, NotAnInteger)
+  std::string item;       // the item (DecimalComma, NotANumber, NotAnInteger, ...)
   int column = 0;         // its place in its record (0: group, 1: ego, 2: alter, 3: first value), or -1
   bool first_item = false;  // NotANumber: the item opens its line
   std::string items;      // ItemCount, EmptyId: the line's items, joined by one blank
@@ -63,6 +93,7 @@ struct TableFault {
   int span = 1;           // ItemCount: the lines each record runs over (record_items: this line's items)
   int record = 0;         // Cut: the record
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
+  Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
 };
 
 // The file as read.
@@ -77,23 +108,37 @@ struct DataTable {
   int names_number = 0;        // its number
   std::vector<std::string> titles;  // its fields, the three headers included, quotes taken off
   std::vector<TableLine> rows;      // the record lines, in file order
-  bool more = false;                // lines follow that were not read (more than the store can take)
+  bool more = false;                // lines follow that were not kept (more records than the store can take)
+
+  // The record lines' text, and each item's place in its line and what it
+  // reads as (see TableItem), by item from 0.
+  std::string text;
+  std::vector<std::uint32_t> places;
+  std::vector<double> values;
+
+  // Item i (from 0) of a line.
+  TableItem item(const TableLine& row, std::size_t i) const;
 };
 
 // Reads the stream whole (a "$NVAR:" line whose count cannot be read ends
-// the reading: tagged, without count_line). At most MAXLINES record lines are kept (`more`
-// tells whether the file holds more). A UTF-8 byte-order mark before the
-// first line is no part of it. The names line is the first line after the
+// the reading: tagged, without count_line). The lines are kept until they
+// hold more than MAXRECORDS records of the widest layout (MOST_LINE_ITEMS
+// items each); `more` tells that the file holds more. A UTF-8 byte-order
+// mark before the first line is no part of it. The separator is judged by
+// the record lines that agree (most of the first lines), and a line that
+// differs is a fault at it. The names line is the first line after the
 // count line when one of its items is not a number and its first three are
-// not all whole numbers (a record's group, ego and alter); a line of
-// records with an item that is not a number is a fault at that line.
-DataTable read_data_table(std::istream& in, int MAXLINES);
+// not all whole numbers (a record's group, ego and alter); a title in
+// quotes may run over lines. A line of records with an item that is not a
+// number is a fault at that line; a number in quotes is that number, and
+// "" an empty item.
+DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
-// One record of the table: its items, and for each the line it is on.
+// One record of the table: its lines, from rows[row].
 struct TableRecord {
-  int line = 0;                   // the record's first line
-  std::vector<const TableItem*> items;
-  std::vector<int> item_lines;
+  int line = 0;  // the record's first line
+  std::size_t row = 0;
+  int items = 0;  // the items of its lines
 };
 
 // How the records lie over the lines, for records of NVARS values as the
@@ -113,8 +158,14 @@ struct RecordLayout {
 // whole lines (the count of items of each line repeating from record to
 // record, and adding up to 3 + NVARS). Any line whose count differs from
 // that layout is a fault at its number. A record's group, ego and alter
-// must be whole numbers, and cannot be empty.
+// must be whole numbers, and cannot be empty. A table cut short (`more`)
+// ends at its last whole record.
 RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
+
+// The number of values for which the table's records lay out without a
+// fault, judged from its first lines (0: none): each line one record, or
+// each record over the same first lines, at least twice.
+int fitting_count(const DataTable& TABLE);
 
 // The names of the variables 1..NVARS as the titles give them, when the
 // titles match the record's COLUMNS; an empty title gives "Var#n". Returns

@@ -1,5 +1,6 @@
 #include "data/datafile.h"
 
+#include <cctype>
 #include <fstream>
 
 #include "console/messages.h"
@@ -56,6 +57,15 @@ bool is_logical_word(const std::string& item) {
   return u == "TRUE" || u == "FALSE" || u == "T" || u == "F";
 }
 
+// A word that names a person: unquoted, opening with a letter, and none of
+// the words R and spreadsheets write for a missing or logical value.
+bool is_name_word(const std::string& item) {
+  if (item.empty() || !std::isalpha(static_cast<unsigned char>(item[0])) || is_logical_word(item)) return false;
+  const std::string u = upper(item);
+  return u != "NA" && u != "NAN" && u != "INF" && u != "N/A" && u != "NULL" && u != "NONE" &&
+         item.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-'._ ") == std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE, double MISSVAL) {
@@ -84,7 +94,53 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
         return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
                 " where a number is due; KEBO reads numbers only: write TRUE as 1 and FALSE as 0."};
       }
+      if (LINE.first_item && is_name_word(LINE.item)) {
+        return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+                ", a name where a group number is due: a data file gives each group and person a number (group, "
+                "ego, alter, then the values); write the persons as numbers."};
+      }
       return {not_a_number_line(LINE.line, LINE.item, MISSVAL)};
+    case TableFault::RowNames:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a text in quotes where a group number is due: a first column of row names is no part of a data "
+              "file; write the file without row names (in R, row.names = FALSE)."};
+    case TableFault::RowNumbers:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a row number under an empty first title: a first column of row numbers (pandas' index) is no part "
+              "of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."};
+    case TableFault::TooManyItems:
+      return {head + "holds more than " + std::to_string(MOST_LINE_ITEMS) +
+              " items, more than any record: a record is a group, an ego, an alter and at most " +
+              std::to_string(MOST_RECORD_VALUES) + " values."};
+    case TableFault::NoSeparator: {
+      const std::string sep = LINE.separator == Separator::Tab ? "TAB" : "comma";
+      return {head + "has no " + sep + " between its items, where the other lines have."};
+    }
+    case TableFault::Unclosed:
+      return {head + "opens a quote that does not close on the line (" + shown_cut(LINE.item, SHOWN_ITEM) +
+              "): close it, or take the quote out."};
+    case TableFault::BlankInside:
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
+              " where one number is due: the file's items are separated by " +
+              (LINE.separator == Separator::Tab ? "TABs" : "commas") + ", so a number holds no blank; write it "
+              "without the blank."};
+    case TableFault::Utf16:
+      return {"The data file is written in " + LINE.item +
+              " (two bytes to a character), which KEBO does not read: save it as plain text (ASCII or UTF-8)."};
+    case TableFault::LateCount: {
+      std::string line = head + "is a $NVAR: line, which KEBO reads only as the file's first line";
+      if (LINE.count == 0) return {line + ": remove the empty lines above it."};
+      if (LINE.count == 1) return {line + "; the line above it (" + shown_cut(LINE.item, SHOWN_ITEM) + ") is no part of a data file: remove it."};
+      return {line + "; the " + std::to_string(LINE.count) + " lines above it, from " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", are no part of a data file: remove them."};
+    }
+    case TableFault::Comment:
+      return {head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) +
+              "), which a data file cannot hold: remove the line."};
+    case TableFault::Pajek:
+      return {head + "is a Pajek network file's " + shown_cut(LINE.item, SHOWN_ITEM) +
+              " line: a Pajek file is no dyadic data file, which holds one line for each pair: group, ego, alter "
+              "and the values."};
     case TableFault::NotAnInteger:
       return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where " + ID_DUE[std::clamp(LINE.column, 0, 2)] +
               " is due: a record's group, ego and alter are whole numbers."};
@@ -190,8 +246,16 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   const DataFileHead head = parser.head();
   auto refuse = [&](const MisfitLine& line, int nvars) {
     for (const std::string& l : misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL)) con().both(free_form(l));
-    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
-                         std::to_string(line.line) + " and load it again."));
+    // A count typed that does not fit the file: the cure is the count.
+    const int fits = head.tagged || head.fault.kind != TableFault::None ? 0 : fitting_count(parser.table());
+    if (fits > 0 && fits != nvars) {
+      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: its records hold " +
+                           count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
+                           " as the number of variables."));
+    } else {
+      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
+                           std::to_string(line.line) + " and load it again."));
+    }
     IERR = true;
     ISTAT = READ_REFUSED;
     NDYADS = 0;  // nothing of the file is held
@@ -411,7 +475,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       break;
     case ParseEnd::GroupRange:
       ERRMESS(173, IERR);
-      con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.stored + 1, r.bad_group));
+      con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.bad_line, r.bad_group));
       group_range(LASTGROUP);
       ISTAT = READ_GROUP_RANGE;
       break;

@@ -14,10 +14,10 @@ constexpr int PROGRESS_EVERY = 50;      // records per pair of progress marks
 constexpr int PROGRESS_SLASH = 2;       // k mod 50 giving "/"
 constexpr int PROGRESS_BACKSLASH = 27;  // k mod 50 giving "\"
 
-// The table's record lines the parser keeps: as many as the store and a
+// The table's records the parser keeps: as many as the store and a
 // self-pair record for each identifier can take, and one more to tell that
 // the file holds more.
-constexpr int TABLE_LINES = MAXDYADS + MAXID + 1;
+constexpr int TABLE_RECORDS = MAXDYADS + MAXID + 1;
 
 // The upper-case form of a name: its first 8 characters, letters a to z made
 // capitals and NUL characters blanks.
@@ -36,7 +36,7 @@ std::string default_var_name(int n) {
   return name;
 }
 
-DataFileParser::DataFileParser(std::istream& in) : table_(read_data_table(in, TABLE_LINES)) {}
+DataFileParser::DataFileParser(std::istream& in) : table_(read_data_table(in, TABLE_RECORDS)) {}
 
 DataFileHead DataFileParser::head() const {
   DataFileHead h;
@@ -124,20 +124,31 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     int* alter = full ? spare_ids[2] : out.ALTER;
     MatrixView<double> values =
         full ? MatrixView<double>(spare_values.data(), request.MAXVAR, request.MAXVAR, 1) : out.VARS;
-    // The layout has checked the identifiers and the table every value.
-    comid[p] = read_I_field(rec.items[0]->text).value_or(0);
-    ego[p] = read_I_field(rec.items[1]->text).value_or(0);
-    alter[p] = read_I_field(rec.items[2]->text).value_or(0);
+    // The record's items over its lines. The layout has checked the
+    // identifiers (whole numbers) and the table every value.
+    std::size_t row = rec.row, at = 0;
+    auto next_item = [&](int& line) {
+      while (at >= table_.rows[row].count) {
+        ++row;
+        at = 0;
+      }
+      line = table_.rows[row].number;
+      return table_.item(table_.rows[row], at++);
+    };
+    int id_line = 0;
+    comid[p] = static_cast<int>(next_item(id_line).value);
+    ego[p] = static_cast<int>(next_item(id_line).value);
+    alter[p] = static_cast<int>(next_item(id_line).value);
     int empties = 0, empty_line = 0;
     for (int v = 1; v <= NVARS; ++v) {
-      const std::size_t i = static_cast<std::size_t>(2 + v);
-      const TableItem& item = *rec.items[i];
-      if (item.text.empty()) {
+      int line = 0;
+      const TableItem item = next_item(line);
+      if (item.empty) {
         values(v, p) = request.missing;
-        if (empties++ == 0) empty_line = rec.item_lines[i];
+        if (empties++ == 0) empty_line = line;
         continue;
       }
-      values(v, p) = read_free_value(item.text).value_or(request.missing);
+      values(v, p) = item.value;
     }
     if (full) {
       // The place after the store shows the record's identifiers.
@@ -150,6 +161,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       // must lie within 1..MAXGRP.
       if (comid[p] < 1 || comid[p] > request.MAXGRP) {
         r.end = ParseEnd::FirstGroup;
+        r.bad_group = comid[p];
+        r.bad_line = rec.line;
         return r;
       }
       r.groups = 1;
@@ -204,6 +217,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.lines = k - 1;
         --r.groups;
         r.bad_group = current_group;
+        r.bad_line = rec.line;
         r.stored = stored;
         return r;
       }
@@ -213,7 +227,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     }
     // Counted once the record is held.
     r.lines = k;
-    if (static_cast<int>(rec.items.size()) > 3 + NVARS) ++r.longer_records;
+    if (rec.items > 3 + NVARS) ++r.longer_records;
     if (empties > 0) {
       if (r.empty_lines == 0) r.first_empty_line = empty_line;
       r.empty_items += empties;

@@ -377,14 +377,14 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
   // Group numbers run 1..99, the first record's as every other's: a record
   // of another number stops the load before it, with the range.
   const Case cases[] = {
-      {true, "1 1 2 5\n0 1 2 5\n", true, READ_GROUP_RANGE, 1, " Error was at line #    2 and data read was      0", 1,
+      {true, "1 1 2 5\n0 1 2 5\n", true, READ_GROUP_RANGE, 1, " Error was at line #    4 and data read was      0", 1,
        1},
-      {true, "100 1 2 5\n", true, READ_GROUP_RANGE, 0, " Error was at line #    1 and data read was    100", 0, 0},
+      {true, "100 1 2 5\n", true, READ_GROUP_RANGE, 0, " Error was at line #    3 and data read was    100", 0, 0},
       {false, "99 1 2 5\n99 2 1 6\n", false, READ_END_OF_FILE, 2, "", 1, 2},
       {false, "100 1 2 5\n100 2 1 6\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
       {false, "0 1 2 5\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
       {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", true, READ_GROUP_RANGE, 2,
-       " Error was at line #    3 and data read was    100", 1, 2},
+       " Error was at line #    4 and data read was    100", 1, 2},
   };
   const std::string range = " Group numbers run from 1 to 99; the load stops before this record.";
   for (const Case& c : cases) {

@@ -195,7 +195,7 @@ TEST(RecordLines, FriendsWithOneChangeIsReadAsItMeansOrRefusedAtItsLine) {
       {"Inf", friends_text(" ", 4, "1 2 3 Inf 3"), TableFault::NotANumber, 6, "Inf"},
       {"NaN", friends_text(" ", 4, "1 2 3 1 NaN"), TableFault::NotANumber, 6, "NaN"},
       {"TRUE", friends_text(" ", 1, "1 1 2 TRUE 5"), TableFault::NotANumber, 3, "TRUE"},
-      {"a quoted row name", friends_text(" ", 1, "\"1\" 1 1 2 1 5"), TableFault::NotANumber, 3, "\"1\""},
+      {"a quoted row name", friends_text(" ", 1, "\"1\" 1 1 2 1 5"), TableFault::RowNames, 3, "\"1\""},
       {"a decimal comma", friends_text(" ", 2, "1 1 3 0 0,5"), TableFault::DecimalComma, 4, "0,5"},
       {"a decimal comma in a TAB file", friends_text("\t", 7, "2\t4\t5\t1\t6,25"), TableFault::DecimalComma, 9, "6,25"},
       {"a ; separator", friends_text(";"), TableFault::Semicolon, 3},

@@ -207,7 +207,7 @@ TEST(RecordParser, NamesLineTitlesAreSplitAsTheRecordsAre) {
     EXPECT_TRUE(t.names);
     EXPECT_EQ(t.titles, c.titles);
     ASSERT_EQ(t.rows.size(), 1u);
-    EXPECT_EQ(t.rows[0].items.size(), 5u);
+    EXPECT_EQ(t.rows[0].count, 5u);
   }
   // A names line alone (a file saved without records) may hold ';' in its
   // titles: no records are separated by it.

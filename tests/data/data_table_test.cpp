@@ -1,0 +1,458 @@
+// The data file as R's read.table and data.table's fread read it: a number
+// in quotes is that number and "" an empty item, in every separator; an
+// identifier whose decimals are all zero is that whole number; the
+// separator is the one of the lines that agree, and a line that differs is
+// named; a table's bound counts records, so records over two lines load
+// whole; and a file that is no data file (UTF-16, Pajek, a comment, a
+// count line below other lines, row names or numbers) is refused at its
+// line with what it is.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/datafile.h"
+#include "data/record_parser.h"
+#include "data/data_testing.h"
+#include "kebo_limits.h"
+#include "platform/console.h"
+
+namespace kebo {
+namespace {
+
+constexpr double MISSING = -99.0;
+
+std::string friends_dat() {
+  std::ifstream in(std::string(KEBO_EXAMPLES_DIR) + "/friends.dat", std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The store a parse fills, as large as the program's.
+struct Store {
+  int nv;
+  std::vector<int> comid, ego, alter;
+  std::vector<double> vars, diags;
+  std::array<bool, MAXID + 1> diagread{};
+  std::array<bool, MAXGROUPS + 1> groupin{};
+  std::vector<std::string> varname, capsname;
+  Store(int NV, int maxrec)
+      : nv(NV),
+        comid(static_cast<std::size_t>(maxrec) + 2),
+        ego(comid.size()),
+        alter(comid.size()),
+        vars(static_cast<std::size_t>(NV) * comid.size()),
+        diags(static_cast<std::size_t>(MAXID) * NV),
+        varname(static_cast<std::size_t>(NV) + 1),
+        capsname(varname.size()) {}
+  RecordArrays view() {
+    return {comid.data(),
+            ego.data(),
+            alter.data(),
+            MatrixView<double>(vars.data(), nv),
+            MatrixView<double>(diags.data(), MAXID),
+            diagread.data(),
+            groupin.data(),
+            varname.data(),
+            capsname.data()};
+  }
+  double value(int v, int d) const {
+    return vars[static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(nv) + static_cast<std::size_t>(v - 1)];
+  }
+};
+
+struct Parsed {
+  DataFileHead head;
+  TableFault fault;  // the head's, else the layout's
+  ParsedRecords records;
+};
+
+// The file parsed as GETDATA parses it after its questions: the count line's
+// count, else NV typed; a store of MAXREC records.
+Parsed parse(const std::string& text, Store& s, int maxrec) {
+  std::istringstream in(text);
+  DataFileParser parser(in);
+  Parsed p;
+  p.head = parser.head();
+  const int file_vars = p.head.count_line ? p.head.count : s.nv;
+  p.fault = p.head.fault.kind != TableFault::None ? p.head.fault : parser.layout_fault(file_vars);
+  RecordRequest request;
+  request.NVARS = s.nv;
+  request.file_vars = file_vars;
+  request.MAXREC = maxrec;
+  request.MAXVAR = s.nv;
+  request.MAXGRP = MAXGROUPS;
+  request.lines = maxrec + MAXID;
+  request.missing = MISSING;
+  p.records = parser.records(request, s.view());
+  return p;
+}
+
+// friends.dat's records as words: group, ego, alter, friend, talk.
+std::vector<std::array<std::string, 5>> friends_records() {
+  std::vector<std::array<std::string, 5>> recs;
+  std::istringstream in(friends_dat());
+  std::string line;
+  std::getline(in, line);  // the count line
+  std::getline(in, line);  // the names line
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::array<std::string, 5> r;
+    for (std::string& w : r) words >> w;
+    if (!r[0].empty()) recs.push_back(r);
+  }
+  return recs;
+}
+
+// friends.dat rewritten: SEP between items, each item through WRITE (its
+// column 0..4), a names line of TITLES, the count line when COUNT.
+std::string rewritten(const std::string& sep, std::string (*write)(const std::string&, int), const std::string& titles,
+                      bool count = true) {
+  std::string text = count ? "$NVAR:  2\n" : "";
+  text += titles + "\n";
+  for (const auto& r : friends_records()) {
+    for (int c = 0; c < 5; ++c) text += (c == 0 ? "" : sep) + write(r[static_cast<std::size_t>(c)], c);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string quoted(const std::string& w, int) { return "\"" + w + "\""; }
+std::string point_zero(const std::string& w, int c) { return c < 3 ? w + ".0" : w; }
+std::string pandas_floats(const std::string& w, int c) { return c < 3 ? w + ".000" : "\"" + w + "\""; }
+std::string quoted_values(const std::string& w, int c) { return c < 3 ? w : "\"" + w + "\""; }
+
+TEST(DataTable, QuotedNumbersAndWholeDecimalsReadAsThePlainFile) {
+  Store plain(2, 100);
+  const Parsed want = parse(friends_dat(), plain, 100);
+  ASSERT_EQ(want.records.end, ParseEnd::EndOfFile);
+  ASSERT_EQ(want.records.stored, 18);
+
+  const std::string q = "\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"python's csv.QUOTE_ALL", rewritten(",", quoted, q)},
+      {"QUOTE_ALL without a count line", rewritten(",", quoted, q, false)},
+      {"quoted numbers, TAB", rewritten("\t", quoted, "Group\tEgo\tAlter\tfriend\ttalk")},
+      {"quoted numbers, blanks", rewritten(" ", quoted, "Group Ego Alter friend talk")},
+      {"quoted values, blanks around the commas", rewritten(" , ", quoted_values, q)},
+      {"identifiers written 1.0", rewritten(",", point_zero, "Group,Ego,Alter,friend,talk")},
+      {"identifiers written 1.000, values quoted", rewritten(" ", pandas_floats, "Group Ego Alter friend talk")},
+      {"a quoted number with blanks inside its quotes", [] {
+         std::string t = friends_dat();
+         t.replace(t.find("\n1 1 2 1 5\n"), 11, "\n1 1 2 \" 1 \" 5\n");
+         return t;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s(2, 100);
+    const Parsed p = parse(c.text, s, 100);
+    ASSERT_EQ(p.fault.kind, TableFault::None) << misfit_lines(p.fault, 2, true)[0];
+    ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+    ASSERT_EQ(p.records.stored, 18);
+    EXPECT_EQ(p.records.empty_items, 0);
+    EXPECT_EQ(s.comid, plain.comid);
+    EXPECT_EQ(s.ego, plain.ego);
+    EXPECT_EQ(s.alter, plain.alter);
+    EXPECT_EQ(s.vars, plain.vars);
+    EXPECT_EQ(s.varname, plain.varname);
+  }
+}
+
+TEST(DataTable, TwoQuotesAreAnEmptyItemInEverySeparator) {
+  // python's QUOTE_NONNUMERIC writes a missing value as "": FRIEND of record
+  // 1 2 3 (line 6).
+  for (const std::string sep : {",", "\t", " "}) {
+    SCOPED_TRACE(sep == "\t" ? "TAB" : sep);
+    std::string text = rewritten(sep, quoted_values, "Group" + sep + "Ego" + sep + "Alter" + sep + "friend" + sep + "talk");
+    const std::string rec = "1" + sep + "2" + sep + "3" + sep + "\"1\"" + sep + "\"3\"\n";
+    ASSERT_NE(text.find(rec), std::string::npos);
+    text.replace(text.find(rec), rec.size(), "1" + sep + "2" + sep + "3" + sep + "\"\"" + sep + "\"3\"\n");
+    Store s(2, 100);
+    const Parsed p = parse(text, s, 100);
+    ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+    EXPECT_EQ(p.records.empty_items, 1);
+    EXPECT_EQ(p.records.first_empty_line, 6);
+    EXPECT_EQ(s.value(1, 4), MISSING);
+    EXPECT_EQ(s.value(2, 4), 3.0);
+  }
+  // An identifier cannot be "".
+  Store s(2, 100);
+  const Parsed p = parse("$NVAR:  2\n1,\"\",2,1,5\n1,2,1,1,4\n", s, 100);
+  EXPECT_EQ(p.fault.kind, TableFault::EmptyId);
+  EXPECT_EQ(p.fault.line, 2);
+}
+
+// friends.dat's 18 records as text lines, with SEP, line K (from 1, the
+// file's line) replaced by LINE.
+std::string friends_lines(const std::string& sep, int k, const std::string& line) {
+  const std::string text = rewritten(sep, [](const std::string& w, int) { return w; },
+                                     "Group" + sep + "Ego" + sep + "Alter" + sep + "friend" + sep + "talk");
+  std::istringstream in(text);
+  std::string out, l;
+  for (int n = 1; std::getline(in, l); ++n) out += (n == k ? line : l) + "\n";
+  return out;
+}
+
+std::string utf16le(const std::string& text, bool bom) {
+  std::string out = bom ? "\xFF\xFE" : "";
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
+  struct Case {
+    const char* what;
+    std::string text;
+    TableFault::Kind kind;
+    int line;
+    std::string said;  // the line's words after " Line N of the data file " (or the whole line)
+  };
+  std::string wide = "1 1 2";
+  for (int v = 0; v < MOST_LINE_ITEMS; ++v) wide += " 1";
+  const Case cases[] = {
+      {"a CSV with line 11 typed with blanks", friends_lines(",", 11, "2 4 6 0 1"), TableFault::NoSeparator, 11,
+       "has no comma between its items, where the other lines have."},
+      {"a TAB file with line 4 typed with blanks", friends_lines("\t", 4, "1 1 3 0 0"), TableFault::NoSeparator, 4,
+       "has no TAB between its items, where the other lines have."},
+      {"a CSV value with a blank inside", friends_lines(",", 9, "2,4,5,1,1 000"), TableFault::BlankInside, 9,
+       "holds 1 000 where one number is due: the file's items are separated by commas, so a number holds no blank; "
+       "write it without the blank."},
+      {"an unclosed quote", friends_lines(",", 7, "1,3,1,\"1,2"), TableFault::Unclosed, 7,
+       "opens a quote that does not close on the line (\"1,2): close it, or take the quote out."},
+      {"a title's quote never closed", friends_lines(",", 2, "Group,Ego,Alter,\"friend,talk"), TableFault::Unclosed, 2,
+       "opens a quote that does not close on the line (\"friend,talk): close it, or take the quote out."},
+      {"a line of more items than any record", friends_lines(" ", 14, wide), TableFault::TooManyItems, 14,
+       "holds more than 1002 items, more than any record: a record is a group, an ego, an alter and at most 999 "
+       "values."},
+      {"a comment above the count line", "# friends, wave 1\n" + friends_dat(), TableFault::LateCount, 2,
+       "is a $NVAR: line, which KEBO reads only as the file's first line; the line above it (# friends, wave 1) is "
+       "no part of a data file: remove it."},
+      {"a comment among the records", friends_lines(" ", 9, "# group 2"), TableFault::Comment, 9,
+       "is a comment (# group 2), which a data file cannot hold: remove the line."},
+      {"a first column of respondents' names", friends_lines(" ", 5, "Anna 2 1 1 4"), TableFault::NotANumber, 5,
+       "begins with Anna, a name where a group number is due: a data file gives each group and person a number "
+       "(group, ego, alter, then the values); write the persons as numbers."},
+      {"a Pajek file", "*Vertices 3\n1 \"Ann\"\n2 \"Bob\"\n3 \"Cy\"\n*Arcs\n1 2 1\n", TableFault::Pajek, 1,
+       "is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which holds one line for each "
+       "pair: group, ego, alter and the values."},
+      {"a Pajek file's arcs after a count line", "$NVAR:  1\n*Arcs\n1 2 1\n", TableFault::Pajek, 2,
+       "is a Pajek network file's *Arcs line: a Pajek file is no dyadic data file, which holds one line for each "
+       "pair: group, ego, alter and the values."},
+      // R's write.table: quoted row names, one title fewer than the items.
+      {"R's row names", [] {
+         std::string t = "\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"\n";
+         int k = 0;
+         for (const auto& r : friends_records()) {
+           t += "\"" + std::to_string(++k) + "\"";
+           for (const std::string& w : r) t += " " + w;
+           t += "\n";
+         }
+         return t;
+       }(),
+       TableFault::RowNames, 2,
+       "begins with \"1\", a text in quotes where a group number is due: a first column of row names is no part of a "
+       "data file; write the file without row names (in R, row.names = FALSE)."},
+      // pandas' to_csv: its index from 0 under an empty first title.
+      {"pandas' index", [] {
+         std::string t = ",Group,Ego,Alter,friend,talk\n";
+         int k = 0;
+         for (const auto& r : friends_records()) {
+           t += std::to_string(k++);
+           for (const std::string& w : r) t += "," + w;
+           t += "\n";
+         }
+         return t;
+       }(),
+       TableFault::RowNumbers, 2,
+       "begins with 0, a row number under an empty first title: a first column of row numbers (pandas' index) is no "
+       "part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},
+      // R's write.csv: quoted row numbers from 1 under "".
+      {"R's write.csv", [] {
+         std::string t = "\"\",\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"\n";
+         int k = 0;
+         for (const auto& r : friends_records()) {
+           t += "\"" + std::to_string(++k) + "\"";
+           for (const std::string& w : r) t += "," + w;
+           t += "\n";
+         }
+         return t;
+       }(),
+       TableFault::RowNumbers, 2,
+       "begins with \"1\", a row number under an empty first title: a first column of row numbers (pandas' index) is "
+       "no part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s(2, 100);
+    const Parsed p = parse(c.text, s, 100);
+    EXPECT_EQ(p.fault.kind, c.kind);
+    EXPECT_EQ(p.fault.line, c.line);
+    EXPECT_EQ(p.records.end, ParseEnd::Misfit);
+    EXPECT_EQ(p.records.stored, 0);
+    EXPECT_EQ(misfit_lines(p.fault, 2, true, MISSING),
+              std::vector<std::string>{"Line " + std::to_string(c.line) + " of the data file " + c.said});
+  }
+  // UTF-16, with its byte-order mark or without: the encoding is named.
+  for (const bool bom : {true, false}) {
+    SCOPED_TRACE(bom);
+    Store s(2, 100);
+    const Parsed p = parse(utf16le(friends_dat(), bom), s, 100);
+    EXPECT_EQ(p.fault.kind, TableFault::Utf16);
+    EXPECT_EQ(p.fault.line, 1);
+    EXPECT_EQ(misfit_lines(p.fault, 2, true, MISSING),
+              std::vector<std::string>{"The data file is written in UTF-16LE (two bytes to a character), which KEBO "
+                                       "does not read: save it as plain text (ASCII or UTF-8)."});
+  }
+}
+
+TEST(DataTable, TheSeparatorIsTheOneOfTheLinesThatAgree) {
+  // A file of blanks with one line of commas: that line is named, as a
+  // number due (its item holds commas).
+  Store s(2, 100);
+  const Parsed p = parse(friends_lines(" ", 6, "1,2,3,1,3"), s, 100);
+  EXPECT_EQ(p.fault.kind, TableFault::NotANumber);
+  EXPECT_EQ(p.fault.line, 6);
+  EXPECT_EQ(p.fault.item, "1,2,3,1,3");
+  // A CSV whose records run over two lines, the second of one item: no line
+  // of one item tells a separator.
+  Store t(2, 100);
+  const Parsed q = parse("$NVAR:  2\n1,1,2,5\n6\n1,2,1,7\n8\n", t, 100);
+  ASSERT_EQ(q.records.end, ParseEnd::EndOfFile);
+  EXPECT_EQ(q.records.stored, 2);
+  EXPECT_EQ(t.value(2, 2), 8.0);
+}
+
+TEST(DataTable, ATitleOverTwoLinesIsOneTitleAndLinesKeepTheirNumbers) {
+  // A spreadsheet cell holding a line end: the names line runs over lines 2
+  // and 3; the records start on line 4, and NA on record 4 is named at line 7.
+  std::string text = friends_lines(",", 2, "Group,Ego,Alter,\"close\nfriend\",talk");
+  Store s(2, 100);
+  const Parsed p = parse(text, s, 100);
+  ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+  EXPECT_EQ(s.varname[1], "close friend");
+  EXPECT_EQ(s.varname[2], "talk");
+  EXPECT_EQ(p.records.stored, 18);
+  text.replace(text.find("\n1,2,3,1,3\n"), 11, "\n1,2,3,NA,3\n");
+  Store t(2, 100);
+  const Parsed q = parse(text, t, 100);
+  EXPECT_EQ(q.fault.kind, TableFault::NotANumber);
+  EXPECT_EQ(q.fault.line, 7);
+}
+
+// COUNT records of 20 groups (n persons each, all ordered pairs), each
+// written over two lines: group, ego and alter; friend and talk.
+std::string two_line_records(int groups, int persons, bool names) {
+  std::string text = names ? "Group Ego Alter\nfriend talk\n" : "";
+  int first = 1;
+  for (int g = 1; g <= groups; ++g) {
+    for (int e = first; e < first + persons; ++e) {
+      for (int a = first; a < first + persons; ++a) {
+        if (a == e) continue;
+        text += std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + "\n" +
+                std::to_string((e + a) % 2) + " " + std::to_string(e % 7) + "\n";
+      }
+    }
+    first += persons;
+  }
+  return text;
+}
+
+TEST(DataTable, RecordsOverTwoLinesBeyondTheLineCountOfTheStoreLoadWhole) {
+  // 20 groups of 26 persons: 13 000 records on 26 000 lines, more lines than
+  // the store and a self-pair record for each person could take.
+  for (const bool names : {false, true}) {
+    SCOPED_TRACE(names);
+    const std::string text = "$NVAR:  2\n" + (names ? std::string("Group Ego Alter friend talk\n") : "") +
+                             two_line_records(20, 26, false);
+    Store s(2, MAXDYADS);
+    const Parsed p = parse(text, s, MAXDYADS);
+    ASSERT_EQ(p.fault.kind, TableFault::None) << misfit_lines(p.fault, 2, true)[0];
+    ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+    EXPECT_FALSE(p.records.more);
+    ASSERT_EQ(p.records.stored, 13000);
+    EXPECT_EQ(p.records.groups, 20);
+    // The last record: group 20, persons 495..520, ego 520 and alter 519.
+    EXPECT_EQ(s.comid[13000], 20);
+    EXPECT_EQ(s.ego[13000], 520);
+    EXPECT_EQ(s.alter[13000], 519);
+    EXPECT_EQ(s.value(1, 13000), 1.0);
+    EXPECT_EQ(s.value(2, 13000), 520 % 7);
+  }
+}
+
+TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) {
+  // 2 000 records of 4 values, each over two lines of 3 and 4 items.
+  std::string text;
+  for (int k = 0; k < 2000; ++k) text += "1 " + std::to_string(k / 40 + 1) + " " + std::to_string(k % 40 + 1) + "\n5 6 7 8\n";
+  // A bound of 10 records of the widest layout (1002 items each): the table
+  // keeps more items than those records hold, is cut inside record 1432 (10
+  // 017 items before it), tells that the file holds more, and lays out as
+  // its whole records.
+  std::istringstream in(text);
+  const DataTable t = read_data_table(in, 10);
+  EXPECT_EQ(t.fault.kind, TableFault::None);
+  EXPECT_TRUE(t.more);
+  EXPECT_EQ(t.rows.size(), 2u * 1431 + 1);
+  const RecordLayout layout = lay_out_records(t, 4);
+  EXPECT_EQ(layout.fault.kind, TableFault::None);
+  EXPECT_EQ(layout.records.size(), 1431u);
+  // With a count line the widest record is known: 10 records of 7 items.
+  std::istringstream counted("$NVAR:  4\n" + text);
+  const DataTable c = read_data_table(counted, 10);
+  EXPECT_TRUE(c.more);
+  EXPECT_EQ(lay_out_records(c, 4).records.size(), 10u);
+}
+
+}  // namespace
+
+namespace testing {
+namespace {
+
+class TypedCount : public DataFolder {};
+
+TEST_F(TypedCount, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* typed;
+    std::string said;  // the last line
+  };
+  const std::string one_line = "1 1 2 5 6\n1 2 1 7 8\n";
+  const Case cases[] = {
+      {"each record one line", one_line, "3",
+       " The data file typed.dat is not loaded: its records hold 2 values; load it again and give 2 as the number "
+       "of variables."},
+      {"each record over two lines", "1 1 2\n5 6 7\n1 2 1\n8 9 10\n", "2",
+       " The data file typed.dat is not loaded: its records hold 3 values; load it again and give 3 as the number "
+       "of variables."},
+      // Lines that fit no count: the line is the cure.
+      {"one line short", "1 1 2 5 6\n1 2 1 7\n", "2",
+       " The data file typed.dat is not loaded: correct line 2 and load it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    write("typed.dat", c.text);
+    ScriptConsole script(std::string("\n") + c.typed + "\n");
+    const ReadOutcome r = get_data("typed.dat");
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    EXPECT_EQ(script.log_lines().back(), c.said);
+  }
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace kebo
