@@ -467,7 +467,7 @@ class TableBuilder {
       f.item = item_shown(item);
       f.first_item = i == 0;
       f.column = -1;
-      if (!item.quoted && decimal_comma(item.text)) {
+      if (decimal_comma(item.text)) {
         f.kind = TableFault::DecimalComma;
       } else if (!item.quoted && t_.separator != Separator::Blanks &&
                  item.text.find_first_of(" \t") != std::string_view::npos) {

@@ -252,6 +252,9 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: its records hold " +
                            count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
                            " as the number of variables."));
+    } else if (line.kind == TableFault::Utf16 || line.kind == TableFault::Pajek) {
+      // No line of it is to be corrected: the file is of another kind.
+      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded."));
     } else {
       con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
                            std::to_string(line.line) + " and load it again."));

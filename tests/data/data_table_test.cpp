@@ -229,6 +229,8 @@ TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
       {"a CSV value with a blank inside", friends_lines(",", 9, "2,4,5,1,1 000"), TableFault::BlankInside, 9,
        "holds 1 000 where one number is due: the file's items are separated by commas, so a number holds no blank; "
        "write it without the blank."},
+      {"a CSV of decimal commas in quotes", friends_lines(",", 4, "1,1,3,\"0,5\",0"), TableFault::DecimalComma, 4,
+       "holds \"0,5\": decimals are written with a point."},
       {"an unclosed quote", friends_lines(",", 7, "1,3,1,\"1,2"), TableFault::Unclosed, 7,
        "opens a quote that does not close on the line (\"1,2): close it, or take the quote out."},
       {"a title's quote never closed", friends_lines(",", 2, "Group,Ego,Alter,\"friend,talk"), TableFault::Unclosed, 2,
@@ -420,9 +422,9 @@ TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) 
 namespace testing {
 namespace {
 
-class TypedCount : public DataFolder {};
+class LoadRefused : public DataFolder {};
 
-TEST_F(TypedCount, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
+TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
   struct Case {
     const char* what;
     std::string text;
@@ -450,6 +452,30 @@ TEST_F(TypedCount, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
     EXPECT_EQ(r.istat, READ_REFUSED);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     EXPECT_EQ(script.log_lines().back(), c.said);
+  }
+}
+
+TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
+  struct Case {
+    std::string text;
+    std::string said;
+  };
+  const Case cases[] = {
+      {utf16le("$NVAR:  1\n1 1 2 5\n1 2 1 6\n", true),
+       " The data file is written in UTF-16LE (two bytes to a character), which KEBO does not read: save it as plain "
+       "text (ASCII or UTF-8)."},
+      {"*Vertices 2\n1 \"Ann\"\n2 \"Bob\"\n*Edges\n1 2\n",
+       " Line 1 of the data file is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which "
+       "holds one line for each pair: group, ego, alter and the values."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    reset_stores();
+    write("other.dat", c.text);
+    ScriptConsole script("");
+    const ReadOutcome r = get_data("other.dat");
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(script.log_lines(), (std::vector<std::string>{c.said, " The data file other.dat is not loaded."}));
   }
 }
 
