@@ -438,13 +438,13 @@ class TableBuilder {
     for (const Place& p : places_) {
       double value = 0.0;
       const std::uint32_t flags = judged(std::string_view(t_.text).substr(row.text + p.at, p.size), p.quoted, value);
-      all_empty = all_empty && (flags & EMPTY);
+      all_empty = all_empty && (flags & EMPTY) && !(flags & QUOTED);
       t_.places.push_back(static_cast<std::uint32_t>(p.at) | static_cast<std::uint32_t>(p.size) << PLACE_BITS | flags);
       t_.values.push_back(value);
     }
     row.count = static_cast<std::uint32_t>(places_.size());
     if (all_empty) {
-      // A spreadsheet's empty row.
+      // A spreadsheet's empty row (a row of "" holds empty values).
       t_.text.resize(row.text);
       t_.places.resize(row.first);
       t_.values.resize(row.first);
@@ -610,8 +610,10 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
 
   auto item_count_fault = [&](int i, int expected, int every) {
     const TableLine& row = rows[static_cast<std::size_t>(i)];
-    if (count(i) == expected + 1 && TABLE.item(row, 0).quoted && every == 0) {
-      // One item more, opening with a quoted one: a row name.
+    bool row_name = count(i) == expected + 1 && TABLE.item(row, 0).quoted && every == 0;
+    for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !TABLE.item(row, k).quoted;
+    if (row_name) {
+      // One item more, opening with the line's one quoted item: a row name.
       out.fault.kind = TableFault::RowNames;
       out.fault.line = row.number;
       out.fault.first_item = true;

@@ -8,6 +8,7 @@
 // files against what each file means.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
@@ -451,7 +452,8 @@ std::string joined_items(const std::vector<std::string>& items, Sep sep, std::mt
 }
 
 // A file of 2 to 4 persons in one or two groups, 1 to MAXNV variables, the
-// given separators and line ends; with cells, value cells left empty at
+// given separators and line ends; with cells (or quotes), value cells left
+// empty at random; numbers in quotes and identifiers with zero decimals at
 // random; a count line, a names line (titles plain, with blanks, in quotes
 // or empty, as the separator allows), a byte-order mark at random; in a
 // file of blanks, records over two lines at random.
@@ -467,6 +469,12 @@ Generated generate(std::mt19937& rng, Sep sep) {
   g.count_line = coin(rng) == 1;
   g.names = coin(rng) == 1;
   g.split = !cells && std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+  // Numbers in quotes at random and empty cells as "" (python's csv.QUOTE_ALL
+  // and QUOTE_NONNUMERIC), identifiers as 1.0 or 1.000 (whole numbers that
+  // passed through floating point), as R's read.table reads them.
+  const bool quoting = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
+  const bool float_ids = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+  auto maybe_quoted = [&](std::string item) { return quoting && coin(rng) == 1 ? "\"" + item + "\"" : item; };
   if (g.count_line) g.lines.push_back("$NVAR:" + std::string(g.nv < 10 ? "  " : " ") + std::to_string(g.nv));
   if (g.names) {
     std::vector<std::string> titles = {"Group", "Ego", "Alter"};
@@ -500,13 +508,18 @@ Generated generate(std::mt19937& rng, Sep sep) {
     for (int e = first_person; e < first_person + persons; ++e) {
       for (int a = first_person; a < first_person + persons; ++a) {
         if (a == e) continue;
-        std::vector<std::string> ids = {std::to_string(grp), std::to_string(e), std::to_string(a)};
+        std::vector<std::string> ids;
+        for (int id : {grp, e, a}) {
+          static const char* const DECIMALS[] = {"", ".0", ".000"};
+          ids.push_back(maybe_quoted(std::to_string(id) +
+                                     (float_ids ? DECIMALS[std::uniform_int_distribution<int>(0, 2)(rng)] : "")));
+        }
         std::vector<std::string> items;
         std::vector<double> vals;
         int line_empties = 0;
         for (int v = 1; v <= g.nv; ++v) {
-          if (cells && std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
-            items.emplace_back();
+          if ((cells || quoting) && std::uniform_int_distribution<int>(0, 5)(rng) == 0) {
+            items.emplace_back(quoting ? "\"\"" : "");
             vals.push_back(MISSING);
             ++line_empties;
             continue;
@@ -514,7 +527,7 @@ Generated generate(std::mt19937& rng, Sep sep) {
           const int t = tenths(rng);
           std::string item = std::to_string(t / 10);
           if (t % 10 != 0) item = (t < 0 && t > -10 ? "-" : "") + item + "." + std::to_string(std::abs(t % 10));
-          items.push_back(item);
+          items.push_back(maybe_quoted(item));
           vals.push_back(std::stod(item));
         }
         g.first_line.push_back(static_cast<int>(g.lines.size()) + 1);
@@ -564,10 +577,17 @@ void expect_read_as_meant(const Generated& g, const std::string& text) {
 void expect_refused(const Generated& g, const std::string& text, int line, TableFault::Kind kind) {
   Store s(g.nv);
   const ParsedRecords r = parse(text, s).records;
-  ASSERT_EQ(r.end, ParseEnd::Misfit);
-  EXPECT_EQ(r.misfit.kind, kind);
+  ASSERT_EQ(r.end, ParseEnd::Misfit) << text;
+  EXPECT_EQ(r.misfit.kind, kind) << text;
   EXPECT_EQ(r.misfit.line, line);
   EXPECT_EQ(r.stored, 0);
+}
+
+// The fault of a record line of one item more: R's row name where its one
+// quoted item opens it, else the count of its items.
+TableFault::Kind one_item_more(const Generated& g, const std::string& l) {
+  const bool row_name = !g.split && l[0] == '"' && std::count(l.begin(), l.end(), '"') == 2;
+  return row_name ? TableFault::RowNames : TableFault::ItemCount;
 }
 
 void generated_family(unsigned seed, int files) {
@@ -599,8 +619,8 @@ void generated_family(unsigned seed, int files) {
         break;
       case 1:
         l = g.lines[at].substr(0, g.lines[at].find_last_of(sep == Sep::Blanks ? " " : sep_text) + 1) + "3,25";
-        expect_refused(g, changed.text(), line, sep == Sep::Comma || sep == Sep::CommaBlank ? TableFault::ItemCount
-                                                                                          : TableFault::DecimalComma);
+        expect_refused(g, changed.text(), line,
+                       sep == Sep::Comma || sep == Sep::CommaBlank ? one_item_more(g, l) : TableFault::DecimalComma);
         break;
       case 2: {
         // The last value left out, its separator with it (R's na = "" in a
@@ -619,7 +639,7 @@ void generated_family(unsigned seed, int files) {
       case 3:
         l += sep_text + "7";
         if (g.ids.size() == 1 && !g.split) break;  // every line longer: read for the count
-        expect_refused(g, changed.text(), line, TableFault::ItemCount);
+        expect_refused(g, changed.text(), line, one_item_more(g, l));
         break;
       default: {
         if (g.split) break;
