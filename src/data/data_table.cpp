@@ -72,6 +72,7 @@ bool holds_outside_quotes(std::string_view line, char sep) {
 struct Place {
   std::size_t at = 0, size = 0;
   bool quoted = false;
+  std::size_t kept = 0;  // the size of its quoted text (what follows it was written after the quote)
 };
 
 // How splitting a line ended.
@@ -132,6 +133,7 @@ Split split_places(char* buf, std::size_t n, Separator sep, std::size_t most, st
     }
     while (i < n && !ends(buf[i])) buf[w++] = buf[i++];
     p.size = w - p.at;
+    p.kept = kept;
     if (!blanks) {
       while (p.size > kept && trims(buf[p.at + p.size - 1])) --p.size;
     }
@@ -144,15 +146,26 @@ Split split_places(char* buf, std::size_t n, Separator sep, std::size_t most, st
 }
 
 // The items of a line as texts (a names line, or a line judged), split as
-// split_places does; `unclosed` tells that a quote did not close.
-std::vector<std::pair<std::string, bool>> texts_of(std::string_view line, Separator sep, bool* unclosed = nullptr) {
+// split_places does: each item's text, whether it was quoted, and whether a
+// blank stands in it outside its quotes; `unclosed` tells that a quote did
+// not close.
+struct ItemText {
+  std::string first;
+  bool second = false;
+  bool blank_outside = false;
+};
+std::vector<ItemText> texts_of(std::string_view line, Separator sep, bool* unclosed = nullptr) {
   std::string buf(line);
   std::vector<Place> places;
   std::size_t where = 0;
   const Split s = split_places(buf.data(), buf.size(), sep, DATA_LINE_LIMIT + 1, places, where);
   if (unclosed) *unclosed = s == Split::Unclosed;
-  std::vector<std::pair<std::string, bool>> items;
-  for (const Place& p : places) items.emplace_back(buf.substr(p.at, p.size), p.quoted);
+  std::vector<ItemText> items;
+  for (const Place& p : places) {
+    ItemText item{buf.substr(p.at, p.size), p.quoted, false};
+    item.blank_outside = item.first.find_first_of(" \t", p.kept) != std::string::npos;
+    items.push_back(std::move(item));
+  }
   return items;
 }
 
@@ -297,8 +310,17 @@ class TableBuilder {
 
     // The separator, judged on the record lines (the first line may be the
     // names line, whose titles may hold blanks).
+    // The first line is judged too where it cannot be a names line: split
+    // at blanks, it holds numbers only.
     std::vector<std::string_view> lines;
-    for (std::size_t i = pending_.size() >= 2 ? 1 : 0; i < pending_.size(); ++i) lines.push_back(pending_[i].text);
+    const auto first_items = texts_of(pending_[0].text, Separator::Blanks);
+    const bool numbers_only = std::all_of(first_items.begin(), first_items.end(), [](const ItemText& item) {
+      double value = 0.0;
+      return (judged(item.first, item.second, value) & (NUMBER | EMPTY)) != 0;
+    });
+    for (std::size_t i = pending_.size() >= 2 && !numbers_only ? 1 : 0; i < pending_.size(); ++i) {
+      lines.push_back(pending_[i].text);
+    }
     // (A file of one line may be a names line alone, whose titles may hold ';'.)
     if (pending_.size() >= 2 &&
         std::all_of(lines.begin(), lines.end(), [](std::string_view l) { return holds_outside_quotes(l, ';'); })) {
@@ -354,9 +376,7 @@ class TableBuilder {
         ++showing;
         if (!holds) continue;
         const auto items = texts_of(line, sep);
-        if (std::none_of(items.begin(), items.end(), [](const auto& item) {
-              return !item.second && item.first.find_first_of(" \t") != std::string::npos;
-            })) {
+        if (std::none_of(items.begin(), items.end(), [](const ItemText& item) { return item.blank_outside; })) {
           ++agreeing;
         }
       }

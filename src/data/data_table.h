@@ -87,7 +87,8 @@ struct TableFault {
   int column = 0;         // its place in its record (0: group, 1: ego, 2: alter, 3: first value), or -1
   bool first_item = false;  // NotANumber: the item opens its line
   std::string items;      // ItemCount, EmptyId: the line's items, joined by one blank
-  int count = 0;          // ItemCount: its items; CountMisfit: the items of every record line
+  int count = 0;          // ItemCount: its items; CountMisfit: the items of every record line;
+                          // TooManyItems: the items it was found to hold at least; LateCount: the lines above it
   int record_items = 0;   // ItemCount: the items of one record
   int every_line = 0;     // ItemCount: every record line holds this many items (0: they differ)
   int span = 1;           // ItemCount: the lines each record runs over (record_items: this line's items)

@@ -327,6 +327,13 @@ TEST(DataTable, TheSeparatorIsTheOneOfTheLinesThatAgree) {
   EXPECT_EQ(p.fault.kind, TableFault::NotANumber);
   EXPECT_EQ(p.fault.line, 6);
   EXPECT_EQ(p.fault.item, "1,2,3,1,3");
+  // Two record lines of blanks, the second with a decimal comma after
+  // quoted items: the comma separates nothing (what follows a closing quote
+  // up to it holds blanks), and the first line is judged with it.
+  Store d(4, 100);
+  const Parsed r = parse("$NVAR:  4\n1   \"1\" \"2\" \"-3.6\" 2.5 8.2 -2\n\"1\"   \"2\"  1  5.1 \"-4.8\" \"2.2\"   3,25\n", d, 100);
+  EXPECT_EQ(r.fault.kind, TableFault::DecimalComma);
+  EXPECT_EQ(r.fault.line, 3);
   // A CSV whose records run over two lines, the second of one item: no line
   // of one item tells a separator.
   Store t(2, 100);

@@ -670,7 +670,7 @@ TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {
 }
 
 TEST(RecordLines, ASecondFamilyDrawnAfterTheReaderWasDone) {
-  generated_family(/*seed=*/404079u, 400);
+  generated_family(/*seed=*/482572962u, 400);
 }
 
 }  // namespace
