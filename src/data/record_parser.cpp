@@ -150,6 +150,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       // must lie within 1..MAXGRP.
       if (comid[p] < 1 || comid[p] > request.MAXGRP) {
         r.end = ParseEnd::FirstGroup;
+        r.bad_line = rec.line;
+        r.bad_group = comid[p];
         return r;
       }
       r.groups = 1;
@@ -204,6 +206,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.lines = k - 1;
         --r.groups;
         r.bad_group = current_group;
+        r.bad_line = rec.line;
         r.stored = stored;
         return r;
       }
