@@ -136,9 +136,13 @@ Next restart() {
   }
   const int look_error = look_failed_itself(look) ? look.found().error : 0;
   // A look that could not be made (no descriptor left) says its cause: the
-  // file may well be there.
-  con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
-                                       : "That data file cannot be found in current directory"));
+  // file may well be there. A folder at the name says so.
+  if (look.kind() == WrittenFile::Kind::NotAFile && look.shape() == Shape::Folder) {
+    con().both(free_form(not_a_file_line(shown_escaped(name), shape_wording(look.shape(), /*through_link=*/false))));
+  } else {
+    con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
+                                         : "That data file cannot be found in current directory"));
+  }
   MAIN.KNOWN = false;
   return Next::Question;
 }

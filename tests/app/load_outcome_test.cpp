@@ -293,6 +293,16 @@ TEST(LoadOutcome, TheStartUpsCountIsOnlyWhatItOffersEnterReadsTheWholeFile) {
     EXPECT_EQ(r.screen.find("as asked"), std::string::npos) << r.screen;
     EXPECT_EQ(kept_in(text_of("KEBO.STS")), (Kept{"friends.dat", 25, 2}));
   }
+  // A folder at the name the settings offer is named as one.
+  {
+    SCOPED_TRACE("a folder at the offered name");
+    testing::TempFolder folder("load-count");
+    std::ofstream("KEBO.STS") << settings_naming(blank_settings, {"emno.DAT", 18, 2});
+    fs::create_directory("emno.DAT");
+    const RunSaid r = run("\n$NONE\nEXIT\n\n");
+    EXPECT_NE(r.log.find(" emno.DAT is not a regular file (a folder); it is not read.\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("cannot be found"), std::string::npos) << r.log;
+  }
   // A load in part keeps no count of its own: the next start's Enter, Enter
   // reads the whole file.
   {
