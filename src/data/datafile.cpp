@@ -481,6 +481,9 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
     default:
       break;
   }
+  // The count kept, reached at the end of the file: the reading ends with
+  // an empty line, as when every record asked for was read.
+  if (r.end == ParseEnd::EndOfFile && asked < 1 && kept >= 1 && r.lines == kept) con().screen(free_form());
   // A file that holds more records than the count kept of it was changed
   // since: it is read whole, and the line says so.
   if (report.outcome == LoadOutcome::Whole && kept >= 1 && r.lines > kept && asked < 1) {
