@@ -112,7 +112,7 @@ void load(int dataset) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
   bool ierr = false, idprob = true;
-  int istat = 0, lines = 0;
+  int istat = 0;
   st.NDYADS = MAXDYADS;
   st.NVARS = 0;
   ds.DATANAME = name;
@@ -120,7 +120,7 @@ void load(int dataset) {
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob);
   take_names_as_read();
   check_data(ierr, istat);
   std::filesystem::remove(name);

@@ -162,11 +162,12 @@ void load_fixture() {
   int istat = 0, lines = 0;
   st.NDYADS = MAXDYADS;
   st.NVARS = 0;
-  GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+  lines = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines);
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob)
+              .lines;
   ds.NRECREAD = lines;
   ds.LINESREAD = lines;
   take_names_as_read();

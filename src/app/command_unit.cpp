@@ -284,7 +284,7 @@ void CommandUnit::take(FinishedStep STEP) {
     if (whole || STORES[k].kind == Kind::Setting) spare_[k]->take();
   if (saved_.empty()) {
     saved_.swap(spare_);
-    if (whole) forget_save_record();  // a save made before is in the state taken
+    if (whole) saves_ = DATASET.SAVES;  // a save made before is in the state taken
     return;
   }
   for (std::size_t k = 0; k < N_STORES; ++k) {
@@ -295,7 +295,7 @@ void CommandUnit::take(FinishedStep STEP) {
       saved_[k]->take_settings();
     }
   }
-  if (whole) forget_save_record();
+  if (whole) saves_ = DATASET.SAVES;
 }
 
 void CommandUnit::put_back() {
@@ -304,15 +304,19 @@ void CommandUnit::put_back() {
   // record, whatever failed after it (the step that would have taken it
   // among them): the record is taken out before the rest is put back and
   // put in again after.
-  SaveRecord written = take_save_record();
+  if (DATASET.SAVES == saves_) {
+    for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->put_back();
+    return;
+  }
+  DataFileFacts written = std::move(static_cast<DataFileFacts&>(DATASET));
   try {
     for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->put_back();
   } catch (...) {
-    put_save_record(std::move(written));
+    put_data_file_facts(std::move(written));
     throw;
   }
-  put_save_record(std::move(written));
-  forget_save_record();
+  put_data_file_facts(std::move(written));
+  saves_ = DATASET.SAVES;
 }
 
 std::vector<std::string_view> unit_store_names() {

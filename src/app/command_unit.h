@@ -76,6 +76,7 @@ class CommandUnit {
   // they need no new storage.
   static Copies spare_;
   bool done_ = false;
+  int saves_ = 0;  // DATASET.SAVES when the state was last taken whole: a save since keeps its facts
   StepKeeper keeper_;
 };
 

@@ -136,9 +136,13 @@ Next restart() {
   }
   const int look_error = look_failed_itself(look) ? look.found().error : 0;
   // A look that could not be made (no descriptor left) says its cause: the
-  // file may well be there.
-  con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
-                                       : "That data file cannot be found in current directory"));
+  // file may well be there. A folder at the name says so.
+  if (look.kind() == WrittenFile::Kind::NotAFile && look.shape() == Shape::Folder) {
+    con().both(free_form(not_a_file_line(shown_escaped(name), shape_wording(look.shape(), /*through_link=*/false))));
+  } else {
+    con().both(free_form(look_error != 0 ? "That data file cannot be looked at (" + std::string(std::strerror(look_error)) + ")."
+                                         : "That data file cannot be found in current directory"));
+  }
   MAIN.KNOWN = false;
   return Next::Question;
 }
@@ -168,37 +172,49 @@ Next data_file_question() {
   return Next::Read;
 }
 
-// The data file's name, identity and counts as they were before a load,
-// put back when the load is left without keep(): refused at a line, left
-// at its check, or stopped by an exception (Ctrl-C, the end of input). So
-// the settings file names only a file read or saved, with its own counts.
-class LoadedFileFacts {
+// What a load may change that is no part of the data it reads: the data
+// file's facts (its name, identity and counts: DataFileFacts) and the
+// answers the check takes (the per-group squaring answers, "Do you want to
+// do this with any other similarly mis-shaped data?"). Put back as they were
+// when the load is left without keep(): refused, left at its check, or
+// stopped by an exception (Ctrl-C, the end of input). So the settings file
+// names only a file read or saved, with its own counts, and a stopped load
+// leaves no answer behind.
+class LoadGuard {
  public:
-  LoadedFileFacts() : before_(data_file_facts()) {}
-  ~LoadedFileFacts() {
-    if (!kept_) put_data_file_facts(std::move(before_));
+  LoadGuard() : facts_(data_file_facts()), fixthisgp_(MAIN.FIXTHISGP), fixall_(MAINOPTS.FIXALL) {}
+  ~LoadGuard() {
+    if (kept_) return;
+    put_data_file_facts(std::move(facts_));
+    MAIN.FIXTHISGP = fixthisgp_;
+    MAINOPTS.FIXALL = fixall_;
   }
-  LoadedFileFacts(const LoadedFileFacts&) = delete;
-  LoadedFileFacts& operator=(const LoadedFileFacts&) = delete;
-  // The load is done: its file's facts stay.
+  LoadGuard(const LoadGuard&) = delete;
+  LoadGuard& operator=(const LoadGuard&) = delete;
+  // The load is done: its file's facts and answers stay.
   void keep() { kept_ = true; }
+  // The data file's facts before the load.
+  const DataFileFacts& before() const { return facts_; }
 
  private:
-  DataFileFacts before_;
+  DataFileFacts facts_;
+  std::array<bool, MAXGROUPS + 1> fixthisgp_;
+  bool fixall_;
   bool kept_ = false;
 };
 
-// The reader call, then the check of what was read.
+// The reader call, then the check of what was read. The load's report has
+// one outcome, read here: refused (its line said; nothing of the file is
+// kept and the data-file question follows), no variable count (the
+// question follows), or a whole or part load, which the check takes on.
 Next read_data_file() {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
-  LoadedFileFacts facts;
+  LoadGuard guard;
   ds.DATANAME = MAIN.LOADNAME;
   ds.OUTSHORT = MAIN.LOADSHORT;
   bool ierr = false, idprob = true;
-  int istat = 0, lines = 0;
-  UnreadValues unread;
-  FileIdentity read_id;
+  int istat = 0;
   // The counts offered for the file of the settings are those of its last
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
@@ -210,39 +226,53 @@ Next read_data_file() {
   // one of another name is no look at this file.
   std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
-  GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
-          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
-          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id, look.get());
-  // A file refused at a line (its line said) is not loaded at all: back to
-  // the data-file question, with nothing of it kept.
-  if (istat == READ_REFUSED) {
-    forget_data_set();
-    return Next::Question;
+  const LoadReport report =
+      GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
+              st.COMID.data(), st.EGO.data(), st.ALTER.data(),
+              MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES, ds.NODATA, ds.NVARREAD,
+              ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
+              MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
+              DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, look.get());
+  switch (report.outcome) {
+    case LoadOutcome::Refused:
+      // Its line said: nothing of it kept, the data file's facts as they
+      // were (the guard), and the data-file question again.
+      forget_data_set();
+      return Next::Question;
+    case LoadOutcome::NoVariables:
+      return check_data(ierr, istat, trimmed(ds.DATANAME));
+    case LoadOutcome::Whole:
+    case LoadOutcome::Part:
+      break;
   }
-  // Only a read that reached the end of the file tells its record lines, to
-  // be offered as the count at the next start; a load that stopped early
-  // holds part of its file, which a save must not put in its place unasked.
   // The store's names are those the reader read; nothing else keeps the
   // long names.
   take_names_as_read();
   ds.ONDISKNAME = ds.DATANAME;  // a file that was read: the settings may name it
   // The file read, as the read's own look judged it, so that a save can
   // tell another program's change (never a second look by the name).
-  ds.ONDISKID = read_id;
+  ds.ONDISKID = report.read_id;
   ds.ONDISKID.name = trimmed(ds.DATANAME);
   ds.OTHERSBAK = FileIdentity{};
-  const bool whole = istat == READ_END_OF_FILE || (!ierr && istat != READ_MORE_RECORDS);
-  if (whole && lines >= 1) ds.NRECREAD = lines;
+  // Only a read that reached the end of the file tells its record lines, to
+  // be offered as the count at the next start; a load that stopped early
+  // holds part of its file, which a save must not put in its place unasked,
+  // and gives no count: the one kept of the same file stays, another file's
+  // is not taken for this one's (the start-up's default, MAXDYADS).
+  const bool whole = report.outcome == LoadOutcome::Whole;
+  if (whole && report.lines >= 1) {
+    ds.NRECREAD = report.lines;
+  } else if (trimmed(guard.before().DATANAME) != trimmed(ds.DATANAME)) {
+    ds.NRECREAD = MAXDYADS;
+  }
   ds.PARTLOAD = !whole;
-  ds.LINESREAD = lines;
-  ds.FILEVARS = unread.file_vars;
-  ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
+  ds.LINESREAD = report.lines;
+  ds.FILEVARS = report.unread.file_vars;
+  ds.LONGRECORDS = report.unread.longer_records ? st.NVARS : 0;
   const Next next = check_data(ierr, istat, trimmed(ds.DATANAME));
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
-    facts.keep();
+    guard.keep();
   }
   return next;
 }

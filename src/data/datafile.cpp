@@ -1,7 +1,13 @@
 #include "data/datafile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <ios>
+#include <new>
+#include <optional>
+#include <system_error>
 
 #include "console/messages.h"
 #include "console/readers.h"
@@ -14,12 +20,14 @@
 #include "platform/edit_list.h"
 #include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
+#include "platform/work_storage.h"
 
 namespace kebo {
 
 namespace {
 
 constexpr int ANSWER_WIDTH = 45;  // a typed answer
+constexpr const char* SETTINGS_NAME = "KEBO.STS";  // the settings file, where the count offered was kept
 
 // The line after error 173 that names the group numbers a data file may use.
 void group_range(int last) {
@@ -204,18 +212,41 @@ std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL)
          free_number(MISSVAL) + ".";
 }
 
-void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
-             std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
-             int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD,
-             FileIdentity* READ_ID, const ResolvedName* LOOK) {
-  if (READ_ID != nullptr) *READ_ID = FileIdentity{};
+namespace {
+
+// The data file's name as lines show it.
+std::string shown_name(const std::string& DATANAME) { return shown_escaped(trimmed(DATANAME)); }
+
+// The load's one refusal: each line (screen and log), then nothing of the
+// file is held (status 6, IERR set, no records). Every way a load fails ends
+// here.
+LoadReport refused(const std::vector<std::string>& LINES, int& NDYADS, bool& IERR, int& ISTAT, LoadReport report) {
+  for (const std::string& l : LINES) con().both(free_form(l));
+  IERR = true;
+  ISTAT = READ_REFUSED;
+  NDYADS = 0;
+  report.outcome = LoadOutcome::Refused;
+  report.lines = 0;
+  return report;
+}
+
+// The line that refuses a file at its line LINE.
+std::string not_loaded_at(const std::string& DATANAME, int LINE) {
+  return "The data file " + shown_name(DATANAME) + " is not loaded: correct line " + std::to_string(LINE) +
+         " and load it again.";
+}
+
+}  // namespace
+
+LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
+                   std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
+                   bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
+                   std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
+                   bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, const ResolvedName* LOOK) {
+  LoadReport report;
   const bool silent_ids = IDPROB;
   IDPROB = false;
-  NLINES = 0;
-  UnreadValues unread;
-  if (UNREAD) *UNREAD = unread;
+  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, NDYADS, IERR, ISTAT, report); };
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
@@ -230,77 +261,79 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   if (LOOK == nullptr) own = resolve_name(DATANAME);
   const ResolvedName& look = LOOK != nullptr ? *LOOK : own;
   const ReadOpen opened = in.open(look);
-  if (opened == ReadOpen::Opened && READ_ID != nullptr) *READ_ID = file_identity(look);
+  if (opened == ReadOpen::NotAFile) return refuse({not_a_file_line(shown_name(DATANAME), in.why())});
   if (opened != ReadOpen::Opened) {
-    if (opened == ReadOpen::NotAFile) con().both(free_form(not_a_file_line(DATANAME, in.why())));
-    if (opened == ReadOpen::Failed) con().both(free_form(cannot_read_line(DATANAME, in.why())));
-    IERR = true;
-    ISTAT = READ_ERROR;
-    NDYADS = 0;  // nothing of the file is held
-    return;
+    return refuse({cannot_read_line(shown_name(DATANAME), in.why().empty() ? std::strerror(ENOENT) : in.why())});
   }
+  report.read_id = file_identity(look);
+
   // The whole file is read as a table before anything is asked or loaded:
   // a file that cannot be read as it means is refused at its line, with
-  // nothing of it taken.
-  DataFileParser parser(in);
-  const DataFileHead head = parser.head();
-  auto refuse = [&](const MisfitLine& line, int nvars) {
-    for (const std::string& l : misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL)) con().both(free_form(l));
+  // nothing of it taken. A read that fails (a failing disk) and storage that
+  // cannot be had refuse it with their cause.
+  std::optional<DataFileParser> parser;
+  try {
+    check_work_allocation();  // the table is the load's large allocation
+    parser.emplace(in);
+  } catch (const std::bad_alloc&) {
+    parser.reset();
+    return refuse({"The data file " + shown_name(DATANAME) + " is not loaded: there is not enough memory to read it."});
+  } catch (const std::ios_base::failure& e) {
+    parser.reset();
+    const int error = e.code().category() == std::generic_category() ? e.code().value() : EIO;
+    return refuse({cannot_read_line(shown_name(DATANAME), std::strerror(error))});
+  }
+  const DataFileHead head = parser->head();
+  auto refuse_at = [&](const MisfitLine& line, int nvars) {
+    std::vector<std::string> lines = misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL);
     // A count typed that does not fit the file: the cure is the count.
-    const int fits = head.tagged || head.fault.kind != TableFault::None ? 0 : fitting_count(parser.table());
+    const int fits = head.tagged || head.fault.kind != TableFault::None ? 0 : fitting_count(parser->table());
     if (fits > 0 && fits != nvars) {
-      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: its records hold " +
-                           count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
-                           " as the number of variables."));
+      lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded: its records hold " +
+                      count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
+                      " as the number of variables.");
     } else if (line.kind == TableFault::Utf16 || line.kind == TableFault::Pajek) {
       // No line of it is to be corrected: the file is of another kind.
-      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded."));
+      lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded.");
     } else {
-      con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) + " is not loaded: correct line " +
-                           std::to_string(line.line) + " and load it again."));
+      lines.push_back(not_loaded_at(DATANAME, line.line));
     }
-    IERR = true;
-    ISTAT = READ_REFUSED;
-    NDYADS = 0;  // nothing of the file is held
+    return refuse(lines);
   };
-  if (head.fault.kind != TableFault::None) {
-    refuse(head.fault, head.count);
-    return;
-  }
+  if (head.fault.kind != TableFault::None) return refuse_at(head.fault, head.count);
   if (head.tagged && !head.count_line) {
     // A "$NVAR:" line whose count cannot be read.
-    bool own = false;
-    ERRMESS(184, own);
-    con().both(free_form("The data file " + shown_escaped(trimmed(DATANAME)) +
-                         " is not loaded: correct line 1 and load it again."));
-    IERR = true;
-    ISTAT = READ_REFUSED;
-    NDYADS = 0;
-    return;
+    bool own_ierr = false;
+    ERRMESS(184, own_ierr);
+    return refuse({not_loaded_at(DATANAME, 1)});
   }
 
   // The number of record lines to read. Self-pair lines do not take a place
   // in the store, so a file within the store's limits holds at most one more
-  // line per person identifier than the store has records.
+  // line per person identifier than the store has records. The count offered
+  // for the file of the settings is what was kept of it; Enter reads the
+  // whole file, and only a count typed is one asked for.
   const int max_lines = MAXREC + MAXID;
+  int kept = 0;  // the count kept of the file and offered, 0: none
   if (KNOWN) {
     if (NDYADS < 1) NDYADS = max_lines;  // no count known: read to the end of the file
+    kept = NDYADS;
     con().both(edit("(1X,'Press <CR> to read in ',I5,' cases; otherwise enter a different number')", NDYADS));
     std::string root = file_root(DATANAME);
     if (root.size() == DATANAME.size()) {
-      bool own = false;  // the load goes on without the root
-      ERRMESS(187, own);
+      bool own_ierr = false;  // the load goes on without the root
+      ERRMESS(187, own_ierr);
     } else {
       OUTSHORT = root;
     }
   } else {
     con().screen(free_form("Enter number of cases if known; if not, enter <CR>"));
-    NDYADS = max_lines;  // to the end of the file
   }
+  NDYADS = max_lines;  // to the end of the file
   con().screen_open(" ? ");
   std::string answer = con().read_text(ANSWER_WIDTH);
   con().log(free_form(" ? ", answer));
-  int asked = NDYADS;
+  int asked = 0;
   READINT(asked, answer);
   if (asked >= 1) NDYADS = asked;
   bool told_full = false;  // the store's limit was shown
@@ -338,17 +371,16 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       NVARS = 0;
       ISTAT = READ_NO_VARIABLES;
       IERR = true;
-      return;
+      report.outcome = LoadOutcome::NoVariables;
+      return report;
     }
   }
 
   // The records as the file lays them out, for the count it gives or the
   // count typed: a line that does not fit refuses the file.
-  const MisfitLine misfit = parser.layout_fault(file_vars);
-  if (misfit.kind != TableFault::None) {
-    refuse(misfit, file_vars);
-    return;
-  }
+  const MisfitLine misfit = parser->layout_fault(file_vars);
+  if (misfit.kind != TableFault::None) return refuse_at(misfit, file_vars);
+  const int nvars_before = NVARS;
   NVARS = file_vars;
 
   // Self-pair values belong to the file they were read from: none are kept
@@ -360,9 +392,59 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   }
 
   // At most MAXVAR variables.
+  const int read_vars = std::min(NVARS, MAXVAR);
+
+  // The names and records.
+  RecordRequest request;
+  request.NVARS = read_vars;
+  request.file_vars = file_vars;
+  request.MAXREC = MAXREC;
+  request.MAXVAR = MAXVAR;
+  request.MAXGRP = MAXGRP;
+  request.lines = lines_asked;
+  request.missing = DATAOPTS.MISSVAL;
+  const RecordArrays arrays{COMID, EGO, ALTER, VARS, DIAGS, DIAGREAD, GROUPIN, VARNAME, CAPSNAME};
+  ParsedRecords r;
+  try {
+    r = parser->records(request, arrays);
+  } catch (const std::bad_alloc&) {
+    NVARS = nvars_before;
+    return refuse({"The data file " + shown_name(DATANAME) + " is not loaded: there is not enough memory to read it."});
+  }
+
+  // A load that would hold no record keeps nothing: the file is refused, at
+  // the line of a first record whose group is out of range.
+  switch (r.end) {
+    case ParseEnd::Misfit:
+    case ParseEnd::TooLong:
+      NVARS = nvars_before;
+      return refuse_at(r.misfit, file_vars);  // not reached: judged above
+    case ParseEnd::FirstGroup:
+    case ParseEnd::GroupRange:
+      if (r.end == ParseEnd::GroupRange && r.stored > 0) break;
+      NVARS = nvars_before;
+      {
+        bool own_ierr = false;
+        ERRMESS(173, own_ierr);
+      }
+      con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.bad_line, r.bad_group));
+      group_range(r.end == ParseEnd::FirstGroup ? MAXGRP : LASTGROUP);
+      return refuse({not_loaded_at(DATANAME, r.bad_line)});
+    case ParseEnd::Empty:
+    case ParseEnd::EndOfFile:
+    case ParseEnd::AllRead:
+    case ParseEnd::StoreFull:
+      if (r.stored > 0) break;
+      NVARS = nvars_before;
+      return refuse({"The data file " + shown_name(DATANAME) +
+                     (r.lines > 0 ? " holds self-pair records only; it is not loaded."
+                                  : " holds no records; it is not loaded.")});
+  }
+
+  // The load holds records from here on.
+  UnreadValues& unread = report.unread;
   if (NVARS > MAXVAR) {
     unread.file_vars = NVARS;
-    if (UNREAD) *UNREAD = unread;
     con().both(edit("(1X,'Request exceeds maximum possible for this version of ',I3,' IVs')", MAXVAR));
     con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVAR));
     NVARS = MAXVAR;
@@ -372,35 +454,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   const int reading_width = NVARS > 99 ? 3 : 2;
   con().log(edit("(1X,'Reading ',I" + std::to_string(reading_width) + ",' variables.')", NVARS));
 
-  // The names and records.
-  RecordRequest request;
-  request.NVARS = NVARS;
-  request.file_vars = file_vars;
-  request.MAXREC = MAXREC;
-  request.MAXVAR = MAXVAR;
-  request.MAXGRP = MAXGRP;
-  request.lines = lines_asked;
-  request.missing = DATAOPTS.MISSVAL;
-  const RecordArrays arrays{COMID, EGO, ALTER, VARS, DIAGS, DIAGREAD, GROUPIN, VARNAME, CAPSNAME};
-  const ParsedRecords r = parser.records(request, arrays);
-
-  // What the layout told.
-  switch (r.end) {
-    case ParseEnd::Misfit:
-    case ParseEnd::TooLong:
-      refuse(r.misfit, file_vars);  // not reached: judged above
-      return;
-    case ParseEnd::Empty:
-      ISTAT = READ_END_OF_FILE;
-      return;
-    case ParseEnd::FirstGroup:
-      ERRMESS(173, IERR);
-      group_range(MAXGRP);
-      ISTAT = READ_FIRST_GROUP;
-      return;
-    default:
-      break;
-  }
   if (!r.names_line && r.started) {
     NODATA = false;
     IERR = false;
@@ -411,7 +464,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   }
   if (r.names_read) {
     if (!r.names_matched) {
-      con().both(free_form(names_misfit_line(parser.table().names_number, r.titles, r.columns, NVARS)));
+      con().both(free_form(names_misfit_line(parser->table().names_number, r.titles, r.columns, NVARS)));
     }
     NODATA = false;
     con().screen(free_form("Reading in data..."));
@@ -441,8 +494,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       case ParseEvent::ID_TOO_HIGH:
       case ParseEvent::ID_TOO_LOW:
         if (!silent_ids && !IERR) {
-          bool own = false;
-          ERRMESS(e.kind == ParseEvent::ID_TOO_HIGH ? 40 : 41, own);
+          bool own_ierr = false;
+          ERRMESS(e.kind == ParseEvent::ID_TOO_HIGH ? 40 : 41, own_ierr);
           IERR = true;
         }
         break;
@@ -454,7 +507,7 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
     }
   }
   IDPROB = r.id_problem;
-  NLINES = r.lines;
+  report.lines = r.lines;
   NDYADS = r.stored;
 
   // How it ended.
@@ -464,13 +517,14 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   }
   if (unread.file_vars == 0 && r.lines >= 1 && r.longer_records == r.lines) {
     unread.longer_records = true;
-    if (UNREAD) *UNREAD = unread;
     con().both(free_form("Every record holds more than " + std::to_string(NVARS) + " values; only the first " +
                          std::to_string(NVARS) + " of each were read."));
   }
+  report.outcome = LoadOutcome::Part;
   switch (r.end) {
     case ParseEnd::EndOfFile:
       ISTAT = READ_END_OF_FILE;
+      report.outcome = LoadOutcome::Whole;
       break;
     case ParseEnd::StoreFull:
       if (!told_full) too_many(MAXREC);
@@ -486,12 +540,24 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
       con().screen(free_form());
       if (r.more) {
         ISTAT = READ_MORE_RECORDS;
-        con().both(edit("(1X,'Stopped after ',I5,' records as asked; the data file holds more.')", NLINES));
+        con().both(edit("(1X,'Stopped after ',I5,' records as asked; the data file holds more.')", r.lines));
+      } else {
+        report.outcome = LoadOutcome::Whole;
       }
       break;
     default:
       break;
   }
+  // The count kept, reached at the end of the file: the reading ends with
+  // an empty line, as when every record asked for was read.
+  if (r.end == ParseEnd::EndOfFile && asked < 1 && kept >= 1 && r.lines == kept) con().screen(free_form());
+  // A file that holds more records than the count kept of it was changed
+  // since: it is read whole, and the line says so.
+  if (report.outcome == LoadOutcome::Whole && kept >= 1 && r.lines > kept && asked < 1) {
+    con().both(free_form(shown_name(DATANAME) + " holds " + std::to_string(r.lines) + " records now, where " +
+                         SETTINGS_NAME + " kept " + std::to_string(kept) + ": the whole file is read."));
+  }
+  return report;
 }
 
 }  // namespace kebo

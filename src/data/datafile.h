@@ -32,16 +32,44 @@ namespace kebo {
 // End statuses of GETDATA (ISTAT).
 constexpr int READ_NO_VARIABLES = 1;  // no variables were asked for
 constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
-constexpr int READ_ERROR = 3;         // an item could not be read
+constexpr int READ_ERROR = 3;         // an item could not be read (no longer given: a failed read refuses the file, 6)
 constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
 constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
-constexpr int READ_REFUSED = 6;       // the file cannot be read as it means, at a line: nothing of it is loaded
-constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP
+constexpr int READ_REFUSED = 6;       // the file is refused (LoadOutcome::Refused): nothing of it is loaded
+constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP (no longer given: refused, 6)
 
 // What a load left unread of its file's values, which a save would lose.
 struct UnreadValues {
   int file_vars = 0;            // the file's variables, when more than were read; 0 otherwise
   bool longer_records = false;  // every record read held more values than were read
+};
+
+// How a load ended: the one outcome the dialogue reads.
+enum class LoadOutcome {
+  Whole,        // the file was read to its end: the store holds every record of it
+  Part,         // the store holds part of the file; a line said why (the count typed, the store's
+                // limit, a group number out of range after the first record)
+  NoVariables,  // no number of variables was given: nothing read, the data-file question again
+  Refused,      // nothing of the file is kept; a line said its line or its system cause (it
+                // cannot be opened or read, there is not enough memory, it holds no record, its
+                // first record is refused)
+};
+
+// What a load reports back (GETDATA's result).
+struct LoadReport {
+  LoadOutcome outcome = LoadOutcome::Refused;
+  // The records read, self-pair records included (a record whose group
+  // number is out of range is not read).
+  int lines = 0;
+  // What the file holds that was not read: the file's variable count when it
+  // is above MAXVAR (only the first MAXVAR are read, as the lines "Request
+  // exceeds maximum ..." say), and whether every record read held more
+  // values than NVARS (the line "Every record holds more than n values; only
+  // the first n of each were read." says so when the file is read).
+  UnreadValues unread;
+  // The file read, as file_identity gives it, on the one look the read was
+  // opened on (unknown where the file was not opened).
+  FileIdentity read_id;
 };
 
 // GETDATA: reads the data file DATANAME into the store, asking how many
@@ -52,11 +80,15 @@ struct UnreadValues {
 //     "Too many for this version" line). At most MAXREC + MAXID lines are
 //     asked for.
 //   KNOWN (in): the file is the one the settings name; NDYADS and NVARS hold
-//     its counts of last use and are offered as defaults (a record count
-//     below 1 offers MAXREC + MAXID, as does an unknown file: the whole file;
-//     a variable count below 1 is not offered, the
-//     number is asked for as for a new file). An answer below 1 keeps the
-//     default; with fewer than 1 variable the reader ends with status 1.
+//     its counts of last whole read or save and are offered as defaults (a
+//     record count below 1 offers MAXREC + MAXID, as does an unknown file;
+//     a variable count below 1 is not offered, the number is asked for as for
+//     a new file). Enter at the offered record count reads the whole file:
+//     only a count typed is a count asked for, so a file that grew since its
+//     count was kept is read whole, with the line "friends.dat holds 25
+//     records now, where KEBO.STS kept 18: the whole file is read.". An
+//     answer below 1 keeps the default; with fewer than 1 variable the
+//     reader ends with status 1.
 //   NDYADS (in/out): in the known record-line count; out the records stored.
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
@@ -71,7 +103,7 @@ struct UnreadValues {
 //     line or the answer).
 //   VARNAME, CAPSNAME (out, 1..NVARS; element 0 unused): the names as read
 //     (at most 60 characters) and the upper-case form of their first 8.
-//   IERR (in/out): set by a failure (statuses 1, 3, 6, 9 and a group number
+//   IERR (in/out): set by a failure (statuses 1 and 6, and a group number
 //     outside 1..99); cleared when reading of a file without a names line
 //     begins; otherwise left as it was.
 //   NGROUPS (out): the groups held (a group number out of range is not).
@@ -88,19 +120,10 @@ struct UnreadValues {
 //   IDPROB (in/out): in, true to keep the identifier warnings 40 and 41
 //     silent; out, true when a record had an identifier outside 1..MAXREC or
 //     a group below 1.
-//   NLINES (out): the records read, self-pair records included (a record
-//     whose group number is out of range is not read).
-//   UNREAD (out, when given): what the file holds that was not read: the
-//     file's variable count when it is above MAXVAR (only the first MAXVAR
-//     are read, as the lines "Request exceeds maximum ..." say), and whether
-//     every record read held more values than NVARS (the line "Every record
-//     holds more than n values; only the first n of each were read." says so
-//     when the file is read).
-//   READ_ID (out, when given): the file read, as file_identity gives it, on
-//     the one look the read was opened on (unknown only where the file was
-//     not opened: nothing was read).
 //   LOOK (in, when given): the look at DATANAME that found the file when its
 //     name was chosen; the file is read through it, not looked up again.
+// Returns the load's report (LoadReport): its one outcome and what the
+// dialogue keeps of it.
 // Before anything is asked, the file is read whole as a table: a line
 // longer than 2500 characters, items separated by ';', an item that is not a
 // number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
@@ -110,11 +133,22 @@ struct UnreadValues {
 // alter that is empty or not a whole number, and a file ending inside a
 // record. A refused file is said with "The data file friends.dat is not
 // loaded: correct line 4 and load it again." (screen and log), with status
-// 6 and IERR set; nothing of it is written to the arrays.
+// 6 and IERR set; nothing of it is kept.
+// Every other way a load can fail is a refusal too, said in one line, with
+// status 6, IERR set and NDYADS 0 (LoadOutcome::Refused): a name that is no
+// regular file (not_a_file_line) or that cannot be opened (cannot_read_line:
+// no permission, no descriptor left), a read that fails (EIO:
+// cannot_read_line with the system's reason), an allocation that fails ("The
+// data file friends.dat is not loaded: there is not enough memory to read
+// it."), a file without records ("The data file friends.dat holds no
+// records; it is not loaded."), and a first record whose group lies outside
+// the range (below).
 // A group number outside the range (the first record's against 1..MAXGRP,
-// every other's against 1..LASTGROUP) stops the load with error 173 and the
-// line "Group numbers run from 1 to 99; the load stops before this record."
-// (screen and log), with status 9 for the first record and 5 otherwise.
+// every other's against 1..LASTGROUP) stops the load with error 173, the
+// line "Error was at line #    6 and data read was      0" (screen; the
+// file's line) and the line "Group numbers run from 1 to 99; the load stops
+// before this record." (screen and log), with status 5 (a part is loaded);
+// at the first record the file is refused at that line.
 // Empty items read as missing are said in one line (empty_items_line); when
 // every record holds more items than it is read for, "Every record holds
 // more than n values; only the first n of each were read." says so. A names
@@ -167,11 +201,11 @@ std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
 // count. Type the number, or start the file with a line such as $NVAR:  2."
 std::string no_variable_count_line(const std::string& TYPED);
 
-void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
-             std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-             bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
-             int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
-             int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr,
-             FileIdentity* READ_ID = nullptr, const ResolvedName* LOOK = nullptr);
+LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
+                   std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
+                   bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
+                   std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
+                   bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB,
+                   const ResolvedName* LOOK = nullptr);
 
 }  // namespace kebo

@@ -305,13 +305,6 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 
-namespace {
-
-// A save made since the runner of the command last took its state.
-bool save_recorded = false;
-
-}  // namespace
-
 bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
@@ -329,44 +322,13 @@ bool save_data_set(bool DIAGOUT) {
     ds.LONGRECORDS = 0;
     ds.NVARREAD = DYADSTOR.NVARS;
     if (lines >= 1) ds.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
-    save_recorded = true;
+    ++ds.SAVES;
   };
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
            MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
            &DATASET.ONDISKID, &DATASET.OTHERSBAK, &saved, written);
   return !ierr;
 }
-
-SaveRecord take_save_record() noexcept {
-  SaveRecord r;
-  if (!save_recorded) return r;
-  DataSet& ds = DATASET;
-  r.made = true;
-  r.ONDISKNAME.swap(ds.ONDISKNAME);
-  r.ONDISKID = std::move(ds.ONDISKID);
-  r.DATACHANGED = ds.DATACHANGED;
-  r.PARTLOAD = ds.PARTLOAD;
-  r.FILEVARS = ds.FILEVARS;
-  r.LONGRECORDS = ds.LONGRECORDS;
-  r.NVARREAD = ds.NVARREAD;
-  r.NRECREAD = ds.NRECREAD;
-  return r;
-}
-
-void put_save_record(SaveRecord&& RECORD) noexcept {
-  if (!RECORD.made) return;
-  DataSet& ds = DATASET;
-  ds.ONDISKNAME.swap(RECORD.ONDISKNAME);
-  ds.ONDISKID = std::move(RECORD.ONDISKID);
-  ds.DATACHANGED = RECORD.DATACHANGED;
-  ds.PARTLOAD = RECORD.PARTLOAD;
-  ds.FILEVARS = RECORD.FILEVARS;
-  ds.LONGRECORDS = RECORD.LONGRECORDS;
-  ds.NVARREAD = RECORD.NVARREAD;
-  ds.NRECREAD = RECORD.NRECREAD;
-}
-
-void forget_save_record() noexcept { save_recorded = false; }
 
 bool partial_save_confirmed() {
   const DataSet& ds = DATASET;

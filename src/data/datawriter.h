@@ -123,27 +123,10 @@ void say_leftover_temporaries(const std::string& DATANAME);
 // unchanged, the store as the whole file, and the variable count and record
 // lines of the file become those written (NVARREAD, NRECREAD). Returns
 // whether the save succeeded. The record is made the moment the file is
-// written (SAVEFILE's WRITTEN), from values made ready before the write.
+// written (SAVEFILE's WRITTEN), from values made ready before the write, in
+// the data file's facts (DataFileFacts), whose count of saves then grows by
+// one: a command stopped after it keeps the facts as the save made them.
 bool save_data_set(bool DIAGOUT);
-
-// A save's record of the data file, as save_data_set sets it in DATASET
-// (ONDISKNAME, ONDISKID, DATACHANGED, PARTLOAD, FILEVARS, LONGRECORDS,
-// NVARREAD, NRECREAD): a data file written is a finished step whatever
-// fails after it. The runner of a command takes the record out of DATASET
-// (take_save_record) before it puts the command's state back and puts it in
-// again after (put_save_record); once it has taken the state (the record is
-// then in it) it calls forget_save_record. Only a save made since then is
-// taken (made). Nothing here allocates: the fields are moved.
-struct SaveRecord {
-  bool made = false;
-  std::string ONDISKNAME;
-  FileIdentity ONDISKID;
-  bool DATACHANGED = false, PARTLOAD = false;
-  int FILEVARS = 0, LONGRECORDS = 0, NVARREAD = 0, NRECREAD = 0;
-};
-SaveRecord take_save_record() noexcept;
-void put_save_record(SaveRecord&& RECORD) noexcept;
-void forget_save_record() noexcept;
 
 // Whether a store read only in part from its file may be written over it:
 // true at once for a store that read every value of its file; otherwise one

@@ -38,6 +38,7 @@ void DyadStor::reset() {
 }
 
 void DataSet::reset() {
+  static_cast<DataFileFacts&>(*this) = DataFileFacts{};
   VARNAME.fill(std::string());
   BIG_VARNAME.fill(std::string());
   BIG_CAPSNAME.fill(std::string());
@@ -45,22 +46,10 @@ void DataSet::reset() {
   diags.assign(static_cast<std::size_t>(MAXID) * MAXVARS, 0.0);
   GROUPIN.fill(false);
   ERRGP.fill(false);
-  DATANAME.clear();
-  OUTSHORT.clear();
-  ONDISKNAME.clear();
-  ONDISKID = FileIdentity{};
-  OTHERSBAK = FileIdentity{};
   HAVENAMES = false;
   NODATA = false;
   DIAGPRESERVED = false;
   DIAGREAD.fill(false);
-  DATACHANGED = false;
-  NVARREAD = 0;
-  NRECREAD = MAXDYADS;
-  PARTLOAD = false;
-  LINESREAD = 0;
-  FILEVARS = 0;
-  LONGRECORDS = 0;
   EGOFIX.assign(MAXDYADS + 1, 0);
   ALTERFIX.assign(MAXDYADS + 1, 0);
   REVLIST.assign(MAXDYADS + 1, 0);
@@ -70,21 +59,9 @@ void DataSet::reset() {
   HAVENODENAMES = false;
 }
 
-DataFileFacts data_file_facts() {
-  const DataSet& ds = DATASET;
-  return {ds.DATANAME, ds.OUTSHORT, ds.ONDISKNAME, ds.ONDISKID, ds.OTHERSBAK, ds.NRECREAD, ds.NVARREAD};
-}
+DataFileFacts data_file_facts() { return DATASET; }
 
-void put_data_file_facts(DataFileFacts&& FACTS) noexcept {
-  DataSet& ds = DATASET;
-  ds.DATANAME = std::move(FACTS.DATANAME);
-  ds.OUTSHORT = std::move(FACTS.OUTSHORT);
-  ds.ONDISKNAME = std::move(FACTS.ONDISKNAME);
-  ds.ONDISKID = std::move(FACTS.ONDISKID);
-  ds.OTHERSBAK = std::move(FACTS.OTHERSBAK);
-  ds.NRECREAD = FACTS.NRECREAD;
-  ds.NVARREAD = FACTS.NVARREAD;
-}
+void put_data_file_facts(DataFileFacts&& FACTS) noexcept { static_cast<DataFileFacts&>(DATASET) = std::move(FACTS); }
 
 void take_names_as_read() {
   DataSet& ds = DATASET;

@@ -55,8 +55,55 @@ struct DataOpts {
 };
 extern DataOpts DATAOPTS;
 
+// The facts of the data file in use, one value held in one place (the
+// DataSet derives from it): its name and root (DATANAME, OUTSHORT), the name
+// the settings file gives (ONDISKNAME), its identity on disk (ONDISKID), the
+// backup of another program's version (OTHERSBAK), its counts as last read
+// whole or saved (NRECREAD, NVARREAD: what KEBO.STS says of it), how much of
+// it the store holds (PARTLOAD, LINESREAD, FILEVARS, LONGRECORDS), whether
+// the store differs from it (DATACHANGED), and the number of saves of this
+// run (SAVES). Only a load that read its file to the end, or a save, sets
+// them; the settings file is written from them, and a later read of the
+// settings file never overwrites them. A load takes them before it starts
+// and puts them back when it is refused or stopped; a command stopped after
+// a save keeps them as the save made them (SAVES tells it one was made).
+struct DataFileFacts {
+  std::string DATANAME;  // the data file's name (saved)
+  std::string OUTSHORT;  // its root: the name without its extension
+  // The last data-file name that was a file on disk (read from the settings,
+  // loaded or saved): the settings file names it while DATANAME is a name
+  // not yet written (an IMPORT's save name).
+  std::string ONDISKNAME;
+  // The data file as it was on disk when last read or saved by this run, so
+  // that a save can tell that another program changed it meanwhile.
+  FileIdentity ONDISKID;
+  // The backup a save of this run made of another program's version of the
+  // data file (the file had been changed on disk since it was read): a later
+  // save keeps it under a name of its own before the backup is replaced.
+  FileIdentity OTHERSBAK;
+  int NVARREAD = 0;  // variables of the file as last read whole or saved (saved)
+  // Record lines of the data file as last read whole or saved, self-pair
+  // lines included (saved as settings item 10, offered as the number of
+  // records when the file is loaded next time); 0 when unknown.
+  int NRECREAD = MAXDYADS;
+  // The store holds only part of its data file: the reader stopped before
+  // the end (fewer records asked for, a full store, a group number out of
+  // range). LINESREAD is the number of record lines it read, self-pair lines
+  // included.
+  bool PARTLOAD = false;
+  int LINESREAD = 0;
+  // Values of the file the load left unread, which a save would lose: the
+  // file's variable count when it holds more variables than the store reads
+  // (0: every variable was read), and the values read of each record when
+  // every record held more (0: none held more).
+  int FILEVARS = 0;
+  int LONGRECORDS = 0;
+  bool DATACHANGED = false;  // the store differs from the file on disk
+  int SAVES = 0;             // data files saved in this run
+};
+
 // The main program's storage that belongs to the data set.
-struct DataSet {
+struct DataSet : DataFileFacts {
   // The names of the variables: VARNAME here and DYADSTOR.CAPSNAME are the
   // only ones every command reads and changes. BIG_VARNAME and BIG_CAPSNAME
   // are the data-file reader's output (names as read, up to 60 characters),
@@ -74,42 +121,12 @@ struct DataSet {
   std::vector<double> diags;                          // DIAGS, person identifier by variable
   std::array<bool, MAXGROUPS + 1> GROUPIN{};          // group present and usable
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
-  std::string DATANAME;                               // the data file's name (saved)
-  std::string OUTSHORT;                               // its root: the name without its extension
-  // The last data-file name that was a file on disk (read from the settings,
-  // loaded or saved): the settings file names it while DATANAME is a name
-  // not yet written (an IMPORT's save name).
-  std::string ONDISKNAME;
-  // The data file as it was on disk when last read or saved by this run, so
-  // that a save can tell that another program changed it meanwhile.
-  FileIdentity ONDISKID;
-  // The backup a save of this run made of another program's version of the
-  // data file (the file had been changed on disk since it was read): a later
-  // save keeps it under a name of its own before the backup is replaced.
-  FileIdentity OTHERSBAK;
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
   // DIAGREAD(p): the self-pair record of identifier p (1..MAXID) was read
   // from the current data file; only those values are written back.
   std::array<bool, MAXID + 1> DIAGREAD{};
-  bool DATACHANGED = false;  // the store differs from the file on disk
-  int NVARREAD = 0;          // variables of the file as last read or saved (saved)
-  // Record lines of the data file as last read or saved, self-pair lines
-  // included (saved as settings item 10, which offers it as the number of
-  // records to read next time).
-  int NRECREAD = MAXDYADS;
-  // The store holds only part of its data file: the reader stopped before
-  // the end (fewer records asked for, a read error, a full store). LINESREAD
-  // is the number of record lines it read, self-pair lines included.
-  bool PARTLOAD = false;
-  int LINESREAD = 0;
-  // Values of the file the load left unread, which a save would lose: the
-  // file's variable count when it holds more variables than the store reads
-  // (0: every variable was read), and the values read of each record when
-  // every record held more (0: none held more).
-  int FILEVARS = 0;
-  int LONGRECORDS = 0;
   // Consecutive case numbers of each record's ego and alter, over the whole
   // store, and the record holding each record's reverse pair (0: none); set
   // by the data check, indexed by record from 1.
@@ -134,23 +151,6 @@ struct DataSet {
   void reset();
 };
 extern DataSet DATASET;
-
-// The facts of the data file in use that a load replaces: its name and root
-// (DATANAME, OUTSHORT), the name the settings file gives (ONDISKNAME), its
-// identity on disk (ONDISKID), the backup of another program's version
-// (OTHERSBAK), and its counts as last read whole or saved (NRECREAD,
-// NVARREAD). A load takes them before it starts and puts them back when it
-// is refused or stopped, so that the settings file names only a file read or
-// saved, with that file's counts.
-struct DataFileFacts {
-  std::string DATANAME;
-  std::string OUTSHORT;
-  std::string ONDISKNAME;
-  FileIdentity ONDISKID;
-  FileIdentity OTHERSBAK;
-  int NRECREAD = MAXDYADS;
-  int NVARREAD = 0;
-};
 
 // DATASET's data-file facts, copied.
 DataFileFacts data_file_facts();

@@ -134,6 +134,12 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
         con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
         continue;
       }
+      if (!found && look.kind() == WrittenFile::Kind::NotAFile && look.shape() == Shape::Folder) {
+        // Something is at the name, but no file: its true line.
+        con().both(free_form(not_a_file_line(shown_escaped(name), shape_wording(look.shape(), /*through_link=*/false))));
+        con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
+        continue;
+      }
       if (!found) {
         if (NAME_MISSING) {
           // The name looked for, which may not be the one typed.
@@ -143,7 +149,8 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
                                             " added."
                                       : ".")));
         }
-        con().screen(free_form("Cannot find data file--re-enter using complete path."));
+        // The name looked for, which may not be the one typed (emno.DAT for emno).
+        con().screen(free_form("Cannot find data file " + shown_escaped(name) + "--re-enter using complete path."));
         con().screen(free_form("(To return to menu, enter 'EXIT' for filename.)"));
         continue;
       }

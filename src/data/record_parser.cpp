@@ -161,8 +161,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       // must lie within 1..MAXGRP.
       if (comid[p] < 1 || comid[p] > request.MAXGRP) {
         r.end = ParseEnd::FirstGroup;
-        r.bad_group = comid[p];
         r.bad_line = rec.line;
+        r.bad_group = comid[p];
         return r;
       }
       r.groups = 1;

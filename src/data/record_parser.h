@@ -87,8 +87,8 @@ struct ParsedRecords {
   int high_group = 0, low_group = 0;
   bool id_problem = false;  // an identifier outside 1..MAXREC or a group below 1
   bool more = false;        // AllRead, and records follow
-  int bad_group = 0;        // GroupRange, FirstGroup: the group number met
-  int bad_line = 0;         // GroupRange, FirstGroup: the line (of the file) its record begins on
+  int bad_group = 0;        // GroupRange: the group number met
+  int bad_line = 0;         // FirstGroup, GroupRange: the file's line of the record refused
   int longer_records = 0;   // records read that hold items after their last value read
   int empty_items = 0;      // empty items read as missing (an empty TAB- or comma-separated cell)
   int empty_lines = 0;      // the lines that hold them

@@ -454,12 +454,20 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
+  // The data file's facts are the run's own after its first read (set by a
+  // load or a save since): a later read takes the settings alone.
+  std::optional<DataFileFacts> facts;
+  if (!FIRST) facts = data_file_facts();
   SettingsRead result = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
+  if (facts) {
+    put_data_file_facts(std::move(*facts));
+    if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
+  }
   // A file that could not be opened (no descriptor or memory left, no
   // permission) gave no data file's name: none is offered, as no file of
   // that name is known to be missing.
   if (!in.is_open() && NAME_REFUSED != nullptr) *NAME_REFUSED = true;
-  DATASET.ONDISKNAME = DATASET.DATANAME;
+  if (FIRST) DATASET.ONDISKNAME = DATASET.DATANAME;
   for (const std::string& line : out_of_range) con().both(line);
   if (result == SettingsRead::Partial) {
     if (bad_line > 0) {

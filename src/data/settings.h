@@ -96,7 +96,9 @@ std::string settings_data_name();
 // defaults."; at a later read the run's own, "Check for settings that were
 // not read; they keep the values they had." Each value out of its range is
 // named in its line (read_settings), on the screen and in the log, before
-// these. NAME_REFUSED as read_settings sets it.
+// these. NAME_REFUSED as read_settings sets it. The data file's facts
+// (items 1, 10 and 14: DataFileFacts) are taken at the first read of a run
+// only: a later read leaves them as the run's loads and saves set them.
 SettingsRead read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1

@@ -315,6 +315,8 @@ TEST(AppInterrupt, ARefusedOrStoppedLoadLeavesTheSettingsNamingTheFileReadBefore
   const auto never = [](const std::string&) { return false; };
   // The n-th time the screen shows TEXT.
   const auto at = [](const std::string& TEXT, int n) { return after("MAIN MENU", TEXT, n); };
+  // The n-th time the screen shows TEXT, from the start of the run.
+  const auto at_start = [](const std::string& TEXT, int n) { return after("Version", TEXT, n); };
 
   std::string want;  // the settings of a run that loads friends.dat and exits
   {
@@ -352,6 +354,22 @@ TEST(AppInterrupt, ARefusedOrStoppedLoadLeavesTheSettingsNamingTheFileReadBefore
     EXPECT_EQ(text_of("KEBO.STS"), want) << r.screen;
     EXPECT_EQ(r.log.find("Data file has been changed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Changes erased"), std::string::npos) << r.log;
+  }
+
+  // A load stopped after a yes to a group's squaring puts the answer back:
+  // the next load asks that group's question again with its default, no.
+  {
+    SCOPED_TRACE("Ctrl-C at the second squaring, then the same file again");
+    testing::TempFolder folder("load-kept");
+    const StoppedRun r = run_with_interrupt(files, "short.dat\n\ny\nn\nshort.dat\n\n\n\nEXIT\n\n",
+                                            at_start("try to turn this into a square data matrix?", 2));
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::size_t stopped = r.screen.find("Stopped by Ctrl-C");
+    ASSERT_NE(stopped, std::string::npos) << r.screen;
+    const std::size_t again = r.screen.find("try to turn this into a square data matrix?", stopped);
+    ASSERT_NE(again, std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find("(default=", again), r.screen.find("(default=no)", again)) << r.screen;
+    EXPECT_NE(r.screen.find("(default=no)", again), std::string::npos) << r.screen;
   }
 
   // The start-up's offer of the settings' file answered with another file's

@@ -25,6 +25,7 @@ struct ReadOutcome {
   int lines = 0;
   UnreadValues unread;
   FileIdentity read_id;  // the file read, on the read's own look
+  LoadOutcome outcome = LoadOutcome::Refused;
 };
 
 class DataFolder : public ::testing::Test {
@@ -60,11 +61,15 @@ class DataFolder : public ::testing::Test {
     ReadOutcome r;
     r.idprob = true;
     ds.DATANAME = name;
-    GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
+    const LoadReport report = GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
             st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
             ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
             MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
-            DATAOPTS.LOWGP, r.idprob, r.lines, &r.unread, &r.read_id);
+            DATAOPTS.LOWGP, r.idprob);
+    r.outcome = report.outcome;
+    r.lines = report.lines;
+    r.unread = report.unread;
+    r.read_id = report.read_id;
     return r;
   }
 

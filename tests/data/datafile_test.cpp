@@ -370,19 +370,21 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     bool ierr;
     int istat;
     int ndyads;
-    const char* screen;  // a line expected on the screen ("" for none)
+    std::string screen;  // a line expected on the screen ("" for none)
     int ngroups;         // the groups held
     int lines;           // the record lines read
   };
   // Group numbers run 1..99, the first record's as every other's: a record
-  // of another number stops the load before it, with the range.
+  // of another number stops the load before it, with the range and the
+  // file's line; at the first record nothing would be kept, and the file is
+  // refused at that line.
   const Case cases[] = {
       {true, "1 1 2 5\n0 1 2 5\n", true, READ_GROUP_RANGE, 1, " Error was at line #    4 and data read was      0", 1,
        1},
-      {true, "100 1 2 5\n", true, READ_GROUP_RANGE, 0, " Error was at line #    3 and data read was    100", 0, 0},
+      {true, "100 1 2 5\n", true, READ_REFUSED, 0, " Error was at line #    3 and data read was    100", 0, 0},
       {false, "99 1 2 5\n99 2 1 6\n", false, READ_END_OF_FILE, 2, "", 1, 2},
-      {false, "100 1 2 5\n100 2 1 6\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
-      {false, "0 1 2 5\n", true, READ_FIRST_GROUP, 0, "", 0, 0},
+      {false, "100 1 2 5\n100 2 1 6\n", true, READ_REFUSED, 0, " Error was at line #    2 and data read was    100", 0, 0},
+      {false, "0 1 2 5\n", true, READ_REFUSED, 0, " Error was at line #    2 and data read was      0", 0, 0},
       {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", true, READ_GROUP_RANGE, 2,
        " Error was at line #    4 and data read was    100", 1, 2},
   };
@@ -396,11 +398,17 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     EXPECT_EQ(r.ierr, c.ierr);
     EXPECT_EQ(r.istat, c.istat);
     EXPECT_EQ(DYADSTOR.NDYADS, c.ndyads);
-    if (c.screen[0] != '\0') {
+    if (!c.screen.empty()) {
       EXPECT_TRUE(has_line(script.screen_lines(), c.screen));
     }
     EXPECT_EQ(has_line(script.log_lines(), range), c.ierr);
     EXPECT_EQ(has_line(script.screen_lines(), range), c.ierr);
+    if (c.istat == READ_REFUSED) {
+      // The line named in the refusal is the one of the "Error was at line #" line.
+      const std::string line = std::to_string(std::stoi(c.screen.substr(std::string(" Error was at line #").size(), 5)));
+      EXPECT_TRUE(has_line(script.log_lines(), " The data file groups.dat is not loaded: correct line " + line +
+                                                   " and load it again."));
+    }
     if (!c.ierr || c.istat == READ_GROUP_RANGE) {
       EXPECT_EQ(DYADSTOR.NGROUPS, c.ngroups);
       EXPECT_EQ(r.lines, c.lines);
@@ -408,16 +416,21 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
   }
 }
 
-TEST_F(DataFile, EmptyFilesGiveNoRecords) {
-  for (const char* text : {"", "$NVAR:  2\n", "$NVAR:  2\n\n\n"}) {
+TEST_F(DataFile, FilesWithoutRecordsAreRefused) {
+  for (const char* text : {"", "$NVAR:  2\n", "$NVAR:  2\n\n\n", "$NVAR:  1\nG E A x\n", "$NVAR:  1\n1 2 2 5\n"}) {
     SCOPED_TRACE(text);
     reset_stores();
     write("empty.dat", text);
     ScriptConsole script(std::string("\n") + (text[0] == '\0' ? "2\n" : ""));
     ReadOutcome r = get_data("empty.dat");
-    EXPECT_FALSE(r.ierr);
-    EXPECT_EQ(r.istat, READ_END_OF_FILE);
+    EXPECT_TRUE(r.ierr);
+    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    const bool self_only = std::string(text).find("1 2 2") != std::string::npos;
+    EXPECT_TRUE(has_line(script.log_lines(), self_only
+                                                 ? " The data file empty.dat holds self-pair records only; it is not loaded."
+                                                 : " The data file empty.dat holds no records; it is not loaded."));
   }
 }
 
@@ -460,7 +473,8 @@ TEST_F(DataFile, TheKnownFileOffersItsCounts) {
     ScriptConsole script("\n");
     ReadOutcome r = get_data("study.dat", /*known=*/true);
     EXPECT_FALSE(r.ierr);
-    EXPECT_EQ(r.istat, 0);  // exactly the 12 lines asked for
+    EXPECT_EQ(r.istat, READ_END_OF_FILE);  // Enter reads the whole file, the 12 lines offered
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);
     EXPECT_EQ(DATASET.OUTSHORT, "study");
     const std::string offer = " Press <CR> to read in    12 cases; otherwise enter a different number";
     EXPECT_EQ(script.screen_lines()[0], offer);
@@ -603,7 +617,7 @@ TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {
     reset_stores();
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("/dev/zero");
-    EXPECT_EQ(r.istat, READ_ERROR);
+    EXPECT_EQ(r.istat, READ_REFUSED);
     EXPECT_TRUE(has_line(script.log_lines(), " /dev/zero is not a regular file (a device); it is not read."));
   }
 }

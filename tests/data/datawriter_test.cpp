@@ -221,7 +221,7 @@ TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
   ScriptConsole script("\n");
   ReadOutcome r = get_data("hundred.dat");
   EXPECT_TRUE(r.ierr);
-  EXPECT_EQ(r.istat, READ_FIRST_GROUP);
+  EXPECT_EQ(r.istat, READ_REFUSED);
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
 }
 

@@ -100,7 +100,7 @@ TEST_F(Extend, DataFileMustExistAndGetsItsExtension) {
   EXPECT_EQ(r.shortname, "study");
   EXPECT_FALSE(r.ierr);
   EXPECT_EQ(script.screen_text(),
-            " >  Cannot find data file--re-enter using complete path.\n"
+            " >  Cannot find data file exit.DAT--re-enter using complete path.\n"
             " (To return to menu, enter 'EXIT' for filename.)\n"
             " > ");
   ScriptConsole several("a.b.c\n");

@@ -246,6 +246,8 @@ TEST(DataSafety, AnotherUsersLinkAtTheDataFileIsReadOnlyUnderTheLinkRule) {
   const std::string own = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
   const std::string setup = "$NONE\nDOS\nchown 65534 own.dat\nchmod 600 outside/secret\n";
   const std::string link = "chown -h 65534 D.DAT\nEXIT\nNEW\nD.DAT\n\n";
+  // A link not followed refuses the load: the data-file question again.
+  const std::string refused_link = "chown -h 65534 D.DAT\nEXIT\nNEW\nD.DAT\n$NONE\n";
   const std::string not_followed = " D.DAT is not a regular file (a link of another user's to ";
   struct Case {
     const char* what;
@@ -253,10 +255,10 @@ TEST(DataSafety, AnotherUsersLinkAtTheDataFileIsReadOnlyUnderTheLinkRule) {
     std::string line;  // the refusal, or "" where the file is read
   };
   const Case cases[] = {
-      {"a link to root's file", setup + "chown 65534 .\nln -s outside/secret D.DAT\n" + link + "MAKE RAW\nEXIT\n\n",
+      {"a link to root's file", setup + "chown 65534 .\nln -s outside/secret D.DAT\n" + refused_link + "MAKE RAW\nEXIT\n\n",
        not_followed + "outside/secret, not followed); it is not read."},
       {"a link to its own file in a shared folder",
-       setup + "chmod 1777 .\nln -s own.dat D.DAT\n" + link + "MAKE RAW\nEXIT\n\n",
+       setup + "chmod 1777 .\nln -s own.dat D.DAT\n" + refused_link + "MAKE RAW\nEXIT\n\n",
        not_followed + "own.dat, not followed); it is not read."},
       {"a link to its own file, then a file of its own",
        setup + "chown 65534 .\nln -s own.dat D.DAT\n" + link +

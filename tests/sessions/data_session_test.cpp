@@ -365,37 +365,45 @@ TEST(DataFiles, AVariableCountOfZeroIsNeverOffered) {
   }
 }
 
-// A run offered study.dat with a record count of 3 from an earlier run (the
-// file has grown since to 12): the load stops early, and group 1, short of
-// records, is not squared.
+// A run offered study.dat with a record count of 3 from an earlier run,
+// where 3 is typed (the file holds 12): the load stops early, and group 1,
+// short of records, is not squared.
 SessionResult partly_read(const std::string& commands) {
   Session s;
   s.files = {{"KEBO.STS", study_settings(3, 2)}, {"study.dat", STUDY}};
-  s.input = "\n\nn\n" + commands;
+  s.input = "\n3\nn\n" + commands;
   return run_session(s);
 }
 
 const std::string ONLY_3 = " Only 3 records of the file were read; saving replaces the file with them. Save anyway?";
 
 TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
-  // The offer of an earlier run that is now too small, and a smaller count
-  // typed: neither read reaches the end of the file, and the count the
-  // settings hold stays.
-  struct Case {
-    int offered;
-    const char* typed;
-  };
-  for (Case c : {Case{3, ""}, Case{12, "3"}}) {
-    SCOPED_TRACE(c.offered);
+  // The offer of an earlier run that is now too small: Enter reads the
+  // whole file, says that it grew, and item 10 becomes its count. A smaller
+  // count typed reads part of the file, and the count the settings hold
+  // stays.
+  {
     Session s;
-    s.files = {{"KEBO.STS", study_settings(c.offered, 2)}, {"study.dat", STUDY}};
-    s.input = "\n" + std::string(c.typed) + "\nn\nEXIT\n\n";
+    s.files = {{"KEBO.STS", study_settings(3, 2)}, {"study.dat", STUDY}};
+    s.input = "\n\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), {{" study.dat holds 12 records now, where KEBO.STS kept 3: the whole file is read.",
+                                      " KEBO read    12 dyads from  1 groups of study.dat."}}));
+    EXPECT_EQ(r.log().find("as asked"), std::string::npos);
+    EXPECT_EQ(r.files["study.dat"], STUDY);
+    EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
+  }
+  {
+    Session s;
+    s.files = {{"KEBO.STS", study_settings(12, 2)}, {"study.dat", STUDY}};
+    s.input = "\n3\nn\nEXIT\n\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has_blocks(r.log(), {{" Stopped after     3 records as asked; the data file holds more."},
                                      {" KEBO read     3 dyads from  1 groups of study.dat."}}));
     EXPECT_EQ(r.files["study.dat"], STUDY);
-    EXPECT_EQ(r.files["KEBO.STS"], study_settings(c.offered, 2));
+    EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
   }
 }
 

@@ -88,6 +88,7 @@ TEST(Limits, AGroupNumberPast99IsRefusedWithTheRange) {
   EXPECT_TRUE(has_blocks(r.log(), {{numbered_line(173, "A group number was outside the acceptable range."), range},
                                    {" KEBO read     4 dyads from  2 groups of groups.dat."},
                                    {only, "  ?  "}}));
+  // The file's line of the record (the 5th record stands on line 7).
   EXPECT_NE(r.screen.find(" Error was at line #    7 and data read was    100\n" + range + "\n"), std::string::npos);
   EXPECT_EQ(r.log().find("Surprised by End of File"), std::string::npos);  // the file did not end there
   EXPECT_EQ(r.files["groups.dat"], data);

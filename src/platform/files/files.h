@@ -41,8 +41,8 @@
 //   taken (a door check, no read or write),      folder_problem; delete_file
 //   or delete a file by its name
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
-//                                                set_file_calls, set_renamer          read_file.h,
-//                                                                                     write_steps.h
+//                                                set_read_call (a read that fails),   read_file.h,
+//                                                set_file_calls, set_renamer          write_steps.h
 #pragma once
 
 #include "platform/files/file_lock.h"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ios>
+#include <system_error>
 #include <utility>
 
 #include "platform/files/file_names.h"
@@ -20,7 +21,13 @@ int reopen_by_proc(int held, int flags) { return ::open(("/proc/self/fd/" + std:
 
 Reopen reopen_held = reopen_by_proc;
 
+ssize_t read_by_system(int fd, void* buf, std::size_t count) { return ::read(fd, buf, count); }
+
+ReadCall read_call = read_by_system;
+
 }  // namespace
+
+ReadCall set_read_call(ReadCall read) { return std::exchange(read_call, read != nullptr ? read : read_by_system); }
 
 Reopen set_reopen(Reopen reopen) { return std::exchange(reopen_held, reopen != nullptr ? reopen : reopen_by_proc); }
 
@@ -43,9 +50,13 @@ DescriptorBuf::int_type DescriptorBuf::underflow() {
   if (fd_ < 0) return traits_type::eof();
   ssize_t got = 0;
   do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
+    got = read_call(fd_, buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0) throw std::ios_base::failure(std::string("read: ") + std::strerror(errno));
+  if (got < 0) {
+    const int error = errno;
+    throw std::ios_base::failure(std::string("read: ") + std::strerror(error),
+                                 std::error_code(error, std::generic_category()));
+  }
   if (got == 0) return traits_type::eof();
   setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
   return traits_type::to_int_type(*gptr());

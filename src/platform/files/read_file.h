@@ -30,7 +30,8 @@ enum class ReadOpen {
 
 // The stream buffer of a ReadFile: reads through a descriptor, seeks, and
 // throws std::ios_base::failure on a read error (as the file streams do, so
-// that a stream sets its badbit).
+// that a stream sets its badbit), its code() the system's error number in
+// the generic category (EIO from a failing disk).
 class DescriptorBuf : public std::streambuf {
  public:
   DescriptorBuf() = default;
@@ -109,6 +110,13 @@ class ReadFile : public std::istream {
 // system's way back.
 using Reopen = int (*)(int held, int flags);
 Reopen set_reopen(Reopen reopen);
+
+// How a DescriptorBuf reads from its descriptor: the system's read(2). A
+// stand-in (a test's) may fail as a failing disk or a network file system
+// does (-1, errno EIO). Returns the previous one; nullptr puts the system's
+// back.
+using ReadCall = ssize_t (*)(int fd, void* buf, std::size_t count);
+ReadCall set_read_call(ReadCall read);
 
 // The line that refuses a name that is no regular file, naming it:
 // "<name> is not a regular file (<why>); it is not read."
