@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_internal.h"
+#include "data/datafile.h"
 
 namespace kebo {
 
@@ -30,7 +31,13 @@ namespace kebo {
 // read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
 // that came from elsewhere (IMPORT), whose line names no file. The line
 // counts the groups that hold records, and NGROUPS becomes that count.
-Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {});
+// WHERE (in, may be null): where the records stand in the file (a record
+// carrying another group's person, and the places of a number used for two
+// groups, are named by their lines) and which groups the file has records
+// of past a stop (each such group short of pairs is not made square);
+// without it, records are named by their place in the store, and the group
+// of the last record read is the one a stop cut.
+Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {}, const RecordsRead* WHERE = nullptr);
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.

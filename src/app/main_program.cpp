@@ -199,6 +199,7 @@ Next read_data_file() {
   int istat = 0, lines = 0;
   UnreadValues unread;
   FileIdentity read_id;
+  RecordsRead where;  // for the data check's lines
   // The counts offered for the file of the settings are those of its last
   // whole read or save, kept apart from the store's counts.
   st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
@@ -214,7 +215,7 @@ Next read_data_file() {
           st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
           ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
           MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id, look.get());
+          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, lines, &unread, &read_id, look.get(), &where);
   // A file refused at a line (its line said) is not loaded at all: back to
   // the data-file question, with nothing of it kept.
   if (istat == READ_REFUSED) {
@@ -239,7 +240,7 @@ Next read_data_file() {
   ds.LINESREAD = lines;
   ds.FILEVARS = unread.file_vars;
   ds.LONGRECORDS = unread.longer_records ? st.NVARS : 0;
-  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME));
+  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME), &where);
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
     facts.keep();
@@ -253,7 +254,10 @@ Next read_data_file() {
 // partial_save_confirmed. Self-pair values the store holds are saved with it.
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
-  con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
+  // A load whose only change put records in order says so: the file's
+  // values are all there, in another order.
+  const std::string why = DATASET.REORDERED ? " (records put in order)" : "";
+  con().both(free_form("Data file has been changed" + why + "; save new version?   (<CR>=yes)"));
   if (YESNO() == YesNo::NO || !partial_save_confirmed()) {
     con().log(free_form(" Changes erased...."));
     return true;

@@ -153,7 +153,8 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
              int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD,
-             FileIdentity* READ_ID, const ResolvedName* LOOK) {
+             FileIdentity* READ_ID, const ResolvedName* LOOK, RecordsRead* WHERE) {
+  if (WHERE != nullptr) *WHERE = RecordsRead{};
   if (READ_ID != nullptr) *READ_ID = FileIdentity{};
   const bool silent_ids = IDPROB;
   IDPROB = false;
@@ -389,6 +390,11 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
   IDPROB = r.id_problem;
   NLINES = r.lines;
   NDYADS = r.stored;
+  if (WHERE != nullptr) {
+    WHERE->line = r.record_lines;
+    WHERE->groups_past = r.groups_past;
+    WHERE->store_full = r.end == ParseEnd::StoreFull;
+  }
 
   // How it ended.
   end_marks();

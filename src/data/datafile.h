@@ -44,6 +44,14 @@ struct UnreadValues {
   bool longer_records = false;  // every record read held more values than were read
 };
 
+// Where the records stored stand in the file, and which groups the file
+// has records of past a stop: for the data check's lines and judgement.
+struct RecordsRead {
+  std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
+  std::vector<int> groups_past;  // groups (1..99) of the dyad records past the load's stop, ascending, once each
+  bool store_full = false;       // the load stopped at the store's limit
+};
+
 // GETDATA: reads the data file DATANAME into the store, asking how many
 // record lines and (without a count line) how many variables to read.
 //   MAXREC, MAXVAR, MAXGRP (in): capacities of records, variables, groups.
@@ -101,6 +109,8 @@ struct UnreadValues {
 //     not opened: nothing was read).
 //   LOOK (in, when given): the look at DATANAME that found the file when its
 //     name was chosen; the file is read through it, not looked up again.
+//   WHERE (out, when given): where the records stored stand in the file,
+//     and the groups with records past a stop (RecordsRead).
 // Before anything is asked, the file is read whole as a table: a line
 // longer than 2500 characters, items separated by ';', an item that is not a
 // number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
@@ -172,6 +182,6 @@ void GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const 
              bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR, std::string* CAPSNAME,
              int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD, bool* GROUPIN, int& ISTAT,
              int& HIGHGP, int& LOWGP, bool& IDPROB, int& NLINES, UnreadValues* UNREAD = nullptr,
-             FileIdentity* READ_ID = nullptr, const ResolvedName* LOOK = nullptr);
+             FileIdentity* READ_ID = nullptr, const ResolvedName* LOOK = nullptr, RecordsRead* WHERE = nullptr);
 
 }  // namespace kebo

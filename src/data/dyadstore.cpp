@@ -55,6 +55,7 @@ void DataSet::reset() {
   DIAGPRESERVED = false;
   DIAGREAD.fill(false);
   DATACHANGED = false;
+  REORDERED = false;
   NVARREAD = 0;
   NRECREAD = MAXDYADS;
   PARTLOAD = false;

@@ -94,6 +94,10 @@ struct DataSet {
   // from the current data file; only those values are written back.
   std::array<bool, MAXID + 1> DIAGREAD{};
   bool DATACHANGED = false;  // the store differs from the file on disk
+  // The store's one change since its load is the data check's putting
+  // records in order (a group gathered or put ego by ego): the save offer
+  // says so. Cleared by every other change that marks DATACHANGED.
+  bool REORDERED = false;
   int NVARREAD = 0;          // variables of the file as last read or saved (saved)
   // Record lines of the data file as last read or saved, self-pair lines
   // included (saved as settings item 10, which offers it as the number of

@@ -214,16 +214,16 @@ TEST_F(DataCheck, SquaringBeyondTheCapacityIsRefused) {
   ScriptConsole script;
   check_data(false, READ_END_OF_FILE);
   std::vector<std::string> log = script.log_lines();
-  ASSERT_EQ(log.size(), 7u);
-  EXPECT_EQ(log[2], " Group # 2 converted to square.");
-  EXPECT_EQ(log[3].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
-  EXPECT_EQ(log[4], " Group # 2 is eliminated from further analysis.");
+  // " converted to square." is said only of a group that is squared.
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[2].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
+  EXPECT_EQ(log[3], " Group # 2 is eliminated from further analysis.");
   EXPECT_FALSE(MAINOPTS.FIXALL);
   EXPECT_FALSE(DATASET.GROUPIN[2]);
   EXPECT_EQ(DYADSTOR.NDYADS, 14999);
   // The large group is usable in shape but exceeds the persons of a group.
-  EXPECT_EQ(log[5], " WARNING:  Group  1 exceeds maximum of  120 persons.");
-  EXPECT_EQ(log[6], " Group # 1 eliminated.");
+  EXPECT_EQ(log[4], " WARNING:  Group  1 exceeds maximum of  120 persons.");
+  EXPECT_EQ(log[5], " Group # 1 eliminated.");
   EXPECT_FALSE(DATASET.GROUPIN[1]);
 }
 
@@ -254,7 +254,11 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   // The cause is named in place of the question about duplicates.
   EXPECT_EQ(script.log_lines()[2],
             " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).");
-  EXPECT_EQ(script.log_lines()[3], duplicates[1]);
+  // The first record that holds them, with the group they belong to.
+  EXPECT_EQ(script.log_lines()[3],
+            " Record 3 of the data is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 1 "
+            "more record of group 2 holds persons of other groups.");
+  EXPECT_EQ(script.log_lines()[4], duplicates[1]);
 }
 
 TEST_F(DataCheck, AGroupThatComesBackIsGatheredAndTheCheckGoesOn) {
