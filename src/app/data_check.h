@@ -1,13 +1,14 @@
 // The check and repair of a newly read data file: what the reader brought is
 // reported; the groups of the whole table are judged before the first
-// question: a group whose records stand in several places of the file is
-// gathered, each group's persons are counted, a group short of records can
-// be made square by inserting missing pairs (never a group the end of a
-// stopped load cut, nor one holding a pair twice), groups that stay
-// mis-shaped or that exceed 120 persons are eliminated; the store is rebuilt
-// at one point after the last answer, the persons are numbered consecutively
-// over the store (EGOFIX, ALTERFIX) and each record is paired with its
-// reverse record (REVLIST). Then the node names file is read.
+// question by the kernel of data/group_judge.h (persons by the record the
+// file first has them in, records that hold another group's person, numbers
+// used for two groups, groups with records past a stop), and this says and
+// asks about its plans: a group short of records can be made square by
+// inserting missing pairs, groups that stay mis-shaped or that exceed 120
+// persons are eliminated; the store is rebuilt at one point after the last
+// answer, the persons are numbered consecutively over the store (EGOFIX,
+// ALTERFIX) and each record is paired with its reverse record (REVLIST).
+// Then the node names file is read.
 #pragma once
 
 #include <string_view>

@@ -370,5 +370,8 @@ void check_mistyped_files(unsigned seed, int files) {
 
 TEST(GroupJudge, FilesWithRecordsOfAnotherGroupsNumberAreJudgedAsTheyHoldThem) { check_mistyped_files(98, 400); }
 
+// A second family, drawn after the code was final.
+TEST(GroupJudge, ASecondFamilyOfFilesWithRecordsOfAnotherGroupsNumber) { check_mistyped_files(61216, 400); }
+
 }  // namespace
 }  // namespace kebo
