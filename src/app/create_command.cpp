@@ -69,6 +69,7 @@ bool make_variable() {
     // The new variable has no self-pair values of its own.
     for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
     DATASET.DATACHANGED = true;
+    DATASET.REORDERED = false;
     con().both(free_form(made_variable_line(v, vname)));
   }
   return true;

@@ -11,6 +11,7 @@
 #include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
+#include "data/group_judge.h"
 #include "data/record_order.h"
 #include "kebo_limits.h"
 #include "matrix/edit.h"
@@ -33,14 +34,6 @@ bool valid_id(int id) { return id >= 1 && id <= MAXID; }
 // One key for an ordered pair of numbers.
 long long pair_key(int first, int second) {
   return (static_cast<long long>(static_cast<unsigned>(first)) << 32) | static_cast<unsigned>(second);
-}
-
-// Whether a record of another group than the first record's lies in the store.
-bool another_group_between() {
-  const DyadStor& st = DYADSTOR;
-  for (int r = 2; r < st.NDYADS; ++r)
-    if (st.COMID[at(r)] != st.COMID[1]) return true;
-  return false;
 }
 
 // The three double-semi-partialling answers follow the current mode.
@@ -84,48 +77,33 @@ void debug_listings() {
   }
 }
 
-// A group's records, what the check finds of them and what it does.
-struct GroupPlan {
-  // What the records are found to be, judged over the whole table before
-  // any question.
-  enum class Verdict {
-    Usable,    // n(n-1) records, each pair once
-    Short,     // fewer, each pair once: squaring may be offered
-    Cut,       // fewer, in the group the end of a stopped load cut: never squared
-    Long,      // more records than pairs
-    Twice,     // a pair held twice (or a record of a person to itself) in a group not longer
-    Borrowed,  // identifiers of an earlier group
-  };
-  int g = 0;
-  std::vector<int> records;  // store indices, in file order
-  int places = 0;            // the places of the file the records stand in
-  int persons = 0;           // persons met first in this group (COMTOT)
-  int borrowed_from = 0;     // an earlier group whose identifier the group holds (0: none)
-  RecordPlaces order;        // the records against the standard order of their persons
-  Verdict verdict = Verdict::Usable;
-  bool square = false;  // to be made square (a short group, by the answer or FIXALL)
-  bool usable = false;  // GROUPIN after the check
-
-  long long need() const { return static_cast<long long>(persons) * (persons - 1); }
-  long long count() const { return static_cast<long long>(records.size()); }
-  // Written in the standard order (a whole group put in order, or a short one squared).
-  bool standard() const { return (verdict == Verdict::Usable && !order.in_order()) || square; }
-};
-
 EditOutput eliminated_line(int g) { return edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g); }
 EditOutput mismatch_line(int g) {
   return edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g);
 }
 
-// The check of the records: judged group by group over the whole table,
-// then the lines and questions, then the store rebuilt at one point.
+// "1, 2 and 5".
+std::string listed(const std::vector<int>& numbers) {
+  std::string out;
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    if (k > 0) out += k + 1 == numbers.size() ? " and " : ", ";
+    out += std::to_string(numbers[k]);
+  }
+  return out;
+}
+
+// The check of the records: the kernel judges the groups of the whole
+// table; this says and asks about its plans, then has the store rebuilt at
+// one point after the last answer.
 class Walk {
  public:
   enum class End { Done, MainMenu, BadIdentifier };
 
-  // PARTIAL: the load stopped before the end of its file, so that the group
-  // of the last record read may hold more records the load did not reach.
-  explicit Walk(bool partial) : partial_(partial) {}
+  // PARTIAL: the load stopped before the end of its file. WHERE (may be
+  // null): where the records stand in the file and which groups have
+  // records past the stop; without it, the group of the last record read is
+  // taken for the one the stop cut.
+  Walk(bool partial, const RecordsRead* where) : partial_(partial), where_(where) {}
 
   End run() {
     DyadStor& st = DYADSTOR;
@@ -136,107 +114,65 @@ class Walk {
     std::fill(ds.ALTERFIX.begin(), ds.ALTERFIX.end(), 0);
     std::fill(ds.REVLIST.begin(), ds.REVLIST.end(), 0);
     // A group number that indexes no group (0 among them) breaks the shape.
-    for (int r = 1; r <= st.NDYADS; ++r) {
-      const int g = st.COMID[at(r)];
-      if (g < 1 || g > MAXGROUPS) {
-        ERRMESS(178, ierr_);
-        return End::MainMenu;
-      }
+    if (first_group_out_of_range(st) != 0) {
+      ERRMESS(178, ierr_);
+      return End::MainMenu;
     }
     if (!identifiers_in_range()) return End::BadIdentifier;
-    gather();
-    judge();
+    judgement_ = judge_groups(st, past_stop());
     // The lines and questions, group by group.
     long long added = 0;
-    for (GroupPlan& p : plans_) say_and_ask(p, added);
+    for (GroupPlan& p : judgement_.groups) say_and_ask(p, added);
+    say_past_store_limit();
     rebuild();
     return End::Done;
   }
 
   bool changed() const { return changed_; }
+  // The store changed only in the order of its records.
+  bool reordered() const { return changed_ && !squared_; }
 
  private:
+  // By group number: the file has records of the group past the stop.
+  std::vector<bool> past_stop() const {
+    std::vector<bool> past(MAXGROUPS + 1, false);
+    if (!partial_) return past;
+    if (where_ == nullptr) {
+      if (DYADSTOR.NDYADS >= 1) past[at(DYADSTOR.COMID[at(DYADSTOR.NDYADS)])] = true;
+      return past;
+    }
+    for (int g : where_->groups_past)
+      if (g >= 1 && g <= MAXGROUPS) past[at(g)] = true;
+    return past;
+  }
+
+  // "Line 644 of the data file", or without the file's lines "Record 642 of
+  // the data".
+  std::string where_is(int d) const {
+    if (where_ != nullptr && at(d) < where_->line.size() && where_->line[at(d)] > 0)
+      return "Line " + std::to_string(where_->line[at(d)]) + " of the data file";
+    return "Record " + std::to_string(d) + " of the data";
+  }
+
   // An identifier outside 1..10000 cannot be numbered (one below 1 could
   // otherwise stand in for a missing pair): the first such record, in file
   // order, is named with the limit, and the file is not taken.
   bool identifiers_in_range() {
     const DyadStor& st = DYADSTOR;
-    for (int r = 1; r <= st.NDYADS; ++r) {
-      const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
-      if (valid_id(ego) && valid_id(alter)) continue;
-      const std::string record = "group " + std::to_string(st.COMID[at(r)]) + " has a record of ego " +
-                                 std::to_string(ego) + " and alter " + std::to_string(alter) + ".";
-      ERRBEEP();
-      con().log_then_screen(free_form("Unable to fix individual numbering system."));
-      if (ego > MAXID || alter > MAXID) {
-        con().both(free_form("Person identifiers run from 1 to " + std::to_string(MAXID) + ", but " + record));
-      } else {
-        // Persons numbered from 0 (or below): the file's numbering, not the program's.
-        con().both(free_form("Person identifiers start at 1, but " + record));
-      }
-      return false;
+    const int r = first_identifier_out_of_range(st);
+    if (r == 0) return true;
+    const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
+    const std::string record = "group " + std::to_string(st.COMID[at(r)]) + " has a record of ego " +
+                               std::to_string(ego) + " and alter " + std::to_string(alter) + ".";
+    ERRBEEP();
+    con().log_then_screen(free_form("Unable to fix individual numbering system."));
+    if (ego > MAXID || alter > MAXID) {
+      con().both(free_form("Person identifiers run from 1 to " + std::to_string(MAXID) + ", but " + record));
+    } else {
+      // Persons numbered from 0 (or below): the file's numbering, not the program's.
+      con().both(free_form("Person identifiers start at 1, but " + record));
     }
-    return true;
-  }
-
-  // The groups in the order the file first has them, each with its records
-  // in file order, wherever in the file they stand.
-  void gather() {
-    const DyadStor& st = DYADSTOR;
-    std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: 1 + index into plans_, 0 for none yet
-    for (int r = 1; r <= st.NDYADS; ++r) {
-      const int g = st.COMID[at(r)];
-      if (plan_of[at(g)] == 0) {
-        plans_.push_back(GroupPlan{});
-        plans_.back().g = g;
-        plan_of[at(g)] = static_cast<int>(plans_.size());
-      }
-      GroupPlan& p = plans_[at(plan_of[at(g)] - 1)];
-      if (p.records.empty() || p.records.back() != r - 1) ++p.places;
-      p.records.push_back(r);
-    }
-  }
-
-  // Each group's persons (an identifier belongs to the group that has it
-  // first) and its verdict.
-  void judge() {
-    const DyadStor& st = DYADSTOR;
-    egoptr_.assign(MAXID + 1, 0);
-    std::vector<int> owner(MAXID + 1, 0);
-    // The group the end of a stopped load cut: that of the last record read.
-    const int cut_group = partial_ && st.NDYADS >= 1 ? st.COMID[at(st.NDYADS)] : 0;
-    for (GroupPlan& p : plans_) {
-      std::vector<int> persons;
-      for (int d : p.records) {
-        for (int id : {st.EGO[at(d)], st.ALTER[at(d)]}) {
-          if (egoptr_[at(id)] != 0) {
-            if (owner[at(id)] != p.g && p.borrowed_from == 0) p.borrowed_from = owner[at(id)];
-            continue;
-          }
-          persons.push_back(id);
-          egoptr_[at(id)] = static_cast<int>(persons.size());
-          owner[at(id)] = p.g;
-        }
-      }
-      // Case numbers in ascending identifier order.
-      std::vector<int> sorted(persons.size());
-      INTSORT(persons.data(), sorted.data(), static_cast<int>(persons.size()));
-      for (std::size_t i = 0; i < sorted.size(); ++i) egoptr_[at(sorted[i])] = static_cast<int>(i) + 1;
-      p.persons = static_cast<int>(persons.size());
-      p.order = record_places(st, p.records);
-      using V = GroupPlan::Verdict;
-      if (p.borrowed_from != 0) {
-        p.verdict = V::Borrowed;
-      } else if (p.count() > p.need()) {
-        p.verdict = V::Long;
-      } else if (p.order.twice >= 0 || p.order.self >= 0) {
-        p.verdict = V::Twice;
-      } else if (p.count() == p.need()) {
-        p.verdict = V::Usable;
-      } else {
-        p.verdict = p.g == cut_group ? V::Cut : V::Short;
-      }
-    }
+    return false;
   }
 
   // The record of the group that holds a pair an earlier one holds (or a
@@ -266,6 +202,76 @@ class Walk {
     return line + ".";
   }
 
+  // The first record of the group that carries another group's person,
+  // with its line and the groups its persons belong to: " Line 644 of the
+  // data file is a record of group 1 (ego 38, alter 37) holding persons 38
+  // and 37 of group 3."
+  std::string foreign_line(const GroupPlan& p) const {
+    const DyadStor& st = DYADSTOR;
+    const int d = p.foreign.front();
+    const int ego = st.EGO[at(d)], alter = st.ALTER[at(d)];
+    const int eo = judgement_.owner[at(ego)], ao = judgement_.owner[at(alter)];
+    std::string holding;
+    if (eo != p.g && ao != p.g && eo == ao) {
+      holding = "persons " + std::to_string(ego) + " and " + std::to_string(alter) + " of group " + std::to_string(eo);
+    } else {
+      if (eo != p.g) holding = "person " + std::to_string(ego) + " of group " + std::to_string(eo);
+      if (ao != p.g) {
+        if (!holding.empty()) holding += " and ";
+        holding += "person " + std::to_string(alter) + " of group " + std::to_string(ao);
+      }
+    }
+    std::string line = where_is(d) + " is a record of group " + std::to_string(p.g) + " (ego " +
+                       std::to_string(ego) + ", alter " + std::to_string(alter) + ") holding " + holding;
+    const std::size_t more = p.foreign.size() - 1;
+    if (more > 0) {
+      line += "; " + std::to_string(more) + (more == 1 ? " more record" : " more records") + " of group " +
+              std::to_string(p.g) + (more == 1 ? " holds" : " hold") + " persons of other groups";
+    }
+    return line + ".";
+  }
+
+  // The places of one part of a split number: "lines 3-8 (persons 1, 2, 3)".
+  std::string part_text(const GroupPart& part) const {
+    constexpr std::size_t SHOWN_PLACES = 3, SHOWN_PERSONS = 4;
+    std::string text;
+    const bool lines = where_ != nullptr && !where_->line.empty();
+    auto number = [&](int d) {
+      return lines && at(d) < where_->line.size() ? where_->line[at(d)] : d;
+    };
+    const bool one = part.places.size() == 1 && part.places.front().first == part.places.front().second;
+    text = one ? (lines ? "line " : "record ") : (lines ? "lines " : "records ");
+    for (std::size_t k = 0; k < part.places.size() && k < SHOWN_PLACES; ++k) {
+      if (k > 0) text += ", ";
+      const auto [first, last] = part.places[k];
+      text += std::to_string(number(first));
+      if (last != first) text += "-" + std::to_string(number(last));
+    }
+    if (part.places.size() > SHOWN_PLACES) {
+      const std::size_t more = part.places.size() - SHOWN_PLACES;
+      text += " and " + std::to_string(more) + (more == 1 ? " more place" : " more places");
+    }
+    const std::vector<int>& ids = part.persons;
+    if (ids.size() <= SHOWN_PERSONS) {
+      text += " (person" + std::string(ids.size() == 1 ? " " : "s ") + listed(ids) + ")";
+    } else {
+      text += " (" + std::to_string(ids.size()) + " persons, " + std::to_string(ids.front()) + " to " +
+              std::to_string(ids.back()) + ")";
+    }
+    return text;
+  }
+
+  // The line of a number that stands for groups with no person in common.
+  std::string split_line(const GroupPlan& p) const {
+    std::string line = "Group " + std::to_string(p.g) + "'s number stands for " + std::to_string(p.parts.size()) +
+                       " groups with no person in common: ";
+    for (std::size_t k = 0; k < p.parts.size(); ++k) {
+      if (k > 0) line += k + 1 == p.parts.size() ? " and " : ", ";
+      line += part_text(p.parts[k]);
+    }
+    return line + "; renumber one of them to use it.";
+  }
+
   // The lines of a group, and the question for a short one; ADDED (in/out)
   // counts the records squaring adds to the store.
   void say_and_ask(GroupPlan& p, long long& added) {
@@ -283,14 +289,21 @@ class Walk {
       p.usable = true;
       return;
     }
-    if (p.places > 1) con().both(free_form(gathered + "."));
+    // Two groups with one number are not gathered.
+    if (p.places > 1 && p.verdict != V::Split) con().both(free_form(gathered + "."));
     switch (p.verdict) {
+      case V::Split:
+        ERRBEEP();
+        con().both(free_form(split_line(p)));
+        if (!p.foreign.empty()) con().both(free_form(foreign_line(p)));
+        break;
       case V::Borrowed:
         ERRBEEP();
         if (p.count() != p.need()) con().both(mismatch_line(g));
         con().log_then_screen(free_form("Group " + std::to_string(g) + "'s persons carry identifiers of group " +
                                         std::to_string(p.borrowed_from) +
                                         "'s (identifiers are unique across the file)."));
+        con().both(free_form(foreign_line(p)));
         con().log_then_screen(free_form("KEBO can't fix this."));
         break;
       case V::Long:
@@ -329,16 +342,16 @@ class Walk {
   }
 
   // The squaring of a short group: asked, or done without a question under
-  // FIXALL, within the store's capacity.
+  // FIXALL, within the store's capacity; " converted to square." is said
+  // only of a group that is squared.
   void ask_square(GroupPlan& p, long long& added) {
     const int g = p.g;
     ERRBEEP();
     con().both(mismatch_line(g));
     bool square = false;
-    if (MAINOPTS.FIXALL) {
+    const bool fixall = MAINOPTS.FIXALL;
+    if (fixall) {
       square = true;
-      MAIN.FIXTHISGP[at(g)] = true;
-      con().both(edit("(1X,'Group #',I2,' converted to square.')", g));
     } else {
       const std::string question[] = {"Do you want to have KEBO try to turn this into a square data matrix?"};
       CHGDFLT(question, 1, MAIN.FIXTHISGP[at(g)]);
@@ -349,94 +362,62 @@ class Walk {
         CHGDFLT(others, 1, MAINOPTS.FIXALL);
       }
     }
-    const long long missing = p.need() - p.count();
-    if (square && DYADSTOR.NDYADS + added + missing > MAXDYADS) {
+    if (square && DYADSTOR.NDYADS + added + p.missing() > MAXDYADS) {
       ERRMESS(180, ierr_);
       MAINOPTS.FIXALL = false;
       square = false;
     }
-    if (square) added += missing;
+    if (square && fixall) {
+      MAIN.FIXTHISGP[at(g)] = true;
+      con().both(edit("(1X,'Group #',I2,' converted to square.')", g));
+    }
+    if (square) added += p.missing();
     p.square = square;
   }
 
-  // The store rebuilt at one point, after the last answer: the groups
-  // together in the order the file first has them, a whole group out of
-  // order and a squared one in the standard order (a pair no record holds
-  // gets the missing value in every variable), any other group's records as
-  // the file has them; then the case numbers, the reverse records and the
-  // group flags.
+  // At the store's limit, the groups the file has records of past it.
+  void say_past_store_limit() const {
+    if (!partial_ || where_ == nullptr || !where_->store_full || where_->groups_past.empty()) return;
+    const std::vector<int>& groups = where_->groups_past;
+    const std::string which = groups.size() == 1 ? "Group " + listed(groups) + " has" : "Groups " + listed(groups) + " have";
+    con().both(free_form(which + " records past the store's limit of " + std::to_string(MAXDYADS) +
+                         " records; the load holds only a part of " + (groups.size() == 1 ? "it." : "them.")));
+  }
+
+  // The store rebuilt at one point, after the last answer; then the case
+  // numbers, the reverse records and the group flags, stretch by stretch.
   void rebuild() {
     DyadStor& st = DYADSTOR;
     DataSet& ds = DATASET;
     bool moved = false;
-    for (const GroupPlan& p : plans_) moved = moved || p.places > 1 || p.standard();
-    if (moved) {
-      const int nvars = std::max(st.NVARS, 0);
-      std::vector<int> comid, ego, alter;
-      std::vector<double> values;
-      auto copy = [&](int d) {
-        comid.push_back(st.COMID[at(d)]);
-        ego.push_back(st.EGO[at(d)]);
-        alter.push_back(st.ALTER[at(d)]);
-        for (int v = 1; v <= nvars; ++v) values.push_back(st.VARS(v, d));
-      };
-      for (const GroupPlan& p : plans_) {
-        if (!p.standard()) {
-          for (int d : p.records) copy(d);
-          continue;
-        }
-        // Every pair in the standard order: its record, or a new one of missing values.
-        const std::vector<int>& persons = p.order.persons;
-        const int n = static_cast<int>(persons.size());
-        std::size_t next = 0;  // into by_place
-        for (long long place = 0; place < p.order.pairs(); ++place) {
-          if (next < p.order.by_place.size() && p.order.place[at(p.order.by_place[next])] == place) {
-            copy(p.records[at(p.order.by_place[next++])]);
-            continue;
-          }
-          int e = 0, a = 0;
-          standard_pair(place, n, e, a);
-          comid.push_back(p.g);
-          ego.push_back(persons[at(e - 1)]);
-          alter.push_back(persons[at(a - 1)]);
-          for (int v = 1; v <= nvars; ++v) values.push_back(DATAOPTS.MISSVAL);
-        }
-      }
-      st.NDYADS = static_cast<int>(comid.size());
-      for (int d = 1; d <= st.NDYADS; ++d) {
-        st.COMID[at(d)] = comid[at(d - 1)];
-        st.EGO[at(d)] = ego[at(d - 1)];
-        st.ALTER[at(d)] = alter[at(d - 1)];
-        for (int v = 1; v <= nvars; ++v) st.VARS(v, d) = values[at((d - 1) * nvars + v - 1)];
-      }
-      changed_ = true;
-    }
+    const std::vector<StoreStretch> stretches = rebuild_store(st, judgement_, DATAOPTS.MISSVAL, moved);
+    changed_ = moved;
     // What squaring added to each group.
-    for (const GroupPlan& p : plans_) {
+    for (const GroupPlan& p : judgement_.groups) {
       if (!p.square) continue;
-      const long long m = p.need() - p.count();
+      squared_ = true;
+      const long long m = p.missing();
       con().both(free_form("Squaring added " + std::to_string(m) + (m == 1 ? " record" : " records") +
                            " of missing values (" + free_number(DATAOPTS.MISSVAL) + ") to group " +
                            std::to_string(p.g) + "."));
     }
-    // Case numbers, reverse records and flags, group by group in the store's order.
-    int s = 1;
-    for (const GroupPlan& p : plans_) {
-      const int e = s + static_cast<int>(p.standard() ? p.order.pairs() : p.count()) - 1;
+    // Each stretch's case numbers follow the stretch before it.
+    for (const StoreStretch& s : stretches) {
+      const GroupPlan& p = judgement_.groups[at(s.plan)];
       st.COMTOT[at(p.g)] = p.persons;
       ds.GROUPIN[at(p.g)] = p.usable;
-      renumber_group(s, e, egoptr_, p.persons, offset_);
-      pair_reverse_records(s, e);
-      s = e + 1;
+      renumber_group(s.first, s.last, judgement_.egoptr, p.persons, offset_);
+      pair_reverse_records(s.first, s.last);
     }
   }
 
   bool partial_ = false;
-  std::vector<GroupPlan> plans_;  // the groups in the order the file first has them
-  std::vector<int> egoptr_;       // case number of each identifier in the group where it was first met
-  int offset_ = 0;                // case numbers given to the groups before
-  bool ask_fixall_ = true;        // the question about other mis-shaped groups may still be asked
+  const RecordsRead* where_ = nullptr;
+  GroupJudgement judgement_;
+  int offset_ = 0;          // case numbers given to the stretches before
+  bool ask_fixall_ = true;  // the question about other mis-shaped groups may still be asked
   bool changed_ = false;
+  bool squared_ = false;
   bool ierr_ = false;
 };
 
@@ -476,7 +457,7 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
-Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
+Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead* WHERE) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
   const bool partial = (IERR && ISTAT != READ_END_OF_FILE) || ISTAT == READ_MORE_RECORDS;
@@ -489,6 +470,7 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
   // A newly loaded file starts unmarked; only a change to it (squaring here,
   // later commands) marks it.
   ds.DATACHANGED = false;
+  ds.REORDERED = false;
 
   // The names of the store are those its loader put there (the data file's
   // reader or IMPORT): the check never renames a variable.
@@ -531,9 +513,9 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
   }
 
   // What was read. Records of one ego in one group at both ends of the file
-  // are taken for data that are not network data, unless another group's
-  // records stand between them (a group split in the file).
-  if (st.EGO[1] == st.EGO[at(st.NDYADS)] && st.COMID[1] == st.COMID[at(st.NDYADS)] && !another_group_between()) {
+  // are taken for data that are not network data only where they cannot be
+  // a network of their group (not_network_data).
+  if (not_network_data(st)) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }
@@ -551,9 +533,10 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE) {
 
   // The walk, once for the data in the store.
   if (MAIN.NETDATA && !MAIN.DATACHECKED) {
-    Walk walk(partial);
+    Walk walk(partial, WHERE);
     Walk::End end = walk.run();
     if (walk.changed()) ds.DATACHANGED = true;
+    ds.REORDERED = walk.reordered();
     if (end == Walk::End::MainMenu) return finish(Next::MainMenu);
     if (end == Walk::End::BadIdentifier) {
       forget_data_set();

@@ -1,19 +1,21 @@
 // The check and repair of a newly read data file: what the reader brought is
 // reported; the groups of the whole table are judged before the first
-// question: a group whose records stand in several places of the file is
-// gathered, each group's persons are counted, a group short of records can
-// be made square by inserting missing pairs (never a group the end of a
-// stopped load cut, nor one holding a pair twice), groups that stay
-// mis-shaped or that exceed 120 persons are eliminated; the store is rebuilt
-// at one point after the last answer, the persons are numbered consecutively
-// over the store (EGOFIX, ALTERFIX) and each record is paired with its
-// reverse record (REVLIST). Then the node names file is read.
+// question by the kernel of data/group_judge.h (persons by the record the
+// file first has them in, records that hold another group's person, numbers
+// used for two groups, groups with records past a stop), and this says and
+// asks about its plans: a group short of records can be made square by
+// inserting missing pairs, groups that stay mis-shaped or that exceed 120
+// persons are eliminated; the store is rebuilt at one point after the last
+// answer, the persons are numbered consecutively over the store (EGOFIX,
+// ALTERFIX) and each record is paired with its reverse record (REVLIST).
+// Then the node names file is read.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
 #include "app/app_internal.h"
+#include "data/datafile.h"
 
 namespace kebo {
 
@@ -30,7 +32,13 @@ namespace kebo {
 // read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
 // that came from elsewhere (IMPORT), whose line names no file. The line
 // counts the groups that hold records, and NGROUPS becomes that count.
-Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {});
+// WHERE (in, may be null): where the records stand in the file (a record
+// carrying another group's person, and the places of a number used for two
+// groups, are named by their lines) and which groups the file has records
+// of past a stop (each such group short of pairs is not made square);
+// without it, records are named by their place in the store, and the group
+// of the last record read is the one a stop cut.
+Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {}, const RecordsRead* WHERE = nullptr);
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.

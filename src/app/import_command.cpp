@@ -77,6 +77,7 @@ void import_command() {
     ds.GPPTR = pointers;
   }
   ds.DATACHANGED = true;
+  ds.REORDERED = false;
   values.release();
 }
 

@@ -269,7 +269,7 @@ Next read_data_file() {
   ds.LINESREAD = report.lines;
   ds.FILEVARS = report.unread.file_vars;
   ds.LONGRECORDS = report.unread.longer_records ? st.NVARS : 0;
-  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME));
+  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME), &report.where);
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
     guard.keep();
@@ -283,7 +283,10 @@ Next read_data_file() {
 // partial_save_confirmed. Self-pair values the store holds are saved with it.
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
-  con().both(free_form("Data file has been changed; save new version?   (<CR>=yes)"));
+  // A load whose only change put records in order says so: the file's
+  // values are all there, in another order.
+  const std::string why = DATASET.REORDERED ? " (records put in order)" : "";
+  con().both(free_form("Data file has been changed" + why + "; save new version?   (<CR>=yes)"));
   if (YESNO() == YesNo::NO || !partial_save_confirmed()) {
     con().log(free_form(" Changes erased...."));
     return true;

@@ -100,6 +100,7 @@ void drop_variable() {
   renumber_qap_after_drop(k);
   peck_after_drop(k);
   DATASET.DATACHANGED = true;
+  DATASET.REORDERED = false;
   const int left = DYADSTOR.NVARS;
   con().both(free_form("Dropped " + dropped + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));
   block_after_drop(dropped);

@@ -228,6 +228,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     // The new variable has no self-pair values of its own.
     for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, st.NVARS) = DATAOPTS.MISSVAL;
     DATASET.DATACHANGED = true;
+    DATASET.REORDERED = false;
     C.MENUSHOWN = true;
     con().both(free_form(made_from_effect_line(st.NVARS, name, ename, bname)));
     return true;

@@ -509,6 +509,9 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
   IDPROB = r.id_problem;
   report.lines = r.lines;
   NDYADS = r.stored;
+  report.where.line = r.record_lines;
+  report.where.groups_past = r.groups_past;
+  report.where.store_full = r.end == ParseEnd::StoreFull;
 
   // How it ended.
   end_marks();

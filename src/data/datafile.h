@@ -44,6 +44,14 @@ struct UnreadValues {
   bool longer_records = false;  // every record read held more values than were read
 };
 
+// Where the records stored stand in the file, and which groups the file
+// has records of past a stop: for the data check's lines and judgement.
+struct RecordsRead {
+  std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
+  std::vector<int> groups_past;  // groups (1..99) of the dyad records past the load's stop, ascending, once each
+  bool store_full = false;       // the load stopped at the store's limit
+};
+
 // How a load ended: the one outcome the dialogue reads.
 enum class LoadOutcome {
   Whole,        // the file was read to its end: the store holds every record of it
@@ -70,7 +78,11 @@ struct LoadReport {
   // The file read, as file_identity gives it, on the one look the read was
   // opened on (unknown where the file was not opened).
   FileIdentity read_id;
+  // Where the records stored stand in the file, and the groups with records
+  // past a stop (for the data check).
+  RecordsRead where;
 };
+
 
 // GETDATA: reads the data file DATANAME into the store, asking how many
 // record lines and (without a count line) how many variables to read.

@@ -99,6 +99,10 @@ struct DataFileFacts {
   int FILEVARS = 0;
   int LONGRECORDS = 0;
   bool DATACHANGED = false;  // the store differs from the file on disk
+  // The store's one change since its load is the data check's putting
+  // records in order (a group gathered or put ego by ego): the save offer
+  // says so. Cleared by every other change that marks DATACHANGED.
+  bool REORDERED = false;
   int SAVES = 0;             // data files saved in this run
 };
 

@@ -27,6 +27,23 @@ std::string caps_of(const std::string& name) {
   return caps;
 }
 
+// The group numbers (1..LASTGROUP) of the dyad records of LAYOUT from
+// index FROM on, ascending, once each.
+std::vector<int> groups_from(const RecordLayout& layout, std::size_t from) {
+  std::vector<bool> met(LASTGROUP + 1, false);
+  for (std::size_t k = from; k < layout.records.size(); ++k) {
+    const TableRecord& rec = layout.records[k];
+    const int g = read_I_field(rec.items[0]->text).value_or(0);
+    const int ego = read_I_field(rec.items[1]->text).value_or(0);
+    const int alter = read_I_field(rec.items[2]->text).value_or(0);
+    if (g >= 1 && g <= LASTGROUP && ego != alter) met[static_cast<std::size_t>(g)] = true;
+  }
+  std::vector<int> groups;
+  for (int g = 1; g <= LASTGROUP; ++g)
+    if (met[static_cast<std::size_t>(g)]) groups.push_back(g);
+  return groups;
+}
+
 }  // namespace
 
 std::string default_var_name(int n) {
@@ -115,6 +132,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   bool diagonals_met = false;
   std::vector<double> spare_values(static_cast<std::size_t>(std::max(request.MAXVAR, 1)), 0.0);
   int spare_ids[3][2] = {};
+  r.record_lines.assign(static_cast<std::size_t>(std::min(held, MAXREC)) + 1, 0);
   for (int k = 1; k <= request.lines && k <= held; ++k) {
     const TableRecord& rec = layout.records[static_cast<std::size_t>(k - 1)];
     const bool full = stored >= MAXREC;
@@ -180,6 +198,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.end = ParseEnd::StoreFull;
       r.lines = k - 1;
       r.stored = stored;
+      r.groups_past = groups_from(layout, static_cast<std::size_t>(k - 1));
       return r;
     }
 
@@ -219,6 +238,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.bad_group = current_group;
         r.bad_line = rec.line;
         r.stored = stored;
+        r.groups_past = groups_from(layout, static_cast<std::size_t>(k));
         return r;
       }
       out.GROUPIN[current_group] = true;
@@ -233,7 +253,10 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.empty_items += empties;
       ++r.empty_lines;
     }
-    if (!diagonal) stored = p;
+    if (!diagonal) {
+      stored = p;
+      r.record_lines[static_cast<std::size_t>(p)] = rec.line;
+    }
   }
 
   r.stored = stored;
@@ -241,6 +264,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     // Every asked-for record was read, and records follow.
     r.end = ParseEnd::AllRead;
     r.more = true;
+    r.groups_past = groups_from(layout, static_cast<std::size_t>(r.lines));
     return r;
   }
   // The file ended: the normal end, or exactly the records asked for.

@@ -94,6 +94,13 @@ struct ParsedRecords {
   int empty_lines = 0;      // the lines that hold them
   int first_empty_line = 0;  // the first of those lines
   MisfitLine misfit;        // Misfit, TooLong: the line
+  // Where the records stand, for the data check's lines: by stored record
+  // 1..stored (element 0 unused), the file line it begins on.
+  std::vector<int> record_lines;
+  // The group numbers (1..LASTGROUP) of the dyad records past the last line
+  // read, when the parse stopped before the end of the table (StoreFull,
+  // GroupRange, AllRead with more): ascending, once each.
+  std::vector<int> groups_past;
 };
 
 // The parser over one stream: the stream is read whole as a table (see

@@ -216,14 +216,9 @@ void check_random_studies(unsigned seed, int studies) {
     ScriptConsole script;
     check_data(false, READ_END_OF_FILE);
     std::vector<std::string> lines = script.log_lines();
-    if (file.front().group == file.back().group && file.front().ego == file.back().ego) {
-      // First and last record of one ego in one group: taken as non-network
-      // data, whose groups are not walked (the loaders refuse them).
-      ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines[0], " Non-network data detected.");
-      EXPECT_FALSE(MAIN.NETDATA);
-      continue;
-    }
+    // Complete groups are a network in any order, also one group whose first
+    // and last records have one ego.
+    EXPECT_TRUE(MAIN.NETDATA);
     ASSERT_FALSE(lines.empty());
     lines.erase(lines.begin());  // the count line
     std::vector<std::string> expected;
@@ -375,15 +370,24 @@ void check_generated_tables(unsigned seed, int tables) {
       m->persons.insert(it.alter);
       ++m->held[{it.ego, it.alter}];
     }
+    // One group with one ego at both ends is not network data only where its
+    // records cannot be a network: all of that ego, or an alter that is no ego.
+    std::set<int> egos;
+    bool one_ego = true, alter_not_ego = false;
+    for (const Item& it : file) {
+      egos.insert(it.ego);
+      one_ego = one_ego && it.ego == file.front().ego;
+    }
+    for (const Item& it : file) alter_not_ego = alter_not_ego || egos.count(it.alter) == 0;
     const bool network = !(file.front().group == file.back().group && file.front().ego == file.back().ego &&
-                           groups.size() == 1);
+                           groups.size() == 1 && (one_ego || alter_not_ego));
     std::string answers;
     for (std::size_t k = 0; k < groups.size() * 2; ++k) answers += "n\n";  // no to every squaring asked
     ScriptConsole script(answers);
     const Next next = check_data(false, partial ? READ_MORE_RECORDS : READ_END_OF_FILE);
     const std::vector<std::string> lines = script.log_lines();
     const std::string log = script.log_text();
-    if (!network) continue;  // one group, one ego at both ends: taken as data that are not network data
+    if (!network) continue;  // taken as data that are not network data
     if (bad != file.end()) {
       // Refused before any question, naming the first such record in file order.
       EXPECT_EQ(next, Next::Question);
@@ -504,6 +508,8 @@ TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
        from_one,
        {" Number of rows of data for group # 2 does not match group size.",
         " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " Record 7 of the data is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 11 "
+        "more records of group 2 hold persons of other groups.",
         " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
        true,
        false},
@@ -512,6 +518,8 @@ TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
        borrowed,
        {" Number of rows of data for group # 2 does not match group size.",
         " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " Record 7 of the data is a record of group 2 (ego 3, alter 4) holding person 3 of group 1; 5 more "
+        "records of group 2 hold persons of other groups.",
         " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
        true,
        false},

@@ -214,17 +214,96 @@ TEST_F(DataCheck, SquaringBeyondTheCapacityIsRefused) {
   ScriptConsole script;
   check_data(false, READ_END_OF_FILE);
   std::vector<std::string> log = script.log_lines();
-  ASSERT_EQ(log.size(), 7u);
-  EXPECT_EQ(log[2], " Group # 2 converted to square.");
-  EXPECT_EQ(log[3].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
-  EXPECT_EQ(log[4], " Group # 2 is eliminated from further analysis.");
+  // " converted to square." is said only of a group that is squared.
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[2].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
+  EXPECT_EQ(log[3], " Group # 2 is eliminated from further analysis.");
   EXPECT_FALSE(MAINOPTS.FIXALL);
   EXPECT_FALSE(DATASET.GROUPIN[2]);
   EXPECT_EQ(DYADSTOR.NDYADS, 14999);
   // The large group is usable in shape but exceeds the persons of a group.
-  EXPECT_EQ(log[5], " WARNING:  Group  1 exceeds maximum of  120 persons.");
-  EXPECT_EQ(log[6], " Group # 1 eliminated.");
+  EXPECT_EQ(log[4], " WARNING:  Group  1 exceeds maximum of  120 persons.");
+  EXPECT_EQ(log[5], " Group # 1 eliminated.");
   EXPECT_FALSE(DATASET.GROUPIN[1]);
+}
+
+TEST_F(DataCheck, TwoGroupsSquaredNearTheCapacityEachFitOrAreRefused) {
+  // A complete group of 120 persons (14280 records), then two groups of 20
+  // persons short of 180 and of 40 pairs (200 and 340 records): 14820
+  // records. Squaring the first fills the store to exactly 15000; the
+  // second would need 40 more.
+  std::vector<int> big, second, third;
+  for (int p = 1; p <= 120; ++p) big.push_back(p);
+  for (int p = 1; p <= 20; ++p) {
+    second.push_back(200 + p);
+    third.push_back(300 + p);
+  }
+  // The last COUNT pairs of the standard order of IDS.
+  auto last_pairs = [](const std::vector<int>& ids, int count) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int e : ids)
+      for (int a : ids)
+        if (a != e) pairs.emplace_back(e, a);
+    return std::vector<std::pair<int, int>>(pairs.end() - count, pairs.end());
+  };
+  add_group(1, big);
+  add_group(2, second, last_pairs(second, 180));
+  add_group(3, third, last_pairs(third, 40));
+  ASSERT_EQ(DYADSTOR.NDYADS, 14820);
+  MAINOPTS.FIXALL = true;
+  ScriptConsole script;
+  check_data(false, READ_END_OF_FILE);
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[0], " KEBO read 14820 dyads from  3 groups.");
+  EXPECT_EQ(log[1], " Number of rows of data for group # 2 does not match group size.");
+  EXPECT_EQ(log[2], " Group # 2 converted to square.");
+  EXPECT_EQ(log[3], " Number of rows of data for group # 3 does not match group size.");
+  EXPECT_EQ(log[4].substr(0, 64), " ERROR #180: Squaring matrix will exceed KEBOs current capacity.");
+  EXPECT_EQ(log[5], " Group # 3 is eliminated from further analysis.");
+  EXPECT_EQ(log[6], " Squaring added 180 records of missing values (-99) to group 2.");
+  EXPECT_EQ(DYADSTOR.NDYADS, MAXDYADS);
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  EXPECT_TRUE(DATASET.GROUPIN[2]);
+  EXPECT_FALSE(DATASET.GROUPIN[3]);
+  EXPECT_FALSE(MAINOPTS.FIXALL);
+  // Group 3's records follow group 2's 380, as the file had them.
+  EXPECT_EQ(DYADSTOR.COMID[14280 + 380 + 1], 3);
+  EXPECT_EQ(DYADSTOR.VARS(1, MAXDYADS), 10.0 * 318 + 317);  // its 340th pair: ego 18, alter 17
+}
+
+TEST_F(DataCheck, EveryGroupWithRecordsPastAStopIsCut) {
+  // Groups 1 and 3 short, with records past the stop at the store's limit;
+  // group 2 short, with none past it: only group 2 may be squared.
+  add_group(1, {1, 2, 3}, {{3, 2}});
+  add_group(2, {4, 5, 6}, {{6, 5}});
+  add_group(3, {7, 8, 9}, {{9, 8}});
+  RecordsRead where;
+  where.line.assign(16, 0);
+  for (int d = 1; d <= 15; ++d) where.line[static_cast<std::size_t>(d)] = d + 2;
+  where.groups_past = {1, 3};
+  where.store_full = true;
+  MAINOPTS.FIXALL = true;
+  ScriptConsole script;
+  check_data(false, READ_MORE_RECORDS, "", &where);
+  const std::vector<std::string> log = script.log_lines();
+  const std::vector<std::string> want = {
+      " KEBO read    15 dyads from  3 groups.",
+      " Number of rows of data for group # 1 does not match group size.",
+      " The load stopped inside group 1, after 5 records of it; a part of a group is not made square.",
+      " Group # 1 is eliminated from further analysis.",
+      " Number of rows of data for group # 2 does not match group size.",
+      " Group # 2 converted to square.",
+      " Number of rows of data for group # 3 does not match group size.",
+      " The load stopped inside group 3, after 5 records of it; a part of a group is not made square.",
+      " Group # 3 is eliminated from further analysis.",
+      " Groups 1 and 3 have records past the store's limit of 15000 records; the load holds only a part of them.",
+      " Squaring added 1 record of missing values (-99) to group 2."};
+  EXPECT_EQ(log, want);
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+  EXPECT_TRUE(DATASET.GROUPIN[2]);
+  EXPECT_FALSE(DATASET.GROUPIN[3]);
+  EXPECT_FALSE(DATASET.DATACHANGED);  // a part of a file is never offered for saving over it
 }
 
 TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
@@ -254,7 +333,11 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   // The cause is named in place of the question about duplicates.
   EXPECT_EQ(script.log_lines()[2],
             " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).");
-  EXPECT_EQ(script.log_lines()[3], duplicates[1]);
+  // The first record that holds them, with the group they belong to.
+  EXPECT_EQ(script.log_lines()[3],
+            " Record 3 of the data is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 1 "
+            "more record of group 2 holds persons of other groups.");
+  EXPECT_EQ(script.log_lines()[4], duplicates[1]);
 }
 
 TEST_F(DataCheck, AGroupThatComesBackIsGatheredAndTheCheckGoesOn) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "options.h"
 #include "support/session.h"
 #include "support/text.h"
@@ -107,6 +108,8 @@ TEST(RecordOrder, EachFileIsReadAsItMeansOrRefusedWithItsReason) {
        renumbered(0, true),
        {read, " Number of rows of data for group # 2 does not match group size.",
         " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
+        " Line 9 of the data file is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 11 more "
+        "records of group 2 hold persons of other groups.",
         " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
        false},
       {"identifiers from 0",
@@ -254,6 +257,163 @@ TEST(RecordOrder, FriendsWithOneChangeEachIsJudgedWholeBeforeAnyQuestion) {
   }
 }
 
+// friends.dat with record K (from 0) given group number G.
+std::vector<Row> regrouped(std::size_t k, int g) {
+  std::vector<Row> rows = FRIENDS;
+  rows[k].group = g;
+  return rows;
+}
+
+// friends.dat, then group 1's number used again for persons 8, 9 and 10 (a
+// second class under one number), TALK 1 to 6.
+std::vector<Row> number_used_again() {
+  std::vector<Row> rows = FRIENDS;
+  int talk = 0;
+  for (int e : {8, 9, 10})
+    for (int a : {8, 9, 10})
+      if (a != e) rows.push_back({1, e, a, talk % 2, ++talk});
+  return rows;
+}
+
+// Group 1 of friends.dat alone in the order 1 2, 2 1, 2 3, 3 1, 3 2, 1 3: ego
+// 1 at both ends, as a file sorted by another column leaves it.
+std::vector<Row> one_group_shuffled() {
+  std::vector<Row> rows;
+  for (std::size_t k : {0, 2, 3, 4, 5, 1}) rows.push_back(FRIENDS[k]);
+  return rows;
+}
+
+// A row of FRIENDS with both values missing.
+std::vector<Row> with_missing(std::vector<Row> rows, int group, int ego, int alter) {
+  for (Row& r : rows)
+    if (r.group == group && r.ego == ego && r.alter == alter) r.friend_ = r.talk = -99;
+  return rows;
+}
+
+TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::string settings;                  // KEBO.STS ("" none)
+    std::string load;                      // typed to load the file
+    std::vector<std::vector<std::string>> blocks;  // in the log
+    int valid, missing;                    // DESCRIBE M of TALK over the usable groups
+    double mean;
+    std::string save;                      // typed to save
+    std::optional<std::vector<Row>> saved;  // the file afterwards (none: as it was, no backup)
+  };
+  const std::string read18 = " KEBO read    18 dyads from  2 groups of friends.dat.";
+  const std::vector<std::string> asked = {padded("Do you want to have KEBO try to turn this into a square data matrix?", 80),
+                                          "  ? y",
+                                          padded("Do you want to do this with any other similarly mis-shaped data?", 80),
+                                          "  ? n"};
+  auto mismatch = [](int g) { return " Number of rows of data for group # " + std::to_string(g) + " does not match group size."; };
+  const std::string fixall = settings_file([] { MAINOPTS.FIXALL = true; });
+  const std::string grown = settings_file([] {
+    DATASET.DATANAME = "friends.dat";
+    DATASET.NRECREAD = 17;
+    DATASET.NVARREAD = 2;
+  });
+  // Group 2's 5 6 (TALK 4) typed as group 1's: group 1 holds group 2's
+  // persons and is left out; group 2 lacks that pair alone, squared: TALK
+  // 6 1 2 5 0 0 3 7 1 1 6 and one missing, mean 32/11.
+  std::vector<Row> back_saved(FRIENDS.begin(), FRIENDS.begin() + 6);
+  back_saved.push_back({1, 5, 6, 1, 4});
+  for (std::size_t k = 6; k < FRIENDS.size(); ++k) back_saved.push_back(FRIENDS[k]);
+  back_saved = with_missing(back_saved, 2, 5, 6);
+  // Group 1's 2 3 (TALK 3) typed as group 2's: group 2 is left out, group 1
+  // squared: TALK 5 0 4 2 1 and one missing, mean 12/5.
+  // Saved: group 1 with 2 3 missing, then group 2 gathered from line 6 on.
+  std::vector<Row> ahead_saved = with_missing(FRIENDS, 1, 2, 3);
+  ahead_saved.insert(ahead_saved.begin() + 6, Row{2, 2, 3, 1, 3});
+  const std::vector<std::string> used_again = {
+      " KEBO read    24 dyads from  2 groups of friends.dat.",
+      " Group 1's number stands for 2 groups with no person in common: lines 3-8 (persons 1, 2 and 3) and lines 21-26 "
+      "(persons 8, 9 and 10); renumber one of them to use it.",
+      " Group # 1 is eliminated from further analysis."};
+  const std::vector<std::string> cut = {
+      " KEBO read    17 dyads from  2 groups of friends.dat.", mismatch(1),
+      " The load stopped inside group 1, after 5 records of it; a part of a group is not made square.",
+      " Group # 1 is eliminated from further analysis."};
+  const std::string stopped = " Stopped after    17 records as asked; the data file holds more.";
+  std::vector<std::string> back = {read18, " Group 1's records, in 2 places of the file, were gathered.", mismatch(1),
+                                   " Group 1's persons carry identifiers of group 2's (identifiers are unique across the file).",
+                                   " Line 13 of the data file is a record of group 1 (ego 5, alter 6) holding persons 5 and 6 of group 2.",
+                                   " KEBO can't fix this.", " Group # 1 is eliminated from further analysis.",
+                                   " Group 2's records, in 2 places of the file, were gathered.", mismatch(2)};
+  back.insert(back.end(), asked.begin(), asked.end());
+  back.push_back(" Squaring added 1 record of missing values (-99) to group 2.");
+  std::vector<std::string> ahead = {read18, " Group 1's records, in 2 places of the file, were gathered.", mismatch(1)};
+  ahead.insert(ahead.end(), asked.begin(), asked.end());
+  for (const std::string& l :
+       {std::string(" Group 2's records, in 2 places of the file, were gathered."), mismatch(2),
+        std::string(" Group 2's persons carry identifiers of group 1's (identifiers are unique across the file)."),
+        std::string(" Line 6 of the data file is a record of group 2 (ego 2, alter 3) holding persons 2 and 3 of group 1."),
+        std::string(" KEBO can't fix this."), std::string(" Group # 2 is eliminated from further analysis."),
+        std::string(" Squaring added 1 record of missing values (-99) to group 1.")})
+    ahead.push_back(l);
+  const std::string save = "SAVE\n\n";
+  const std::vector<Case> cases = {
+      {"group 2's record typed as group 1's", regrouped(10, 1), "", "friends.dat\n\ny\nn\n", {back}, 11, 1, 32.0 / 11,
+       save, back_saved},
+      {"group 1's record typed as group 2's", regrouped(3, 2), "", "friends.dat\n\ny\nn\n", {ahead}, 5, 1, 12.0 / 5,
+       save, ahead_saved},
+      // Two groups under one number: left out, never squared; group 2 alone, TALK mean 36/12.
+      {"group 1's number used again", number_used_again(), "", "friends.dat\n\n", {used_again}, 12, 0, 3.0, save,
+       number_used_again()},
+      {"group 1's number used again, similarly mis-shaped data squared", number_used_again(), fixall,
+       "n\nfriends.dat\n\n", {used_again}, 12, 0, 3.0, save, number_used_again()},
+      // 1 3 2 lies past the stop: group 1 is cut, not squared; saving a part is declined.
+      {"a late answer, 17 records asked", late_answer(), "", "friends.dat\n17\n", {{stopped}, cut}, 12, 0, 3.0,
+       "SAVE\n\n\n", std::nullopt},
+      {"a late answer, a file grown since the settings", late_answer(), grown, "\n\n", {{stopped}, cut}, 12, 0,
+       3.0, "SAVE\n\n\n", std::nullopt},
+      // A one-group network in another order is put in order and saved by EXIT's offer, which says why.
+      {"one group shuffled",
+       one_group_shuffled(),
+       "",
+       "friends.dat\n\n",
+       {{" KEBO read     6 dyads from  1 groups of friends.dat.",
+         " Group 1's records were put in the order ego by ego, alters ascending."},
+        {" Data file has been changed (records put in order); save new version?   (<CR>=yes)"}},
+       6,
+       0,
+       2.5,
+       "",
+       std::vector<Row>(FRIENDS.begin(), FRIENDS.begin() + 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.files = {{"friends.dat", data_file(c.rows)}};
+    if (!c.settings.empty()) s.files["KEBO.STS"] = c.settings;
+    s.input = c.load + "DESCRIBE\nM\nn\nTALK\nX\n" + c.save + "EXIT\n\n\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string log = r.log();
+    EXPECT_TRUE(has_blocks(log, c.blocks)) << log;
+    EXPECT_EQ(log.find("Non-network"), std::string::npos);
+    EXPECT_EQ(log.find("converted to square"), std::string::npos);
+    // DESCRIBE M: the usable groups' TALK, as the file means it.
+    char valid[120], mean[40];
+    std::snprintf(valid, sizeof valid, " Number of valid cases: %6d; number of missing values: %6d; total: %6d",
+                  c.valid, c.missing, c.valid + c.missing);
+    std::snprintf(mean, sizeof mean, "%.6f", c.mean);
+    EXPECT_NE(log.find(valid), std::string::npos) << log;
+    const std::size_t at = log.find("\n Mean:");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), mean) << line;
+    if (c.saved) {
+      EXPECT_EQ(r.files["friends.dat"], saved_file(*c.saved));
+      EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
+    } else {
+      EXPECT_EQ(r.files["friends.dat"], data_file(c.rows));
+      EXPECT_EQ(r.files.count("friends.BAK"), 0u);
+    }
+  }
+}
+
 // The same study in the standard order and in another: CREATE TT = TALK
 // transposed, STRUCTURE W of the reciprocity effect, MAKE RAW DL of TALK and
 // the Bradley-Terry statuses of PECK, then SAVE.
@@ -334,12 +494,13 @@ TEST(RecordOrder, AReorderedStudyGivesTheCommandsTheStandardStudysResults) {
 }
 
 TEST(RecordOrder, NoCommandBuildsAMatrixFromRecordsInAnotherOrder) {
-  // One group of 3 alter by alter: its first and last records have ego 2, so
-  // the data are taken as non-network data and the group is not put in
-  // order. Each command that builds the group's matrix from the places of its
-  // records refuses it.
+  // One group whose first and last records have ego 2 and whose alter 5 is
+  // no ego: its records cannot be a network of the group, so the data are
+  // taken as non-network data and the group is not put in order. Each
+  // command that builds the group's matrix from the places of its records
+  // refuses it.
   const std::vector<Row> rows = {{1, 2, 1, 1, 4}, {1, 3, 1, 1, 2}, {1, 1, 2, 1, 5},
-                                 {1, 3, 2, 0, 1}, {1, 1, 3, 0, 0}, {1, 2, 3, 1, 3}};
+                                 {1, 3, 2, 0, 1}, {1, 1, 3, 0, 0}, {1, 2, 5, 1, 3}};
   Session s;
   s.files = {{"three.dat", data_file(rows)}};
   s.input =
