@@ -254,7 +254,9 @@ TEST(FileModesAsRoot, AnotherUsersFileReplacedIsGivenBackOnlyWhereThatUserCouldR
       EXPECT_EQ(*seen, nobodys) << screen;
     }
     const struct stat st = status_of(file);
-    if (!c.import) EXPECT_EQ(st.st_uid, 0u);  // replaced (IMPORT's may keep nobody's file instead)
+    if (!c.import) {
+      EXPECT_EQ(st.st_uid, 0u);  // replaced (IMPORT's may keep nobody's file instead)
+    }
     if (st.st_uid != NOBODY) {
       EXPECT_EQ(st.st_mode & 07777, 0600u);
       EXPECT_NE(screen.find(c.replaced + " is now owned by root (it was owned by nobody): this run read " +
