@@ -50,10 +50,13 @@ class Mask {
 TEST(SourceMode, FilesMadeOrReplacedAreNoWiderThanEveryFileRead) {
   // A family of runs: a few files of random modes read, then a new file made
   // whole, a file of a random mode replaced, and a log made before the reads.
+  // A second family (another seed, 150 runs) was drawn once the code was
+  // final.
   TempFolder folder{"modes"};
-  std::mt19937 random(92);
   const mode_t masks[] = {022, 002, 027, 077};
-  for (int run = 0; run < 300; ++run) {
+  std::mt19937 random(92);
+  for (int run = 0; run < 450; ++run) {
+    if (run == 300) random.seed(2026);
     const mode_t mask = masks[random() % 4];
     Mask m(mask);
     SCOPED_TRACE(run);
