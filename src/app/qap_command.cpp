@@ -163,7 +163,7 @@ void combinations(int DVVAR, int& NIV) {
   QapCommandState& S = QAPCOMMAND;
   const ResolvedName look = menu_file_look(COMBINATIONS_MENU);
   const std::string& file = look.name();
-  ReadFile unit;
+  ReadFile unit{ReadHolds::Choices};  // a menu: the run's own choices, no data
   bool ierr = false;
   OPENFILE(unit, look, ierr);
   if (ierr) return;
@@ -215,7 +215,7 @@ void combinations(int DVVAR, int& NIV) {
 bool structural_effects(int DVVAR, int& NIV, int& FIRSTNEW) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
   const std::string& file = look.name();
-  ReadFile unit;
+  ReadFile unit{ReadHolds::Choices};
   bool ierr = false;
   OPENFILE(unit, look, ierr);
   if (ierr) return false;

@@ -288,7 +288,7 @@ MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LIN
   bytes.clear();
   LINES = 0;
   if (WHY != nullptr) WHY->clear();
-  ReadFile in;
+  ReadFile in{ReadHolds::Choices};  // a menu: the run's own choices, no data
   switch (in.open(look)) {
     case ReadOpen::Opened:
       if (MODE != nullptr) *MODE = in.mode();
@@ -434,6 +434,7 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
       const bool combination =
           (!PROG.empty() && PROG[0] == COMBINATION_MARK) || upper(name) == upper(COMBINATIONS_MENU);
       con().both(free_form(added_to_menu_line(combination, VNAME, name)));
+      for (const std::string& line : given_lines(written)) con().both(free_form(line));
       return true;
     }
     case MenuAdd::Full:
@@ -489,7 +490,7 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
   // The file as it stands now, line by line, through the bounded reader.
   std::vector<std::string> lines;
   {
-    ReadFile in;
+    ReadFile in{ReadHolds::Choices};
     const ReadOpen opened = in.open(look);
     if (opened != ReadOpen::Opened) {
       result.outcome = MenuDeletion::Outcome::Unreadable;
@@ -634,7 +635,7 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   const std::string file = look.name();
   MenuTables menu;
   if (COMBO || look.names_a_file()) {
-    ReadFile unit;
+    ReadFile unit{ReadHolds::Choices};
     OPENFILE(unit, look, IERR);
     if (IERR) return;
     MENUIN(menu, unit, IERR, /*QUIET=*/true, file);

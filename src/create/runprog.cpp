@@ -35,7 +35,7 @@ bool PrintingRunHost::find_name(std::string& NAME, std::span<const std::string> 
 bool PrintingRunHost::read_menu(MenuTables& MENU) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
   const std::string& name = look.name();
-  ReadFile unit;
+  ReadFile unit{ReadHolds::Choices};
   bool ierr = false;
   OPENFILE(unit, look, ierr);
   if (ierr) return true;

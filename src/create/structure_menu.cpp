@@ -87,7 +87,7 @@ bool yes_no(const char* question, bool& flag) {
 bool read_menu(MenuTables& T, bool quiet) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
   const std::string& name = look.name();
-  ReadFile unit;
+  ReadFile unit{ReadHolds::Choices};
   bool ierr = false;
   OPENFILE(unit, look, ierr);
   if (ierr) return false;

@@ -229,6 +229,8 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   con().both(free_form(existing ? "Changed file saved to " + shown_name + "; old given .bak extension: " +
                                       shown_backup + "."
                                 : "New data file saved to " + shown_name + "."));
+  // What the file replaced was given less than it had (its owner, its group, its permissions), and why.
+  for (const std::string& line : given_lines(done)) con().both(free_form(line));
   if (changed_on_disk) {
     con().both(free_form(shown_name + " had been changed on disk since this run read it; that version is now " +
                          shown_backup + "."));

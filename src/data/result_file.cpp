@@ -63,6 +63,7 @@ bool say_written(const WriteReport& done, std::string_view WHAT, std::string_vie
   else if (replacing)
     line += ", replacing the earlier file of that name";
   con().both(free_form(line + "."));
+  for (const std::string& given : given_lines(done)) con().both(free_form(given));
   return true;
 }
 

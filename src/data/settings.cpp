@@ -436,7 +436,7 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
-  ReadFile in;
+  ReadFile in{ReadHolds::Choices};  // the run's own choices, no data: it narrows nothing
   switch (in.open(SETTINGS_FILE)) {
     case ReadOpen::Opened:
       break;
@@ -497,6 +497,7 @@ void SAVESETS() {
   const bool device = look.kind() == WrittenFile::Kind::NotAFile && look.shape() == Shape::CharDevice;
   const WriteReport done = write_whole(std::move(look), [&name](std::ostream& out) { write_settings(out, name); });
   if (done.done == WholeWrite::NotAFile && device) return;
+  for (const std::string& line : given_lines(done)) con().both(free_form(line));
   if (done.done != WholeWrite::Done) {
     // Another user's link at the name is no failure of the run's: one line
     // names it, and where it leads.

@@ -2,12 +2,21 @@
 // the files it makes (MAKE's matrices, a data file IMPORT made and SAVE
 // wrote) and its log get no group or others' bits where a file it read kept
 // the group or the others out. The owner's own bits stay.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 
+#include "options.h"
+#include "support/ordinary_user.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -71,6 +80,255 @@ TEST(FileModes, ADataFileImportedFromMatricesIsSavedNoWiderThanTheMatrices) {
     EXPECT_EQ(r.modes["out.dat"], c.made);
     EXPECT_EQ(r.modes[r.log_name], c.made);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Root in folders of its own and of another user's (nobody, group nogroup):
+// every file the run leaves is checked by opening it as nobody.
+
+namespace fs = std::filesystem;
+constexpr uid_t NOBODY = 65534;
+constexpr gid_t NOGROUP = 65534;
+const std::string LOG_NAME = "KEBO 05-Mar-09--- 2-07 PM.log";
+
+// A folder the test makes (and removes), searchable by all.
+class RunFolder {
+ public:
+  RunFolder() {
+    std::string templ = (fs::temp_directory_path() / "kebo-modes-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("no folder");
+    path = templ;
+    chmod(path.c_str(), 0755);
+  }
+  ~RunFolder() { fs::remove_all(path); }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+  // Places NAME holding TEXT, of OWNER and GROUP, with MODE.
+  void place(const std::string& name, const std::string& text, mode_t mode, uid_t owner = 0, gid_t group = 0) const {
+    const fs::path at = path / name;
+    std::ofstream(at) << text;
+    EXPECT_EQ(chown(at.c_str(), owner, group), 0) << name;
+    EXPECT_EQ(chmod(at.c_str(), mode), 0) << name;
+  }
+  fs::path path;
+};
+
+// What nobody reads of FILE: nothing (nullopt) where it may not open it.
+std::optional<std::string> as_nobody(const fs::path& file) {
+  const ChildSaid said = in_child_as_ordinary_user([&file](std::string& text) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return 1;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return 0;
+  });
+  if (said.status != 0) return std::nullopt;
+  return said.text;
+}
+
+struct stat status_of(const fs::path& file) {
+  struct stat st {};
+  EXPECT_EQ(lstat(file.c_str(), &st), 0) << file;
+  return st;
+}
+
+// Runs kebo in F on TYPED to its end; the screen.
+std::string run_in(const RunFolder& f, const std::string& typed) {
+  LiveRun run(f.path.string(), EPOCH_2009_03_05_1407);
+  run.type(typed);
+  EXPECT_EQ(run.finish(), 0) << run.screen();
+  return run.screen();
+}
+
+// Three persons, one variable, values no other text holds.
+const std::string SECRET =
+    "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 31415\n1 1 3 27182\n1 2 1 16180\n1 2 3 14142\n1 3 1 17320\n1 3 2 22360\n";
+
+std::string session_fixture(const std::string& name) {
+  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(FileModesAsRoot, ADescriptorOpenedOnTheLogAtItsMakingReadsNothingOfAFileReadLater) {
+  // Nobody opens the log while the run waits at "Data file?"; root then
+  // loads its 0600 file and VIEWs it. The log is root's alone from its
+  // making: nobody's open is refused then, and after the run.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be read by another user";
+  RunFolder f;
+  f.place("secret.dat", SECRET, 0600);
+  LiveRun run(f.path.string(), EPOCH_2009_03_05_1407);
+  ASSERT_TRUE(run.wait_for("Data file?")) << run.screen();
+  // A descriptor nobody holds, opened now and read after the run.
+  int ends[2], go[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const fs::path log = f.path / LOG_NAME;
+  const pid_t watcher = fork();
+  ASSERT_GE(watcher, 0);
+  if (watcher == 0) {
+    close(ends[0]);
+    close(go[1]);
+    if (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0) _exit(120);
+    const int fd = open(log.c_str(), O_RDONLY);
+    char wait_for_go;
+    if (read(go[0], &wait_for_go, 1) < 0) _exit(121);
+    std::string text = fd < 0 ? "refused" : "opened:";
+    char buffer[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    if (write(ends[1], text.data(), text.size()) < 0) _exit(121);
+    _exit(0);
+  }
+  close(ends[1]);
+  close(go[0]);
+  run.type("secret.dat\n\nVIEW\ntie\nEXIT\n\n");
+  EXPECT_EQ(run.finish(), 0) << run.screen();
+  EXPECT_NE(run.screen().find("31415"), std::string::npos) << run.screen();  // the values were shown
+  close(go[1]);
+  std::string seen;
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(watcher, &status, 0);
+  EXPECT_EQ(seen.find("31415"), std::string::npos) << seen;
+  EXPECT_EQ(seen, "refused");
+  EXPECT_EQ(as_nobody(log), std::nullopt);
+  EXPECT_EQ(status_of(log).st_mode & 07777, 0600u);
+}
+
+TEST(FileModesAsRoot, AnotherUsersFileReplacedIsGivenBackOnlyWhereThatUserCouldReadWhatTheRunRead) {
+  // Root in nobody's folder, where nobody left a file of its own (0664) at a
+  // name root replaces: PECK's results, the QAP design file (WRITE model),
+  // IMPORT's output name (the file put there after the question). Root's
+  // data are 0600: each file stays root's, 0600, and its line says so;
+  // nobody opens none of them.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for a folder of another user's";
+  const std::string nobodys = "nobody's own\n";
+  constexpr int M = -99;
+  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
+  std::ostringstream four;
+  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  const std::string settings = settings_file([] { MAINOPTS.BEEP = false; });
+  struct Case {
+    const char* what;
+    std::string data, data_name, typed, replaced;
+    bool import;  // the file is put at the name after IMPORT's question
+  };
+  const Case cases[] = {
+      {"PECK", four.str(), "four.dat", "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n", "RANK-Results.Dat", false},
+      {"QAP WRITE", session_fixture("qap_groups.dat"), "qap_groups.dat",
+       "n\nqap_groups.dat\n\nQAP\nn\nW\nSCORE\nX1 X2\n\nn\nn\nX\nEXIT\n\n\n", "SCORE    05-Mar-09--- 2-07 PM.dat",
+       false},
+      {"IMPORT", "0 1 2\n3 0 4\n5 6 0\n", "tie1.dat", "$NONE\nIMPORT\nout\ny\ntie\n1\n\n\n", "out.dat", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFolder f;
+    ASSERT_EQ(chown(f.path.c_str(), NOBODY, NOGROUP), 0);
+    f.place(c.data_name, c.data, 0600);
+    if (std::string(c.what) == "QAP WRITE") f.place("KEBO.STS", settings, 0644);
+    if (!c.import) f.place(c.replaced, nobodys, 0664, NOBODY, NOGROUP);
+    std::string screen;
+    {
+      LiveRun run(f.path.string(), EPOCH_2009_03_05_1407);
+      run.type(c.typed);
+      if (c.import) {
+        ASSERT_TRUE(run.wait_for("*** MAIN MENU ***", 2)) << run.screen();
+        f.place(c.replaced, nobodys, 0664, NOBODY, NOGROUP);
+        run.type("SAVE\n\nEXIT\n\n");
+      }
+      EXPECT_EQ(run.finish(), 0) << run.screen();
+      screen = run.screen();
+    }
+    const fs::path file = f.path / c.replaced;
+    ASSERT_TRUE(fs::exists(file)) << screen;
+    const std::optional<std::string> seen = as_nobody(file);
+    // Nobody reads its own text there (a file kept) or nothing: never root's.
+    if (seen.has_value()) {
+      EXPECT_EQ(*seen, nobodys) << screen;
+    }
+    const struct stat st = status_of(file);
+    if (!c.import) {
+      EXPECT_EQ(st.st_uid, 0u);  // replaced (IMPORT's may keep nobody's file instead)
+    }
+    if (st.st_uid != NOBODY) {
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      EXPECT_NE(screen.find(c.replaced + " is now owned by root (it was owned by nobody): this run read " +
+                            c.data_name + ", which nobody may not read."),
+                std::string::npos)
+          << screen;
+      EXPECT_NE(screen.find(c.replaced + " is now 0600 (it was 0664): this run read " + c.data_name +
+                            ", which its group and others may not read."),
+                std::string::npos)
+          << screen;
+    }
+    // The log and every other file the run made: nobody opens none but its own.
+    for (const auto& e : fs::directory_iterator(f.path)) {
+      if (status_of(e.path()).st_uid == NOBODY || !e.is_regular_file()) continue;
+      EXPECT_EQ(as_nobody(e.path()), std::nullopt) << e.path();
+    }
+  }
+}
+
+TEST(FileModesAsRoot, InASetGroupIdFolderTheFolderGroupGetsNoBitsItsMembersCouldNotRead) {
+  // Root's folder of group nogroup, set-group-id: the files root makes take
+  // that group. Root's data file (0640, group root) may not be read by
+  // nogroup's members: TIE1.dat, KEBO.STS and the log are 0600, and nobody
+  // (of nogroup) opens none. A data file nogroup may read (0644) leaves them
+  // 0644 to nogroup.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, for a folder of another group";
+  struct Case {
+    mode_t read, made;
+  };
+  for (const Case c : {Case{0640, 0600}, Case{0644, 0644}}) {
+    SCOPED_TRACE(c.read);
+    RunFolder f;
+    ASSERT_EQ(chown(f.path.c_str(), 0, NOGROUP), 0);
+    ASSERT_EQ(chmod(f.path.c_str(), 02775), 0);
+    f.place("study.dat", STUDY, c.read);
+    const mode_t was = umask(022);
+    const std::string screen = run_in(f, "study.dat\n\nMAKE RAW\n\ntie\n\nEXIT\n\n");
+    umask(was);
+    for (const std::string name : {"TIE1.dat", "KEBO.STS", LOG_NAME.c_str()}) {
+      SCOPED_TRACE(name);
+      const struct stat st = status_of(f.path / name);
+      EXPECT_EQ(st.st_gid, NOGROUP);
+      EXPECT_EQ(st.st_mode & 07777, c.made) << screen;
+      EXPECT_EQ(as_nobody(f.path / name).has_value(), c.made == 0644);
+    }
+  }
+}
+
+TEST(FileModesAsRoot, ASecondRunThatReadsOnlySharedFilesKeepsThemShared) {
+  // The first run reads root's 0600 file and leaves KEBO.STS 0600; the
+  // second, in the same folder, reads KEBO.STS and a group-shared data file
+  // (0664) only, and saves it: it stays 0664, nobody reads it, and no line
+  // says it was narrowed.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be read by another user";
+  RunFolder f;
+  f.place("secret.dat", SECRET, 0600);
+  f.place("shared.dat", STUDY, 0664);
+  const mode_t was = umask(022);
+  run_in(f, "secret.dat\n\nEXIT\n\n");
+  EXPECT_EQ(status_of(f.path / "KEBO.STS").st_mode & 07777, 0600u);
+  const std::string screen = run_in(f, "n\nshared.dat\n\nSAVE\n\nEXIT\n\n");
+  umask(was);
+  EXPECT_NE(screen.find("Changed file saved to shared.dat"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(" is now 0"), std::string::npos) << screen;
+  EXPECT_EQ(status_of(f.path / "shared.dat").st_mode & 07777, 0664u);
+  const std::optional<std::string> seen = as_nobody(f.path / "shared.dat");
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_NE(seen->find("$NVAR:"), std::string::npos) << *seen;
+  // The second run's log is as wide as what that run read allows (KEBO.STS
+  // keeps the mode it had, as every file replaced does).
+  EXPECT_EQ(status_of(f.path / "KEBO 05-Mar-09--- 2-07 P1.log").st_mode & 07777, 0644u);
+  EXPECT_EQ(status_of(f.path / "KEBO.STS").st_mode & 07777, 0600u);
 }
 
 }  // namespace

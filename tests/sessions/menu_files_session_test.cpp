@@ -250,12 +250,20 @@ TEST(MenuFilesSession, AnAppendUnderAFileSizeLimitLeavesTheOldBytesOrThemAndOneW
       EXPECT_EQ(r.files["kebo.mnu"], room ? new_menu : old_menu);
       EXPECT_EQ(r.files["comb.mnu"], room ? new_comb : old_comb);
       EXPECT_EQ(r.files.size(), 5u);  // net.dat, the two menus, KEBO.STS and the log: no temporary file
+      // The lines are looked for on the screen, which no limit cuts: the log
+      // is under the limit too, and its prompt lines carry the run's folder,
+      // so where its last line is cut depends on the length of that path. On
+      // the screen the error follows the prompt of the label on its line.
       if (!room) {
-        EXPECT_TRUE(has_blocks(r.log(), {{e195, " Not added: kebo.mnu is as it was."},
-                                         {e195, " Not added: comb.mnu is as it was."}}))
-            << r.log();
+        std::size_t at = 0;
+        for (const char* menu : {"kebo.mnu", "comb.mnu"}) {
+          at = r.screen.find(e195.substr(1) + "\n Not added: " + menu + " is as it was.\n", at);
+          EXPECT_NE(at, std::string::npos) << menu << "\n" << r.screen;
+          if (at == std::string::npos) break;
+          ++at;
+        }
       } else {
-        EXPECT_EQ(r.log().find("ERROR"), std::string::npos) << r.log();
+        EXPECT_EQ(r.screen.find("ERROR"), std::string::npos) << r.screen;
       }
     }
   }

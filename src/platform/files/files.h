@@ -35,8 +35,10 @@
 //   texts, a menu swap's scratch name)           swap_scratch_line
 // a private folder beside a file, and a        PrivateFolder, place, make_backup      private_folder.h
 //   checked rename out of it
-// keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h
-//   than what it read                            allowed_mode (WholeFile, NewFile)
+// keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h,
+//   than what it read; read the run's own        allowed_mode, take_owner_and_mode      write_steps.h,
+//   choices without narrowing                    (WholeFile, NewFile), ReadFile(ReadHolds::Choices)
+// say what a replaced file was given less       given_lines                            write_outcome.h
 // check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
 //   taken (a door check, no read or write),      folder_problem; delete_file
 //   or delete a file by its name

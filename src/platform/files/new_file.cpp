@@ -8,12 +8,12 @@
 #include <streambuf>
 
 #include "platform/files/source_mode.h"
+#include "platform/files/write_steps.h"
 
 namespace kebo {
 
 namespace {
 
-constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as a file stream makes it
 constexpr std::size_t BUFFER_SIZE = 8192;
 
 }  // namespace
@@ -27,8 +27,9 @@ class NewFile::Buffer : public std::streambuf {
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
-  void attach(int fd) {
+  void attach(int fd, mode_t mode) {
     fd_ = fd;
+    mode_ = mode;
     failed_ = false;
     setp(block_, block_ + sizeof block_);
   }
@@ -37,6 +38,9 @@ class NewFile::Buffer : public std::streambuf {
   bool close() {
     if (fd_ < 0) return true;
     bool ok = drain();
+    // Whole now: the mode it would have had, as far as every file the run
+    // read allows (a mode that fails to be given leaves it the owner's).
+    write_steps::give_new_mode(fd_, mode_);
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     setp(block_, block_ + sizeof block_);
@@ -76,6 +80,7 @@ class NewFile::Buffer : public std::streambuf {
   }
 
   int fd_ = -1;
+  mode_t mode_ = 0600;  // the mode it gets when closed (before the rule of source_mode.h)
   bool failed_ = false;
   char block_[BUFFER_SIZE];
 };
@@ -89,14 +94,16 @@ NewFile::~NewFile() { close(); }
 
 NewFileMade NewFile::create(const std::string& name) {
   close();
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        allowed_mode(NEW_FILE_MODE));
+  // The owner's alone from open(2) on, for as long as it is open: what it
+  // holds may come from any file the run reads later, and a descriptor
+  // another user opened on it would read on whatever mode it is given after.
+  const mode_t mode = new_file_mode();
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     setstate(std::ios::failbit);
     return errno == EEXIST ? NewFileMade::NameTaken : NewFileMade::Failed;
   }
-  buf_->attach(fd);
-  hold_made_file(fd);
+  buf_->attach(fd, mode);
   clear();
   return NewFileMade::Made;
 }
@@ -105,7 +112,6 @@ bool NewFile::is_open() const { return buf_->is_open(); }
 
 bool NewFile::close() {
   if (!buf_->is_open()) return true;
-  release_made_file(buf_->fd());
   const bool ok = buf_->close();
   if (!ok) setstate(std::ios::badbit);
   return ok;

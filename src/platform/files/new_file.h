@@ -4,6 +4,9 @@
 // never opened, followed or truncated, and of two runs that make one name at
 // one moment only one gets it. The log of the run is made so: it is written
 // line by line for the whole run, so it cannot wait under a temporary name.
+// It is its owner's alone while it is open (what it holds may come from any
+// file the run reads until it ends) and given its mode when it is closed:
+// the mode a new file gets, as far as every file the run read allows.
 #pragma once
 
 #include <memory>
@@ -28,8 +31,9 @@ class NewFile : public std::ostream {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Makes NAME as a new file (mode 0666 less the umask) and opens it for
-  // writing, closing what was open. Made: the stream is good and empty.
+  // Makes NAME as a new file (owner-only until it is closed, then 0666 less
+  // the umask, narrowed by what the run read) and opens it for writing,
+  // closing what was open. Made: the stream is good and empty.
   NewFileMade create(const std::string& name);
   bool is_open() const;
   // Writes out what is buffered and closes the file; false (and the badbit

@@ -63,7 +63,7 @@ int copy_into(int in, const struct stat& old, int dir, const std::string& leaf) 
     }
     at += n;
   }
-  ok = ok && take_owner_and_mode(out, old) && flush_to_disk(out) == 0;
+  ok = ok && copy_owner_and_mode(out, old) && flush_to_disk(out) == 0;
   if (!ok) {
     unlinkat(dir, leaf.c_str(), 0);
     close(out);

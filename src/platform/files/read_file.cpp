@@ -94,6 +94,8 @@ ReadFile::ReadFile() : std::istream(nullptr) {
 
 ReadFile::ReadFile(const std::string& name) : ReadFile() { open(name); }
 
+ReadFile::ReadFile(ReadHolds holds) : ReadFile() { holds_ = holds; }
+
 void ReadFile::close() {
   buf_.close();
   setstate(std::ios::failbit);
@@ -146,7 +148,7 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
     ::close(fd);
     return refuse(ReadOpen::Failed, "it was changed by another program while it was opened");
   }
-  return take(fd, st);
+  return take(fd, st, look.name());
 }
 
 ReadOpen ReadFile::refuse(ReadOpen status, std::string why) {
@@ -158,7 +160,7 @@ ReadOpen ReadFile::refuse(ReadOpen status, std::string why) {
 }
 
 // The regular file open at fd, opened without blocking, read from now on.
-ReadOpen ReadFile::take(int fd, const struct stat& st) {
+ReadOpen ReadFile::take(int fd, const struct stat& st, const std::string& name) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int err = errno;
@@ -168,8 +170,9 @@ ReadOpen ReadFile::take(int fd, const struct stat& st) {
   buf_.attach(fd);
   clear();
   mode_ = st.st_mode & 07777;
-  // What is read may reach what the run writes.
-  note_file_read(st);
+  // What is read may reach what the run writes, unless it is the run's own
+  // choices.
+  if (holds_ == ReadHolds::Data) note_file_read(st, name);
   status_ = ReadOpen::Opened;
   return status_;
 }

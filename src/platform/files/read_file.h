@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/source_mode.h"
+
 namespace kebo {
 
 class ResolvedName;
@@ -66,6 +68,10 @@ class ReadFile : public std::istream {
  public:
   ReadFile();
   explicit ReadFile(const std::string& name);
+  // A reader of a file that holds the run's own choices (KEBO.STS, the menu
+  // files), whose reads narrow nothing (source_mode.h); every other read is
+  // of data.
+  explicit ReadFile(ReadHolds holds);
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
 
@@ -94,12 +100,14 @@ class ReadFile : public std::istream {
   // Sets the status and the reason and leaves the stream failed.
   ReadOpen refuse(ReadOpen status, std::string why);
   // Clears O_NONBLOCK on fd (a regular file whose status is st) and reads from it.
-  ReadOpen take(int fd, const struct stat& st);
+  // NAME is the name read, as the lines name it.
+  ReadOpen take(int fd, const struct stat& st, const std::string& name);
 
   DescriptorBuf buf_;
   ReadOpen status_ = ReadOpen::Missing;
   std::string why_;
   mode_t mode_ = 0;
+  ReadHolds holds_ = ReadHolds::Data;
 };
 
 // How a reader on a look reopens the file the look holds (O_PATH) for

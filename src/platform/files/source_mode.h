@@ -1,30 +1,58 @@
 // How widely the files this run makes may be read. What the run writes (a
 // saved data file, a result file, an imported matrix, the log) holds what it
-// read; so no file it makes or replaces may be read by more users than the
-// files it read. Each regular file read narrows the bits the run's files may
-// give: the group's when the group could not read it, the others' when the
-// others could not. The owner's bits are never taken away.
+// read; so no file it makes or replaces may be read by more users than every
+// file it read allows. Each regular file of data read is noted (its owner,
+// group and mode, and its name for the lines); a file the run makes or
+// replaces then gives:
+//   its group's bits only where its group could read every file read;
+//   the others' bits only where the others could;
+//   to the owner of a file it replaces (and to that file's group) the file
+//   back only where that user (that group) could read every file read.
+// The owner's own bits are never taken away. Files that hold the run's own
+// choices (KEBO.STS, the menu files) are no data: reading them narrows
+// nothing. The state is one per run, safe to use from any thread, and
+// nothing of it is kept between runs.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <string>
+
 namespace kebo {
 
-// A regular file whose status is ST was read: the files the run makes or
-// replaces from now on, and the files it holds open made new (the log), are
-// readable by no one it was not readable by.
-void note_file_read(const struct stat& st);
+// What a file read holds, for the rule.
+enum class ReadHolds {
+  Data,     // the user's data (a data file, a matrix, a names file): it narrows what the run writes
+  Choices,  // the run's own choices (KEBO.STS, the menu files): it narrows nothing
+};
+
+// A regular file whose status is ST was read under NAME (as the lines name
+// it): the files the run makes or replaces from now on give no one more
+// than it allows. Anything but a regular file is passed over.
+void note_file_read(const struct stat& st, const std::string& name);
 
 // MODE (permission bits, with any set-id or sticky bits) as far as what the
-// run has read allows: the group's or the others' bits cleared where a file
-// read kept them out.
-mode_t allowed_mode(mode_t mode);
+// run has read allows for a file whose group is GROUP: the group's bits
+// cleared unless GROUP could read every file read, the others' unless the
+// others could.
+mode_t allowed_mode(mode_t mode, gid_t group);
 
-// A file the run made new and keeps open (its descriptor): narrowed with
-// every later read until it is no longer held.
-void hold_made_file(int fd);
-void release_made_file(int fd);
+// Whether the user USER (the group GROUP) could read every file the run
+// read: the running user and root always could.
+bool user_reads_all(uid_t user);
+bool group_reads_all(gid_t group);
+
+// The name of the first file read that USER (GROUP, the others of a file
+// whose group is GROUP) could not read; empty where there is none.
+std::string first_unread_by_user(uid_t user);
+std::string first_unread_by_group(gid_t group);
+std::string first_unread_by_others(gid_t group);
+
+// The mode a new file is given by the process's file mode mask, read
+// without changing the mask (which another thread may rely on): 0666 less
+// the mask; owner-only (0600) where the mask cannot be read.
+mode_t new_file_mode();
 
 // Back to nothing read (for tests).
 void forget_files_read();

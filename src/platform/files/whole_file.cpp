@@ -255,13 +255,17 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.through = through();
   r.moved_how = moved_how_;
   r.error = error_;
-  if (done == WholeWrite::Done) r.written = written_;
+  if (done == WholeWrite::Done) {
+    r.written = written_;
+    r.given = given_;
+  }
   return r;
 }
 
 void WholeFile::take_written(WriteReport& done) noexcept {
   done.done = WholeWrite::Done;
   done.written = std::move(written_);
+  done.given = given_;
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
@@ -353,13 +357,6 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       if (fd >= 0 && fd != same) close(fd);
     }
   } backup_folder_closed{backup_dir, dir_};
-  // Owner, group and mode through the descriptor: of the file replaced, or
-  // what a new file gets.
-  if (replacing) {
-    if (!take_owner_and_mode(fd_, old)) return given_up(WholeWrite::NotWritten);
-  } else if (fchmod(fd_, allowed_mode(new_mode_)) != 0) {
-    return given_up(WholeWrite::NotWritten);
-  }
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
   release_buffer();
   step_done(WriteStep::Temporary, dir_, temp_leaf_);
@@ -382,6 +379,16 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   if (!names_open_file(own.fd(), leaf_, fd_)) {
     if (!move_no_replace(own.fd(), leaf_, dir_, temp_leaf_)) let_go(own.fd(), leaf_);
     return changed(WholeWrite::Changed);
+  }
+  // Owner, group and mode through the descriptor, only now that the text is
+  // whole and where no other user can reach it by a name (the owner's alone
+  // until here): of the file replaced, or what a new file gets, each as far
+  // as what the run read allows.
+  given_ = GivenBack{};
+  if (replacing) {
+    if (!take_owner_and_mode(fd_, old, &given_)) return given_up(WholeWrite::NotWritten);
+  } else if (!give_new_mode(fd_, new_mode_)) {
+    return given_up(WholeWrite::NotWritten);
   }
   // The backup first: the old file stays where it is, under both names.
   const bool backing_up = backup_dir >= 0;

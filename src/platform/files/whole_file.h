@@ -65,6 +65,7 @@ struct WriteReport {
                           // leads; NoPrivateFolder: why no folder could be made
   int error = 0;  // NotWritten: the system's error of the step that failed, when known
   FileIdentity written;  // Done: the file the name holds now, as file_identity would find it
+  GivenBack given;       // Done: what the file replaced had and the new one was given (given_lines)
 };
 
 // A file written whole, on its open temporary. Made, it takes one look at
@@ -75,12 +76,14 @@ struct WriteReport {
 // found none, is another program's change: Changed, the text kept). It
 // holds a temporary
 // file beside the file (in the folder of the file a symbolic link leads to),
-// created and kept open (O_EXCL, O_CLOEXEC), never reopened by name; out()
-// writes into it through a small buffer, so records reach the disk as they
-// are made and the text is never held whole. commit() gives it the old
-// file's owner, group and mode (fchown, then fchmod, so that set-id bits are
-// kept as the old file had them) or a new file's mode, and flushes it
-// (fsync), each checked; makes the backup; checks that the temporary's name
+// created its owner's alone and kept open (O_EXCL, O_CLOEXEC), never
+// reopened by name; out() writes into it through a small buffer, so records
+// reach the disk as they are made and the text is never held whole.
+// commit() flushes it (fsync); moves it into the private folder and there
+// gives it the old file's owner, group and mode (fchown, then fchmod, so
+// that set-id bits are kept as the old file had them) or a new file's mode,
+// as far as what the run read allows (take_owner_and_mode), each checked;
+// makes the backup; checks that the temporary's name
 // still holds the open file; renames it to the name, relative to one open
 // descriptor of the folder; checks that the name now holds the open file;
 // and only then closes it and flushes the folder. The descriptor stays open
@@ -191,7 +194,8 @@ class WholeFile {
   bool unknown_read_ = false;  // the file read at the name is not known: the text is only kept
   bool kept_before_ = false;  // kept_ was kept earlier, with the same text
   FileIdentity written_;      // after a commit that gave Done: the file the name holds
-  mode_t new_mode_ = 0644;  // the mode a new file gets
+  GivenBack given_;           // the owner, group and mode given to the text in place of the old file's
+  mode_t new_mode_ = 0600;  // the mode a new file gets (without the rule of source_mode.h)
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
   std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid

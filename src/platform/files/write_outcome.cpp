@@ -1,11 +1,16 @@
 #include "platform/files/write_outcome.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/files/source_mode.h"
 
 namespace kebo {
 
@@ -25,7 +30,65 @@ std::string kept_clause(const WriteReport& r, Writer w) {
   return r.kept_before ? what + " is already in " + r.kept + ", kept earlier." : what + " is in " + r.kept + ".";
 }
 
+// A user's name, or its number where the user database has none.
+std::string user_name(uid_t user) {
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  while (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  return found != nullptr ? std::string(found->pw_name) : std::to_string(user);
+}
+
+std::string group_name(gid_t group) {
+  std::vector<char> buffer(16384);
+  struct group entry {};
+  struct group* found = nullptr;
+  while (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  return found != nullptr ? std::string(found->gr_name) : std::to_string(group);
+}
+
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
 }  // namespace
+
+std::vector<std::string> given_lines(const WriteReport& REPORT) {
+  std::vector<std::string> lines;
+  const GivenBack& g = REPORT.given;
+  if (REPORT.done != WholeWrite::Done || !g.replaced) return lines;
+  const std::string& name = REPORT.name;
+  if (g.owner_withheld) {
+    const std::string was = user_name(g.was_owner);
+    lines.push_back(name + " is now owned by " + user_name(g.owner) + " (it was owned by " + was +
+                    "): this run read " + first_unread_by_user(g.was_owner) + ", which " + was + " may not read.");
+  }
+  if (g.group_withheld) {
+    const std::string was = group_name(g.was_group);
+    lines.push_back(name + " is now in group " + group_name(g.group) + " (it was in group " + was +
+                    "): this run read " + first_unread_by_group(g.was_group) + ", which group " + was +
+                    " may not read.");
+  }
+  const mode_t taken = g.was_mode & 0777 & ~g.mode;
+  if (taken != 0) {
+    const std::string group_out = (taken & 070) != 0 ? first_unread_by_group(g.group) : std::string();
+    const std::string others_out = (taken & 07) != 0 ? first_unread_by_others(g.group) : std::string();
+    std::string why;
+    if (!group_out.empty() && group_out == others_out)
+      why = group_out + ", which its group and others may not read";
+    else if (!group_out.empty() && !others_out.empty())
+      why = group_out + ", which its group may not read, and " + others_out + ", which others may not read";
+    else if (!group_out.empty())
+      why = group_out + ", which its group may not read";
+    else
+      why = others_out + ", which others may not read";
+    lines.push_back(name + " is now " + octal(g.mode) + " (it was " + octal(g.was_mode) + "): this run read " + why +
+                    ".");
+  }
+  return lines;
+}
 
 bool said_cause(int ERR) {
   return ERR == EMFILE || ERR == ENFILE || ERR == ENOMEM || ERR == EACCES || ERR == EPERM || ERR == EINVAL ||

@@ -52,6 +52,20 @@ enum class Writer {
 // a name or another user's link was not followed (for a bitmap "the new bitmap" in place of "the new text").
 std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER);
 
+// The lines (without their leading blank) that follow the writer's own line
+// for a write that gave Done where the file it replaced was given less than
+// it had (none otherwise): an owner or group not given back because it could
+// not read every file the run read, and permissions taken away:
+//   "<N> is now owned by <U> (it was owned by <V>): this run read <F>, which
+//     <V> may not read.";
+//   "<N> is now in group <G> (it was in group <H>): this run read <F>, which
+//     group <H> may not read.";
+//   "<N> is now 0600 (it was 0664): this run read <F>, which its group may
+//     not read." ("which others may not read", "which its group and others
+//     may not read", or two files: "<F>, which its group may not read, and
+//     <E>, which others may not read").
+std::vector<std::string> given_lines(const WriteReport& REPORT);
+
 // Whether a system error ERR is a cause the lines say: a want of the run's
 // own or of the file system's (no descriptor or memory left, no permission,
 // a call the file system does not have, a read-only file system), never

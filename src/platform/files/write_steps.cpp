@@ -127,22 +127,17 @@ void step_done(WriteStep step, int dir, const std::string& name) {
 }
 
 int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t* new_mode) {
+  // The mode the text gets once whole, read before the file is made.
+  if (new_mode != nullptr) *new_mode = new_file_mode();
   for (int tries = 0; tries < 100; ++tries) {
     leaf = stem + std::string(TEMP_MARK) + random_tail();
-    // Made with the mode a new file gets (the mask applied by the system),
-    // read back, then made the owner's alone until the text is whole.
-    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // The owner's alone from open(2) on: no other user may open it at any
+    // moment, also not before its text is whole.
+    const int fd = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    struct stat made {};
-    if (fstat(fd, &made) != 0 || fchmod(fd, 0600) != 0) {
-      close(fd);
-      unlinkat(dir, leaf.c_str(), 0);
-      return -1;
-    }
-    if (new_mode != nullptr) *new_mode = made.st_mode & 0777;
     // Locked while it is open, so that no run lists it as left over; the
     // lock goes with the descriptor (also when the run is killed).
     flock(fd, LOCK_EX | LOCK_NB);
@@ -151,15 +146,47 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
   return -1;
 }
 
-// The owner and group of `old` given to the open file `fd` where the running
-// user may give them (a user may give a file only a group of its own), the
-// group alone otherwise; then its mode. The mode comes after the owner, as a
-// change of owner clears the set-id bits: so they are what the old file had.
-bool take_owner_and_mode(int fd, const struct stat& old) {
-  if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+// The owner and group of `old` given to the open file `fd` where they could
+// read every file the run read and the running user may give them (a user
+// may give a file only a group of its own), the group alone where only it
+// may be; then its mode. The mode comes after the owner, as a change of
+// owner clears the set-id bits: so they are what the old file had.
+bool take_owner_and_mode(int fd, const struct stat& old, GivenBack* given) {
+  const bool owner_ok = user_reads_all(old.st_uid), group_ok = group_reads_all(old.st_gid);
+  const uid_t owner = owner_ok ? old.st_uid : static_cast<uid_t>(-1);
+  const gid_t group = group_ok ? old.st_gid : static_cast<gid_t>(-1);
+  if ((owner_ok || group_ok) && give_owner(fd, owner, group) != 0 && owner_ok && group_ok &&
+      give_owner(fd, static_cast<uid_t>(-1), group) != 0) {
     // Neither may be given: the new file keeps the running user's own.
   }
-  return fchmod(fd, allowed_mode(old.st_mode & 07777)) == 0;
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  const mode_t mode = allowed_mode(old.st_mode & 07777, now.st_gid);
+  if (fchmod(fd, mode) != 0) return false;
+  if (given != nullptr) {
+    given->replaced = true;
+    given->was_owner = old.st_uid;
+    given->was_group = old.st_gid;
+    given->was_mode = old.st_mode & 07777;
+    given->owner = now.st_uid;
+    given->group = now.st_gid;
+    given->mode = mode;
+    given->owner_withheld = !owner_ok && now.st_uid != old.st_uid;
+    given->group_withheld = !group_ok && now.st_gid != old.st_gid;
+  }
+  return true;
+}
+
+bool copy_owner_and_mode(int fd, const struct stat& old) {
+  if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Neither may be given: the copy keeps the running user's own.
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool give_new_mode(int fd, mode_t mode) {
+  struct stat now {};
+  return fstat(fd, &now) == 0 && fchmod(fd, allowed_mode(mode, now.st_gid)) == 0;
 }
 
 bool kept_of(const std::string& leaf, const std::string& stem) {

@@ -25,6 +25,7 @@
 #include "platform/files/leftovers.h"
 #include "platform/files/read_file.h"
 #include "platform/files/typed_names.h"
+#include "platform/files/source_mode.h"
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
@@ -55,7 +56,10 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 class OneLook : public ::testing::Test {
  protected:
-  void SetUp() override { set_after_resolve(testing::after_look_once); }
+  void SetUp() override {
+    set_after_resolve(testing::after_look_once);
+    forget_files_read();  // what earlier tests read gives these writes nothing
+  }
   void TearDown() override {
     set_after_resolve(nullptr);
     testing::change_after_look() = nullptr;

@@ -339,11 +339,14 @@ std::string temporary_now() {
   return t.size() == 1 ? t[0] : std::string();
 }
 
-// Before the owner is given, another user's hand puts a link to another file
-// (a root-owned 0600 "secret") under the temporary's name.
+// Once the text is whole under its temporary name (before it is moved into
+// the run's private folder, where the owner and mode are given), another
+// user's hand puts a link to another file (a root-owned 0600 "secret")
+// under the temporary's name.
 enum class Swap { Symbolic, Hard };
 Swap swap_kind = Swap::Symbolic;
-int swapping_owner(int fd, uid_t owner, gid_t group) {
+void swapping_temporary(WriteStep step, int, const char*) {
+  if (step != WriteStep::Temporary) return;
   const std::string temp = temporary_now();
   if (!temp.empty()) {
     fs::remove(temp);
@@ -353,13 +356,13 @@ int swapping_owner(int fd, uid_t owner, gid_t group) {
     else
       fs::create_hard_link(secret, temp);
   }
-  return fchown(fd, owner, group);
 }
 
 TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
-  // The owner and mode are given through the open temporary, so the file the
-  // link leads to keeps its own; the link is never renamed over the file,
-  // and the text, still on the open temporary, is kept apart.
+  // The owner and mode are given through the open temporary, in the run's
+  // private folder, so the file the link leads to keeps its own; the link is
+  // never renamed over the file, and the text, still on the open temporary,
+  // is kept apart.
   watched_folder = folder_.path().string();
   const bool root = geteuid() == 0;
   struct Case {
@@ -387,7 +390,9 @@ TEST_F(FilesTest, ALinkPutInPlaceOfTheTemporaryGivesNothingAwayAndTakesNoName) {
     struct stat secret_before {};
     ASSERT_EQ(stat(path("secret").c_str(), &secret_before), 0);
     swap_kind = c.kind;
-    set_file_calls(FileCalls{swapping_owner, nullptr, nullptr});
+    FileCalls calls;
+    calls.after_step = swapping_temporary;
+    set_file_calls(calls);
     std::string kept;
     const WholeWrite got = write_whole_file(
         path("data.dat"), [](std::ostream& out) { out << "new\n"; },
