@@ -142,6 +142,9 @@ struct SaveRecord {
   int FILEVARS = 0, LONGRECORDS = 0, NVARREAD = 0, NRECREAD = 0;
 };
 SaveRecord take_save_record() noexcept;
+// Whether a save was made since the runner last took its state (its record
+// not taken yet).
+bool save_made() noexcept;
 void put_save_record(SaveRecord&& RECORD) noexcept;
 void forget_save_record() noexcept;
 

@@ -38,8 +38,7 @@
 // keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h
 //   than what it read                            allowed_mode (WholeFile, NewFile)
 // check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
-//   taken (a door check, no read or write),      folder_problem; delete_file
-//   or delete a file by its name
+//   taken (a door check, no read or write)       folder_problem
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
 //                                                set_file_calls, set_renamer          read_file.h,
 //                                                                                     write_steps.h
