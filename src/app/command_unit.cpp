@@ -298,6 +298,8 @@ void CommandUnit::take(FinishedStep STEP) {
   if (whole) saves_ = DATASET.SAVES;
 }
 
+bool CommandUnit::saved_since() const { return DATASET.SAVES != saves_; }
+
 void CommandUnit::put_back() {
   done_ = true;
   // A data file written since the state was taken stays written, with its

@@ -65,6 +65,9 @@ class CommandUnit {
   void keep() { done_ = true; }
   // The command was stopped: the state taken last is put back now.
   void put_back();
+  // A data file was saved since the state was last taken whole: put_back
+  // keeps its facts, and what failed after it is said as after a save.
+  bool saved_since() const;
 
   // One copy per store of the list, in its order.
   using Copies = std::vector<std::unique_ptr<StoreCopy>>;

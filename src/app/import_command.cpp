@@ -30,7 +30,7 @@ void import_command() {
   std::string name = DATASET.DATANAME, shortname = DATASET.OUTSHORT;
   bool ierr = false, append = false, none = false;
   EXTEND("dat", name, shortname, ierr, append, EXTEND_MODE, /*KEEPNAME=*/false, /*MUSTEXIST=*/false, none,
-         /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false);
+         /*NOPROMPT=*/false, /*REPLACEEXT=*/false);
   if (ierr || none) return;
 
   // The import puts its variables in place at one point, and the data check
@@ -49,6 +49,11 @@ void import_command() {
   block_after_import(end == ImportEnd::Appended);
   ds.DATANAME = name;
   ds.OUTSHORT = shortname;
+  // The name was judged free at its question: SAVE replaces nothing put
+  // there since.
+  ds.ONDISKID = FileIdentity{};
+  ds.ONDISKID.none = true;
+  ds.ONDISKID.name = name;
   MAIN.DATACHECKED = false;
   MAIN.KNOWN = false;
   MAIN.NETDATA = true;

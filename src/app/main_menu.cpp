@@ -13,6 +13,7 @@
 #include "console/questions.h"
 #include "console/text.h"
 #include "console/typed_fields.h"
+#include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
@@ -183,15 +184,16 @@ Next main_menu() {
       // command's unit is whole, its save's record kept.
       show_banner = true;
       MAIN.AT_COMMAND_PROMPT = false;
+      // Too short of memory to go on: the run ends, with its line, its
+      // settings file and its status (run_program).
+      if (++out_of_memory > 3) throw;
       try {
         con().flush();
-        con().both(free_form(++out_of_memory > 3 ? "Not enough memory to go on; KEBO ends here."
-                                                 : "Unexpected error at the main menu: " + std::string(e.what()) +
-                                                       "; back to the main menu."));
+        con().both(
+            free_form("Unexpected error at the main menu: " + std::string(e.what()) + "; back to the main menu."));
       } catch (const std::bad_alloc&) {
-        ++out_of_memory;  // not even the line could be said
+        if (++out_of_memory > 3) throw;  // not even the line could be said
       }
-      if (out_of_memory > 3) return Next::End;
     }
   }
 }
@@ -219,8 +221,16 @@ bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
   } catch (...) {
     what = "unknown error";
   }
+  // A data file the command saved before it failed stays saved (the unit
+  // keeps its record): the line says so and what failed after it.
+  const bool saved = unit.saved_since();
   unit.put_back();
   con().flush();
+  if (saved) {
+    con().both(free_form("Unexpected error in " + std::string(COMMAND) + " after " + trimmed(DATASET.ONDISKNAME) +
+                         " was saved: " + what + "; the saved file stands; back to the main menu."));
+    return false;
+  }
   con().both(free_form("Unexpected error in " + std::string(COMMAND) + ": " + what + "; back to the main menu."));
   return false;
 }

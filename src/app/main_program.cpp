@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,7 +160,7 @@ Next data_file_question() {
   std::string name = DATASET.DATANAME, root = DATASET.OUTSHORT;
   ResolvedName found;
   EXTEND("DAT", name, root, ierr, append, /*MODE=*/0, /*KEEPNAME=*/false,
-         /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/false, /*REPLACEEXT=*/false,
+         /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*REPLACEEXT=*/false,
          /*NAME_MISSING=*/false, &found);
   if (none) {
     DATASET.NODATA = true;
@@ -379,6 +380,38 @@ int run_ended(const RunEnded& END) {
   return 128 + END.signal();
 }
 
+// No memory left to go on (three failed allocations in a row at the main
+// menu or before it, or one in the lines of an end): the run ends here. The
+// settings file is written where it can be (only once it was read: a run
+// cut before would write its defaults over the user's), a line says why,
+// and the status is 1: changed data were not saved. Nothing here lets an
+// exception out.
+int ended_for_memory(bool WRITE_SETTINGS) noexcept {
+  try {
+    con().recover_streams();
+  } catch (...) {
+  }
+  if (WRITE_SETTINGS) {
+    try {
+      SAVESETS();
+    } catch (...) {
+    }
+  }
+  // The lines are written as they stand, with no allocation of their own.
+  try {
+    con().end_screen_line();
+    con().log_then_screen(" Not enough memory to go on; KEBO ends here.");
+    if (DATASET.DATACHANGED) con().both(" Data file has been changed; the changes were not saved.");
+  } catch (...) {
+  }
+  try {
+    con().close_log();
+    con().flush();
+  } catch (...) {
+  }
+  return 1;
+}
+
 }  // namespace
 
 bool exit_command() {
@@ -430,13 +463,34 @@ namespace {
 Next step(Next next);
 }  // namespace
 
+namespace {
+// The run from its start-up to its end; SETTINGS_READ (out) once the
+// settings file was read.
+int run_steps(bool& SETTINGS_READ);
+}  // namespace
+
 int run_program() {
   // Signals only set flags from here on; on a terminal KEBO alone gets the
   // Ctrl-C typed there.
   InterruptWatch interrupts;
   std::optional<ForegroundGroup> foreground;
   if (con().reads_standard_input()) foreground.emplace();
+  // A failed allocation that nothing nearer could take (the start-up, the
+  // main menu short of memory in a row, the lines of an end) ends the run
+  // with a line and a status, never by terminate.
+  bool settings_read = false;
+  try {
+    return run_steps(settings_read);
+  } catch (const std::bad_alloc&) {
+    return ended_for_memory(settings_read);
+  }
+}
+
+namespace {
+
+int run_steps(bool& SETTINGS_READ) {
   start_up();
+  SETTINGS_READ = true;
   bool ierr = false;
   std::string log_name;
   OPENLOG(PROGWORD, ierr, log_name);
@@ -459,10 +513,22 @@ int run_program() {
 
   try {
     Next next = Next::Restart;
+    int short_of_memory = 0;  // failed allocations before the main menu with no answer read between them
     while (next != Next::End) {
       const Next was = next;
       try {
         next = step(next);
+        if (was == Next::Question) short_of_memory = 0;
+      } catch (const std::bad_alloc& e) {
+        // Before the main menu (the start-up's questions, the load, whose
+        // facts its guard has put back): a line, and the start again. At the
+        // main menu, or three times in a row, the run ends (run_program).
+        if (was == Next::MainMenu || ++short_of_memory > 3) throw;
+        con().recover_streams();
+        con().end_screen_line();
+        con().log_then_screen(
+            free_form("Unexpected error before the main menu: " + std::string(e.what()) + "; back to the start."));
+        next = Next::Restart;
       } catch (const Interrupted&) {
         // Ctrl-C at the start-up's questions or during the load: back to
         // the start, as EXIT at the data-file question goes. There is no
@@ -482,8 +548,6 @@ int run_program() {
   }
   return 0;
 }
-
-namespace {
 
 Next step(Next next) {
   switch (next) {

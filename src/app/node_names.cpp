@@ -1,5 +1,6 @@
 #include "app/node_names.h"
 
+#include <cstring>
 #include <istream>
 #include <optional>
 
@@ -81,7 +82,16 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   // "study.v2.dat" may have its names in "study.NAM": the root before the
   // first point is tried when the file's own root has none.
   const std::string shorter = first_point_root(root);
-  if (!look.names_a_file() && shorter != root) look = resolve_found(shorter + ".NAM");
+  if (!look.names_a_file() && !look_failed_itself(look) && shorter != root) look = resolve_found(shorter + ".NAM");
+  if (look_failed_itself(look)) {
+    // No descriptor or memory left for the look: whether a names file is
+    // there is not known, and the line says so with the system's cause.
+    DATASET.HAVENODENAMES = false;
+    clear_table();
+    con().both(free_form(shown_escaped(look.name()) + " cannot be looked at (" + std::strerror(look.found().error) +
+                         "); no node names are read."));
+    return;
+  }
   DATASET.HAVENODENAMES = look.names_a_file();
   if (!DATASET.HAVENODENAMES) {
     clear_table();

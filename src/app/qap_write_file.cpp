@@ -1,6 +1,5 @@
 #include "app/qap_write_file.h"
 
-#include <fstream>
 #include <vector>
 
 #include "data/logfile.h"
@@ -18,9 +17,7 @@ std::string write_model_format(int NCOL) {
 }
 
 bool write_model_file(std::string_view DVNAME, const double* X, int LDX, int NOBS, int NCOL, std::string& FILENAME) {
-  std::ofstream unused;
-  const std::string word = safe_file_part(trimmed(DVNAME));
-  if (!OPENNONLOG(word, "dat", unused, FILENAME, /*OPENIT=*/false, /*UNIQUE=*/false)) return false;
+  FILENAME = output_file_name(safe_file_part(trimmed(DVNAME)), "dat", clock_now());
   const std::string fmt = write_model_format(NCOL);
   std::vector<EditValue> row(static_cast<std::size_t>(std::max(NCOL, 0)), EditValue(0.0));
   auto write = [&](std::ostream& unit) {

@@ -25,6 +25,16 @@ StructureModule& structure_module() {
 
 bool structure_module_made() { return module() != nullptr; }
 
-void structure_command() { DOPSTAR(structure_module(), MAIN.DEBUGEXEC, QAP.DEBUGMAT, MAIN.BYNAME); }
+void structure_command() {
+  // A first STRUCTURE that does not end (no memory for its work, a stop)
+  // gives back the storage it made: the run is left as before it.
+  const bool first = !structure_module_made();
+  try {
+    DOPSTAR(structure_module(), MAIN.DEBUGEXEC, QAP.DEBUGMAT, MAIN.BYNAME);
+  } catch (...) {
+    if (first) module().reset();
+    throw;
+  }
+}
 
 }  // namespace kebo

@@ -364,7 +364,14 @@ bool menu_bytes(const ResolvedName& look, std::string& bytes, mode_t* MODE) {
   bool ierr = false;
   ERRMESS(CANNOT_SAVE, ierr);
   // Another user's link, not followed: the line says where it leads.
-  con().both(free_form(why.ends_with(NOT_FOLLOWED) ? not_a_file_line(name, why.starts_with("it is ") ? why.substr(6) : why) : name));
+  if (why.ends_with(NOT_FOLLOWED)) {
+    con().both(free_form(not_a_file_line(name, why.starts_with("it is ") ? why.substr(6) : why)));
+    return false;
+  }
+  con().both(free_form(name));
+  // The system's cause where the file could not be opened (no descriptor
+  // or memory left, no permission).
+  if (!why.empty() && !why.starts_with("it is ")) con().both(free_form(cannot_read_line(name, why)));
   return false;
 }
 
@@ -654,10 +661,17 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   }
   // Said before the label is asked: a menu that can take no record now. The
   // record is added to the file as it stands once the label is answered.
-  std::string old;
+  std::string old, why;
   bool full = false;
-  if (!menu_bytes_for_append(file, old, full)) {
-    if (!full) ERRMESS(SAVE_FAILED, IERR);
+  MenuBytes got = MenuBytes::Read;
+  if (!menu_bytes_for_append(file, old, full, &got, &why)) {
+    if (!full) {
+      // Why it could not be read (a line too long is said already), the
+      // error, and that the menu is as it was.
+      if (got == MenuBytes::Unreadable) con().both(free_form(cannot_read_line(file, why)));
+      ERRMESS(SAVE_FAILED, IERR);
+      con().both(free_form("Not added: " + file + " is as it was."));
+    }
     IERR = true;
     return;
   }

@@ -336,8 +336,19 @@ void restore_menu() {
   const std::string scratch = menu_file_name(MENU_SCRATCH);
   auto leaf_of = [](const std::string& name) { return std::filesystem::path(name).filename().string(); };
   bool ierr = false;
+  // A look that failed for a cause of the run's own (no descriptor or
+  // memory left) tells nothing of either file: said with that cause, never
+  // as a backup that is not there.
+  auto failed_itself = [&](const ResolvedName& look, const std::string& name) {
+    if (!look_failed_itself(look)) return false;
+    not_written(name);
+    con().both(free_form(menu + " and " + backup + " are as they were (" + std::strerror(look.found().error) + ")."));
+    return true;
+  };
+  if (failed_itself(menu_look, menu)) return;
   {
     const ResolvedName look = resolve_beside(menu_look, leaf_of(backup));
+    if (failed_itself(look, backup)) return;
     if (!look.names_a_file()) {
       ERRMESS(NO_BACKUP, ierr);
       say_scratch_left();
@@ -361,11 +372,13 @@ void restore_menu() {
   }
   // The names as they are now that the lock is held, from the one folder.
   ResolvedName menu_now = resolve_again(menu_look);
+  if (failed_itself(menu_now, menu)) return;
   // Anything under the scratch name (a menu a swap cut off left there) is
   // never written over: the swap is refused, and the line says why; where
   // no menu file is there, the backup is copied to it, and the line says
   // where the menu the swap moved is.
   const ResolvedName scratch_now = resolve_beside(menu_now, leaf_of(scratch));
+  if (failed_itself(scratch_now, scratch)) return;
   const bool scratch_file = scratch_now.kind() == WrittenFile::Kind::File && !scratch_now.linked();
   const bool scratch_taken =
       scratch_now.kind() == WrittenFile::Kind::File || scratch_now.kind() == WrittenFile::Kind::NotAFile;
@@ -401,12 +414,17 @@ void restore_menu() {
     // menu judges.
     std::string bytes;
     mode_t mode = 0;
-    if (!menu_bytes(resolve_beside(menu_now, leaf_of(backup)), bytes, &mode)) return;
+    const ResolvedName backup_now = resolve_beside(menu_now, leaf_of(backup));
+    if (failed_itself(backup_now, backup)) return;
+    if (!menu_bytes(backup_now, bytes, &mode)) return;
     WholeFile made(std::move(menu_now));
     made.new_file_mode(mode);
     made.out() << bytes;
-    if (!made.is_open() || made.commit() != WholeWrite::Done) {
-      not_written(menu);
+    const WholeWrite done = made.is_open() ? made.commit() : made.opened();
+    if (done != WholeWrite::Done) {
+      // The error, the name, and the system's cause where it is one.
+      ERRMESS(CANNOT_SAVE, ierr);
+      for (const std::string& line : outcome_lines(made.report(done), Writer::MenuEdit)) con().both(free_form(line));
       return;
     }
   }

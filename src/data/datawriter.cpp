@@ -148,7 +148,8 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   const bool read_here = LOADED != nullptr && LOADED->known && LOADED->name == name;
   // Read under this name without an identity kept: what the name holds now
   // is never replaced (the text is kept beside it, and the line says so).
-  const bool read_unknown = LOADED != nullptr && !LOADED->known && !name.empty() && LOADED->name == name;
+  const bool read_unknown =
+      LOADED != nullptr && !LOADED->known && !LOADED->none && !name.empty() && LOADED->name == name;
   // One look at the name: the lock lies in the folder it found, and every
   // later look is taken from that folder's descriptor, never by the path.
   ResolvedName look = resolve_name(name);
@@ -175,6 +176,27 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   // What the name holds now that the lock is held (another run's save may
   // have replaced the file meanwhile), from the folder the lock lies in.
   if (!moved) look = resolve_again(look);
+  // A name chosen for a new file where nothing had it (IMPORT's output
+  // name): a file another program put there since is not this run's to
+  // replace. It stays as it is, and the text is kept beside it.
+  if (LOADED != nullptr && LOADED->none && LOADED->name == name && look.kind() != WrittenFile::Kind::None &&
+      !look_failed_itself(look)) {
+    FileIdentity unknown;
+    unknown.name = name;
+    const WriteReport kept = write_whole(
+        std::move(look),
+        [&](std::ostream& out) { write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD); },
+        std::string(), &unknown);
+    ERRMESS(181, IERR);
+    if (kept.done != WholeWrite::ReadUnknown) {
+      for (const std::string& line : outcome_lines(kept, Writer::DataFile)) con().both(free_form(line));
+      return;
+    }
+    con().both(free_form("Not saved: " + name + " is as it was: nothing had that name when it was chosen, and " +
+                         "another program has put a file there since, which this run does not replace; " +
+                         (kept.kept.empty() ? "the new text could not be kept." : "the new text is in " + kept.kept + ".")));
+    return;
+  }
   const bool existing = look.kind() == WrittenFile::Kind::File;
   const std::string backup = backup_name(name);
   // Changed on disk since this run read or saved it: by another run or

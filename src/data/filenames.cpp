@@ -15,7 +15,7 @@ namespace kebo {
 
 namespace {
 
-constexpr std::size_t COPY_WIDTH = 9255;    // longest line COPYFILE and COPYFILE2 copy
+constexpr std::size_t COPY_WIDTH = 9255;    // longest line COPYFILE2 copies
 constexpr std::size_t INSERT_WIDTH = 1055;  // longest line INSERTFILE copies
 
 std::string cut(std::string s, std::size_t width) {
@@ -60,8 +60,8 @@ std::string backup_name(std::string_view name) {
 }
 
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
-            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
-            bool NAME_MISSING, ResolvedName* FOUND) {
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool REPLACEEXT, bool NAME_MISSING,
+            ResolvedName* FOUND) {
   NONE = false;
   const std::string ext_upper = upper(EXT);
   const bool log_mode = ext_upper == "LOG";
@@ -167,20 +167,11 @@ void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME,
         if (reply == "Y" || reply == "y") APPEND = true;
       }
     } else if (exists) {
-      if ((OVERWRITE || APPEND) && ext_upper != "BAK") {
-        con().log(free_form("Writing over existing file by that name."));
-        con().log(free_form("Original changed to .bak extension."));
-        std::string backup = backup_name(name);
-        delete_file(backup);
-        if (!COPYFILE(name, backup)) {
-          IERR = true;
-          return;
-        }
-      } else if (!OVERWRITE) {
-        con().screen(free_form(name + " ALREADY EXISTS"));
-        con().screen(free_form("PLEASE CHOOSE ANOTHER NAME"));
-        continue;
-      }
+      // A name in use is never taken for a new file: the writer that comes
+      // later replaces nothing it did not judge.
+      con().screen(free_form(name + " ALREADY EXISTS"));
+      con().screen(free_form("PLEASE CHOOSE ANOTHER NAME"));
+      continue;
     }
     FILENAME = name;
     SHORTNAME = root;
@@ -223,30 +214,6 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR) {
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
   IERR = false;
   say_opened(UNIT.open(LOOK), UNIT, LOOK.name(), IERR);
-}
-
-bool COPYFILE(const std::string& FROM, const std::string& TO) {
-  // FROM on one look (without waiting; only a regular file); TO written
-  // whole on one look of its own, never through another user's link; a TO
-  // made anew is no more readable than FROM.
-  ReadFile in(FROM);
-  bool own = false;
-  if (!in) {
-    ERRMESS(181, own);
-    return false;
-  }
-  WholeFile out(TO);
-  out.new_file_mode(in.mode());
-  if (!out.is_open()) {
-    ERRMESS(181, own);
-    return false;
-  }
-  copy_lines(in, out.out(), COPY_WIDTH);
-  if (!out.good() || out.commit() != WholeWrite::Done) {
-    ERRMESS(181, own);
-    return false;
-  }
-  return true;
 }
 
 void COPYFILE2(std::fstream& IN, std::fstream& OUT) {

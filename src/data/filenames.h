@@ -28,7 +28,7 @@ std::string first_point_root(std::string_view name);
 std::string backup_name(std::string_view name);
 
 // EXTEND(EXT, FILENAME, SHORTNAME, IERR, APPEND, MODE, KEEPNAME, MUSTEXIST,
-// NONE, NOPROMPT, OVERWRITE, REPLACEEXT): asks for a file name after " > "
+// NONE, NOPROMPT, REPLACEEXT): asks for a file name after " > "
 // (or takes FILENAME under NOPROMPT), adds ".EXT" to a name without an
 // extension (replaces it under REPLACEEXT), and tests the file:
 //  - an answer beginning with "EXIT" sets IERR and returns at once; one
@@ -38,9 +38,9 @@ std::string backup_name(std::string_view name);
 //    cannot be written is refused with a line saying why ("Cannot write
 //    NAME: the folder F does not exist; please choose another name.") and
 //    the prompt is repeated;
-//  - an existing file is refused unless OVERWRITE or APPEND is set; when it
-//    may be replaced (and EXT is not BAK) it is first copied to its root with
-//    ".BAK" (IERR is set when that copy fails);
+//  - an existing file (any name in use) is refused and the prompt repeated:
+//    a name is taken for a new file only where nothing has it, and its
+//    writer replaces nothing it did not judge;
 //  - EXT "LOG": an empty answer takes the default name of MODE, and an
 //    existing file may be appended to (APPEND).
 // A file found under a name that differs only in letter case becomes the name
@@ -51,8 +51,8 @@ std::string backup_name(std::string_view name);
 // IERR false. FOUND (out, MUSTEXIST, when given): the one look at the name
 // that found the file, for the reader to read through.
 void EXTEND(std::string_view EXT, std::string& FILENAME, std::string& SHORTNAME, bool& IERR, bool& APPEND, int MODE,
-            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool OVERWRITE, bool REPLACEEXT,
-            bool NAME_MISSING = false, ResolvedName* FOUND = nullptr);
+            bool KEEPNAME, bool MUSTEXIST, bool& NONE, bool NOPROMPT, bool REPLACEEXT, bool NAME_MISSING = false,
+            ResolvedName* FOUND = nullptr);
 
 // OPENFILE(UNIT, NAME, LEN, IERR): opens the existing file NAME(1:LEN) on
 // UNIT for reading, without waiting (ReadFile). A missing file is error 177,
@@ -65,12 +65,6 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR);
 // The same for the file a look judged (a name the program picks), said by
 // the look's name.
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR);
-
-// COPYFILE(FROM, TO): copies the text file FROM to TO line by line, each line
-// (up to 9255 characters) without its trailing blanks, TO written whole (a
-// file made anew gets FROM's mode). When either file cannot be opened, or TO
-// not written whole: error 181, TO as it was, and false returned.
-bool COPYFILE(const std::string& FROM, const std::string& TO);
 
 // COPYFILE2(IN, OUT): rewinds both files, copies every line of IN (up to 9255
 // characters, trailing blanks removed) to OUT, and rewinds both again.

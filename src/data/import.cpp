@@ -268,8 +268,7 @@ class VariableReader {
       con().log(remember);
       bool ierr = false, append = false, none = false;
       EXTEND(SINGLE_EXT, IMPORT_MEMORY.FILENAME, IMPORT_MEMORY.SHORTNAME, ierr, append, EXTEND_MODE,
-             /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*OVERWRITE=*/true,
-             /*REPLACEEXT=*/false, /*NAME_MISSING=*/true, &look);
+             /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, /*NOPROMPT=*/false, /*REPLACEEXT=*/false, /*NAME_MISSING=*/true, &look);
       if (ierr) {
         // EXIT leaves the import as at every other question of it.
         left_unchanged();

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int LOG_COUNTER_END = 25;  // the M of AM or PM in a log name
 constexpr int LOG_COUNTER_LEFTMOST = 21;
-constexpr int OUTPUT_COUNTER_END = 29;  // the M of AM or PM in an output name
-constexpr int OUTPUT_COUNTER_LEFTMOST = 25;
 
 struct TwelveHour {
   int hour;
@@ -43,24 +41,6 @@ std::string log_file_name(std::string_view progword, const DateTime& when) {
 
 std::string output_file_name(std::string_view word, std::string_view ext, const DateTime& when) {
   return padded(word, 8) + " " + stamp(when) + "." + padded(ext, 3);
-}
-
-NameSearch find_free_name(std::string& name, int end, int leftmost) {
-  std::string candidate = name;
-  for (int counter = 1;; ++counter) {
-    bool failed = false;
-    bool exists = name_in_use(candidate, &failed);
-    if (failed) return NameSearch::TestFailed;
-    if (!exists) {
-      name = candidate;
-      return NameSearch::Free;
-    }
-    std::string digits = std::to_string(counter);
-    int start = end - static_cast<int>(digits.size()) + 1;
-    if (start < leftmost) return NameSearch::TooMany;
-    candidate = name;
-    candidate.replace(static_cast<std::size_t>(start - 1), digits.size(), digits);
-  }
 }
 
 NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& file) {
@@ -100,34 +80,6 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME) {
   con().log(free_form(" Logfile for ", padded(PROGWORD, 4), " program."));
   con().log(edit("(1X,'DATE :  ',A3,1X,I2.2,', 20',I2.2)", month_name(now.month), now.day, now.year % 100));
   con().log(edit("(1X,'TIME :  ',4X,I2,':',I2.2,A2)", h.hour, now.minute, std::string(h.half)));
-}
-
-bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME, bool OPENIT,
-                bool UNIQUE) {
-  LOGNAME = output_file_name(PROGWORD, EXT, clock_now());
-  if (UNIQUE) {
-    NameSearch found = find_free_name(LOGNAME, OUTPUT_COUNTER_END, OUTPUT_COUNTER_LEFTMOST);
-    if (found == NameSearch::TooMany) {
-      con().both(free_form("Too many current files with this name!"));
-      return false;
-    }
-    if (found == NameSearch::TestFailed) {
-      bool ierr = false;
-      ERRMESS(189, ierr);
-      return false;
-    }
-  }
-  if (OPENIT) {
-    UNIT.close();
-    UNIT.clear();
-    UNIT.open(LOGNAME, std::ios::out | std::ios::trunc);
-    if (!UNIT.is_open()) {
-      bool ierr = false;
-      ERRMESS(181, ierr);
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace kebo

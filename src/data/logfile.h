@@ -2,7 +2,6 @@
 // the time of day.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -24,14 +23,11 @@ std::string output_file_name(std::string_view word, std::string_view ext, const 
 // The result of looking for a free name.
 enum class NameSearch { Free, TooMany, TestFailed };
 
-// While a file of the name exists, writes a counter into it that ends at
-// position `end` (from 1) and may grow leftwards no further than position
-// `leftmost`: 1, 2, ..., 9, 10, ... . `name` holds the free name found.
-NameSearch find_free_name(std::string& name, int end, int leftmost);
-
 // Makes `file` a new file (NewFile::create: never over anything that bears
 // the name) under `name` or, while something bears it, under the next name
-// of the counter of find_free_name. Free: `name` holds the name made and
+// of a counter written into it that ends at position `end` (from 1) and may
+// grow leftwards no further than position `leftmost`: 1, 2, ..., 9, 10, ... .
+// Free: `name` holds the name made and
 // `file` is open on it; TooMany: no further name can be made; TestFailed: a
 // name could not be made for another reason than being taken.
 NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& file);
@@ -43,15 +39,5 @@ NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& fil
 // M of AM or PM. Attaches it to the console and writes its three header
 // lines; LOGNAME (out) receives its name. On failure: error 185, IERR set.
 void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME);
-
-// OPENNONLOG(PROGWORD, EXT, UNIT, LOGNAME, OPENIT, UNIQUE): builds the output
-// name into LOGNAME. With UNIQUE, a name in use is replaced by a free one
-// (the counter ends at position 29, the M of AM or PM); when none can be made,
-// "Too many current files with this name!" (screen and log); when the
-// existence test fails, error 189. With OPENIT, the file is opened (created
-// or replaced) on UNIT; when it cannot be, error 181. Returns true when the
-// name was made and, with OPENIT, the file opened.
-bool OPENNONLOG(std::string_view PROGWORD, std::string_view EXT, std::ofstream& UNIT, std::string& LOGNAME, bool OPENIT,
-                bool UNIQUE);
 
 }  // namespace kebo

@@ -1,5 +1,8 @@
 #include "data/output_name.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "console/messages.h"
 #include "data/logfile.h"
 #include "platform/clock.h"
@@ -17,13 +20,18 @@ constexpr int NAME_TEST_FAILED = 189;
 
 }  // namespace
 
-bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& NAME, NameClaim& CLAIM) {
+bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& NAME, NameClaim& CLAIM,
+                 ResolvedName* LOOK) {
   CLAIM.release();
   const std::string base = output_file_name(PROGWORD, EXT, clock_now());
   std::string candidate = base;
   for (int counter = 1;; ++counter) {
-    bool failed = false;
-    const bool used = name_in_use(candidate, &failed);
+    // One look judges the name: the file is later written through it, so a
+    // file that appears at the name after it is kept, not replaced.
+    ResolvedName look = resolve_name(candidate);
+    const bool failed = look.kind() == WrittenFile::Kind::Failed && look.found().error != ENOENT &&
+                        look.found().error != ENOTDIR;
+    const bool used = look.kind() == WrittenFile::Kind::File || look.kind() == WrittenFile::Kind::NotAFile;
     if (failed) {
       NAME.clear();
       bool ierr = false;
@@ -34,6 +42,7 @@ bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& N
       const NameClaim::Outcome got = CLAIM.claim(candidate);
       if (got != NameClaim::Outcome::Taken) {
         NAME = candidate;
+        if (LOOK != nullptr) *LOOK = std::move(look);
         return true;
       }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/file_names.h"
 #include "platform/files/name_claim.h"
 
 namespace kebo {
@@ -19,7 +20,9 @@ namespace kebo {
 // cannot be written), the free name is taken unclaimed: its write will say
 // what fails. When no name can be made: "Too many current files with this
 // name!" (screen and log); when the existence test fails, error 189; false
-// then, NAME empty.
-bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& NAME, NameClaim& CLAIM);
+// then, NAME empty. LOOK (out, when given): the one look that found the name
+// free; a write through it keeps a file that appears at the name meanwhile.
+bool CLAIMNONLOG(std::string_view PROGWORD, std::string_view EXT, std::string& NAME, NameClaim& CLAIM,
+                 ResolvedName* LOOK = nullptr);
 
 }  // namespace kebo

@@ -154,7 +154,7 @@ void FILEIN(bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES, std::string
     bool ierr = false, append = false, none = false;
     ResolvedName look;  // the file found, read through by DATAIN
     EXTEND("DAT", FILENAME, SHORTNAME, ierr, append, MODE, /*KEEPNAME=*/false, /*MUSTEXIST=*/true, none, NOPROMPT,
-           /*OVERWRITE=*/false, /*REPLACEEXT=*/false, /*NAME_MISSING=*/false, &look);
+           /*REPLACEEXT=*/false, /*NAME_MISSING=*/false, &look);
     if (ierr || none) return;
     IERR = false;
     if (logged) con().log(edit("(1X,'INPUT FILENAME: ',A45)", padded(FILENAME, static_cast<int>(FILENAME_WIDTH))));

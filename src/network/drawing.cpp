@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "console/messages.h"
 #include "data/output_name.h"
@@ -205,9 +206,10 @@ void ENDPROGRAM(bool WAIT, std::string_view NAME, double VERSION, bool KEEP, Win
 void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   std::string name;
   NameClaim claim;  // held until the bitmap has its name
-  if (!CLAIMNONLOG(padded(NAME, 8), "bmp", name, claim)) return;
+  ResolvedName look;  // the look that found the name free: the bitmap is written through it
+  if (!CLAIMNONLOG(padded(NAME, 8), "bmp", name, claim, &look)) return;
   SETVIEWPORT(X1, Y1, X2, Y2);
-  const int saved = SAVEIMAGE(name, X1, Y1, X2, Y2);
+  const int saved = SAVEIMAGE(std::move(look), X1, Y1, X2, Y2);
   if (saved >= 0) {
     con().both(free_form("Bitmap written to " + name + "."));
     return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/messages.h"
@@ -118,13 +119,14 @@ void log_dump(const Simulation& sim, int cycle) {
 void write_pajek_file(const Simulation& sim) {
   std::string name;
   NameClaim claim;  // held until the file is written
-  if (!CLAIMNONLOG("fake    ", "net", name, claim)) return;
+  ResolvedName look;  // the look that found the name free: the file is written through it
+  if (!CLAIMNONLOG("fake    ", "net", name, claim, &look)) return;
   long long edges = 0;
   for (int i = 1; i <= sim.N; ++i)
     for (int j = i + 1; j <= sim.N; ++j)
       if (sim.tie(i, j) == 1) ++edges;
   write_result_file(
-      name, [&](std::ostream& out) { write_pajek(out, sim.MATRIX.data(), sim.N, sim.N); }, "Network",
+      std::move(look), [&](std::ostream& out) { write_pajek(out, sim.MATRIX.data(), sim.N, sim.N); }, "Network",
       count_of(sim.N, "vertex", "vertices") + ", " + count_of(edges, "edge", "edges"));
 }
 

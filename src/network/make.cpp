@@ -205,11 +205,6 @@ bool refused(const MakeMemory& M, const std::string& name, ResolvedName& look) {
   return true;
 }
 
-bool refused(const MakeMemory& M, const std::string& name) {
-  ResolvedName look;
-  return refused(M, name, look);
-}
-
 // Writes one raw or DL file whole, named in a line; false when refused or it
 // could not be written (error 181 and its name; the file then as it was).
 template <class Writer>
@@ -389,7 +384,9 @@ void SPITFILE(MakeMemory& M, MainOpts& O, bool BYNAME, double VERSION, const Dat
 
     if (M.DOKP || M.DOPIC) {
       ps.FILENAME = names.kp;
-      ps.DOKP = M.DOKP && !refused(M, names.kp);
+      ResolvedName kp_look;  // the look that judged the name: the file is written through it
+      ps.DOKP = M.DOKP && !refused(M, names.kp, kp_look);
+      ps.KPLOOK = &kp_look;
       ps.DOPIC = M.DOPIC;
       ps.ISCHOICE = O.ISCHOICE;
       ps.XMISS = DATAOPTS.MISSVAL;

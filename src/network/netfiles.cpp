@@ -38,7 +38,15 @@ std::vector<std::string> node_labels(const int* EGO, const int* ALTER, int FIRST
   return labels;
 }
 
-int net_field_width(int LARGEST) { return LARGEST / 10 + 1; }
+int net_field_width(int LARGEST) {
+  // Below 90 the fields are (LARGEST div 10) + 1 wide, at most 9 columns.
+  // From 90 on that rule would make a file grow with the size of one value
+  // (10 columns a cell for 90, a hundred million for 10^9), so the field
+  // starts at one column and `written_field_width` widens it to the digits
+  // and sign of the widest value.
+  constexpr int WIDEST_BY_VALUE = 89;
+  return LARGEST <= WIDEST_BY_VALUE ? LARGEST / 10 + 1 : 1;
+}
 
 int written_field_width(const int* OUTMAT, int LD, int N, int WIDTH) {
   if (N < 1) return WIDTH;

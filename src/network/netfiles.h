@@ -35,9 +35,12 @@ std::string not_written_over_line(std::string_view NAME, bool FOLDER);
 // record.
 std::vector<std::string> node_labels(const int* EGO, const int* ALTER, int FIRSTDY, int N);
 
-// The field width of the raw and DL rows: (LARGEST div 10) + 1, where LARGEST
-// is the largest non-missing value as the loader reports it (-1 for none).
-// A width of 10 or more is the "too big" case the MAKE command reports.
+// The field width of the raw and DL rows before `written_field_width` widens
+// it: (LARGEST div 10) + 1 for a LARGEST of 89 or less, where LARGEST is the
+// largest non-missing value as the loader reports it (-1 for none); 1 for a
+// LARGEST of 90 or more, whose fields are as wide as the widest value's
+// digits and sign. No value makes a field wider than 9 columns or than the
+// widest value written needs.
 int net_field_width(int LARGEST);
 
 // The width the rows are actually written in: the field width, widened to the

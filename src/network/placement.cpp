@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "console/messages.h"
 #include "data/result_file.h"
@@ -276,10 +277,12 @@ PlacementOutcome GRFPRC(const int* MATRIX, int LD, int NCOL, const std::vector<s
   if (S.DOKP) {
     // Written whole and named, or error 181 and its name: said at once,
     // before any picture and its wait.
-    outcome.file_failed = !write_result_file(
-        S.FILENAME,
-        [&](std::ostream& file) { outcome.stars = write_krackplot(file, POSMAT, N, NAMES, MATRIX, LD, NCOL); },
-        "KrackPlot file", count_of(N, "node", "nodes"));
+    const auto write = [&](std::ostream& file) {
+      outcome.stars = write_krackplot(file, POSMAT, N, NAMES, MATRIX, LD, NCOL);
+    };
+    const std::string count = count_of(N, "node", "nodes");
+    outcome.file_failed = S.KPLOOK != nullptr ? !write_result_file(std::move(*S.KPLOOK), write, "KrackPlot file", count)
+                                              : !write_result_file(S.FILENAME, write, "KrackPlot file", count);
   }
 
   if (S.DOPIC) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_names.h"
+
 namespace kebo {
 
 // POSMAT arrays here are 2 x N (leading dimension 2), column i for node i:
@@ -68,6 +70,7 @@ struct PlacementSettings {
   int TIEMAX = 5;
   int SPACING = 15;
   std::string FILENAME;  // the KrackPlot file
+  ResolvedName* KPLOOK = nullptr;  // the look that judged FILENAME, written through when given
   bool DOKP = false;
   bool DOPIC = false;
   bool ISCHOICE = true;

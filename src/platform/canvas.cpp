@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "platform/files/files.h"
 
@@ -536,6 +537,11 @@ void put32(std::string& b, std::uint32_t v) {
 }  // namespace
 
 int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
+  return SAVEIMAGE(resolve_name(FILE), ULX, ULY, LRX, LRY);
+}
+
+int SAVEIMAGE(ResolvedName LOOK, int ULX, int ULY, int LRX, int LRY) {
+  const std::string FILE = LOOK.name();
   GraphicsWindow& w = WINDOW;
   auto done = [&w](int s) {
     w.status = s;
@@ -587,7 +593,7 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
   w.written = WriteReport{};
   w.written.name = FILE;
   if (!folder_problem(FILE).empty()) return done(-16);
-  w.written = write_whole(FILE, [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); });
+  w.written = write_whole(std::move(LOOK), [&](std::ostream& out) { out.write(b.data(), static_cast<std::streamsize>(b.size())); });
   switch (w.written.done) {
     case WholeWrite::Done:
       return done(clipped ? 2 : 0);

@@ -146,6 +146,10 @@ int glyph_width(int height);
 // (a folder that cannot be written, a name that is no regular file, a
 // rename that failed); -17 when writing it failed.
 int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY);
+// The same through LOOK, the one look that judged the name (its name is
+// FILE): the file written is the one judged, and a file that appeared at a
+// name judged free is kept (-16, WINDOW.written says where the bitmap is).
+int SAVEIMAGE(ResolvedName LOOK, int ULX, int ULY, int LRX, int LRY);
 // WINDOW.written: how the last SAVEIMAGE's write went, for the lines that say
 // it (outcome_lines).
 // GRSTATUS(): the status of the last call.

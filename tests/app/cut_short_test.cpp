@@ -31,13 +31,16 @@
 #include "platform/console.h"
 #include "platform/files/files.h"
 #include "platform/finished_step.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace {
 // Set by the screen once the chosen line was shown: the next allocation
-// (after ALLOCATIONS_TO_PASS more) fails, once.
+// (after ALLOCATIONS_TO_PASS more) fails, and FAILURES_IN_A_ROW - 1 after it.
 bool fail_next_allocation = false;
 int allocations_to_pass = 0;
+int failures_in_a_row = 1;
+int failures_left = 0;
 }  // namespace
 
 // The replacements take memory from malloc and give it back to free. GCC
@@ -48,9 +51,14 @@ int allocations_to_pass = 0;
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 void* operator new(std::size_t size) {
+  if (failures_left > 0) {
+    --failures_left;
+    throw std::bad_alloc();
+  }
   if (fail_next_allocation) {
     if (allocations_to_pass == 0) {
       fail_next_allocation = false;
+      failures_left = failures_in_a_row - 1;
       throw std::bad_alloc();
     }
     --allocations_to_pass;
@@ -116,12 +124,7 @@ std::string fixture(const std::string& name) {
   return s.str();
 }
 
-std::string text_of(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -132,13 +135,20 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 struct CutRun {
   std::string screen, log;
+  int status = 0;
+  bool failed = false;  // the allocation chosen came, and failed
 };
 
 // Runs the program in a fresh folder holding `files`, with `typed` as the
-// input; the folder stays for checking.
-CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
-                    std::function<bool(const std::string&)> cut_when,
-                    std::function<bool(const std::string&)> spare_when = {}) {
+// input; the folder stays for checking. The allocations fail from the one
+// after PASS more from the start of the run (ARMED_AT_START) or from the
+// moment `cut_when` holds (until `spare_when` holds), FAILURES in a row; the
+// program's status is kept. The run returns: an end by terminate would end
+// the test program.
+CutRun run_short_of_memory(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
+                           int pass, int failures, bool armed_at_start,
+                           std::function<bool(const std::string&)> cut_when = [](const std::string&) { return false; },
+                           std::function<bool(const std::string&)> spare_when = {}) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
   WatchingScreen shown(std::move(cut_when), std::move(spare_when));
@@ -148,13 +158,30 @@ CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& file
     std::ostream screen(&shown);
     Console console(in, screen, /*terminal=*/false);
     ScopedConsole scope(console);
-    EXPECT_EQ(run_program(), 0);
+    allocations_to_pass = pass;
+    failures_in_a_row = failures;
+    fail_next_allocation = armed_at_start;
+    run.status = run_program();
+    run.failed = !fail_next_allocation && (armed_at_start || allocations_to_pass == 0);
   }
   fail_next_allocation = false;
   allocations_to_pass = 0;
+  failures_in_a_row = 1;
+  failures_left = 0;
   set_clock(std::nullopt);
   run.screen = shown.text();
   run.log = text_of("KEBO 05-Mar-09--- 2-07 PM.log");
+  return run;
+}
+
+// The same with one failed allocation, ALLOCATIONS_TO_PASS after `cut_when`
+// holds, in a run that ends as it should (status 0).
+CutRun run_with_cut(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
+                    std::function<bool(const std::string&)> cut_when,
+                    std::function<bool(const std::string&)> spare_when = {}) {
+  const CutRun run = run_short_of_memory(files, typed, allocations_to_pass, 1, /*armed_at_start=*/false,
+                                         std::move(cut_when), std::move(spare_when));
+  EXPECT_EQ(run.status, 0);
   return run;
 }
 
@@ -499,6 +526,103 @@ TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenu) {
         << r.screen;
   }
   EXPECT_GT(said, 0);
+}
+
+// A failed allocation at any point of the start-up, the data-file question
+// or the load (one, or three in a row) never ends the run by terminate: a
+// line, the start again, and the run to its end; or, too short of memory,
+// the line that the run ends and status 1. The allocations are cut densely
+// from the start, then more sparsely, up to the run's end.
+TEST(AppCutShort, AFailedAllocationBeforeTheMainMenuGivesALineAndTheStartAgain) {
+  const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n";
+  const std::string settings = "d.dat\n";
+  for (const int failures : {1, 3}) {
+    bool reached = false;
+    int restarts = 0;
+    for (int pass = 0; !reached && pass < 200000; pass += 1 + pass / 40) {
+      SCOPED_TRACE(std::to_string(failures) + " failure(s) after " + std::to_string(pass));
+      testing::TempFolder folder("cut-start");
+      const CutRun r = run_short_of_memory({{"d.dat", data}}, "d.dat\n\nLIST\nEXIT\n\n", pass, failures,
+                                           /*armed_at_start=*/true);
+      reached = !r.failed;  // the run ended before the allocation chosen
+      if (r.screen.find(" Unexpected error before the main menu: std::bad_alloc; back to the start.") !=
+          std::string::npos)
+        ++restarts;
+      // The end by memory says so where it has the memory for its line.
+      const bool normal = r.screen.find("Bye!") != std::string::npos || r.screen.find("Input ended.") != std::string::npos;
+      if (!normal || r.screen.find("Not enough memory to go on; KEBO ends here.") != std::string::npos) {
+        EXPECT_EQ(r.status, 1) << r.screen;
+      }
+      EXPECT_EQ(text_of("d.dat"), data);
+    }
+    EXPECT_TRUE(reached);
+    if (failures == 1) {
+      EXPECT_GT(restarts, 0);
+    }
+  }
+}
+
+// After a command failed for memory, EXIT (its question, its save offer,
+// the settings file, its last lines) and the end of input (its lines and
+// the settings file) with allocations failing at each point in turn, once
+// or for good: the run returns, with "Bye!" or "Input ended." and its
+// status, or the line that memory ran out and status 1; KEBO.STS is written
+// wherever an allocation failed only once.
+TEST(AppCutShort, ExitAndTheEndOfInputShortOfMemoryEndWithALineAndAStatus) {
+  std::string data = "$NVAR:  2\nGroup Ego Alter A B\n";
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (i != j) data += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i + j) + " 1\n";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string armed_after;  // the screen text after which the allocations fail
+  };
+  const Case cases[] = {
+      {"EXIT", "d.dat\n\nDROP\nA\nEXIT\n\nn\n", "To exit, Press <CR>"},
+      {"the end of input", "d.dat\n\nDROP\nA\n", " remain."},
+  };
+  for (const Case& c : cases) {
+    for (const int failures : {1, 1000000}) {
+      bool reached = false;
+      for (int pass = 0; !reached && pass < 20000; ++pass) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(failures) + " failure(s) after " +
+                     std::to_string(pass));
+        testing::TempFolder folder("cut-end");
+        const CutRun r = run_short_of_memory({{"d.dat", data}}, c.typed, pass, failures, /*armed_at_start=*/false,
+                                             [&c](const std::string& t) { return t.find(c.armed_after) != std::string::npos; });
+        const bool ended = r.screen.find("Not enough memory to go on; KEBO ends here.") != std::string::npos;
+        reached = !r.failed;  // the run ended before the allocation chosen
+        if (ended) {
+          EXPECT_EQ(r.status, 1) << r.screen;
+        } else {
+          EXPECT_TRUE(r.screen.find("Bye!") != std::string::npos || r.screen.find("Input ended.") != std::string::npos)
+              << r.screen;
+        }
+        if (failures == 1) {
+          EXPECT_TRUE(fs::exists("KEBO.STS")) << r.screen;
+        }
+        EXPECT_EQ(text_of("d.dat"), data);  // the changes were never saved
+      }
+      EXPECT_TRUE(reached);
+    }
+  }
+}
+
+// A failure after SAVE's file has its name says that the save stands.
+TEST(AppCutShort, AFailureAfterASaveSaysTheSaveStands) {
+  std::string data = "$NVAR:  2\nGroup Ego Alter A B\n";
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (i != j) data += "1 " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(i + j) + " 1\n";
+  testing::TempFolder folder("cut-saved");
+  const CutRun r = run_with_cut({{"d.dat", data}}, "d.dat\n\nDROP\nA\nSAVE\n\nEXIT\n\n",
+                                after("Changed file saved to d.dat", "\n", 1));
+  EXPECT_NE(r.screen.find(" Unexpected error in SAVE after d.dat was saved: std::bad_alloc; the saved file stands; "
+                          "back to the main menu."),
+            std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.screen.find("Unexpected error in SAVE: std::bad_alloc"), std::string::npos);
 }
 
 }  // namespace

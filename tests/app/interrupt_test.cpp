@@ -23,6 +23,7 @@
 #include "platform/console.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -69,12 +70,7 @@ std::string fixture(const std::string& name) {
   return s.str();
 }
 
-std::string text_of(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -13,6 +13,7 @@
 
 #include "data/dyadstore.h"
 #include "platform/console.h"
+#include "support/few_descriptors.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
@@ -163,6 +164,34 @@ TEST_F(NodeNames, AFileThatMayNotBeOpenedIsSaidWithItsCauseOnce) {
   });
   ASSERT_EQ(said.status, 0) << said.text;
   EXPECT_EQ(said.text, " Loading names file....\n study.NAM cannot be read: Permission denied.\n");
+}
+
+TEST_F(NodeNames, AtEveryDescriptorLimitTheFileIsReadOrTheCauseIsSaid) {
+  // With 0 to 8 descriptors free, a names file beside the data file is read
+  // whole or a line names it with the system's cause; it is never passed
+  // over without a word, as if there were none.
+  std::ofstream("study.NAM") << "1 1 Ann\n1 2 Bob\n";
+  {
+    ScriptConsole warm;  // the sanitizers' first checks of these types take descriptors of their own
+    READ_NODE_NAMES("study");
+  }
+  for (int free = 0; free <= 8; ++free) {
+    SCOPED_TRACE(free);
+    DATASET.reset();
+    ScriptConsole script;
+    {
+      testing::FewDescriptors few(free);
+      READ_NODE_NAMES("study");
+    }
+    const std::vector<std::string> log = script.log_lines();
+    if (DATASET.HAVENODENAMES && DATASET.NODES(1, 2) == "Bob") {
+      EXPECT_EQ(log, (std::vector<std::string>{" Loading names file...."}));
+      continue;
+    }
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("study.NAM"), std::string::npos) << log.back();
+    EXPECT_NE(log.back().find("Too many open files"), std::string::npos) << log.back();
+  }
 }
 
 TEST_F(NodeNames, ALineTooLongIsNamedAndStopsTheReading) {

@@ -175,12 +175,6 @@ TEST_F(FileReaders, AnotherUsersLinkAtANameTypedOrPickedIsNotRead) {
          EXPECT_TRUE(ierr);
        },
        " kebo.mnu is not a regular file (" + not_followed + "); it is not read."},
-      {"from.txt", "",
-       [] {
-         EXPECT_FALSE(COPYFILE("from.txt", "copy.txt"));
-         EXPECT_FALSE(fs::exists("copy.txt"));
-       },
-       numbered_line(181, "Unable to save file; it may be in use.")},
   };
   fs::create_directory("run");
   ASSERT_EQ(chown("run", NOBODY, NOBODY), 0);

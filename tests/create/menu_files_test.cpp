@@ -25,18 +25,14 @@
 #include "platform/files/files.h"
 #include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
 namespace kebo::testing {
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::string& name) { return testing::text_of(name); }
 
 class MenuFiles : public ::testing::Test {
  protected:

@@ -14,18 +14,14 @@
 #include "create/menu_files.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
 namespace kebo::testing {
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::string& name) { return testing::text_of(name); }
 
 class MenuNames : public ::testing::Test {
  protected:

@@ -28,18 +28,15 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/few_descriptors.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
 namespace kebo::testing {
 namespace {
 
-std::string read_file(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const std::string& name) { return testing::text_of(name); }
 
 // A record as a user's editor keeps it: the program without trailing blanks.
 std::string record(const std::string& name, const std::string& label, const std::string& prog) {
@@ -427,6 +424,81 @@ int no_noreplace(int, const char*, int, const char*) {
 int no_links(int, const char*, int, const char*, int) {
   errno = EPERM;
   return -1;
+}
+
+// Descriptor limits: R and A with 0 to 16 descriptors free either do their
+// work or say the system's cause, with the menu and its backup as they were;
+// a look that failed for want of a descriptor is never a backup not found.
+TEST_F(StructureMenu, RestoreWithFewDescriptorsRestoresOrSaysTheCause) {
+  const std::string NOT_FOUND = numbered_line(174, "Backup file not found.");
+  for (const bool menu : {true, false}) {
+    auto lay_out = [&] {
+      for (const char* n : {"kebo.mnu", "KEBOMNU.BAK", "KEBO9.SCR"}) std::filesystem::remove(n);
+      if (menu) std::ofstream("kebo.mnu") << MENU;
+      std::ofstream("KEBOMNU.BAK") << OLDER;
+    };
+    lay_out();
+    run("R\n");  // once with descriptors, for the sanitizers' own first checks
+    for (int free = 0; free <= 16; ++free) {
+      SCOPED_TRACE(std::string(menu ? "menu, " : "no menu, ") + std::to_string(free) + " free");
+      lay_out();
+      Lines log;
+      {
+        FewDescriptors few(free);
+        log = run("R\n");
+      }
+      EXPECT_FALSE(holds(log, NOT_FOUND));
+      if (holds(log, " Old Menu File Restored; Previous is KEBOMNU.BAK")) {
+        EXPECT_EQ(files(), (std::map<std::string, std::string>{{"kebo.mnu", OLDER},
+                                                               {"KEBOMNU.BAK", menu ? MENU : OLDER}}));
+        continue;
+      }
+      const Lines said = after_letter(log, "  > R");
+      EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                              [](const std::string& l) { return l.find("Too many open files") != std::string::npos; }))
+          << ::testing::PrintToString(said);
+      std::map<std::string, std::string> before{{"KEBOMNU.BAK", OLDER}};
+      if (menu) before["kebo.mnu"] = MENU;
+      EXPECT_EQ(files(), before);
+    }
+  }
+}
+
+TEST_F(StructureMenu, AnAdditionWithFewDescriptorsAddsOrSaysTheCauseAndThatTheMenuIsAsItWas) {
+  const std::vector<std::string> vars = {"X", "Y"};
+  const std::string typed = "TWOX\n$$\n$X\n+\nEND\nX plus base\n";
+  {
+    std::ofstream("kebo.mnu") << MENU;
+    ScriptConsole warm(typed);  // once with descriptors, for the sanitizers' own first checks
+    bool ierr = false;
+    MENUADD(ierr, 2, vars, /*COMBO=*/false);
+  }
+  for (int free = 0; free <= 16; ++free) {
+    SCOPED_TRACE(std::to_string(free) + " free");
+    std::filesystem::remove("kebo.mnu");
+    std::ofstream("kebo.mnu") << MENU;
+    ScriptConsole script(typed);
+    bool ierr = false;
+    {
+      FewDescriptors few(free);
+      MENUADD(ierr, 2, vars, /*COMBO=*/false);
+    }
+    const Lines log = script.log_lines();
+    if (!ierr) {
+      EXPECT_TRUE(read_file("kebo.mnu").starts_with(MENU)) << read_file("kebo.mnu");
+      EXPECT_GT(read_file("kebo.mnu").size(), MENU.size());
+      continue;
+    }
+    EXPECT_EQ(read_file("kebo.mnu"), MENU);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Too many open files") != std::string::npos; }))
+        << ::testing::PrintToString(log);
+    if (holds(log, numbered(" ERROR #195: Some sort of file error occurred saving program."))) {
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.starts_with(" Not added: kebo.mnu is as it was");
+      })) << ::testing::PrintToString(log);
+    }
+  }
 }
 
 TEST_F(StructureMenu, RestoreOnAFileSystemWithoutTheRenameOrLinksSaysTheCause) {

@@ -13,6 +13,7 @@
 #include "data/dyadstore.h"
 #include "kebo_limits.h"
 #include "options.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo::testing {
@@ -45,12 +46,7 @@ class DataFolder : public ::testing::Test {
     reset_all_options();
   }
   static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const std::string& name) { return testing::text_of(name); }
   // The main program's reader call on `name`, with the warnings about
   // identifiers kept silent as the main program keeps them and the group
   // numbers it allows; `maxrec` stands

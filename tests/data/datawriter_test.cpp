@@ -445,6 +445,52 @@ TEST_F(DataWriter, ASaveOfAReadThatKeptNoIdentityReplacesNothingAtTheName) {
   EXPECT_TRUE(DATASET.DATACHANGED);
 }
 
+TEST_F(DataWriter, ANameJudgedFreeForANewFileReplacesNothingPutThereSince) {
+  // IMPORT's output name was judged free at its question: at SAVE a file
+  // put there since (another program's, or a folder) stays as it is, the
+  // text is kept beside it, and the lines say so; with nothing there the
+  // file is made as a new one.
+  for (const char* meanwhile : {"a file", "a folder", "nothing"}) {
+    SCOPED_TRACE(meanwhile);
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    reset_stores();
+    fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
+    DATASET.DATANAME = "new.dat";
+    DATASET.ONDISKID = FileIdentity{};
+    DATASET.ONDISKID.none = true;
+    DATASET.ONDISKID.name = "new.dat";  // as IMPORT leaves its output name
+    DATASET.DATACHANGED = true;
+    if (std::string(meanwhile) == "a file") write("new.dat", "theirs\n");
+    if (std::string(meanwhile) == "a folder") std::filesystem::create_directory("new.dat");
+    ScriptConsole script;
+    const bool saved = save_data_set(false);
+    const std::vector<std::string> log = script.log_lines();
+    EXPECT_FALSE(std::filesystem::exists("new.BAK"));
+    if (std::string(meanwhile) == "nothing") {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(log, (std::vector<std::string>{" New data file saved to new.dat."}));
+      EXPECT_TRUE(read("new.dat").starts_with("$NVAR:  1\n"));
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(DATASET.DATACHANGED);
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+    if (std::string(meanwhile) == "a folder") {
+      EXPECT_TRUE(std::filesystem::is_directory("new.dat"));
+      EXPECT_EQ(log[1], " Not saved: new.dat is not a regular file, nor a link to one; it is as it was.");
+      continue;
+    }
+    EXPECT_EQ(read("new.dat"), "theirs\n");
+    const std::vector<std::string> kept = kept_texts("new.dat");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(read(kept[0]).starts_with("$NVAR:  1\n"));
+    EXPECT_EQ(log[1], " Not saved: new.dat is as it was: nothing had that name when it was chosen, and another "
+                      "program has put a file there since, which this run does not replace; the new text is in " +
+                          kept[0] + ".");
+  }
+}
+
 TEST_F(DataWriter, TheBackupAndWhatTheSaveLeftAreJudgedInTheFolderTheSaveLookedAt) {
   // run/here.BAK holds another program's version (an earlier save of this
   // run made it the backup). Right after the save's look at run/here.dat,

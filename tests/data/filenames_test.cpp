@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/console.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -54,12 +55,7 @@ TEST(FileNames, RootBeforeTheFirstPointAndBackupNames) {
 
 class Extend : public ::testing::Test {
  protected:
-  static std::string read(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const std::string& name) { return testing::text_of(name); }
 
   // The data-file question's call.
   struct Result {
@@ -70,7 +66,7 @@ class Extend : public ::testing::Test {
     Result r;
     r.ierr = ierr_in;
     bool append = false;
-    EXTEND("DAT", r.filename, r.shortname, r.ierr, append, 0, false, /*MUSTEXIST=*/true, r.none, false, false, false);
+    EXTEND("DAT", r.filename, r.shortname, r.ierr, append, 0, false, /*MUSTEXIST=*/true, r.none, false, false);
     return r;
   }
   testing::TempFolder folder_{"extend"};
@@ -154,13 +150,13 @@ TEST_F(Extend, EmptyAnswerIsRefusedUnlessTheNameIsKept) {
   ScriptConsole script("\nout\n");
   std::string filename = "old.dat", shortname;
   bool ierr = false, append = false, none = false;
-  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false, false);
+  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false);
   EXPECT_EQ(filename, "out.dat");  // the extension as the caller wrote it
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{"  > ", " You must enter something.", "  > out"}));
   EXPECT_NE(script.screen_text().find(" Re-enter.\n"), std::string::npos);
 
   ScriptConsole keep("\n");
-  EXTEND("dat", filename, shortname, ierr, append, 4, /*KEEPNAME=*/true, false, none, false, false, false);
+  EXTEND("dat", filename, shortname, ierr, append, 4, /*KEEPNAME=*/true, false, none, false, false);
   EXPECT_EQ(filename, "out.dat");
   EXPECT_EQ(shortname, "out");
 }
@@ -170,36 +166,10 @@ TEST_F(Extend, ExistingFileIsRefusedWithoutOverwrite) {
   ScriptConsole script("out\nnew\n");
   std::string filename, shortname;
   bool ierr = false, append = false, none = false;
-  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false, false);
+  EXTEND("dat", filename, shortname, ierr, append, 4, false, false, none, false, false);
   EXPECT_EQ(filename, "new.dat");
   EXPECT_NE(script.screen_text().find(" out.dat ALREADY EXISTS\n PLEASE CHOOSE ANOTHER NAME\n"), std::string::npos);
   EXPECT_EQ(read("out.dat"), "keep me\n");
-}
-
-TEST_F(Extend, OverwriteFirstCopiesTheOldFileToItsBackup) {
-  std::ofstream("out.dat") << "first line   \nsecond\n";
-  std::ofstream("out.BAK") << "older backup\n";
-  ScriptConsole script("out.dat\n");
-  std::string filename, shortname;
-  bool ierr = false, append = false, none = false;
-  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, /*OVERWRITE=*/true, false);
-  EXPECT_FALSE(ierr);
-  EXPECT_EQ(filename, "out.dat");
-  EXPECT_EQ(read("out.BAK"), "first line\nsecond\n");  // trailing blanks are not copied
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{"  > out.dat", " Writing over existing file by that name.",
-                                                          " Original changed to .bak extension."}));
-}
-
-TEST_F(Extend, OverwritingABackupFileKeepsItsOwnBackup) {
-  // The file's root with ".BAK" would be the file itself.
-  std::ofstream("old.BAK") << "the only copy\n";
-  ScriptConsole script("old.BAK\n");
-  std::string filename, shortname;
-  bool ierr = false, append = false, none = false;
-  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, /*OVERWRITE=*/true, false);
-  EXPECT_FALSE(ierr);
-  EXPECT_EQ(read("old.BAK"), "the only copy\n");
-  EXPECT_EQ(read("old.BAK.BAK"), "the only copy\n");
 }
 
 TEST_F(Extend, BackupNameWithoutAQuestion) {
@@ -207,8 +177,7 @@ TEST_F(Extend, BackupNameWithoutAQuestion) {
   ScriptConsole script;
   std::string filename = "survey.TXT", shortname;
   bool ierr = true, append = false, none = false;
-  EXTEND("BAK", filename, shortname, ierr, append, 0, true, false, none, /*NOPROMPT=*/true, true,
-         /*REPLACEEXT=*/true);
+  EXTEND("BAK", filename, shortname, ierr, append, 0, true, false, none, /*NOPROMPT=*/true, /*REPLACEEXT=*/true);
   EXPECT_EQ(filename, "survey.BAK");
   EXPECT_EQ(shortname, "survey");
   EXPECT_FALSE(ierr);
@@ -222,7 +191,7 @@ TEST_F(Extend, ANameLongerThanTheFieldWithItsExtensionAddedIsRefused) {
   ScriptConsole script(typed + "\n" + typed.substr(2) + "\n");
   std::string filename, shortname;
   bool ierr = false, append = false, none = false;
-  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, false, false);
+  EXTEND("dat", filename, shortname, ierr, append, 0, false, false, none, false, false);
   EXPECT_EQ(filename, typed.substr(2) + ".dat");
   EXPECT_EQ(script.log_lines()[1],
             " A file name (with its extension) may have at most 45 characters; this one has 47. Use a shorter path.");
@@ -237,7 +206,7 @@ TEST_F(Extend, LogModeDefaultsAndAppendQuestion) {
     ScriptConsole script("\n");
     std::string filename, shortname;
     bool ierr = false, append = true, none = false;
-    EXTEND("LOG", filename, shortname, ierr, append, c.mode, false, false, none, false, false, false);
+    EXTEND("LOG", filename, shortname, ierr, append, c.mode, false, false, none, false, false);
     EXPECT_EQ(filename, c.name);
     EXPECT_FALSE(append);
   }
@@ -245,15 +214,13 @@ TEST_F(Extend, LogModeDefaultsAndAppendQuestion) {
   ScriptConsole script("run\nY\n");
   std::string filename, shortname;
   bool ierr = false, append = false, none = false;
-  EXTEND("LOG", filename, shortname, ierr, append, 0, false, false, none, false, false, false);
+  EXTEND("LOG", filename, shortname, ierr, append, 0, false, false, none, false, false);
   EXPECT_EQ(filename, "run.LOG");
   EXPECT_TRUE(append);
 }
 
 TEST_F(Extend, FileUtilities) {
   ScriptConsole script;
-  EXPECT_FALSE(COPYFILE("missing.txt", "copy.txt"));
-  EXPECT_EQ(script.screen_lines().at(0).substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
   ReadFile unit;
   bool ierr = false;
   OPENFILE(unit, "kebo.mnu", 8, ierr);

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/files/new_file.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -48,12 +49,7 @@ class LogFileInFolder : public ::testing::Test {
  protected:
   void SetUp() override { set_clock(at(14, 7)); }
   void TearDown() override { set_clock(std::nullopt); }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string read(const std::string& name) { return testing::text_of(name); }
   testing::TempFolder folder_{"log"};
 };
 
@@ -204,27 +200,9 @@ TEST_F(LogFileInFolder, LogThatCannotBeCreatedIsError185) {
   EXPECT_EQ(script.screen_lines().at(0).substr(0, 37), " ERROR #185: Unable to open log file.");
 }
 
-TEST_F(LogFileInFolder, OutputNamesAreMadeUniqueFromTheMOfAmOrPm) {
-  ScriptConsole script;
-  std::ofstream unit;
-  std::string name;
-  EXPECT_TRUE(OPENNONLOG("KEBODESC", "DAT", unit, name, /*OPENIT=*/false, /*UNIQUE=*/true));
-  EXPECT_EQ(name, "KEBODESC 05-Mar-09--- 2-07 PM.DAT");
-  EXPECT_FALSE(fs::exists(name));  // not opened
-
-  std::ofstream(name) << "first";
-  EXPECT_TRUE(OPENNONLOG("KEBODESC", "DAT", unit, name, true, true));
-  EXPECT_EQ(name, "KEBODESC 05-Mar-09--- 2-07 P1.DAT");
-  unit << "second";
-  unit.close();
-  EXPECT_EQ(read("KEBODESC 05-Mar-09--- 2-07 PM.DAT"), "first");
-  EXPECT_EQ(read(name), "second");
-
-  // Without UNIQUE an existing file is replaced.
-  EXPECT_TRUE(OPENNONLOG("KEBODESC", "DAT", unit, name, true, false));
-  EXPECT_EQ(name, "KEBODESC 05-Mar-09--- 2-07 PM.DAT");
-  unit.close();
-  EXPECT_EQ(read(name), "");
+TEST_F(LogFileInFolder, OutputNamesCarryTheStampAndThePaddedWordAndExtension) {
+  EXPECT_EQ(output_file_name("KEBODESC", "DAT", at(14, 7)), "KEBODESC 05-Mar-09--- 2-07 PM.DAT");
+  EXPECT_EQ(output_file_name("TIES", "co", at(9, 30)), "TIES     05-Mar-09--- 9-30 AM.co ");
 }
 
 TEST_F(LogFileInFolder, CounterGrowsLeftwardsUntilItWouldPassItsLimit) {
@@ -232,11 +210,14 @@ TEST_F(LogFileInFolder, CounterGrowsLeftwardsUntilItWouldPassItsLimit) {
   std::ofstream("ABCDEFGHIJ");
   std::ofstream("ABCDEFGH1J");
   for (int i = 2; i <= 9; ++i) std::ofstream("ABCDEFGH" + std::to_string(i) + "J");
-  EXPECT_EQ(find_free_name(name, /*end=*/9, /*leftmost=*/8), NameSearch::Free);
+  NewFile file;
+  EXPECT_EQ(make_free_file(name, /*end=*/9, /*leftmost=*/8, file), NameSearch::Free);
   EXPECT_EQ(name, "ABCDEFG10J");
+  file.close();
 
   std::string full = "ABCDEFGHIJ";
-  EXPECT_EQ(find_free_name(full, 9, 9), NameSearch::TooMany);  // 1 to 9 taken, 10 would start at 8
+  NewFile none;
+  EXPECT_EQ(make_free_file(full, 9, 9, none), NameSearch::TooMany);  // 1 to 9 taken, 10 would start at 8
 }
 
 }  // namespace

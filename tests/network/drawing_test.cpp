@@ -6,14 +6,18 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "network/screeninfo.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
 #include "platform/terminal.h"
+#include "support/after_look.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -368,6 +372,29 @@ TEST_F(DrawingTest, CaptureSavesTheViewportOrReportsTheStatus) {
   const std::string where = lines[1].substr(kept + 22, lines[1].size() - kept - 23);
   EXPECT_NE(where.find(".bmp.kept-"), std::string::npos) << where;
   EXPECT_EQ(std::filesystem::file_size(where), 118u + 620u * 460u);
+}
+
+TEST_F(DrawingTest, ABitmapIsWrittenThroughTheLookThatFoundItsNameFree) {
+  // Another program puts a file at the name right after the look that found
+  // it free: that file stays, and the lines say where the bitmap went.
+  testing::TempFolder folder("drawing-look");
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  const std::string name = "G5       05-Mar-09--- 2-07 PM.bmp";
+  ScriptConsole console;
+  {
+    testing::ChangeAtLook put(name, [&name] { std::ofstream(name) << "theirs\n"; });
+    DO_CAPTURE("G5", 20, 0, 639, 459);
+    EXPECT_TRUE(put.done());
+  }
+  set_clock(std::nullopt);
+  EXPECT_EQ(testing::text_of(name), "theirs\n");
+  const testing::Lines lines = console.log_lines();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], testing::numbered(" ERROR #241: Error opening bitmap file."));
+  const std::string kept = " Not saved: " + name + " was changed by another program during the save; the new bitmap is in ";
+  ASSERT_TRUE(lines[1].starts_with(kept)) << lines[1];
+  EXPECT_EQ(std::filesystem::file_size(lines[1].substr(kept.size(), lines[1].size() - kept.size() - 1)),
+            118u + 620u * 460u);
 }
 
 TEST_F(DrawingTest, GridAndTheThousandScale) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace kebo {
@@ -34,17 +37,68 @@ TEST(Netfiles, NamesAndTitles) {
   }
 }
 
-TEST(Netfiles, FieldWidths) {
-  // (largest div 10) + 1, by hand.
-  const int cases[][2] = {{-1, 1}, {0, 1}, {9, 1}, {10, 2}, {19, 2}, {25, 3}, {89, 9}, {90, 10}, {123, 13}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c[0]);
-    EXPECT_EQ(net_field_width(c[0]), c[1]);
-  }
-}
-
 // A 3 x 3 group in a matrix of leading dimension 4 (the fourth row unused).
 std::vector<int> three(int d) { return {d, 1, 0, 7, 1, d, 1, 7, 1, 0, d, 7}; }
+
+TEST(Netfiles, FieldWidths) {
+  // A group of 3 whose cell (2,1) holds LARGEST and whose diagonal holds
+  // DIAGONAL: the field width the rows are written in, by hand. Below 90:
+  // (largest div 10) + 1, at least the digits and sign of every value; from
+  // 90 on: the widest value's digits and sign, whatever the value.
+  struct Case {
+    int largest;
+    int diagonal;
+    int width;
+  };
+  const Case cases[] = {
+      {1, 0, 1},           {9, 0, 1},           {10, 0, 2},          {19, 0, 2},         {25, 0, 3},
+      {89, 0, 9},          {90, 0, 2},          {99, 0, 2},          {123, 0, 3},        {200000000, 0, 9},
+      {999999999, 0, 9},   {2000000000, 0, 10}, {2147483647, 0, 10}, {9, -99, 3},        {89, -99, 9},
+      {90, -99, 3},        {123, -9999, 5},     {5, -2147483647 - 1, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.largest) + " with " + std::to_string(c.diagonal));
+    std::vector<int> m = three(c.diagonal);
+    m[1] = c.largest;
+    const int w = written_field_width(m.data(), 4, 3, net_field_width(c.largest));
+    EXPECT_EQ(w, c.width);
+    std::ostringstream out;
+    write_net_rows(out, m.data(), 4, 3, w, -99);
+    EXPECT_EQ(out.str().size(), 3u * (3u * (static_cast<std::size_t>(c.width) + 1) + 1));  // no cell wider
+  }
+  // The group without non-missing cells (the loader reports -1).
+  EXPECT_EQ(net_field_width(-1), 1);
+}
+
+TEST(Netfiles, NoValueMakesAFieldWiderThanItsDigitsOrNine) {
+  // Generated groups of 4 with values of every size: each field is the
+  // wider of (largest div 10) + 1 below 90 and the widest value's digits.
+  for (unsigned seed : {7u, 1234u}) {
+    std::mt19937 gen(seed);
+    for (int round = 0; round < 400; ++round) {
+      const int digits = std::uniform_int_distribution<int>(1, 10)(gen);
+      const long long top = digits == 10 ? 2147483647LL : [&] {
+        long long p = 1;
+        for (int d = 0; d < digits; ++d) p *= 10;
+        return p - 1;
+      }();
+      std::uniform_int_distribution<long long> value(0, top);
+      std::vector<int> m(16);
+      int largest = -1;
+      std::size_t widest = 1;
+      for (int& v : m) {
+        v = static_cast<int>(value(gen));
+        largest = std::max(largest, v);
+        widest = std::max(widest, std::to_string(v).size());
+      }
+      const int w = written_field_width(m.data(), 4, 4, net_field_width(largest));
+      const int expected = largest < 90 ? std::max<int>(largest / 10 + 1, static_cast<int>(widest))
+                                        : static_cast<int>(widest);
+      ASSERT_EQ(w, expected) << largest;
+      ASSERT_LE(w, std::max(9, static_cast<int>(widest)));
+    }
+  }
+}
 
 TEST(Netfiles, RowsAndWidening) {
   struct Case {

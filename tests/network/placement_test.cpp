@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files/files.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -238,6 +240,36 @@ TEST(Placement, GrfprcRankingWritesTheFile) {
   const std::vector<std::string> named = {" KrackPlot file written to SALES3.kp (3 nodes)."};
   EXPECT_EQ(console.log_lines(), named);
   EXPECT_EQ(console.screen_lines(), named);
+}
+
+TEST(Placement, GrfprcWritesThroughTheLookThatJudgedTheNameAndKeepsAFilePutThereSince) {
+  // MAKE judges the name free on its look; another program puts a file
+  // there before the file is written: that file stays, and the lines say
+  // the error, the name and where the KrackPlot file went.
+  testing::TempFolder folder("placement-look");
+  ScriptConsole console;
+  std::vector<int> m = network(3, {{1, 2}, {2, 3}});
+  ResolvedName look = resolve_name("SALES3.kp");
+  ASSERT_EQ(look.kind(), WrittenFile::Kind::None);
+  std::ofstream("SALES3.kp") << "theirs\n";
+  PlacementSettings s;
+  s.FILENAME = "SALES3.kp";
+  s.KPLOOK = &look;
+  s.DOKP = true;
+  s.ISCHOICE = false;
+  std::vector<int> pos(6);
+  bool distance = false;
+  PlacementOutcome out = GRFPRC(m.data(), 3, 3, {"P1", "P2", "P3"}, 3, s, pos.data(), distance);
+  EXPECT_TRUE(out.file_failed);
+  EXPECT_EQ(testing::text_of("SALES3.kp"), "theirs\n");
+  const std::vector<std::string> log = console.log_lines();
+  ASSERT_EQ(log.size(), 3u) << ::testing::PrintToString(log);
+  EXPECT_EQ(log[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
+  EXPECT_EQ(log[1], " SALES3.kp");
+  const std::string kept = " Not saved: SALES3.kp was changed by another program during the save; the new text is in ";
+  ASSERT_TRUE(log[2].starts_with(kept)) << log[2];
+  EXPECT_EQ(testing::text_of(log[2].substr(kept.size(), log[2].size() - kept.size() - 1)),
+            " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
 }
 
 TEST(Placement, GrfprcTwoNodesFallBackToTheCircle) {

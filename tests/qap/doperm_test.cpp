@@ -18,6 +18,7 @@
 #include "platform/files/files.h"
 #include "platform/random.h"
 #include "support/file_size_limit.h"
+#include "support/file_text.h"
 #include "support/group_store.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
@@ -82,10 +83,7 @@ TEST(Doperm, ListingsAndPermutationFile) {
                                              " 4 2 3 1 3 2 102", " 5 3 1 3 2 6 106", " 6 3 2 3 1 5 105"}));
 }
 
-std::string text_of(const std::filesystem::path& p) {
-  std::ifstream f(p);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using testing::text_of;
 
 TEST(Doperm, APermutationFileIsWrittenWholeOrRefusedOnceWithItsName) {
   namespace fs = std::filesystem;

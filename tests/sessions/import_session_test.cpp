@@ -251,6 +251,25 @@ TEST(ImportSession, ASaveNameThatCannotBeWrittenIsRefusedWithTheReasonAndAskedAg
   }
 }
 
+TEST(ImportSession, AFilePutAtTheOutputNameAfterItsQuestionIsNotReplacedAtSave) {
+  // The output name out.dat is free at IMPORT's question; another program
+  // (here a DOS command) puts a file there before SAVE: it stays as it was,
+  // and SAVE says so and where the data went.
+  Session s;
+  s.files = {{"study.dat", STUDY}, {"tie1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
+  s.input = "study.dat\n\nIMPORT\nout\nA\ny\ntie\n1\n\n\nDOS\necho theirs > out.dat\nEXIT\nSAVE\n\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(r.files["out.dat"], "theirs\n");
+  const std::string said = " Not saved: out.dat is as it was: nothing had that name when it was chosen, and another "
+                           "program has put a file there since, which this run does not replace; the new text is in ";
+  const std::size_t at = r.log().find(said);
+  ASSERT_NE(at, std::string::npos) << r.log();
+  const std::string kept = r.log().substr(at + said.size(), r.log().find(".\n", at) - at - said.size());
+  ASSERT_EQ(r.files.count(kept), 1U) << kept;
+  EXPECT_TRUE(r.files[kept].starts_with("$NVAR:  3\n")) << r.files[kept];
+}
+
 TEST(ImportSession, TheSettingsNameTheLastDataFileOnDisk) {
   // An IMPORT under a new name that is not saved: the settings keep naming
   // the file read, which the next run offers (and loads); once saved, the

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "options.h"
+#include "support/file_text.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -30,12 +31,7 @@ std::string fixture(const std::string& name) {
   return s.str();
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const fs::path& p) { return testing::text_of(p); }
 
 // A folder of its own with the QAP fixture and settings asking for a long
 // fixed run of permutations; removed at the end.

@@ -113,14 +113,15 @@ TEST(MakeCommand, MissingDiagonalsAndTheLogListing) {
 }
 
 TEST(MakeCommand, LargeValuesAreWrittenWhole) {
-  // Group 3 with the value 90 for 1->2: fields of (90 div 10) + 1 = 10
-  // columns, and no error 131 since every number is written.
+  // Group 3 with the value 90 for 1->2: from 90 on the fields are as wide
+  // as the widest value's digits (2 columns, not (90 div 10) + 1 = 10), and
+  // no error 131 since every number is written.
   Session s;
   s.files = {{"big.dat", "$NVAR:  1\nGroup Ego Alter SALES\n3 1 2 90\n3 1 3 0\n3 2 1 0\n3 2 3 1\n3 3 1 0\n3 3 2 0\n"}};
   s.input = "big.dat\n\nMAKE RAW DL\nn\n\nSALES\n\nEXIT\n\n";
   SessionResult r = run_session(s);
   ASSERT_EQ(r.status, 0) << r.screen;
-  auto f = [](const std::string& v) { return std::string(10 - v.size(), ' ') + v + " "; };
+  auto f = [](const std::string& v) { return std::string(2 - v.size(), ' ') + v + " "; };
   const std::string rows =
       f("0") + f("90") + f("0") + "\n" + f("0") + f("0") + f("1") + "\n" + f("0") + f("0") + f("0") + "\n";
   EXPECT_EQ(r.files["SALES3.dat"], rows);

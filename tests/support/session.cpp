@@ -17,6 +17,7 @@
 #include "data/dyadstore.h"
 #include "data/settings.h"
 #include "options.h"
+#include "support/file_text.h"
 
 namespace kebo::testing {
 
@@ -30,12 +31,7 @@ namespace {
 // is longer still.
 constexpr int TIMEOUT_SECONDS = 900;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string read_file(const fs::path& p) { return text_of(p); }
 
 void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -477,9 +478,13 @@ ResolvedName resolve_found(const std::string& name) {
     return look;
   }
   std::vector<std::string> candidates;
-  while (const dirent* e = readdir(names))
-    if (same_ignoring_case(e->d_name, look.name_leaf()) && look.name_leaf() != e->d_name) candidates.emplace_back(e->d_name);
-  closedir(names);
+  {
+    // Closed however the listing ends (a failed allocation among them).
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(names, closedir);
+    while (const dirent* e = readdir(names))
+      if (same_ignoring_case(e->d_name, look.name_leaf()) && look.name_leaf() != e->d_name)
+        candidates.emplace_back(e->d_name);
+  }
   std::sort(candidates.begin(), candidates.end());
   for (const std::string& leaf : candidates) {
     ResolvedName other = resolve_beside(look, leaf);

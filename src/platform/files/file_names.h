@@ -194,6 +194,7 @@ bool link_followed(const struct stat& link, const struct stat& folder, uid_t tar
 // there is not written through.
 struct FileIdentity {
   bool known = false;  // the name led to a regular file
+  bool none = false;   // nothing had the name when it was judged (a name chosen for a new file)
   std::string name;    // the name looked at
   dev_t dev = 0;
   ino_t ino = 0;

@@ -40,8 +40,7 @@
 //   choices without narrowing                    (WholeFile, NewFile), ReadFile(ReadHolds::Choices)
 // say what a replaced file was given less       given_lines                            write_outcome.h
 // check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
-//   taken (a door check, no read or write),      folder_problem; delete_file
-//   or delete a file by its name
+//   taken (a door check, no read or write)       folder_problem
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
 //                                                set_read_call (a read that fails),   read_file.h,
 //                                                set_file_calls, set_renamer          write_steps.h

@@ -1,5 +1,6 @@
 #include "platform/files/leftovers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/files/write_steps.h"
@@ -43,12 +45,15 @@ bool kept_by_this_user(const std::string& path) {
 template <class Marked>
 std::vector<std::string> marked_in(const fs::path& folder, const std::string& stem, Marked marked, bool live) {
   std::vector<std::string> found;
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
-  if (ec) return found;
-  for (const fs::directory_entry& e : it) {
-    const std::string leaf = e.path().filename().string();
-    if (!marked(leaf, stem)) continue;
+  // Listed by readdir: the standard library's folder listing fails inside
+  // code that may not throw when memory runs out, which would end the run
+  // by terminate. The folder is closed however the listing ends.
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, closedir);
+  while (const dirent* e = readdir(listing)) {
+    const std::string leaf = e->d_name;
+    if (leaf == "." || leaf == ".." || !marked(leaf, stem)) continue;
     const std::string path = folder.empty() ? leaf : (folder / leaf).string();
     if (live ? kept_by_this_user(path) : !being_written(path)) found.push_back(path);
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace kebo {
@@ -191,6 +192,9 @@ std::vector<std::string> remove_left_marks(const std::string& folder, std::strin
     close(dir);
     return removed;
   }
+  // Both closed however the listing ends (a failed allocation among them).
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(names, closedir);
+  const std::unique_ptr<const int, void (*)(const int*)> dir_closer(&dir, [](const int* fd) { close(*fd); });
   while (const dirent* e = readdir(names)) {
     const std::string leaf = e->d_name;
     if (leaf.size() <= suffix.size() || !leaf.ends_with(suffix)) continue;
@@ -200,8 +204,6 @@ std::vector<std::string> remove_left_marks(const std::string& folder, std::strin
     mark.release();
     removed.push_back(path);
   }
-  closedir(names);
-  close(dir);
   std::sort(removed.begin(), removed.end());
   return removed;
 }

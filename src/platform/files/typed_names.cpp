@@ -55,9 +55,4 @@ std::optional<std::string> find_file(const std::string& name, int* failed) {
   return look.name();
 }
 
-bool delete_file(const std::string& name) {
-  std::error_code ec;
-  return fs::remove(name, ec) && !ec;
-}
-
 }  // namespace kebo

@@ -1,6 +1,5 @@
 // Checks on a name a user typed, before it is taken: whether a file or
-// anything has the name, why no file of it can be made, and a file's
-// deletion. These are door checks: they answer a question the dialogue asks
+// anything has the name, and why no file of it can be made. These are door checks: they answer a question the dialogue asks
 // (may this name be offered, said, written over?), and no read or write of
 // the file goes through them; the read or the write that follows makes its
 // own look (file_names.h). And the lookup of a typed name by letter case,
@@ -26,15 +25,14 @@ bool name_in_use(const std::string& name, bool* failed = nullptr);
 std::string folder_problem(const std::string& name);
 
 // The name under which a typed file name is found: the name itself when a
-// file of that exact name exists, otherwise the one file in the same folder
-// whose name differs only in letter case; nothing when neither exists.
+// file of that exact name exists, otherwise a file in the same folder whose
+// name differs only in letter case (of several, the first in byte order,
+// upper case before lower, that is a regular file; not the folder's listing
+// order); nothing when neither exists.
 // (resolve_found's look, by its name.) FAILED (when given): the system's
 // error where the look failed for a cause of its own (look_failed_itself:
 // no descriptor or memory left), 0 otherwise; nothing is then known of the
 // name, and a caller says that cause, not that no file was found.
 std::optional<std::string> find_file(const std::string& name, int* failed = nullptr);
-
-// Deletes a file; false when it could not be deleted.
-bool delete_file(const std::string& name);
 
 }  // namespace kebo

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -246,6 +247,8 @@ std::string kept_already(int dir, const std::string& stem, int fd) {
     close(listed);
     return {};
   }
+  // Closed however the listing ends (a failed allocation among them).
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, closedir);
   std::string found;
   while (const dirent* e = readdir(d)) {
     const std::string leaf = e->d_name;
@@ -261,7 +264,6 @@ std::string kept_already(int dir, const std::string& stem, int fd) {
       break;
     }
   }
-  closedir(d);
   return found;
 }
 

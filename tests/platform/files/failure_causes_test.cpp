@@ -21,6 +21,7 @@
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
 #include "support/few_descriptors.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo::testing {
@@ -28,12 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string all;

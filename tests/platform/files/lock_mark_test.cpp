@@ -17,6 +17,7 @@
 
 #include "platform/files/file_lock.h"
 #include "platform/files/name_claim.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo::testing {
@@ -24,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 // Takes the mark in a child process that then dies without giving it back.
 void left_by_a_killed_run(const std::string& path) {

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "support/file_size_limit.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -19,10 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& p) {
-  std::ifstream f(p);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+using testing::text_of;
 
 TEST(NewFile, MakesOnlyANewNameAndTouchesNothingThatBearsIt) {
   testing::TempFolder folder("new-file");

@@ -24,6 +24,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "support/after_look.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -31,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 // Every entry under FOLDER (links not followed) with its bytes or link.
 std::map<std::string, std::string> tree_of(const fs::path& folder) {

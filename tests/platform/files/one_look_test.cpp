@@ -30,6 +30,7 @@
 #include "platform/files/write_outcome.h"
 #include "platform/files/write_steps.h"
 #include "support/after_look.h"
+#include "support/file_text.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
@@ -40,12 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr uid_t NOBODY = 65534;
 
-std::string text_of(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -265,15 +261,10 @@ TEST_F(OneLook, TheFileReplacedIsTheFileJudgedWhateverTheNameHoldsAfterTheLook) 
 
 // Runs BODY in a child with the identity of NOBODY; true when it exited 0.
 bool as_nobody(const std::function<void()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(2);
-    body();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return testing::in_child_as_ordinary_user([&body](std::string&) {
+           body();
+           return 0;
+         }).status == 0;
 }
 
 TEST_F(OneLook, AnotherUsersLinkToItsOwnFileWhoseFolderIsSwappedAfterTheLookWritesNoRootFile) {

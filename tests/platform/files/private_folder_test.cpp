@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/write_steps.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo::write_steps {
@@ -27,12 +28,7 @@ class PrivateFolderTest : public ::testing::Test {
   void SetUp() override { dir_ = open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
   void TearDown() override { close(dir_); }
   std::string path(const std::string& leaf) const { return (folder_.path() / leaf).string(); }
-  static std::string text_of(const std::string& name) {
-    std::ifstream in(name);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  static std::string text_of(const std::string& name) { return testing::text_of(name); }
   // The folders made in the test's folder.
   int folders() const {
     int n = 0;

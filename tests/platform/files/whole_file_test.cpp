@@ -21,6 +21,7 @@
 
 #include "platform/files/leftovers.h"
 #include "platform/files/write_outcome.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -34,12 +35,7 @@ class FilesTest : public ::testing::Test {
   testing::TempFolder folder_{"files"};
 };
 
-std::string text_of(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 // The names in the test's folder, sorted.
 std::vector<std::string> names_in(const fs::path& folder) {

@@ -1,0 +1,19 @@
+// The whole of a file as its bytes, for tests that compare what a file
+// holds: "" when it cannot be opened.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kebo::testing {
+
+inline std::string text_of(const std::filesystem::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace kebo::testing
