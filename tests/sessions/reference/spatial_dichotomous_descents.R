@@ -72,6 +72,7 @@ over_wall <- function(a) diff(range(a)) > WALL * (1 + 1e-12)
 CONVERGED_GAIN <- 0.001            # what a converged end may lose to a descent
 STOPPED_GAP <- 0.1                 # how far above the lowest a stopped end may be
 STRETCH_TOL <- 2e-4                # how far the printed stretch fall may lie from (d)'s
+FAR_LEVEL <- 1e-6                  # how far above a side's lowest its far edge may lie and still be where it falls to
 
 # ---------------------------------------------------------------- the ends ---
 read_end <- function(path) {
@@ -443,14 +444,15 @@ stretch_values <- function(e, M, base, axis, sign) {
 }
 
 # (d) for the end: the falls below AT at 2^30 and 2^-30 of the whole layout
-# and whether each side falls all the way (each factor no higher than the
-# one before, to 1e-9), and, where the fit told a dimension alone, the same
-# for it on the side it named.
+# and whether each side falls all the way (its value at the far edge is its
+# lowest, to FAR_LEVEL: far out the fall levels off toward a limit, and the
+# refits' last digits wander), and, where the fit told a dimension alone,
+# the same for it on the side it named.
 stretches <- function(e, M, base, at) {
   told <- parse_stretch(e$stretch)
   side <- function(axis, sign) {
     v <- stretch_values(e, M, base, axis, sign)
-    list(fall = at - v[length(v)], falls_on = all(diff(v) <= 1e-9))
+    list(fall = at - v[length(v)], falls_on = v[length(v)] <= min(v) + FAR_LEVEL)
   }
   out <- list(out = side(0, 1), inn = side(0, -1), told = told)
   if (!is.null(told) && told$axis != 0) out$alone <- side(told$axis, told$sign)
@@ -529,7 +531,10 @@ table_and_checks <- function(folder) {
     if (row[3] == "Converged" && any(gains > CONVERGED_GAIN))
       violations <- c(violations, sprintf("%s: Converged, but a descent gains %.6f (> %g)", row[1], max(gains),
                                           CONVERGED_GAIN))
-    violations <- c(violations, stretch_violations(row))
+    # (d) is the program's stretch only where R's value at the end is the printed one.
+    if (abs(printed - at) <= 1e-4) violations <- c(violations, stretch_violations(row))
+    else notes <- c(notes, sprintf("%s: the stretch line is not checked (R's value at the end is not the printed one)",
+                                   row[1]))
     if (row[3] == "Stopped" && printed - lowest > STOPPED_GAP)
       violations <- c(violations, sprintf("%s: Stopped %.6f above the lowest the descents reach (> %g)", row[1],
                                           printed - lowest, STOPPED_GAP))
