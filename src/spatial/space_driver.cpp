@@ -128,6 +128,7 @@ struct FitEnd {
   bool USER_ENDED = false;    // "Keep going?" no, or "Restore previous values and end?" yes: nothing goes on
   bool OVERFLOW_END = false;  // the conjugate gradients stopped on an overflow that was not handled
   std::string NOT_RELIABLE;   // the line after "Stopped, at iteration" (none when empty)
+  std::string STRETCH;        // the line on the rescaled layout's fall where that line does not tell it (none when empty)
 };
 
 // Dichotomous data: the conjugate gradients hand over to the strategy at
@@ -214,6 +215,7 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
   }
   E.IERR = !r.converged;
   E.NOT_RELIABLE = dichotomous_stop_line(r);
+  E.STRETCH = dichotomous_stretch_line(r);
 }
 
 void conjugate_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
@@ -331,7 +333,8 @@ void simplex_fit(const SpaceCall& C, Driver& D, FitEnd& E) {
 
 // The fit's end: its value, the overflow (told as the stop only where the
 // minimiser stopped on it; a handled one is told as handled), then
-// "Converged" or "Stopped" with the line saying the estimates are not reliable.
+// "Converged" or "Stopped" with the line saying the estimates are not reliable,
+// then the line on the rescaled layout's fall where that line does not tell it.
 void fit_end_lines(const FitEnd& E) {
   Console& c = con();
   const PeckCom& pc = PECKCOM;
@@ -349,6 +352,7 @@ void fit_end_lines(const FitEnd& E) {
   } else {
     c.log(free_form("Converged at iteration: ", E.ITER));
   }
+  if (!E.STRETCH.empty()) c.both(free_form(E.STRETCH));
 }
 
 // The line where the individual-scores records do not give the printed

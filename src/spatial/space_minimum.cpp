@@ -16,6 +16,7 @@
 #include "spatial/space_pairs.h"
 #include "spatial/space_rescale.h"
 #include "spatial/space_scaled.h"
+#include "spatial/space_wall.h"
 
 namespace kebo {
 
@@ -506,6 +507,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
          RescaleEnd e = rescaled_layout(Q, X, VALUE);
          v.rescale_far_gain = e.far_gain;
          v.rescale_far_factor = e.far_factor;
+         v.rescale_far_axis = e.far_axis;
          at(SpaceDescent::RESCALED) = reached(VALUE, std::move(e.X), e.value);
        }},
   };
@@ -572,6 +574,12 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   v.outcome = j.outcome;
   v.lowest = j.lowest;
   v.converged = j.outcome == SpaceOutcome::CONVERGED && WHICH == SpaceDescents::ALL;
+  // Where the whole test stops the fit, the vertical positions rearranged
+  // along the limit on their spread: the drift line says that no descent
+  // lowers the value by more than the bound only where this one does not.
+  v.wall_gain = 0.0;
+  if (WHICH == SpaceDescents::ALL && (j.outcome == SpaceOutcome::DRIFTS || j.outcome == SpaceOutcome::SHORT))
+    v.wall_gain = wall_descent(P, X, VALUE).gain;
   return v;
 }
 

@@ -117,6 +117,13 @@ struct SpaceVerdict {
   double rescale_far_gain = 0.0;  // how far below the end the rescaled layout lies at a far edge its search falls
                                   // on to (RESCALED ran; 0 where it falls on to none)
   double rescale_far_factor = 1.0;  // that edge's factor
+  int rescale_far_axis = 0;         // that edge's scaling (0: the whole layout; d: dimension d alone)
+  // How far below the end the vertical positions rearranged with their
+  // spread held within the limit reach (spatial/space_wall.h): run by the
+  // whole test where it stops the fit with no descent gaining (DRIFTS,
+  // SHORT), in the full model; 0 elsewhere. Evidence for the line told, not
+  // a descent the fit goes on from.
+  double wall_gain = 0.0;
   double person_gain = 0.0;   // how far below the end a single person's outward path goes (its lowest point)
   bool person_outward = false;  // that path's lowest point lies at its far end, below by more than the bound
   // The lowest end the descents reached, where one gained more than

@@ -89,9 +89,15 @@ RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, 
       if (far_side[side]) {
         std::vector<double> y = anchored(P, scaled_at(net, prm, sign * FAR_LOG, axis).first);
         const double fy = P.value(y.data());
-        if (std::isfinite(fy) && VALUE - fy > out.far_gain) {
+        // The whole layout's fall is the one told where it passes the
+        // bound; else the largest of any scaling.
+        const bool whole_told = out.far_axis == 0 && out.far_gain > SPACE_BFGS_GAIN;
+        const bool takes = axis == 0 && VALUE - fy > SPACE_BFGS_GAIN ? !whole_told || VALUE - fy > out.far_gain
+                                                                      : !whole_told && VALUE - fy > out.far_gain;
+        if (std::isfinite(fy) && takes) {
           out.far_gain = VALUE - fy;
           out.far_factor = std::exp(sign * FAR_LOG);
+          out.far_axis = axis;
         }
       }
     }

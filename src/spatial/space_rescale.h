@@ -27,6 +27,8 @@ struct RescaleEnd {
   int axis = 0;         // the axis scaled alone (0: every axis together)
   double far_gain = 0.0;   // the end's value less the value at a far edge the search falls on to (0: none)
   double far_factor = 1.0;  // that edge's factor
+  int far_axis = 0;         // that edge's scaling (0: every axis together); the whole layout's edge is the one
+                            // kept wherever its fall passes SPACE_BFGS_GAIN, else the largest fall of any
 };
 
 // rescaled_layout(P, X, VALUE): from the end X of value VALUE, along the

@@ -126,16 +126,19 @@ std::string text_after(const std::string& log, const std::string& label) {
 
 // Writes the end of case C to FOLDER/<name>.end: the case, the printed final
 // value, the verdict, the fit's CPU seconds, the fitted p at full precision,
-// then the individual-scores records. Returns whether the file was written.
+// the stretch line's text after "The value printed still falls as " ("-"
+// where the fit printed none), then the individual-scores records. Returns
+// whether the file was written.
 bool write_end(const std::string& folder, const FamilyCase& c, const std::string& log, double cpu, double p,
                const std::string& records) {
+  const std::string stretch = text_after(log, " The value printed still falls as ");
   std::ofstream out(folder + "/" + c.name + ".end");
   out << std::setprecision(17);
   out << "name " << c.name << "\nfile " << c.file << "\ndata " << KEBO_FAMILY_DATA << "\ngroup " << c.group
       << "\nN " << c.N << "\nitem " << c.item << "\nndim " << c.ndim << "\nfixp " << (c.fixp ? 1 : 0) << "\nquasi "
       << (c.quasi ? 1 : 0) << "\nfinal " << text_after(log, " Final likelihood: ") << "\nverdict "
       << (count_of(log, " Converged at iteration:") == 1 ? "Converged" : "Stopped") << "\ncpu " << cpu << "\np " << p
-      << "\nrecords\n"
+      << "\nstretch " << (stretch.empty() ? std::string("-") : stretch) << "\nrecords\n"
       << records;
   out.close();
   return !out.fail();

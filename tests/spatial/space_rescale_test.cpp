@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -241,6 +242,30 @@ Stretch lowest_stretch(const Net& n, const Layout& x) {
   return out;
 }
 
+// X's whole layout scaled about person 1 by 2^(SIGN k), k = 1 to 30, every
+// factor refitted at each from the one before: the value at the far edge
+// of the program's search (2^30 or 2^-30).
+LD far_edge(const Net& n, const Layout& x, int sign) {
+  Layout y = x;
+  LD value = refitted(n, y);
+  for (int k = 1; k <= 30; ++k) {
+    for (int i = 0; i < n.N; ++i)
+      for (int d = 0; d < n.ndim; ++d) {
+        const auto ui = static_cast<std::size_t>(i), ud = static_cast<std::size_t>(d);
+        y.b[ui][ud] = x.b[0][ud] + std::ldexp(y.b[ui][ud] - x.b[0][ud], sign);
+      }
+    value = refitted(n, y);
+  }
+  return value;
+}
+
+// The fall a stretch line tells ("it lies X lower"); NaN where LINE tells none.
+LD told_fall(const std::string& line) {
+  const std::size_t at = line.find(" it lies ");
+  if (at == std::string::npos) return std::numeric_limits<LD>::quiet_NaN();
+  return std::strtold(line.c_str() + at + 9, nullptr);
+}
+
 // The layout of the individual-scores records of a fit of N.
 Layout layout_of(const Net& n, const std::string& records) {
   const Persons r = read_records(records, n.N, n.ndim, n.item == 15);
@@ -260,7 +285,7 @@ Layout layout_of(const Net& n, const std::string& records) {
 // or without the rescaled layout among the descents: the log, the printed
 // final value, the fitted p and the records.
 struct Fitted {
-  std::string log, records;
+  std::string log, records, screen;
   double final_value = 0.0;
   double p = 0.0;  // the fitted p
 };
@@ -294,6 +319,7 @@ Fitted fit(const Net& n, bool rescaled) {
   rescaled_descent_on() = was;
   Fitted f;
   f.log = sc.log_text();
+  f.screen = sc.screen_text();
   f.records = ind.str();
   f.p = pfix;
   f.final_value = std::strtod(f.log.c_str() + f.log.find(" Final likelihood: ") + 19, nullptr);
@@ -557,6 +583,7 @@ Told drawn_together() {
   r.verdict.outcome = SpaceOutcome::SHORT;
   r.verdict.rescale_far_gain = e.far_gain;
   r.verdict.rescale_far_factor = e.far_factor;
+  r.verdict.rescale_far_axis = e.far_axis;
   return Told{" " + dichotomous_stop_line(r), n, F.layout(X), static_cast<LD>(value)};
 }
 
@@ -581,22 +608,27 @@ Told drawn_together() {
 //   finite least (the rescaled layout of the program finds none); the end is
 //   made by hand, its report says a stop where no other descent gains and
 //   nothing drifts, and the line is the program's for that report.
+// The fall the line tells is the value printed less that of the whole
+// layout at the far edge (2^30, or 2^-30), every factor refitted, by the
+// likelihood in long double (the printed value has five decimals).
 TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
   const std::string drifts =
       " The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
       "printed ";
   const std::string stretching =
       drifts +
-      "still falls as the whole horizontal layout is stretched further out with every alpha refitted; no other "
-      "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
+      "still falls as the whole horizontal layout is stretched further out with every alpha refitted (at 2^30 times "
+      "its size it lies ";
   const std::string drawing_in =
       drifts +
-      "still falls as the whole horizontal layout is drawn further together with every alpha refitted; no other "
-      "descent from the end lowers it by more than 0.001. The estimates are not reliable.";
+      "still falls as the whole horizontal layout is drawn further together with every alpha refitted (at 2^-30 "
+      "times its size it lies ";
+  const std::string closing = " lower); no other descent from the end lowers it by more than 0.001. The estimates "
+                              "are not reliable.";
   struct Row {
     const char* what;
     std::function<Told()> end;
-    std::string line;
+    std::string opening;  // the line up to the fall
   };
   const std::vector<Row> rows = {
       {"a star of 8 beside 4 isolates", star_beside_isolates, stretching},
@@ -607,14 +639,101 @@ TEST(SpaceRescale, TheDriftLineSaysWhetherTheStretchStillLowersTheValue) {
     SCOPED_TRACE(row.what);
     const Told t = row.end();
     const Stretch s = lowest_stretch(t.net, t.end);
-    if (t.line == stretching) {
+    const bool out = row.opening == stretching;
+    if (out) {
       EXPECT_LT(s.at_out, t.value - 1e-3L);
-    } else if (t.line == drawing_in) {
-      EXPECT_LT(s.at_in, t.value - 1e-3L);
     } else {
-      EXPECT_GE(std::min(s.at_out, s.at_in), t.value - 1e-3L);
+      EXPECT_LT(s.at_in, t.value - 1e-3L);
     }
-    EXPECT_EQ(t.line, row.line);
+    ASSERT_EQ(t.line.substr(0, row.opening.size()), row.opening) << t.line;
+    const LD fall = told_fall(t.line);
+    EXPECT_NEAR(static_cast<double>(fall), static_cast<double>(t.value - far_edge(t.net, t.end, out ? 1 : -1)), 1e-4)
+        << t.line;
+    char told[32];
+    std::snprintf(told, sizeof told, "%.5f", static_cast<double>(fall));
+    EXPECT_EQ(t.line, row.opening + told + closing);
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// A bow tie: persons 1 to N/2 and N/2 + 1 to N - 1 two groups, person N the
+// knot; ties drawn at 0.9 within a group and to and from the knot, none
+// across (every pair drawn in order, row by row).
+Net bow_tie(int N, int ndim, double p, unsigned seed) {
+  Net n;
+  n.N = N;
+  n.ndim = ndim;
+  n.item = 14;
+  n.p = p;
+  Draw draw(seed);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j) {
+      if (i == j) {
+        n.code.push_back(0);
+        continue;
+      }
+      const bool knot = i == N || j == N, same = (i <= N / 2) == (j <= N / 2);
+      n.code.push_back(draw.with(knot || same ? 0.9 : 0.0) ? 1 : 0);
+    }
+  return n;
+}
+
+// The line after the first line that starts with START in LOG ("" where none).
+std::string line_after_start(const std::string& log, const std::string& start) {
+  const std::size_t at = log.find("\n" + start);
+  if (at == std::string::npos) return "";
+  const std::size_t from = log.find('\n', at + 1) + 1;
+  return log.substr(from, log.find('\n', from) - from);
+}
+
+// A "Converged" fit stays converged where its whole layout, stretched with
+// every alpha refitted, still falls at the far edge of the search, and the
+// line after "Converged at iteration:" tells that fall: where and only where
+// the layout of its records stretched to 2^30 (or drawn together to 2^-30),
+// every alpha refitted, by the likelihood in long double, lies more than
+// 0.001 below the printed value, by that fall (five decimals). Bow ties,
+// item 14, 2 dimensions, p 0.5: of 9 persons (its layout falls on by some
+// 0.016) and of 7 (no fall past 0.001).
+TEST(SpaceRescale, AConvergedFitTellsTheStretchsFallWhereAndOnlyWhereItPassesTheBound) {
+  struct Row {
+    const char* what;
+    Net net;
+    bool told;
+  };
+  const std::vector<Row> rows = {
+      {"a bow tie of 9, item 14, 2 dims, p 0.5", bow_tie(9, 2, 0.5, 1), true},
+      {"a bow tie of 7, item 14, 2 dims, p 0.5", bow_tie(7, 2, 0.5, 1), false},
+  };
+  const std::string opening = " The value printed still falls as the whole horizontal layout is stretched further out "
+                              "with every alpha refitted (at 2^30 times its size it lies ";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Net n = row.net;
+    const Fitted f = fit(n, /*rescaled=*/true);
+    n.p = f.p;
+    ASSERT_EQ(count_of(f.log, " Converged at iteration:"), 1);
+    const Layout end = layout_of(n, f.records);
+    const LD out = static_cast<LD>(f.final_value) - far_edge(n, end, 1);
+    const LD in = static_cast<LD>(f.final_value) - far_edge(n, end, -1);
+    const std::string line = line_after_start(f.log, " Converged at iteration:");
+    if (row.told) {
+      EXPECT_GT(out, 1e-3L);
+      ASSERT_EQ(line.substr(0, opening.size()), opening) << line;
+      const LD fall = told_fall(line);
+      EXPECT_NEAR(static_cast<double>(fall), static_cast<double>(out), 1e-4);
+      char told[32];
+      std::snprintf(told, sizeof told, "%.5f", static_cast<double>(fall));
+      EXPECT_EQ(line, opening + told + " lower).");
+      EXPECT_EQ(count_of(f.screen, line), 1);
+    } else {
+      EXPECT_LE(std::max(out, in), 1e-3L + 1e-4L);
+      EXPECT_EQ(count_of(f.log, " The value printed still falls as"), 0);
+    }
   }
 }
 

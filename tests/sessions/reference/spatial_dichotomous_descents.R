@@ -23,10 +23,24 @@
 #       whole range, its alpha refitted at each step by optimize() on
 #       log(alpha) (with one alpha for all rows it stays as it is); the
 #       lowest value kept.
+#   (d) the whole horizontal layout stretched about person 1 by 2, 4, ...,
+#       2^30 (and drawn together by 1/2, ..., 2^-30), every alpha (the one
+#       alpha where all rows have the same mass) and DELTA (where the
+#       diagonal is fitted) refitted at each factor from those of the factor
+#       before (passes of optimize() on their logarithms over each row's
+#       cells): how far below R's value at the end the layout lies at 2^30 and
+#       at 2^-30, and whether the value falls all the way there; where the
+#       fit printed a stretch line for one dimension alone ("dimension D of
+#       the horizontal layout"), that dimension is stretched alone as well.
 # Each descent's gain below R's value at the end is tabled with the fit's
 # verdict. The checks: a "Converged" end gains at most 0.001 by every
-# descent; a "Stopped" end's printed value is within 0.1 of the lowest any
-# descent reaches.
+# descent (a to c); a "Stopped" end's printed value is within 0.1 of the
+# lowest any descent reaches; the stretch line ("The value printed still
+# falls as ... (at 2^30 times its size it lies F lower)"), whatever the
+# verdict, is printed where and only where (d) lies more than 0.001 below the
+# end at the far edge it names, after a fall all the way there, and F is
+# that fall to within STRETCH_TOL (the printed value and F have five
+# decimals; the refits differ in their last digits).
 #
 # The model: pr(i,j) = A_i B_ij / (1 + (1 + S_ij)^(1/p^2)), A_i = alpha_i
 # (0.001 in single precision where alpha_i <= 0), B_ij = plogis(a_i - a_j) in
@@ -57,6 +71,8 @@ WALL <- 70                         # the largest vertical difference
 over_wall <- function(a) diff(range(a)) > WALL * (1 + 1e-12)
 CONVERGED_GAIN <- 0.001            # what a converged end may lose to a descent
 STOPPED_GAP <- 0.1                 # how far above the lowest a stopped end may be
+STRETCH_TOL <- 2e-4                # how far the printed stretch fall may lie from (d)'s
+FAR_LEVEL <- 1e-6                  # how far above a side's lowest its far edge may lie and still be where it falls to
 
 # ---------------------------------------------------------------- the ends ---
 read_end <- function(path) {
@@ -69,6 +85,7 @@ read_end <- function(path) {
   e <- as.list(setNames(val, key))
   for (k in c("group", "N", "item", "ndim", "fixp", "quasi")) e[[k]] <- as.integer(e[[k]])
   for (k in c("final", "cpu", "p")) e[[k]] <- as.numeric(e[[k]])
+  if (is.null(e$stretch)) e$stretch <- "-"
   e$horiz <- e$item == 15
   N <- e$N; nd <- e$ndim
   rec <- lines[(at + 1):length(lines)]
@@ -364,16 +381,95 @@ descend <- function(e, M) {
   # the moved person's row and column alone).
   person_low <- negll_state(person_best, M, horiz, diagfit)
   if (at - person_low > 1e-6) notes <- c(notes, person_what)
+  d <- stretches(e, M, base, at)
   cpu <- proc.time() - t0
   lowest <- min(at, a200$value, aout$value, b_value, person_low)
   list(at = at, a200 = at - a200$value, aout = at - aout$value, b = at - b_value, c = at - person_low,
        lowest = lowest, rcpu = cpu[["user.self"]] + cpu[["sys.self"]], gradient_error = gradient_error,
-       notes = paste(notes, collapse = "; "))
+       notes = paste(notes, collapse = "; "), d = d)
+}
+
+# (d) The stretch line told by the fit (the text after "The value printed
+# still falls as "; "-" where none): list(axis = 0 for the whole layout or
+# the dimension alone, sign = 1 outward or -1 inward, fall), NULL for none.
+parse_stretch <- function(text) {
+  if (is.null(text) || text == "-" || !nzchar(text)) return(NULL)
+  axis <- if (grepl("^dimension [0-9]+ of", text)) as.integer(sub("^dimension ([0-9]+) of.*$", "\\1", text)) else 0L
+  sign <- if (grepl("is drawn further together", text)) -1 else 1
+  fall <- as.numeric(sub("^.* it lies ([0-9.]+) lower.*$", "\\1", text))
+  list(axis = axis, sign = sign, fall = fall)
+}
+
+# The layout of BASE scaled about person 1 by 2^(SIGN k), k = 0 to 30 (AXIS 0:
+# every dimension; else that one alone), every alpha and DELTA refitted at
+# each factor from the factor before: the values, k = 0 first.
+stretch_values <- function(e, M, base, axis, sign) {
+  horiz <- e$horiz; diagfit <- e$quasi == 0
+  N <- length(base$alpha)
+  use <- scored(M, diagfit)
+  refit <- function(st) {
+    unit <- st; unit$alpha <- rep(1, N); unit$delta <- 1
+    S <- probabilities(unit, horiz, diagfit)$pr  # each cell's probability over its row's alpha (and DELTA)
+    D <- function(st) { d <- matrix(1, N, N); if (diagfit) diag(d) <- st$delta; d }
+    row_value <- function(i, A, st) { k <- use[i, ]; sum(cell_terms(A * S[i, k] * D(st)[i, k], M[i, k])) }
+    for (pass in 1:4) {
+      if (isTRUE(e$one_alpha)) {
+        u0 <- log(max(st$alpha[1], AFLOOR))
+        o <- minimise_1d(function(u) sum(vapply(seq_len(N), function(i) row_value(i, exp(u), st), 0)), u0, 6, 0.5)
+        st$alpha <- rep(exp(o$minimum), N)
+      } else {
+        for (i in seq_len(N)) {
+          u0 <- log(max(st$alpha[i], AFLOOR))
+          o <- minimise_1d(function(u) row_value(i, exp(u), st), u0, 6, 0.5)
+          if (o$objective < row_value(i, max(st$alpha[i], AFLOOR), st)) st$alpha[i] <- exp(o$minimum)
+        }
+      }
+      if (diagfit) {
+        f_delta <- function(u) { t <- st; t$delta <- exp(u); sum(vapply(seq_len(N), function(i) row_value(i, st$alpha[i], t), 0)) }
+        o <- minimise_1d(f_delta, log(st$delta), 6, 0.5)
+        if (o$objective < f_delta(log(st$delta))) st$delta <- exp(o$minimum)
+      }
+    }
+    st
+  }
+  dims <- if (axis == 0) seq_len(ncol(base$b)) else axis
+  st <- refit(base)
+  values <- negll_state(st, M, horiz, diagfit)
+  for (k in 1:30) {
+    for (d in dims) st$b[, d] <- base$b[1, d] + 2^sign * (st$b[, d] - base$b[1, d])
+    st <- refit(st)
+    values <- c(values, negll_state(st, M, horiz, diagfit))
+  }
+  values
+}
+
+# (d) for the end: the falls below AT at 2^30 and 2^-30 of the whole layout
+# and whether each side falls all the way (its value at the far edge is its
+# lowest, to FAR_LEVEL: far out the fall levels off toward a limit, and the
+# refits' last digits wander), and, where the fit told a dimension alone,
+# the same for it on the side it named.
+stretches <- function(e, M, base, at) {
+  told <- parse_stretch(e$stretch)
+  side <- function(axis, sign) {
+    v <- stretch_values(e, M, base, axis, sign)
+    list(fall = at - v[length(v)], falls_on = v[length(v)] <= min(v) + FAR_LEVEL)
+  }
+  out <- list(out = side(0, 1), inn = side(0, -1), told = told)
+  if (!is.null(told) && told$axis != 0) out$alone <- side(told$axis, told$sign)
+  out
 }
 
 # ------------------------------------------------------------ the table ------
 FIELDS <- c("name", "N", "verdict", "printed", "R_end", "gain_a200", "gain_a_out", "gain_b_nm_bfgs",
-            "gain_c_persons", "lowest", "program_cpu", "R_cpu", "gradient_error", "notes")
+            "gain_c_persons", "lowest", "program_cpu", "R_cpu", "gradient_error", "notes", "stretch_told",
+            "stretch_out", "stretch_in", "stretch_alone")
+
+# (d) in a field: the fall, with "~" where the side does not fall all the way.
+stretch_field <- function(s) if (is.null(s)) "-" else sprintf("%.5f%s", s$fall, if (s$falls_on) "" else "~")
+told_field <- function(t) {
+  if (is.null(t)) return("-")
+  sprintf("%s%s%.5f", if (t$axis == 0) "" else paste0("dim", t$axis, ":"), if (t$sign > 0) "out:" else "in:", t$fall)
+}
 
 run_case <- function(folder, name) {
   e <- read_end(file.path(folder, paste0(name, ".end")))
@@ -382,19 +478,45 @@ run_case <- function(folder, name) {
   row <- c(e$name, e$N, e$verdict, sprintf("%.5f", e$final), sprintf("%.6f", r$at), sprintf("%.6f", r$a200),
            sprintf("%.6f", r$aout), sprintf("%.6f", r$b), sprintf("%.6f", r$c), sprintf("%.6f", r$lowest),
            sprintf("%.2f", e$cpu), sprintf("%.2f", r$rcpu), sprintf("%.1e", r$gradient_error),
-           if (nzchar(r$notes)) r$notes else "-")
+           if (nzchar(r$notes)) r$notes else "-", told_field(r$d$told), stretch_field(r$d$out),
+           stretch_field(r$d$inn), stretch_field(r$d$alone))
   writeLines(paste(row, collapse = "\t"), file.path(folder, paste0(name, ".desc")))
   row
 }
 
 format_row <- function(row) {
-  sprintf("%-52s %3s %-9s %12s %12s %10s %10s %10s %10s %12s %8s %8s %8s %s", row[1], row[2], row[3], row[4],
-          row[5], row[6], row[7], row[8], row[9], row[10], row[11], row[12], row[13], row[14])
+  if (length(row) < 18) row <- c(row, rep("-", 18 - length(row)))
+  sprintf("%-52s %3s %-9s %12s %12s %10s %10s %10s %10s %12s %8s %8s %8s %-18s %10s %10s %10s %s", row[1], row[2],
+          row[3], row[4], row[5], row[6], row[7], row[8], row[9], row[10], row[11], row[12], row[13], row[15],
+          row[16], row[17], row[18], row[14])
 }
 
 header <- function() {
   cat(format_row(c("end", "N", "verdict", "printed", "R at end", "a: 200 it", "a: run out", "b: NM+BFGS",
-                   "c: persons", "lowest", "prog CPU", "R CPU", "grad err", "notes")), "\n", sep = "")
+                   "c: persons", "lowest", "prog CPU", "R CPU", "grad err", "notes", "stretch told",
+                   "d: 2^30", "d: 2^-30", "d: alone")), "\n", sep = "")
+}
+
+# The check of (d) on a row: the violations it finds.
+stretch_violations <- function(row) {
+  if (length(row) < 18) return(sprintf("%s: no stretch columns (descend again)", row[1]))
+  num <- function(f) as.numeric(sub("~$", "", f))
+  on <- function(f) f != "-" && !grepl("~$", f)
+  v <- character(0)
+  told <- row[15]
+  if (told == "-") {
+    for (k in 16:17) if (on(row[k]) && num(row[k]) > CONVERGED_GAIN + STRETCH_TOL)
+      v <- c(v, sprintf("%s: no stretch line, but the layout at %s lies %s below the end", row[1],
+                        if (k == 16) "2^30" else "2^-30", row[k]))
+    return(v)
+  }
+  alone <- grepl("^dim", told)
+  inward <- grepl("in:", told, fixed = TRUE)
+  f <- if (alone) row[18] else if (inward) row[17] else row[16]
+  fall <- as.numeric(sub("^.*:", "", told))
+  if (!on(f) || num(f) <= CONVERGED_GAIN - STRETCH_TOL || abs(num(f) - fall) > STRETCH_TOL)
+    v <- c(v, sprintf("%s: the stretch line tells %s, (d) finds %s", row[1], told, f))
+  v
 }
 
 table_and_checks <- function(folder) {
@@ -409,6 +531,10 @@ table_and_checks <- function(folder) {
     if (row[3] == "Converged" && any(gains > CONVERGED_GAIN))
       violations <- c(violations, sprintf("%s: Converged, but a descent gains %.6f (> %g)", row[1], max(gains),
                                           CONVERGED_GAIN))
+    # (d) is the program's stretch only where R's value at the end is the printed one.
+    if (abs(printed - at) <= 1e-4) violations <- c(violations, stretch_violations(row))
+    else notes <- c(notes, sprintf("%s: the stretch line is not checked (R's value at the end is not the printed one)",
+                                   row[1]))
     if (row[3] == "Stopped" && printed - lowest > STOPPED_GAP)
       violations <- c(violations, sprintf("%s: Stopped %.6f above the lowest the descents reach (> %g)", row[1],
                                           printed - lowest, STOPPED_GAP))
@@ -421,6 +547,8 @@ table_and_checks <- function(folder) {
               sum(sapply(rows, `[`, 3) == "Stopped")))
   cat(sprintf("Check: every Converged end gains <= %g by every descent; every Stopped end within %g of the lowest.\n",
               CONVERGED_GAIN, STOPPED_GAP))
+  cat(sprintf("Check: a stretch line where and only where (d) falls all the way to more than %g below, its fall within %g.\n",
+              CONVERGED_GAIN, STRETCH_TOL))
   if (length(violations)) cat("Violations:\n", paste0("  ", violations, "\n"), sep = "") else cat("Violations: none\n")
   if (length(notes)) cat("Notes:\n", paste0("  ", notes, "\n"), sep = "")
   invisible(length(violations) == 0)
