@@ -22,6 +22,12 @@ namespace kebo {
 namespace {
 
 constexpr int EXTEND_MODE = 4;
+// What an import that goes ahead does to the diagonal setting, said when it
+// was off.
+constexpr const char* DIAGMISS_ON_LINE =
+    "From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
+    "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
+    "answered about the files' diagonals, and KEBO.STS keeps it for later runs.";
 
 }  // namespace
 
@@ -39,11 +45,15 @@ void import_command() {
   // main menu's runner puts back the records, counts and names).
   StoreValuesGuard values;
   ierr = false;
+  const bool diagmiss = DATAOPTS.DIAGMISS;
   const ImportEnd end = IMPORT(ierr, offer_save);
   if (end == ImportEnd::Unchanged) {
     values.release();
     return;
   }
+  // The import turns on the one diagonal setting, MAKE's question, whatever
+  // was answered about the matrices' diagonals: said where it changes.
+  if (!diagmiss && DATAOPTS.DIAGMISS) con().both(free_form(DIAGMISS_ON_LINE));
 
   DataSet& ds = DATASET;
   block_after_import(end == ImportEnd::Appended);

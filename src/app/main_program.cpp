@@ -295,6 +295,7 @@ bool offer_save() {
   // Self records are written only for self values the store holds: SAVE's
   // answer to "Add diagonals to file?" is not taken for this offer.
   if (!save_data_set(store_holds_self_values())) return false;
+  say_names_not_kept();
   block_after_save();
   // The file on disk holds the store now: a command stopped after this
   // (IMPORT's replacement, say) leaves the data saved and the file's facts as

@@ -1,6 +1,7 @@
 // Helpers shared by the files of the console subsystem.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,12 +38,17 @@ inline std::string taken_line(std::string_view TAKEN) {
 
 // The line said when an answer's list goes on without numbers of it that
 // were left out, without the leading blank: "Taken: groups 1 3 5." (NAME the
-// item name, "group"; TAKEN not empty) or "Taken: group 2.".
+// item name, "group"; TAKEN not empty) or "Taken: group 2.". Each item is
+// named once, where it was first taken: an item typed twice is taken once.
 inline std::string chosen_line(std::string_view NAME, std::span<const int> TAKEN) {
+  std::vector<int> items;
+  for (int k : TAKEN) {
+    if (std::find(items.begin(), items.end(), k) == items.end()) items.push_back(k);
+  }
   std::string line = "Taken: ";
   line += NAME;
-  if (TAKEN.size() != 1) line += 's';
-  for (int k : TAKEN) {
+  if (items.size() != 1) line += 's';
+  for (int k : items) {
     line += ' ';
     line += std::to_string(k);
   }

@@ -206,7 +206,9 @@ void inner_choose(std::span<bool> NAMEPICK, int N, std::span<const std::string> 
       }
     }
     if (chosen == 0) {
-      if (starts_with(BUFFER, "EXIT")) {
+      // EXIT as the line's first word, blanks before it aside, leaves.
+      const std::size_t first = BUFFER.find_first_not_of(' ');
+      if (first != std::string::npos && starts_with(std::string_view(BUFFER).substr(first), "EXIT")) {
         IERR = true;
         return;
       }

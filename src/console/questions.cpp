@@ -1,6 +1,7 @@
 #include "console/questions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace kebo {
 namespace {
 
 constexpr int REALDEF_FRACTION_STEPS = 30;  // digits of the fraction examined
+// Every decimal of this many significant digits comes back from single
+// precision unchanged (FLT_DIG).
+constexpr int SINGLE_DIGITS = 6;
 
 // The number of decimal digits of |v| (1 for 0).
 int digits_of(long long v) {
@@ -41,6 +45,32 @@ void ask_flag(bool& FLAG) {
     case YesNo::OTHER:
       break;
   }
+}
+
+// The decimal a single-precision setting was written as, when V is one: V is
+// exactly a float whose shortest decimal (the fewest digits that read back as
+// that float) has at most SINGLE_DIGITS significant digits, as 0.3F widened
+// to double is. That decimal goes to WRITTEN (as the double nearest it) and
+// its decimals to DECIMALS.
+bool single_setting(double V, double& WRITTEN, int& DECIMALS) {
+  const auto f = static_cast<float>(V);
+  if (V == 0.0 || !std::isfinite(f) || static_cast<double>(f) != V) return false;
+  char text[32];
+  const std::to_chars_result r = std::to_chars(std::begin(text), std::end(text), f, std::chars_format::scientific);
+  if (r.ec != std::errc()) return false;
+  const std::string_view shortest(text, static_cast<std::size_t>(r.ptr - text));
+  const std::size_t e = shortest.find('e');
+  const std::string_view mantissa = shortest.substr(0, e);
+  const auto digits = static_cast<int>(std::count_if(mantissa.begin(), mantissa.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  }));
+  if (digits > SINGLE_DIGITS) return false;
+  int exponent = 0;
+  const std::string_view power = shortest.substr(e + 1);
+  std::from_chars(power.data() + (power.front() == '+' ? 1 : 0), power.data() + power.size(), exponent);
+  if (std::from_chars(shortest.data(), shortest.data() + shortest.size(), WRITTEN).ec != std::errc()) return false;
+  DECIMALS = std::max(0, digits - 1 - exponent);
+  return true;
 }
 
 }  // namespace
@@ -89,9 +119,7 @@ void realdef_layout(double RVAL, double& shown, int& W, int& D) {
     shown = RVAL;
     return;
   }
-  double ip = std::trunc(shown);
-  if (ip != 0.0) W = digits_of(static_cast<long long>(ip)) + 1;
-  if (shown < 0.0) ++W;
+  const double ip = std::trunc(shown);
   double f = shown - ip;
   for (int k = 1; k <= REALDEF_FRACTION_STEPS; ++k) {
     f = f * 10.0;
@@ -99,6 +127,18 @@ void realdef_layout(double RVAL, double& shown, int& W, int& D) {
     if (d != 0.0) D = k;
     f = f - d;
   }
+  // A single-precision setting is shown as it was written, not in the
+  // binary digits its widening to double spells out (0.3, not
+  // 0.300000011920928955078125; 77137900, not 77137904).
+  double written = 0.0;
+  int decimals = 0;
+  if (single_setting(shown, written, decimals)) {
+    shown = written;
+    D = std::min(D, decimals);
+  }
+  const double whole = std::trunc(shown);
+  if (whole != 0.0) W = digits_of(static_cast<long long>(whole)) + 1;
+  if (shown < 0.0) ++W;
   W += D;
 }
 

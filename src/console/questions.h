@@ -37,7 +37,12 @@ void CHANGEINTDEF(std::string_view MESSAGE, int& IVAL, const NumberRange& RANGE)
 // for 0, room for the point included), one more when negative, plus D; D is
 // the place of the last nonzero digit among the first 30 digits of the
 // fraction, found by 30 steps of F = 10F, d = trunc(F), F = F - d in double
-// precision. `shown` receives the limited value.
+// precision. A value that is exactly a single-precision number whose shortest
+// decimal has at most 6 significant digits (a single-precision setting widened
+// to double, 0.3F) is shown as that decimal, with no more decimals than it
+// has: 0.3F shows as 0.3, not 0.300000011920928955078125, and 77137900.0F as
+// 77137900, not 77137904. `shown` receives the limited value (that decimal
+// for such a setting), W and D its layout.
 void realdef_layout(double RVAL, double& shown, int& W, int& D);
 
 // CHANGEREALDEF(MESSAGE, RVAL): writes MESSAGE (screen, then log) and "Press

@@ -13,6 +13,7 @@
 #include "console/questions.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/record_parser.h"
 #include "data/settings.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
@@ -74,6 +75,26 @@ std::string data_value_field(double v, double MISSVAL) {
     if (len <= EXPONENT_WIDTH) return std::string(static_cast<std::size_t>(VALUE_WIDTH - len), ' ') + buf;
   }
   return fixed;  // not reached: one significant digit always fits
+}
+
+std::string names_not_kept_line(const std::string& NAME, const std::string* VARNAME, int NVARS) {
+  std::vector<std::string> lost;
+  for (int v = 1; v <= NVARS; ++v) {
+    if (VARNAME[v] != default_var_name(v)) lost.push_back(shown_escaped(VARNAME[v]));
+  }
+  if (lost.empty()) return {};
+  const std::string read_back = NVARS == 1   ? "its variable is called " + default_var_name(1)
+                                : NVARS == 2 ? "its variables are called " + default_var_name(1) + " and " +
+                                                   default_var_name(2)
+                                             : "its variables are called " + default_var_name(1) + " to " +
+                                                   default_var_name(NVARS);
+  std::string names;
+  for (std::size_t k = 0; k < lost.size(); ++k) {
+    if (k > 0) names += k + 1 == lost.size() ? " and " : ", ";
+    names += lost[k];
+  }
+  return NAME + " has no names line, as the file read had none: read back, " + read_back + ", so " +
+         (lost.size() == 1 ? "the name " + names + " is" : "the names " + names + " are") + " not kept.";
 }
 
 int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
@@ -354,6 +375,12 @@ bool save_data_set(bool DIAGOUT) {
   return !ierr;
 }
 
+void say_names_not_kept() {
+  if (DATASET.HAVENAMES) return;
+  const std::string line = names_not_kept_line(trimmed(DATASET.DATANAME), DATASET.VARNAME.data(), DYADSTOR.NVARS);
+  if (!line.empty()) con().both(free_form(line));
+}
+
 bool partial_save_confirmed() {
   const DataSet& ds = DATASET;
   // What of the file was not read, each in a line; the last one asks.
@@ -397,7 +424,7 @@ void SAVE_COMMAND(bool& DIAGOUT) {
   const std::string question[] = {"Add diagonals to file?"};
   CHGDFLT(question, 1, answer);
   DIAGOUT = answer;
-  save_data_set(DIAGOUT);
+  if (save_data_set(DIAGOUT)) say_names_not_kept();
 }
 
 }  // namespace kebo

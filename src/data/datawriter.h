@@ -47,6 +47,14 @@ std::string data_value_field(double v, double MISSVAL);
 int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
                     MatrixView<const double> DIAGS, const bool* DIAGREAD);
 
+// The line a save without a names line adds when a name of the store is lost
+// by it: the file (NAME) read back names its NVARS variables Var001, Var002,
+// ... (default_var_name), so each name of VARNAME (from 1) that is not its
+// variable's default name is not kept: "<NAME> has no names line, as the
+// file read had none: read back, its variables are called Var001 to Var003,
+// so the name TIES2 is not kept." Empty when every name is its default one.
+std::string names_not_kept_line(const std::string& NAME, const std::string* VARNAME, int NVARS);
+
 // SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
 // DIAGREAD, NLINES): writes the store to the data file DATANAME (its full
 // name) with write_data_file, through write_whole_file: the text goes to a
@@ -128,6 +136,11 @@ void say_leftover_temporaries(const std::string& DATANAME);
 // one: a command stopped after it keeps the facts as the save made them.
 bool save_data_set(bool DIAGOUT);
 
+// After a save of the data set: a data set read without a names line
+// (DATASET.HAVENAMES false) was saved without one, and names_not_kept_line
+// says the names that are lost (screen and log), when there are any.
+void say_names_not_kept();
+
 // Whether a store read only in part from its file may be written over it:
 // true at once for a store that read every value of its file; otherwise one
 // line for each part left unread (screen and log), the last one ending
@@ -149,7 +162,8 @@ bool store_holds_self_values();
 // The SAVE command: for a store read in part, partial_save_confirmed first
 // (declined: nothing is written); then asks "Add diagonals to file?"
 // (DIAGOUT, in/out, the default and the answer, kept for the run; the default
-// is yes when the store holds self-pair values) and saves the data set.
+// is yes when the store holds self-pair values), saves the data set and, when
+// saved, say_names_not_kept.
 void SAVE_COMMAND(bool& DIAGOUT);
 
 }  // namespace kebo

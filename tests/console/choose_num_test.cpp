@@ -123,6 +123,8 @@ TEST_F(ChooseNum, AnEliminatedGroupIsSaidAsSuch) {
   const Case cases[] = {
       {"3", {" group 3" + gone}, {}},
       {"1 17 2", {" group 17" + gone, " Taken: groups 1 2."}, {1, 2}},
+      // A number typed twice is entered twice but taken once: named once.
+      {"2 1 17 2 1", {" group 17" + gone, " Taken: groups 2 1."}, {2, 1, 2, 1}},
       {"40 3", {" group   40 not entered in data set.", " group 3" + gone}, {}},
       {"2-4", {}, {2, 4}},  // inside a range, skipped as before
   };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,13 @@ TEST_F(Questions, RealDefLayoutFindsWidthAndDecimals) {
   const Case cases[] = {
       {12.25, 5, 2}, {5.0, 2, 0},    {-0.5, 4, 1},    {0.05, 4, 2}, {0.0, 2, 0},       {0.001, 5, 3},
       {-99.0, 4, 0}, {2.0E9, 10, 0}, {-3.0E8, 11, 0}, {0.1, 3, 1},  {1.0E-11, 32, 30}, {3.14159, 32, 30},
+      // Single-precision settings widened to double keep the decimals of the
+      // decimal they were written as (the loop alone gives 24, 28, 21 and 30
+      // decimals: python3, the same loop on the widened values); a float
+      // whose shortest decimal needs more than 6 digits (2^-13, shortest
+      // 0.00012207031) keeps the loop's 13, its exact digits.
+      {static_cast<double>(0.3F), 3, 1}, {static_cast<double>(0.05F), 4, 2}, {static_cast<double>(-6.28F), 5, 2},
+      {static_cast<double>(1.0E-7F), 9, 7}, {1.0 / 8192.0, 15, 13},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -140,6 +149,8 @@ TEST_F(Questions, ChangeRealDefShowsALimitedValueButKeepsTheCallersValue) {
       {-3.0E8, "-100000000."},
       {-999999999.0, "-100000000."},
       {1.0E-11, "0.000000000009999999999999999395"},
+      {static_cast<double>(0.3F), "0.3"},
+      {static_cast<double>(0.05F), "0.05"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -150,6 +161,57 @@ TEST_F(Questions, ChangeRealDefShowsALimitedValueButKeepsTheCallersValue) {
     EXPECT_EQ(script.screen_lines(), (Lines{"Tolerance?", press, " ? "}));
     EXPECT_EQ(script.log_lines(), (Lines{"Tolerance?", press, "  ? " + std::string(80, ' ')}));
     EXPECT_EQ(value, c.value);  // an empty answer keeps the value as it was, even beyond the limit
+  }
+}
+
+// A single-precision setting written with at most 6 significant digits, M x
+// 10^E, widened to double, and the text it was written as: the digits of M
+// with the point put in by hand, trailing zeros of the fraction dropped.
+struct SingleSetting {
+  double value;
+  std::string written;
+};
+
+std::vector<SingleSetting> single_settings(unsigned seed, int count) {
+  std::mt19937 draw(seed);
+  std::uniform_int_distribution<int> digits(1, 6), exponent(-10, 2), sign(0, 1);
+  std::vector<SingleSetting> family;
+  while (static_cast<int>(family.size()) < count) {
+    const int n = digits(draw);
+    std::uniform_int_distribution<long> mantissa(1, static_cast<long>(std::pow(10.0, n)) - 1);
+    const long m = mantissa(draw);
+    const int e = exponent(draw);
+    std::string text = std::to_string(m);
+    std::string written;
+    if (e >= 0) {
+      written = text + std::string(static_cast<std::size_t>(e), '0') + ".";
+    } else {
+      const auto places = static_cast<std::size_t>(-e);
+      if (text.size() <= places) text = std::string(places + 1 - text.size(), '0') + text;
+      std::string fraction = text.substr(text.size() - places);
+      while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+      written = text.substr(0, text.size() - places) + "." + fraction;
+    }
+    const bool negative = sign(draw) == 1;
+    // The literal as the compiler reads it: the decimal to the nearest float.
+    const float single = std::stof(std::to_string(m) + "e" + std::to_string(e));
+    family.push_back({negative ? -static_cast<double>(single) : static_cast<double>(single),
+                      (negative ? "-" : "") + written});
+  }
+  return family;
+}
+
+TEST_F(Questions, ASinglePrecisionSettingIsOfferedAsItWasWritten) {
+  // Two families of settings (the second drawn after the rule was final).
+  for (unsigned seed : {20261216U, 5150811U}) {
+    for (const SingleSetting& c : single_settings(seed, 300)) {
+      SCOPED_TRACE(c.written);
+      ScriptConsole script("\n");
+      double value = c.value;
+      CHANGEREALDEF("Tension?", value);
+      EXPECT_EQ(script.log_lines().at(1), "Press <CR> to keep current value of " + c.written + "...");
+      EXPECT_EQ(value, c.value);
+    }
   }
 }
 

@@ -70,6 +70,49 @@ TEST(DataFiles, ANewUserReadsListsAndSavesAFile) {
             }));
 }
 
+TEST(DataFiles, ASaveWithoutANamesLineSaysWhichNamesItDoesNotKeep) {
+  // A file without a names line is saved without one, as it was read: read
+  // back, its variables are Var001, Var002, ... again. A name that is not its
+  // variable's name then (a variable made, a variable moved up by a DROP) is
+  // said, by SAVE and by EXIT's save; a save that loses no name says nothing.
+  const std::string unnamed = "$NVAR:  2\n1 1 2 1 5\n1 2 1 0 6\n";
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string line;  // "" for none
+    std::string head;  // the saved file's first lines
+  };
+  const std::string made = "CREATE\n\nsev\nK7\nEND\n\n\n";
+  const std::vector<Case> cases = {
+      {"nothing changed", "SAVE\n\n", "", "$NVAR:  2\n 1     1     2       1.0000000      5.0000000 \n"},
+      {"a variable made", made + "SAVE\n\n",
+       " u.dat has no names line, as the file read had none: read back, its variables are called Var001 to Var003, "
+       "so the name sev is not kept.",
+       "$NVAR:  3\n 1     1     2 "},
+      {"a variable made, EXIT's save", made,
+       " u.dat has no names line, as the file read had none: read back, its variables are called Var001 to Var003, "
+       "so the name sev is not kept.",
+       "$NVAR:  3\n 1     1     2 "},
+      {"the first variable dropped", "DROP\nVar001\nSAVE\n\n",
+       " u.dat has no names line, as the file read had none: read back, its variable is called Var001, so the name "
+       "Var002 is not kept.",
+       "$NVAR:  1\n 1     1     2       5.0000000 \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SessionResult r = run_session(Session{.input = "u.dat\n\n" + c.typed + "EXIT\n\n\n", .files = {{"u.dat", unnamed}}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.files["u.dat"].starts_with(c.head)) << r.files["u.dat"];
+    if (c.line.empty()) {
+      EXPECT_EQ(r.log().find("has no names line"), std::string::npos) << r.log();
+      continue;
+    }
+    EXPECT_TRUE(has_blocks(r.log(), {{" Changed file saved to u.dat; old given .bak extension: u.BAK.", c.line}}))
+        << r.log();
+    EXPECT_NE(r.screen.find(c.line + "\n"), std::string::npos);
+  }
+}
+
 TEST(DataFiles, TheNextRunIsOfferedTheFileOfTheSettings) {
   SessionResult first = new_user();
   Session s;

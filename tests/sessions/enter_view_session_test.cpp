@@ -63,6 +63,8 @@ TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {
       "CONFIDENCE\n"   // with DROP_VAR on: DROP_VAR off
       "CHANGE\n"       // accepted, nothing changes
       "$LIST\n\n"      // the keywords (one page pause), then error 110
+      "EXIT\n"         // EXIT first: unmatched, one error 110
+      " EXIT\n"        // the same after a blank
       "FROB\n"         // unknown
       "CONSTANTINO\n"  // 11 characters
       "BEEP SAVE DONE\n";
@@ -76,7 +78,7 @@ TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {
                        {"  > SHOW BEEP WARN", " If you want to change this, go ahead.", "  ? y",
                         " If you want to change this, go ahead.", "  ? n"},
                        {"  > CONFIDENCE", " Turning off removal of unidentified variables.", "  > CHANGE", "  > $LIST",
-                        " ", E110, "  > FROB", E110, no_frob, E110},
+                        " ", E110, "  > EXIT", E110, "  >  EXIT", E110, "  > FROB", E110, no_frob, E110},
                        {"  > CONSTANTINO", " A word exceeds the maximum number of characters,  10",
                         " Serious Input Error. Try again.", E110, "  > BEEP SAVE DONE", "  ", " *** MAIN MENU ***"}}));
   // The "Type Done" line only for ENTER without a tail.

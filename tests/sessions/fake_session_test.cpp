@@ -57,6 +57,10 @@ TEST(Fake, NoCyclesWriteTheHeaderOnlyAndReadNoEnter) {
   EXPECT_EQ(r.log().find(" Iteration:"), std::string::npos);
   ASSERT_EQ(r.files.count(PAJEK_NAME), 1U);
   EXPECT_EQ(r.files.at(PAJEK_NAME), "*Network Simulation\n*Vertices      4\n*Edges\n");  // by hand
+  // The single-precision 0.3 of the probability and the tension is offered
+  // as written, not in the digits of its widening to double.
+  EXPECT_TRUE(has_blocks(r.log(), {{"Current dissolution probability:", "Press <CR> to keep current value of 0.3..."},
+                                   {"Spring tension?", "Press <CR> to keep current value of 0.3..."}}));
   // The EXIT typed right after the questions reaches the menu.
   EXPECT_NE(r.log().find(" Session ended relatively normally"), std::string::npos);
 }
@@ -108,7 +112,7 @@ TEST(Fake, AnswersOutsideWhatTheSimulationHonoursAreRefusedAndAskedAgain) {
   const char* const CYCLES = " The number must lie between 0 and 999; the current value is kept.";
   const std::vector<Row> rows = {
       {"Current number of iterations:", "5", {"-1", "1000"}, "1", CYCLES},
-      {"Current dissolution probability:", "0.300000011920928955078125", {"-0.5", "1.5", "-0.0001"}, "1",
+      {"Current dissolution probability:", "0.3", {"-0.5", "1.5", "-0.0001"}, "1",
        " The number must lie between 0 and 1; the current value is kept."},
       {"Current b-basis parameter:", "10.", {"-1.0"}, "0", " The number must not be negative; the current value is kept."},
       {"Variability in b parameter:", "0.", {"-0.5"}, "0.0", " The number must not be negative; the current value is kept."},

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "data/dyadstore.h"
+#include "data/settings.h"
+#include "options.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -120,6 +123,44 @@ TEST(ImportSession, SelfValuesAreSavedOnlyForTheVariablesThatKeptThem) {
     EXPECT_EQ(r.files["out.dat"], c.saved);
     EXPECT_EQ(r.files["study.dat"], STUDY);
     EXPECT_EQ(r.files.count("out.BAK"), 0U);
+  }
+}
+
+TEST(ImportSession, AnImportTurnsOnTheDiagonalSettingOfMakeAndSaysSo) {
+  // An import that goes ahead sets MAKE's "Write designated missing value
+  // instead of zero on diagonals?" to yes, whatever was answered about the
+  // diagonals, and KEBO.STS keeps it; the line says so where it was off.
+  const std::string said =
+      " From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
+      "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
+      "answered about the files' diagonals, and KEBO.STS keeps it for later runs.";
+  struct Case {
+    const char* what;
+    bool before;        // the setting at the start
+    const char* typed;  // the IMPORT dialogue of net (series, group 1)
+    bool line;
+  };
+  const std::vector<Case> cases = {
+      {"diagonals not kept", false, "IMPORT\nout\ny\nnet\n1\n\nn\n", true},
+      {"diagonals kept", false, "IMPORT\nout\ny\nnet\n1\n\ny\n", true},
+      {"the setting on already", true, "IMPORT\nout\ny\nnet\n1\n\nn\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = MATRICES;
+    s.files["KEBO.STS"] = settings_file([&] { DATAOPTS.DIAGMISS = c.before; });
+    s.input = std::string("n\n$NONE\n") + c.typed + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.log().find(said) != std::string::npos, c.line) << r.log();
+    EXPECT_EQ(r.screen.find(said + "\n") != std::string::npos, c.line);
+    // The next run finds the setting on.
+    std::istringstream left(r.files["KEBO.STS"]);
+    reset_all_options();
+    EXPECT_EQ(read_settings(left), SettingsRead::Complete);
+    EXPECT_TRUE(DATAOPTS.DIAGMISS);
+    reset_all_options();
   }
 }
 

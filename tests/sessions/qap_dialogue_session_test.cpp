@@ -288,7 +288,9 @@ TEST(QapDialogue, RandomErrorThroughAMaskAndItsCopiesDroppedAfterwards) {
   EXPECT_TRUE(
       has_blocks(r.log(), {{"  > X Z", ADD_ERROR_Q, "  ? y"},
                            {"  > X Z", padded("Do you want to use a mask variable here?", 80), "  ? y", select("mask")},
-                           {chosen("W"), "Current error generation parameter:"},
+                           // The single-precision 0.05 offered as written.
+                           {chosen("W"), "Current error generation parameter:",
+                            "Press <CR> to keep current value of 0.05..."},
                            {FIXED_EFFECTS, "  ?  ", OFFSET_Q}}));
   EXPECT_NE(r.screen.find(">Y\nX\nZ\nW\nP\n  \n"), std::string::npos);
 

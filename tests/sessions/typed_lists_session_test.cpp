@@ -439,6 +439,10 @@ TEST(TypedLists, GroupNumbersAtDoOnlySomeGroupsAreTheGroups) {
   EXPECT_EQ(typed_first, asked_for);  // group 1 alone either way
   EXPECT_NE(typed_first, all_groups);
   EXPECT_TRUE(has_blocks(log_typed, {{"  ? 1", "  > 1"}})) << log_typed;
+  // Group 2 typed twice is taken once, and the line names it once.
+  const auto [log_twice, twice] = parameters("y\n1 2 2 120\n");
+  EXPECT_TRUE(has_blocks(log_twice, {{"  > 1 2 2 120", " group  120 not entered in data set.", " Taken: groups 1 2."}}))
+      << log_twice;
   EXPECT_TRUE(has_blocks(
       log_all, {{"  ? maybe", " Type Y or N (or YES or NO), or <CR> for the default; \"maybe\" is neither.", "  ?  "}}))
       << log_all;
