@@ -29,14 +29,21 @@ std::string caps_of(const std::string& name) {
 
 // The group numbers (1..LASTGROUP) of the dyad records of LAYOUT from
 // index FROM on, ascending, once each.
-std::vector<int> groups_from(const RecordLayout& layout, std::size_t from) {
+std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
   std::vector<bool> met(LASTGROUP + 1, false);
   for (std::size_t k = from; k < layout.records.size(); ++k) {
-    const TableRecord& rec = layout.records[k];
-    const int g = read_I_field(rec.items[0]->text).value_or(0);
-    const int ego = read_I_field(rec.items[1]->text).value_or(0);
-    const int alter = read_I_field(rec.items[2]->text).value_or(0);
-    if (g >= 1 && g <= LASTGROUP && ego != alter) met[static_cast<std::size_t>(g)] = true;
+    // The record's group, ego and alter: its first three items, over its lines.
+    std::size_t row = layout.records[k].row, at = 0;
+    double id[3] = {0, 0, 0};
+    for (double& v : id) {
+      while (at >= table.rows[row].count) {
+        ++row;
+        at = 0;
+      }
+      v = table.item(table.rows[row], at++).value;
+    }
+    const double g = id[0];
+    if (g >= 1 && g <= LASTGROUP && id[1] != id[2]) met[static_cast<std::size_t>(g)] = true;
   }
   std::vector<int> groups;
   for (int g = 1; g <= LASTGROUP; ++g)
@@ -198,7 +205,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.end = ParseEnd::StoreFull;
       r.lines = k - 1;
       r.stored = stored;
-      r.groups_past = groups_from(layout, static_cast<std::size_t>(k - 1));
+      r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(k - 1));
       return r;
     }
 
@@ -238,7 +245,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.bad_group = current_group;
         r.bad_line = rec.line;
         r.stored = stored;
-        r.groups_past = groups_from(layout, static_cast<std::size_t>(k));
+        r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(k));
         return r;
       }
       out.GROUPIN[current_group] = true;
@@ -264,7 +271,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     // Every asked-for record was read, and records follow.
     r.end = ParseEnd::AllRead;
     r.more = true;
-    r.groups_past = groups_from(layout, static_cast<std::size_t>(r.lines));
+    r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(r.lines));
     return r;
   }
   // The file ended: the normal end, or exactly the records asked for.
