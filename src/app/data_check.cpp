@@ -245,7 +245,10 @@ class Walk {
       if (k > 0) text += ", ";
       const auto [first, last] = part.places[k];
       text += std::to_string(number(first));
-      if (last != first) text += "-" + std::to_string(number(last));
+      if (last != first) {
+        text += '-';
+        text += std::to_string(number(last));
+      }
     }
     if (part.places.size() > SHOWN_PLACES) {
       const std::size_t more = part.places.size() - SHOWN_PLACES;

@@ -241,7 +241,9 @@ TEST(FileModesAsRoot, AnotherUsersFileReplacedIsGivenBackOnlyWhereThatUserCouldR
       if (c.import) {
         ASSERT_TRUE(run.wait_for("*** MAIN MENU ***", 2)) << run.screen();
         f.place(c.replaced, nobodys, 0664, NOBODY, NOGROUP);
-        run.type("SAVE\n\nEXIT\n\n");
+        // The save keeps nobody's file and says so; EXIT then offers the
+        // save again, declined.
+        run.type("SAVE\n\nEXIT\n\nn\n");
       }
       EXPECT_EQ(run.finish(), 0) << run.screen();
       screen = run.screen();

@@ -366,8 +366,13 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
       // 1 3 2 lies past the stop: group 1 is cut, not squared; saving a part is declined.
       {"a late answer, 17 records asked", late_answer(), "", "friends.dat\n17\n", {{stopped}, cut}, 12, 0, 3.0,
        "SAVE\n\n\n", std::nullopt},
-      {"a late answer, a file grown since the settings", late_answer(), grown, "\n\n", {{stopped}, cut}, 12, 0,
-       3.0, "SAVE\n\n\n", std::nullopt},
+      // The count kept for a file that has grown since is not taken as asked:
+      // the whole file is read, group 1 gathered (TALK 5 0 4 3 2 1 and group
+      // 2's 36 over 12: 51/18), and EXIT's offer saves it in order.
+      {"a late answer, a file grown since the settings", late_answer(), grown, "\n\n",
+       {{" friends.dat holds 18 records now, where KEBO.STS kept 17: the whole file is read.", read18,
+         " Group 1's records, in 2 places of the file, were gathered in the order ego by ego, alters ascending."}},
+       18, 0, 51.0 / 18, "", FRIENDS},
       // A one-group network in another order is put in order and saved by EXIT's offer, which says why.
       {"one group shuffled",
        one_group_shuffled(),
