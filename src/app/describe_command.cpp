@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "app/app_internal.h"
 #include "console/choose_var.h"
@@ -112,13 +113,14 @@ bool chain_length_run(const DyadStor& STORE, const LoadOptions& OPTS, const Grou
   // another while this one runs; the claim is given back once the file is
   // written (or the run ends without it).
   NameClaim claim;
-  if (!CLAIMNONLOG("KEBODESC", "DAT", FILENAME, claim)) {
+  ResolvedName look;  // the look that found the name free: the file is written through it
+  if (!CLAIMNONLOG("KEBODESC", "DAT", FILENAME, claim, &look)) {
     FILENAME.clear();
     return false;
   }
   // The records go to the file as the groups are described; it takes its
   // name when the run ends. A run cut short keeps the groups done.
-  ResultFile file(FILENAME, "Chain lengths");
+  ResultFile file(std::move(look), "Chain lengths");
   file.if_cut_short("DESCRIBE", "group", "groups");
   auto finish = [&] { file.finish(count_of(file.lines(), "group", "groups")); };
   ChainWork work;

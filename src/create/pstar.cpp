@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "console/messages.h"
 #include "console/questions.h"
@@ -216,8 +217,9 @@ PstarEnd PSTARFIT(PstarWork& W, PstarModel& M, bool& MENUSHOWN) {
     names.emplace_back("-2LL");
     std::string fname;
     const std::string word = safe_file_part(trimmed(DATASET.VARNAME[static_cast<std::size_t>(M.DVVAR)]));
-    if (CLAIMNONLOG(word, "col", fname, claim)) {
-      unit23 = std::make_unique<ResultFile>(fname, "Results per group");
+    ResolvedName look;  // the look that found the name free: the file is written through it
+    if (CLAIMNONLOG(word, "col", fname, claim, &look)) {
+      unit23 = std::make_unique<ResultFile>(std::move(look), "Results per group");
       unit23->if_cut_short("STRUCTURE", "group", "groups");
       write_pstar_header(unit23->out(), names);
     }

@@ -314,6 +314,8 @@ bool delete_effects(StructureModule& S, CommandState& C) {
   }();
   con().both(free_form("Deleted " + deleted + " from " + menu + "; R brings " +
                        (done.deleted.size() == 1 ? "it" : "them") + " back."));
+  // What the menu replaced had and was not given back.
+  for (const std::string& line : given_lines(done.written)) con().both(free_form(line));
   if (!missing.empty()) con().both(free_form(missing));
   for (const auto& [combination, gone] : done.still_named)
     con().both(free_form(still_named_line(combination, gone, menu)));

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "console/messages.h"
 #include "data/file_guard.h"
@@ -92,6 +93,15 @@ std::string span_of(std::string_view noun, std::string_view nouns, long long FIR
 
 ResultFile::ResultFile(std::string name, std::string what, std::string backup, int refusal)
     : name_(std::move(name)), what_(std::move(what)), backup_(std::move(backup)), file_(name_) {
+  opened(refusal);
+}
+
+ResultFile::ResultFile(ResolvedName look, std::string what)
+    : name_(look.name()), what_(std::move(what)), file_(std::move(look)) {
+  opened(CANNOT_WRITE_RESULTS);
+}
+
+void ResultFile::opened(int refusal) {
   if (!file_.is_open()) {
     say_refused(name_, refusal);
     return;
@@ -143,6 +153,7 @@ void ResultFile::keep_cut_short() {
   const std::string span = span_of(noun_, nouns_, first_, last_);
   const std::string cut = command_ + " ended early; ";
   std::string line;
+  std::vector<std::string> given;
   if (!name_in_use(name_)) {
     const WholeWrite done = file_.commit();
     if (done != WholeWrite::Done) {
@@ -177,9 +188,14 @@ void ResultFile::keep_cut_short() {
     }
     line = cut + "the records of " + span + " are in " + placed + (earlier_part ? ", replacing an earlier part" : "") +
            "; " + name_ + " is as it was.";
+    // An earlier part replaced: what it had and was not given back.
+    WriteReport report = file_.report(done);
+    report.name = placed;
+    given = given_lines(report);
   }
   // The log first: a run cut short by its screen still has the line there.
   con().log_then_screen(free_form(line));
+  for (const std::string& said : given) con().log_then_screen(free_form(said));
 }
 
 bool ResultFile::finish(std::string_view count, bool keep_when_empty) {

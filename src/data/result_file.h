@@ -62,6 +62,9 @@ inline constexpr int CANNOT_WRITE_RESULTS = 181;
 class ResultFile {
  public:
   ResultFile(std::string name, std::string what, std::string backup = {}, int refusal = CANNOT_WRITE_RESULTS);
+  // The same through the one look LOOK at the name, taken where the name was
+  // judged (claimed free): a file put at the name since is kept, not replaced.
+  ResultFile(ResolvedName look, std::string what);
   ~ResultFile();
   ResultFile(const ResultFile&) = delete;
   ResultFile& operator=(const ResultFile&) = delete;
@@ -105,6 +108,7 @@ class ResultFile {
   std::string command_, noun_, nouns_;  // for the cut line; no command, no line
   long long part_ = 0, part_start_ = 0, first_ = 0, last_ = 0;  // the part now; its first line; parts with records
   std::unique_ptr<InterruptNote> note_;                         // while the temporary is open
+  void opened(int refusal);
   void note_part();
   void keep_cut_short();
 };

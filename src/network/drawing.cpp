@@ -212,6 +212,7 @@ void DO_CAPTURE(std::string_view NAME, int X1, int Y1, int X2, int Y2) {
   const int saved = SAVEIMAGE(std::move(look), X1, Y1, X2, Y2);
   if (saved >= 0) {
     con().both(free_form("Bitmap written to " + name + "."));
+    for (const std::string& line : given_lines(WINDOW.written)) con().both(free_form(line));
     return;
   }
   int message = 240;

@@ -543,7 +543,7 @@ int SAVEIMAGE(const std::string& FILE, int ULX, int ULY, int LRX, int LRY) {
 int SAVEIMAGE(ResolvedName LOOK, int ULX, int ULY, int LRX, int LRY) {
   const std::string FILE = LOOK.name();
   GraphicsWindow& w = WINDOW;
-  auto done = [&w](int s) {
+  auto done = [&](int s) {
     w.status = s;
     return s;
   };

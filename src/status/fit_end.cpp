@@ -90,8 +90,8 @@ FitEnd fit_end(const double* GRAD, int NFREE) {
 
   const StatusLayout L = status_layout();
   if (L == StatusLayout::M4) {
-    e.STATUSES_RUN_OFF = statuses_run_off(pc, [&pc](int i, int j) { return pc.group(i) == pc.group(j); }) ||
-                         statuses_run_off(pc, [&pc](int i, int j) { return pc.group(i) != pc.group(j); });
+    e.STATUSES_RUN_OFF = statuses_run_off(pc, [&](int i, int j) { return pc.group(i) == pc.group(j); }) ||
+                         statuses_run_off(pc, [&](int i, int j) { return pc.group(i) != pc.group(j); });
   } else {
     e.STATUSES_RUN_OFF = statuses_run_off(pc, [](int, int) { return true; });
   }

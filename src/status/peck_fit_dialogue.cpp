@@ -237,7 +237,7 @@ void trial_parameters(StatusParams& P, double& MSLOPE) {
         const int last = pc.lastgp(g);
         if (last >= 1 && last <= N)
           shift_to_one(
-              P.APARAM.data(), N, [&pc, g](int i) { return pc.group(i) == g; }, last);
+              P.APARAM.data(), N, [&, g](int i) { return pc.group(i) == g; }, last);
       }
     }
   }

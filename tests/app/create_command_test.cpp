@@ -20,6 +20,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/text_tokens.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -103,11 +104,8 @@ TEST_F(CreateCommand, ACombinationIsAddedToCombMnuAsItStandsAtTheLabelAnswer) {
   ScriptConsole script("y\npair\nX\nFirst\ny\ny\nagain\nX\nSecond\n\n");
   create_command();
   set_menu_write_hook(nullptr);
-  std::ifstream in("comb.mnu");
-  std::stringstream text;
-  text << in.rdbuf();
   // By hand: the record is the name, the label and the names with "%" and "," blanked.
-  EXPECT_EQ(text.str(), theirs + padded("OTHER1", 8) + "\n" + padded("pair", 8) + padded("First", 45) +
+  EXPECT_EQ(testing::text_of("comb.mnu"), theirs + padded("OTHER1", 8) + "\n" + padded("pair", 8) + padded("First", 45) +
                             padded(" X", PROGLEN) + "\n" + padded("OTHER2", 8) + "\n" + padded("again", 8) +
                             padded("Second", 45) + padded(" X", PROGLEN) + "\n");
   EXPECT_FALSE(std::filesystem::exists("comb.mnu.lock"));

@@ -32,6 +32,7 @@
 #include "platform/files/files.h"
 #include "platform/finished_step.h"
 #include "support/file_text.h"
+#include "support/ranked_networks.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -126,13 +127,6 @@ class WatchingScreen : public std::streambuf {
   std::string text_;
   bool armed_ = false;
 };
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 using testing::text_of;
 
@@ -234,7 +228,7 @@ const std::string NET = "net.dat";
 TEST(AppCutShort, ChainLengthsKeepTheGroupsDescribed) {
   testing::TempFolder folder("cut-describe");
   // Cut after group 1's summary line: its record was written before it.
-  const CutRun r = run_with_cut({{NET, fixture("pstar_net.dat")}}, "net.dat\n\nDESCRIBE\nC\n\nFRIEND\nEXIT\n\nn\n",
+  const CutRun r = run_with_cut({{NET, testing::session_data("pstar_net.dat")}}, "net.dat\n\nDESCRIBE\nC\n\nFRIEND\nEXIT\n\nn\n",
                                 after("Chain lengths", " For group  1 with", 1));
   const std::string name = "KEBODESC 05-Mar-09--- 2-07 PM.DAT";
   expect_cut(r, " DESCRIBE ended early; " + name + " holds the records of group 1.");
@@ -250,7 +244,7 @@ TEST(AppCutShort, PstarResultsPerGroupKeepTheGroupsFitted) {
   testing::TempFolder folder("cut-structure");
   // "Do each group separately?" and "write results to file" on; cut as group 2's analysis begins.
   const std::string split = "D\n\ny\n\n\n\n\n\n\n\n\n\n\ny\n\n\n\n\n\n\n\n\n";
-  const CutRun r = run_with_cut({{NET, fixture("pstar_net.dat")}, {"kebo.mnu", fixture("pstar_kebo.mnu")}},
+  const CutRun r = run_with_cut({{NET, testing::session_data("pstar_net.dat")}, {"kebo.mnu", testing::session_data("pstar_kebo.mnu")}},
                                 "net.dat\n\nSTRUCTUR\n" + split + "M\n\nFRIEND\nSAMESEX\nRT\nEXIT\n\nn\n",
                                 after("STRUCTURE MENU", " Analysis of group #  2", 1));
   const std::string name = "FRIEND   05-Mar-09--- 2-07 PM.col";
@@ -277,17 +271,10 @@ TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
   // status codes of RANK) in a batch run of model 0 with the group results
   // and the individual scores on; cut as network 2's analysis begins, after
   // network 1 was fitted and its tables printed.
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream two;
-  two << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (const int g : {1, 2})
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j)
-        if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
+  const std::string two = testing::four_person_groups(2);
   const std::string scores_on = std::string(15, '\n') + "\n\n\ny\n\n\n\n\nn\n\n\n";
   const CutRun r =
-      run_with_cut({{"two.dat", two.str()}}, "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
+      run_with_cut({{"two.dat", two}}, "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n",
                    after("PECK MENU", " Analysis of network number  2", 1));
   EXPECT_NE(r.screen.find("Tested Model:  Raftery's BIC:"), std::string::npos);  // network 1 was fitted
   const std::string scores = " PECK ended early; RANK.Ind holds the records of network 1.";
@@ -306,7 +293,7 @@ TEST(AppCutShort, APeckBatchKeepsTheNetworksFitted) {
   // the first's). Each line says so.
   testing::TempFolder again("cut-peck-again");
   const std::string typed = "two.dat\n\nPECK\nRANK\nn\nn\nn\ny\n0\ny\n" + scores_on + "\nEXIT\n\n";
-  const CutRun whole = run_with_cut({{"two.dat", two.str()}}, typed, [](const std::string&) { return false; });
+  const CutRun whole = run_with_cut({{"two.dat", two}}, typed, [](const std::string&) { return false; });
   EXPECT_NE(whole.log.find(" Group results written to RANK-Results.Dat (2 records)."), std::string::npos) << whole.log;
   const std::string earlier_scores = text_of("RANK.Ind"), earlier_results = text_of("RANK-Results.Dat");
   EXPECT_EQ(first_fields(earlier_scores), (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
@@ -335,13 +322,7 @@ TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
   testing::TempFolder folder("cut-monte");
   // One group of four persons with the status codes of RANK; three data sets
   // of two lines of power, five persons, without fitting.
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream four;
-  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  const std::string four = testing::four_person_groups(1);
   // Cut as the second data set's progress mark is shown: the first one's
   // record was written. A first run in an empty folder, then one over an
   // earlier MONTE.SAV, which stays whole.
@@ -349,13 +330,13 @@ TEST(AppCutShort, MonteCarloRecordsKeepTheDataSetsDone) {
       "four.dat\n\nPECK\nRANK\nn\n10\n\ny\ny\n2\n5\n1\n1\n3\n.5\ny\n2\nn\n\n\n\ny\n\n\n\nn\nEXIT\n\n";
   {
     testing::TempFolder again("cut-monte-again");
-    const CutRun over = run_with_cut({{"four.dat", four.str()}, {"MONTE.SAV", "an earlier run\n"}}, typed,
+    const CutRun over = run_with_cut({{"four.dat", four}, {"MONTE.SAV", "an earlier run\n"}}, typed,
                                      after("Done with settings.", "|", 2));
     expect_cut(over, " PECK ended early; the records of data set 1 are in MONTE.SAV.part; MONTE.SAV is as it was.");
     EXPECT_EQ(text_of("MONTE.SAV"), "an earlier run\n");
     EXPECT_EQ(first_fields(text_of("MONTE.SAV.part")), std::vector<int>{1});
   }
-  const CutRun r = run_with_cut({{"four.dat", four.str()}}, typed, after("Done with settings.", "|", 2));
+  const CutRun r = run_with_cut({{"four.dat", four}}, typed, after("Done with settings.", "|", 2));
   expect_cut(r, " PECK ended early; MONTE.SAV holds the records of data set 1.");
   ASSERT_TRUE(fs::exists("MONTE.SAV"));
   // One record: data set 1, with its eight fields.

@@ -24,6 +24,7 @@
 #include "platform/files/file_lock.h"
 #include "platform/files/files.h"
 #include "support/file_text.h"
+#include "support/ranked_networks.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -62,13 +63,6 @@ class WatchingScreen : public std::streambuf {
   std::string text_;
   bool raised_ = false;
 };
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 using testing::text_of;
 
@@ -124,18 +118,7 @@ std::vector<int> first_fields(const std::string& text) {
   return v;
 }
 
-// Networks of four persons with the status codes of RANK, one per group.
-std::string four_person_groups(int groups) {
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream out;
-  out << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int g = 1; g <= groups; ++g)
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j)
-        if (i != j) out << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
-  return out.str();
-}
+using testing::four_person_groups;
 
 // The lines said, in this order and next to each other, on the screen and in
 // the log; then the main menu again.
@@ -153,7 +136,7 @@ const std::string STOPPED_PECK = " PECK stopped by Ctrl-C; back to the main menu
 
 TEST(AppInterrupt, ChainLengthsStopAtTheNextGroup) {
   testing::TempFolder folder("stop-describe");
-  const StoppedRun r = run_with_interrupt({{"net.dat", fixture("pstar_net.dat")}},
+  const StoppedRun r = run_with_interrupt({{"net.dat", testing::session_data("pstar_net.dat")}},
                                    "net.dat\n\nDESCRIBE\nC\n\nFRIEND\nEXIT\n\nn\n",
                                    after("Chain lengths", " For group  1 with", 1));
   EXPECT_EQ(r.status, 0);
@@ -209,7 +192,7 @@ TEST(AppInterrupt, MonteCarloStoppedBeforeAnyRecordLeavesNoFileAndNoLine) {
 TEST(AppInterrupt, AQuestionLeavesTheCommandAndTheDataStayAsTheyWere) {
   testing::TempFolder folder("stop-question");
   // Ctrl-C at QAP's first question: the line typed next is the main menu's.
-  const StoppedRun r = run_with_interrupt({{"qap_groups.dat", fixture("qap_groups.dat")}},
+  const StoppedRun r = run_with_interrupt({{"qap_groups.dat", testing::session_data("qap_groups.dat")}},
                                    "qap_groups.dat\n\nQAP\nEXIT\n\n",
                                    after("MAIN MENU", "Do only some groups?", 1));
   EXPECT_EQ(r.status, 0);

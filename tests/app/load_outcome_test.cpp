@@ -28,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/files/read_file.h"
 #include "support/failing_allocations.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -35,12 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text_of(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::text_of;
 
 std::string example() { return text_of(fs::path(KEBO_SOURCE_DIR) / ".." / "examples" / "friends.dat"); }
 

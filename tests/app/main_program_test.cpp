@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/files/files.h"
 #include "support/after_look.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
 
@@ -106,6 +107,50 @@ TEST(MainProgram, MakeWritesWhereItJudgedTheName) {
   EXPECT_EQ(line, "another program's");
   EXPECT_EQ(screen.find("Raw matrix written to TIE1.dat"), std::string::npos) << screen;
   EXPECT_NE(screen.find("changed by another program"), std::string::npos) << screen;
+}
+
+TEST(MainProgram, ResultFilesWithAClaimedNameAreWrittenWhereTheClaimFoundItFree) {
+  // DESCRIBE's chain lengths and STRUCTURE's results per group claim a free
+  // name and write their records as the groups go: another program makes a
+  // file of its own at that name right after the claim's look. That file
+  // stays, and the lines say where the records went.
+  const std::string stamp = " 05-Mar-09--- 2-07 PM";
+  // The answers of STRUCTURE's D dialogue with "Do each group separately?"
+  // and "write results to file" on, everything else kept.
+  const std::string split_with_file = "D\n\ny\n\n\n\n\n\n\n\n\n\n\ny\n\n\n\n\n\n\n\n\n";
+  struct Case {
+    const char* what;
+    std::string name, typed, kept;
+  } cases[] = {
+      {"DESCRIBE chain lengths", "KEBODESC" + stamp + ".DAT", "DESCRIBE\nC\n\nFRIEND\nX\n", "Chain lengths written"},
+      {"STRUCTURE M per group", "FRIEND  " + stamp + ".col",
+       "STRUCTUR\n" + split_with_file + "M\n\nFRIEND\nSAMESEX\nRT\nX\n", "Results per group written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("claimed");
+    std::ofstream("net.dat") << testing::session_data("pstar_net.dat");
+    std::ofstream("kebo.mnu") << testing::session_data("pstar_kebo.mnu");
+    set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+    testing::ChangeAtLook make_one(c.name, [&c] { std::ofstream(c.name) << "another program's\n"; });
+    std::string screen;
+    {
+      ScriptConsole script("net.dat\n\n" + c.typed + "EXIT\n\nn\n");
+      EXPECT_EQ(run_program(), 0);
+      screen = script.screen_text();
+    }
+    set_clock(std::nullopt);
+    ASSERT_TRUE(make_one.done()) << screen;
+    EXPECT_EQ(testing::text_of(c.name), "another program's\n");
+    EXPECT_EQ(screen.find(c.kept), std::string::npos) << screen;
+    const std::string said = " Not saved: " + c.name + " was changed by another program during the save; the new text is in ";
+    const std::size_t at = screen.find(said);
+    ASSERT_NE(at, std::string::npos) << screen;
+    // The records are whole where the line says they are.
+    const std::size_t end = screen.find(".\n", at + said.size());
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(testing::text_of(screen.substr(at + said.size(), end - at - said.size())), "");
+  }
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 
 #include "app/main_program.h"
 #include "platform/console.h"
+#include "support/file_text.h"
 #include "support/ordinary_user.h"
+#include "support/ranked_networks.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -45,16 +47,7 @@ TEST(PeckCommand, ResultFilesAreNamedAfterTheVariable) {
 }
 
 // One group of four persons 11..14 with the status codes of RANK.
-std::string four() {
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream out;
-  out << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j) out << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
-  return out.str();
-}
+std::string four() { return four_person_groups(1); }
 
 struct ChildRun {
   int status = -1;
@@ -93,10 +86,7 @@ std::map<std::string, std::string> entries() {
     } else if (e.is_fifo()) {
       out[name] = "<FIFO>";
     } else {
-      std::ifstream in(name, std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      out[name] = text.str();
+      out[name] = text_of(name);
     }
   }
   return out;

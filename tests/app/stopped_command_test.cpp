@@ -48,6 +48,7 @@
 #include "platform/interrupt_note.h"
 #include "platform/text_tokens.h"
 #include "status/peck_state.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
 
@@ -320,10 +321,7 @@ struct Outcome {
 
 std::string text_of(const fs::path& name) {
   if (!fs::exists(name)) return "<none>";
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return testing::text_of(name);
 }
 
 // The stores a run of the program in process does not reset at its start

@@ -16,54 +16,21 @@
 
 #include "data/datafile.h"
 #include "data/record_parser.h"
+#include "data/record_store.h"
 #include "data/data_testing.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
+#include "support/file_text.h"
 
 namespace kebo {
 namespace {
 
 constexpr double MISSING = -99.0;
 
-std::string friends_dat() {
-  std::ifstream in(std::string(KEBO_EXAMPLES_DIR) + "/friends.dat", std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string friends_dat() { return testing::text_of(std::string(KEBO_EXAMPLES_DIR) + "/friends.dat"); }
 
 // The store a parse fills, as large as the program's.
-struct Store {
-  int nv;
-  std::vector<int> comid, ego, alter;
-  std::vector<double> vars, diags;
-  std::array<bool, MAXID + 1> diagread{};
-  std::array<bool, MAXGROUPS + 1> groupin{};
-  std::vector<std::string> varname, capsname;
-  Store(int NV, int maxrec)
-      : nv(NV),
-        comid(static_cast<std::size_t>(maxrec) + 2),
-        ego(comid.size()),
-        alter(comid.size()),
-        vars(static_cast<std::size_t>(NV) * comid.size()),
-        diags(static_cast<std::size_t>(MAXID) * NV),
-        varname(static_cast<std::size_t>(NV) + 1),
-        capsname(varname.size()) {}
-  RecordArrays view() {
-    return {comid.data(),
-            ego.data(),
-            alter.data(),
-            MatrixView<double>(vars.data(), nv),
-            MatrixView<double>(diags.data(), MAXID),
-            diagread.data(),
-            groupin.data(),
-            varname.data(),
-            capsname.data()};
-  }
-  double value(int v, int d) const {
-    return vars[static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(nv) + static_cast<std::size_t>(v - 1)];
-  }
-};
+using Store = testing::RecordStore;
 
 struct Parsed {
   DataFileHead head;

@@ -18,6 +18,7 @@
 
 #include "data/datafile.h"
 #include "data/record_parser.h"
+#include "data/record_store.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 
@@ -27,37 +28,7 @@ namespace {
 constexpr double MISSING = -99.0;  // the missing-value code the parser is given
 constexpr int MAXNV = 6;           // variables of the generated files at most
 
-// A small store for the parser to fill, of NV variables.
-struct Store {
-  int nv;
-  std::vector<int> comid, ego, alter;
-  std::vector<double> vars, diags;
-  std::array<bool, MAXID + 1> diagread{};
-  std::array<bool, MAXGROUPS + 1> groupin{};
-  std::array<std::string, MAXNV + 1> varname, capsname;
-  explicit Store(int NV, int maxrec = 200)
-      : nv(NV),
-        comid(static_cast<std::size_t>(maxrec) + 2),
-        ego(comid.size()),
-        alter(comid.size()),
-        vars(static_cast<std::size_t>(NV) * comid.size()),
-        diags(static_cast<std::size_t>(MAXID) * NV) {}
-  RecordArrays view() {
-    return {comid.data(),
-            ego.data(),
-            alter.data(),
-            MatrixView<double>(vars.data(), nv),
-            MatrixView<double>(diags.data(), MAXID),
-            diagread.data(),
-            groupin.data(),
-            varname.data(),
-            capsname.data()};
-  }
-  // Value v (from 1) of record d (from 1).
-  double value(int v, int d) const {
-    return vars[static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(nv) + static_cast<std::size_t>(v - 1)];
-  }
-};
+using Store = testing::RecordStore;
 
 struct Parsed {
   DataFileHead head;

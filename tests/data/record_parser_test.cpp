@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/record_store.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 
@@ -15,30 +16,9 @@ namespace {
 
 constexpr int NV = 2;  // variables per record in these files
 
-// Arrays of a small store for the parser to fill.
-struct Arrays {
-  std::vector<int> comid, ego, alter;
-  std::vector<double> vars, diags;
-  std::array<bool, MAXID + 1> diagread{};
-  std::array<bool, MAXGROUPS + 1> groupin{};
-  std::array<std::string, NV + 1> varname, capsname;
-  explicit Arrays(int maxrec)
-      : comid(static_cast<std::size_t>(maxrec) + 2),
-        ego(comid.size()),
-        alter(comid.size()),
-        vars(static_cast<std::size_t>(NV) * comid.size()),
-        diags(static_cast<std::size_t>(MAXID) * NV) {}
-  RecordArrays view() {
-    return {comid.data(),
-            ego.data(),
-            alter.data(),
-            MatrixView<double>(vars.data(), NV),
-            MatrixView<double>(diags.data(), MAXID),
-            diagread.data(),
-            groupin.data(),
-            varname.data(),
-            capsname.data()};
-  }
+// A small store of NV variables for the parser to fill.
+struct Arrays : testing::RecordStore {
+  explicit Arrays(int maxrec) : RecordStore(NV, maxrec) {}
 };
 
 struct Parsed {

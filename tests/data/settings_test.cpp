@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/text_tokens.h"
 #include "support/few_descriptors.h"
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -518,12 +519,9 @@ TEST_F(SettingsFile, ARewriteReplacesTheFileWholeAndLeavesNoOtherFile) {
   std::ofstream(SETTINGS_FILE) << "old\n";
   MAINOPTS.NFIXPERM = 77;
   SAVESETS();
-  std::ifstream in(SETTINGS_FILE);
-  std::ostringstream written;
-  written << in.rdbuf();
   std::ostringstream expected;
   write_settings(expected);
-  EXPECT_EQ(written.str(), expected.str());
+  EXPECT_EQ(testing::text_of(SETTINGS_FILE), expected.str());
   int files = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 1);

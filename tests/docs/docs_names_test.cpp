@@ -22,6 +22,7 @@
 #include "app/commands.h"
 #include "app/main_menu.h"
 #include "platform/console.h"
+#include "support/file_text.h"
 
 namespace kebo {
 namespace {
@@ -30,12 +31,7 @@ namespace fs = std::filesystem;
 
 const fs::path ROOT = KEBO_SOURCE_ROOT;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::text_of;
 
 std::vector<std::string> words_of(const std::string& text) {
   std::istringstream in(text);
@@ -58,7 +54,7 @@ Tree tree_at(const fs::path& root) {
   t.root = root;
   static const std::regex target(R"(^([A-Za-z0-9_.-]+)\s*:([^=]|$))");
   static const std::regex variable(R"(^([A-Za-z_][A-Za-z0-9_]*)\s*(\?=|:=|\+=|=))");
-  std::istringstream makefile(read_text(root / "Makefile"));
+  std::istringstream makefile(text_of(root / "Makefile"));
   for (std::string line; std::getline(makefile, line);) {
     std::smatch m;
     if (std::regex_search(line, m, target) && m[1] != ".PHONY") t.targets.insert(m[1]);
@@ -262,7 +258,7 @@ std::vector<std::string> check_document(const std::string& doc_name, const std::
       if (!anchors.count(anchor)) say("link '#" + anchor + "' leads to no heading");
     } else if (!fs::exists(tree.root / file)) {
       say("link '" + link + "' leads to no file");
-    } else if (!anchor.empty() && !anchors_of(parse(read_text(tree.root / file)).headings).count(anchor)) {
+    } else if (!anchor.empty() && !anchors_of(parse(text_of(tree.root / file)).headings).count(anchor)) {
       say("link '" + link + "' leads to no heading of " + file);
     }
   }
@@ -314,14 +310,14 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST(DocsNames, ReadmeNamesOnlyWhatExists) {
   const Tree tree = tree_at(ROOT);
-  const std::vector<std::string> problems = check_document("README.md", read_text(ROOT / "README.md"), tree, true);
+  const std::vector<std::string> problems = check_document("README.md", text_of(ROOT / "README.md"), tree, true);
   EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
 TEST(DocsNames, DevelopingNamesOnlyWhatExists) {
   const Tree tree = tree_at(ROOT);
   const std::vector<std::string> problems =
-      check_document("DEVELOPING.md", read_text(ROOT / "DEVELOPING.md"), tree, false);
+      check_document("DEVELOPING.md", text_of(ROOT / "DEVELOPING.md"), tree, false);
   EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 

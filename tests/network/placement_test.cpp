@@ -232,10 +232,7 @@ TEST(Placement, GrfprcRankingWritesTheFile) {
   PlacementOutcome out = GRFPRC(m.data(), 3, 3, {"P1", "P2", "P3"}, 3, s, pos.data(), distance);
   EXPECT_TRUE(out.DONE);
   EXPECT_EQ(out.stars, 0);
-  std::ifstream f("SALES3.kp", std::ios::binary);
-  std::stringstream text;
-  text << f.rdbuf();
-  EXPECT_EQ(text.str(), " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
+  EXPECT_EQ(testing::text_of("SALES3.kp"), " 3\n   5   95 P1          \n  95   50 P2          \n   5    5 P3          \n010\n001\n000\n");
   // Named once written, on the screen and in the log.
   const std::vector<std::string> named = {" KrackPlot file written to SALES3.kp (3 nodes)."};
   EXPECT_EQ(console.log_lines(), named);

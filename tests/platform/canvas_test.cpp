@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -202,10 +203,7 @@ TEST_F(CanvasTest, WindowConfigurationAndItsFailures) {
 
 // --- Bitmaps ---
 
-std::string file_bytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::text_of;
 
 std::string le32(unsigned v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
@@ -233,7 +231,7 @@ TEST(CanvasBitmap, HeaderTableAndRowsBottomUp) {
   small_picture();
   ASSERT_EQ(SAVEIMAGE("pic.bmp", 1, 1, 5, 3), 0);
   EXPECT_EQ(GRSTATUS(), 0);
-  const std::string b = file_bytes("pic.bmp");
+  const std::string b = text_of("pic.bmp");
   // 5 x 3 pixels, rows of 8 bytes: 24 bytes after 14 + 40 + 64 = 118.
   std::string header = "BM" + le32(142) + le32(0) + le32(118) + le32(40) + le32(5) + le32(3) +
                        std::string("\x01\x00\x08\x00", 4) + le32(0) + le32(24) + le32(3780) + le32(3780) + le32(16) +
@@ -256,7 +254,7 @@ TEST(CanvasBitmap, AnIndependentDecoderSeesThePaletteColours) {
   small_picture();
   ASSERT_EQ(SAVEIMAGE("pic.bmp", 1, 1, 5, 3), 0);
   ASSERT_EQ(std::system("bmptopnm pic.bmp > pic.ppm 2>/dev/null"), 0);
-  std::istringstream in(file_bytes("pic.ppm"));
+  std::istringstream in(text_of("pic.ppm"));
   std::string magic;
   int w = 0, h = 0, maxval = 0;
   in >> magic >> w >> h >> maxval;
@@ -301,7 +299,7 @@ TEST(CanvasBitmap, Statuses) {
     EXPECT_EQ(GRSTATUS(), c.result);
   }
   // The cut rectangle holds columns 5..9 of rows 3..5: 5 x 3 pixels.
-  EXPECT_EQ(file_bytes("c.bmp").size(), 118u + 8u * 3u);
+  EXPECT_EQ(text_of("c.bmp").size(), 118u + 8u * 3u);
   WINDOW.faults.save_fails = true;
   WINDOW.faults.save_status = 3;
   EXPECT_LT(SAVEIMAGE("e.bmp", 0, 0, 4, 4), 0);
@@ -335,10 +333,10 @@ TEST(CanvasBitmap, AWriteCutShortLeavesNoCutFile) {
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(".")) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"old.bmp"});
-  EXPECT_EQ(file_bytes("old.bmp"), "an older picture\n");
+  EXPECT_EQ(text_of("old.bmp"), "an older picture\n");
   // Without the limit the same picture is written whole: 158 bytes.
   EXPECT_EQ(SAVEIMAGE("new.bmp", 0, 0, 4, 4), 0);
-  EXPECT_EQ(file_bytes("new.bmp").size(), 158u);
+  EXPECT_EQ(text_of("new.bmp").size(), 158u);
   WINDOW.reset();
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "data/dyadstore.h"
+#include "support/file_text.h"
+#include "support/ranked_networks.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -308,19 +310,7 @@ TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
   // own backup name: replacing it would leave the earlier version under no
   // name. Nothing is replaced, error 181 names the file, and a line says why;
   // both names are as they were.
-  auto fixture = [](const std::string& name) {
-    std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream four;
-  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  const std::string four = four_person_groups(1);
   struct Case {
     const char* what;
     std::map<std::string, std::string> files;
@@ -329,15 +319,15 @@ TEST(DataSafety, AFileLinkedToItsOwnBackupIsNotReplaced) {
     bool named;  // a line naming the file follows the error (SAVE's own line names it)
   };
   const std::vector<Case> cases = {
-      {"SAVE: D.DAT -> D.BAK", {{"D.BAK", four.str()}}, "D.DAT", "D.BAK", "D.DAT\n\nSAVE\n\nEXIT\n\nn\n", false},
+      {"SAVE: D.DAT -> D.BAK", {{"D.BAK", four}}, "D.DAT", "D.BAK", "D.DAT\n\nSAVE\n\nEXIT\n\nn\n", false},
       {"STRUCTURE S: kebo.mnu -> KEBOMNU.BAK",
-       {{"net.dat", fixture("pstar_net.dat")}, {"KEBOMNU.BAK", fixture("pstar_kebo.mnu")}},
+       {{"net.dat", session_data("pstar_net.dat")}, {"KEBOMNU.BAK", session_data("pstar_kebo.mnu")}},
        "kebo.mnu",
        "KEBOMNU.BAK",
        "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\nn\n",
        true},
       {"PECK: RANK-Results.Dat -> RANK-Results.BAK",
-       {{"four.dat", four.str()}, {"RANK-Results.BAK", "an earlier run\n"}},
+       {{"four.dat", four}, {"RANK-Results.BAK", "an earlier run\n"}},
        "RANK-Results.Dat",
        "RANK-Results.BAK",
        "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n",

@@ -28,18 +28,12 @@
 #include <vector>
 
 #include "options.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/text.h"
 
 namespace kebo::testing {
 namespace {
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Lines lines_of(const std::string& text) {
   Lines out;
@@ -54,7 +48,7 @@ Lines lines_of(const std::string& text) {
 // falls with X1, TIE is 1 where X1 is negative, COUNT is large), so that any
 // of its records in a design moves every estimate.
 std::string over_the_limit() {
-  std::string text = fixture("qap_groups.dat");
+  std::string text = session_data("qap_groups.dat");
   std::ostringstream more;
   for (int e = 22; e <= 142; ++e) {
     for (int a = 22; a <= 142; ++a) {
@@ -282,7 +276,7 @@ void expect_results(const Lines& log, const std::vector<ModelCase>& models, cons
 
 TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
   const EliminatedFile files[] = {
-      {"one record missing, not made square", fixture("qap_groups_elim.dat"), "\n",
+      {"one record missing, not made square", session_data("qap_groups_elim.dat"), "\n",
        " Group # 4 is eliminated from further analysis."},
       {"121 persons", over_the_limit(), "", " Group # 4 eliminated."},
   };
@@ -297,7 +291,7 @@ TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
     // wrote them (data/qap_write_score.txt, made by qap_reference.R).
     const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
     ASSERT_EQ(r.files.count(name), 1u);
-    EXPECT_EQ(lines_of(r.files[name]), lines_of(fixture("qap_write_score.txt")));
+    EXPECT_EQ(lines_of(r.files[name]), lines_of(session_data("qap_write_score.txt")));
     // DESCRIBE: R's length, mean(s) and sd(s) of SCORE's values present in
     // the usable groups (117 of 128 records).
     EXPECT_TRUE(
@@ -314,8 +308,8 @@ TEST(EliminatedGroups, AGroupThatComesBackIsJudgedWholeAndTheOtherGroupsAreUsed)
   // question) is eliminated. Groups 2 and 3 are analysed. R:
   // eliminated_groups_reference.R's report over groups 2 and 3 (the same
   // calls as for the usable groups, on their 98 records).
-  const std::string base = fixture("qap_groups.dat");
-  const Lines base_lines = lines_of(base), elim = lines_of(fixture("qap_groups_elim.dat"));
+  const std::string base = session_data("qap_groups.dat");
+  const Lines base_lines = lines_of(base), elim = lines_of(session_data("qap_groups_elim.dat"));
   std::string data = base + base_lines[2] + "\n";
   for (std::size_t i = base_lines.size(); i < elim.size(); ++i) data += elim[i] + "\n";
   const EliminatedFile f{"group 1 comes back", data, "\n", " Group # 4 is eliminated from further analysis."};

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "options.h"
+#include "support/file_text.h"
 #include "support/ordinary_user.h"
+#include "support/ranked_networks.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -145,11 +147,31 @@ std::string run_in(const RunFolder& f, const std::string& typed) {
 const std::string SECRET =
     "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 31415\n1 1 3 27182\n1 2 1 16180\n1 2 3 14142\n1 3 1 17320\n1 3 2 22360\n";
 
-std::string session_fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+TEST(FileModes, AMenuRewrittenAfterAPrivateReadSaysWhatItLost) {
+  // STRUCTURE's S rewrites kebo.mnu (0664) after the run read net.dat: a
+  // private net.dat takes the group's and others' bits away, and the line
+  // after "Deleted" says so; a shared one leaves the menu as it was, and no
+  // line is said.
+  Mask mask(022);
+  struct Row {
+    unsigned read, menu;
+    bool said;
+  };
+  for (const Row row : {Row{0600, 0600, true}, Row{0644, 0664, false}}) {
+    SCOPED_TRACE(row.read);
+    Session s;
+    s.files = {{"net.dat", session_data("pstar_net.dat")}, {"kebo.mnu", session_data("pstar_kebo.mnu")}};
+    s.modes = {{"net.dat", row.read}, {"kebo.mnu", 0664}};
+    s.input = "net.dat\n\nSTRUCTUR\nS\nTWOPATH\nX\nEXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    const std::string line =
+        " kebo.mnu is now 0600 (it was 0664): this run read net.dat, which its group and others may not read.";
+    EXPECT_TRUE(has_blocks(r.log(), {{" Deleted TWOPATH from kebo.mnu; R brings it back."}})) << r.log();
+    EXPECT_EQ(r.screen.find(line + "\n") != std::string::npos, row.said) << r.screen;
+    EXPECT_EQ(r.modes["kebo.mnu"], row.menu);
+    EXPECT_EQ(r.files["kebo.mnu"].find("TWOPATH "), std::string::npos);
+  }
 }
 
 TEST(FileModesAsRoot, ADescriptorOpenedOnTheLogAtItsMakingReadsNothingOfAFileReadLater) {
@@ -207,13 +229,7 @@ TEST(FileModesAsRoot, AnotherUsersFileReplacedIsGivenBackOnlyWhereThatUserCouldR
   // nobody opens none of them.
   if (geteuid() != 0) GTEST_SKIP() << "needs root, for a folder of another user's";
   const std::string nobodys = "nobody's own\n";
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream four;
-  four << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j) four << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
+  const std::string four = four_person_groups(1);
   const std::string settings = settings_file([] { MAINOPTS.BEEP = false; });
   struct Case {
     const char* what;
@@ -221,8 +237,8 @@ TEST(FileModesAsRoot, AnotherUsersFileReplacedIsGivenBackOnlyWhereThatUserCouldR
     bool import;  // the file is put at the name after IMPORT's question
   };
   const Case cases[] = {
-      {"PECK", four.str(), "four.dat", "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n", "RANK-Results.Dat", false},
-      {"QAP WRITE", session_fixture("qap_groups.dat"), "qap_groups.dat",
+      {"PECK", four, "four.dat", "four.dat\n\nPECK\nRANK\nn\n13\n\nn\nEXIT\n\n", "RANK-Results.Dat", false},
+      {"QAP WRITE", session_data("qap_groups.dat"), "qap_groups.dat",
        "n\nqap_groups.dat\n\nQAP\nn\nW\nSCORE\nX1 X2\n\nn\nn\nX\nEXIT\n\n\n", "SCORE    05-Mar-09--- 2-07 PM.dat",
        false},
       {"IMPORT", "0 1 2\n3 0 4\n5 6 0\n", "tie1.dat", "$NONE\nIMPORT\nout\ny\ntie\n1\n\n\n", "out.dat", true},

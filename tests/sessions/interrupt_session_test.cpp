@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string read_file(const fs::path& p) { return testing::text_of(p); }
 
 // A folder of its own with the QAP fixture and settings asking for a long
@@ -41,7 +34,7 @@ class Folder {
     std::string templ = (fs::temp_directory_path() / "kebo-interrupt-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("no folder");
     path = templ;
-    std::ofstream(path / "qap_groups.dat") << fixture("qap_groups.dat");
+    std::ofstream(path / "qap_groups.dat") << session_data("qap_groups.dat");
     std::ofstream(path / "KEBO.STS") << settings_file([] {
       MAINOPTS.BEEP = false;
       MAINOPTS.PATHPROMPT = false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -287,15 +288,13 @@ TEST(MenuFilesSession, ARecordIndentedAsInAReadmeBlockIsNamedByItsLine) {
 
 TEST(MenuFilesSession, TheReadmesStarterMenuCopiedAsItStandsIsReadWhole) {
   // The fenced block of the README, copied byte for byte from the raw file.
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/../../../README.md", std::ios::binary);
-  ASSERT_TRUE(in.is_open());
-  std::stringstream readme;
-  readme << in.rdbuf();
+  const std::string readme = session_data("../../../README.md");
+  ASSERT_FALSE(readme.empty());
   const std::string fence = "```text\nRECIP ";
-  const std::size_t from = readme.str().find(fence);
+  const std::size_t from = readme.find(fence);
   ASSERT_NE(from, std::string::npos);
   const std::size_t start = from + fence.size() - 6;
-  const std::string starter = readme.str().substr(start, readme.str().find("```", start) - start);
+  const std::string starter = readme.substr(start, readme.find("```", start) - start);
   EXPECT_EQ(starter, record("RECIP", "Reciprocated tie", "$$T!") + record("TWOPATH", "Two-paths", "$$D*!") +
                          record("RT", "Reciprocity and two-paths", "%RECIP,TWOPATH"));
   Session s;
@@ -420,12 +419,9 @@ TEST(MenuFilesSession, TwoRunsAtTheLabelQuestionBothKeepTheirRecords) {
       second.type(std::string("Second run\n") + c.rest);
       EXPECT_EQ(second.finish(), 0) << second.screen();
     }
-    std::ifstream in(dir / c.menu, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     const std::string one = padded("ONE", 8) + padded("First run", 45) + padded(c.program, 255) + "\n";
     const std::string two = padded("TWO", 8) + padded("Second run", 45) + padded(c.program, 255) + "\n";
-    EXPECT_EQ(text.str(), c.before + one + two);
+    EXPECT_EQ(text_of(dir / c.menu), c.before + one + two);
     EXPECT_FALSE(std::filesystem::exists(dir / (std::string(c.menu) + ".lock")));
     std::filesystem::remove_all(dir);
   }
@@ -451,12 +447,8 @@ TEST(MenuFilesSession, SubtractAfterAnotherRunDeletedDeletesTheEffectNamed) {
     EXPECT_EQ(first.finish(), 0) << first.screen();
     EXPECT_NE(first.screen().find(" Deleted TWOPATH from kebo.mnu; R brings it back.\n"), std::string::npos);
   }
-  std::ifstream menu(dir / "kebo.mnu", std::ios::binary), backup(dir / "KEBOMNU.BAK", std::ios::binary);
-  std::stringstream m, b;
-  m << menu.rdbuf();
-  b << backup.rdbuf();
-  EXPECT_EQ(m.str(), rt);
-  EXPECT_EQ(b.str(), record("TWOPATH", "Two-paths", "$$D*!") + rt);  // the menu as the first run found it
+  EXPECT_EQ(text_of(dir / "kebo.mnu"), rt);
+  EXPECT_EQ(text_of(dir / "KEBOMNU.BAK"), record("TWOPATH", "Two-paths", "$$D*!") + rt);  // the menu as the first run found it
   std::filesystem::remove_all(dir);
 }
 

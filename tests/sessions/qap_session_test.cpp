@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "options.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -26,13 +27,6 @@ namespace kebo::testing {
 namespace {
 
 constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Lines lines_of(const std::string& text) {
   Lines out;
@@ -47,7 +41,7 @@ Lines lines_of(const std::string& text) {
 // ends at the analysis menu unless `at_main_menu`.
 SessionResult qap_run(const std::function<void()>& settings, const std::string& typed, bool at_main_menu = false) {
   Session s;
-  s.files = {{"qap_groups.dat", fixture("qap_groups.dat")}, {"KEBO.STS", settings_file([&] {
+  s.files = {{"qap_groups.dat", session_data("qap_groups.dat")}, {"KEBO.STS", settings_file([&] {
                                                                MAINOPTS.BEEP = false;
                                                                settings();
                                                              })}};
@@ -352,7 +346,7 @@ TEST(Qap, WriteFileHoldsTheDesignRowsResponseFirst) {
   EXPECT_EQ(r.status, 0);
   const std::string name = "SCORE    05-Mar-09--- 2-07 PM.dat";
   ASSERT_EQ(r.files.count(name), 1u);
-  EXPECT_EQ(lines_of(r.files[name]), lines_of(fixture("qap_write_score.txt")));
+  EXPECT_EQ(lines_of(r.files[name]), lines_of(session_data("qap_write_score.txt")));
   // No permutation question and no permutations for WRITE.
   EXPECT_EQ(r.log().find("QAP modeling done by default"), std::string::npos);
 }
@@ -405,7 +399,7 @@ TEST(Qap, MonteCarloAsksAgainForMoreCoefficientsThanTheModelHas) {
 // A run of the fixture with the group question and everything after it typed.
 SessionResult typed_run(const std::string& typed) {
   Session s;
-  s.files = {{"qap_groups.dat", fixture("qap_groups.dat")}, {"KEBO.STS", settings_file([] { MAINOPTS.BEEP = false; })}};
+  s.files = {{"qap_groups.dat", session_data("qap_groups.dat")}, {"KEBO.STS", settings_file([] { MAINOPTS.BEEP = false; })}};
   s.input = "n\nqap_groups.dat\n\nQAP\n" + typed + "X\nEXIT\n\n\n";
   return run_session(s);
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_text.h"
+#include "support/ranked_networks.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -22,33 +24,17 @@ namespace kebo::testing {
 
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Three groups of 6, 7 and 8 persons: FRIEND (0/1, two missing values per
 // group) and SAMESEX; the effects RECIP, TWOPATH and RT.
 Session on_net(const std::string& typed) {
   Session s;
-  s.files = {{"net.dat", fixture("pstar_net.dat")}, {"kebo.mnu", fixture("pstar_kebo.mnu")}};
+  s.files = {{"net.dat", session_data("pstar_net.dat")}, {"kebo.mnu", session_data("pstar_kebo.mnu")}};
   s.input = "net.dat\n\n" + typed + "EXIT\n\nn\n";
   return s;
 }
 
 // One group of four persons 11..14 with the status codes of RANK.
-std::string four() {
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream out;
-  out << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (i != j) out << "1 " << 11 + i << ' ' << 11 + j << ' ' << net[i][j] << '\n';
-  return out.str();
-}
+std::string four() { return four_person_groups(1); }
 
 Session on_four(const std::string& typed, const std::map<std::string, std::string>& more = {}) {
   Session s;
@@ -213,6 +199,12 @@ TEST(ResultFiles, PeckGroupResultsAreReplacedOnlyByARunWithRecords) {
   }
 }
 
+// PECK on four_person_groups(2) in two.dat: no groups; one network at a time; all
+// networks; group results on; model 0 with the individual scores on;
+// network 1: no trial parameters, no partition, conjugate gradients; the
+// input ends at network 2's first question.
+const std::string CUT_AT_NETWORK_2 = "two.dat\n\nPECK\nRANK\nn\ny\nn\ny\n0\ny\n" + SCORES_ON + "\n\nC\n";
+
 TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
   // Two networks of four persons (1: persons 11..14, 2: persons 21..24, the
   // status codes of RANK), run one at a time with the group results and the
@@ -220,27 +212,15 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
   // file keeps network 1's records and a line says where: under the file's
   // name where there was none; an earlier group results file or scores
   // file stays whole, and the records take a name of their own.
-  constexpr int M = -99;
-  const int net[4][4] = {{M, 1, 1, 2}, {2, M, 2, 1}, {3, 1, M, 3}, {3, 2, 2, M}};
-  std::ostringstream two;
-  two << "$NVAR:  1\nGroup Ego Alter RANK\n";
-  for (const int g : {1, 2})
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j)
-        if (i != j) two << g << ' ' << 10 * g + 1 + i << ' ' << 10 * g + 1 + j << ' ' << net[i][j] << '\n';
-  // No groups; one network at a time; all networks; group results on; model
-  // 0 with the individual scores on; network 1: no trial parameters, no
-  // partition, conjugate gradients.
-  const std::string typed = "two.dat\n\nPECK\nRANK\nn\ny\nn\ny\n0\ny\n" + SCORES_ON + "\n\nC\n";
   for (const bool earlier : {false, true}) {
     SCOPED_TRACE(earlier);
     Session s;
-    s.files = {{"two.dat", two.str()}};
+    s.files = {{"two.dat", four_person_groups(2)}};
     if (earlier) {
       s.files["RANK-Results.Dat"] = "an earlier run\n";
       s.files["RANK.Ind"] = "an earlier run's scores\n";
     }
-    s.input = typed;
+    s.input = CUT_AT_NETWORK_2;
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 1);  // ended at a question
     const std::string scores =
@@ -270,6 +250,33 @@ TEST(ResultFiles, APeckRunCutShortByTheEndOfInputKeepsTheNetworksDone) {
       EXPECT_EQ(r.files.count("RANK.Ind.part"), 0u);
     }
     for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
+  }
+}
+
+TEST(ResultFiles, AnEarlierPartReplacedAfterAPrivateReadSaysWhatItLost) {
+  // The PECK run cut at network 2, with its scores on, where an earlier
+  // RANK.Ind and an earlier part RANK.Ind.part (0664) are: the part is
+  // replaced, and where the data file read is private (0600), the line
+  // after the cut's line says the part lost its group's and others' bits.
+  for (const unsigned read : {0600u, 0644u}) {
+    SCOPED_TRACE(read);
+    Session s;
+    s.files = {{"two.dat", four_person_groups(2)},
+               {"RANK.Ind", "an earlier run's scores\n"},
+               {"RANK.Ind.part", "an earlier part\n"}};
+    s.input = CUT_AT_NETWORK_2;
+    s.modes = {{"two.dat", read}, {"RANK.Ind.part", 0664}};
+    SessionResult r = run_session(s);
+    const std::string cut =
+        " PECK ended early; the records of network 1 are in RANK.Ind.part, replacing an earlier part; RANK.Ind is as "
+        "it was.";
+    const std::string lost =
+        " RANK.Ind.part is now 0600 (it was 0664): this run read two.dat, which its group and others may not read.";
+    ASSERT_NE(r.screen.find(cut + "\n"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.screen.find(cut + "\n" + lost + "\n") != std::string::npos, read == 0600) << r.screen;
+    EXPECT_TRUE(r.files["RANK.Ind.part"].starts_with(" 1 1 11 ")) << r.files["RANK.Ind.part"];
+    EXPECT_EQ(r.modes["RANK.Ind.part"], read == 0600 ? 0600u : 0664u);
+    EXPECT_EQ(r.files["RANK.Ind"], "an earlier run's scores\n");
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "data/dyadstore.h"
 #include "options.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -152,14 +153,12 @@ TEST(Startup, RunsStartedTogetherInOneMinuteEachHaveTheLogTheirScreenNames) {
       if (e.path().extension() == ".log") logs.insert(e.path().filename().string());
     EXPECT_EQ(logs, named);
     for (const std::string& name : logs) {
-      std::ifstream in(dir / name);
-      std::stringstream text;
-      text << in.rdbuf();
-      EXPECT_TRUE(text.str().starts_with("  Logfile for KEBO program.\n")) << name;
-      const std::size_t end = text.str().find(" Session ended relatively normally\n");
+      const std::string text = text_of(dir / name);
+      EXPECT_TRUE(text.starts_with("  Logfile for KEBO program.\n")) << name;
+      const std::size_t end = text.find(" Session ended relatively normally\n");
       EXPECT_NE(end, std::string::npos) << name;
-      EXPECT_EQ(text.str().find(" Session ended relatively normally\n", end + 1), std::string::npos) << name;
-      EXPECT_EQ(text.str().find("Logfile for", 3), std::string::npos) << name;
+      EXPECT_EQ(text.find(" Session ended relatively normally\n", end + 1), std::string::npos) << name;
+      EXPECT_EQ(text.find("Logfile for", 3), std::string::npos) << name;
     }
     std::filesystem::remove_all(dir);
   }

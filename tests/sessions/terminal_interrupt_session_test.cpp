@@ -24,6 +24,7 @@
 
 #include "data/dyadstore.h"
 #include "options.h"
+#include "support/file_text.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -31,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(KEBO_SESSION_DATA) + "/" + name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A program run on the slave side of a pseudo-terminal; the test types on
 // the master side and reads all the terminal shows (typed text echoed too).
@@ -142,7 +136,7 @@ class Place {
     fs::create_symlink(KEBO_PROGRAM, checkout / "build" / "release" / "kebo");
     std::ofstream(fake_bin / "make") << "#!/bin/sh\nexit 0\n";
     fs::permissions(fake_bin / "make", fs::perms::owner_all);
-    std::ofstream(work / "qap_groups.dat") << fixture("qap_groups.dat");
+    std::ofstream(work / "qap_groups.dat") << session_data("qap_groups.dat");
     std::ofstream(work / "KEBO.STS") << settings_file([] {
       MAINOPTS.BEEP = false;
       MAINOPTS.PATHPROMPT = false;

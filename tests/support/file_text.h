@@ -16,4 +16,11 @@ inline std::string text_of(const std::filesystem::path& name) {
   return s.str();
 }
 
+#ifdef KEBO_SESSION_DATA
+// A file of the session tests' data folder (tests/sessions/data), whole.
+inline std::string session_data(const std::string& name) {
+  return text_of(std::filesystem::path(KEBO_SESSION_DATA) / name);
+}
+#endif
+
 }  // namespace kebo::testing
