@@ -19,6 +19,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/text_tokens.h"
 
 namespace kebo {
 
@@ -80,16 +81,6 @@ void debug_listings() {
 EditOutput eliminated_line(int g) { return edit("(1X,'Group #',I2,' is eliminated from further analysis.')", g); }
 EditOutput mismatch_line(int g) {
   return edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g);
-}
-
-// "1, 2 and 5".
-std::string listed(const std::vector<int>& numbers) {
-  std::string out;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (k > 0) out += k + 1 == numbers.size() ? " and " : ", ";
-    out += std::to_string(numbers[k]);
-  }
-  return out;
 }
 
 // The check of the records: the kernel judges the groups of the whole
@@ -256,7 +247,7 @@ class Walk {
     }
     const std::vector<int>& ids = part.persons;
     if (ids.size() <= SHOWN_PERSONS) {
-      text += " (person" + std::string(ids.size() == 1 ? " " : "s ") + listed(ids) + ")";
+      text += " (person" + std::string(ids.size() == 1 ? " " : "s ") + and_joined(ids) + ")";
     } else {
       text += " (" + std::to_string(ids.size()) + " persons, " + std::to_string(ids.front()) + " to " +
               std::to_string(ids.back()) + ")";
@@ -268,11 +259,9 @@ class Walk {
   std::string split_line(const GroupPlan& p) const {
     std::string line = "Group " + std::to_string(p.g) + "'s number stands for " + std::to_string(p.parts.size()) +
                        " groups with no person in common: ";
-    for (std::size_t k = 0; k < p.parts.size(); ++k) {
-      if (k > 0) line += k + 1 == p.parts.size() ? " and " : ", ";
-      line += part_text(p.parts[k]);
-    }
-    return line + "; renumber one of them to use it.";
+    std::vector<std::string> parts;
+    for (const auto& part : p.parts) parts.push_back(part_text(part));
+    return line + and_joined(parts) + "; renumber one of them to use it.";
   }
 
   // The lines of a group, and the question for a short one; ADDED (in/out)
@@ -382,7 +371,7 @@ class Walk {
   void say_past_store_limit() const {
     if (!partial_ || where_ == nullptr || !where_->store_full || where_->groups_past.empty()) return;
     const std::vector<int>& groups = where_->groups_past;
-    const std::string which = groups.size() == 1 ? "Group " + listed(groups) + " has" : "Groups " + listed(groups) + " have";
+    const std::string which = groups.size() == 1 ? "Group " + and_joined(groups) + " has" : "Groups " + and_joined(groups) + " have";
     con().both(free_form(which + " records past the store's limit of " + std::to_string(MAXDYADS) +
                          " records; the load holds only a part of " + (groups.size() == 1 ? "it." : "them.")));
   }

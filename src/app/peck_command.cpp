@@ -308,16 +308,6 @@ void m12_commit(const M12Column& C) {
   for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = C.values[static_cast<std::size_t>(d)];
 }
 
-// "1", "1 and 2", "1, 2 and 5".
-std::string and_list(const std::vector<int>& numbers) {
-  std::string text;
-  for (std::size_t k = 0; k < numbers.size(); ++k) {
-    if (k > 0) text += k + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(numbers[k]);
-  }
-  return text;
-}
-
 // What model 12 did with the chosen groups' records in its variable.
 struct M12Outcome {
   std::vector<int> replaced;    // a fit gave statuses: the records hold this run's
@@ -330,7 +320,7 @@ void m12_left_line(const std::vector<int>& groups, const std::string& name, cons
                    const char* many_why) {
   if (groups.empty()) return;
   const bool one = groups.size() == 1;
-  con().both(free_form(std::string(one ? "Group " : "Groups ") + and_list(groups) +
+  con().both(free_form(std::string(one ? "Group " : "Groups ") + and_joined(groups) +
                        (one ? " is left as it was in " : " are left as they were in ") + name + ": " +
                        (one ? one_why : many_why) + "."));
 }
@@ -343,7 +333,7 @@ void m12_outcome_lines(const M12Outcome& o) {
     con().both(free_form("No group's statuses in " + name + " were replaced."));
   } else {
     con().both(free_form("The statuses of model 12 replace those of group" +
-                         std::string(o.replaced.size() > 1 ? "s " : " ") + and_list(o.replaced) + " in " + name + "."));
+                         std::string(o.replaced.size() > 1 ? "s " : " ") + and_joined(o.replaced) + " in " + name + "."));
   }
   m12_left_line(o.not_fitted, name, "none of its fits gave statuses", "none of their fits gave statuses");
   m12_left_line(o.not_loaded, name, "its network was not analysed", "their networks were not analysed");

@@ -622,11 +622,9 @@ std::vector<std::string> combination_members(std::string_view PROG) {
 
 std::string still_named_line(const std::string& COMBINATION, const std::vector<std::string>& DELETED,
                              const std::string& MENU) {
-  std::string names;
-  for (std::size_t i = 0; i < DELETED.size(); ++i) {
-    if (i > 0) names += i + 1 == DELETED.size() ? " and " : ", ";
-    names += shown_escaped(DELETED[i]);
-  }
+  std::vector<std::string> shown;
+  for (const std::string& name : DELETED) shown.push_back(shown_escaped(name));
+  const std::string names = and_joined(shown);
   const bool one = DELETED.size() == 1;
   return "The combination " + shown_escaped(COMBINATION) + " still names " + names + ", which " + MENU +
          " no longer holds; M cannot use " + COMBINATION + " until " + (one ? "it is" : "they are") + " back.";

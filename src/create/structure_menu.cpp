@@ -235,14 +235,11 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
   }
 }
 
-// Joins names as "A, B and C".
+// Names of records of the menu file joined as "A, B and C", shown escaped.
 std::string listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
-    text += shown_escaped(names[i]);  // names of records of the menu file
-  }
-  return text;
+  std::vector<std::string> shown;
+  for (const std::string& name : names) shown.push_back(shown_escaped(name));
+  return and_joined(shown);
 }
 
 // S. The effects chosen from the listing are deleted by name from the menu

@@ -224,6 +224,17 @@ std::string item_shown(const TableItem& item) {
   return item.quoted ? QUOTE + std::string(item.text) + QUOTE : std::string(item.text);
 }
 
+// The fault KIND (row names or row numbers: a first column that is no part
+// of a data file), named at ROW's line with its first item.
+TableFault first_column_fault(TableFault::Kind kind, const DataTable& t, const TableLine& row) {
+  TableFault f;
+  f.kind = kind;
+  f.line = row.number;
+  f.first_item = true;
+  f.item = item_shown(t.item(row, 0));
+  return f;
+}
+
 std::string joined(const DataTable& t, const TableLine& row) {
   std::string text;
   for (std::size_t i = 0; i < row.count; ++i) {
@@ -512,10 +523,7 @@ class TableBuilder {
       return r.count == titles + 1 && t_.item(r, 0).quoted;
     });
     if (longer) {
-      t_.fault.kind = TableFault::RowNames;
-      t_.fault.line = first.number;
-      t_.fault.first_item = true;
-      t_.fault.item = item_shown(t_.item(first, 0));
+      t_.fault = first_column_fault(TableFault::RowNames, t_, first);
       return;
     }
     if (!t_.titles.front().empty()) return;
@@ -526,10 +534,7 @@ class TableBuilder {
       if (r.count != titles || !item.whole || item.value != next) return;
       next += 1.0;
     }
-    t_.fault.kind = TableFault::RowNumbers;
-    t_.fault.line = first.number;
-    t_.fault.first_item = true;
-    t_.fault.item = item_shown(t_.item(first, 0));
+    t_.fault = first_column_fault(TableFault::RowNumbers, t_, first);
   }
 
   DataTable& t_;
@@ -634,10 +639,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !TABLE.item(row, k).quoted;
     if (row_name) {
       // One item more, opening with the line's one quoted item: a row name.
-      out.fault.kind = TableFault::RowNames;
-      out.fault.line = row.number;
-      out.fault.first_item = true;
-      out.fault.item = item_shown(TABLE.item(row, 0));
+      out.fault = first_column_fault(TableFault::RowNames, TABLE, row);
       return;
     }
     out.fault.kind = TableFault::ItemCount;

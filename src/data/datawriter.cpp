@@ -88,11 +88,7 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
                                                    default_var_name(2)
                                              : "its variables are called " + default_var_name(1) + " to " +
                                                    default_var_name(NVARS);
-  std::string names;
-  for (std::size_t k = 0; k < lost.size(); ++k) {
-    if (k > 0) names += k + 1 == lost.size() ? " and " : ", ";
-    names += lost[k];
-  }
+  const std::string names = and_joined(lost);
   return NAME + " has no names line, as the file read had none: read back, " + read_back + ", so " +
          (lost.size() == 1 ? "the name " + names + " is" : "the names " + names + " are") + " not kept.";
 }

@@ -551,12 +551,10 @@ std::string series_found_line(const std::string& ROOT, const std::vector<bool>& 
   if (runs.empty()) return line;
   const bool one = runs.size() == 1 && runs[0].first == runs[0].second;
   line += one ? "; group " : "; groups ";
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    if (k > 0) line += k + 1 == runs.size() ? " and " : ", ";
-    line += std::to_string(runs[k].first);
-    if (runs[k].second != runs[k].first) line += " to " + std::to_string(runs[k].second);
-  }
-  return line + (one ? " has no values" : " have no values");
+  std::vector<std::string> spans;
+  for (const auto& [first, last] : runs)
+    spans.push_back(std::to_string(first) + (last != first ? " to " + std::to_string(last) : std::string()));
+  return line + and_joined(spans) + (one ? " has no values" : " have no values");
 }
 
 int matrix_column(int ROW, int K, bool DIAGONALS) { return DIAGONALS || K < ROW ? K : K + 1; }

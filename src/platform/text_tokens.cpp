@@ -24,6 +24,22 @@ std::string trimmed(std::string_view s) {
   return std::string(s.substr(0, static_cast<std::size_t>(trimmed_length(s))));
 }
 
+std::string and_joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) text += k + 1 == items.size() ? " and " : ", ";
+    text += items[k];
+  }
+  return text;
+}
+
+std::string and_joined(const std::vector<int>& numbers) {
+  std::vector<std::string> items;
+  items.reserve(numbers.size());
+  for (const int n : numbers) items.push_back(std::to_string(n));
+  return and_joined(items);
+}
+
 int trimmed_length(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;

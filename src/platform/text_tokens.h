@@ -1,6 +1,6 @@
 // Text helpers and the free-format tokenizer that every folder shares:
 // blank padding, trailing-blank trimming, upper-casing (the letters a to z
-// only), and the items of the program's free-format files (data, settings
+// only), lists as a sentence gives them, and the items of the program's free-format files (data, settings
 // and node-names files).
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kebo {
 
@@ -36,6 +37,11 @@ char upper_char(char c);
 
 // `s` with the letters a to z upper-cased.
 std::string upper(std::string_view s);
+
+// ITEMS as a sentence lists them: "A", "A and B", "A, B and C".
+std::string and_joined(const std::vector<std::string>& items);
+// The same for numbers: "1, 2 and 5".
+std::string and_joined(const std::vector<int>& numbers);
 
 // `s` as a line may show it: each control character (bytes 0 to 31 and 127,
 // and the C1 controls U+0080 to U+009F written in UTF-8) and each byte that

@@ -178,6 +178,19 @@ std::string utf16le(const std::string& text, bool bom) {
   return out;
 }
 
+// friends.dat's records under the title line TITLES, items separated by
+// SEP, each opened by a first column: FIRST(k) for record k (from 1).
+std::string with_first_column(const std::string& titles, const std::string& sep, std::string (*first)(int)) {
+  std::string t = titles + "\n";
+  int k = 0;
+  for (const auto& r : friends_records()) {
+    t += first(++k);
+    for (const std::string& w : r) t += sep + w;
+    t += "\n";
+  }
+  return t;
+}
+
 TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
   struct Case {
     const char* what;
@@ -220,44 +233,22 @@ TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
        "is a Pajek network file's *Arcs line: a Pajek file is no dyadic data file, which holds one line for each "
        "pair: group, ego, alter and the values."},
       // R's write.table: quoted row names, one title fewer than the items.
-      {"R's row names", [] {
-         std::string t = "\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"\n";
-         int k = 0;
-         for (const auto& r : friends_records()) {
-           t += "\"" + std::to_string(++k) + "\"";
-           for (const std::string& w : r) t += " " + w;
-           t += "\n";
-         }
-         return t;
-       }(),
+      {"R's row names",
+       with_first_column("\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"", " ",
+                         [](int k) { return "\"" + std::to_string(k) + "\""; }),
        TableFault::RowNames, 2,
        "begins with \"1\", a text in quotes where a group number is due: a first column of row names is no part of a "
        "data file; write the file without row names (in R, row.names = FALSE)."},
       // pandas' to_csv: its index from 0 under an empty first title.
-      {"pandas' index", [] {
-         std::string t = ",Group,Ego,Alter,friend,talk\n";
-         int k = 0;
-         for (const auto& r : friends_records()) {
-           t += std::to_string(k++);
-           for (const std::string& w : r) t += "," + w;
-           t += "\n";
-         }
-         return t;
-       }(),
+      {"pandas' index",
+       with_first_column(",Group,Ego,Alter,friend,talk", ",", [](int k) { return std::to_string(k - 1); }),
        TableFault::RowNumbers, 2,
        "begins with 0, a row number under an empty first title: a first column of row numbers (pandas' index) is no "
        "part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},
       // R's write.csv: quoted row numbers from 1 under "".
-      {"R's write.csv", [] {
-         std::string t = "\"\",\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"\n";
-         int k = 0;
-         for (const auto& r : friends_records()) {
-           t += "\"" + std::to_string(++k) + "\"";
-           for (const std::string& w : r) t += "," + w;
-           t += "\n";
-         }
-         return t;
-       }(),
+      {"R's write.csv",
+       with_first_column("\"\",\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"", ",",
+                         [](int k) { return "\"" + std::to_string(k) + "\""; }),
        TableFault::RowNumbers, 2,
        "begins with \"1\", a row number under an empty first title: a first column of row numbers (pandas' index) is "
        "no part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},

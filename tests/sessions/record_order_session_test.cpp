@@ -54,6 +54,19 @@ std::string saved_file(const std::vector<Row>& rows) {
   return text;
 }
 
+// The data file after a run that ended with SAVE: saved with the values the
+// file gave each pair (SAVED), the old file (ROWS) then the backup; or, where
+// the file was refused (no SAVED), as it was and without a backup.
+void expect_saved(SessionResult& r, const std::vector<Row>& rows, const std::optional<std::vector<Row>>& saved) {
+  if (saved) {
+    EXPECT_EQ(r.files["friends.dat"], saved_file(*saved));
+    EXPECT_EQ(r.files["friends.BAK"], data_file(rows));
+  } else {
+    EXPECT_EQ(r.files["friends.dat"], data_file(rows));
+    EXPECT_EQ(r.files.count("friends.BAK"), 0u);
+  }
+}
+
 // Group 2's records alter by alter, as R's expand.grid(ego, alter) or
 // as.data.frame(as.table(m)) lists them.
 std::vector<Row> group2_alter_by_alter() {
@@ -246,14 +259,7 @@ TEST(RecordOrder, FriendsWithOneChangeEachIsJudgedWholeBeforeAnyQuestion) {
       EXPECT_EQ(r.log().find("square data matrix"), std::string::npos);
     }
     EXPECT_EQ(r.log().find("converted to square"), std::string::npos);
-    if (c.saved) {
-      // Saved with the values the file gave each pair; the old file is the backup.
-      EXPECT_EQ(r.files["friends.dat"], saved_file(*c.saved));
-      EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
-    } else {
-      EXPECT_EQ(r.files["friends.dat"], data_file(c.rows));
-      EXPECT_EQ(r.files.count("friends.BAK"), 0u);
-    }
+    expect_saved(r, c.rows, c.saved);
   }
 }
 
@@ -409,13 +415,7 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
     ASSERT_NE(at, std::string::npos) << log;
     const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
     EXPECT_EQ(line.substr(line.find_last_of(' ') + 1), mean) << line;
-    if (c.saved) {
-      EXPECT_EQ(r.files["friends.dat"], saved_file(*c.saved));
-      EXPECT_EQ(r.files["friends.BAK"], data_file(c.rows));
-    } else {
-      EXPECT_EQ(r.files["friends.dat"], data_file(c.rows));
-      EXPECT_EQ(r.files.count("friends.BAK"), 0u);
-    }
+    expect_saved(r, c.rows, c.saved);
   }
 }
 
