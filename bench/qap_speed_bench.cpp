@@ -111,18 +111,14 @@ void load(int dataset) {
   QAP.reset();
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
-  bool ierr = false, idprob = true;
+  bool ierr = false;
   int istat = 0;
-  st.NDYADS = MAXDYADS;
-  st.NVARS = 0;
   ds.DATANAME = name;
-  GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
-          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
-          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob);
+  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
+                                    store_arrays(), ierr, istat, /*SILENT_IDS=*/true);
+  put_load_facts(report.facts);
   take_names_as_read();
-  check_data(ierr, istat);
+  check_data(report);
   std::filesystem::remove(name);
   if (st.NVARS != nvars || st.NDYADS != groups * persons * (persons - 1)) {
     fprintf(stderr, "%d %d\n%s", st.NVARS, st.NDYADS, script.screen_text().c_str());

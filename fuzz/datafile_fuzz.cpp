@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "data/record_parser.h"
@@ -67,16 +68,7 @@ Read parse(const std::string& text, int default_vars) {
   request.MAXGRP = MAXGRP;
   request.lines = MAXREC + MAXID;
   request.missing = DATAOPTS.MISSVAL;
-  const RecordArrays arrays{st.COMID.data(),
-                            st.EGO.data(),
-                            st.ALTER.data(),
-                            MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
-                            MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
-                            ds.DIAGREAD.data(),
-                            ds.GROUPIN.data(),
-                            ds.BIG_VARNAME.data(),
-                            ds.BIG_CAPSNAME.data()};
-  out.r = parser.records(request, arrays);
+  out.r = parser.records(request, store_arrays());
   const ParsedRecords& r = out.r;
 
   FUZZ_CHECK(r.stored >= 0 && r.stored <= MAXREC);

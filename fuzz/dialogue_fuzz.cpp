@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(status == 0 || status == 1);
   FUZZ_CHECK(!last_resort_met(console.screen_text()));
   std::ifstream settings(SETTINGS_FILE);
-  if (settings) FUZZ_CHECK(read_settings(settings) == SettingsRead::Complete);
+  if (settings) FUZZ_CHECK(read_settings(settings).read == SettingsRead::Complete);
   return 0;
 }

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string first = written();
   std::istringstream again(first);
-  FUZZ_CHECK(read_settings(again) == SettingsRead::Complete);
+  FUZZ_CHECK(read_settings(again).read == SettingsRead::Complete);
   FUZZ_CHECK(written() == first);
   std::ifstream saved(SETTINGS_FILE);
-  if (saved) FUZZ_CHECK(read_settings(saved) == SettingsRead::Complete);
+  if (saved) FUZZ_CHECK(read_settings(saved).read == SettingsRead::Complete);
   return 0;
 }

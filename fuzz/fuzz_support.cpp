@@ -13,6 +13,7 @@
 
 #include "app/app_internal.h"
 #include "app/data_check.h"
+#include "app/main_program.h"
 #include "app/keywords.h"
 #include "console/dialogue_memory.h"
 #include "data/datafile.h"
@@ -66,6 +67,10 @@ void fail(const char* what, const char* file, int line) {
 }
 
 void prepare() {
+  // A fuzz program has no start-up: the global stores take their storage
+  // at its first input, as a run's start-up gives it.
+  static const bool stores_made = (make_global_stores(), true);
+  (void)stores_made;
   set_command_runner(no_shell);
   set_clock(PINNED);
   if (folder().empty()) make_folder();
@@ -158,20 +163,16 @@ void load_fixture() {
   DataSet& ds = DATASET;
   ds.DATANAME = FIXTURE_NAME;
   ds.OUTSHORT = "fix";
-  bool ierr = false, idprob = true;
-  int istat = 0, lines = 0;
-  st.NDYADS = MAXDYADS;
-  st.NVARS = 0;
-  lines = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
-          st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES,
-          ds.NODATA, ds.NVARREAD, ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-          DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob)
-              .lines;
+  bool ierr = false;
+  int istat = 0;
+  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
+                                    store_arrays(), ierr, istat, /*SILENT_IDS=*/true);
+  put_load_facts(report.facts);
+  const int lines = report.lines;
   ds.NRECREAD = lines;
   ds.LINESREAD = lines;
   take_names_as_read();
-  const Next next = check_data(ierr, istat);
+  const Next next = check_data(report);
   if (next != Next::MainMenu || st.NVARS != 3 || st.NDYADS != 18) fail("the fixture does not load", __FILE__, __LINE__);
 }
 

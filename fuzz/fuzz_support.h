@@ -21,9 +21,10 @@ namespace kebo::fuzz {
     if (!(cond)) ::kebo::fuzz::fail(#cond, __FILE__, __LINE__); \
   } while (0)
 
-// Everything a target needs before its first input: the private folder as the
-// current directory, the shell replaced by a stand-in that runs nothing, the
-// clock pinned (and with it every seed). Safe to call for every input.
+// Everything a target needs before its first input: the global stores'
+// storage, the private folder as the current directory, the shell replaced
+// by a stand-in that runs nothing, the clock pinned (and with it every
+// seed). Safe to call for every input.
 void prepare();
 
 // Empties the private folder (and makes it the current directory again).

@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kebo;
+  kebo::fuzz::prepare();  // (the stores' storage)
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   read_node_table(in);
 

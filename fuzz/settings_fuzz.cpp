@@ -1,7 +1,7 @@
 // The settings file KEBO.STS on any bytes: the reader must end with a status
 // (never an escape), leave every count and tolerance in the range its
-// question takes and no control character in the data file's name, and
-// whatever it left in the settings must be written so
+// question takes and give no control character in the data file's name, and
+// whatever it left in the settings and gave of the data set must be written so
 // that it reads back whole, to the same settings: writing them again gives
 // the very same text.
 #include <cstdint>
@@ -37,15 +37,18 @@ std::string written() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reset();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  const SettingsRead read = read_settings(in);
-  FUZZ_CHECK(read == SettingsRead::Complete || read == SettingsRead::Partial);
+  const SettingsReading read = read_settings(in);
+  FUZZ_CHECK(read.read == SettingsRead::Complete || read.read == SettingsRead::Partial);
   FUZZ_CHECK(settings_in_range());
-  FUZZ_CHECK(!has_control_characters(DATASET.DATANAME));
+  FUZZ_CHECK(!has_control_characters(read.facts.DATANAME));
+  take_settings_facts(read.facts);  // as the start-up takes them
 
   const std::string first = written();
   reset();
   std::istringstream again(first);
-  FUZZ_CHECK(read_settings(again) == SettingsRead::Complete);
+  const SettingsReading back = read_settings(again);
+  FUZZ_CHECK(back.read == SettingsRead::Complete);
+  take_settings_facts(back.facts);
   FUZZ_CHECK(written() == first);
   return 0;
 }

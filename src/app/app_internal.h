@@ -84,6 +84,14 @@ void forget_data_set();
 // A command stopped by Ctrl-C (Interrupted) says so in one line ("<COMMAND>
 // stopped by Ctrl-C; back to the main menu.") and false is returned; an end
 // of the run asked by a signal (RunEnded) goes on to the main program.
-bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY);
+// ENDS_RUN: the command ends the run (EXIT): where its unit cannot be made
+// for want of memory, the run ends at once (ShortOfMemory) rather than the
+// menu coming back, which could then never be left but by the end of input.
+bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY, bool ENDS_RUN = false);
+
+// Thrown where the run cannot go on for want of memory and must end at once:
+// the main program ends it with " Not enough memory to go on; KEBO ends
+// here.", the settings file written where it was read, and status 1.
+struct ShortOfMemory {};
 
 }  // namespace kebo

@@ -62,7 +62,7 @@ const CommandEntry TABLE[] = {
     command("LIST", false, list_variables),
     command("DOS", true, dos_dialogue),
     command("ENTER", false, enter_command),
-    {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }},
+    {"EXIT", true, [] { return exit_command() ? After::End : After::Banner; }, /*ENDS_RUN=*/true},
     command("PECK", false, peck_command),
     command("QAP", false, qap_command),
     command("SET", true, set_command),

@@ -22,6 +22,7 @@ struct CommandEntry {
   std::string_view WORD;       // the word as $LIST shows it
   bool WITHOUTDATA;            // accepted while no data file is loaded
   std::function<After()> RUN;  // carries the command out
+  bool ENDS_RUN = false;       // the command ends the run (EXIT): it ends it even where no memory is left for its unit
 };
 
 // The command words in the menu's fixed order: matching by the first three

@@ -95,8 +95,13 @@ bool make_combination() {
     if (full) return true;
     if (got == MenuBytes::LineTooLong) {
       con().both(free_form("Nothing is added to " + file + "."));
-    } else {
+    } else if (why.starts_with("it is ")) {
       con().both(free_form(file + " cannot be read (" + why + "); nothing is added."));
+    } else {
+      // The system's cause (no permission, a read that failed), as every
+      // reader says it.
+      con().both(free_form(cannot_read_line(file, why)));
+      con().both(free_form("Nothing is added to " + file + "."));
     }
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -19,14 +20,12 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/interrupt_note.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
 
 namespace {
-
-constexpr int END_MARKER = 999;  // group, ego and alter after the last record read
-
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -83,6 +82,47 @@ EditOutput mismatch_line(int g) {
   return edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g);
 }
 
+// The records RECORDS (store indices, ascending) by their places in the
+// file: "line 9", "lines 10-20", "lines 3-8, 21-26, 30 and 2 more places", or
+// without the file's lines "records 3-8".
+std::string places_text(const std::vector<int>& records, const RecordsRead& where) {
+  constexpr std::size_t SHOWN_PLACES = 3;
+  const bool lines = !where.line.empty();
+  auto number = [&](int d) {
+    return lines && at(d) < where.line.size() && where.line[at(d)] > 0 ? where.line[at(d)] : d;
+  };
+  std::vector<std::pair<int, int>> runs;
+  for (int d : records) {
+    if (runs.empty() || runs.back().second != d - 1) {
+      runs.emplace_back(d, d);
+    } else {
+      runs.back().second = d;
+    }
+  }
+  const bool one = runs.size() == 1 && runs.front().first == runs.front().second;
+  std::string text = one ? (lines ? "line " : "record ") : (lines ? "lines " : "records ");
+  for (std::size_t k = 0; k < runs.size() && k < SHOWN_PLACES; ++k) {
+    if (k > 0) text += ", ";
+    text += std::to_string(number(runs[k].first));
+    if (runs[k].second != runs[k].first) text += "-" + std::to_string(number(runs[k].second));
+  }
+  if (runs.size() > SHOWN_PLACES) {
+    const std::size_t more = runs.size() - SHOWN_PLACES;
+    text += " and " + std::to_string(more) + (more == 1 ? " more place" : " more places");
+  }
+  return text;
+}
+
+constexpr std::size_t SHOWN_PERSONS = 4;  // persons named one by one; more are given by their count and range
+
+// Persons by their identifiers (ascending): "person 5", "persons 4 and 5",
+// "12 persons, 1 to 40".
+std::string persons_text(const std::vector<int>& ids) {
+  if (ids.size() == 1) return "person " + std::to_string(ids.front());
+  if (ids.size() <= SHOWN_PERSONS) return "persons " + and_joined(ids);
+  return std::to_string(ids.size()) + " persons, " + std::to_string(ids.front()) + " to " + std::to_string(ids.back());
+}
+
 // The check of the records: the kernel judges the groups of the whole
 // table; this says and asks about its plans, then has the store rebuilt at
 // one point after the last answer.
@@ -90,11 +130,9 @@ class Walk {
  public:
   enum class End { Done, MainMenu, BadIdentifier };
 
-  // PARTIAL: the load stopped before the end of its file. WHERE (may be
-  // null): where the records stand in the file and which groups have
-  // records past the stop; without it, the group of the last record read is
-  // taken for the one the stop cut.
-  Walk(bool partial, const RecordsRead* where) : partial_(partial), where_(where) {}
+  // PARTIAL: the load stopped before the end of its file. WHERE: where the
+  // records stand in the file and which groups have records past the stop.
+  Walk(bool partial, const RecordsRead& where) : partial_(partial), where_(where) {}
 
   End run() {
     DyadStor& st = DYADSTOR;
@@ -111,10 +149,18 @@ class Walk {
     }
     if (!identifiers_in_range()) return End::BadIdentifier;
     judgement_ = judge_groups(st, past_stop());
-    // The lines and questions, group by group.
+    // What no answer can mend, before any question: persons held under two
+    // group numbers.
+    say_disputes();
+    // The lines and questions, group by group; a group is a safe point.
     long long added = 0;
-    for (GroupPlan& p : judgement_.groups) say_and_ask(p, added);
+    for (GroupPlan& p : judgement_.groups) {
+      interruption_point();
+      say_and_ask(p, added);
+    }
     say_past_store_limit();
+    // Every answer is in: a Ctrl-C since stops the load before the store is rebuilt.
+    interruption_point();
     rebuild();
     return End::Done;
   }
@@ -122,32 +168,23 @@ class Walk {
   bool changed() const { return changed_; }
   // The store changed only in the order of its records.
   bool reordered() const { return changed_ && !squared_; }
+  // By group number: left out for its persons, more than a group may have.
+  const std::vector<bool>& too_large() const { return too_large_; }
 
  private:
   // By group number: the file has records of the group past the stop.
   std::vector<bool> past_stop() const {
     std::vector<bool> past(MAXGROUPS + 1, false);
     if (!partial_) return past;
-    if (where_ == nullptr) {
-      if (DYADSTOR.NDYADS >= 1) past[at(DYADSTOR.COMID[at(DYADSTOR.NDYADS)])] = true;
-      return past;
-    }
-    for (int g : where_->groups_past)
+    for (int g : where_.groups_past)
       if (g >= 1 && g <= MAXGROUPS) past[at(g)] = true;
     return past;
   }
 
-  // "Line 644 of the data file", or without the file's lines "Record 642 of
-  // the data".
-  std::string where_is(int d) const {
-    if (where_ != nullptr && at(d) < where_->line.size() && where_->line[at(d)] > 0)
-      return "Line " + std::to_string(where_->line[at(d)]) + " of the data file";
-    return "Record " + std::to_string(d) + " of the data";
-  }
-
   // An identifier outside 1..10000 cannot be numbered (one below 1 could
-  // otherwise stand in for a missing pair): the first such record, in file
-  // order, is named with the limit, and the file is not taken.
+  // otherwise stand in for a missing pair): the record of the lowest group,
+  // ego and alter among those holding one is named with the limit, and the
+  // file is not taken.
   bool identifiers_in_range() {
     const DyadStor& st = DYADSTOR;
     const int r = first_identifier_out_of_range(st);
@@ -164,6 +201,41 @@ class Walk {
       con().both(free_form("Person identifiers start at 1, but " + record));
     }
     return false;
+  }
+
+  // The persons held under two or more group numbers: one line for each
+  // set of numbers they join, with the records of each number that hold
+  // them, so that the counts point at the slip; or, where every group
+  // numbers its persons from 1, one line that says so.
+  void say_disputes() const {
+    if (judgement_.disputes.empty()) return;
+    ERRBEEP();
+    if (judgement_.numbered_from_one) {
+      const Dispute& d = judgement_.disputes.front();
+      constexpr std::size_t NAMED_GROUPS = 5;
+      const std::string which = d.groups.size() <= NAMED_GROUPS
+                                    ? "Groups " + and_joined(d.groups) + " each number their persons"
+                                    : "All " + std::to_string(d.groups.size()) + " groups number their persons";
+      con().both(free_form(which +
+                           " from 1, but a person belongs to one group: every group is left out; number each "
+                           "group's persons on from those of the group before it and load the file again."));
+      return;
+    }
+    for (const Dispute& d : judgement_.disputes) {
+      // "Persons 4 and 5 are", or "12 persons, 1 to 40, are".
+      std::string who = persons_text(d.persons) + (d.persons.size() > SHOWN_PERSONS ? "," : "");
+      who[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(who[0])));
+      std::vector<std::string> held;
+      for (std::size_t k = 0; k < d.groups.size(); ++k) {
+        const std::size_t n = d.records[k].size();
+        held.push_back("in " + std::to_string(n) + (n == 1 ? " record" : " records") + " of group " +
+                       std::to_string(d.groups[k]) + " (" + places_text(d.records[k], where_) + ")");
+      }
+      con().both(free_form(who + (d.persons.size() == 1 ? " is" : " are") + " held " + and_joined(held) +
+                           "; a person belongs to one group: groups " + and_joined(d.groups) +
+                           " are left out; correct the group number of the record that is wrong and load the "
+                           "file again."));
+    }
   }
 
   // The record of the group that holds a pair an earlier one holds (or a
@@ -193,74 +265,13 @@ class Walk {
     return line + ".";
   }
 
-  // The first record of the group that carries another group's person,
-  // with its line and the groups its persons belong to: " Line 644 of the
-  // data file is a record of group 1 (ego 38, alter 37) holding persons 38
-  // and 37 of group 3."
-  std::string foreign_line(const GroupPlan& p) const {
-    const DyadStor& st = DYADSTOR;
-    const int d = p.foreign.front();
-    const int ego = st.EGO[at(d)], alter = st.ALTER[at(d)];
-    const int eo = judgement_.owner[at(ego)], ao = judgement_.owner[at(alter)];
-    std::string holding;
-    if (eo != p.g && ao != p.g && eo == ao) {
-      holding = "persons " + std::to_string(ego) + " and " + std::to_string(alter) + " of group " + std::to_string(eo);
-    } else {
-      if (eo != p.g) holding = "person " + std::to_string(ego) + " of group " + std::to_string(eo);
-      if (ao != p.g) {
-        if (!holding.empty()) holding += " and ";
-        holding += "person " + std::to_string(alter) + " of group " + std::to_string(ao);
-      }
-    }
-    std::string line = where_is(d) + " is a record of group " + std::to_string(p.g) + " (ego " +
-                       std::to_string(ego) + ", alter " + std::to_string(alter) + ") holding " + holding;
-    const std::size_t more = p.foreign.size() - 1;
-    if (more > 0) {
-      line += "; " + std::to_string(more) + (more == 1 ? " more record" : " more records") + " of group " +
-              std::to_string(p.g) + (more == 1 ? " holds" : " hold") + " persons of other groups";
-    }
-    return line + ".";
-  }
-
-  // The places of one part of a split number: "lines 3-8 (persons 1, 2, 3)".
-  std::string part_text(const GroupPart& part) const {
-    constexpr std::size_t SHOWN_PLACES = 3, SHOWN_PERSONS = 4;
-    std::string text;
-    const bool lines = where_ != nullptr && !where_->line.empty();
-    auto number = [&](int d) {
-      return lines && at(d) < where_->line.size() ? where_->line[at(d)] : d;
-    };
-    const bool one = part.places.size() == 1 && part.places.front().first == part.places.front().second;
-    text = one ? (lines ? "line " : "record ") : (lines ? "lines " : "records ");
-    for (std::size_t k = 0; k < part.places.size() && k < SHOWN_PLACES; ++k) {
-      if (k > 0) text += ", ";
-      const auto [first, last] = part.places[k];
-      text += std::to_string(number(first));
-      if (last != first) {
-        text += '-';
-        text += std::to_string(number(last));
-      }
-    }
-    if (part.places.size() > SHOWN_PLACES) {
-      const std::size_t more = part.places.size() - SHOWN_PLACES;
-      text += " and " + std::to_string(more) + (more == 1 ? " more place" : " more places");
-    }
-    const std::vector<int>& ids = part.persons;
-    if (ids.size() <= SHOWN_PERSONS) {
-      text += " (person" + std::string(ids.size() == 1 ? " " : "s ") + and_joined(ids) + ")";
-    } else {
-      text += " (" + std::to_string(ids.size()) + " persons, " + std::to_string(ids.front()) + " to " +
-              std::to_string(ids.back()) + ")";
-    }
-    return text;
-  }
-
-  // The line of a number that stands for groups with no person in common.
+  // The line of a number that stands for groups with no person in common,
+  // each part by its lines and persons: "lines 3-8 (persons 1, 2 and 3)".
   std::string split_line(const GroupPlan& p) const {
     std::string line = "Group " + std::to_string(p.g) + "'s number stands for " + std::to_string(p.parts.size()) +
                        " groups with no person in common: ";
     std::vector<std::string> parts;
-    for (const auto& part : p.parts) parts.push_back(part_text(part));
+    for (const GroupPart& part : p.parts) parts.push_back(places_text(part.records, where_) + " (" + persons_text(part.persons) + ")");
     return line + and_joined(parts) + "; renumber one of them to use it.";
   }
 
@@ -269,34 +280,24 @@ class Walk {
   void say_and_ask(GroupPlan& p, long long& added) {
     using V = GroupPlan::Verdict;
     const int g = p.g;
-    const std::string gathered = "Group " + std::to_string(g) + "'s records, in " + std::to_string(p.places) +
-                                 " places of the file, were gathered";
-    if (p.verdict == V::Usable) {
-      if (p.places > 1) {
-        con().both(free_form(gathered + " in the order ego by ego, alters ascending."));
-      } else if (!p.order.in_order()) {
-        con().both(
-            free_form("Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending."));
-      }
-      p.usable = true;
-      return;
-    }
-    // Two groups with one number are not gathered.
-    if (p.places > 1 && p.verdict != V::Split) con().both(free_form(gathered + "."));
     switch (p.verdict) {
+      case V::Usable:
+        p.usable = true;
+        if (p.places > 1) {
+          con().both(free_form(gathered_line(p)));
+        } else if (!p.order.in_order()) {
+          con().both(
+              free_form("Group " + std::to_string(g) + "'s records were put in the order ego by ego, alters ascending."));
+        }
+        return;
+      case V::Disputed:  // named before any question
+        return;
+      case V::TooLarge:  // named after the walk, with any other group of too many persons
+        too_large_[at(g)] = true;
+        return;
       case V::Split:
         ERRBEEP();
         con().both(free_form(split_line(p)));
-        if (!p.foreign.empty()) con().both(free_form(foreign_line(p)));
-        break;
-      case V::Borrowed:
-        ERRBEEP();
-        if (p.count() != p.need()) con().both(mismatch_line(g));
-        con().log_then_screen(free_form("Group " + std::to_string(g) + "'s persons carry identifiers of group " +
-                                        std::to_string(p.borrowed_from) +
-                                        "'s (identifiers are unique across the file)."));
-        con().both(free_form(foreign_line(p)));
-        con().log_then_screen(free_form("KEBO can't fix this."));
         break;
       case V::Long:
         ERRBEEP();
@@ -325,12 +326,16 @@ class Walk {
         break;
       case V::Short:
         ask_square(p, added);
-        break;
-      case V::Usable:
+        p.usable = p.square;
+        if (p.usable) return;
         break;
     }
-    p.usable = p.square;
-    if (!p.usable) con().both(eliminated_line(g));
+    con().both(eliminated_line(g));
+  }
+
+  static std::string gathered_line(const GroupPlan& p) {
+    return "Group " + std::to_string(p.g) + "'s records, in " + std::to_string(p.places) +
+           " places of the file, were gathered in the order ego by ego, alters ascending.";
   }
 
   // The squaring of a short group: asked, or done without a question under
@@ -367,17 +372,33 @@ class Walk {
     p.square = square;
   }
 
-  // At the store's limit, the groups the file has records of past it.
+  // At the store's limit, the groups the file has records of past it: those
+  // the store holds a part of, and those it holds none of.
   void say_past_store_limit() const {
-    if (!partial_ || where_ == nullptr || !where_->store_full || where_->groups_past.empty()) return;
-    const std::vector<int>& groups = where_->groups_past;
-    const std::string which = groups.size() == 1 ? "Group " + and_joined(groups) + " has" : "Groups " + and_joined(groups) + " have";
-    con().both(free_form(which + " records past the store's limit of " + std::to_string(MAXDYADS) +
-                         " records; the load holds only a part of " + (groups.size() == 1 ? "it." : "them.")));
+    if (!partial_ || !where_.store_full || where_.groups_past.empty()) return;
+    std::vector<int> part, none;
+    for (int g : where_.groups_past) {
+      const bool held = std::any_of(judgement_.groups.begin(), judgement_.groups.end(),
+                                    [g](const GroupPlan& p) { return p.g == g; });
+      (held ? part : none).push_back(g);
+    }
+    const std::string limit = " the store's limit of " + std::to_string(MAXDYADS) + " records";
+    if (!part.empty()) {
+      const bool one = part.size() == 1;
+      con().both(free_form((one ? "Group " : "Groups ") + and_joined(part) + (one ? " has" : " have") +
+                           " records past" + limit + "; the load holds only a part of " + (one ? "it." : "them.")));
+    }
+    if (!none.empty()) {
+      const bool one = none.size() == 1;
+      con().both(free_form((one ? "Group " : "Groups ") + and_joined(none) + (one ? " lies" : " lie") +
+                           " wholly past" + limit + "; the load holds none of " + (one ? "its" : "their") +
+                           " records."));
+    }
   }
 
-  // The store rebuilt at one point, after the last answer; then the case
-  // numbers, the reverse records and the group flags, stretch by stretch.
+  // The store rebuilt at one point, after the last answer; then the persons
+  // of each group, and the case numbers, reverse records and group flags of
+  // the kept ones, stretch by stretch.
   void rebuild() {
     DyadStor& st = DYADSTOR;
     DataSet& ds = DATASET;
@@ -386,27 +407,32 @@ class Walk {
     changed_ = moved;
     // What squaring added to each group.
     for (const GroupPlan& p : judgement_.groups) {
+      st.COMTOT[at(p.g)] = p.persons;
+      ds.GROUPIN[at(p.g)] = p.usable;
       if (!p.square) continue;
       squared_ = true;
+      if (p.places > 1) con().both(free_form(gathered_line(p)));
       const long long m = p.missing();
       con().both(free_form("Squaring added " + std::to_string(m) + (m == 1 ? " record" : " records") +
                            " of missing values (" + free_number(DATAOPTS.MISSVAL) + ") to group " +
                            std::to_string(p.g) + "."));
     }
-    // Each stretch's case numbers follow the stretch before it.
+    // Each kept group's case numbers follow the kept group before it in the
+    // store; a group left out has none (0).
+    std::vector<int> egoptr(MAXID + 1, 0);
+    int offset = 0;
     for (const StoreStretch& s : stretches) {
       const GroupPlan& p = judgement_.groups[at(s.plan)];
-      st.COMTOT[at(p.g)] = p.persons;
-      ds.GROUPIN[at(p.g)] = p.usable;
-      renumber_group(s.first, s.last, judgement_.egoptr, p.persons, offset_);
+      for (std::size_t i = 0; i < p.order.persons.size(); ++i) egoptr[at(p.order.persons[i])] = static_cast<int>(i) + 1;
+      renumber_group(s.first, s.last, egoptr, p.persons, offset);
       pair_reverse_records(s.first, s.last);
     }
   }
 
   bool partial_ = false;
-  const RecordsRead* where_ = nullptr;
+  const RecordsRead& where_;
   GroupJudgement judgement_;
-  int offset_ = 0;          // case numbers given to the stretches before
+  std::vector<bool> too_large_ = std::vector<bool>(MAXGROUPS + 1, false);
   bool ask_fixall_ = true;  // the question about other mis-shaped groups may still be asked
   bool changed_ = false;
   bool squared_ = false;
@@ -449,16 +475,28 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
-Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead* WHERE) {
+Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
-  const bool partial = (IERR && ISTAT != READ_END_OF_FILE) || ISTAT == READ_MORE_RECORDS;
+  switch (LOAD.outcome) {
+    case LoadOutcome::Refused:
+      // Its line said; the caller gives up what it read.
+      return Next::Question;
+    case LoadOutcome::NoVariables:
+      // Back to the question, also for the file of the settings, so that
+      // another file, "$NONE" or "EXIT" can be answered; nothing was read.
+      MAIN.KNOWN = false;
+      return Next::Question;
+    case LoadOutcome::Whole:
+    case LoadOutcome::Part:
+      break;
+  }
+  const bool partial = LOAD.outcome == LoadOutcome::Part;
   // A load that stopped early is never offered for saving over its file.
   auto finish = [&](Next next) {
     if (partial) ds.DATACHANGED = false;
     return next;
   };
-  bool ierr = false;
   // A newly loaded file starts unmarked; only a change to it (squaring here,
   // later commands) marks it.
   ds.DATACHANGED = false;
@@ -468,45 +506,14 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead
   // reader or IMPORT): the check never renames a variable.
   if (!ds.HAVENAMES) MAIN.BYNAME = false;
 
-  // What the reader reported.
-  if (IERR) {
-    if (ISTAT == READ_NO_VARIABLES) {
-      // Back to the question, also for the file of the settings, so that
-      // another file, "$NONE" or "EXIT" can be answered.
-      MAIN.KNOWN = false;
-      return Next::Question;
-    }
-    // A group number out of range was refused with the range: the records
-    // before it are read whole, and the file did not end there.
-    const bool group_refused = ISTAT == READ_GROUP_RANGE || ISTAT == READ_FIRST_GROUP;
-    if (ISTAT != READ_END_OF_FILE && !group_refused) {
-      if (ds.HAVENAMES && ds.NODATA) {
-        ERRMESS(182, ierr);
-        con().both(free_form("Re-edit file and try again."));
-        return finish(Next::MainMenu);
-      }
-      // Where reading stopped: the record after the last one stored.
-      const int r = st.NDYADS + 1;
-      ERRMESS(183, ierr);
-      con().both(free_form("recnum, group, ego, alter"));
-      con().both(free_form(r, st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]));
-    }
-    if (!group_refused) con().both(free_form("Surprised by End of File"));
-    const int r = st.NDYADS + 1;
-    st.COMID[at(r)] = END_MARKER;
-    st.EGO[at(r)] = END_MARKER;
-    st.ALTER[at(r)] = END_MARKER;
-  }
-
   // No records: no data.
   if (st.NDYADS == 0) {
     ds.NODATA = true;
     return finish(Next::MainMenu);
   }
 
-  // What was read. Records of one ego in one group at both ends of the file
-  // are taken for data that are not network data only where they cannot be
-  // a network of their group (not_network_data).
+  // What was read. The records are taken for data that are not network data
+  // only where every one is of one group and one ego (not_network_data).
   if (not_network_data(st)) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
@@ -524,8 +531,9 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead
   set_dsp_answers();
 
   // The walk, once for the data in the store.
+  std::vector<bool> too_large(MAXGROUPS + 1, false);
   if (MAIN.NETDATA && !MAIN.DATACHECKED) {
-    Walk walk(partial, WHERE);
+    Walk walk(partial, LOAD.where);
     Walk::End end = walk.run();
     if (walk.changed()) ds.DATACHANGED = true;
     ds.REORDERED = walk.reordered();
@@ -534,6 +542,7 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead
       forget_data_set();
       return Next::Question;
     }
+    too_large = walk.too_large();
   } else if (!MAIN.DATACHECKED) {
     st.COMTOT.fill(0);  // persons are not counted in data that are not network data
   }
@@ -542,10 +551,12 @@ Next check_data(bool IERR, int ISTAT, std::string_view SOURCE, const RecordsRead
   // The debug listings.
   if (MAIN.DEBUGFIX) debug_listings();
 
-  // The final pass over the usable groups.
+  // The final pass over the groups: those of more persons than a group may
+  // have (left out by the walk, or usable from a walk done before).
   for (int g = 1; g <= MAXGROUPS; ++g) {
-    if (!ds.GROUPIN[at(g)]) continue;
-    if (st.COMTOT[at(g)] > MAXGPSIZE) {
+    const bool large = too_large[at(g)] || (ds.GROUPIN[at(g)] && st.COMTOT[at(g)] > MAXGPSIZE);
+    if (!ds.GROUPIN[at(g)] && !large) continue;
+    if (large) {
       con().both(edit("(1X,'WARNING:  Group ',I2,' exceeds maximum of ',I4,' persons.')", g, MAXGPSIZE));
       ds.ERRGP[at(g)] = true;
     }

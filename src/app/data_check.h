@@ -1,14 +1,15 @@
 // The check and repair of a newly read data file: what the reader brought is
 // reported; the groups of the whole table are judged before the first
-// question by the kernel of data/group_judge.h (persons by the record the
-// file first has them in, records that hold another group's person, numbers
-// used for two groups, groups with records past a stop), and this says and
-// asks about its plans: a group short of records can be made square by
-// inserting missing pairs, groups that stay mis-shaped or that exceed 120
-// persons are eliminated; the store is rebuilt at one point after the last
-// answer, the persons are numbered consecutively over the store (EGOFIX,
-// ALTERFIX) and each record is paired with its reverse record (REVLIST).
-// Then the node names file is read.
+// question by the kernel of data/group_judge.h, from the records as a set
+// (persons held under two group numbers, numbers whose persons fall into
+// sets no record joins, groups with records past a stop), and this says and
+// asks about its plans: the persons held under two numbers are named before
+// any question, a group short of records can be made square by inserting
+// missing pairs, groups that stay mis-shaped or that exceed 120 persons are
+// eliminated; the store is rebuilt at one point after the last answer, the
+// persons of the kept groups are numbered consecutively over the store
+// (EGOFIX, ALTERFIX) and each of their records is paired with its reverse
+// record (REVLIST). Then the node names file is read.
 #pragma once
 
 #include <string_view>
@@ -19,26 +20,27 @@
 
 namespace kebo {
 
-// The check after GETDATA returned with its error flag IERR and end status
-// ISTAT (in). Returns where the run goes next: the main menu (after the
-// node names file when the check ran to its end), or the data-file question
-// (no variables asked for, with KNOWN cleared so that the question is asked;
-// or an identifier outside 1..10000, after forget_data_set).
+// The check after a load (LOAD, in: the outcome GETDATA reported, with
+// where its records stand in the file). Returns where the run goes next:
+// the main menu (after the node names file when the check ran to its end),
+// or the data-file question (no variables asked for, with KNOWN cleared so
+// that the question is asked; or an identifier outside 1..10000, after
+// forget_data_set). A load that read nothing to keep (no variables, or
+// refused) changes nothing here.
 // A load starts unmarked: the data are marked as changed when a group was
-// squared, gathered or put in order; a load that stopped early (a read error, a group number out of
-// range, the asked-for count reached or the store filled with records left)
-// or that brought no records leaves them marked unchanged.
+// squared, gathered or put in order; a load in part (the asked-for count
+// reached, the store filled, a group number out of range) or one that
+// brought no records leaves them marked unchanged.
 // SOURCE (in): the data file read, named in the line that tells what was
 // read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
 // that came from elsewhere (IMPORT), whose line names no file. The line
 // counts the groups that hold records, and NGROUPS becomes that count.
-// WHERE (in, may be null): where the records stand in the file (a record
-// carrying another group's person, and the places of a number used for two
-// groups, are named by their lines) and which groups the file has records
-// of past a stop (each such group short of pairs is not made square);
-// without it, records are named by their place in the store, and the group
-// of the last record read is the one a stop cut.
-Next check_data(bool IERR, int ISTAT, std::string_view SOURCE = {}, const RecordsRead* WHERE = nullptr);
+// LOAD.where.line names the records in the lines (a record of a person held
+// under two group numbers, the records of a number that stands for two
+// groups); without it, records are named by their place in the store.
+// LOAD.where.groups_past gives the groups the file has records of past the
+// stop of a load in part (a short one among them is not made square).
+Next check_data(const LoadReport& LOAD, std::string_view SOURCE = {});
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.

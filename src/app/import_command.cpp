@@ -84,7 +84,9 @@ void import_command() {
   const std::vector<std::string> nodes = ds.nodes;
   const auto lookup = ds.GPLOOKUP;
   const auto pointers = ds.GPPTR;
-  check_data(/*IERR=*/false, READ_END_OF_FILE);
+  LoadReport imported;  // the data came whole from the matrix files
+  imported.outcome = LoadOutcome::Whole;
+  check_data(imported);
   if (end == ImportEnd::Appended && had_names && !ds.HAVENODENAMES) {
     ds.HAVENODENAMES = true;
     ds.nodes = nodes;

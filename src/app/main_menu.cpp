@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -173,7 +174,7 @@ Next main_menu() {
         continue;
       }
       After after = After::Banner;
-      if (!run_guarded(entry->WORD, [&] { after = entry->RUN(); })) after = After::Banner;
+      if (!run_guarded(entry->WORD, [&] { after = entry->RUN(); }, entry->ENDS_RUN)) after = After::Banner;
       if (after == After::Prompt) continue;
       if (after == After::End) return Next::End;
       if (after == After::NewData) return Next::Question;
@@ -198,11 +199,20 @@ Next main_menu() {
   }
 }
 
-bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY) {
+bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY, bool ENDS_RUN) {
   // A command stopped anywhere leaves what it changed as it was before it
   // (or after its last finished step): the unit puts it back, here or, for
-  // an end of the run, as the end unwinds past it.
-  CommandUnit unit;
+  // an end of the run, as the end unwinds past it. A command that ends the
+  // run and cannot have its unit ends the run here: the menu would come
+  // back short of the same memory at every EXIT.
+  std::optional<CommandUnit> made;
+  try {
+    made.emplace();
+  } catch (const std::bad_alloc&) {
+    if (ENDS_RUN) throw ShortOfMemory{};
+    throw;
+  }
+  CommandUnit& unit = *made;
   std::string what;
   try {
     BODY();

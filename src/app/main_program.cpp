@@ -31,6 +31,7 @@
 #include "network/screeninfo.h"
 #include "numlib/library.h"
 #include "options.h"
+#include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
@@ -70,13 +71,18 @@ void banner() {
 // The data file a word typed at the start-up offer names: the word as
 // typed, or with ".DAT" added when it has no point (as at the data-file
 // question), when a file of that name is found: the look that found it
-// (its name the name found); null otherwise.
-std::shared_ptr<const ResolvedName> typed_data_file(std::string_view ANSWER) {
+// (its name the name found); null otherwise. A folder found there is said
+// as one (FOLDER, out: its line).
+std::shared_ptr<const ResolvedName> typed_data_file(std::string_view ANSWER, std::string& FOLDER) {
   const std::size_t first = ANSWER.find_first_not_of(' ');
   if (first == std::string_view::npos) return nullptr;
   const std::string word = trimmed(ANSWER.substr(first));
   if (!is_one_word(word)) return nullptr;
   ResolvedName look = resolve_found(word.find('.') == std::string::npos ? word + ".DAT" : word);
+  if (look.names_a_folder()) {
+    FOLDER = not_a_file_line(shown_escaped(look.name()), shape_wording(look.shape(), /*through_link=*/false));
+    return nullptr;
+  }
   if (!look.names_a_file()) return nullptr;
   return std::make_shared<const ResolvedName>(std::move(look));
 }
@@ -88,10 +94,14 @@ Next restart() {
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
   bool name_refused = false;
-  SettingsRead settings = read_settings_file(/*FIRST=*/!MAIN.SETTINGS_READ, &name_refused);
+  const bool first = !MAIN.SETTINGS_READ;
+  const SettingsReading settings = read_settings_file(first, &name_refused);
+  // The data file's facts the settings give are the run's at its first
+  // read; later the run's own loads and saves set them.
+  if (first) take_settings_facts(settings.facts);
   MAIN.SETTINGS_READ = true;
   MAIN.BYNAME = MAINOPTS.BYNAME;
-  if (settings == SettingsRead::Missing) return Next::Question;
+  if (settings.read == SettingsRead::Missing) return Next::Question;
 
   // The offer of the data file the settings name: Y, N or Enter answer it,
   // and a typed name of a file is that file to load; any other answer is
@@ -116,7 +126,8 @@ Next restart() {
       return Next::Question;
     }
     if (word) break;
-    if (std::shared_ptr<const ResolvedName> typed = typed_data_file(answer)) {
+    std::string folder;
+    if (std::shared_ptr<const ResolvedName> typed = typed_data_file(answer, folder)) {
       // Another file than the one offered: read as if named at the question.
       MAINOPTS.CONSTRAIN = false;
       MAIN.NETDATA = true;
@@ -124,6 +135,10 @@ Next restart() {
       MAIN.LOADSHORT = file_root(typed->name());
       MAIN.LOADLOOK = std::move(typed);
       return Next::Read;
+    }
+    if (!folder.empty()) {
+      con().both(free_form(folder));  // a folder is said as one, and the offer made again
+      continue;
     }
     con().both(free_form(yes_no_refusal(answer) + " A name typed here must be a data file in this folder."));
   }
@@ -174,21 +189,32 @@ Next data_file_question() {
 }
 
 // What a load may change that is no part of the data it reads: the data
-// file's facts (its name, identity and counts: DataFileFacts) and the
-// answers the check takes (the per-group squaring answers, "Do you want to
-// do this with any other similarly mis-shaped data?"). Put back as they were
-// when the load is left without keep(): refused, left at its check, or
-// stopped by an exception (Ctrl-C, the end of input). So the settings file
-// names only a file read or saved, with its own counts, and a stopped load
-// leaves no answer behind.
+// file's facts (its name, identity and counts: DataFileFacts), the answers
+// the check takes (the per-group squaring answers, "Do you want to do this
+// with any other similarly mis-shaped data?") and the check's own marks
+// (the choice by name, turned off for a file without names; whether the
+// data were checked, and are network data). Put back as they were when the
+// load is left without keep(): refused, sent back for its count of
+// variables, left at its check, or stopped by an exception (Ctrl-C, the end
+// of input). So the settings file names only a file read or saved, with its
+// own counts, and a load that keeps nothing leaves no answer or mark behind.
 class LoadGuard {
  public:
-  LoadGuard() : facts_(data_file_facts()), fixthisgp_(MAIN.FIXTHISGP), fixall_(MAINOPTS.FIXALL) {}
+  LoadGuard()
+      : facts_(data_file_facts()),
+        fixthisgp_(MAIN.FIXTHISGP),
+        fixall_(MAINOPTS.FIXALL),
+        byname_(MAIN.BYNAME),
+        datachecked_(MAIN.DATACHECKED),
+        netdata_(MAIN.NETDATA) {}
   ~LoadGuard() {
     if (kept_) return;
     put_data_file_facts(std::move(facts_));
     MAIN.FIXTHISGP = fixthisgp_;
     MAINOPTS.FIXALL = fixall_;
+    MAIN.BYNAME = byname_;
+    MAIN.DATACHECKED = datachecked_;
+    MAIN.NETDATA = netdata_;
   }
   LoadGuard(const LoadGuard&) = delete;
   LoadGuard& operator=(const LoadGuard&) = delete;
@@ -201,6 +227,9 @@ class LoadGuard {
   DataFileFacts facts_;
   std::array<bool, MAXGROUPS + 1> fixthisgp_;
   bool fixall_;
+  bool byname_;
+  bool datachecked_;
+  bool netdata_;
   bool kept_ = false;
 };
 
@@ -214,12 +243,12 @@ Next read_data_file() {
   LoadGuard guard;
   ds.DATANAME = MAIN.LOADNAME;
   ds.OUTSHORT = MAIN.LOADSHORT;
-  bool ierr = false, idprob = true;
+  bool ierr = false;
   int istat = 0;
   // The counts offered for the file of the settings are those of its last
-  // whole read or save, kept apart from the store's counts.
-  st.NDYADS = MAIN.KNOWN ? ds.NRECREAD : MAXDYADS;
-  st.NVARS = MAIN.KNOWN ? ds.NVARREAD : 0;
+  // read or save, kept apart from the store's counts.
+  const int known_lines = MAIN.KNOWN ? ds.NRECREAD : 0;
+  const int known_vars = MAIN.KNOWN ? ds.NVARREAD : 0;
   // What the settings say of their file, for the constraint's variable.
   const bool settings_file = MAIN.KNOWN;
   const int settings_nvars = ds.NVARREAD;
@@ -227,13 +256,8 @@ Next read_data_file() {
   // one of another name is no look at this file.
   std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
-  const LoadReport report =
-      GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS,
-              st.COMID.data(), st.EGO.data(), st.ALTER.data(),
-              MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS), ds.HAVENAMES, ds.NODATA, ds.NVARREAD,
-              ds.BIG_VARNAME.data(), ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-              MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS), ds.DIAGREAD.data(), ds.GROUPIN.data(), istat,
-              DATAOPTS.HIGHGP, DATAOPTS.LOWGP, idprob, look.get());
+  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, known_lines, known_vars, ds.DATANAME,
+                                    ds.OUTSHORT, store_arrays(), ierr, istat, /*SILENT_IDS=*/true, look.get());
   switch (report.outcome) {
     case LoadOutcome::Refused:
       // Its line said: nothing of it kept, the data file's facts as they
@@ -241,11 +265,15 @@ Next read_data_file() {
       forget_data_set();
       return Next::Question;
     case LoadOutcome::NoVariables:
-      return check_data(ierr, istat, trimmed(ds.DATANAME));
+      st.NDYADS = 0;
+      st.NVARS = 0;
+      return check_data(report, trimmed(ds.DATANAME));
     case LoadOutcome::Whole:
     case LoadOutcome::Part:
       break;
   }
+  // The load's facts, put in place at one point.
+  put_load_facts(report.facts);
   // The store's names are those the reader read; nothing else keeps the
   // long names.
   take_names_as_read();
@@ -255,22 +283,25 @@ Next read_data_file() {
   ds.ONDISKID = report.read_id;
   ds.ONDISKID.name = trimmed(ds.DATANAME);
   ds.OTHERSBAK = FileIdentity{};
-  // Only a read that reached the end of the file tells its record lines, to
-  // be offered as the count at the next start; a load that stopped early
-  // holds part of its file, which a save must not put in its place unasked,
-  // and gives no count: the one kept of the same file stays, another file's
-  // is not taken for this one's (the start-up's default, MAXDYADS).
+  // The file's record lines, to be offered as the count at the next start:
+  // those read, when the read reached the end of the file; those the file
+  // holds, when the load stopped early (a part, which a save must not put in
+  // its place unasked). A file longer than the reader keeps tells none: the
+  // one kept of the same file stays, another file's is not taken for this
+  // one's (none is offered).
   const bool whole = report.outcome == LoadOutcome::Whole;
   if (whole && report.lines >= 1) {
     ds.NRECREAD = report.lines;
+  } else if (report.facts.file_lines >= 1) {
+    ds.NRECREAD = report.facts.file_lines;
   } else if (trimmed(guard.before().DATANAME) != trimmed(ds.DATANAME)) {
-    ds.NRECREAD = MAXDYADS;
+    ds.NRECREAD = 0;
   }
   ds.PARTLOAD = !whole;
   ds.LINESREAD = report.lines;
   ds.FILEVARS = report.unread.file_vars;
   ds.LONGRECORDS = report.unread.longer_records ? st.NVARS : 0;
-  const Next next = check_data(ierr, istat, trimmed(ds.DATANAME), &report.where);
+  const Next next = check_data(report, trimmed(ds.DATANAME));
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
     guard.keep();
@@ -321,15 +352,14 @@ bool close_run() {
 
 void start_up() {
   // Built-in defaults of the settings, the data set and the run's memory.
+  // The global stores take their storage here, not before main: a want of
+  // memory ends the run with its line (run_program).
   reset_all_options();
-  DYADSTOR.reset();
+  make_global_stores();
   DATAOPTS.reset();
-  DATASET.reset();
   MAIN.reset();
   QAP.reset();
-  QAPCOMMAND.reset();
   SCREEN.reset();
-  DIALOGUE_MEMORY.reset();
   BLOCK.reset();
   LOADCOM();
 
@@ -382,7 +412,8 @@ int run_ended(const RunEnded& END) {
 }
 
 // No memory left to go on (three failed allocations in a row at the main
-// menu or before it, or one in the lines of an end): the run ends here. The
+// menu or before it, or one in the start-up, in EXIT's unit or in the lines
+// of an end): the run ends here. The
 // settings file is written where it can be (only once it was read: a run
 // cut before would write its defaults over the user's), a line says why,
 // and the status is 1: changed data were not saved. Nothing here lets an
@@ -414,6 +445,14 @@ int ended_for_memory(bool WRITE_SETTINGS) noexcept {
 }
 
 }  // namespace
+
+void make_global_stores() {
+  DYADSTOR.reset();
+  DATASET.reset();
+  DIALOGUE_MEMORY.reset();
+  QAPCOMMAND.reset();
+  WINDOW.reset();
+}
 
 bool exit_command() {
   con().screen(free_form("To exit, Press <CR>; if this was a mistake, press Q"));
@@ -465,9 +504,8 @@ Next step(Next next);
 }  // namespace
 
 namespace {
-// The run from its start-up to its end; SETTINGS_READ (out) once the
-// settings file was read.
-int run_steps(bool& SETTINGS_READ);
+// The run from its start-up to its end.
+int run_steps();
 }  // namespace
 
 int run_program() {
@@ -475,23 +513,27 @@ int run_program() {
   // Ctrl-C typed there.
   InterruptWatch interrupts;
   std::optional<ForegroundGroup> foreground;
-  if (con().reads_standard_input()) foreground.emplace();
-  // A failed allocation that nothing nearer could take (the start-up, the
-  // main menu short of memory in a row, the lines of an end) ends the run
-  // with a line and a status, never by terminate.
-  bool settings_read = false;
+  // No settings file read in this run yet: an end for memory before it is
+  // read writes none over the user's.
+  MAIN.SETTINGS_READ = false;
+  // A failed allocation that nothing nearer could take (the start-up and
+  // the global stores it makes, the main menu short of memory in a row, the
+  // unit of EXIT, the lines of an end) ends the run with a line and a
+  // status, never by terminate.
   try {
-    return run_steps(settings_read);
+    if (con().reads_standard_input()) foreground.emplace();
+    return run_steps();
   } catch (const std::bad_alloc&) {
-    return ended_for_memory(settings_read);
+    return ended_for_memory(MAIN.SETTINGS_READ);
+  } catch (const ShortOfMemory&) {
+    return ended_for_memory(MAIN.SETTINGS_READ);
   }
 }
 
 namespace {
 
-int run_steps(bool& SETTINGS_READ) {
+int run_steps() {
   start_up();
-  SETTINGS_READ = true;
   bool ierr = false;
   std::string log_name;
   OPENLOG(PROGWORD, ierr, log_name);

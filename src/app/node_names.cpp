@@ -82,7 +82,9 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   // "study.v2.dat" may have its names in "study.NAM": the root before the
   // first point is tried when the file's own root has none.
   const std::string shorter = first_point_root(root);
-  if (!look.names_a_file() && !look_failed_itself(look) && shorter != root) look = resolve_found(shorter + ".NAM");
+  // A folder at the name is something there, said as what it is.
+  auto something_there = [](const ResolvedName& l) { return l.names_a_file() || l.names_a_folder(); };
+  if (!something_there(look) && !look_failed_itself(look) && shorter != root) look = resolve_found(shorter + ".NAM");
   if (look_failed_itself(look)) {
     // No descriptor or memory left for the look: whether a names file is
     // there is not known, and the line says so with the system's cause.
@@ -92,11 +94,12 @@ void READ_NODE_NAMES(const std::string& ROOT) {
                          "); no node names are read."));
     return;
   }
-  DATASET.HAVENODENAMES = look.names_a_file();
-  if (!DATASET.HAVENODENAMES) {
+  if (!something_there(look)) {
+    DATASET.HAVENODENAMES = false;
     clear_table();
     return;
   }
+  DATASET.HAVENODENAMES = true;
   // The names file's name as lines show it: control characters escaped.
   const std::string found = shown_escaped(look.name());
   con().both(free_form("Loading names file...."));
@@ -117,6 +120,14 @@ void READ_NODE_NAMES(const std::string& ROOT) {
   int bad_line = 0;
   bool cut = false;
   const bool whole = read_node_table(in, &bad_line, &cut);
+  if (const int error = in.read_error(); error != 0) {
+    // A read that failed ended the records as the end of the file would:
+    // no name of the file is kept, and the line says the cause.
+    DATASET.HAVENODENAMES = false;
+    clear_table();
+    con().both(free_form(cannot_read_line(found, std::strerror(error))));
+    return;
+  }
   if (cut) {
     con().both(free_form("Only the first " + std::to_string(NAMES_RECORD_LIMIT) + " records of " + found +
                          " are read; the rest is ignored."));

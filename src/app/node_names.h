@@ -43,10 +43,14 @@ bool read_node_table(std::istream& in, int* BAD_LINE = nullptr, bool* CUT = null
 // ".NAM", or, when no such file exists, the part of ROOT before the first
 // point of its file-name part with ".NAM" (so "study.v2" finds "study.NAM").
 // HAVENODENAMES is set when the file exists; then "Loading names file...."
-// (screen and log) and the table is read; a file that cannot be opened or a
-// line that cannot be read gives error 177 ("File not found."), a line too
-// long first "Line N of <file> is longer than 500 characters; it cannot be
-// read." Without the file nothing is shown and the table is cleared.
+// (screen and log) and the table is read; a name that is no regular file (a
+// folder among them: it is never passed over as no file) or a file that
+// cannot be opened is said with what it is or the system's cause; a line
+// that cannot be read gives error 177 ("File not found."), a line too long
+// first "Line N of <file> is longer than 500 characters; it cannot be
+// read." A read that fails (a failing disk) keeps no name of the file:
+// "<file> cannot be read: <cause>.", the table cleared and HAVENODENAMES
+// false. Without the file nothing is shown and the table is cleared.
 void READ_NODE_NAMES(const std::string& ROOT);
 
 }  // namespace kebo

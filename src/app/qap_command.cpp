@@ -31,7 +31,7 @@
 
 namespace kebo {
 
-QapCommandState QAPCOMMAND;
+QapCommandState QAPCOMMAND{NO_STORAGE};  // the start-up gives it its storage
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "create/addstruct.h"
 #include "create/menu_tables.h"
 #include "kebo_limits.h"
+#include "platform/no_storage.h"
 #include "qap/analysis_menu.h"
 
 namespace kebo {
@@ -34,9 +35,13 @@ struct QapCommandState {
   std::array<bool, MAXMENU + 1> COMBDO{};  // combination i (from 1) chosen
   bool ERRPREV = false;                    // the random-error chooser has an answer to offer
   MonteCarloState MC;
+  QapCommandState() = default;
+  // The global store's form before main: no storage, its word buffer empty
+  // (no_storage.h); reset() gives it.
+  constexpr explicit QapCommandState(NoStorage) : WORD{std::string()} {}
   void reset() { *this = QapCommandState{}; }
 };
-extern QapCommandState QAPCOMMAND;
+extern QapCommandState QAPCOMMAND;  // made without storage: the start-up gives it
 
 // The main menu's QAP: runs the dialogue until the user returns to the main
 // menu (X at the analysis menu, leaving a choice that leads there, or the end

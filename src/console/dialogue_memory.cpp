@@ -2,6 +2,6 @@
 
 namespace kebo {
 
-DialogueMemory DIALOGUE_MEMORY;
+DialogueMemory DIALOGUE_MEMORY{NO_STORAGE};  // the start-up gives it its lines
 
 }  // namespace kebo

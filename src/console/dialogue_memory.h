@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "platform/no_storage.h"
+
 namespace kebo {
 
 // Width of a remembered line of values or names.
@@ -29,8 +31,12 @@ struct DialogueMemory {
                                               std::string(DIALOGUE_CHOICE_WIDTH, ' ')};
   bool variable_logged = false;
 
+  DialogueMemory() = default;
+  // The global store's form before main: no storage, its lines empty
+  // (no_storage.h); reset() gives them.
+  constexpr explicit DialogueMemory(NoStorage) : readreals_line(), words_slot{}, variable_slot{} {}
   void reset() { *this = DialogueMemory{}; }
 };
-extern DialogueMemory DIALOGUE_MEMORY;
+extern DialogueMemory DIALOGUE_MEMORY;  // made without storage: the start-up gives it
 
 }  // namespace kebo

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <istream>
@@ -117,12 +118,23 @@ void MENUIN(MenuTables& T, std::istream& IUNIT, bool& IERR, bool QUIET, const st
   IUNIT.seekg(0);
   bool ignored = false;
   int bad_line = 0;
-  if (!read_menu_records(IUNIT, T, ignored, &bad_line)) {
-    if (bad_line > 0) say_line_too_long(NAME, bad_line);
+  // Read apart: a file that cannot be read whole leaves T as it was. A read
+  // that failed (a failing disk) ended the lines as the end of the file
+  // would: it is said with its cause.
+  MenuTables read;
+  const bool whole = read_menu_records(IUNIT, read, ignored, &bad_line);
+  const int error = read_error_of(IUNIT);
+  close_unit(IUNIT);
+  if (!whole || error != 0) {
+    if (error != 0) {
+      con().both(free_form(cannot_read_line(NAME, std::strerror(error))));
+    } else if (bad_line > 0) {
+      say_line_too_long(NAME, bad_line);
+    }
     IERR = true;
-    close_unit(IUNIT);
     return;
   }
+  T = std::move(read);
   if (ignored) {
     con().both(free_form("Only the first " + std::to_string(MAXMENU) +
                          " records of the menu file are read; the later ones are ignored."));
@@ -154,7 +166,6 @@ void MENUIN(MenuTables& T, std::istream& IUNIT, bool& IERR, bool QUIET, const st
       con().both(name + shown_escaped(trimmed(T.PLABEL[k])));
     }
   }
-  close_unit(IUNIT);
 }
 
 void ADDMENU(std::ostream& IUNIT, std::string_view VNAME, std::string_view PROG) {
@@ -310,8 +321,10 @@ MenuBytes read_menu_bytes(const ResolvedName& look, std::string& bytes, int& LIN
     int c = 0;
     try {
       c = buf->sbumpc();
-    } catch (const std::exception& e) {  // a read error
-      if (WHY != nullptr) *WHY = e.what();
+    } catch (const std::exception&) {  // a read error: its cause, and no byte of the file
+      bytes.clear();
+      LINES = 0;
+      if (WHY != nullptr) *WHY = std::strerror(in.read_error() != 0 ? in.read_error() : EIO);
       return MenuBytes::Unreadable;
     }
     if (c == std::char_traits<char>::eof()) break;
@@ -510,9 +523,9 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     for (;;) {
       const LineRead got = read_bounded_line(in, line, MENU_LINE_LIMIT);
       if (got == LineRead::End) {
-        if (in.bad()) {
+        if (const int error = read_error_of(in); error != 0) {
           result.outcome = MenuDeletion::Outcome::Unreadable;
-          result.why = "a read error";
+          result.why = std::strerror(error);
           return result;
         }
         break;
@@ -635,11 +648,12 @@ void MENUADD(bool& IERR, int NVARS, std::span<const std::string> CAPSNAME, bool 
   con().both(free_form("Remember: KEBO does not check syntax until run-time!"));
   std::string name, prog;
   // The entries whose names the new one may not take (none when a new
-  // effect starts the file): the menu read is the file one look judged.
+  // effect starts the file): the menu read is the file one look judged. A
+  // folder at the name is said as one before anything is asked.
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
   const std::string file = look.name();
   MenuTables menu;
-  if (COMBO || look.names_a_file()) {
+  if (COMBO || look.names_a_file() || look.names_a_folder()) {
     ReadFile unit{ReadHolds::Choices};
     OPENFILE(unit, look, IERR);
     if (IERR) return;

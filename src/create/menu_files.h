@@ -54,9 +54,11 @@ std::string menu_record(std::string_view name, std::string_view label, std::stri
 bool read_menu_records(std::istream& in, MenuTables& T, bool& IGNORED, int* BAD_LINE = nullptr);
 
 // MENUIN(T, IUNIT, IERR, QUIET, NAME): reads the menu file NAME open on IUNIT
-// (from its start) into T and closes IUNIT (a ReadFile or a file stream). IERR (out) is set when a line
-// cannot be read; a line longer than MENU_LINE_LIMIT is named with its
-// number and the file's name (screen and log). Records past MAXMENU are
+// (from its start) into T and closes IUNIT (a ReadFile or a file stream).
+// IERR (out) is set, and T left as it was, when the file cannot be read
+// whole: a line longer than MENU_LINE_LIMIT is named with its number and the
+// file's name, a read that failed (a failing disk) with the file's name and
+// the system's cause, "<NAME> cannot be read: <cause>." (screen and log). Records past MAXMENU are
 // ignored with one line saying so. Unless QUIET, lists the entries: 37 blanks
 // and "Effects in Memory", the column line "  NAME" + 39 blanks + "LABEL",
 // then per entry its name in 10 columns and its label, screen and log.

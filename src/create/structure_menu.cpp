@@ -348,7 +348,8 @@ void restore_menu() {
   {
     const ResolvedName look = resolve_beside(menu_look, leaf_of(backup));
     if (failed_itself(look, backup)) return;
-    if (!look.names_a_file()) {
+    // A folder at the backup's name is said as one (below), never as no backup.
+    if (!look.names_a_file() && !look.names_a_folder()) {
       ERRMESS(NO_BACKUP, ierr);
       say_scratch_left();
       return;

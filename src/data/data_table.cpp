@@ -1,9 +1,13 @@
 #include "data/data_table.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <climits>
 #include <map>
+#include <optional>
+#include <set>
 #include <streambuf>
+#include <utility>
 
 #include "platform/field_read.h"
 #include "platform/text_tokens.h"
@@ -12,220 +16,27 @@ namespace kebo {
 
 namespace {
 
-constexpr const char* COUNT_TAG = "$NVAR:";
 constexpr std::size_t COUNT_FIELD_START = 6;  // columns 7-9
 constexpr std::size_t COUNT_FIELD_WIDTH = 3;
 constexpr int HEADER_FIELDS = 3;        // group, ego and alter
 constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr char QUOTE = '"';
 constexpr std::size_t JUDGED_LINES = 1000;  // the first lines holding items, on which the separator is judged
-constexpr std::size_t SHOWN_TEXT = 40;      // characters of a line kept for a fault's text
+constexpr std::array<Separator, 3> SEPARATORS = {Separator::Blanks, Separator::Tab, Separator::Comma};
 
 // An item's place in its line, packed: its start and size (each below
-// 4096, for a line is at most DATA_LINE_LIMIT long) and its flags.
+// 4096, for a line is at most DATA_LINE_LIMIT long) and its flags
+// (judged_item's, above them).
 constexpr unsigned PLACE_BITS = 12;
 constexpr std::uint32_t PLACE_MASK = (1u << PLACE_BITS) - 1;
-constexpr std::uint32_t QUOTED = 1u << 24;
-constexpr std::uint32_t EMPTY = 1u << 25;
-constexpr std::uint32_t NUMBER = 1u << 26;
-constexpr std::uint32_t WHOLE = 1u << 27;
 static_assert(DATA_LINE_LIMIT < (1u << PLACE_BITS));
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-char separator_char(Separator sep) { return sep == Separator::Tab ? '\t' : ','; }
-
-// How reading one line ended.
-enum class LineGot { Line, End, TooLong };
-
-// The next line of `in`, ended by LF, CRLF or CR alone; a line longer than
-// DATA_LINE_LIMIT is not read further.
-LineGot next_line(std::streambuf& in, std::string& line) {
-  line.clear();
-  using Traits = std::streambuf::traits_type;
-  int c = in.sbumpc();
-  if (Traits::eq_int_type(c, Traits::eof())) return LineGot::End;
-  for (; !Traits::eq_int_type(c, Traits::eof()); c = in.sbumpc()) {
-    const char ch = Traits::to_char_type(c);
-    if (ch == '\n') return LineGot::Line;
-    if (ch == '\r') {
-      if (Traits::eq_int_type(in.sgetc(), Traits::to_int_type('\n'))) in.sbumpc();
-      return LineGot::Line;
-    }
-    if (line.size() >= DATA_LINE_LIMIT) return LineGot::TooLong;
-    line += ch;
-  }
-  return LineGot::Line;
-}
-
-// Whether `line` holds the character `sep` outside double quotes.
-bool holds_outside_quotes(std::string_view line, char sep) {
-  bool in_quotes = false;
-  for (char c : line) {
-    if (c == QUOTE) in_quotes = !in_quotes;
-    if (c == sep && !in_quotes) return true;
-  }
-  return false;
-}
-
-// An item's place in a line being split.
-struct Place {
-  std::size_t at = 0, size = 0;
-  bool quoted = false;
-  std::size_t kept = 0;  // the size of its quoted text (what follows it was written after the quote)
-};
-
-// How splitting a line ended.
-enum class Split { Done, Unclosed, TooMany };
-
-// Splits buf[0..n) into items at `sep`, in place: a quoted item's text (a
-// doubled quote made one) is written over its quotes. A quote opening an
-// item that does not close on the line ends the split (`where`: the
-// quote's place); so do more than `most` items.
-//
-// Blanks: items at runs of blanks and TABs; an item opening with a double
-// quote runs to its closing quote. TAB or comma: items at each separator,
-// blanks (and, for a comma, TABs) around an item not kept; a separator
-// ending the line leaves an empty last item; an item opening with a double
-// quote runs to its closing quote, separators inside it included.
-Split split_places(char* buf, std::size_t n, Separator sep, std::size_t most, std::vector<Place>& out,
-                   std::size_t& where) {
-  out.clear();
-  const char sc = separator_char(sep);
-  const bool blanks = sep == Separator::Blanks;
-  auto ends = [&](char c) { return blanks ? is_blank(c) : c == sc; };
-  auto trims = [&](char c) { return c == ' ' || (c == '\t' && sep != Separator::Tab); };
-  std::size_t i = 0;
-  for (;;) {
-    if (blanks) {
-      while (i < n && is_blank(buf[i])) ++i;
-      if (i >= n) break;
-    } else {
-      while (i < n && trims(buf[i])) ++i;
-    }
-    if (out.size() >= most) return Split::TooMany;
-    Place p;
-    p.at = i;
-    std::size_t w = i;     // where the item's text is written
-    std::size_t kept = 0;  // the quoted text is kept whole, blanks included
-    if (i < n && buf[i] == QUOTE) {
-      std::size_t k = i + 1;
-      bool closed = false;
-      while (k < n) {
-        if (buf[k] != QUOTE) {
-          buf[w++] = buf[k++];
-        } else if (k + 1 < n && buf[k + 1] == QUOTE) {
-          buf[w++] = QUOTE;
-          k += 2;
-        } else {
-          closed = true;
-          ++k;
-          break;
-        }
-      }
-      if (!closed) {
-        where = i;
-        return Split::Unclosed;
-      }
-      p.quoted = true;
-      kept = w - i;
-      i = k;
-    }
-    while (i < n && !ends(buf[i])) buf[w++] = buf[i++];
-    p.size = w - p.at;
-    p.kept = kept;
-    if (!blanks) {
-      while (p.size > kept && trims(buf[p.at + p.size - 1])) --p.size;
-    }
-    out.push_back(p);
-    if (blanks) continue;
-    if (i >= n) break;
-    ++i;  // past the separator
-  }
-  return Split::Done;
-}
-
-// The items of a line as texts (a names line, or a line judged), split as
-// split_places does: each item's text, whether it was quoted, and whether a
-// blank stands in it outside its quotes; `unclosed` tells that a quote did
-// not close.
-struct ItemText {
-  std::string first;
-  bool second = false;
-  bool blank_outside = false;
-};
-std::vector<ItemText> texts_of(std::string_view line, Separator sep, bool* unclosed = nullptr) {
-  std::string buf(line);
-  std::vector<Place> places;
-  std::size_t where = 0;
-  const Split s = split_places(buf.data(), buf.size(), sep, DATA_LINE_LIMIT + 1, places, where);
-  if (unclosed) *unclosed = s == Split::Unclosed;
-  std::vector<ItemText> items;
-  for (const Place& p : places) {
-    ItemText item{buf.substr(p.at, p.size), p.quoted, false};
-    item.blank_outside = item.first.find_first_of(" \t", p.kept) != std::string::npos;
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
-// Whether `word` is a number written with a decimal comma: an optional
-// sign, digits, one comma, digits.
-bool decimal_comma(std::string_view word) {
-  std::size_t i = word.size() > 0 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
-  const std::size_t comma = word.find(',', i);
-  if (comma == std::string_view::npos || comma == i || comma + 1 >= word.size()) return false;
-  auto digits = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      if (word[k] < '0' || word[k] > '9') return false;
-    }
-    return true;
-  };
-  return digits(i, comma) && digits(comma + 1, word.size());
-}
-
-std::string_view without_blanks_around(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Whether `word` is a whole number as an identifier may be written: an
-// optional sign and digits, perhaps a point and zeros after them ("12.000",
-// as a column of whole numbers that passed through floating point is
-// written), within the range of an integer.
-bool whole_form(std::string_view word) {
-  const std::size_t point = word.find('.');
-  const std::string_view digits = word.substr(0, point);
-  if (point != std::string_view::npos) {
-    const std::string_view zeros = word.substr(point + 1);
-    if (zeros.find_first_not_of('0') != std::string_view::npos) return false;
-  }
-  if (digits.empty() || digits.find_first_of(" \t") != std::string_view::npos) return false;
-  return read_I_field(digits).has_value();
-}
-
-// The flags and value of an item's text.
-std::uint32_t judged(std::string_view text, bool quoted, double& value) {
-  value = 0.0;
-  std::uint32_t flags = quoted ? QUOTED : 0;
-  // A number in quotes may have blanks around it.
-  const std::string_view word = quoted ? without_blanks_around(text) : text;
-  if (word.empty()) return text.empty() ? flags | EMPTY : flags;
-  if (const std::optional<double> v = read_free_value(word)) {
-    value = *v;
-    flags |= NUMBER;
-    if (whole_form(word)) flags |= WHOLE;
-  }
-  return flags;
-}
+static_assert(((ITEM_QUOTED | ITEM_EMPTY | ITEM_NUMBER | ITEM_WHOLE) & ((1u << (2 * PLACE_BITS)) - 1)) == 0);
 
 std::string item_shown(const TableItem& item) {
   return item.quoted ? QUOTE + std::string(item.text) + QUOTE : std::string(item.text);
 }
 
-// The fault KIND (row names or row numbers: a first column that is no part
-// of a data file), named at ROW's line with its first item.
+// The fault KIND at ROW's line, naming its first item.
 TableFault first_column_fault(TableFault::Kind kind, const DataTable& t, const TableLine& row) {
   TableFault f;
   f.kind = kind;
@@ -245,35 +56,13 @@ std::string joined(const DataTable& t, const TableLine& row) {
   return text;
 }
 
-// Whether `word` is the keyword of a Pajek network file's section.
-bool pajek_word(std::string_view word) {
-  if (word.size() < 2 || word[0] != '*') return false;
-  std::string w = upper(std::string(word.substr(1)));
-  static const char* const WORDS[] = {"VERTICES", "ARCS", "EDGES", "ARCSLIST", "EDGESLIST", "MATRIX", "NETWORK",
-                                      "PARTITION", "VECTOR"};
-  return std::any_of(std::begin(WORDS), std::end(WORDS), [&](const char* k) { return w == k; });
-}
-
-// The first words of a line, for a fault's text.
-std::string shown_start(std::string_view line) {
-  const std::string_view t = without_blanks_around(line);
-  return std::string(t.substr(0, std::min(t.size(), SHOWN_TEXT)));
-}
-
-// A line written in UTF-16: its byte-order mark, or a NUL byte in every
-// other place. Returns the encoding's name, or "".
-std::string utf16_name(std::string_view line) {
-  if (starts_with(line, "\xFF\xFE")) return "UTF-16LE";
-  if (starts_with(line, "\xFE\xFF")) return "UTF-16BE";
-  if (line.size() < 4) return "";
-  std::size_t even = 0, odd = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\0') ++(i % 2 == 0 ? even : odd);
-  }
-  const std::size_t half = line.size() / 2;
-  if (odd >= half && odd > 0) return "UTF-16LE";
-  if (even >= half && even > 0) return "UTF-16BE";
-  return "";
+// The fault KIND at line NUMBER, naming the line's first characters.
+TableFault line_fault(TableFault::Kind kind, int number, std::string_view line) {
+  TableFault f;
+  f.kind = kind;
+  f.line = number;
+  f.item = shown_start(line);
+  return f;
 }
 
 // Reads the record lines into the table, one by one, as they are met.
@@ -309,25 +98,35 @@ class TableBuilder {
   bool judge() {
     judged_ = true;
     if (pending_.empty()) return true;
-    // A title in quotes holding a line end (a spreadsheet's cell over two
-    // lines): the names line runs on to the line that closes the quote.
-    while (pending_.size() >= 2 && !read_free_value(first_word(pending_[0].text)) &&
-           std::count(pending_[0].text.begin(), pending_[0].text.end(), QUOTE) % 2 == 1 &&
-           pending_[0].text.size() + 1 + pending_[1].text.size() <= DATA_LINE_LIMIT &&
-           std::count(pending_[1].text.begin(), pending_[1].text.end(), QUOTE) % 2 == 1) {
-      pending_[0].text += ' ' + pending_[1].text;
-      pending_.erase(pending_.begin() + 1);
+    // A title in quotes holding line ends (a spreadsheet's cell over lines):
+    // the names line runs on while a quote in it is open, counted over the
+    // lines joined, as far as the line length allows; each line end is read
+    // as a blank, and the lines after it keep their numbers. A quote that
+    // stays open is said at the names line.
+    if (!read_free_value(first_word(pending_[0].text)) && quote_open(pending_[0].text)) {
+      std::string names = pending_[0].text;
+      std::size_t next = 1;
+      while (quote_open(names) && next < pending_.size() &&
+             names.size() + 1 + pending_[next].text.size() <= DATA_LINE_LIMIT) {
+        names += ' ' + pending_[next++].text;
+      }
+      if (!quote_open(names)) {
+        pending_[0].text = std::move(names);
+        pending_.erase(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(next));
+      }
     }
 
     // The separator, judged on the record lines (the first line may be the
     // names line, whose titles may hold blanks).
     // The first line is judged too where it cannot be a names line: split
-    // at blanks, it holds numbers only.
+    // at blanks, at TABs or at commas, it holds numbers only.
     std::vector<std::string_view> lines;
-    const auto first_items = texts_of(pending_[0].text, Separator::Blanks);
-    const bool numbers_only = std::all_of(first_items.begin(), first_items.end(), [](const ItemText& item) {
-      double value = 0.0;
-      return (judged(item.first, item.second, value) & (NUMBER | EMPTY)) != 0;
+    const bool numbers_only = std::any_of(SEPARATORS.begin(), SEPARATORS.end(), [&](Separator sep) {
+      const auto items = split_items(pending_[0].text, sep);
+      return std::all_of(items.begin(), items.end(), [](const ItemText& item) {
+        double value = 0.0;
+        return (judged_item(item.text, item.quoted, value) & (ITEM_NUMBER | ITEM_EMPTY)) != 0;
+      });
     });
     for (std::size_t i = pending_.size() >= 2 && !numbers_only ? 1 : 0; i < pending_.size(); ++i) {
       lines.push_back(pending_[i].text);
@@ -348,23 +147,24 @@ class TableBuilder {
     const bool own =
         t_.separator == Separator::Blanks || holds_outside_quotes(first.text, separator_char(t_.separator));
     bool unclosed = false;
-    const auto items = texts_of(first.text, own ? t_.separator : Separator::Blanks, &unclosed);
+    const auto items = split_items(first.text, own ? t_.separator : Separator::Blanks, &unclosed);
     std::vector<double> values(items.size());
     std::vector<std::uint32_t> flags(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) flags[i] = judged(items[i].first, items[i].second, values[i]);
+    for (std::size_t i = 0; i < items.size(); ++i) flags[i] = judged_item(items[i].text, items[i].quoted, values[i]);
     const bool word = unclosed || std::any_of(flags.begin(), flags.end(), [](std::uint32_t f) {
-                        return !(f & EMPTY) && !(f & NUMBER);
+                        return !(f & ITEM_EMPTY) && !(f & ITEM_NUMBER);
                       });
-    const bool ids = items.size() >= HEADER_FIELDS && (flags[0] & WHOLE) && (flags[1] & WHOLE) && (flags[2] & WHOLE);
+    const bool ids = items.size() >= HEADER_FIELDS && (flags[0] & ITEM_WHOLE) && (flags[1] & ITEM_WHOLE) &&
+                     (flags[2] & ITEM_WHOLE);
     std::size_t from = 0;
-    if (word && !ids && !starts_line(first.text, '#') && !pajek_word(first_word(first.text))) {
+    if (word && !ids && !opens_with(first.text, '#') && !pajek_word(first_word(first.text))) {
       if (unclosed) {
         unclosed_fault(first.number, first.text);
         return false;
       }
       t_.names = true;
       t_.names_number = first.number;
-      for (const auto& item : items) t_.titles.push_back(item.first);
+      for (const auto& item : items) t_.titles.push_back(item.text);
       from = 1;
     }
     for (std::size_t i = from; i < pending_.size(); ++i) {
@@ -383,10 +183,10 @@ class TableBuilder {
       std::size_t showing = 0, agreeing = 0;
       for (std::string_view line : lines) {
         const bool holds = holds_outside_quotes(line, c);
-        if (!holds && texts_of(line, Separator::Blanks).size() < 2) continue;
+        if (!holds && split_items(line, Separator::Blanks).size() < 2) continue;
         ++showing;
         if (!holds) continue;
-        const auto items = texts_of(line, sep);
+        const auto items = split_items(line, sep);
         if (std::none_of(items.begin(), items.end(), [](const ItemText& item) { return item.blank_outside; })) {
           ++agreeing;
         }
@@ -396,32 +196,41 @@ class TableBuilder {
     return Separator::Blanks;
   }
 
-  static bool starts_line(std::string_view line, char c) {
-    const std::size_t at = line.find_first_not_of(" \t");
-    return at != std::string_view::npos && line[at] == c;
-  }
-
-  static std::string_view first_word(std::string_view line) {
-    const std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string_view::npos) return {};
-    const std::size_t end = line.find_first_of(" \t,", at);
-    return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-  }
-
   void unclosed_fault(int number, std::string_view line) {
-    t_.fault.kind = TableFault::Unclosed;
-    t_.fault.line = number;
     const std::size_t at = line.find(QUOTE);
-    t_.fault.item = shown_start(line.substr(at == std::string_view::npos ? 0 : at));
+    t_.fault = line_fault(TableFault::Unclosed, number, line.substr(at == std::string_view::npos ? 0 : at));
   }
 
-  // A record line split into the table. False: a fault at it, or the
-  // table's bound met.
+  // A line past the table's bound: its first three items, as whole
+  // numbers where they are (a line of empty items, which the table passes
+  // over, is passed over here too).
+  void note(const std::string& line) {
+    if (line.find_first_not_of(" \t") == std::string::npos) return;
+    std::string buf = line;
+    std::size_t where = 0;
+    split_places(buf.data(), buf.size(), t_.separator, 3, places_, where);
+    BeyondLine b;
+    bool all_empty = true;
+    for (const ItemPlace& p : places_) {
+      double value = 0.0;
+      const std::uint32_t flags = judged_item(std::string_view(buf).substr(p.at, p.size), p.quoted, value);
+      all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
+      b.ids[b.count++] = (flags & ITEM_WHOLE) && value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value)
+                                                                                   : BeyondLine::NOT_WHOLE;
+    }
+    if (places_.empty() || all_empty) return;
+    t_.beyond.push_back(b);
+  }
+
+  // A record line split into the table. False: a fault at it. Once the
+  // table's bound is met, the lines are only noted.
   bool keep(int number, const std::string& line) {
-    if (starts_line(line, '#')) {
-      t_.fault.kind = TableFault::Comment;
-      t_.fault.line = number;
-      t_.fault.item = shown_start(line);
+    if (t_.more) {
+      note(line);
+      return true;
+    }
+    if (opens_with(line, '#')) {
+      t_.fault = line_fault(TableFault::Comment, number, line);
       return false;
     }
     if (const std::string_view w = first_word(line); pajek_word(w)) {
@@ -430,8 +239,14 @@ class TableBuilder {
       t_.fault.item = std::string(w);
       return false;
     }
-    if (t_.separator != Separator::Blanks && !holds_outside_quotes(line, separator_char(t_.separator)) &&
-        texts_of(line, Separator::Blanks).size() >= 2) {
+    // A line written with another separator than the file's: blanks or
+    // commas where the file has TABs, blanks where it has commas, commas
+    // where it has blanks.
+    const bool without_own = t_.separator != Separator::Blanks &&
+                             !holds_outside_quotes(line, separator_char(t_.separator)) &&
+                             (split_items(line, Separator::Blanks).size() >= 2 ||
+                              (t_.separator == Separator::Tab && comma_numbers(line)));
+    if (without_own || (t_.separator == Separator::Blanks && comma_numbers(line))) {
       t_.fault.kind = TableFault::NoSeparator;
       t_.fault.line = number;
       t_.fault.separator = t_.separator;
@@ -444,7 +259,8 @@ class TableBuilder {
                                    : static_cast<std::size_t>(MOST_LINE_ITEMS);
     if (t_.values.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
       t_.more = true;
-      return false;
+      note(line);
+      return true;
     }
 
     TableLine row;
@@ -456,20 +272,21 @@ class TableBuilder {
     const Split s = split_places(t_.text.data() + row.text, line.size(), t_.separator,
                                  static_cast<std::size_t>(MOST_LINE_ITEMS), places_, where);
     if (s != Split::Done) {
-      t_.fault.line = number;
       if (s == Split::Unclosed) {
         unclosed_fault(number, std::string_view(line).substr(where));
       } else {
         t_.fault.kind = TableFault::TooManyItems;
+        t_.fault.line = number;
         t_.fault.count = MOST_LINE_ITEMS + 1;
       }
       return false;
     }
     bool all_empty = true;
-    for (const Place& p : places_) {
+    for (const ItemPlace& p : places_) {
       double value = 0.0;
-      const std::uint32_t flags = judged(std::string_view(t_.text).substr(row.text + p.at, p.size), p.quoted, value);
-      all_empty = all_empty && (flags & EMPTY) && !(flags & QUOTED);
+      const std::uint32_t flags =
+          judged_item(std::string_view(t_.text).substr(row.text + p.at, p.size), p.quoted, value);
+      all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
       t_.places.push_back(static_cast<std::uint32_t>(p.at) | static_cast<std::uint32_t>(p.size) << PLACE_BITS | flags);
       t_.values.push_back(value);
     }
@@ -481,10 +298,34 @@ class TableBuilder {
       t_.values.resize(row.first);
       return true;
     }
+    if (titles_row(row)) {
+      // A second names line (two files joined), a row of units under the
+      // titles: no record.
+      t_.fault = line_fault(TableFault::SecondNames, number, line);
+      return false;
+    }
     if (!item_fault(row)) return false;
     widest_line_ = std::max(widest_line_, static_cast<int>(row.count));
     t_.rows.push_back(row);
     return true;
+  }
+
+  // Whether the line's items are titles rather than values (titles_like).
+  bool titles_row(const TableLine& row) const {
+    std::vector<ItemText> items;
+    for (std::size_t i = 0; i < row.count; ++i) {
+      const TableItem item = t_.item(row, i);
+      items.push_back({std::string(item.text), item.quoted, false});
+    }
+    return titles_like(items);
+  }
+
+  // Whether a line of COUNT items opens with a column that has no title of
+  // its own: under an empty first title, or one item more than the titles.
+  bool untitled_first_column(std::size_t count) const {
+    if (!t_.names || t_.titles.empty()) return false;
+    const std::size_t titles = t_.titles.size();
+    return count == titles + 1 || (t_.titles.front().empty() && count == titles);
   }
 
   // False, with the fault, when an item of the line is not a number (empty
@@ -500,6 +341,8 @@ class TableBuilder {
       f.column = -1;
       if (decimal_comma(item.text)) {
         f.kind = TableFault::DecimalComma;
+      } else if (i == 0 && untitled_first_column(row.count) && !missing_or_logical_word(item.text)) {
+        f.kind = TableFault::RowNameWords;  // R's row names of words, in quotes or not
       } else if (!item.quoted && t_.separator != Separator::Blanks &&
                  item.text.find_first_of(" \t") != std::string_view::npos) {
         f.kind = TableFault::BlankInside;
@@ -511,37 +354,50 @@ class TableBuilder {
     return true;
   }
 
-  // R's row names: a names line, and every record line one item longer,
-  // opening with an item in quotes. A first column of row numbers (0 or 1,
-  // then on by one) under an empty first title: pandas' index, R's
-  // write.csv.
+  // A first column of row names or row numbers (R's write.csv and
+  // write.table, pandas' to_csv, sorted, cut to some groups or with rows
+  // left out): a column without a title of its own on every record line
+  // whose items never repeat within a group.
   void row_names() {
-    if (!t_.names || t_.rows.size() < 2 || t_.titles.empty()) return;
-    const TableLine& first = t_.rows.front();
-    const std::size_t titles = t_.titles.size();
-    const bool longer = std::all_of(t_.rows.begin(), t_.rows.end(), [&](const TableLine& r) {
-      return r.count == titles + 1 && t_.item(r, 0).quoted;
-    });
-    if (longer) {
-      t_.fault = first_column_fault(TableFault::RowNames, t_, first);
-      return;
-    }
-    if (!t_.titles.front().empty()) return;
-    double next = t_.item(first, 0).value;
-    if (next != 0.0 && next != 1.0) return;
+    if (t_.rows.size() < 2) return;
+    const std::size_t count = t_.rows.front().count;
+    if (count < 2 || !untitled_first_column(count)) return;
     for (const TableLine& r : t_.rows) {
-      const TableItem item = t_.item(r, 0);
-      if (r.count != titles || !item.whole || item.value != next) return;
-      next += 1.0;
+      if (r.count != count) return;
     }
-    t_.fault = first_column_fault(TableFault::RowNumbers, t_, first);
+    if (!never_repeats_within_groups()) return;
+    t_.fault = first_column_fault(TableFault::RowNames, t_, t_.rows.front());
+  }
+
+  // Whether the first column's items are each line's own: they never
+  // repeat within a group, as the second column gives the groups, and
+  // either some group holds two records or more or they never repeat at
+  // all. A column of group numbers whose title was left empty repeats
+  // within its own groups (a group's records share its number; the second
+  // column then holds the egos, each with a record for every other person
+  // of the group); a pair of persons' group holds one record of each ego.
+  bool never_repeats_within_groups() const {
+    std::set<std::pair<double, double>> seen;  // (group, first item)
+    std::set<double> firsts;
+    std::map<double, int> records;  // by group
+    bool distinct = true;
+    for (const TableLine& r : t_.rows) {
+      const TableItem first = t_.item(r, 0);
+      const double group = t_.item(r, 1).value;
+      if (first.empty) return false;
+      if (!seen.insert({group, first.value}).second) return false;
+      distinct = firsts.insert(first.value).second && distinct;
+      ++records[group];
+    }
+    return distinct ||
+           std::any_of(records.begin(), records.end(), [](const std::pair<const double, int>& g) { return g.second >= 2; });
   }
 
   DataTable& t_;
   const int maxrecords_;
   bool judged_ = false;
   std::vector<Pending> pending_;
-  std::vector<Place> places_;
+  std::vector<ItemPlace> places_;
   int widest_line_ = 0;
 };
 
@@ -551,10 +407,10 @@ TableItem DataTable::item(const TableLine& row, std::size_t i) const {
   const std::uint32_t p = places[row.first + i];
   TableItem item;
   item.text = std::string_view(text).substr(row.text + (p & PLACE_MASK), (p >> PLACE_BITS) & PLACE_MASK);
-  item.quoted = (p & QUOTED) != 0;
-  item.empty = (p & EMPTY) != 0;
-  item.number = (p & NUMBER) != 0;
-  item.whole = (p & WHOLE) != 0;
+  item.quoted = (p & ITEM_QUOTED) != 0;
+  item.empty = (p & ITEM_EMPTY) != 0;
+  item.number = (p & ITEM_NUMBER) != 0;
+  item.whole = (p & ITEM_WHOLE) != 0;
   item.value = values[row.first + i];
   return item;
 }
@@ -570,9 +426,19 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
   int above = 0;  // lines holding items before the one read
   std::string first_text;  // the first of them, for a fault's text
   for (;;) {
-    const LineGot got = next_line(*buf, line);
+    // A line may open with a byte-order mark, which its length does not
+    // count.
+    const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
     if (got == LineGot::End) break;
     ++number;
+    if (t.more) {
+      // Past the table's bound: the first items of each line, for its
+      // group (a line too long gives its first characters, and the rest of
+      // it is passed over).
+      if (got == LineGot::TooLong) skip_data_line(*buf);
+      builder.add(number, line);
+      continue;
+    }
     if (number == 1) {
       if (const std::string name = utf16_name(line); !name.empty()) {
         t.fault.kind = TableFault::Utf16;
@@ -581,13 +447,15 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
         return t;
       }
     }
-    if (got == LineGot::TooLong) {
+    // A mark is no part of its line: the first line's, or a later one's
+    // (files joined, each with its mark).
+    if (starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
+    if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
       t.fault.kind = TableFault::TooLong;
       t.fault.line = number;
       return t;
     }
-    if (number == 1 && starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
-    if (number == 1 && starts_with(line, COUNT_TAG)) {
+    if (number == 1 && count_tagged(line)) {
       t.tagged = true;
       t.count_text = line;
       const std::string field =
@@ -607,12 +475,20 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
       if (!t.count_line) return t;  // a count that cannot be read: nothing more is read
       continue;
     }
-    if (starts_with(line, COUNT_TAG) && !t.tagged) {
-      // The count line below other lines (a comment, a title, empty lines).
-      t.fault.kind = TableFault::LateCount;
-      t.fault.line = number;
-      t.fault.count = above;
-      t.fault.item = first_text;
+    if (count_like(line)) {
+      // A count line written otherwise than KEBO reads it ("$nvar:  2",
+      // "$NVAR  2"), one below other lines (a comment, a title, empty
+      // lines), or a second one (two files joined).
+      if (number == 1) {
+        t.fault = line_fault(TableFault::CountForm, 1, line);
+      } else if (t.tagged) {
+        t.fault = line_fault(TableFault::SecondCount, number, line);
+      } else {
+        t.fault.kind = TableFault::LateCount;
+        t.fault.line = number;
+        t.fault.count = above;
+        t.fault.item = first_text;
+      }
       return t;
     }
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
@@ -639,7 +515,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !TABLE.item(row, k).quoted;
     if (row_name) {
       // One item more, opening with the line's one quoted item: a row name.
-      out.fault = first_column_fault(TableFault::RowNames, TABLE, row);
+      out.fault = first_column_fault(TableFault::QuotedFirst, TABLE, row);
       return;
     }
     out.fault.kind = TableFault::ItemCount;
@@ -741,6 +617,16 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     out.fault.record = n / p + 1;
     return out;
   }
+  // Columns past a record's values that are empty on every line (a
+  // spreadsheet's empty last column, a separator ending every line) hold
+  // no values: no column.
+  if (p == 1) {
+    while (out.columns > K && std::all_of(rows.begin(), rows.end(), [&](const TableLine& row) {
+             return TABLE.item(row, static_cast<std::size_t>(out.columns - 1)).empty;
+           })) {
+      --out.columns;
+    }
+  }
 
   // The records, and their group, ego and alter.
   out.records.reserve(static_cast<std::size_t>(n / p));
@@ -810,7 +696,11 @@ int fitting_count(const DataTable& TABLE) {
 
 bool names_from_titles(const std::vector<std::string>& TITLES, int COLUMNS, int NVARS, std::vector<std::string>& NAMES) {
   NAMES.assign(static_cast<std::size_t>(std::max(NVARS, 0)) + 1, std::string());
-  const bool match = static_cast<int>(TITLES.size()) == COLUMNS;
+  // Empty titles past the columns title nothing (a spreadsheet's empty last
+  // column).
+  std::size_t titles = TITLES.size();
+  while (static_cast<int>(titles) > COLUMNS && TITLES[titles - 1].empty()) --titles;
+  const bool match = static_cast<int>(titles) == COLUMNS;
   for (int v = 1; v <= NVARS; ++v) {
     const std::size_t at = static_cast<std::size_t>(HEADER_FIELDS + v - 1);
     const std::string title = match && at < TITLES.size() ? TITLES[at] : std::string();

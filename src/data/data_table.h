@@ -13,6 +13,7 @@
 // widest record is refused as it is met.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -20,10 +21,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kebo {
+#include "data/data_lines.h"
 
-// The longest line of the data file that is read.
-inline constexpr std::size_t DATA_LINE_LIMIT = 2500;
+namespace kebo {
 
 // The most values a record can hold: the most the count line's three
 // columns give (a typed count beyond it does not fit any line).
@@ -31,13 +31,6 @@ inline constexpr int MOST_RECORD_VALUES = 999;
 
 // The most items a line can hold: group, ego, alter and the most values.
 inline constexpr int MOST_LINE_ITEMS = 3 + MOST_RECORD_VALUES;
-
-// How the items of the file's lines are separated.
-enum class Separator {
-  Blanks,  // runs of blanks and TABs
-  Tab,     // each TAB (blanks around an item not kept): two TABs hold an empty item
-  Comma,   // each comma (blanks and TABs around an item not kept)
-};
 
 // One item of a line, as the table holds it.
 struct TableItem {
@@ -47,6 +40,15 @@ struct TableItem {
   bool number = false;    // it reads as a number (in quotes or not): `value`
   bool whole = false;     // a whole number: digits, perhaps a sign, perhaps a point and zeros ("12.000")
   double value = 0.0;
+};
+
+// A line past the table's bound (more records than the store can take):
+// its first items, kept so that the groups of the records the table does
+// not hold are known all the same.
+struct BeyondLine {
+  static constexpr int NOT_WHOLE = -1;  // an item that is no whole number of an int's range, or no number
+  std::array<int, 3> ids{};             // its first items (group, ego and alter of a record on one line)
+  std::uint8_t count = 0;               // how many it holds, at most 3
 };
 
 // A line holding items (lines of blanks alone are no part of the table).
@@ -72,13 +74,19 @@ struct TableFault {
     ItemCount,     // the line holds another number of items than its records
     Cut,           // the file ends inside record `record`
     TooManyItems,  // the line holds more than MOST_LINE_ITEMS items (`count`: MOST_LINE_ITEMS + 1)
-    NoSeparator,   // the line has blanks between its items where the other lines have `separator`
+    NoSeparator,   // the line has blanks between its items where the other lines have `separator`;
+                   // or (`separator` Blanks) numbers separated by commas where the other lines have blanks
     Unclosed,      // a quote opened at `item` does not close on the line
     BlankInside,   // `item`, unquoted, holds a blank inside where the file's items are separated otherwise
-    RowNames,      // the line begins with `item`, a quoted row name (one item more than the titles)
-    RowNumbers,    // the line begins with `item`, a row number under an empty first title
+    RowNames,      // the line begins with `item`, a row name: the first column has no title of its own
+                   // and never repeats within a group
+    RowNameWords,  // the line begins with `item`, a word under no title of its own: a row name
+    QuotedFirst,   // the line begins with `item` in quotes, one item more than its records hold
     Utf16,         // the file is written in UTF-16 (`item`: "UTF-16LE" or "UTF-16BE")
     LateCount,     // a "$NVAR:" line below the first line (`count`: the lines above it holding items)
+    CountForm,     // the first line is a count line written otherwise than "$NVAR:" (`item`: its text)
+    SecondCount,   // a "$NVAR:" line below the count line (`item`: its text)
+    SecondNames,   // a line of titles among the records (`item`: its text)
     Comment,       // the line is a comment (`item`: its text)
     Pajek,         // the line is a Pajek file's (`item`: its *word)
   } kind = None;
@@ -110,6 +118,7 @@ struct DataTable {
   std::vector<std::string> titles;  // its fields, the three headers included, quotes taken off
   std::vector<TableLine> rows;      // the record lines, in file order
   bool more = false;                // lines follow that were not kept (more records than the store can take)
+  std::vector<BeyondLine> beyond;   // those lines, holding items, in file order
 
   // The record lines' text, and each item's place in its line and what it
   // reads as (see TableItem), by item from 0.
@@ -124,15 +133,27 @@ struct DataTable {
 // Reads the stream whole (a "$NVAR:" line whose count cannot be read ends
 // the reading: tagged, without count_line). The lines are kept until they
 // hold more than MAXRECORDS records of the widest layout (MOST_LINE_ITEMS
-// items each); `more` tells that the file holds more. A UTF-8 byte-order
-// mark before the first line is no part of it. The separator is judged by
-// the record lines that agree (most of the first lines), and a line that
-// differs is a fault at it. The names line is the first line after the
-// count line when one of its items is not a number and its first three are
-// not all whole numbers (a record's group, ego and alter); a title in
-// quotes may run over lines. A line of records with an item that is not a
-// number is a fault at that line; a number in quotes is that number, and
-// "" an empty item.
+// items each); `more` tells that the file holds more, and of the lines
+// past that bound only their first three items are kept (`beyond`). A
+// UTF-8 byte-order mark before the first line is no part of it, nor of its length. A first
+// line meant as a count line but written otherwise, and a count line below
+// the first, are faults at their line. The separator is judged by the
+// record lines that agree (most of the first lines, the first among them
+// where it holds numbers only), and a line that differs is a fault at it
+// (a line of numbers separated by commas in a file of blanks too). The
+// names line is the first line after the count line when one of its items
+// is not a number and its first three are not all whole numbers (a
+// record's group, ego and alter); it runs on over the lines that follow
+// while a quote in it is open (a title holding line ends), as far as
+// DATA_LINE_LIMIT allows. A line of titles below it (a second names line,
+// a row of units) is a fault at that line; so is a line of records with an
+// item that is not a number; a number in quotes is that number, and "" an
+// empty item. A first column of row names or row numbers is a fault at the
+// first record line: a column without a title of its own (under an empty
+// first title, or one item more than the titles on every line) whose items
+// never repeat within a group as the next column gives the groups (where
+// its items repeat within their own numbers, it is a column of group
+// numbers whose title was left empty, and is read), or that holds a word.
 DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
 // One record of the table: its lines, from rows[row].
@@ -148,7 +169,10 @@ struct RecordLayout {
   TableFault fault;        // the line that does not fit (None: every line fits)
   int lines_per_record = 1;
   int items_per_record = 0;  // the items a record's lines hold (at least 3 + NVARS)
-  int columns = 0;           // the items of a record as the file has them (the names line's titles must match)
+  // The items of a record as the file has them, the columns past its
+  // values that are empty on every record not counted (a spreadsheet's
+  // empty last column): the names line's titles must match them.
+  int columns = 0;
   std::vector<TableRecord> records;
 };
 
@@ -169,7 +193,8 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
 int fitting_count(const DataTable& TABLE);
 
 // The names of the variables 1..NVARS as the titles give them, when the
-// titles match the record's COLUMNS; an empty title gives "Var#n". Returns
+// titles match the record's COLUMNS (empty titles past them are none: a
+// spreadsheet's empty last column); an empty title gives "Var#n". Returns
 // false, with every name "Var#n", when the titles and columns cannot be
 // matched.
 bool names_from_titles(const std::vector<std::string>& TITLES, int COLUMNS, int NVARS, std::vector<std::string>& NAMES);

@@ -57,6 +57,9 @@ std::string shown_cut(const std::string& text, std::size_t most) {
   return shown_escaped(text.size() > most ? text.substr(0, most) + "..." : text);
 }
 
+// The cure of a first column of row names.
+constexpr const char* ROW_NAMES_CURE = "write the file without it: in R, row.names = FALSE; in pandas, index=False.";
+
 const char* const ID_NAMES[] = {"group", "ego", "alter"};
 const char* const ID_DUE[] = {"a group number", "an ego", "an alter"};
 
@@ -68,10 +71,8 @@ bool is_logical_word(const std::string& item) {
 // A word that names a person: unquoted, opening with a letter, and none of
 // the words R and spreadsheets write for a missing or logical value.
 bool is_name_word(const std::string& item) {
-  if (item.empty() || !std::isalpha(static_cast<unsigned char>(item[0])) || is_logical_word(item)) return false;
-  const std::string u = upper(item);
-  return u != "NA" && u != "NAN" && u != "INF" && u != "N/A" && u != "NULL" && u != "NONE" &&
-         item.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-'._ ") == std::string::npos;
+  if (item.empty() || !std::isalpha(static_cast<unsigned char>(item[0])) || missing_or_logical_word(item)) return false;
+  return item.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-'._ ") == std::string::npos;
 }
 
 }  // namespace
@@ -110,17 +111,24 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {not_a_number_line(LINE.line, LINE.item, MISSVAL)};
     case TableFault::RowNames:
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a row name: the first column has no title of its own and never repeats within a group, where a "
+              "group number would; " + ROW_NAMES_CURE};
+    case TableFault::RowNameWords:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a row name: the first column has no title of its own and holds a word where a group number is "
+              "due; " + ROW_NAMES_CURE};
+    case TableFault::QuotedFirst:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
               ", a text in quotes where a group number is due: a first column of row names is no part of a data "
               "file; write the file without row names (in R, row.names = FALSE)."};
-    case TableFault::RowNumbers:
-      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
-              ", a row number under an empty first title: a first column of row numbers (pandas' index) is no part "
-              "of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."};
     case TableFault::TooManyItems:
       return {head + "holds more than " + std::to_string(MOST_LINE_ITEMS) +
               " items, more than any record: a record is a group, an ego, an alter and at most " +
               std::to_string(MOST_RECORD_VALUES) + " values."};
     case TableFault::NoSeparator: {
+      if (LINE.separator == Separator::Blanks) {
+        return {head + "has commas between its items, where the other lines have blanks."};
+      }
       const std::string sep = LINE.separator == Separator::Tab ? "TAB" : "comma";
       return {head + "has no " + sep + " between its items, where the other lines have."};
     }
@@ -142,6 +150,15 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {line + "; the " + std::to_string(LINE.count) + " lines above it, from " + shown_cut(LINE.item, SHOWN_ITEM) +
               ", are no part of a data file: remove them."};
     }
+    case TableFault::CountForm:
+      return {head + "is a count line KEBO cannot read (" + shown_cut(LINE.item, SHOWN_ITEMS) +
+              "): write $NVAR: in capitals from column 1 and the number in columns 7 to 9, as in $NVAR:  2."};
+    case TableFault::SecondCount:
+      return {head + "is a second $NVAR: line (" + shown_cut(LINE.item, SHOWN_ITEMS) +
+              "); a data file has one, at its top: remove it."};
+    case TableFault::SecondNames:
+      return {head + "is a names line (" + shown_cut(LINE.item, SHOWN_ITEMS) +
+              "); a data file has one, at its top: remove it."};
     case TableFault::Comment:
       return {head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) +
               "), which a data file cannot hold: remove the line."};
@@ -220,13 +237,13 @@ std::string shown_name(const std::string& DATANAME) { return shown_escaped(trimm
 // The load's one refusal: each line (screen and log), then nothing of the
 // file is held (status 6, IERR set, no records). Every way a load fails ends
 // here.
-LoadReport refused(const std::vector<std::string>& LINES, int& NDYADS, bool& IERR, int& ISTAT, LoadReport report) {
+LoadReport refused(const std::vector<std::string>& LINES, bool& IERR, int& ISTAT, LoadReport report) {
   for (const std::string& l : LINES) con().both(free_form(l));
   IERR = true;
   ISTAT = READ_REFUSED;
-  NDYADS = 0;
   report.outcome = LoadOutcome::Refused;
   report.lines = 0;
+  report.facts = LoadFacts{};
   return report;
 }
 
@@ -238,15 +255,11 @@ std::string not_loaded_at(const std::string& DATANAME, int LINE) {
 
 }  // namespace
 
-LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
-                   std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-                   bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-                   std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
-                   bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB, const ResolvedName* LOOK) {
+LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
+                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool& IERR, int& ISTAT,
+                   bool SILENT_IDS, const ResolvedName* LOOK) {
   LoadReport report;
-  const bool silent_ids = IDPROB;
-  IDPROB = false;
-  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, NDYADS, IERR, ISTAT, report); };
+  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, IERR, ISTAT, report); };
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
@@ -307,18 +320,27 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
     ERRMESS(184, own_ierr);
     return refuse({not_loaded_at(DATANAME, 1)});
   }
+  // The file was read whole: one without records is refused before any
+  // question.
+  if (parser->table().rows.empty()) {
+    return refuse({"The data file " + shown_name(DATANAME) + " holds no records; it is not loaded."});
+  }
 
   // The number of record lines to read. Self-pair lines do not take a place
   // in the store, so a file within the store's limits holds at most one more
   // line per person identifier than the store has records. The count offered
-  // for the file of the settings is what was kept of it; Enter reads the
-  // whole file, and only a count typed is one asked for.
+  // for the file of the settings is what was kept of it (none when none
+  // was); Enter reads the whole file, and only a count typed is one asked
+  // for.
   const int max_lines = MAXREC + MAXID;
   int kept = 0;  // the count kept of the file and offered, 0: none
   if (KNOWN) {
-    if (NDYADS < 1) NDYADS = max_lines;  // no count known: read to the end of the file
-    kept = NDYADS;
-    con().both(edit("(1X,'Press <CR> to read in ',I5,' cases; otherwise enter a different number')", NDYADS));
+    if (KNOWN_LINES >= 1) {
+      kept = KNOWN_LINES;
+      con().both(edit("(1X,'Press <CR> to read in ',I5,' cases; otherwise enter a different number')", kept));
+    } else {
+      con().both(free_form("Press <CR> to read in every case; otherwise enter a number"));
+    }
     std::string root = file_root(DATANAME);
     if (root.size() == DATANAME.size()) {
       bool own_ierr = false;  // the load goes on without the root
@@ -329,28 +351,26 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
   } else {
     con().screen(free_form("Enter number of cases if known; if not, enter <CR>"));
   }
-  NDYADS = max_lines;  // to the end of the file
+  int lines_asked = max_lines;  // to the end of the file
   con().screen_open(" ? ");
   std::string answer = con().read_text(ANSWER_WIDTH);
   con().log(free_form(" ? ", answer));
   int asked = 0;
   READINT(asked, answer);
-  if (asked >= 1) NDYADS = asked;
+  if (asked >= 1) lines_asked = asked;
   bool told_full = false;  // the store's limit was shown
-  if (NDYADS > max_lines) {
+  if (lines_asked > max_lines) {
     too_many(MAXREC);
     con().screen(free_form("Press <CR> to read in only that many cases; or cntl-c"));
     con().pause("");
-    NDYADS = max_lines;
+    lines_asked = max_lines;
     told_full = true;
   }
-  const int lines_asked = NDYADS;
-  NDYADS = 0;  // nothing stored yet
 
   // The count line, or the number of variables asked when the file has
   // none. A known count below 1 is not offered: it is asked for as for a
   // new file. The count is the store's only once the file is laid out.
-  int file_vars = head.count_line ? head.count : NVARS;
+  int file_vars = head.count_line ? head.count : KNOWN_VARS;
   if (!head.tagged) {
     int answered = file_vars;
     if (KNOWN && file_vars >= 1) {
@@ -368,7 +388,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
       // Back to "Data file?": say why, so that the question does not seem to
       // have been passed over.
       con().both(free_form(no_variable_count_line(typed)));
-      NVARS = 0;
       ISTAT = READ_NO_VARIABLES;
       IERR = true;
       report.outcome = LoadOutcome::NoVariables;
@@ -380,19 +399,16 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
   // count typed: a line that does not fit refuses the file.
   const MisfitLine misfit = parser->layout_fault(file_vars);
   if (misfit.kind != TableFault::None) return refuse_at(misfit, file_vars);
-  const int nvars_before = NVARS;
-  NVARS = file_vars;
 
   // Self-pair values belong to the file they were read from: none are kept
   // from an earlier file or from the settings.
-  DIAGPRESERVED = false;
-  for (int p = 1; p <= MAXID; ++p) DIAGREAD[p] = false;
+  for (int p = 1; p <= MAXID; ++p) OUT.DIAGREAD[p] = false;
   for (int v = 1; v <= MAXVAR; ++v) {
-    for (int p = 1; p <= MAXID; ++p) DIAGS(p, v) = 0.0;
+    for (int p = 1; p <= MAXID; ++p) OUT.DIAGS(p, v) = 0.0;
   }
 
   // At most MAXVAR variables.
-  const int read_vars = std::min(NVARS, MAXVAR);
+  const int read_vars = std::min(file_vars, MAXVAR);
 
   // The names and records.
   RecordRequest request;
@@ -403,12 +419,10 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
   request.MAXGRP = MAXGRP;
   request.lines = lines_asked;
   request.missing = DATAOPTS.MISSVAL;
-  const RecordArrays arrays{COMID, EGO, ALTER, VARS, DIAGS, DIAGREAD, GROUPIN, VARNAME, CAPSNAME};
   ParsedRecords r;
   try {
-    r = parser->records(request, arrays);
+    r = parser->records(request, OUT);
   } catch (const std::bad_alloc&) {
-    NVARS = nvars_before;
     return refuse({"The data file " + shown_name(DATANAME) + " is not loaded: there is not enough memory to read it."});
   }
 
@@ -417,12 +431,10 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
   switch (r.end) {
     case ParseEnd::Misfit:
     case ParseEnd::TooLong:
-      NVARS = nvars_before;
       return refuse_at(r.misfit, file_vars);  // not reached: judged above
     case ParseEnd::FirstGroup:
     case ParseEnd::GroupRange:
       if (r.end == ParseEnd::GroupRange && r.stored > 0) break;
-      NVARS = nvars_before;
       {
         bool own_ierr = false;
         ERRMESS(173, own_ierr);
@@ -435,44 +447,38 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
     case ParseEnd::AllRead:
     case ParseEnd::StoreFull:
       if (r.stored > 0) break;
-      NVARS = nvars_before;
       return refuse({"The data file " + shown_name(DATANAME) +
                      (r.lines > 0 ? " holds self-pair records only; it is not loaded."
                                   : " holds no records; it is not loaded.")});
   }
 
   // The load holds records from here on.
+  LoadFacts& facts = report.facts;
   UnreadValues& unread = report.unread;
-  if (NVARS > MAXVAR) {
-    unread.file_vars = NVARS;
+  facts.NVARS = file_vars;
+  if (file_vars > MAXVAR) {
+    unread.file_vars = file_vars;
     con().both(edit("(1X,'Request exceeds maximum possible for this version of ',I3,' IVs')", MAXVAR));
     con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVAR));
-    NVARS = MAXVAR;
+    facts.NVARS = MAXVAR;
   }
-  NVARREAD = NVARS;
+  const int NVARS = facts.NVARS;
   // Two columns for the count; a count of 100 takes three.
   const int reading_width = NVARS > 99 ? 3 : 2;
   con().log(edit("(1X,'Reading ',I" + std::to_string(reading_width) + ",' variables.')", NVARS));
 
-  if (!r.names_line && r.started) {
-    NODATA = false;
-    IERR = false;
-  }
-  if (r.names_line) {
-    HAVENAMES = true;
-    NODATA = true;
-  }
+  if (!r.names_line && r.started) IERR = false;
+  facts.HAVENAMES = r.names_line;
   if (r.names_read) {
     if (!r.names_matched) {
       con().both(free_form(names_misfit_line(parser->table().names_number, r.titles, r.columns, NVARS)));
     }
-    NODATA = false;
     con().screen(free_form("Reading in data..."));
   }
   if (r.started) {
-    NGROUPS = r.groups;
-    HIGHGP = r.high_group;
-    LOWGP = r.low_group;
+    facts.NGROUPS = r.groups;
+    facts.HIGHGP = r.high_group;
+    facts.LOWGP = r.low_group;
   }
 
   // What happened on the way, in order.
@@ -493,22 +499,23 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
         break;
       case ParseEvent::ID_TOO_HIGH:
       case ParseEvent::ID_TOO_LOW:
-        if (!silent_ids && !IERR) {
+        if (!SILENT_IDS && !IERR) {
           bool own_ierr = false;
           ERRMESS(e.kind == ParseEvent::ID_TOO_HIGH ? 40 : 41, own_ierr);
           IERR = true;
         }
         break;
       case ParseEvent::DIAGONALS:
-        DIAGPRESERVED = true;
+        facts.DIAGPRESERVED = true;
         end_marks();
         con().both(free_form("Diagonals included; they will be removed for most analyses."));
         break;
     }
   }
-  IDPROB = r.id_problem;
+  facts.IDPROB = r.id_problem;
+  facts.NDYADS = r.stored;
+  facts.file_lines = r.file_records;
   report.lines = r.lines;
-  NDYADS = r.stored;
   report.where.line = r.record_lines;
   report.where.groups_past = r.groups_past;
   report.where.store_full = r.end == ParseEnd::StoreFull;
@@ -561,6 +568,32 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, 
                          SETTINGS_NAME + " kept " + std::to_string(kept) + ": the whole file is read."));
   }
   return report;
+}
+
+RecordArrays store_arrays() {
+  DyadStor& st = DYADSTOR;
+  DataSet& ds = DATASET;
+  return {st.COMID.data(),
+          st.EGO.data(),
+          st.ALTER.data(),
+          MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
+          MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
+          ds.DIAGREAD.data(),
+          ds.GROUPIN.data(),
+          ds.BIG_VARNAME.data(),
+          ds.BIG_CAPSNAME.data()};
+}
+
+void put_load_facts(const LoadFacts& FACTS) {
+  DYADSTOR.NDYADS = FACTS.NDYADS;
+  DYADSTOR.NVARS = FACTS.NVARS;
+  DYADSTOR.NGROUPS = FACTS.NGROUPS;
+  DATASET.HAVENAMES = FACTS.HAVENAMES;
+  DATASET.NODATA = false;
+  DATASET.NVARREAD = FACTS.NVARS;
+  DATASET.DIAGPRESERVED = FACTS.DIAGPRESERVED;
+  DATAOPTS.HIGHGP = FACTS.HIGHGP;
+  DATAOPTS.LOWGP = FACTS.LOWGP;
 }
 
 }  // namespace kebo

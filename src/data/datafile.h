@@ -63,6 +63,23 @@ enum class LoadOutcome {
                 // first record is refused)
 };
 
+// What a load fills besides the store's arrays: the facts the caller puts
+// in place (put_load_facts) once the load holds records. Nothing of them
+// is set by a refused load.
+struct LoadFacts {
+  int NDYADS = 0;               // dyad records stored, in places 1..NDYADS
+  int NVARS = 0;                // variables read of each record (at most MAXVAR)
+  bool HAVENAMES = false;       // the file has a names line
+  int NGROUPS = 0;              // changes of group number met among the records held
+  int HIGHGP = 0, LOWGP = 0;    // the highest and lowest group number met
+  bool DIAGPRESERVED = false;   // a self-pair record was read
+  bool IDPROB = false;          // a record had an identifier outside 1..MAXREC or a group below 1
+  // The file's record lines, self-pair lines included, whatever part of
+  // them the load holds; 0 when the file holds more than the reader keeps
+  // (more than the store could take of it).
+  int file_lines = 0;
+};
+
 // What a load reports back (GETDATA's result).
 struct LoadReport {
   LoadOutcome outcome = LoadOutcome::Refused;
@@ -81,80 +98,73 @@ struct LoadReport {
   // Where the records stored stand in the file, and the groups with records
   // past a stop (for the data check).
   RecordsRead where;
+  // The names line, counts, groups and self-pair values of the load.
+  LoadFacts facts;
 };
 
 
-// GETDATA: reads the data file DATANAME into the store, asking how many
-// record lines and (without a count line) how many variables to read.
+// GETDATA: reads the data file DATANAME into the store's arrays, asking how
+// many record lines and (without a count line) how many variables to read.
 //   MAXREC, MAXVAR, MAXGRP (in): capacities of records, variables, groups.
 //     Self-pair records take no place in the store and do not count against
 //     MAXREC; a dyad record beyond MAXREC stops the load (status 4, with the
 //     "Too many for this version" line). At most MAXREC + MAXID lines are
 //     asked for.
-//   KNOWN (in): the file is the one the settings name; NDYADS and NVARS hold
-//     its counts of last whole read or save and are offered as defaults (a
-//     record count below 1 offers MAXREC + MAXID, as does an unknown file;
-//     a variable count below 1 is not offered, the number is asked for as for
-//     a new file). Enter at the offered record count reads the whole file:
-//     only a count typed is a count asked for, so a file that grew since its
-//     count was kept is read whole, with the line "friends.dat holds 25
-//     records now, where KEBO.STS kept 18: the whole file is read.". An
-//     answer below 1 keeps the default; with fewer than 1 variable the
-//     reader ends with status 1.
-//   NDYADS (in/out): in the known record-line count; out the records stored.
+//   KNOWN (in): the file is the one the settings name; KNOWN_LINES and
+//     KNOWN_VARS are its counts of last read or save and are offered as
+//     defaults (a record count below 1 is not known: " Press <CR> to read in
+//     every case; otherwise enter a number" offers none; a variable count
+//     below 1 is not offered, the number is asked for as for a new file).
+//     Enter at the offered record count reads the whole file: only a count
+//     typed is a count asked for, so a file that grew since its count was
+//     kept is read whole, with the line "friends.dat holds 25 records now,
+//     where KEBO.STS kept 18: the whole file is read.". An answer below 1
+//     keeps the default; with fewer than 1 variable the reader ends with
+//     status 1.
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
-//   NVARS (in/out): the variable count; out the variables read (left as it
-//     was by a refused file; 0 after status 1).
-//   COMID, EGO, ALTER (out, records from 1; element 0 unused; room for
-//     MAXREC + 1 records): each record's group, ego and alter. VARS (out): VARS(v, d), variable v of record d.
-//   HAVENAMES (in/out, false on entry): the file has a names line.
-//   NODATA (out): true only while the names line is being read.
-//   NVARREAD (out): the variable count, once it is known (from the count
-//     line or the answer).
-//   VARNAME, CAPSNAME (out, 1..NVARS; element 0 unused): the names as read
-//     (at most 60 characters) and the upper-case form of their first 8.
+//   OUT (out): the store's arrays (record_parser.h): COMID, EGO, ALTER and
+//     VARS(v, d) of records from 1 (room for MAXREC + 1 records); VARNAME and
+//     CAPSNAME (1..NVARS) the names as read (at most 60 characters) and the
+//     upper-case form of their first 8; DIAGS(p, v) and DIAGREAD (by
+//     identifier 1..MAXID) cleared once the file is laid out, then filled
+//     from the self-pair records (a self-pair record of another identifier is
+//     not kept); GROUPIN (by group number) set for every group met.
 //   IERR (in/out): set by a failure (statuses 1 and 6, and a group number
-//     outside 1..99); cleared when reading of a file without a names line
-//     begins; otherwise left as it was.
-//   NGROUPS (out): the groups held (a group number out of range is not).
-//   DIAGPRESERVED (out): cleared first, set at the first self-pair record.
-//   DIAGS (out): DIAGS(p, v), self-pair values by identifier 1..MAXID and
-//     variable 1..MAXVAR: cleared first, then filled from the self-pair
-//     records; a self-pair record of another identifier is not kept.
-//   DIAGREAD (out, by identifier 1..MAXID): cleared first; set for each
-//     identifier whose self-pair record was read.
-//   GROUPIN (in/out, by group number): set for every group met.
+//     outside 1..99) and by warnings 40 and 41; cleared when reading of a
+//     file without a names line begins; otherwise left as it was.
 //   ISTAT (in/out): the end status above; left as it was when the asked-for
 //     count was read to the end of the file.
-//   HIGHGP, LOWGP (out): highest and lowest group number met.
-//   IDPROB (in/out): in, true to keep the identifier warnings 40 and 41
-//     silent; out, true when a record had an identifier outside 1..MAXREC or
-//     a group below 1.
+//   SILENT_IDS (in): true to keep the identifier warnings 40 and 41 silent.
 //   LOOK (in, when given): the look at DATANAME that found the file when its
 //     name was chosen; the file is read through it, not looked up again.
+// What the load fills besides the arrays comes back in the report's facts
+// (LoadFacts): the records stored, the variables read, the names line, the
+// groups met, the self-pair values and the file's record lines; the caller
+// puts them in place (put_load_facts) when the load holds records.
 // Returns the load's report (LoadReport): its one outcome and what the
 // dialogue keeps of it.
 // Before anything is asked, the file is read whole as a table: a line
 // longer than 2500 characters, items separated by ';', an item that is not a
 // number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
-// count line giving 0 variables or a number that does not fit the record
-// lines refuse the file at its line (misfit_lines); so does, once the count
+// first column of row names, a second names line, a count line written
+// otherwise than "$NVAR:", giving 0 variables or a number that does not fit
+// the record lines refuse the file at its line (misfit_lines); so does, once the count
 // is known, a line whose items do not fit the file's layout, a group, ego or
 // alter that is empty or not a whole number, and a file ending inside a
 // record. A refused file is said with "The data file friends.dat is not
 // loaded: correct line 4 and load it again." (screen and log), with status
 // 6 and IERR set; nothing of it is kept.
 // Every other way a load can fail is a refusal too, said in one line, with
-// status 6, IERR set and NDYADS 0 (LoadOutcome::Refused): a name that is no
+// status 6, IERR set and no facts (LoadOutcome::Refused): a name that is no
 // regular file (not_a_file_line) or that cannot be opened (cannot_read_line:
 // no permission, no descriptor left), a read that fails (EIO:
 // cannot_read_line with the system's reason), an allocation that fails ("The
 // data file friends.dat is not loaded: there is not enough memory to read
 // it."), a file without records ("The data file friends.dat holds no
-// records; it is not loaded."), and a first record whose group lies outside
-// the range (below).
+// records; it is not loaded.", before any question: the file is read whole
+// first), and a first record whose group lies outside the range (below).
 // A group number outside the range (the first record's against 1..MAXGRP,
 // every other's against 1..LASTGROUP) stops the load with error 173, the
 // line "Error was at line #    6 and data read was      0" (screen; the
@@ -166,10 +176,14 @@ struct LoadReport {
 // more than n values; only the first n of each were read." says so. A names
 // line whose titles do not match the records' items one to one gives every
 // variable its generated name, said with names_misfit_line.
-// On every stop NDYADS is the number of records stored in places 1..NDYADS;
-// after a group number out of range or a full store, the record that
-// stopped the load stands in place NDYADS+1 (its identifiers only, when the
-// store was full). The file is always closed.
+// On every stop the facts' NDYADS is the number of records stored in places
+// 1..NDYADS; after a group number out of range or a full store, the record
+// that stopped the load stands in place NDYADS+1 (its identifiers only, when
+// the store was full). The file is always closed.
+LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
+                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool& IERR, int& ISTAT,
+                   bool SILENT_IDS, const ResolvedName* LOOK = nullptr);
+
 // The line that names an item of a record that is not a number (R's NA, a
 // "." or a word), on line LINE of the data file: "Line 6 of the data file
 // holds NA where a number is due; KEBO reads numbers only: write a missing
@@ -213,11 +227,14 @@ std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
 // count. Type the number, or start the file with a line such as $NVAR:  2."
 std::string no_variable_count_line(const std::string& TYPED);
 
-LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int& NDYADS, const std::string& DATANAME,
-                   std::string& OUTSHORT, int& NVARS, int* COMID, int* EGO, int* ALTER, MatrixView<double> VARS,
-                   bool& HAVENAMES, bool& NODATA, int& NVARREAD, std::string* VARNAME, bool& IERR,
-                   std::string* CAPSNAME, int& NGROUPS, bool& DIAGPRESERVED, MatrixView<double> DIAGS, bool* DIAGREAD,
-                   bool* GROUPIN, int& ISTAT, int& HIGHGP, int& LOWGP, bool& IDPROB,
-                   const ResolvedName* LOOK = nullptr);
+// The program's store as GETDATA fills it: DYADSTOR's records and variables,
+// DATASET's names as read, self-pair values and groups.
+RecordArrays store_arrays();
+
+// A load's facts put in the program's store: DYADSTOR's counts (NDYADS,
+// NVARS, NGROUPS), DATASET's names line (HAVENAMES; NODATA cleared), self-pair
+// values (DIAGPRESERVED) and variable count of the file (NVARREAD), and the
+// highest and lowest group number (DATAOPTS).
+void put_load_facts(const LoadFacts& FACTS);
 
 }  // namespace kebo

@@ -21,9 +21,11 @@ bool is_ascii_control(char c) {
 
 }  // namespace
 
-DyadStor DYADSTOR;
+// Made without storage (nothing is allocated for them before main); the
+// start-up gives them their arrays.
+DyadStor DYADSTOR{NO_STORAGE};
 DataOpts DATAOPTS;
-DataSet DATASET;
+DataSet DATASET{NO_STORAGE};
 
 void DyadStor::reset() {
   COMID.assign(MAXDYADS + 2, 0);

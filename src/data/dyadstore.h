@@ -12,6 +12,7 @@
 
 #include "console/match_words.h"
 #include "kebo_limits.h"
+#include "platform/no_storage.h"
 #include "platform/files/file_names.h"
 
 namespace kebo {
@@ -32,12 +33,16 @@ struct DyadStor {
   std::vector<double> vars;                       // VARS, variable by record, leading dimension MAXVARS
 
   DyadStor() { reset(); }
+  // The global store's form before main: no storage (no_storage.h).
+  constexpr explicit DyadStor(NoStorage) {}
   // The value of variable v on record d; the values of one record lie together.
   double& VARS(int v, int d) { return vars[static_cast<std::size_t>((v - 1) + (d - 1) * MAXVARS)]; }
   double VARS(int v, int d) const { return vars[static_cast<std::size_t>((v - 1) + (d - 1) * MAXVARS)]; }
+  // The built-in state, its arrays at their full size (their storage taken
+  // here where it has none). Throws std::bad_alloc.
   void reset();
 };
-extern DyadStor DYADSTOR;
+extern DyadStor DYADSTOR;  // made without storage: the start-up gives it
 
 // The group cursor of the per-group loader and the data-handling options.
 struct DataOpts {
@@ -144,6 +149,8 @@ struct DataSet : DataFileFacts {
   bool HAVENODENAMES = false;
 
   DataSet() { reset(); }
+  // The global store's form before main: no storage (no_storage.h).
+  constexpr explicit DataSet(NoStorage) {}
   // The self-pair value of variable v for person identifier p (1..MAXID).
   double& DIAGS(int p, int v) { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
   double DIAGS(int p, int v) const { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
@@ -152,9 +159,11 @@ struct DataSet : DataFileFacts {
   const std::string& NODES(int row, int k) const {
     return nodes[static_cast<std::size_t>((row - 1) + (k - 1) * NODEROWS)];
   }
+  // The built-in state, its arrays at their full size (their storage taken
+  // here where it has none). Throws std::bad_alloc.
   void reset();
 };
-extern DataSet DATASET;
+extern DataSet DATASET;  // made without storage: the start-up gives it
 
 // DATASET's data-file facts, copied.
 DataFileFacts data_file_facts();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <tuple>
 
 #include "kebo_limits.h"
 
@@ -14,7 +15,7 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 bool valid_id(int id) { return id >= 1 && id <= MAXID; }
 
-// Sets of places joined by a person they share.
+// Sets joined by what they share (union-find over 0..n-1).
 class Joined {
  public:
   explicit Joined(std::size_t n) : up_(n) { std::iota(up_.begin(), up_.end(), std::size_t{0}); }
@@ -32,196 +33,173 @@ class Joined {
   std::vector<std::size_t> up_;
 };
 
-// The group's records that hold only its own persons, split into the
-// groups their places make: places that share a person are one.
-std::vector<GroupPart> parts_of(const DyadStor& st, const GroupPlan& p, const std::vector<int>& owner) {
-  // The places, as runs of consecutive store indices.
-  std::vector<std::pair<int, int>> places;
-  for (int d : p.records) {
-    if (places.empty() || places.back().second != d - 1) {
-      places.emplace_back(d, d);
-    } else {
-      places.back().second = d;
-    }
-  }
-  auto own = [&](int d) { return owner[at(st.EGO[at(d)])] == p.g && owner[at(st.ALTER[at(d)])] == p.g; };
-  Joined joined(places.size());
-  std::vector<int> place_of(MAXID + 1, -1);  // by identifier: a place that holds it
-  std::vector<bool> holds_own(places.size(), false);
-  for (std::size_t k = 0; k < places.size(); ++k) {
-    for (int d = places[k].first; d <= places[k].second; ++d) {
-      if (!own(d)) continue;
-      holds_own[k] = true;
-      for (int id : {st.EGO[at(d)], st.ALTER[at(d)]}) {
-        if (place_of[at(id)] < 0) {
-          place_of[at(id)] = static_cast<int>(k);
-        } else {
-          joined.join(k, static_cast<std::size_t>(place_of[at(id)]));
-        }
-      }
-    }
-  }
+// The record with the lowest (group, ego, alter) among those BAD says.
+template <class Bad>
+int lowest_record(const DyadStor& st, Bad bad) {
+  int best = 0;
+  auto key = [&](int r) { return std::make_tuple(st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]); };
+  for (int r = 1; r <= st.NDYADS; ++r)
+    if (bad(r) && (best == 0 || key(r) < key(best))) best = r;
+  return best;
+}
+
+// The groups a number's records make: persons joined by a record holding
+// both. Each part holds its records in file order and its persons
+// ascending; the parts come by their lowest identifier.
+std::vector<GroupPart> parts_of(const DyadStor& st, const GroupPlan& p) {
+  const std::vector<int>& ids = p.order.persons;  // ascending
+  auto index_of = [&](int id) {
+    return static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+  };
+  Joined joined(ids.size());
+  for (int d : p.records) joined.join(index_of(st.EGO[at(d)]), index_of(st.ALTER[at(d)]));
   std::vector<GroupPart> parts;
-  std::vector<int> part_of(places.size(), -1);  // by top place
-  for (std::size_t k = 0; k < places.size(); ++k) {
-    if (!holds_own[k]) continue;
+  std::vector<int> part_of(ids.size(), -1);  // by top person
+  for (std::size_t k = 0; k < ids.size(); ++k) {
     const std::size_t top = joined.top(k);
     if (part_of[top] < 0) {
       part_of[top] = static_cast<int>(parts.size());
       parts.emplace_back();
     }
-    GroupPart& part = parts[at(part_of[top])];
-    part.places.push_back(places[k]);
-    for (int d = places[k].first; d <= places[k].second; ++d) {
-      if (!own(d)) continue;
-      part.records.push_back(d);
-      part.persons.push_back(st.EGO[at(d)]);
-      part.persons.push_back(st.ALTER[at(d)]);
-    }
+    parts[at(part_of[top])].persons.push_back(ids[k]);
   }
-  for (GroupPart& part : parts) {
-    std::sort(part.persons.begin(), part.persons.end());
-    part.persons.erase(std::unique(part.persons.begin(), part.persons.end()), part.persons.end());
-  }
+  for (int d : p.records) parts[at(part_of[joined.top(index_of(st.EGO[at(d)]))])].records.push_back(d);
   return parts;
 }
 
 }  // namespace
 
 int first_group_out_of_range(const DyadStor& STORE) {
-  for (int r = 1; r <= STORE.NDYADS; ++r) {
+  return lowest_record(STORE, [&](int r) {
     const int g = STORE.COMID[at(r)];
-    if (g < 1 || g > MAXGROUPS) return r;
-  }
-  return 0;
+    return g < 1 || g > MAXGROUPS;
+  });
 }
 
 int first_identifier_out_of_range(const DyadStor& STORE) {
-  for (int r = 1; r <= STORE.NDYADS; ++r)
-    if (!valid_id(STORE.EGO[at(r)]) || !valid_id(STORE.ALTER[at(r)])) return r;
-  return 0;
+  return lowest_record(STORE, [&](int r) { return !valid_id(STORE.EGO[at(r)]) || !valid_id(STORE.ALTER[at(r)]); });
 }
 
 bool not_network_data(const DyadStor& STORE) {
   const int n = STORE.NDYADS;
   if (n < 1) return false;
-  const int g = STORE.COMID[1], ego = STORE.EGO[1];
-  if (STORE.EGO[at(n)] != ego || STORE.COMID[at(n)] != g) return false;
-  // A record of another group between them: a group split in the file.
-  for (int r = 2; r < n; ++r)
-    if (STORE.COMID[at(r)] != g) return false;
-  // Records 1..n are one group's. Every record of one ego, or an alter
-  // that is no ego of the group: no network of the group.
-  std::vector<int> egos;
-  bool one_ego = true;
-  for (int r = 1; r <= n; ++r) {
-    egos.push_back(STORE.EGO[at(r)]);
-    one_ego = one_ego && STORE.EGO[at(r)] == ego;
-  }
-  if (one_ego) return true;
-  std::sort(egos.begin(), egos.end());
-  for (int r = 1; r <= n; ++r)
-    if (!std::binary_search(egos.begin(), egos.end(), STORE.ALTER[at(r)])) return true;
-  return false;
+  for (int r = 2; r <= n; ++r)
+    if (STORE.COMID[at(r)] != STORE.COMID[1] || STORE.EGO[at(r)] != STORE.EGO[1]) return false;
+  return true;
 }
 
 GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<bool>& PAST_STOP) {
   const DyadStor& st = STORE;
   GroupJudgement j;
   std::vector<GroupPlan>& plans = j.groups;
-  // The groups in the order the file first has them, each with its records
-  // in file order, wherever in the file they stand.
-  std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: 1 + index into plans, 0 for none yet
-  for (int r = 1; r <= st.NDYADS; ++r) {
-    const int g = st.COMID[at(r)];
-    if (plan_of[at(g)] == 0) {
-      plans.emplace_back();
-      plans.back().g = g;
-      plans.back().past_stop = at(g) < PAST_STOP.size() && PAST_STOP[at(g)];
-      plan_of[at(g)] = static_cast<int>(plans.size());
-    }
-    GroupPlan& p = plans[at(plan_of[at(g)] - 1)];
-    if (p.records.empty() || p.records.back() != r - 1) ++p.places;
-    p.records.push_back(r);
+  // Each number's records in file order.
+  std::array<std::vector<int>, MAXGROUPS + 1> records_of;
+  for (int r = 1; r <= st.NDYADS; ++r) records_of[at(st.COMID[at(r)])].push_back(r);
+  std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: index into plans, -1 for none
+  plan_of.fill(-1);
+  for (int g = 1; g <= MAXGROUPS; ++g) {
+    if (records_of[at(g)].empty()) continue;
+    plan_of[at(g)] = static_cast<int>(plans.size());
+    GroupPlan& p = plans.emplace_back();
+    p.g = g;
+    p.records = std::move(records_of[at(g)]);
+    p.past_stop = at(g) < PAST_STOP.size() && PAST_STOP[at(g)];
+    for (std::size_t k = 0; k < p.records.size(); ++k)
+      if (k == 0 || p.records[k] != p.records[k - 1] + 1) ++p.places;
   }
 
-  // Each person belongs to the group whose record the file has it in first,
-  // record by record in file order (the ego before the alter).
-  j.owner.assign(MAXID + 1, 0);
+  // Persons held under two or more numbers, and the numbers they join.
+  std::vector<int> first_number(MAXID + 1, 0);  // by identifier: a number that holds it (0: none)
+  std::vector<bool> disputed(MAXID + 1, false);
   for (int r = 1; r <= st.NDYADS; ++r)
-    for (int id : {st.EGO[at(r)], st.ALTER[at(r)]})
-      if (j.owner[at(id)] == 0) j.owner[at(id)] = st.COMID[at(r)];
-
-  // Each group's persons, numbered in ascending identifier order, and what
-  // its records are.
-  j.egoptr.assign(MAXID + 1, 0);
-  std::vector<std::vector<int>> persons(plans.size());
+    for (int id : {st.EGO[at(r)], st.ALTER[at(r)]}) {
+      const int g = st.COMID[at(r)];
+      if (first_number[at(id)] == 0) {
+        first_number[at(id)] = g;
+      } else if (first_number[at(id)] != g) {
+        disputed[at(id)] = true;
+      }
+    }
+  Joined numbers(MAXGROUPS + 1);
+  std::vector<bool> holds_disputed(MAXGROUPS + 1, false);
+  for (int r = 1; r <= st.NDYADS; ++r) {
+    const int g = st.COMID[at(r)];
+    for (int id : {st.EGO[at(r)], st.ALTER[at(r)]}) {
+      if (!disputed[at(id)]) continue;
+      holds_disputed[at(g)] = true;
+      numbers.join(at(g), at(first_number[at(id)]));
+    }
+  }
+  std::array<int, MAXGROUPS + 1> dispute_of{};  // by top number: index into disputes, -1 for none
+  dispute_of.fill(-1);
+  for (int g = 1; g <= MAXGROUPS; ++g) {
+    if (!holds_disputed[at(g)]) continue;
+    const std::size_t top = numbers.top(at(g));
+    if (dispute_of[top] < 0) {
+      dispute_of[top] = static_cast<int>(j.disputes.size());
+      j.disputes.emplace_back();
+    }
+    Dispute& d = j.disputes[at(dispute_of[top])];
+    d.groups.push_back(g);
+    std::vector<int>& held = d.records.emplace_back();
+    for (int r : plans[at(plan_of[at(g)])].records)
+      if (disputed[at(st.EGO[at(r)])] || disputed[at(st.ALTER[at(r)])]) held.push_back(r);
+    plans[at(plan_of[at(g)])].dispute = dispute_of[top];
+  }
   for (int id = 1; id <= MAXID; ++id)
-    if (j.owner[at(id)] != 0) persons[at(plan_of[at(j.owner[at(id)])] - 1)].push_back(id);
+    if (disputed[at(id)]) j.disputes[at(dispute_of[numbers.top(at(first_number[at(id)]))])].persons.push_back(id);
+
+  // What each number's records are.
   using V = GroupPlan::Verdict;
-  for (std::size_t k = 0; k < plans.size(); ++k) {
-    GroupPlan& p = plans[k];
-    for (std::size_t i = 0; i < persons[k].size(); ++i) j.egoptr[at(persons[k][i])] = static_cast<int>(i) + 1;
-    p.persons = static_cast<int>(persons[k].size());
-    for (int d : p.records) {
-      const int eo = j.owner[at(st.EGO[at(d)])], ao = j.owner[at(st.ALTER[at(d)])];
-      if (eo == p.g && ao == p.g) continue;
-      p.foreign.push_back(d);
-      if (p.borrowed_from == 0) p.borrowed_from = eo != p.g ? eo : ao;
-    }
+  bool from_one = plans.size() >= 2;
+  for (GroupPlan& p : plans) {
     p.order = record_places(st, p.records);
-    if (p.places > 1) {
-      std::vector<GroupPart> parts = parts_of(st, p, j.owner);
-      if (parts.size() > 1) p.parts = std::move(parts);
+    p.persons = static_cast<int>(p.order.persons.size());
+    from_one = from_one && p.order.persons.front() == 1;
+    if (p.dispute >= 0) {
+      p.verdict = V::Disputed;
+      continue;
     }
-    if (!p.parts.empty()) {
+    std::vector<GroupPart> parts = parts_of(st, p);
+    if (parts.size() > 1) {
+      p.parts = std::move(parts);
       p.verdict = V::Split;
-    } else if (!p.foreign.empty()) {
-      p.verdict = V::Borrowed;
     } else if (p.count() > p.need()) {
       p.verdict = V::Long;
     } else if (p.order.twice >= 0 || p.order.self >= 0) {
       p.verdict = V::Twice;
-    } else if (p.count() == p.need()) {
-      p.verdict = V::Usable;
+    } else if (p.count() < p.need() && p.past_stop) {
+      p.verdict = V::Cut;
+    } else if (p.persons > MAXGPSIZE) {
+      p.verdict = V::TooLarge;
     } else {
-      p.verdict = p.past_stop ? V::Cut : V::Short;
+      p.verdict = p.count() == p.need() ? V::Usable : V::Short;
     }
   }
+  j.numbered_from_one = from_one;
   return j;
 }
 
 std::vector<StoreStretch> rebuild_store(DyadStor& STORE, const GroupJudgement& JUDGEMENT, double MISSVAL, bool& MOVED) {
   DyadStor& st = STORE;
   const std::vector<GroupPlan>& plans = JUDGEMENT.groups;
-  // The stretches in store order: by their first record in the file.
+  // The pieces in store order, by their first record in the file: a kept
+  // group whole, and each record of a group left out on its own, so that
+  // those stay in file order.
   struct Piece {
-    int plan;
-    int first_record;                   // in the file
-    const std::vector<int>* records;    // the records of a place or a group, file order
-    std::vector<int> place_records;     // a Split number's place
+    int plan;  // -1: one record of a group left out
+    int first_record;
   };
   std::vector<Piece> pieces;
   for (std::size_t k = 0; k < plans.size(); ++k) {
     const GroupPlan& p = plans[k];
-    if (p.verdict != GroupPlan::Verdict::Split) {
-      pieces.push_back(Piece{static_cast<int>(k), p.records.front(), &p.records, {}});
-      continue;
+    if (p.usable) {
+      pieces.push_back({static_cast<int>(k), p.records.front()});
+    } else {
+      for (int d : p.records) pieces.push_back({-1, d});
     }
-    // Each place where the file has it.
-    Piece piece{static_cast<int>(k), 0, nullptr, {}};
-    for (int d : p.records) {
-      if (!piece.place_records.empty() && piece.place_records.back() != d - 1) {
-        pieces.push_back(std::move(piece));
-        piece = Piece{static_cast<int>(k), 0, nullptr, {}};
-      }
-      if (piece.place_records.empty()) piece.first_record = d;
-      piece.place_records.push_back(d);
-    }
-    pieces.push_back(std::move(piece));
   }
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const Piece& a, const Piece& b) { return a.first_record < b.first_record; });
+  std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.first_record < b.first_record; });
 
   // Each place of the new store: a record of the store (from 1), or, for a
   // pair no record holds, 0 with the pair's group, ego and alter.
@@ -232,11 +210,14 @@ std::vector<StoreStretch> rebuild_store(DyadStor& STORE, const GroupJudgement& J
   std::vector<Slot> slots;
   std::vector<StoreStretch> stretches;
   for (const Piece& piece : pieces) {
+    if (piece.plan < 0) {
+      slots.push_back({piece.first_record, 0, 0, 0});
+      continue;
+    }
     const GroupPlan& p = plans[at(piece.plan)];
     const int first = static_cast<int>(slots.size()) + 1;
-    const std::vector<int>& records = piece.records != nullptr ? *piece.records : piece.place_records;
-    if (piece.records == nullptr || !p.standard()) {
-      for (int d : records) slots.push_back({d, 0, 0, 0});
+    if (!p.standard()) {
+      for (int d : p.records) slots.push_back({d, 0, 0, 0});
     } else {
       // Every pair in the standard order: its record, or a new one of missing values.
       const std::vector<int>& ids = p.order.persons;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -199,7 +200,9 @@ class VariableReader {
         if (g > highgp) break;
         name = trimmed(IMPORT_MEMORY.ROOT) + std::to_string(g) + SERIES_EXT;
         look = resolve_found(name);
-        if (!look.names_a_file()) {
+        // A folder at the name is said as one (read_file refuses it), never
+        // as a file that is not there.
+        if (!look.names_a_file() && !look.names_a_folder()) {
           con().log(free_form("No file found corresponding to " + name));
           continue;
         }
@@ -371,6 +374,13 @@ class VariableReader {
         }
       }
       last_count = static_cast<int>(values.size());
+    }
+    // A read that failed ended the lines as the end of the file would: the
+    // file is refused with its cause, and nothing of it is kept.
+    if (const int error = in.read_error(); error != 0) {
+      con().both(free_form(cannot_read_line(name, std::strerror(error))));
+      ERRMESS(179, ierr_);
+      return ReadEnd::Error;
     }
     if (!any_line || last_count < 0) {
       ERRMESS(172, ierr_);

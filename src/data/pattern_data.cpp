@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -404,7 +405,7 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
           high = std::max(high, g);
           low = std::min(low, g);
         }
-        if (high - low + 1 != NGRP) {
+        if (high - low + 1 != NGRP && in.read_error() == 0) {  // (a failed read is said alone)
           bool own = false;
           ERRMESS(81, own);
         }
@@ -452,7 +453,18 @@ void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& L
     }
   };
 
-  if (!read_layout()) return;
+  const bool read = read_layout();
+  if (const int error = in.read_error(); error != 0) {
+    // A read that failed ended the records as the end of the file would:
+    // the line says the cause, and nothing of the file is kept.
+    std::fill(TABLES.freq.begin(), TABLES.freq.end(), 0.0);
+    std::fill(TABLES.inpat.begin(), TABLES.inpat.end(), 0);
+    TABLES.total.fill(0.0);
+    con().both(free_form(cannot_read_line(trimmed(FILENAME), std::strerror(error))));
+    IERR = true;
+    return;
+  }
+  if (!read) return;
   in.close();
   con().screen(free_form("INPUT FILE LOADED"));
   con().screen(free_form());

@@ -54,7 +54,8 @@ struct PatternTables {
 // layout cannot read, whose group lies outside 1 to 3 (layout 4: after the
 // increase when the first group number is 0), or that would stand past
 // position 3072 of its group; a layout-3 format with another descriptor or
-// not matching the record (asked again). Grouped layout 4 warns (81) when
+// not matching the record (asked again); a read that fails (a failing disk:
+// "<file> cannot be read: <cause>.", TABLES cleared). Grouped layout 4 warns (81) when
 // its group numbers do not span NGRP groups. LOOK (when given): the look
 // that found the file where its name was chosen; it is read through it.
 void DATAIN(const std::string& FILENAME, int DATAFORM, bool& DESCENDING, bool& LEFTFAST, PatternTables& TABLES,

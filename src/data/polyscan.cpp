@@ -8,6 +8,7 @@
 #include "data/data_internal.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
+#include "platform/files/read_file.h"
 
 namespace kebo {
 
@@ -71,6 +72,12 @@ void POLYSCAN(std::vector<int>& MAXJ, int NITEMS, bool& IERR, int& NPATTERNS, in
       MAXJ[at(i)] = std::max(MAXJ[at(i)], cats[at(i)]);
       seen[at(i)].insert(cats[at(i)]);
     }
+  }
+  // A read that failed ended the records as the end of the file would: no
+  // scan of part of the file is reported (the reader says the cause).
+  if (read_error_of(FILE) != 0) {
+    IERR = true;
+    return;
   }
 
   double product = 1.0;

@@ -25,7 +25,9 @@ constexpr int PAT_MAXPATTERNS = 3072;
 // highest never seen (a category below 1 counts as lowest), gets " Need to
 // recode variable iii--this routine not made" and IERR. A record that
 // cannot be read ("ERROR reading data!!!") or more than 3072 records stop
-// the scan with IERR. FILE is left rewound to its start.
+// the scan with IERR, and so does a read that fails (a failing disk; nothing
+// more is said: the reader of FILE says the cause). FILE is left rewound to
+// its start.
 void POLYSCAN(std::vector<int>& MAXJ, int NITEMS, bool& IERR, int& NPATTERNS, int DATAFORM, int MODE,
               std::istream& FILE);
 

@@ -54,7 +54,8 @@ RecordPlaces record_places(const DyadStor& STORE, const std::vector<int>& RECORD
   for (std::size_t k = 0; k < RECORDS.size(); ++k) {
     const int ego = case_of(STORE.EGO[at(RECORDS[k])]), alter = case_of(STORE.ALTER[at(RECORDS[k])]);
     r.place[k] = ego == alter ? -1 : standard_place(ego, alter, n);
-    if (ego == alter && r.self < 0) r.self = static_cast<int>(k);
+    // The record of a person to itself named is that of the lowest person.
+    if (ego == alter && (r.self < 0 || ego < case_of(STORE.EGO[at(RECORDS[at(r.self)])]))) r.self = static_cast<int>(k);
   }
   r.by_place.resize(RECORDS.size());
   std::iota(r.by_place.begin(), r.by_place.end(), 0);
@@ -62,12 +63,14 @@ RecordPlaces record_places(const DyadStor& STORE, const std::vector<int>& RECORD
   std::sort(r.by_place.begin(), r.by_place.end(), [&](int a, int b) {
     return r.place[at(a)] != r.place[at(b)] ? r.place[at(a)] < r.place[at(b)] : a < b;
   });
-  // A pair held twice: the later of two records at one place, the first such
-  // in the listed order.
+  // A pair held twice: the first such pair in the standard order (so that
+  // the pair named does not depend on the order of the records), and of its
+  // records the second listed.
   for (std::size_t k = 1; k < r.by_place.size(); ++k) {
     const int later = r.by_place[k];
     if (r.place[at(later)] < 0 || r.place[at(later)] != r.place[at(r.by_place[k - 1])]) continue;
-    if (r.twice < 0 || later < r.twice) r.twice = later;
+    r.twice = later;
+    break;
   }
   return r;
 }

@@ -24,8 +24,9 @@ struct RecordPlaces {
   std::vector<int> persons;      // the identifiers the records hold, ascending, once each
   std::vector<long long> place;  // by record as listed: its place from 0; -1 for a person to itself
   std::vector<int> by_place;     // the listed records by place (those of a person to itself first), stable
-  int twice = -1;                // listed index of the first record whose pair an earlier one holds; -1: none
-  int self = -1;                 // listed index of the first record of a person to itself; -1: none
+  int twice = -1;                // of the first pair in the standard order held twice, the listed index of
+                                 // its second record; -1: none
+  int self = -1;                 // listed index of a record of the lowest person to itself; -1: none
 
   // The records of the persons' standard order: n(n-1).
   long long pairs() const;

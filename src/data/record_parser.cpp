@@ -28,9 +28,15 @@ std::string caps_of(const std::string& name) {
 }
 
 // The group numbers (1..LASTGROUP) of the dyad records of LAYOUT from
-// index FROM on, ascending, once each.
+// index FROM on, ascending, once each: the table's records, then, in a
+// table cut at its bound, the records of the lines after its last whole
+// record and past the bound (each of the layout's lines per record), read
+// from their first items.
 std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
   std::vector<bool> met(LASTGROUP + 1, false);
+  auto meet = [&](double g, double ego, double alter) {
+    if (g >= 1 && g <= LASTGROUP && ego != alter) met[static_cast<std::size_t>(g)] = true;
+  };
   for (std::size_t k = from; k < layout.records.size(); ++k) {
     // The record's group, ego and alter: its first three items, over its lines.
     std::size_t row = layout.records[k].row, at = 0;
@@ -42,8 +48,36 @@ std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout,
       }
       v = table.item(table.rows[row], at++).value;
     }
-    const double g = id[0];
-    if (g >= 1 && g <= LASTGROUP && id[1] != id[2]) met[static_cast<std::size_t>(g)] = true;
+    meet(id[0], id[1], id[2]);
+  }
+  if (table.more) {
+    // The lines past the last whole record, as BeyondLine holds them.
+    const std::size_t per = static_cast<std::size_t>(std::max(layout.lines_per_record, 1));
+    std::vector<BeyondLine> rest;
+    for (std::size_t r = layout.records.size() * per; r < table.rows.size(); ++r) {
+      BeyondLine b;
+      const TableLine& line = table.rows[r];
+      for (std::size_t i = 0; i < line.count && b.count < 3; ++i) {
+        const TableItem item = table.item(line, i);
+        b.ids[b.count++] = item.whole ? static_cast<int>(item.value) : BeyondLine::NOT_WHOLE;
+      }
+      rest.push_back(b);
+    }
+    const std::size_t lines = rest.size() + table.beyond.size();
+    auto line_at = [&](std::size_t i) -> const BeyondLine& {
+      return i < rest.size() ? rest[i] : table.beyond[i - rest.size()];
+    };
+    for (std::size_t first = 0; first + per <= lines; first += per) {
+      int id[3] = {0, 0, 0};
+      int got = 0;
+      for (std::size_t i = first; i < first + per && got < 3; ++i) {
+        const BeyondLine& b = line_at(i);
+        for (int c = 0; c < b.count && got < 3; ++c) id[got++] = b.ids[static_cast<std::size_t>(c)];
+      }
+      if (got == 3 && id[0] != BeyondLine::NOT_WHOLE && id[1] != BeyondLine::NOT_WHOLE &&
+          id[2] != BeyondLine::NOT_WHOLE)
+        meet(id[0], id[1], id[2]);
+    }
   }
   std::vector<int> groups;
   for (int g = 1; g <= LASTGROUP; ++g)
@@ -135,6 +169,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   // is full, into a spare place, so that a self-pair record can still be
   // taken and a further record shows where reading stopped.
   const int held = static_cast<int>(layout.records.size());
+  r.file_records = table_.more ? 0 : held;
   int stored = 0;
   bool diagonals_met = false;
   std::vector<double> spare_values(static_cast<std::size_t>(std::max(request.MAXVAR, 1)), 0.0);
@@ -252,9 +287,15 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.high_group = std::max(r.high_group, current_group);
       r.low_group = std::min(r.low_group, current_group);
     }
-    // Counted once the record is held.
+    // Counted once the record is held. Items after its values read that
+    // are empty (a separator ending the line) hold no further value.
     r.lines = k;
-    if (rec.items > 3 + NVARS) ++r.longer_records;
+    bool further = false;
+    for (int extra = 3 + NVARS; extra < rec.items && !further; ++extra) {
+      int line = 0;
+      further = !next_item(line).empty;
+    }
+    if (further) ++r.longer_records;
     if (empties > 0) {
       if (r.empty_lines == 0) r.first_empty_line = empty_line;
       r.empty_items += empties;

@@ -89,7 +89,8 @@ struct ParsedRecords {
   bool more = false;        // AllRead, and records follow
   int bad_group = 0;        // GroupRange: the group number met
   int bad_line = 0;         // FirstGroup, GroupRange: the file's line of the record refused
-  int longer_records = 0;   // records read that hold items after their last value read
+  int longer_records = 0;   // records read that hold a further value (an item not empty) after their last value read
+  int file_records = 0;     // the file's records, self-pair records included (0: the table holds a part of the file)
   int empty_items = 0;      // empty items read as missing (an empty TAB- or comma-separated cell)
   int empty_lines = 0;      // the lines that hold them
   int first_empty_line = 0;  // the first of those lines
@@ -98,8 +99,9 @@ struct ParsedRecords {
   // 1..stored (element 0 unused), the file line it begins on.
   std::vector<int> record_lines;
   // The group numbers (1..LASTGROUP) of the dyad records past the last line
-  // read, when the parse stopped before the end of the table (StoreFull,
-  // GroupRange, AllRead with more): ascending, once each.
+  // read, when the parse stopped before the end of the file (StoreFull,
+  // GroupRange, AllRead with more), to the end of the file, past the
+  // table's bound too: ascending, once each.
   std::vector<int> groups_past;
 };
 

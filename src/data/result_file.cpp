@@ -108,7 +108,7 @@ void ResultFile::opened(int refusal) {
   }
   note_ = std::make_unique<InterruptNote>(
       free_form("Interrupted: the records written so far to " + name_ + " are in " + file_.temporary() + "."),
-      file_.temporary());
+      file_.temporary_folder(), file_.temporary_leaf(), file_.temporary_fd());
 }
 
 void ResultFile::if_cut_short(std::string command, std::string noun, std::string nouns) {

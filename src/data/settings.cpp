@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <optional>
@@ -45,18 +46,21 @@ Value logical(bool& b) { return {Kind::Logical, &b, &b}; }
 Value integer(int& i) { return {Kind::Integer, &i, &i}; }
 Value real(double& d) { return {Kind::Real, &d, &d}; }
 // A value that tells of the data set (its file's name, record and variable
-// counts, its self-pair values): it goes with the data, not with the settings.
-Value fact(Value v) {
+// counts, its self-pair values): it goes with the data, not with the
+// settings. Written from DATASET's, read into READ_INTO (DATASET's when
+// null).
+Value fact(Value v, void* READ_INTO) {
   v.data_set = true;
+  if (READ_INTO != nullptr) v.read_into = READ_INTO;
   return v;
 }
 
 // The values of record 1 (items 1-96, item 23 being 20 reals) and record 2.
-// Item 1 is read into DATANAME and written from NAME_WRITTEN (DATANAME
-// when null).
-std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
+// The facts of the data set are read into FACTS (when given) and written
+// from DATASET; item 1 is written from NAME_WRITTEN (DATANAME when null).
+std::vector<Value> record1(SettingsFacts* FACTS = nullptr, const std::string* NAME_WRITTEN = nullptr) {
   MainOpts& m = MAINOPTS;
-  Value name = fact(text(DATASET.DATANAME));
+  Value name = fact(text(DATASET.DATANAME), FACTS != nullptr ? &FACTS->DATANAME : nullptr);
   if (NAME_WRITTEN != nullptr) name.write_from = NAME_WRITTEN;
   std::vector<Value> v = {
       name,                                                // 1
@@ -64,10 +68,10 @@ std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
       real(m.PERMTOL),           real(DATAOPTS.MISSVAL),   // 4, 5
       logical(m.SYMMETRIC),      logical(m.DROP_VAR),      // 6, 7
       logical(m.BYNAME),         logical(m.ECHOLOG),       // 8, 9
-      fact(integer(DATASET.NRECREAD)),                     // 10
+      fact(integer(DATASET.NRECREAD), FACTS != nullptr ? &FACTS->NRECREAD : nullptr),  // 10
       logical(DATAOPTS.PRTFIX),                            // 11
       logical(m.COMPRESSDATA),   logical(m.PERMLOG),       // 12, 13
-      fact(integer(DATASET.NVARREAD)),                     // 14
+      fact(integer(DATASET.NVARREAD), FACTS != nullptr ? &FACTS->NVARREAD : nullptr),  // 14
       logical(m.IGNCONST),       integer(GLMOPTS.INFOPT),  // 15, 16
       logical(m.AGGREGATED),     logical(m.ISCHOICE),      // 17, 18
       logical(m.FASTPERM),       real(m.ARROWLEN),         // 19, 20
@@ -153,8 +157,9 @@ std::vector<Value> record1(const std::string* NAME_WRITTEN = nullptr) {
   return v;
 }
 
-std::vector<Value> record2() {
-  return {fact(logical(DATASET.DIAGPRESERVED)), logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
+std::vector<Value> record2(SettingsFacts* FACTS = nullptr) {
+  return {fact(logical(DATASET.DIAGPRESERVED), FACTS != nullptr ? &FACTS->DIAGPRESERVED : nullptr),
+          logical(MAINOPTS.MENU), logical(MAINOPTS.FIXALL)};  // 97-99
 }
 
 // A count or tolerance of the file with the range its question takes: a
@@ -342,28 +347,44 @@ bool settings_in_range() {
   return true;
 }
 
-SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE,
-                           bool* NAME_REFUSED) {
+SettingsFacts settings_facts() {
+  const DataSet& ds = DATASET;
+  return {ds.DATANAME, ds.NRECREAD, ds.NVARREAD, ds.DIAGPRESERVED};
+}
+
+void take_settings_facts(const SettingsFacts& FACTS) {
+  DataSet& ds = DATASET;
+  ds.DATANAME = FACTS.DATANAME;
+  ds.NRECREAD = FACTS.NRECREAD;
+  ds.NVARREAD = FACTS.NVARREAD;
+  ds.DIAGPRESERVED = FACTS.DIAGPRESERVED;
+  ds.ONDISKNAME = ds.DATANAME;
+}
+
+SettingsReading read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE,
+                              bool* NAME_REFUSED) {
   if (BAD_LINE != nullptr) *BAD_LINE = 0;
   if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
   std::vector<double> before;
   for (const Ranged& r : ranged_items()) before.push_back(value_of(r));
   const std::vector<double> critvals_before(MAINOPTS.CRITVALS.begin(), MAINOPTS.CRITVALS.end());
   const int ncrit_before = MAINOPTS.NCRIT;
-  const std::string name_before = DATASET.DATANAME;
+  SettingsReading reading;
+  reading.facts = settings_facts();
+  SettingsFacts& facts = reading.facts;
   FreeFormatReader tokens(in, SETTINGS_FORMAT);
-  SettingsRead result = SettingsRead::Complete;
-  for (const Value& v : record1()) {
+  reading.read = SettingsRead::Complete;
+  for (const Value& v : record1(&facts)) {
     if (!read_value(tokens, v)) {
-      result = SettingsRead::Partial;
+      reading.read = SettingsRead::Partial;
       break;
     }
   }
-  if (result == SettingsRead::Complete) {
+  if (reading.read == SettingsRead::Complete) {
     tokens.end_record();
-    for (const Value& v : record2()) {
+    for (const Value& v : record2(&facts)) {
       if (!read_value(tokens, v)) {
-        result = SettingsRead::Partial;
+        reading.read = SettingsRead::Partial;
         break;
       }
     }
@@ -372,16 +393,16 @@ SettingsRead read_settings(std::istream& in, int* BAD_LINE, std::vector<std::str
   std::vector<std::string> notes;
   // A data file's name that holds control characters is shown escaped (so
   // that no escape sequence reaches the terminal or the log) and not taken.
-  if (has_control_characters(DATASET.DATANAME)) {
+  if (has_control_characters(facts.DATANAME)) {
     notes.push_back(free_form("Item 1 of " + std::string(SETTINGS_FILE) + ", the data file's name, holds control "
-                              "characters: " + shown_escaped(trimmed(DATASET.DATANAME)) +
+                              "characters: " + shown_escaped(trimmed(facts.DATANAME)) +
                               "; it is not taken as a data file's name."));
-    DATASET.DATANAME = name_before;
+    facts.DATANAME = DATASET.DATANAME;
     if (NAME_REFUSED != nullptr) *NAME_REFUSED = true;
   }
   keep_ranges(before, critvals_before, ncrit_before, notes);
   if (OUT_OF_RANGE != nullptr) *OUT_OF_RANGE = notes;
-  return result;
+  return reading;
 }
 
 void FileSettings::take() {
@@ -420,7 +441,7 @@ void FileSettings::put_back() const {
 void write_settings(std::ostream& out) { write_settings(out, DATASET.DATANAME); }
 
 void write_settings(std::ostream& out, const std::string& DATANAME) {
-  write_record(out, record1(&DATANAME));
+  write_record(out, record1(nullptr, &DATANAME));
   write_record(out, record2());
 }
 
@@ -431,9 +452,11 @@ std::string settings_data_name() {
   return ds.ONDISKNAME;
 }
 
-SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
+SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   bool ierr = false;
   if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
+  SettingsReading missing;
+  missing.facts = settings_facts();
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
   ReadFile in{ReadHolds::Choices};  // the run's own choices, no data: it narrows nothing
@@ -443,33 +466,38 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
     case ReadOpen::Missing:
       // At a later read the run keeps the settings it has: nothing to say.
       if (FIRST) ERRMESS(73, ierr);
-      return SettingsRead::Missing;
+      return missing;
     case ReadOpen::NotAFile:
       con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
       con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
-      return SettingsRead::Missing;
+      return missing;
     case ReadOpen::Failed:
       con().both(free_form(cannot_read_line(SETTINGS_FILE, in.why())));
       break;
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
-  // The data file's facts are the run's own after its first read (set by a
-  // load or a save since): a later read takes the settings alone.
-  std::optional<DataFileFacts> facts;
-  if (!FIRST) facts = data_file_facts();
-  SettingsRead result = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
-  if (facts) {
-    put_data_file_facts(std::move(*facts));
+  // What a read that fails (a failing disk) puts back: nothing of the file
+  // is taken.
+  FileSettings settings_before;
+  settings_before.take();
+  const SettingsReading reading = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
+  if (const int error = in.read_error(); error != 0) {
+    settings_before.put_back();
     if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
+    con().both(free_form(cannot_read_line(SETTINGS_FILE, std::strerror(error))));
+    con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
+    return missing;
   }
+  // The data file's facts are the run's own after its first read (set by a
+  // load or a save since): a later read offers no name of its own.
+  if (!FIRST && NAME_REFUSED != nullptr) *NAME_REFUSED = false;
   // A file that could not be opened (no descriptor or memory left, no
   // permission) gave no data file's name: none is offered, as no file of
   // that name is known to be missing.
   if (!in.is_open() && NAME_REFUSED != nullptr) *NAME_REFUSED = true;
-  if (FIRST) DATASET.ONDISKNAME = DATASET.DATANAME;
   for (const std::string& line : out_of_range) con().both(line);
-  if (result == SettingsRead::Partial) {
+  if (reading.read == SettingsRead::Partial) {
     if (bad_line > 0) {
       con().both(free_form("Line " + std::to_string(bad_line) + " of " + SETTINGS_FILE + " is longer than " +
                            std::to_string(SETTINGS_LINE_LIMIT) + " characters; it cannot be read."));
@@ -478,7 +506,7 @@ SettingsRead read_settings_file(bool FIRST, bool* NAME_REFUSED) {
     con().both(free_form(FIRST ? "Check for settings that have reverted to their defaults."
                                : "Check for settings that were not read; they keep the values they had."));
   }
-  return result;
+  return reading;
 }
 
 void SAVESETS() {

@@ -28,12 +28,39 @@ enum class SettingsRead {
   Partial,   // reading stopped at an item that was missing or of the wrong form
 };
 
+// What the settings file says of the data set: the data file's name (item
+// 1), its record lines and variable count as last read or saved (items 10
+// and 14: NRECREAD and NVARREAD, kept apart from the store's own counts, are
+// what the reader offers when the file of item 1 is loaded), and whether its
+// self-pair values are kept (item 97). They go with the data, not with the
+// settings: a read gives them as a value, and only the start-up's first read
+// of a run takes them (take_settings_facts); a run that reads no file writes
+// them back unchanged.
+struct SettingsFacts {
+  std::string DATANAME;
+  int NRECREAD = 0;
+  int NVARREAD = 0;
+  bool DIAGPRESERVED = false;
+};
+
+// A read of the settings file: how far it went, and what the file says of
+// the data set (the items not read as they were before the read).
+struct SettingsReading {
+  SettingsRead read = SettingsRead::Missing;
+  SettingsFacts facts;
+};
+
+// DATASET's facts as the settings file holds them.
+SettingsFacts settings_facts();
+
+// FACTS taken as the data set's (DATASET), the name as the last one on disk
+// (ONDISKNAME) too.
+void take_settings_facts(const SettingsFacts& FACTS);
+
 // Fills the items from `in` in order until one cannot be read; that item and
-// the later ones keep their values. Items 10 and 14 are the record lines and
-// the variable count of the data file as last read whole or saved (NRECREAD,
-// NVARREAD), kept apart from the store's own counts: they are what the reader
-// offers when the file of item 1 is loaded, and a run that reads no file
-// writes them back unchanged. Lines are read through the bounded line
+// the later ones keep their values. The settings go in place; the facts of
+// the data set (SettingsFacts) come back in the reading, from DATASET's for
+// the items not read. Lines are read through the bounded line
 // reader: a line longer than SETTINGS_LINE_LIMIT stops the reading
 // (Partial), and its number goes to BAD_LINE (out, when given; 0 otherwise).
 // Counts and tolerances take the ranges their questions take (iteration
@@ -46,9 +73,10 @@ enum class SettingsRead {
 // (out, when given) gets one line for each, such as " Item 3 of KEBO.STS,
 // the number of permutations, is 0, but the number must be positive; 3000 is
 // kept.". NAME_REFUSED (out, when given) is set when item 1 was not taken
-// (it held control characters). Prints nothing.
-SettingsRead read_settings(std::istream& in, int* BAD_LINE = nullptr,
-                           std::vector<std::string>* OUT_OF_RANGE = nullptr, bool* NAME_REFUSED = nullptr);
+// (it held control characters: the name before the read comes back).
+// Prints nothing.
+SettingsReading read_settings(std::istream& in, int* BAD_LINE = nullptr,
+                              std::vector<std::string>* OUT_OF_RANGE = nullptr, bool* NAME_REFUSED = nullptr);
 
 // The run's values of what the settings file holds, copied apart: every item
 // but the facts of the data set (item 1, the data file's name; items 10 and
@@ -96,10 +124,15 @@ std::string settings_data_name();
 // defaults."; at a later read the run's own, "Check for settings that were
 // not read; they keep the values they had." Each value out of its range is
 // named in its line (read_settings), on the screen and in the log, before
-// these. NAME_REFUSED as read_settings sets it. The data file's facts
-// (items 1, 10 and 14: DataFileFacts) are taken at the first read of a run
-// only: a later read leaves them as the run's loads and saves set them.
-SettingsRead read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
+// these. NAME_REFUSED as read_settings sets it (at the first read; a file
+// that cannot be opened gives no name either). The data file's facts come
+// back in the reading, for the start-up to take at the first read of a run
+// only: a later read leaves them as the run's loads and saves set them. A
+// read that fails (a failing disk) takes nothing of the file, as a name
+// that is no regular file: "KEBO.STS cannot be read: <cause>." and "The
+// built-in settings are used." (FIRST) or "The settings stay as they are.";
+// Missing then, with the data set's facts as they were.
+SettingsReading read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
 // being settings_data_name()), whole (write_whole_file: a failed write

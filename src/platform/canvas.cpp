@@ -30,7 +30,7 @@ const std::array<Rgb, 16> PALETTE = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-GraphicsWindow WINDOW;
+GraphicsWindow WINDOW{NO_STORAGE};  // the start-up gives it its pixels
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/no_storage.h"
 #include "platform/terminal.h"
 #include "platform/files/whole_file.h"
 
@@ -77,6 +78,9 @@ struct GraphicsWindow {
 
   // A window of the terminal's size, or of the default size without one.
   GraphicsWindow();
+  // The global window's form before main: no pixels (no_storage.h);
+  // reset() makes them.
+  constexpr explicit GraphicsWindow(NoStorage) {}
   // A blank window of the given size (tests), or of the terminal's size.
   void reset(int w, int h, int rows = DEFAULT_WINDOW_ROWS, int cols = DEFAULT_WINDOW_COLUMNS);
   void reset();
@@ -86,7 +90,7 @@ struct GraphicsWindow {
   int to_px(double x) const;
   int to_py(double y) const;
 };
-extern GraphicsWindow WINDOW;
+extern GraphicsWindow WINDOW;  // made without pixels: the start-up gives them
 
 // The picture the window holds, for the picture view.
 Picture window_picture();

@@ -1,8 +1,10 @@
 #include "platform/interrupt_note.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,7 +33,8 @@ struct Note {
   std::atomic<bool> kept{false};
   char text[LINE_ROOM];
   std::size_t length = 0;
-  char temporary[PATH_ROOM];  // empty: the line is always said
+  char temporary[PATH_ROOM];  // the temporary's name in its folder; empty: the line is always said
+  int folder = -1, file = -1;  // copies of the descriptors of the temporary's folder and file
 };
 Note notes[InterruptNote::MAX_NOTES];
 int held_count = 0;
@@ -61,12 +64,19 @@ void put(const char* text, std::size_t length) {
   }
 }
 
-// The notes' lines, and the temporaries that hold nothing worth keeping removed.
+// The notes' lines, and the temporaries that hold nothing worth keeping
+// removed: each only while its name still holds the very file the note
+// holds open (looked at without following a link), as the ordinary end
+// removes it.
 void settle_notes() {
   for (Note& n : notes) {
     if (!n.held.load()) continue;
     if (n.temporary[0] != '\0' && !n.kept.load()) {
-      ::unlink(n.temporary);
+      struct stat open_st {}, named {};
+      if (n.folder >= 0 && n.file >= 0 && ::fstat(n.file, &open_st) == 0 &&
+          ::fstatat(n.folder, n.temporary, &named, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(named.st_mode) &&
+          named.st_dev == open_st.st_dev && named.st_ino == open_st.st_ino)
+        ::unlinkat(n.folder, n.temporary, 0);
       continue;
     }
     put(n.text, n.length);
@@ -251,8 +261,10 @@ SignalsHeldBack::SignalsHeldBack() {
 
 SignalsHeldBack::~SignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
-InterruptNote::InterruptNote(const std::string& line, const std::string& temporary) {
-  if (temporary.size() >= PATH_ROOM) return;
+InterruptNote::InterruptNote(const std::string& line) : InterruptNote(line, -1, {}, -1) {}
+
+InterruptNote::InterruptNote(const std::string& line, int FOLDER, const std::string& LEAF, int FILE) {
+  if (LEAF.size() >= PATH_ROOM) return;
   for (int k = 0; k < MAX_NOTES; ++k) {
     Note& n = notes[k];
     if (n.held.load()) continue;
@@ -260,7 +272,11 @@ InterruptNote::InterruptNote(const std::string& line, const std::string& tempora
     std::memcpy(n.text, line.data(), length);
     n.text[length] = '\n';
     n.length = length + 1;
-    std::memcpy(n.temporary, temporary.c_str(), temporary.size() + 1);
+    std::memcpy(n.temporary, LEAF.c_str(), LEAF.size() + 1);
+    // Copies of the descriptors, held for as long as the note: the handler
+    // compares the name with the very file.
+    n.folder = LEAF.empty() || FOLDER < 0 ? -1 : fcntl(FOLDER, F_DUPFD_CLOEXEC, 0);
+    n.file = n.folder < 0 || FILE < 0 ? -1 : fcntl(FILE, F_DUPFD_CLOEXEC, 0);
     n.kept.store(false);
     slot_ = k;
     if (held_count++ == 0 && !watching.load()) install(on_noted_signal);
@@ -271,7 +287,12 @@ InterruptNote::InterruptNote(const std::string& line, const std::string& tempora
 
 InterruptNote::~InterruptNote() {
   if (slot_ < 0) return;
-  notes[slot_].held.store(false);
+  Note& n = notes[slot_];
+  n.held.store(false);
+  for (int* fd : {&n.folder, &n.file}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   if (--held_count == 0 && !watching.load()) uninstall(on_noted_signal);
 }
 

@@ -109,16 +109,22 @@ class SignalsHeldBack {
 void simulate_signal(int SIGNAL);
 
 // While an InterruptNote lives, an end of the program by a signal writes its
-// line (a line end is added) straight to the screen. A note given the file
-// TEMPORARY says its line only once keep() has been called; before that the
+// line (a line end is added) straight to the screen. A note given a
+// temporary file (the name LEAF of the folder open as FOLDER, the file open
+// as FILE) says its line only once keep() has been called; before that the
 // temporary is removed instead and nothing is said, for it holds nothing
-// worth keeping. At most MAX_NOTES
-// notes are held at once; a further one does nothing. Nothing is written in
-// the log, whose last lines may still be in memory when the signal comes.
+// worth keeping. It is removed only while LEAF still names that very file,
+// as the ordinary end removes it: the note holds copies of both
+// descriptors, so the file's number cannot pass to another file meanwhile
+// (where they cannot be had, nothing is removed, and the next load lists
+// the temporary). At most MAX_NOTES notes are held at once; a further one
+// does nothing. Nothing is written in the log, whose last lines may still be
+// in memory when the signal comes.
 class InterruptNote {
  public:
   static constexpr int MAX_NOTES = 8;
-  explicit InterruptNote(const std::string& line, const std::string& temporary = {});
+  explicit InterruptNote(const std::string& line);
+  InterruptNote(const std::string& line, int FOLDER, const std::string& LEAF, int FILE);
   ~InterruptNote();
   InterruptNote(const InterruptNote&) = delete;
   InterruptNote& operator=(const InterruptNote&) = delete;

@@ -66,10 +66,21 @@ std::string upper(std::string_view s) {
 
 namespace {
 
+// Whether the character CODE is one that shows nothing where it stands: a
+// soft hyphen, the zero-width characters, the marks and overrides of
+// writing direction, the word joiners and invisible operators, the
+// byte-order mark (U+FEFF).
+bool invisible(unsigned code) {
+  return code == 0x00AD || code == 0x061C || code == 0x180E || (code >= 0x200B && code <= 0x200F) ||
+         (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2064) ||
+         (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
+}
+
 // The bytes of the character at `s[i]` when it is one shown as it is: a
 // printable ASCII character, or a UTF-8 character that is no C1 control; 0
-// for a control character or a byte that begins no such character.
-std::size_t plain_character(std::string_view s, std::size_t i) {
+// for a control character or a byte that begins no such character, and,
+// with INVISIBLE_TOO, for a character that shows nothing (invisible).
+std::size_t plain_character(std::string_view s, std::size_t i, bool INVISIBLE_TOO) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char c = byte(i);
   if (c >= 0x20 && c < 0x7F) return 1;
@@ -87,6 +98,11 @@ std::size_t plain_character(std::string_view s, std::size_t i) {
   for (std::size_t k = 1; k < length; ++k)
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
   if (c == 0xC2 && byte(i + 1) < 0xA0) return 0;  // U+0080 to U+009F: the C1 controls
+  if (length <= 3) {
+    unsigned code = length == 2 ? c & 0x1Fu : c & 0x0Fu;
+    for (std::size_t k = 1; k < length; ++k) code = code << 6 | (byte(i + k) & 0x3Fu);
+    if (INVISIBLE_TOO && invisible(code)) return 0;
+  }
   return length;
 }
 
@@ -101,7 +117,7 @@ std::string shown_escaped(std::string_view s) {
       ++i;
       continue;
     }
-    const std::size_t n = plain_character(s, i);
+    const std::size_t n = plain_character(s, i, /*INVISIBLE_TOO=*/true);
     if (n > 0) {
       shown.append(s.substr(i, n));
       i += n;
@@ -129,7 +145,7 @@ std::string shown_escaped(std::string_view s) {
 
 bool has_control_characters(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = s[i] == '\\' ? 1 : plain_character(s, i);
+    const std::size_t n = s[i] == '\\' ? 1 : plain_character(s, i, /*INVISIBLE_TOO=*/false);
     if (n == 0) return true;
     i += n;
   }

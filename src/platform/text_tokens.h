@@ -44,14 +44,19 @@ std::string and_joined(const std::vector<std::string>& items);
 std::string and_joined(const std::vector<int>& numbers);
 
 // `s` as a line may show it: each control character (bytes 0 to 31 and 127,
-// and the C1 controls U+0080 to U+009F written in UTF-8) and each byte that
-// is not part of a UTF-8 character written as \xNN (two upper-case hex
-// digits a byte), so that no escape sequence reaches a terminal; a
-// backslash is written as \\. Text without any of these comes back as it is.
+// and the C1 controls U+0080 to U+009F written in UTF-8), each character
+// that shows nothing where it stands (a byte-order mark, a zero-width
+// space, a mark or override of writing direction, a soft hyphen) and each
+// byte that is not part of a UTF-8 character written as \xNN (two
+// upper-case hex digits a byte), so that no escape sequence reaches a
+// terminal and nothing hides in a line; a backslash is written as \\. Text
+// without any of these comes back as it is.
 std::string shown_escaped(std::string_view s);
 
-// Whether `s` holds a character shown_escaped writes escaped (a backslash
-// aside).
+// Whether `s` holds a control character or a byte that is no part of a
+// UTF-8 character, which shown_escaped writes escaped (a character that
+// shows nothing is shown escaped too, but counts as no control character:
+// a name may hold one).
 bool has_control_characters(std::string_view s);
 
 // How a free-format file separates its items. Blanks, TABs and line ends

@@ -47,7 +47,9 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
     const int first = d0;
     const int f = IN.EGO[d0];
     const int n = IN.COMTOT[g];
-    if (!ok && rep.failure == PermFailure::group_too_large && first == rep.d) break;
+    if (!ok && (rep.failure == PermFailure::group_too_large || rep.failure == PermFailure::group_outside) &&
+        first == rep.d)
+      break;
     if (DEBUG) {
       con().log(edit_line("(1X,'Group #',I3)", g));
       con().log(free_form("Permutation pattern "));
@@ -115,6 +117,10 @@ void DOPERM(PermWork& WORK, const PermInput& IN, double* DVPERM, bool DEBUG, boo
     case PermFailure::group_too_large:
       con().both(edit_line("(1X,'Group #',I3,' has ',I5,' persons; at most ',I3,' can be permuted by this method.')",
                            rep.g, rep.n, MAXGPSIZE));
+      break;
+    case PermFailure::group_outside:
+      con().both(edit_line("(1X,'Group #',I3,' (persons ',I6,' to ',I6,', records ',I6,' to ',I6,') lies outside the tables of the permutation.')",
+                           rep.g, rep.f, rep.f + rep.n - 1, rep.d, rep.key));
       break;
     case PermFailure::block_variable_outside:
       con().both(edit_line("(1X,'Block variable ',I4,' of the constraint is not among the ',I3,' variables in the store.')",

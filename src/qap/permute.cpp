@@ -1,5 +1,7 @@
 #include "qap/permute.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <string>
 
@@ -86,6 +88,15 @@ bool draw_permutation(PermWork& WORK, const PermInput& IN, int* PERMKEY, double*
     REPORT.f = f;
     REPORT.n = n;
     REPORT.g = g;
+    // The group's persons and records must lie inside the tables.
+    const long long records_end = first + static_cast<long long>(n) * (n - 1) - 1;
+    if (n < 0 || (n > 0 && (f < 1 || static_cast<std::size_t>(l) >= WORK.PERMLIST.size())) ||
+        records_end > IN.NDYADS) {
+      REPORT.failure = PermFailure::group_outside;
+      REPORT.d = first;
+      REPORT.key = static_cast<int>(std::min<long long>(records_end, INT_MAX));
+      return false;
+    }
     if (!draw_group(WORK, IN, first, f, n)) {
       REPORT.failure = PermFailure::group_too_large;
       REPORT.d = first;

@@ -43,7 +43,8 @@ enum class PermFailure {
   record_above_limit,
   key_above_limit,
   group_too_large,
-  block_variable_outside
+  block_variable_outside,
+  group_outside  // a chosen group's persons lie outside PERMLIST, or its records past NDYADS
 };
 
 struct PermReport {
@@ -94,8 +95,11 @@ struct PermInput {
 // outside 1..NVARS (before any deviate is drawn; REPORT.key holds BLOCKVAR,
 // REPORT.n NVARS), a permuted record below 1 (or
 // a record whose persons lie outside its group's range), with DVMODEL a record
-// or permuted record above 15000, or a group of more than 120 persons for the
-// sort methods.
+// or permuted record above 15000, a group of more than 120 persons for the
+// sort methods, or a chosen group whose persons f..f+n-1 lie outside
+// PERMLIST or whose n(n-1) records run past NDYADS (before the group is
+// drawn: nothing is written outside the tables; REPORT.d holds its first
+// record).
 bool draw_permutation(PermWork& WORK, const PermInput& IN, int* PERMKEY, double* DVPERM, PermReport& REPORT);
 
 // The name of the permutation file of permutation NPERM (0..999): "QAP--x.DAT"

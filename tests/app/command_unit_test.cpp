@@ -126,9 +126,12 @@ void set_unsaved_members(int K) {
   SIMPOPTS.SIMPQUIET = K % 2 == 1;
 }
 
+// TEXT read as the start-up's first read takes it, the data set's facts too.
 void read_text(const std::string& TEXT) {
   std::istringstream in(TEXT);
-  ASSERT_EQ(read_settings(in), SettingsRead::Complete) << TEXT;
+  const SettingsReading reading = read_settings(in);
+  ASSERT_EQ(reading.read, SettingsRead::Complete) << TEXT;
+  take_settings_facts(reading.facts);
 }
 
 std::string written() {

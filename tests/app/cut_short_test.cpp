@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_internal.h"
 #include "app/command_unit.h"
 #include "app/main_program.h"
 #include "create/findname.h"
@@ -42,6 +43,8 @@ bool fail_next_allocation = false;
 int allocations_to_pass = 0;
 int failures_in_a_row = 1;
 int failures_left = 0;
+// When not 0: the next allocation of at least this many bytes fails.
+std::size_t fail_one_of_at_least = 0;
 }  // namespace
 
 // The replacements take memory from malloc and give it back to free. GCC
@@ -52,6 +55,10 @@ int failures_left = 0;
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 void* operator new(std::size_t size) {
+  if (fail_one_of_at_least > 0 && size >= fail_one_of_at_least) {
+    fail_one_of_at_least = 0;
+    throw std::bad_alloc();
+  }
   if (failures_left > 0) {
     --failures_left;
     throw std::bad_alloc();
@@ -492,31 +499,98 @@ TEST(AppCutShort, ASaveCutAfterItsWriteStaysDone) {
 
 // A failed allocation at the main menu (its banner, its prompt, the line
 // typed, the state taken for a command) gives a line and the menu again,
-// each in turn, and the run goes on to its end (run_with_cut checks that
-// the program returns, not ended by terminate).
-TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenu) {
+// each in turn, and the run goes on to its end (the program returns, not
+// ended by terminate). EXIT whose unit cannot be made (no memory for the
+// state a command takes) ends the run instead: the line that memory ran
+// out, status 1, the settings file written; never the menu again, which
+// could then be left only by the end of input.
+TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenuAndAtExitTheEnd) {
   const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n";
   bool reached = false;
-  int said = 0;
+  int said = 0, ended_by_exit = 0;
   for (int pass = 0; pass < 400 && !reached; ++pass) {
     SCOPED_TRACE(pass);
     testing::TempFolder folder("cut-menu");
-    allocations_to_pass = pass;
     // Cut once the menu's banner line is shown, up to EXIT's question.
-    const CutRun r = run_with_cut({{"d.dat", data}}, "d.dat\n\nLIST\nEXIT\n\n", after("MAIN MENU", "\n", 1),
-                                  after("MAIN MENU", "To exit", 1));
+    const CutRun r = run_short_of_memory({{"d.dat", data}}, "d.dat\n\nLIST\nEXIT\n\n", pass, 1,
+                                         /*armed_at_start=*/false, after("MAIN MENU", "\n", 1),
+                                         after("MAIN MENU", "To exit", 1));
     const bool menu_said = r.screen.find(" Unexpected error at the main menu: std::bad_alloc; back to the main menu.") !=
                            std::string::npos;
     if (menu_said) ++said;
-    // Up to EXIT, whose own cut leaves its question's answer to the menu.
+    // Up to EXIT: its unit not made ends the run, its own cut leaves its
+    // question's answer to the menu.
     const bool in_exit = r.screen.find("Unexpected error in EXIT") != std::string::npos;
-    reached = in_exit || r.screen.find("Unexpected error") == std::string::npos;
+    const bool ended = r.screen.find(" Not enough memory to go on; KEBO ends here.") != std::string::npos;
+    reached = in_exit || ended || r.screen.find("Unexpected error") == std::string::npos;
+    if (ended) {
+      ++ended_by_exit;
+      EXPECT_EQ(r.status, 1) << r.screen;
+      EXPECT_EQ(r.screen.find("Bye!"), std::string::npos) << r.screen;
+      EXPECT_EQ(r.screen.find("Unexpected error"), std::string::npos) << r.screen;
+      EXPECT_NE(r.log.find(" Not enough memory to go on; KEBO ends here.\n"), std::string::npos) << r.log;
+      EXPECT_TRUE(fs::exists("KEBO.STS"));
+      continue;
+    }
     // (A line typed may be lost with the menu's turn, the prompt then asks
     // again; a run whose input ends so ends with "Input ended.".)
     EXPECT_TRUE(r.screen.find("Bye!") != std::string::npos || r.screen.find("Input ended.") != std::string::npos)
         << r.screen;
+    EXPECT_EQ(r.status, 0) << r.screen;
   }
   EXPECT_GT(said, 0);
+  EXPECT_LE(ended_by_exit, 1);  // the pass that reached EXIT's unit, where it needs new storage
+}
+
+// EXIT's unit that cannot be made ends the run (the main program says the
+// line that memory ran out, as the run above shows): run_guarded lets it go
+// as ShortOfMemory, before the command runs; another command's goes to the
+// main menu's own handling. (While a unit lives, one made anew takes new
+// copies: its allocation is the next one.)
+TEST(AppCutShort, AnEndingCommandWhoseUnitCannotBeMadeEndsTheRun) {
+  testing::TempFolder folder("cut-unit");
+  CommandUnit outer;
+  bool ran = false;
+  fail_next_allocation = true;
+  allocations_to_pass = 0;
+  EXPECT_THROW(run_guarded("EXIT", [&] { ran = true; }, /*ENDS_RUN=*/true), ShortOfMemory);
+  fail_next_allocation = true;
+  allocations_to_pass = 0;
+  EXPECT_THROW(run_guarded("LIST", [&] { ran = true; }), std::bad_alloc);
+  fail_next_allocation = false;
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(run_guarded("EXIT", [&] { ran = true; }, /*ENDS_RUN=*/true));
+  EXPECT_TRUE(ran);
+  outer.keep();
+}
+
+// A failed allocation of the global stores' arrays, which the start-up
+// makes (nothing before main does): the run ends with the line that memory
+// ran out and status 1, before any question, and writes no settings file
+// over the user's (none was read).
+TEST(AppCutShort, AStartUpThatCannotMakeTheStoresEndsWithALine) {
+  testing::TempFolder folder("cut-stores");
+  const std::string settings = "not a settings file a run would write\n";
+  std::ofstream("KEBO.STS") << settings;
+  // The stores as before main: no storage taken yet.
+  DYADSTOR = DyadStor(NO_STORAGE);
+  DATASET = DataSet(NO_STORAGE);
+  // The dyad store's values (12 MB) are the one allocation of 10 MB or more
+  // of a run's start (the watching screen takes 8 MB before it).
+  fail_one_of_at_least = std::size_t{10} << 20;
+  const CutRun r = run_short_of_memory({}, "$NONE\nEXIT\n\n", 0, 1, /*armed_at_start=*/false);
+  const bool failed = fail_one_of_at_least == 0;
+  fail_one_of_at_least = 0;
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" Not enough memory to go on; KEBO ends here.\n"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.screen.find("Data file?"), std::string::npos) << r.screen;
+  EXPECT_EQ(text_of("KEBO.STS"), settings);
+  // The next run makes them and goes on (the offer of the name that file
+  // holds declined).
+  const CutRun again = run_short_of_memory({}, "n\n$NONE\nEXIT\n\n", 0, 1, /*armed_at_start=*/false);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.screen.find("Bye!"), std::string::npos) << again.screen;
 }
 
 // A failed allocation at any point of the start-up, the data-file question

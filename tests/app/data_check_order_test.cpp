@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,14 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/loads.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
+
+using testing::part_load;
+using testing::whole_load;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -155,7 +160,7 @@ TEST_F(DataCheckOrder, FriendsInOtherOrdersAreReadAsTheFileMeansThem) {
     file.insert(file.end(), c.group2.begin(), c.group2.end());
     load(file);
     ScriptConsole script;
-    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
     std::vector<std::string> expected_log = {" KEBO read    18 dyads from  2 groups."};
     for (int g : c.reordered) expected_log.push_back(reordered_line(g));
     EXPECT_EQ(script.log_lines(), expected_log);
@@ -214,7 +219,7 @@ void check_random_studies(unsigned seed, int studies) {
     }
     DYADSTOR.NGROUPS = ngroups;
     ScriptConsole script;
-    check_data(false, READ_END_OF_FILE);
+    check_data(whole_load());
     std::vector<std::string> lines = script.log_lines();
     // Complete groups are a network in any order, also one group whose first
     // and last records have one ego.
@@ -268,12 +273,12 @@ TEST_F(DataCheckOrder, ASecondFamilyOfStudies) { check_random_studies(2226, 300)
 // file or shuffled over the whole file; now and then an identifier outside
 // 1..10000 or a load that stopped before the file's end. What each table
 // means is worked out here from its records alone (a group's persons, its
-// pairs, how often each is held), and the check must leave that: every group
-// together in the order the file first has it, a whole group in the
-// standard order with each pair's values, a short group squared only where
-// asked and never where the stop cut it, every other group left out with
-// its records as read; no question but for a short group. SEED picks the
-// family.
+// pairs, how often each is held, whether its records join its persons), and
+// the check must leave that: every kept group together where the file first
+// has it, a whole group in the standard order with each pair's values, a
+// short group squared only where asked and never where the stop cut it,
+// every other group left out with its records where the file has them; no
+// question but for a short group. SEED picks the family.
 void check_generated_tables(unsigned seed, int tables) {
   std::mt19937 draw(seed);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
@@ -346,50 +351,63 @@ void check_generated_tables(unsigned seed, int tables) {
     }
 
     // What the file means, from its records.
-    const auto bad = std::find_if(file.begin(), file.end(), [](const Item& it) {
-      return it.ego < 1 || it.alter < 1 || it.ego > 10000 || it.alter > 10000;
-    });
+    auto out_of_range = [](const Item& it) { return it.ego < 1 || it.alter < 1 || it.ego > 10000 || it.alter > 10000; };
+    std::optional<Item> bad;  // the lowest record by group, ego and alter holding an identifier out of range
+    for (const Item& it : file)
+      if (out_of_range(it) && (!bad || std::tie(it.group, it.ego, it.alter) < std::tie(bad->group, bad->ego, bad->alter)))
+        bad = it;
     struct Meaning {
       int group = 0;
-      std::vector<Item> items;  // in file order
+      std::vector<std::size_t> items;  // places in the file, in file order
       int places = 0;
       std::set<int> persons;
       std::map<std::pair<int, int>, int> held;
+      int components = 0;  // the sets of persons its records join
     };
-    std::vector<Meaning> groups;
+    std::map<int, Meaning> groups;
     for (std::size_t k = 0; k < file.size(); ++k) {
       const Item& it = file[k];
-      auto m = std::find_if(groups.begin(), groups.end(), [&](const Meaning& x) { return x.group == it.group; });
-      if (m == groups.end()) {
-        groups.push_back(Meaning{it.group, {}, 0, {}, {}});
-        m = groups.end() - 1;
+      Meaning& m = groups[it.group];
+      m.group = it.group;
+      if (k == 0 || file[k - 1].group != it.group) ++m.places;
+      m.items.push_back(k);
+      m.persons.insert(it.ego);
+      m.persons.insert(it.alter);
+      ++m.held[{it.ego, it.alter}];
+    }
+    for (auto& [g, m] : groups) {
+      // Persons reached from each unreached one through the records.
+      std::set<int> reached;
+      for (int start : m.persons) {
+        if (reached.count(start)) continue;
+        ++m.components;
+        std::vector<int> todo = {start};
+        reached.insert(start);
+        while (!todo.empty()) {
+          const int p = todo.back();
+          todo.pop_back();
+          for (std::size_t k : m.items) {
+            const Item& it = file[k];
+            for (int other : {it.ego == p ? it.alter : 0, it.alter == p ? it.ego : 0})
+              if (other != 0 && reached.insert(other).second) todo.push_back(other);
+          }
+        }
       }
-      if (k == 0 || file[k - 1].group != it.group) ++m->places;
-      m->items.push_back(it);
-      m->persons.insert(it.ego);
-      m->persons.insert(it.alter);
-      ++m->held[{it.ego, it.alter}];
     }
-    // One group with one ego at both ends is not network data only where its
-    // records cannot be a network: all of that ego, or an alter that is no ego.
-    std::set<int> egos;
-    bool one_ego = true, alter_not_ego = false;
-    for (const Item& it : file) {
-      egos.insert(it.ego);
-      one_ego = one_ego && it.ego == file.front().ego;
-    }
-    for (const Item& it : file) alter_not_ego = alter_not_ego || egos.count(it.alter) == 0;
-    const bool network = !(file.front().group == file.back().group && file.front().ego == file.back().ego &&
-                           groups.size() == 1 && (one_ego || alter_not_ego));
+    // Records of one group and one ego are not network data.
+    const bool network = !(groups.size() == 1 && std::all_of(file.begin(), file.end(), [&](const Item& it) {
+                             return it.ego == file.front().ego;
+                           }));
     std::string answers;
     for (std::size_t k = 0; k < groups.size() * 2; ++k) answers += "n\n";  // no to every squaring asked
     ScriptConsole script(answers);
-    const Next next = check_data(false, partial ? READ_MORE_RECORDS : READ_END_OF_FILE);
+    const int cut_group = partial ? file.back().group : 0;
+    const Next next = check_data(partial ? part_load({cut_group}) : whole_load());
     const std::vector<std::string> lines = script.log_lines();
     const std::string log = script.log_text();
     if (!network) continue;  // taken as data that are not network data
-    if (bad != file.end()) {
-      // Refused before any question, naming the first such record in file order.
+    if (bad) {
+      // Refused before any question, naming the lowest such record.
       EXPECT_EQ(next, Next::Question);
       const std::string record = "group " + std::to_string(bad->group) + " has a record of ego " +
                                  std::to_string(bad->ego) + " and alter " + std::to_string(bad->alter) + ".";
@@ -404,62 +422,79 @@ void check_generated_tables(unsigned seed, int tables) {
                             std::to_string(file.size()) + " dyads from " + (groups.size() < 10 ? " " : "") +
                             std::to_string(groups.size()) + " groups.");
     EXPECT_EQ(DYADSTOR.NGROUPS, static_cast<int>(groups.size()));
-    int questions = 0, s = 1;
-    const int cut_group = partial ? file.back().group : 0;
-    for (const Meaning& m : groups) {
+    // The store expected: each kept group's records where the file first has
+    // it, every record of a group left out where the file has it.
+    struct Expected {
+      int group, ego, alter;
+      double first, second;
+    };
+    std::vector<std::pair<std::size_t, std::vector<Expected>>> pieces;
+    int questions = 0;
+    for (const auto& [g, m] : groups) {
       SCOPED_TRACE("group " + std::to_string(m.group));
       const int n = static_cast<int>(m.persons.size());
       const int count = static_cast<int>(m.items.size());
       bool twice = false;
       for (const auto& [pair, times] : m.held) twice = twice || times > 1;
-      const bool whole = !twice && count == n * (n - 1);
-      const bool is_short = !twice && count < n * (n - 1);
+      const bool one = m.components == 1;
+      const bool whole = one && !twice && count == n * (n - 1);
+      const bool is_short = one && !twice && count < n * (n - 1);
       const bool cut = is_short && m.group == cut_group;
       const bool squared = is_short && !cut && fixall;
       if (is_short && !cut && !fixall) ++questions;
       EXPECT_EQ(DATASET.GROUPIN[at(m.group)], whole || squared);
       const std::string gathered = " Group " + std::to_string(m.group) + "'s records, in " + std::to_string(m.places) +
                                    " places of the file, were gathered";
-      EXPECT_EQ(log.find(gathered) != std::string::npos, m.places > 1);
+      EXPECT_EQ(log.find(gathered) != std::string::npos, m.places > 1 && (whole || squared));
+      std::vector<Expected> records;
       if (whole || squared) {
         // The standard order, each pair with the file's values or, squared, the missing code.
-        const std::vector<int> ids(m.persons.begin(), m.persons.end());
-        for (int e : ids)
-          for (int a : ids) {
+        for (int e : m.persons)
+          for (int a : m.persons) {
             if (a == e) continue;
-            const bool held = m.held.count({e, a}) > 0;
-            const double second = held ? std::find_if(m.items.begin(), m.items.end(), [&](const Item& it) {
-                                           return it.ego == e && it.alter == a;
-                                         })->second
-                                       : -99.0;
-            ASSERT_TRUE(DYADSTOR.COMID[at(s)] == m.group && DYADSTOR.EGO[at(s)] == e && DYADSTOR.ALTER[at(s)] == a)
-                << "record " << s;
-            EXPECT_EQ(DYADSTOR.VARS(1, s), held ? first_value(e, a) : -99.0) << "record " << s;
-            EXPECT_EQ(DYADSTOR.VARS(2, s), second) << "record " << s;
-            const int l = DATASET.REVLIST[at(s)];
-            EXPECT_TRUE(l >= 1 && DYADSTOR.EGO[at(l)] == a && DYADSTOR.ALTER[at(l)] == e) << "record " << s;
-            ++s;
+            const auto k = std::find_if(m.items.begin(), m.items.end(), [&](std::size_t i) {
+              return file[i].ego == e && file[i].alter == a;
+            });
+            const bool held = k != m.items.end();
+            records.push_back({m.group, e, a, held ? first_value(e, a) : -99.0, held ? file[*k].second : -99.0});
           }
+        pieces.emplace_back(m.items.front(), records);
         if (squared) {
           const int m_added = n * (n - 1) - count;
           EXPECT_NE(log.find(" Squaring added " + std::to_string(m_added) + (m_added == 1 ? " record" : " records") +
                              " of missing values (-99) to group " + std::to_string(m.group) + "."),
                     std::string::npos);
         }
-      } else {
-        // Left out, its records as the file has them.
-        for (const Item& it : m.items) {
-          EXPECT_TRUE(DYADSTOR.COMID[at(s)] == m.group && DYADSTOR.EGO[at(s)] == it.ego &&
-                      DYADSTOR.ALTER[at(s)] == it.alter && DYADSTOR.VARS(2, s) == it.second)
-              << "record " << s;
-          ++s;
+        continue;
+      }
+      // Left out, each record where the file has it.
+      for (std::size_t k : m.items) {
+        const Item& it = file[k];
+        pieces.emplace_back(k, std::vector<Expected>{{it.group, it.ego, it.alter, first_value(it.ego, it.alter), it.second}});
+      }
+      if (!one) {
+        EXPECT_NE(log.find(" Group " + std::to_string(m.group) + "'s number stands for "), std::string::npos);
+      } else if (twice) {
+        EXPECT_NE(log.find(" Group " + std::to_string(m.group) + " holds "), std::string::npos);
+      } else if (cut) {
+        EXPECT_NE(log.find(" The load stopped inside group " + std::to_string(m.group)), std::string::npos);
+      }
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int s = 1;
+    for (const auto& [first, records] : pieces) {
+      for (const Expected& e : records) {
+        ASSERT_TRUE(DYADSTOR.COMID[at(s)] == e.group && DYADSTOR.EGO[at(s)] == e.ego && DYADSTOR.ALTER[at(s)] == e.alter)
+            << "record " << s;
+        EXPECT_EQ(DYADSTOR.VARS(1, s), e.first) << "record " << s;
+        EXPECT_EQ(DYADSTOR.VARS(2, s), e.second) << "record " << s;
+        if (DATASET.GROUPIN[at(e.group)]) {
+          const int l = DATASET.REVLIST[at(s)];
+          EXPECT_TRUE(l >= 1 && DYADSTOR.EGO[at(l)] == e.alter && DYADSTOR.ALTER[at(l)] == e.ego) << "record " << s;
+        } else {
+          EXPECT_EQ(DATASET.EGOFIX[at(s)], 0) << "record " << s;
         }
-        if (twice) {
-          EXPECT_NE(log.find(" Group " + std::to_string(m.group) + " holds "), std::string::npos);
-        }
-        if (cut) {
-          EXPECT_NE(log.find(" The load stopped inside group " + std::to_string(m.group)), std::string::npos);
-        }
+        ++s;
       }
     }
     EXPECT_EQ(DYADSTOR.NDYADS, s - 1);
@@ -504,24 +539,20 @@ TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
         " Group # 2 is eliminated from further analysis."},
        true,
        false},
+      // Nothing tells which group the persons belong to: both are left out.
       {"persons numbered from 1 in each group",
        from_one,
-       {" Number of rows of data for group # 2 does not match group size.",
-        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
-        " Record 7 of the data is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 11 "
-        "more records of group 2 hold persons of other groups.",
-        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
-       true,
+       {" Groups 1 and 2 each number their persons from 1, but a person belongs to one group: every group is left "
+        "out; number each group's persons on from those of the group before it and load the file again."},
+       false,
        false},
       // No squaring is offered: it would drop the records of person 3.
       {"an identifier of group 1 in a short group 2",
        borrowed,
-       {" Number of rows of data for group # 2 does not match group size.",
-        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
-        " Record 7 of the data is a record of group 2 (ego 3, alter 4) holding person 3 of group 1; 5 more "
-        "records of group 2 hold persons of other groups.",
-        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
-       true,
+       {" Person 3 is held in 4 records of group 1 (records 2, 4-6) and in 6 records of group 2 (records 7-10, 13, "
+        "15); a person belongs to one group: groups 1 and 2 are left out; correct the group number of the record "
+        "that is wrong and load the file again."},
+       false,
        false},
   };
   for (const Case& c : cases) {
@@ -531,7 +562,7 @@ TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
     load(c.file);
     const int records = DYADSTOR.NDYADS;
     ScriptConsole script;
-    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
     std::vector<std::string> log = script.log_lines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()), c.lines);
@@ -539,7 +570,9 @@ TEST_F(DataCheckOrder, AGroupThatCannotBePutInOrderIsNamedAndLeftOut) {
     EXPECT_EQ(DATASET.GROUPIN[2], c.group2);
     EXPECT_EQ(DYADSTOR.NDYADS, records);  // nothing inserted
     EXPECT_FALSE(DATASET.DATACHANGED);
-    EXPECT_TRUE(holds(1, standard_records(FRIENDS1), 0));
+    if (c.group1) {
+      EXPECT_TRUE(holds(1, standard_records(FRIENDS1), 0));
+    }
   }
 }
 
@@ -550,7 +583,7 @@ TEST_F(DataCheckOrder, PersonsNumberedFromZeroAreRefusedWithTheFirstIdentifier) 
     for (const Record& r : standard_records(g)) file.push_back(r);
   load(file);
   ScriptConsole script;
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
+  EXPECT_EQ(check_data(whole_load()), Next::Question);
   const std::vector<std::string> expected = {" KEBO read    18 dyads from  2 groups.",
                                              " Unable to fix individual numbering system.",
                                              " Person identifiers start at 1, but group 1 has a record of ego 0 and "

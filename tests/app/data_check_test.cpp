@@ -16,6 +16,7 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
+#include "support/loads.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
 
@@ -23,6 +24,9 @@ namespace kebo {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing::part_load;
+using testing::whole_load;
 
 using testing::padded;
 
@@ -93,7 +97,7 @@ TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {
   DATASET.BIG_VARNAME[1] = "averylongname";
   DATASET.BIG_CAPSNAME[1] = "AVERYLON";
   ScriptConsole script;
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" KEBO read     6 dyads from  1 groups."}));
   EXPECT_EQ(DATASET.VARNAME[1], "like");
   EXPECT_EQ(DYADSTOR.CAPSNAME[1], "LIKE");
@@ -114,7 +118,7 @@ TEST_F(DataCheck, ANewlyLoadedFileStartsUnmarked) {
   DATASET.DATACHANGED = true;
   DATASET.HAVENAMES = true;
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_FALSE(DATASET.DATACHANGED);
   EXPECT_TRUE(MAIN.BYNAME);
 }
@@ -123,7 +127,7 @@ TEST_F(DataCheck, AGroupShortOfOnePairIsSquaredOnRequest) {
   add_group(1, {1, 2, 3}, {{2, 3}});
   add_group(2, {4, 5});
   ScriptConsole script("y\nn\n");
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{" KEBO read     7 dyads from  2 groups.",
                                       " Number of rows of data for group # 1 does not match group size.",
@@ -151,7 +155,7 @@ TEST_F(DataCheck, SquaringEveryMisShapedGroup) {
   MAINOPTS.FIXALL = true;
   {
     ScriptConsole script;
-    check_data(false, READ_END_OF_FILE);
+    check_data(whole_load());
     EXPECT_EQ(script.log_lines()[2], " Group # 1 converted to square.");
     EXPECT_EQ(DYADSTOR.NDYADS, 6);
   }
@@ -160,7 +164,7 @@ TEST_F(DataCheck, SquaringEveryMisShapedGroup) {
   add_group(1, {1, 2, 3}, {{2, 3}});
   add_group(2, {4, 5, 6}, {{4, 5}, {6, 4}});
   ScriptConsole script("y\ny\n");
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_TRUE(MAINOPTS.FIXALL);
   std::vector<std::string> log = script.log_lines();
   ASSERT_GE(log.size(), 3u);
@@ -184,7 +188,7 @@ TEST_F(DataCheck, AShortGroupOutOfOrderKeepsEveryValueWhenSquared) {
   DYADSTOR.NGROUPS = 1;
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   ASSERT_EQ(DYADSTOR.NDYADS, 6);
   EXPECT_EQ(egos(1, 6), (std::vector<int>{1, 1, 2, 2, 3, 3}));
   EXPECT_EQ(alters(1, 6), (std::vector<int>{2, 3, 1, 3, 1, 2}));
@@ -195,7 +199,7 @@ TEST_F(DataCheck, AShortGroupOutOfOrderKeepsEveryValueWhenSquared) {
 TEST_F(DataCheck, DecliningTheSquaringEliminatesTheGroup) {
   add_group(1, {1, 2, 3}, {{2, 3}});
   ScriptConsole script("n\n");
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_FALSE(DATASET.GROUPIN[1]);
   EXPECT_EQ(DYADSTOR.NDYADS, 5);
   EXPECT_EQ(script.log_lines().back(), " Group # 1 is eliminated from further analysis.");
@@ -212,7 +216,7 @@ TEST_F(DataCheck, SquaringBeyondTheCapacityIsRefused) {
             {{201, 202}, {201, 203}, {201, 204}});
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   std::vector<std::string> log = script.log_lines();
   // " converted to square." is said only of a group that is squared.
   ASSERT_EQ(log.size(), 6u);
@@ -252,7 +256,7 @@ TEST_F(DataCheck, TwoGroupsSquaredNearTheCapacityEachFitOrAreRefused) {
   ASSERT_EQ(DYADSTOR.NDYADS, 14820);
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   const std::vector<std::string> log = script.log_lines();
   ASSERT_EQ(log.size(), 7u);
   EXPECT_EQ(log[0], " KEBO read 14820 dyads from  3 groups.");
@@ -274,18 +278,18 @@ TEST_F(DataCheck, TwoGroupsSquaredNearTheCapacityEachFitOrAreRefused) {
 
 TEST_F(DataCheck, EveryGroupWithRecordsPastAStopIsCut) {
   // Groups 1 and 3 short, with records past the stop at the store's limit;
-  // group 2 short, with none past it: only group 2 may be squared.
+  // group 2 short, with none past it: only group 2 may be squared. The
+  // groups with records past the limit are said apart: those the store
+  // holds a part of, and those it holds none of.
   add_group(1, {1, 2, 3}, {{3, 2}});
   add_group(2, {4, 5, 6}, {{6, 5}});
   add_group(3, {7, 8, 9}, {{9, 8}});
-  RecordsRead where;
-  where.line.assign(16, 0);
-  for (int d = 1; d <= 15; ++d) where.line[static_cast<std::size_t>(d)] = d + 2;
-  where.groups_past = {1, 3};
-  where.store_full = true;
+  std::vector<int> lines(16, 0);
+  for (int d = 1; d <= 15; ++d) lines[static_cast<std::size_t>(d)] = d + 2;
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
-  check_data(false, READ_MORE_RECORDS, "", &where);
+  // Groups 4 and 5 have records only past the stop.
+  check_data(part_load({1, 3, 4, 5}, /*STORE_FULL=*/true, lines));
   const std::vector<std::string> log = script.log_lines();
   const std::vector<std::string> want = {
       " KEBO read    15 dyads from  3 groups.",
@@ -298,6 +302,7 @@ TEST_F(DataCheck, EveryGroupWithRecordsPastAStopIsCut) {
       " The load stopped inside group 3, after 5 records of it; a part of a group is not made square.",
       " Group # 3 is eliminated from further analysis.",
       " Groups 1 and 3 have records past the store's limit of 15000 records; the load holds only a part of them.",
+      " Groups 4 and 5 lie wholly past the store's limit of 15000 records; the load holds none of their records.",
       " Squaring added 1 record of missing values (-99) to group 2."};
   EXPECT_EQ(log, want);
   EXPECT_FALSE(DATASET.GROUPIN[1]);
@@ -313,7 +318,7 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
     add_group(1, {1, 2, 3});
     add_record(1, 3, 2);
     ScriptConsole script;
-    check_data(false, READ_END_OF_FILE);
+    check_data(whole_load());
     std::vector<std::string> log = script.log_lines();
     EXPECT_EQ(
         std::vector<std::string>(log.begin() + 2, log.end()),
@@ -321,23 +326,56 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
                                   " Group # 1 is eliminated from further analysis."}));
     EXPECT_FALSE(DATASET.GROUPIN[1]);
   }
-  // A second group that reuses the first group's identifiers.
+  // A second group that reuses the first group's identifiers: both are
+  // left out, for nothing tells which group the persons belong to; groups
+  // that each number their persons from 1 get one line.
   reset();
   add_group(1, {1, 2});
   add_group(2, {1, 2});
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
+  EXPECT_FALSE(DATASET.GROUPIN[1]);
+  EXPECT_FALSE(DATASET.GROUPIN[2]);
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{" KEBO read     4 dyads from  2 groups.",
+                                      " Groups 1 and 2 each number their persons from 1, but a person belongs to one "
+                                      "group: every group is left out; number each group's persons on from those of "
+                                      "the group before it and load the file again."}));
+  // Nothing is numbered: no case number outside the kept groups.
+  for (int d = 1; d <= 4; ++d) EXPECT_EQ(DATASET.EGOFIX[static_cast<std::size_t>(d)], 0) << d;
+}
+
+TEST_F(DataCheck, PersonsUnderTwoNumbersAreNamedBeforeAnyQuestionAndTheirGroupsAreNotNumbered) {
+  // Group 2 holds person 5 of group 3 (its record 4 -> 6 typed 4 -> 5);
+  // group 1, short of a pair, is asked about after the line that names the
+  // records holding person 5, whatever the order of the groups; only group
+  // 1, squared, has case numbers.
+  add_group(3, {5, 7, 8});
+  add_group(1, {1, 2, 3}, {{3, 2}});
+  add_group(2, {4, 6});
+  DYADSTOR.ALTER[12] = 5;  // group 2's 4 -> 6
+  std::vector<int> lines(DYADSTOR.NDYADS + 1, 0);
+  for (int d = 1; d <= DYADSTOR.NDYADS; ++d) lines[static_cast<std::size_t>(d)] = d + 2;
+  ScriptConsole script("y\nn\n");
+  check_data(whole_load(lines));
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{
+                " KEBO read    13 dyads from  3 groups.",
+                " Person 5 is held in 1 record of group 2 (line 14) and in 4 records of group 3 (lines 3-5, 7); a "
+                "person belongs to one group: groups 2 and 3 are left out; correct the group number of the record that "
+                "is wrong and load the file again.",
+                " Number of rows of data for group # 1 does not match group size.", SQUARE_QUESTION, "  ? y",
+                OTHERS_QUESTION, "  ? n", " Squaring added 1 record of missing values (-99) to group 1."}));
   EXPECT_TRUE(DATASET.GROUPIN[1]);
   EXPECT_FALSE(DATASET.GROUPIN[2]);
-  EXPECT_EQ(script.log_lines()[1], " Number of rows of data for group # 2 does not match group size.");
-  // The cause is named in place of the question about duplicates.
-  EXPECT_EQ(script.log_lines()[2],
-            " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).");
-  // The first record that holds them, with the group they belong to.
-  EXPECT_EQ(script.log_lines()[3],
-            " Record 3 of the data is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 1 "
-            "more record of group 2 holds persons of other groups.");
-  EXPECT_EQ(script.log_lines()[4], duplicates[1]);
+  EXPECT_FALSE(DATASET.GROUPIN[3]);
+  // Group 3's records first, as the file has them; then group 1 squared, numbered 1 to 3.
+  ASSERT_EQ(DYADSTOR.NDYADS, 14);
+  for (int d = 1; d <= 14; ++d) {
+    const bool kept = DYADSTOR.COMID[static_cast<std::size_t>(d)] == 1;
+    EXPECT_EQ(DATASET.EGOFIX[static_cast<std::size_t>(d)] != 0, kept) << d;
+  }
+  EXPECT_EQ(field(DATASET.EGOFIX, 7, 12), (std::vector<int>{1, 1, 2, 2, 3, 3}));
 }
 
 TEST_F(DataCheck, AGroupThatComesBackIsGatheredAndTheCheckGoesOn) {
@@ -350,7 +388,7 @@ TEST_F(DataCheck, AGroupThatComesBackIsGatheredAndTheCheckGoesOn) {
   add_group(3, {7, 8});
   DYADSTOR.NGROUPS = 4;  // the reader's count of runs
   ScriptConsole script;
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
   std::vector<std::string> log = script.log_lines();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], " KEBO read     6 dyads from  3 groups.");
@@ -376,7 +414,7 @@ TEST_F(DataCheck, CaseNumbersContinueFromGroupToGroup) {
   add_group(1, {30, 10, 20});
   add_group(2, {40, 41, 42, 43});
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_EQ(script.log_lines()[1], " Group 1's records were put in the order ego by ego, alters ascending.");
   EXPECT_EQ(egos(1, 6), (std::vector<int>{10, 10, 20, 20, 30, 30}));
   EXPECT_EQ(alters(1, 6), (std::vector<int>{20, 30, 10, 30, 10, 20}));
@@ -394,7 +432,7 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
   add_group(1, {1, 10000});
   {
     ScriptConsole script;
-    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+    EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
     EXPECT_TRUE(DATASET.GROUPIN[1]);
   }
   struct Case {
@@ -434,7 +472,7 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
     MAINOPTS.CONSTRAIN = true;
     DATASET.DATACHANGED = true;
     ScriptConsole script;
-    EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::Question);
+    EXPECT_EQ(check_data(whole_load()), Next::Question);
     std::vector<std::string> log = script.log_lines();
     std::vector<std::string> expected = {" Unable to fix individual numbering system."};
     expected.insert(expected.end(), c.after.begin(), c.after.end());
@@ -452,32 +490,14 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
 }
 
 TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
-  // A read error after a complete group: the location, the end-of-file
-  // line, the end marker, and the records read go through the check.
-  add_group(1, {1, 2, 3});
-  DYADSTOR.COMID[7] = 1;
-  DYADSTOR.EGO[7] = 3;
-  DYADSTOR.ALTER[7] = 0;
-  DATASET.DATACHANGED = true;
-  {
-    ScriptConsole script;
-    EXPECT_EQ(check_data(true, READ_ERROR), Next::MainMenu);
-    std::vector<std::string> log = script.log_lines();
-    EXPECT_EQ(log[0].substr(0, 54), " ERROR #183: File reading error at following location:");
-    EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.begin() + 5),
-              (std::vector<std::string>{" recnum, group, ego, alter", " 7 1 3 0", " Surprised by End of File",
-                                        " KEBO read     6 dyads from  1 groups."}));
-    EXPECT_EQ(DYADSTOR.COMID[7], 999);
-    EXPECT_TRUE(DATASET.GROUPIN[1]);
-    EXPECT_FALSE(DATASET.DATACHANGED);
-  }
-  // The asked-for count reached with records left, and a group squared.
-  reset();
+  // The asked-for count reached with records of group 2 left, and group 1
+  // squared.
   add_group(1, {1, 2, 3}, {{2, 3}});
   add_group(2, {4, 5, 6}, {{4, 5}});
   MAINOPTS.FIXALL = true;
+  DATASET.DATACHANGED = true;
   ScriptConsole script;
-  check_data(false, READ_MORE_RECORDS);
+  EXPECT_EQ(check_data(part_load({2})), Next::MainMenu);
   EXPECT_EQ(DYADSTOR.NDYADS, 11);
   EXPECT_FALSE(DATASET.DATACHANGED);
   // The group the stop cut is never squared, even under FIXALL: the
@@ -494,51 +514,36 @@ TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
                 " Squaring added 1 record of missing values (-99) to group 1."}));
 }
 
-TEST_F(DataCheck, ReaderFailuresBeforeAnyRecord) {
-  struct Case {
-    bool havenames, nodata;
-    int istat;
-    Next next;
-    std::vector<std::string> log_starts;
-  };
-  const Case cases[] = {
-      {false, false, READ_NO_VARIABLES, Next::Question, {}},
-      {true,
-       true,
-       READ_ERROR,
-       Next::MainMenu,
-       {" ERROR #182: Unable to read variable names", " Re-edit file and try again."}},
-      // The reader refused the group number with its range: nothing more.
-      {false, false, READ_FIRST_GROUP, Next::MainMenu, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.istat);
+TEST_F(DataCheck, ALoadThatReadNothingChangesNothing) {
+  // No variables asked for, or a file refused: back to the question, with
+  // the choice by name, the marks and the store as they were.
+  for (const LoadOutcome outcome : {LoadOutcome::NoVariables, LoadOutcome::Refused}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
     reset();
-    DATASET.HAVENAMES = c.havenames;
-    DATASET.NODATA = c.nodata;
+    add_group(1, {1, 2});
+    DATASET.HAVENAMES = false;
     DATASET.DATACHANGED = true;
+    MAIN.BYNAME = true;
+    MAIN.DATACHECKED = true;
     MAIN.KNOWN = true;
-    DYADSTOR.COMID[1] = 0;
-    DYADSTOR.EGO[1] = 1;
-    DYADSTOR.ALTER[1] = 2;
+    LoadReport load;
+    load.outcome = outcome;
     ScriptConsole script;
-    EXPECT_EQ(check_data(true, c.istat), c.next);
-    std::vector<std::string> log = script.log_lines();
-    ASSERT_EQ(log.size(), c.log_starts.size());
-    for (std::size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].substr(0, c.log_starts[i].size()), c.log_starts[i]);
-    if (c.istat != READ_NO_VARIABLES) {
-      EXPECT_TRUE(DATASET.NODATA);
-      EXPECT_FALSE(DATASET.DATACHANGED);
-    } else {
-      EXPECT_FALSE(MAIN.KNOWN);  // the question is asked, also for the file of the settings
-    }
+    EXPECT_EQ(check_data(load), Next::Question);
+    EXPECT_EQ(script.log_text(), "");
+    EXPECT_TRUE(MAIN.BYNAME);
+    EXPECT_TRUE(MAIN.DATACHECKED);
+    EXPECT_TRUE(DATASET.DATACHANGED);
+    EXPECT_EQ(DYADSTOR.NDYADS, 2);
+    // Without variables the question is asked, also for the file of the settings.
+    EXPECT_EQ(MAIN.KNOWN, outcome == LoadOutcome::Refused);
   }
 }
 
 TEST_F(DataCheck, NoRecordsMeanNoData) {
   DATASET.DATACHANGED = true;
   ScriptConsole script;
-  EXPECT_EQ(check_data(false, READ_END_OF_FILE), Next::MainMenu);
+  EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
   EXPECT_TRUE(DATASET.NODATA);
   EXPECT_FALSE(DATASET.DATACHANGED);  // nothing to save over the file
   EXPECT_EQ(script.log_text(), "");
@@ -551,7 +556,7 @@ TEST_F(DataCheck, NonNetworkDataSkipTheWalk) {
   DATASET.GROUPIN[4] = true;
   DYADSTOR.COMTOT[4] = 500;  // left from an earlier load
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{" Non-network data detected.", " KEBO read     2 dyads from  1 groups."}));
   EXPECT_FALSE(MAIN.NETDATA);
@@ -563,7 +568,7 @@ TEST_F(DataCheck, DebugListingsOfTheNumbering) {
   MAIN.DEBUGFIX = true;
   MAINOPTS.DEBUGREG = true;
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   // (1X,5(2X,I4,2X)) and (1X,6(2X,I4,2X)).
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{
@@ -589,7 +594,7 @@ TEST_F(DataCheck, TheSemiPartiallingAnswersFollowTheMode) {
     MAIN.DSPMODE = c.mode;
     MAIN.DSP_SOME = MAIN.DSP_ONE_AT_A_TIME = MAIN.DSP_NONSIGNIFICANT = true;
     ScriptConsole script;
-    check_data(false, READ_END_OF_FILE);
+    check_data(whole_load());
     EXPECT_EQ(MAIN.DSP_SOME, c.some);
     EXPECT_EQ(MAIN.DSP_ONE_AT_A_TIME, c.one);
     EXPECT_EQ(MAIN.DSP_NONSIGNIFICANT, c.nonsig);
@@ -600,7 +605,7 @@ TEST_F(DataCheck, TheNodeNamesFileIsReadAtTheEnd) {
   std::ofstream("study.NAM") << "1 1 one\n1 2 two\n";
   add_group(1, {1, 2});
   ScriptConsole script;
-  check_data(false, READ_END_OF_FILE);
+  check_data(whole_load());
   EXPECT_TRUE(DATASET.HAVENODENAMES);
   EXPECT_EQ(DATASET.NODES(1, 2), "two");
   EXPECT_EQ(script.log_lines().back(), " Loading names file....");

@@ -128,7 +128,7 @@ TEST_F(Enter, WorkedLinesChangeTheSettingsTheRulesGive) {
   std::ifstream in(SETTINGS_FILE);
   ASSERT_TRUE(in.is_open());
   reset_all_options();
-  EXPECT_EQ(read_settings(in), SettingsRead::Complete);
+  EXPECT_EQ(read_settings(in).read, SettingsRead::Complete);
   EXPECT_TRUE(MAINOPTS.BEEP);
   EXPECT_TRUE(MAINOPTS.VARPERM);
   EXPECT_EQ(GLMOPTS.INFOPT, 1);

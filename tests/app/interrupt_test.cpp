@@ -322,6 +322,9 @@ TEST(AppInterrupt, ARefusedOrStoppedLoadLeavesTheSettingsNamingTheFileReadBefore
        at("try to turn this into a square data matrix?", 1), 0},
       {"Ctrl-C at the second squaring, the first group squared", "short.dat\n\ny\nn\n" + none_exit,
        at("try to turn this into a square data matrix?", 2), 0},
+      // The yes to every similarly mis-shaped group is put back as well.
+      {"Ctrl-C once every mis-shaped group is squared without asking", "short.dat\n\ny\ny\n" + none_exit,
+       at("converted to square.", 1), 0},
       {"the end of input at the number of cases", "short.dat\n", never, 1},
       {"the end of input at the squaring", "short.dat\n\n", never, 1},
   };
@@ -363,6 +366,24 @@ TEST(AppInterrupt, ARefusedOrStoppedLoadLeavesTheSettingsNamingTheFileReadBefore
     EXPECT_NE(r.screen.find("The data file refused.dat is not loaded"), std::string::npos) << r.screen;
     EXPECT_EQ(text_of("KEBO.STS"), want) << r.screen;
   }
+}
+
+// A load of a file without a names line stopped at its squaring question
+// leaves the choice by name as it was: the next file, read with its names,
+// is chosen from by name.
+TEST(AppInterrupt, AStoppedLoadLeavesTheChoiceByName) {
+  testing::TempFolder folder("load-byname");
+  const std::string friends =
+      "$NVAR:  2\nGroup Ego Alter friend talk\n"
+      "1 1 2 1 5\n1 1 3 0 0\n1 2 1 1 4\n1 2 3 1 3\n1 3 1 1 2\n1 3 2 0 1\n"
+      "2 4 5 1 6\n2 4 6 0 1\n2 4 7 1 2\n2 5 4 1 5\n2 5 6 1 4\n2 5 7 0 0\n"
+      "2 6 4 0 0\n2 6 5 1 3\n2 6 7 1 7\n2 7 4 0 1\n2 7 5 0 1\n2 7 6 1 6\n";
+  const StoppedRun r = run_with_interrupt({{"friends.dat", friends}, {"short.dat", "$NVAR:  1\n1 1 2 5\n1 2 1 6\n1 1 3 7\n"}},
+                                          "short.dat\n\nfriends.dat\n\nQAP\n\nR\n\ntalk\nEXIT\n\n",
+                                          after("Version", "try to turn this into a square data matrix?", 1));
+  const std::size_t stopped = r.log.find("Stopped by Ctrl-C");
+  ASSERT_NE(stopped, std::string::npos) << r.log;
+  EXPECT_NE(r.log.find(" Input variables by name; separate with blanks; ", stopped), std::string::npos) << r.log;
 }
 
 }  // namespace

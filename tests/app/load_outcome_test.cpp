@@ -3,7 +3,8 @@
 // without records or whose first record is refused (refused: its line said,
 // nothing kept, the question again, the settings naming the file read
 // before); a count typed or a file over the store (loaded in part, said, and
-// no count of the part kept); a count kept that the file outgrew, and a save
+// the count of records the file holds kept, not the part's); a count kept
+// that the file outgrew, and a save
 // followed by the start's return (loaded whole, the file's own count kept).
 // Whole runs of the program with typed input; the settings file is read
 // back after each.
@@ -28,6 +29,7 @@
 #include "platform/console.h"
 #include "platform/files/read_file.h"
 #include "support/failing_allocations.h"
+#include "support/failing_disk.h"
 #include "support/file_text.h"
 #include "support/temp_folder.h"
 
@@ -43,27 +45,9 @@ std::string example() { return text_of(fs::path(KEBO_SOURCE_DIR) / ".." / "examp
 // The line that tells a whole load of FILE.
 std::string whole_18_of(const std::string& FILE) { return " KEBO read    18 dyads from  2 groups of " + FILE + "."; }
 
-// The file of descriptor FD ends in "/NAME".
-bool fd_names(int fd, const std::string& name) {
-  char link[PATH_MAX];
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
-  if (n <= 0) return false;
-  const std::string path(link, static_cast<std::size_t>(n));
-  return path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0;
-}
-
-// A disk that fails every read of eio.dat.
-ssize_t failing_disk(int fd, void* buf, std::size_t count) {
-  if (fd_names(fd, "eio.dat")) {
-    errno = EIO;
-    return -1;
-  }
-  return ::read(fd, buf, count);
-}
-
 // No descriptor left when many.dat is opened for reading.
 int no_descriptor_left(int held, int flags) {
-  if (fd_names(held, "many.dat")) {
+  if (testing::open_on(held, "many.dat")) {
     errno = EMFILE;
     return -1;
   }
@@ -206,15 +190,16 @@ TEST(LoadOutcome, EachOutcomeSaysItsLineKeepsWhatItShouldAndTheSettingsNameTheFi
         " The data file zero2.dat is not loaded: correct line 2 and load it again."},
        0, earlier},
       {"a file over the store", [] { std::ofstream("over.dat") << over_the_store(); }, "over.dat\n\nEXIT\n\n",
-       {" Too many for this version, which can only read 15000 cases."}, 15000, {"over.dat", MAXDYADS, 1}},
+       {" Too many for this version, which can only read 15000 cases."}, 15000, {"over.dat", 19800, 1}},
       {"a count typed", [] { std::ofstream("friends.dat") << example(); }, "friends.dat\n5\nEXIT\n\n",
-       {" Stopped after     5 records as asked; the data file holds more."}, 5, {"friends.dat", MAXDYADS, 2}},
+       {" Stopped after     5 records as asked; the data file holds more."}, 5, {"friends.dat", 18, 2}},
       {"the file whole", [] { std::ofstream("friends.dat") << example(); }, "friends.dat\n\nEXIT\n\n",
        {whole_18_of("friends.dat")}, 18, {"friends.dat", 18, 2}},
   };
   cases[1].questions = 1;
   cases[3].seam = [] { set_reopen(no_descriptor_left); };
-  cases[4].seam = [] { set_read_call(failing_disk); };
+  std::optional<testing::FailingDisk> disk;  // every read of eio.dat fails
+  cases[4].seam = [&disk] { disk.emplace("eio.dat", 0); };
   std::optional<testing::FailingAllocations> failing;
   cases[5].seam = [&failing] { failing.emplace(1); };
 
@@ -228,7 +213,7 @@ TEST(LoadOutcome, EachOutcomeSaysItsLineKeepsWhatItShouldAndTheSettingsNameTheFi
     if (c.seam) c.seam();
     const RunSaid r = run("N\n" + c.typed);
     set_reopen(nullptr);
-    set_read_call(nullptr);
+    disk.reset();
     failing.reset();
     EXPECT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(r.screen.find("WARNING # 72"), std::string::npos) << r.screen;
@@ -310,6 +295,23 @@ TEST(LoadOutcome, TheStartUpsCountIsOnlyWhatItOffersEnterReadsTheWholeFile) {
     EXPECT_EQ(r.screen.find("as asked"), std::string::npos) << r.screen;
     EXPECT_EQ(DYADSTOR.NDYADS, 18);
     EXPECT_EQ(kept_in(text_of("KEBO.STS")), (Kept{"friends.dat", 18, 2}));
+  }
+}
+
+// A load sent back to "Data file?" for its count of variables (a file of
+// records only, Enter at the number of variables) keeps nothing of it: the
+// next file, read with its names, is chosen from by name as a direct load
+// of it is, and QAP's same typed lines fit the same model.
+TEST(LoadOutcome, ALoadSentBackForItsCountKeepsTheChoiceByName) {
+  const std::string qap = "QAP\n\nR\n\ntalk\n";
+  for (const bool sent_back : {false, true}) {
+    SCOPED_TRACE(sent_back);
+    testing::TempFolder folder("load-byname");
+    std::ofstream("records.dat") << "1 1 2 1 5\n1 2 1 1 4\n";
+    std::ofstream("friends.dat") << example();
+    const RunSaid r = run(std::string(sent_back ? "records.dat\n\n\n" : "") + "friends.dat\n\n" + qap + "EXIT\n\n");
+    EXPECT_EQ(count_of(r.screen, whole_18_of("friends.dat")), 1) << r.screen;
+    EXPECT_NE(r.log.find(" Input variables by name; separate with blanks; "), std::string::npos) << r.log;
   }
 }
 

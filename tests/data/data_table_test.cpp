@@ -59,6 +59,19 @@ Parsed parse(const std::string& text, Store& s, int maxrec) {
   return p;
 }
 
+// TEXT refused at LINE for the fault KIND with nothing read, and said in
+// the line " Line LINE of the data file " + SAID.
+void expect_refused_at(const std::string& text, TableFault::Kind kind, int line, const std::string& said,
+                       int maxrec = 100) {
+  Store s(2, maxrec);
+  const Parsed p = parse(text, s, maxrec);
+  EXPECT_EQ(p.fault.kind, kind);
+  EXPECT_EQ(p.fault.line, line);
+  EXPECT_EQ(p.records.stored, 0);
+  EXPECT_EQ(misfit_lines(p.fault, 2, true, -99.0),
+            std::vector<std::string>{"Line " + std::to_string(line) + " of the data file " + said});
+}
+
 // friends.dat's records as words: group, ego, alter, friend, talk.
 std::vector<std::array<std::string, 5>> friends_records() {
   std::vector<std::array<std::string, 5>> recs;
@@ -179,13 +192,18 @@ std::string utf16le(const std::string& text, bool bom) {
 }
 
 // friends.dat's records under the title line TITLES, items separated by
-// SEP, each opened by a first column: FIRST(k) for record k (from 1).
-std::string with_first_column(const std::string& titles, const std::string& sep, std::string (*first)(int)) {
+// SEP, in the ORDER given (records by their number from 1 in the file; all
+// of them when empty), each opened by a first column: FIRST(k) for record k.
+std::string with_first_column(const std::string& titles, const std::string& sep, std::string (*first)(int),
+                              std::vector<int> order = {}) {
+  const auto recs = friends_records();
+  if (order.empty()) {
+    for (int k = 1; k <= static_cast<int>(recs.size()); ++k) order.push_back(k);
+  }
   std::string t = titles + "\n";
-  int k = 0;
-  for (const auto& r : friends_records()) {
-    t += first(++k);
-    for (const std::string& w : r) t += sep + w;
+  for (const int k : order) {
+    t += first(k);
+    for (const std::string& w : recs[static_cast<std::size_t>(k - 1)]) t += sep + w;
     t += "\n";
   }
   return t;
@@ -232,26 +250,6 @@ TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
       {"a Pajek file's arcs after a count line", "$NVAR:  1\n*Arcs\n1 2 1\n", TableFault::Pajek, 2,
        "is a Pajek network file's *Arcs line: a Pajek file is no dyadic data file, which holds one line for each "
        "pair: group, ego, alter and the values."},
-      // R's write.table: quoted row names, one title fewer than the items.
-      {"R's row names",
-       with_first_column("\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"", " ",
-                         [](int k) { return "\"" + std::to_string(k) + "\""; }),
-       TableFault::RowNames, 2,
-       "begins with \"1\", a text in quotes where a group number is due: a first column of row names is no part of a "
-       "data file; write the file without row names (in R, row.names = FALSE)."},
-      // pandas' to_csv: its index from 0 under an empty first title.
-      {"pandas' index",
-       with_first_column(",Group,Ego,Alter,friend,talk", ",", [](int k) { return std::to_string(k - 1); }),
-       TableFault::RowNumbers, 2,
-       "begins with 0, a row number under an empty first title: a first column of row numbers (pandas' index) is no "
-       "part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},
-      // R's write.csv: quoted row numbers from 1 under "".
-      {"R's write.csv",
-       with_first_column("\"\",\"Group\",\"Ego\",\"Alter\",\"friend\",\"talk\"", ",",
-                         [](int k) { return "\"" + std::to_string(k) + "\""; }),
-       TableFault::RowNumbers, 2,
-       "begins with \"1\", a row number under an empty first title: a first column of row numbers (pandas' index) is "
-       "no part of a data file; write the file without it (in pandas, index=False; in R, row.names = FALSE)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,14 +275,54 @@ TEST(DataTable, AFileThatCannotBeReadIsRefusedAtItsLineWithWhatItIs) {
   }
 }
 
+// friends.dat's 18 records written with blanks COPIES times over (group
+// numbers 1 to 2 * COPIES, persons numbered on), under its count and names
+// lines; the records' line K (the file's, from 1) replaced by LINE.
+std::string friends_copies(int copies, int k, const std::string& line) {
+  std::string text = "$NVAR:  2\nGroup Ego Alter friend talk\n";
+  int number = 2;
+  for (int c = 0; c < copies; ++c) {
+    for (const auto& r : friends_records()) {
+      ++number;
+      if (number == k) {
+        text += line + "\n";
+        continue;
+      }
+      text += std::to_string(std::stoi(r[0]) + 2 * c) + " " + std::to_string(std::stoi(r[1]) + 7 * c) + " " +
+              std::to_string(std::stoi(r[2]) + 7 * c) + " " + r[3] + " " + r[4] + "\n";
+    }
+  }
+  return text;
+}
+
 TEST(DataTable, TheSeparatorIsTheOneOfTheLinesThatAgree) {
-  // A file of blanks with one line of commas: that line is named, as a
-  // number due (its item holds commas).
-  Store s(2, 100);
-  const Parsed p = parse(friends_lines(" ", 6, "1,2,3,1,3"), s, 100);
-  EXPECT_EQ(p.fault.kind, TableFault::NotANumber);
-  EXPECT_EQ(p.fault.line, 6);
-  EXPECT_EQ(p.fault.item, "1,2,3,1,3");
+  // A file of blanks with a line of numbers separated by commas: the line
+  // is named with what it has, among the first lines on which the
+  // separator is judged or after them.
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string said = "has commas between its items, where the other lines have blanks.";
+  };
+  const Case cases[] = {
+      {"among the first lines", friends_lines(" ", 6, "1,2,3,1,3"), 6},
+      {"after the first 1000 lines", friends_copies(60, 1040, "40,281,283,1,3"), 1040},
+      {"with a blank after each comma", friends_copies(60, 1040, "40, 281, 283, 1, 3"), 1040},
+      {"in a TAB file", friends_lines("\t", 6, "1,2,3,1,3"), 6,
+       "has no TAB between its items, where the other lines have."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.text, TableFault::NoSeparator, c.line, c.said, MAXDYADS);
+  }
+  // The first line holding numbers only has its vote: two lines of commas
+  // and one of blanks are a CSV whose third line has no comma.
+  Store v(1, 100);
+  const Parsed first = parse("1,1,2,5\n1,2,1,6\n1 1 3 7\n", v, 100);
+  EXPECT_EQ(first.fault.kind, TableFault::NoSeparator);
+  EXPECT_EQ(first.fault.line, 3);
+  EXPECT_EQ(first.fault.separator, Separator::Comma);
   // Two record lines of blanks, the second with a decimal comma after
   // quoted items: the comma separates nothing (what follows a closing quote
   // up to it holds blanks), and the first line is judged with it.
@@ -299,6 +337,240 @@ TEST(DataTable, TheSeparatorIsTheOneOfTheLinesThatAgree) {
   ASSERT_EQ(q.records.end, ParseEnd::EndOfFile);
   EXPECT_EQ(q.records.stored, 2);
   EXPECT_EQ(t.value(2, 2), 8.0);
+}
+
+// R's d[order(d$alter, d$ego), ] of friends.dat: its records in the order
+// of the row names R wrote (write.csv, R 4).
+const std::vector<int> BY_ALTER = {3, 5, 1, 6, 2, 4, 10, 13, 16, 7, 14, 17, 8, 11, 18, 9, 12, 15};
+// R's na.omit(d) with TALK of record 4 missing, and d[d$group == 2, ].
+const std::vector<int> WITHOUT_4 = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+const std::vector<int> GROUP_2 = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+
+std::string quoted_number(int k) { return "\"" + std::to_string(k) + "\""; }
+std::string bare_number(int k) { return std::to_string(k); }
+std::string pandas_index(int k) { return std::to_string(k - 1); }
+std::string index_by_group(int k) { return std::to_string(k <= 6 ? k - 1 : k - 7); }
+std::string quoted_word(int k) { return "\"pair" + std::to_string(k) + "\""; }
+std::string bare_word(int k) { return "pair" + std::to_string(k); }
+
+TEST(DataTable, AFirstColumnOfRowNamesIsRefusedWhateverItsNumbering) {
+  const std::string write_csv = "\"\",\"group\",\"ego\",\"alter\",\"friend\",\"talk\"";  // R's "" title
+  const std::string one_short = "group ego alter friend talk";                      // write.table(quote = FALSE)
+  const std::string quoted_short = "\"group\" \"ego\" \"alter\" \"friend\" \"talk\"";  // write.table
+  const std::string pandas = ",group,ego,alter,friend,talk";                       // to_csv: an empty head cell
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string first;  // the row name named
+    TableFault::Kind kind = TableFault::RowNames;
+    int line = 2;
+  };
+  const Case cases[] = {
+      {"write.csv", with_first_column(write_csv, ",", quoted_number), "\"1\""},
+      {"write.csv, sorted", with_first_column(write_csv, ",", quoted_number, BY_ALTER), "\"3\""},
+      {"write.csv, a record left out", with_first_column(write_csv, ",", quoted_number, WITHOUT_4), "\"1\""},
+      {"write.csv of one group", with_first_column(write_csv, ",", quoted_number, GROUP_2), "\"7\""},
+      {"write.table, bare", with_first_column(one_short, " ", bare_number), "1"},
+      {"write.table, bare, sorted", with_first_column(one_short, " ", bare_number, BY_ALTER), "3"},
+      {"write.table, quoted, sorted", with_first_column(quoted_short, " ", quoted_number, BY_ALTER), "\"3\""},
+      {"to_csv, sorted", with_first_column(pandas, ",", pandas_index, BY_ALTER), "2"},
+      {"to_csv after dropna", with_first_column(pandas, ",", pandas_index, WITHOUT_4), "0"},
+      {"to_csv of one group", with_first_column(pandas, ",", pandas_index, GROUP_2), "6"},
+      {"to_csv, an index from 0 in each group", with_first_column(pandas, ",", index_by_group), "0"},
+      {"write.table under a count line", "$NVAR:  2\n" + with_first_column(one_short, " ", bare_number, BY_ALTER),
+       "3", TableFault::RowNames, 3},
+      {"write.csv of named rows", with_first_column(write_csv, ",", quoted_word, BY_ALTER), "\"pair3\"",
+       TableFault::RowNameWords},
+      {"write.table of named rows, bare", with_first_column(one_short, " ", bare_word), "pair1",
+       TableFault::RowNameWords},
+  };
+  const std::string cure = "write the file without it: in R, row.names = FALSE; in pandas, index=False.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string why = c.kind == TableFault::RowNames
+                                ? "the first column has no title of its own and never repeats within a group, where "
+                                  "a group number would; "
+                                : "the first column has no title of its own and holds a word where a group number "
+                                  "is due; ";
+    expect_refused_at(c.text, c.kind, c.line, "begins with " + c.first + ", a row name: " + why + cure);
+  }
+}
+
+TEST(DataTable, AGroupColumnUnderAnEmptyTitleIsReadAsMeant) {
+  // A spreadsheet whose head cell over the group column was left empty: the
+  // group numbers repeat within their groups, in any order of the records.
+  Store plain(2, 100);
+  ASSERT_EQ(parse(friends_dat(), plain, 100).records.stored, 18);
+  const std::vector<int> reversed = {18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+  };
+  auto none = [](int) { return std::string(); };
+  auto unprefixed = [&](const std::string& titles, const std::string& sep, const std::vector<int>& order) {
+    std::string text = with_first_column(titles, sep, none, order);
+    std::string out;
+    std::istringstream in(text);
+    std::getline(in, out);  // the titles as they stand
+    out += "\n";
+    for (std::string l; std::getline(in, l);) out += l.substr(sep.size()) + "\n";
+    return out;
+  };
+  const Case cases[] = {
+      {"an empty head cell", unprefixed(",Ego,Alter,friend,talk", ",", {}), {"friend", "talk"}},
+      {"an empty head cell, records reversed", unprefixed(",Ego,Alter,friend,talk", ",", reversed),
+       {"friend", "talk"}},
+      {"a header left out", unprefixed("Ego Alter friend talk", " ", BY_ALTER), {"Var#1", "Var#2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s(2, 100);
+    const Parsed p = parse(c.text, s, 100);
+    ASSERT_EQ(p.fault.kind, TableFault::None) << misfit_lines(p.fault, 2, false)[0];
+    ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+    ASSERT_EQ(p.records.stored, 18);
+    EXPECT_EQ(s.varname[1], c.names[0]);
+    EXPECT_EQ(s.varname[2], c.names[1]);
+  }
+  // Groups of two persons: each ego holds one record, and the group numbers
+  // repeat.
+  Store s(1, 100);
+  const Parsed p = parse(",ego,alter,tie\n1,1,2,5\n1,2,1,6\n2,3,4,7\n2,4,3,8\n", s, 100);
+  ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+  EXPECT_EQ(p.records.stored, 4);
+  EXPECT_EQ(s.comid[4], 2);
+}
+
+TEST(DataTable, HeadCellsOverSeveralLinesAreOneTitleEach) {
+  // Spreadsheet cells holding line ends, as R's read.csv reads them: the
+  // names line runs on while a quote is open; the records keep their lines.
+  struct Case {
+    const char* what;
+    std::string head;  // with its line ends
+    std::vector<std::string> names;
+    int first;  // the first record's line (the count line is line 1)
+  };
+  const Case cases[] = {
+      {"two cells over two lines each", "Group,Ego,Alter,\"close\nfriend\",\"talk\n(per week)\"",
+       {"close friend", "talk (per week)"}, 5},
+      {"a cell over three lines", "Group,Ego,Alter,friend,\"talk\nper\nweek\"", {"friend", "talk per week"}, 5},
+      {"TAB cells", "Group\tEgo\tAlter\t\"close\nfriend\"\t\"talk\nper\nweek\"", {"close friend", "talk per week"},
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sep = c.head.find('\t') != std::string::npos ? "\t" : ",";
+    std::string text = with_first_column(c.head, sep, [](int) { return std::string(); });
+    // The records open with the separator of an empty first column: take it off.
+    std::string records;
+    std::istringstream in(text.substr(c.head.size() + 1));
+    for (std::string l; std::getline(in, l);) records += l.substr(sep.size()) + "\n";
+    text = "$NVAR:  2\n" + c.head + "\n" + records;
+    Store s(2, 100);
+    const Parsed p = parse(text, s, 100);
+    ASSERT_EQ(p.records.end, ParseEnd::EndOfFile) << misfit_lines(p.fault, 2, true)[0];
+    ASSERT_EQ(p.records.stored, 18);
+    EXPECT_EQ(s.varname[1], c.names[0]);
+    EXPECT_EQ(s.varname[2], c.names[1]);
+    EXPECT_EQ(s.value(2, 18), 6.0);
+    // An NA at record 4 is named at its own line.
+    std::string na = text;
+    const std::string rec4 = "1" + sep + "2" + sep + "3" + sep + "1" + sep + "3\n";
+    na.replace(na.find(rec4), rec4.size(), "1" + sep + "2" + sep + "3" + sep + "NA" + sep + "3\n");
+    Store t(2, 100);
+    const Parsed q = parse(na, t, 100);
+    EXPECT_EQ(q.fault.kind, TableFault::NotANumber);
+    EXPECT_EQ(q.fault.line, c.first + 3);
+  }
+}
+
+TEST(DataTable, ACountLineWrittenOtherwiseOrASecondHeadIsNamedAtItsLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    TableFault::Kind kind;
+    int line;
+    std::string said;  // after " Line N of the data file "
+  };
+  const std::string friends = friends_dat();
+  const std::string records = friends.substr(friends.find("\n1 1 2") + 1);
+  const std::string head = "group,ego,alter,friend,talk\n";
+  std::string csv;  // friends.dat as a CSV without its count line
+  for (char c : records) csv += c == ' ' ? ',' : c;
+  const std::string group1 = csv.substr(0, csv.find("\n2,"));
+  const std::string group2 = csv.substr(group1.size() + 1);
+  const std::string mark = "\xEF\xBB\xBF";
+  std::vector<Case> cases;
+  for (const char* count : {"$nvar:  2", "$Nvar:  2", " $NVAR:  2", "$NVAR  2"}) {
+    cases.push_back({count, std::string(count) + friends.substr(friends.find('\n')), TableFault::CountForm, 1,
+                     "is a count line KEBO cannot read (" + std::string(count[0] == ' ' ? count + 1 : count) +
+                         "): write $NVAR: in capitals from column 1 and the number in columns 7 to 9, as in $NVAR:  "
+                         "2."});
+  }
+  // Two exports joined, each with its byte-order mark and names line.
+  cases.push_back({"two CSV files joined", mark + head + group1 + "\n" + mark + head + group2, TableFault::SecondNames, 8,
+                   "is a names line (group,ego,alter,friend,talk); a data file has one, at its top: remove it."});
+  cases.push_back({"two KEBO files joined", "$NVAR:  2\nGroup Ego Alter friend talk\n" + records.substr(0, 60) +
+                                                "$NVAR:  2\nGroup Ego Alter friend talk\n" + records.substr(60),
+                   TableFault::SecondCount, 9, "is a second $NVAR: line ($NVAR:  2); a data file has one, at its top: "
+                                               "remove it."});
+  cases.push_back({"a row of units under the titles", head + ",,,(0/1),(per week)\n" + csv, TableFault::SecondNames, 2,
+                   "is a names line (,,,(0/1),(per week)); a data file has one, at its top: remove it."});
+  // A character that shows nothing is shown escaped.
+  cases.push_back({"a second head with a zero-width space", head + group1 + "\ngro\xE2\x80\x8Bup,ego,alter,x,y\n" + group2,
+                   TableFault::SecondNames, 8,
+                   "is a names line (gro\\xE2\\x80\\x8Bup,ego,alter,x,y); a data file has one, at its top: remove it."});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.text, c.kind, c.line, c.said);
+  }
+}
+
+TEST(DataTable, AByteOrderMarkIsNoPartOfALinesLength) {
+  // A names line of 2500 characters after the mark is read; one of 2501 is
+  // not.
+  for (const std::size_t length : {std::size_t{2500}, std::size_t{2501}}) {
+    SCOPED_TRACE(length);
+    const std::string names = "Group Ego Alter " + std::string(length - 16, 'x');
+    Store s(1, 100);
+    const Parsed p = parse("\xEF\xBB\xBF" + names + "\n1 1 2 5\n1 2 1 6\n", s, 100);
+    if (length == DATA_LINE_LIMIT) {
+      ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+      EXPECT_EQ(p.records.stored, 2);
+      EXPECT_EQ(s.varname[1], std::string(60, 'x'));
+    } else {
+      EXPECT_EQ(p.fault.kind, TableFault::TooLong);
+      EXPECT_EQ(p.fault.line, 1);
+    }
+  }
+}
+
+TEST(DataTable, ASpreadsheetsEmptyLastColumnHoldsNoValues) {
+  // A separator ending every record line (and the names line or not): no
+  // record holds more values than it is read for, and the titles stand on
+  // their columns.
+  Store plain(2, 100);
+  parse(friends_dat(), plain, 100);
+  for (const std::string sep : {",", "\t"}) {
+    for (const bool head_too : {false, true}) {
+      SCOPED_TRACE((sep == "," ? "CSV" : "TAB") + std::string(head_too ? ", the head too" : ""));
+      std::string text = rewritten(sep, [](const std::string& w, int) { return w; },
+                                   "Group" + sep + "Ego" + sep + "Alter" + sep + "friend" + sep + "talk" +
+                                       (head_too ? sep : ""));
+      std::string ended;
+      std::istringstream in(text);
+      for (std::string l; std::getline(in, l);) ended += l + (l[0] >= '0' && l[0] <= '9' ? sep : "") + "\n";
+      Store s(2, 100);
+      const Parsed p = parse(ended, s, 100);
+      ASSERT_EQ(p.records.end, ParseEnd::EndOfFile) << misfit_lines(p.fault, 2, true)[0];
+      EXPECT_EQ(p.records.longer_records, 0);
+      EXPECT_TRUE(p.records.names_matched);
+      EXPECT_EQ(s.varname[1], "friend");
+      EXPECT_EQ(s.varname[2], "talk");
+      EXPECT_EQ(s.vars, plain.vars);
+    }
+  }
 }
 
 TEST(DataTable, ATitleOverTwoLinesIsOneTitleAndLinesKeepTheirNumbers) {

@@ -27,6 +27,7 @@ struct ReadOutcome {
   UnreadValues unread;
   FileIdentity read_id;  // the file read, on the read's own look
   LoadOutcome outcome = LoadOutcome::Refused;
+  LoadFacts facts;
 };
 
 class DataFolder : public ::testing::Test {
@@ -49,19 +50,24 @@ class DataFolder : public ::testing::Test {
   static std::string read(const std::string& name) { return testing::text_of(name); }
   // The main program's reader call on `name`, with the warnings about
   // identifiers kept silent as the main program keeps them and the group
-  // numbers it allows; `maxrec` stands
-  // in for the store's capacity of records.
+  // numbers it allows, the load's facts put in the store as it puts them;
+  // `maxrec` stands in for the store's capacity of records. Under `known`,
+  // the store's counts are the ones offered.
   static ReadOutcome get_data(const std::string& name, bool known = false, int maxrec = MAXDYADS) {
     DyadStor& st = DYADSTOR;
     DataSet& ds = DATASET;
     ReadOutcome r;
-    r.idprob = true;
     ds.DATANAME = name;
-    const LoadReport report = GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, ds.DATANAME, ds.OUTSHORT, st.NVARS, st.COMID.data(),
-            st.EGO.data(), st.ALTER.data(), MatrixView<double>(st.vars.data(), MAXVARS), ds.HAVENAMES, ds.NODATA,
-            ds.NVARREAD, ds.BIG_VARNAME.data(), r.ierr, ds.BIG_CAPSNAME.data(), st.NGROUPS, ds.DIAGPRESERVED,
-            MatrixView<double>(ds.diags.data(), MAXID), ds.DIAGREAD.data(), ds.GROUPIN.data(), r.istat, DATAOPTS.HIGHGP,
-            DATAOPTS.LOWGP, r.idprob);
+    const LoadReport report = GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, st.NVARS, ds.DATANAME,
+                                      ds.OUTSHORT, store_arrays(), r.ierr, r.istat, /*SILENT_IDS=*/true);
+    if (report.outcome == LoadOutcome::Whole || report.outcome == LoadOutcome::Part) {
+      put_load_facts(report.facts);
+    } else {
+      st.NDYADS = 0;
+      if (report.outcome == LoadOutcome::NoVariables) st.NVARS = 0;
+    }
+    r.idprob = report.facts.IDPROB;
+    r.facts = report.facts;
     r.outcome = report.outcome;
     r.lines = report.lines;
     r.unread = report.unread;

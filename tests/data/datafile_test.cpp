@@ -417,20 +417,27 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
 }
 
 TEST_F(DataFile, FilesWithoutRecordsAreRefused) {
-  for (const char* text : {"", "$NVAR:  2\n", "$NVAR:  2\n\n\n", "$NVAR:  1\nG E A x\n", "$NVAR:  1\n1 2 2 5\n"}) {
+  // A file without records is read whole before any question: it is
+  // refused before the first. One of self-pair records only is known as
+  // such once its records are laid out, after the questions.
+  for (const char* text : {"", "$NVAR:  2\n", "$NVAR:  2\n\n\n", "$NVAR:  1\nG E A x\n", "G E A x y\n",
+                           "$NVAR:  1\n1 2 2 5\n"}) {
     SCOPED_TRACE(text);
     reset_stores();
     write("empty.dat", text);
-    ScriptConsole script(std::string("\n") + (text[0] == '\0' ? "2\n" : ""));
+    const bool self_only = std::string(text).find("1 2 2") != std::string::npos;
+    ScriptConsole script(self_only ? "\n" : "");
     ReadOutcome r = get_data("empty.dat");
     EXPECT_TRUE(r.ierr);
     EXPECT_EQ(r.istat, READ_REFUSED);
     EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
-    const bool self_only = std::string(text).find("1 2 2") != std::string::npos;
-    EXPECT_TRUE(has_line(script.log_lines(), self_only
-                                                 ? " The data file empty.dat holds self-pair records only; it is not loaded."
-                                                 : " The data file empty.dat holds no records; it is not loaded."));
+    if (self_only) {
+      EXPECT_TRUE(has_line(script.log_lines(), " The data file empty.dat holds self-pair records only; it is not loaded."));
+      continue;
+    }
+    EXPECT_EQ(script.log_lines(), std::vector<std::string>{" The data file empty.dat holds no records; it is not loaded."});
+    EXPECT_EQ(script.screen_lines(), script.log_lines());  // no question
   }
 }
 
@@ -491,6 +498,21 @@ TEST_F(DataFile, TheKnownFileOffersItsCounts) {
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DATASET.OUTSHORT, "before");
   EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #187: Unable to f");
+}
+
+TEST_F(DataFile, TheKnownFileWithoutAKnownCountOffersNoNumber) {
+  // No count kept of the file (a file longer than the reader keeps, the
+  // load of another file): Enter reads the whole file, and no count is
+  // offered that the file does not hold.
+  write("study.dat", NAMED_FILE);
+  DYADSTOR.NDYADS = 0;
+  ScriptConsole script("\n");
+  ReadOutcome r = get_data("study.dat", /*known=*/true);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
+  EXPECT_EQ(r.lines, 12);
+  const std::string offer = " Press <CR> to read in every case; otherwise enter a number";
+  EXPECT_EQ(script.screen_lines()[0], offer);
+  EXPECT_EQ(script.log_lines()[0], offer);
 }
 
 TEST_F(DataFile, TheKnownFileWithoutCountLineOffersItsVariables) {

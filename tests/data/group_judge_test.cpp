@@ -1,16 +1,16 @@
-// The judgement of a store's groups as the file holds them: persons belong to
-// the group whose record the file has them in first, a record holding another
-// group's person makes its group unusable and leaves the persons' group short
-// of that pair, a number used for two sets of persons is two groups, a group
-// with records past a stop is never squared, and the store is rebuilt from
-// the plans.
+// The judgement of a store's groups from its records as a set: a person the
+// file holds under two group numbers leaves out every number that holds it,
+// a number whose persons no record joins stands for two groups, a group with
+// records past a stop is never squared, the verdicts do not change with the
+// order of the records, and the store is rebuilt from the plans with the
+// records of a group left out where the file has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/dyadstore.h"
@@ -40,6 +40,13 @@ std::vector<Rec> standard(int g, const std::vector<int>& ids) {
 std::vector<Rec> operator+(std::vector<Rec> a, const std::vector<Rec>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The records of `recs` without the pair (ego, alter).
+std::vector<Rec> without(std::vector<Rec> recs, int ego, int alter) {
+  recs.erase(std::remove_if(recs.begin(), recs.end(), [&](const Rec& r) { return r.ego == ego && r.alter == alter; }),
+             recs.end());
+  return recs;
 }
 
 // The value a record carries: its place in the file, so that a record that
@@ -72,87 +79,168 @@ std::vector<bool> past(std::initializer_list<int> groups) {
   return out;
 }
 
-TEST(GroupJudge, EachGroupIsJudgedAsTheFileHoldsIt) {
+// What a judgement says, with records named by their group, ego and alter,
+// so that judgements of one file in two orders can be compared.
+using Triple = std::tuple<int, int, int>;
+struct Said {
+  std::vector<std::tuple<int, int, int, std::vector<std::vector<int>>>> groups;  // number, verdict, persons, parts
+  std::vector<std::tuple<std::vector<int>, std::vector<int>, std::vector<std::multiset<Triple>>>> disputes;
+  bool from_one = false;
+  bool operator==(const Said&) const = default;
+};
+
+Said said(const DyadStor& st, const GroupJudgement& j) {
+  Said s;
+  for (const GroupPlan& p : j.groups) {
+    std::vector<std::vector<int>> parts;
+    for (const GroupPart& part : p.parts) parts.push_back(part.persons);
+    s.groups.emplace_back(p.g, static_cast<int>(p.verdict), p.persons, parts);
+  }
+  for (const Dispute& d : j.disputes) {
+    std::vector<std::multiset<Triple>> records;
+    for (const std::vector<int>& held : d.records) {
+      std::multiset<Triple>& set = records.emplace_back();
+      for (int r : held) set.insert({st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]});
+    }
+    s.disputes.emplace_back(d.persons, d.groups, records);
+  }
+  s.from_one = j.numbered_from_one;
+  return s;
+}
+
+TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
   const std::vector<int> one = {1, 2, 3}, two = {4, 5, 6, 7}, three = {8, 9, 10};
-  // Group 3's record 9 -> 8 typed as group 1's, where group 3 stands.
-  std::vector<Rec> mistyped_back = standard(1, one) + standard(2, two) + standard(3, three);
-  mistyped_back[18 + 3].g = 1;  // 9 -> 10: persons 9 and 10 met in group 3's earlier records
-  // Group 1's record 2 -> 3 typed as group 3's, where group 1 stands.
-  std::vector<Rec> mistyped_ahead = standard(1, one) + standard(2, two) + standard(3, three);
-  mistyped_ahead[3].g = 3;
-  // Group 1's number used again for persons 11, 12, 13.
-  const std::vector<Rec> used_again = standard(1, one) + standard(2, two) + standard(1, {11, 12, 13});
-  // Group 1's last record after group 2: one group, gathered.
-  std::vector<Rec> late = standard(1, one) + standard(2, two);
+  const std::vector<Rec> friends = standard(1, one) + standard(2, two);
+  // friends.dat with one record changed: FIRST the record's place (from 0).
+  auto changed = [&](std::size_t k, Rec r) {
+    std::vector<Rec> recs = friends + standard(3, three);
+    recs[k] = r;
+    return recs;
+  };
+  std::vector<Rec> numbered_from_one = standard(1, one) + standard(2, {1, 2, 3, 4});
+  std::vector<Rec> late = friends;  // group 1's last record after group 2
   std::rotate(late.begin() + 5, late.begin() + 6, late.end());
-  // Group 1's places 1 -> 2 and 3 -> 4 joined only through a third, 2 -> 3.
-  const std::vector<Rec> chained = {{1, 1, 2}, {2, 10, 11}, {1, 3, 4}, {2, 11, 10}, {1, 2, 3}};
-  // Both groups short of their last pair.
-  std::vector<Rec> shorts = standard(1, one);
-  shorts.pop_back();
-  std::vector<Rec> short2 = standard(2, two);
-  short2.pop_back();
-  shorts = shorts + short2;
+  // Persons 1-3 answered, person 4 never did: 9 records of 12.
+  std::vector<Rec> never_answered;
+  for (int e : {1, 2, 3})
+    for (int a : {1, 2, 3, 4})
+      if (a != e) never_answered.push_back({1, e, a});
+  std::vector<Rec> shorts = without(without(friends, 3, 2), 7, 6);
+  std::vector<int> many;
+  for (int p = 1; p <= MAXGPSIZE + 1; ++p) many.push_back(100 + p);
   struct Want {
     int g;
     V verdict;
     int persons;
-    int foreign;
-    int borrowed_from;
   };
   struct Case {
     const char* name;
     std::vector<Rec> recs;
     std::vector<bool> past;
     std::vector<Want> want;
+    std::vector<int> disputed;  // the persons held under two numbers
   };
-  const Case cases[] = {
-      {"whole groups", standard(1, one) + standard(2, two), {}, {{1, V::Usable, 3, 0, 0}, {2, V::Usable, 4, 0, 0}}},
-      // Group 1 holds group 3's pair and is left out; group 3 is short of that pair only.
-      {"a record of group 3 typed as group 1",
-       mistyped_back,
-       {},
-       {{1, V::Borrowed, 3, 1, 3}, {2, V::Usable, 4, 0, 0}, {3, V::Short, 3, 0, 0}}},
-      {"a record of group 1 typed as group 3",
-       mistyped_ahead,
-       {},
-       {{1, V::Short, 3, 0, 0}, {2, V::Usable, 4, 0, 0}, {3, V::Borrowed, 3, 1, 1}}},
-      {"group 1's number used again", used_again, {}, {{1, V::Split, 6, 0, 0}, {2, V::Usable, 4, 0, 0}}},
-      {"a late answer", late, {}, {{1, V::Usable, 3, 0, 0}, {2, V::Usable, 4, 0, 0}}},
-      {"places joined through a third", chained, {}, {{1, V::Short, 4, 0, 0}, {2, V::Usable, 2, 0, 0}}},
-      // Short groups: squarable, unless the file has records of them past the stop.
-      {"short groups, both with records past a stop", shorts, past({1, 2}), {{1, V::Cut, 3, 0, 0}, {2, V::Cut, 4, 0, 0}}},
-      {"short groups, one with records past a stop", shorts, past({1}), {{1, V::Cut, 3, 0, 0}, {2, V::Short, 4, 0, 0}}},
-      {"short groups, a load read whole", shorts, {}, {{1, V::Short, 3, 0, 0}, {2, V::Short, 4, 0, 0}}},
+  const std::vector<Case> cases = {
+      {"whole groups", friends, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}}, {}},
+      // The slips: neither number's records are squared, whichever is wrong.
+      {"group 2's first record typed as group 1's", changed(6, {1, 4, 5}), {},
+       {{1, V::Disputed, 5}, {2, V::Disputed, 4}, {3, V::Usable, 3}}, {4, 5}},
+      {"group 1's last record typed as group 2's", changed(5, {2, 3, 2}), {},
+       {{1, V::Disputed, 3}, {2, V::Disputed, 6}, {3, V::Usable, 3}}, {2, 3}},
+      {"a record inside group 2 typed as group 3's", changed(10, {3, 5, 6}), {},
+       {{1, V::Usable, 3}, {2, V::Disputed, 4}, {3, V::Disputed, 5}}, {5, 6}},
+      {"an ego typed as another group's person", changed(0, {1, 5, 2}), {},
+       {{1, V::Disputed, 4}, {2, V::Disputed, 4}, {3, V::Usable, 3}}, {5}},
+      {"an alter typed as another group's person", changed(1, {1, 1, 5}), {},
+       {{1, V::Disputed, 4}, {2, V::Disputed, 4}, {3, V::Usable, 3}}, {5}},
+      {"a group number that does not exist", changed(6, {9, 4, 5}), {},
+       {{1, V::Usable, 3}, {2, V::Disputed, 4}, {3, V::Usable, 3}, {9, V::Disputed, 2}}, {4, 5}},
+      {"two groups under one number, together", standard(1, one) + standard(1, two), {}, {{1, V::Split, 7}}, {}},
+      {"two groups under one number, apart", friends + standard(1, three), {},
+       {{1, V::Split, 6}, {2, V::Usable, 4}}, {}},
+      {"every group numbered from 1", numbered_from_one, {}, {{1, V::Disputed, 3}, {2, V::Disputed, 4}},
+       {1, 2, 3}},
+      {"a late answer", late, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}}, {}},
+      {"a person who never answered", never_answered, {}, {{1, V::Short, 4}}, {}},
+      {"short groups, a load read whole", shorts, {}, {{1, V::Short, 3}, {2, V::Short, 4}}, {}},
+      {"short groups, one with records past a stop", shorts, past({1}), {{1, V::Cut, 3}, {2, V::Short, 4}}, {}},
+      {"a pair twice", friends + std::vector<Rec>{{2, 4, 5}}, {}, {{1, V::Usable, 3}, {2, V::Long, 4}}, {}},
+      {"a pair twice in a short group", without(friends, 7, 6) + std::vector<Rec>{{2, 4, 5}}, {},
+       {{1, V::Usable, 3}, {2, V::Twice, 4}}, {}},
+      {"more persons than a group may have", standard(1, many), {}, {{1, V::TooLarge, MAXGPSIZE + 1}}, {}},
   };
+  std::mt19937 draw(104);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GroupJudgement j = judge_groups(store_of(c.recs), c.past);
+    DyadStor& st = store_of(c.recs);
+    const GroupJudgement j = judge_groups(st, c.past);
     ASSERT_EQ(j.groups.size(), c.want.size());
-    for (const Want& w : c.want) {
+    for (std::size_t k = 0; k < c.want.size(); ++k) {
+      const Want& w = c.want[k];
       SCOPED_TRACE("group " + std::to_string(w.g));
-      const GroupPlan& p = plan(j, w.g);
-      EXPECT_EQ(static_cast<int>(p.verdict), static_cast<int>(w.verdict));
-      EXPECT_EQ(p.persons, w.persons);
-      EXPECT_EQ(static_cast<int>(p.foreign.size()), w.foreign);
-      EXPECT_EQ(p.borrowed_from, w.borrowed_from);
+      EXPECT_EQ(j.groups[k].g, w.g);  // by group number
+      EXPECT_EQ(static_cast<int>(j.groups[k].verdict), static_cast<int>(w.verdict));
+      EXPECT_EQ(j.groups[k].persons, w.persons);
+    }
+    std::vector<int> disputed;
+    for (const Dispute& d : j.disputes) disputed.insert(disputed.end(), d.persons.begin(), d.persons.end());
+    EXPECT_EQ(disputed, c.disputed);
+    // Five other orders of the same records: the same judgement.
+    const Said first = said(st, j);
+    for (int k = 0; k < 5; ++k) {
+      std::vector<Rec> shuffled = c.recs;
+      std::shuffle(shuffled.begin(), shuffled.end(), draw);
+      DyadStor& other = store_of(shuffled);
+      EXPECT_TRUE(said(other, judge_groups(other, c.past)) == first) << "order " << k;
     }
   }
-  // The mistyped record is named by its place, and group 3 lacks that pair alone.
-  const GroupJudgement j = judge_groups(store_of(mistyped_back), {});
-  EXPECT_EQ(plan(j, 1).foreign, std::vector<int>{22});
-  EXPECT_EQ(plan(j, 3).missing(), 1);
-  // The two groups of one number: their records and persons apart.
-  const GroupJudgement again = judge_groups(store_of(used_again), {});
+
+  // The slip on group 2's first record: the one record of group 1 and the
+  // nine of group 2 that hold persons 4 and 5, by their places.
+  const GroupJudgement slip = judge_groups(store_of(changed(6, {1, 4, 5})), {});
+  ASSERT_EQ(slip.disputes.size(), 1u);
+  EXPECT_EQ(slip.disputes[0].groups, (std::vector<int>{1, 2}));
+  EXPECT_EQ(slip.disputes[0].records[0], std::vector<int>{7});
+  EXPECT_EQ(slip.disputes[0].records[1], (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 16, 17}));
+  EXPECT_FALSE(slip.numbered_from_one);
+  EXPECT_TRUE(judge_groups(store_of(numbered_from_one), {}).numbered_from_one);
+  // Two groups of one number: their records and persons apart, by their lowest person.
+  const GroupJudgement again = judge_groups(store_of(friends + standard(1, three)), {});
   const GroupPlan& split = plan(again, 1);
   ASSERT_EQ(split.parts.size(), 2u);
   EXPECT_EQ(split.parts[0].persons, one);
-  EXPECT_EQ(split.parts[1].persons, (std::vector<int>{11, 12, 13}));
-  EXPECT_EQ(split.parts[0].places, (std::vector<std::pair<int, int>>{{1, 6}}));
-  EXPECT_EQ(split.parts[1].places, (std::vector<std::pair<int, int>>{{19, 24}}));
+  EXPECT_EQ(split.parts[1].persons, three);
+  EXPECT_EQ(split.parts[0].records, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(split.parts[1].records, (std::vector<int>{19, 20, 21, 22, 23, 24}));
 }
 
-TEST(GroupJudge, OnlyRecordsThatCannotBeANetworkAreNonNetworkData) {
+TEST(GroupJudge, APairHeldTwiceAndARecordOfAPersonToItselfAreNamedByPlaceNotByOrder) {
+  // Group 1 holds 2 -> 3 and 1 -> 2 twice: the pair named is 1 -> 2, the
+  // first of the standard order, whichever the file has first.
+  const std::vector<Rec> twice = standard(1, {1, 2, 3}) + std::vector<Rec>{{1, 2, 3}, {1, 1, 2}};
+  // Records of persons 3 and 2 to themselves.
+  const std::vector<Rec> self = standard(1, {1, 2, 3}) + std::vector<Rec>{{1, 3, 3}, {1, 2, 2}};
+  std::vector<Rec> reversed = twice;
+  std::reverse(reversed.begin(), reversed.end());
+  std::vector<Rec> self_reversed = self;
+  std::reverse(self_reversed.begin(), self_reversed.end());
+  for (const auto& recs : {twice, reversed}) {
+    DyadStor& st = store_of(recs);
+    const GroupPlan p = judge_groups(st, {}).groups.front();
+    ASSERT_GE(p.order.twice, 0);
+    const int d = p.records[at(p.order.twice)];
+    EXPECT_EQ(st.EGO[at(d)], 1);
+    EXPECT_EQ(st.ALTER[at(d)], 2);
+  }
+  for (const auto& recs : {self, self_reversed}) {
+    DyadStor& st = store_of(recs);
+    const GroupPlan p = judge_groups(st, {}).groups.front();
+    ASSERT_GE(p.order.self, 0);
+    EXPECT_EQ(st.EGO[at(p.records[at(p.order.self)])], 2);
+  }
+}
+
+TEST(GroupJudge, OnlyRecordsOfOneGroupAndOneEgoAreNonNetworkData) {
   struct Case {
     const char* name;
     std::vector<Rec> recs;
@@ -162,9 +250,12 @@ TEST(GroupJudge, OnlyRecordsThatCannotBeANetworkAreNonNetworkData) {
       // Ego 1 at both ends, as a file sorted by another column leaves it.
       {"one group shuffled", {{1, 1, 2}, {1, 2, 1}, {1, 2, 3}, {1, 3, 1}, {1, 3, 2}, {1, 1, 3}}, false},
       {"one ego throughout", {{4, 7, 1}, {4, 7, 2}}, true},
-      {"an alter that is no ego", {{1, 1, 2}, {1, 2, 1}, {1, 2, 5}, {1, 1, 3}}, true},
+      // Person 4 never answered: a network with a person who gave no record.
+      {"an alter that is no ego, ego 1 at both ends",
+       {{1, 1, 2}, {1, 2, 1}, {1, 2, 4}, {1, 3, 1}, {1, 2, 3}, {1, 3, 2}, {1, 3, 4}, {1, 1, 3}, {1, 1, 4}},
+       false},
       {"another group between", {{1, 1, 2}, {2, 4, 5}, {1, 1, 3}}, false},
-      {"the last record of another ego", {{1, 1, 2}, {1, 1, 3}, {1, 2, 1}}, false},
+      {"one ego in two groups", {{1, 1, 2}, {2, 1, 3}}, false},
       {"one record", {{1, 1, 2}}, true},
   };
   for (const Case& c : cases) {
@@ -173,29 +264,45 @@ TEST(GroupJudge, OnlyRecordsThatCannotBeANetworkAreNonNetworkData) {
   }
 }
 
+TEST(GroupJudge, TheRecordNamedForAnIdentifierOutOfRangeIsTheLowest) {
+  // Group 2 has 4 -> 10007 and group 1 has 0 -> 1, in either order.
+  const std::vector<Rec> recs = {{2, 4, 10007}, {1, 2, 3}, {1, 0, 1}, {1, 5, 0}};
+  std::vector<Rec> reversed(recs.rbegin(), recs.rend());
+  for (const auto& r : {recs, reversed}) {
+    DyadStor& st = store_of(r);
+    const int d = first_identifier_out_of_range(st);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(st.COMID[at(d)], 1);
+    EXPECT_EQ(st.EGO[at(d)], 0);
+    EXPECT_EQ(st.ALTER[at(d)], 1);
+  }
+}
+
 TEST(GroupJudge, TheStoreIsRebuiltFromThePlans) {
   // Group 1 short of 3 -> 1 and gathered from two places; group 2's number
-  // used for two sets of persons; group 3 whole, out of order.
-  std::vector<Rec> recs = {{1, 1, 2}, {1, 1, 3}, {1, 2, 1}, {1, 2, 3},  // group 1 without 3 -> 1, 3 -> 2
-                           {2, 4, 5}, {2, 5, 4},                        // group 2, persons 4 and 5
-                           {1, 3, 2},                                   // group 1's late 3 -> 2
-                           {3, 7, 6}, {3, 6, 7},                        // group 3 out of order
-                           {2, 8, 9}, {2, 9, 8}};                       // group 2 again: persons 8 and 9
+  // used for two sets of persons; group 3 whole, out of order; group 9 a
+  // slip of group 3's 6 -> 7 standing between group 1's records.
+  std::vector<Rec> recs = {{1, 1, 2}, {1, 1, 3}, {9, 6, 7}, {1, 2, 1}, {1, 2, 3},  // group 1 without 3 -> 1, 3 -> 2
+                           {2, 4, 5}, {2, 5, 4},                                   // group 2, persons 4 and 5
+                           {1, 3, 2},                                              // group 1's late 3 -> 2
+                           {3, 7, 6}, {3, 6, 8}, {3, 8, 6},                        // group 3 without 6 -> 7
+                           {2, 8 + 10, 9 + 10}, {2, 9 + 10, 8 + 10}};              // group 2 again: persons 18 and 19
   DyadStor& st = store_of(recs);
   GroupJudgement j = judge_groups(st, {});
   ASSERT_EQ(static_cast<int>(plan(j, 1).verdict), static_cast<int>(V::Short));
   ASSERT_EQ(static_cast<int>(plan(j, 2).verdict), static_cast<int>(V::Split));
-  ASSERT_EQ(static_cast<int>(plan(j, 3).verdict), static_cast<int>(V::Usable));
-  for (GroupPlan& p : j.groups) p.square = p.verdict == V::Short;
+  ASSERT_EQ(static_cast<int>(plan(j, 3).verdict), static_cast<int>(V::Disputed));
+  ASSERT_EQ(static_cast<int>(plan(j, 9).verdict), static_cast<int>(V::Disputed));
+  for (GroupPlan& p : j.groups) p.usable = p.square = p.verdict == V::Short;
   bool moved = false;
   const std::vector<StoreStretch> stretches = rebuild_store(st, j, -99.0, moved);
   EXPECT_TRUE(moved);
-  // Group 1 squared in the standard order, each record with its file value
-  // (its place in the file) and 3 -> 1 missing; group 2's places apart,
-  // each where the file has it; group 3 put in order.
-  const std::vector<Rec> want = {{1, 1, 2}, {1, 1, 3}, {1, 2, 1}, {1, 2, 3}, {1, 3, 1}, {1, 3, 2},
-                                 {2, 4, 5}, {2, 5, 4}, {3, 6, 7}, {3, 7, 6}, {2, 8, 9}, {2, 9, 8}};
-  const double values[] = {101, 102, 103, 104, -99, 107, 105, 106, 109, 108, 110, 111};
+  // Group 1 squared in the standard order where the file first has it, each
+  // record with its file value (its place in the file) and 3 -> 1 missing;
+  // every record of a group left out after it in file order.
+  const std::vector<Rec> want = {{1, 1, 2}, {1, 1, 3}, {1, 2, 1},  {1, 2, 3},  {1, 3, 1},  {1, 3, 2},  {9, 6, 7},
+                                 {2, 4, 5}, {2, 5, 4}, {3, 7, 6},  {3, 6, 8},  {3, 8, 6},  {2, 18, 19}, {2, 19, 18}};
+  const double values[] = {101, 102, 104, 105, -99, 108, 103, 106, 107, 109, 110, 111, 112, 113};
   ASSERT_EQ(st.NDYADS, static_cast<int>(want.size()));
   for (int d = 1; d <= st.NDYADS; ++d) {
     SCOPED_TRACE(d);
@@ -204,174 +311,17 @@ TEST(GroupJudge, TheStoreIsRebuiltFromThePlans) {
     EXPECT_EQ(st.ALTER[at(d)], want[at(d - 1)].alter);
     EXPECT_EQ(st.VARS(1, d), values[d - 1]);
   }
-  ASSERT_EQ(stretches.size(), 4u);
-  const int firsts[] = {1, 7, 9, 11}, lasts[] = {6, 8, 10, 12};
-  for (std::size_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(stretches[k].first, firsts[k]);
-    EXPECT_EQ(stretches[k].last, lasts[k]);
-  }
+  // Only the kept group has a stretch.
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_EQ(stretches[0].first, 1);
+  EXPECT_EQ(stretches[0].last, 6);
   // A store already in order is left as it is.
   DyadStor& whole = store_of(standard(1, {1, 2, 3}) + standard(2, {4, 5}));
-  rebuild_store(whole, judge_groups(whole, {}), -99.0, moved);
+  GroupJudgement kept = judge_groups(whole, {});
+  for (GroupPlan& p : kept.groups) p.usable = true;
+  rebuild_store(whole, kept, -99.0, moved);
   EXPECT_FALSE(moved);
 }
-
-// Files of 2 to 5 groups whose persons' identifiers are unique across the
-// file, in the standard order or shuffled within groups, with one to three
-// records given another group's number where they stand, and now and then a
-// group number used again for new persons. What the file means is read
-// here from its records alone: each person's group is the group of the
-// first record holding it; a record holding a person of another group makes
-// its group unusable; the places of one number that share no person, even
-// through other places, are two groups; any other group is whole, short or
-// holds more than its pairs. Each usable group, squared where short, must
-// then hold exactly its own persons' pairs in the standard order with the
-// file's values, and no group usable holds another group's person.
-void check_mistyped_files(unsigned seed, int files) {
-  std::mt19937 draw(seed);
-  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
-  int splits = 0, borrowed = 0, shorts = 0;
-  for (int f = 0; f < files; ++f) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
-    std::vector<Rec> recs;
-    int id = uniform(0, 5);
-    const int ngroups = uniform(2, 5);
-    std::vector<int> numbers;
-    for (int k = 0; k < ngroups; ++k) {
-      const int g = k + 1;
-      numbers.push_back(g);
-      std::vector<int> ids;
-      for (int n = uniform(2, 6); n > 0; --n) ids.push_back(id += uniform(1, 3));
-      std::vector<Rec> group = standard(g, ids);
-      if (uniform(0, 2) == 0) std::shuffle(group.begin(), group.end(), draw);
-      recs = recs + group;
-    }
-    if (uniform(0, 3) == 0) {  // a number used again for new persons
-      std::vector<int> ids;
-      for (int n = uniform(2, 4); n > 0; --n) ids.push_back(id += uniform(1, 3));
-      recs = recs + standard(uniform(1, ngroups), ids);
-    }
-    for (int m = uniform(1, 3); m > 0; --m) {  // records given another group's number
-      Rec& r = recs[at(uniform(0, static_cast<int>(recs.size()) - 1))];
-      int g = uniform(1, ngroups - 1);
-      if (g >= r.g) ++g;
-      r.g = g;
-    }
-    DyadStor& st = store_of(recs);
-
-    // What the file means, read here.
-    std::map<int, int> owner;
-    for (const Rec& r : recs)
-      for (int p : {r.ego, r.alter}) owner.emplace(p, r.g);
-    struct Meaning {
-      std::vector<int> records;  // from 0, in file order
-      std::set<int> persons;     // its own
-      bool foreign = false;
-      int components = 0;
-    };
-    std::map<int, Meaning> groups;
-    for (std::size_t k = 0; k < recs.size(); ++k) {
-      Meaning& m = groups[recs[k].g];
-      m.records.push_back(static_cast<int>(k));
-      if (owner[recs[k].ego] != recs[k].g || owner[recs[k].alter] != recs[k].g) m.foreign = true;
-    }
-    for (const auto& [p, g] : owner) groups[g].persons.insert(p);
-    for (auto& [g, m] : groups) {
-      // Places: runs of consecutive records; their own persons; joined while any two share one.
-      std::vector<std::set<int>> places;
-      for (std::size_t i = 0; i < m.records.size(); ++i) {
-        const int k = m.records[i];
-        if (i == 0 || m.records[i - 1] != k - 1) places.emplace_back();
-        const Rec& r = recs[at(k)];
-        if (owner[r.ego] == g && owner[r.alter] == g) {
-          places.back().insert(r.ego);
-          places.back().insert(r.alter);
-        }
-      }
-      places.erase(std::remove_if(places.begin(), places.end(), [](const std::set<int>& s) { return s.empty(); }),
-                   places.end());
-      for (bool joined = true; joined;) {
-        joined = false;
-        for (std::size_t a = 0; a < places.size() && !joined; ++a)
-          for (std::size_t b = a + 1; b < places.size() && !joined; ++b) {
-            std::vector<int> both;
-            std::set_intersection(places[a].begin(), places[a].end(), places[b].begin(), places[b].end(),
-                                  std::back_inserter(both));
-            if (both.empty()) continue;
-            places[a].insert(places[b].begin(), places[b].end());
-            places.erase(places.begin() + static_cast<long>(b));
-            joined = true;
-          }
-      }
-      m.components = static_cast<int>(places.size());
-    }
-
-    GroupJudgement j = judge_groups(st, {});
-    ASSERT_EQ(j.groups.size(), groups.size());
-    for (GroupPlan& p : j.groups) {
-      SCOPED_TRACE("group " + std::to_string(p.g));
-      const Meaning& m = groups.at(p.g);
-      const int n = static_cast<int>(m.persons.size());
-      std::set<std::pair<int, int>> pairs;
-      for (int k : m.records) pairs.insert({recs[at(k)].ego, recs[at(k)].alter});
-      const int count = static_cast<int>(m.records.size());
-      V want = V::Usable;
-      if (m.components > 1) {
-        want = V::Split;
-      } else if (m.foreign) {
-        want = V::Borrowed;
-      } else if (count > n * (n - 1)) {
-        want = V::Long;
-      } else if (static_cast<int>(pairs.size()) < count) {
-        want = V::Twice;
-      } else if (count < n * (n - 1)) {
-        want = V::Short;
-      }
-      EXPECT_EQ(static_cast<int>(p.verdict), static_cast<int>(want));
-      EXPECT_EQ(p.persons, n);
-      splits += want == V::Split;
-      borrowed += want == V::Borrowed;
-      shorts += want == V::Short;
-      p.square = want == V::Short;
-      p.usable = want == V::Short || want == V::Usable;
-    }
-    // The store after squaring every short group: each usable group holds
-    // its own persons' pairs in the standard order, with the file's values.
-    const std::vector<Rec> file = recs;
-    bool moved = false;
-    const std::vector<StoreStretch> stretches = rebuild_store(st, j, -99.0, moved);
-    for (const StoreStretch& s : stretches) {
-      const GroupPlan& p = j.groups[at(s.plan)];
-      if (!p.usable) continue;
-      SCOPED_TRACE("usable group " + std::to_string(p.g));
-      const Meaning& m = groups.at(p.g);
-      const std::vector<int> ids(m.persons.begin(), m.persons.end());
-      const std::vector<Rec> want = standard(p.g, ids);
-      ASSERT_EQ(s.last - s.first + 1, static_cast<int>(want.size()));
-      for (std::size_t k = 0; k < want.size(); ++k) {
-        const int d = s.first + static_cast<int>(k);
-        ASSERT_TRUE(st.COMID[at(d)] == p.g && st.EGO[at(d)] == want[k].ego && st.ALTER[at(d)] == want[k].alter)
-            << "record " << d;
-        double value = -99.0;
-        for (int r : m.records)
-          if (file[at(r)].ego == want[k].ego && file[at(r)].alter == want[k].alter) value = value_of(r + 1);
-        EXPECT_EQ(st.VARS(1, d), value) << "record " << d;
-      }
-    }
-    int total = 0;
-    for (const StoreStretch& s : stretches) total += s.last - s.first + 1;
-    EXPECT_EQ(total, st.NDYADS);
-  }
-  // The family spans what it is for.
-  EXPECT_GT(splits, 0);
-  EXPECT_GT(borrowed, files / 2);
-  EXPECT_GT(shorts, files / 2);
-}
-
-TEST(GroupJudge, FilesWithRecordsOfAnotherGroupsNumberAreJudgedAsTheyHoldThem) { check_mistyped_files(98, 400); }
-
-// A second family, drawn after the code was final.
-TEST(GroupJudge, ASecondFamilyOfFilesWithRecordsOfAnotherGroupsNumber) { check_mistyped_files(61216, 400); }
 
 }  // namespace
 }  // namespace kebo

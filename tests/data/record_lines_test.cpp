@@ -5,7 +5,9 @@
 // read as it means (an item that is not a number, a line whose items do not
 // fit the layout, a count line that does not fit) refused at its line with
 // nothing read. The rules are checked on a table of cases and on generated
-// files against what each file means.
+// files against what each file means; the generated files also hold titles
+// over several lines, and are written again with their rows' names (sorted,
+// with gaps), which refuses them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,7 +169,7 @@ TEST(RecordLines, FriendsWithOneChangeIsReadAsItMeansOrRefusedAtItsLine) {
       {"Inf", friends_text(" ", 4, "1 2 3 Inf 3"), TableFault::NotANumber, 6, "Inf"},
       {"NaN", friends_text(" ", 4, "1 2 3 1 NaN"), TableFault::NotANumber, 6, "NaN"},
       {"TRUE", friends_text(" ", 1, "1 1 2 TRUE 5"), TableFault::NotANumber, 3, "TRUE"},
-      {"a quoted row name", friends_text(" ", 1, "\"1\" 1 1 2 1 5"), TableFault::RowNames, 3, "\"1\""},
+      {"a quoted row name", friends_text(" ", 1, "\"1\" 1 1 2 1 5"), TableFault::QuotedFirst, 3, "\"1\""},
       {"a decimal comma", friends_text(" ", 2, "1 1 3 0 0,5"), TableFault::DecimalComma, 4, "0,5"},
       {"a decimal comma in a TAB file", friends_text("\t", 7, "2\t4\t5\t1\t6,25"), TableFault::DecimalComma, 9, "6,25"},
       {"a ; separator", friends_text(";"), TableFault::Semicolon, 3},
@@ -385,6 +387,7 @@ struct Generated {
   int nv = 0;
   bool count_line = false;
   bool names = false;
+  std::size_t names_first = 0, names_last = 0;  // the names line's first and last line (from 0): a title may run over lines
   std::vector<std::string> var_names;   // 1..nv at [0..nv-1] as read
   std::vector<std::array<int, 3>> ids;  // by record
   std::vector<std::vector<double>> values;  // by record; MISSING where the cell is empty
@@ -426,8 +429,9 @@ std::string joined_items(const std::vector<std::string>& items, Sep sep, std::mt
 // given separators and line ends; with cells (or quotes), value cells left
 // empty at random; numbers in quotes and identifiers with zero decimals at
 // random; a count line, a names line (titles plain, with blanks, in quotes
-// or empty, as the separator allows), a byte-order mark at random; in a
-// file of blanks, records over two lines at random.
+// or empty, as the separator allows; a title in quotes holding one or two
+// line ends, as a spreadsheet's cell over lines), a byte-order mark at
+// random; in a file of blanks, records over two lines at random.
 Generated generate(std::mt19937& rng, Sep sep) {
   Generated g;
   const bool cells = sep != Sep::Blanks;
@@ -453,9 +457,13 @@ Generated generate(std::mt19937& rng, Sep sep) {
       const std::string plain = "v" + std::to_string(v);
       const int kind = std::uniform_int_distribution<int>(0, 3)(rng);
       if (kind == 1) {
-        // A title with a blank: in quotes where blanks separate.
+        // A title with a blank: in quotes where blanks separate; in quotes
+        // over two or three lines, each line end read as a blank.
         const std::string title = "close friend " + std::to_string(v);
-        titles.push_back(cells ? title : "\"" + title + "\"");
+        std::string written = title;
+        const int wraps = std::uniform_int_distribution<int>(0, 2)(rng);
+        for (int w = 0; w < wraps; ++w) written[written.find(' ')] = '\n';
+        titles.push_back(cells && wraps == 0 ? title : "\"" + written + "\"");
         g.var_names.push_back(title);
       } else if (kind == 2) {
         titles.push_back("\"" + plain + "\"");
@@ -468,7 +476,10 @@ Generated generate(std::mt19937& rng, Sep sep) {
         g.var_names.push_back(plain);
       }
     }
-    g.lines.push_back(joined_items(titles, sep, rng));
+    g.names_first = g.lines.size();
+    std::istringstream head(joined_items(titles, sep, rng));
+    for (std::string line; std::getline(head, line);) g.lines.push_back(line);
+    g.names_last = g.lines.size() - 1;
   } else {
     for (int v = 1; v <= g.nv; ++v) g.var_names.push_back(default_var_name(v));
   }
@@ -558,7 +569,40 @@ void expect_refused(const Generated& g, const std::string& text, int line, Table
 // quoted item opens it, else the count of its items.
 TableFault::Kind one_item_more(const Generated& g, const std::string& l) {
   const bool row_name = !g.split && l[0] == '"' && std::count(l.begin(), l.end(), '"') == 2;
-  return row_name ? TableFault::RowNames : TableFault::ItemCount;
+  return row_name ? TableFault::QuotedFirst : TableFault::ItemCount;
+}
+
+// The file G as R or pandas writes it with its rows' names, cut to some
+// rows and sorted (as d[order(d$alter, d$ego), ] is): the records sorted by
+// alter, then ego, each opened by its place among the records as written
+// before, from 0 or 1 with gaps (rows left out), quoted under an empty
+// quoted title (R's write.csv, write.table(col.names = NA)), bare under no
+// title of its own (write.table(quote = FALSE)), or bare under an empty
+// head cell (pandas' to_csv, in a TAB or CSV file).
+std::string with_row_names(const Generated& g, std::mt19937& rng, Sep sep) {
+  const std::string s = sep == Sep::Blanks ? " " : sep == Sep::Tab ? "\t" : ",";
+  const int form = std::uniform_int_distribution<int>(0, sep == Sep::Blanks ? 1 : 2)(rng);
+  std::vector<std::string> lines(g.lines.begin(), g.lines.begin() + static_cast<std::ptrdiff_t>(g.names_last) + 1);
+  if (form == 0) lines[g.names_first] = "\"\"" + s + lines[g.names_first];
+  if (form == 2) lines[g.names_first] = s + lines[g.names_first];
+  std::vector<int> names(g.ids.size());
+  int name = std::uniform_int_distribution<int>(0, 1)(rng);
+  for (int& n : names) {
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) name += std::uniform_int_distribution<int>(1, 3)(rng);
+    n = name++;
+  }
+  std::vector<std::size_t> order(g.ids.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::make_pair(g.ids[a][2], g.ids[a][1]) < std::make_pair(g.ids[b][2], g.ids[b][1]);
+  });
+  for (const std::size_t k : order) {
+    const std::string n = std::to_string(names[k]);
+    lines.push_back((form == 0 ? "\"" + n + "\"" : n) + s + g.lines[static_cast<std::size_t>(g.record_line[k] - 1)]);
+  }
+  std::string t = g.bom ? "\xEF\xBB\xBF" : "";
+  for (const std::string& l : lines) t += l + g.eol;
+  return t;
 }
 
 void generated_family(unsigned seed, int files) {
@@ -570,6 +614,12 @@ void generated_family(unsigned seed, int files) {
     SCOPED_TRACE(g.text());
     expect_read_as_meant(g, g.text());
     if (::testing::Test::HasFatalFailure()) return;
+    // Written with its rows' names: refused at its first record line.
+    if (g.names && !g.split && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      const std::string named = with_row_names(g, rng, sep);
+      SCOPED_TRACE(named);
+      expect_refused(g, named, static_cast<int>(g.names_last) + 2, TableFault::RowNames);
+    }
 
     // One change at a record's value line: NA, a decimal comma, a value left
     // out, a value too many; refused at that line. Every line a value more
@@ -617,7 +667,7 @@ void generated_family(unsigned seed, int files) {
         for (std::size_t r = 0; r < g.ids.size(); ++r) {
           changed.lines[static_cast<std::size_t>(g.record_line[r] - 1)] += sep_text + "7";
         }
-        if (g.names) changed.lines[static_cast<std::size_t>(g.count_line ? 1 : 0)] += sep_text + "extra";
+        if (g.names) changed.lines[g.names_last] += sep_text + "extra";
         Store s(g.nv);
         const ParsedRecords r = parse(changed.text(), s).records;
         ASSERT_EQ(r.end, ParseEnd::EndOfFile);
@@ -641,7 +691,7 @@ TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {
 }
 
 TEST(RecordLines, ASecondFamilyDrawnAfterTheReaderWasDone) {
-  generated_family(/*seed=*/482572962u, 400);
+  generated_family(/*seed=*/1987684605u, 400);
 }
 
 }  // namespace

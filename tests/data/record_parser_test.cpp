@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/record_store.h"
+#include "support/late_answer_study.h"
 #include "kebo_limits.h"
 #include "platform/console.h"
 
@@ -195,6 +196,36 @@ TEST(RecordParser, NamesLineTitlesAreSplitAsTheRecordsAre) {
   const DataTable t = read_data_table(alone, 100);
   EXPECT_EQ(t.fault.kind, TableFault::None);
   EXPECT_EQ(t.titles, (std::vector<std::string>{"Group", "Ego", "Alter", "a;b"}));
+}
+
+// A study larger than the table keeps (25 001 records with a count line),
+// whose group 1 has a late answer as the file's last line (30 462 records,
+// late_answer_study): a load stopped at a count typed, or at the store's
+// limit, has group 1 among the groups with records past the stop, with
+// every group after the stop; so with records over two lines.
+TEST(RecordParser, TheGroupsPastAStopAreThoseOfTheWholeFile) {
+  for (const bool two_lines : {false, true}) {
+    SCOPED_TRACE(two_lines);
+    const std::string text = "$NVAR:  2\n" + testing::late_answer_study("1 2", two_lines);
+    struct Case {
+      const char* name;
+      int lines;
+      ParseEnd end;
+    };
+    for (const Case& c : {Case{"89 records asked", 89, ParseEnd::AllRead},
+                          Case{"the store's limit", MAXDYADS + MAXID, ParseEnd::StoreFull}}) {
+      SCOPED_TRACE(c.name);
+      Arrays a(MAXDYADS);
+      const Parsed p = parse(text, a, MAXDYADS, c.lines);
+      ASSERT_EQ(p.records.end, c.end);
+      const std::vector<int>& past = p.records.groups_past;
+      // At the store's limit, record 15 001 is group 19's (11 records of
+      // group 1, then 870 of each group).
+      std::vector<int> want = {1};
+      for (int g = c.lines == 89 ? 2 : 19; g <= 36; ++g) want.push_back(g);
+      EXPECT_EQ(past, want);
+    }
+  }
 }
 
 }  // namespace

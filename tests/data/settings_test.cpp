@@ -52,9 +52,13 @@ class Settings : public ::testing::Test {
     DYADSTOR.NDYADS = 15000;
     DYADSTOR.NVARS = 0;
   }
+  // TEXT read as the start-up's first read takes it: the settings in place,
+  // the data set's facts taken.
   static SettingsRead read(const std::string& text) {
     std::istringstream in(text);
-    return read_settings(in);
+    const SettingsReading reading = read_settings(in);
+    take_settings_facts(reading.facts);
+    return reading.read;
   }
 };
 
@@ -140,8 +144,9 @@ TEST_F(Settings, ADataFileNameWithControlCharactersIsNamedEscapedAndNotTaken) {
     DATASET.DATANAME = "before.dat";
     std::istringstream in(written.str());
     std::vector<std::string> notes;
-    ASSERT_EQ(read_settings(in, nullptr, &notes), SettingsRead::Complete);
-    EXPECT_EQ(DATASET.DATANAME, "before.dat");
+    const SettingsReading reading = read_settings(in, nullptr, &notes);
+    ASSERT_EQ(reading.read, SettingsRead::Complete);
+    EXPECT_EQ(reading.facts.DATANAME, "before.dat");
     EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
     EXPECT_EQ(notes, std::vector<std::string>{" Item 1 of KEBO.STS, the data file's name, holds control characters: " +
                                               shown + "; it is not taken as a data file's name."});
@@ -161,8 +166,9 @@ TEST_F(Settings, ADataFileNameThatStartsAsAByteOrderMarkReadsBackWhole) {
     EXPECT_EQ(written.str().rfind("'" + name + "'", 0), 0u);
     reset();
     std::istringstream in(written.str());
-    ASSERT_EQ(read_settings(in), SettingsRead::Complete);
-    EXPECT_EQ(DATASET.DATANAME, name);
+    const SettingsReading reading = read_settings(in);
+    ASSERT_EQ(reading.read, SettingsRead::Complete);
+    EXPECT_EQ(reading.facts.DATANAME, name);
     EXPECT_EQ(MAINOPTS.NFIXPERM, 1234);
   }
 }
@@ -280,7 +286,7 @@ TEST_F(Settings, CountsAndTolerancesOutOfRangeKeepTheirValuesAndAreNamed) {
     reset();
     std::istringstream in(hand_file_with(c.item, c.value));
     std::vector<std::string> lines;
-    ASSERT_EQ(read_settings(in, nullptr, &lines), SettingsRead::Complete);
+    ASSERT_EQ(read_settings(in, nullptr, &lines).read, SettingsRead::Complete);
     EXPECT_EQ(c.setting(), c.taken);
     EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     EXPECT_TRUE(settings_in_range());
@@ -314,7 +320,7 @@ TEST_F(Settings, ACriticalValueInUseOutOfRangeKeepsTheCriticalValuesAndTheirCoun
     reset();
     std::istringstream in(hand_file_with(23, c.value, c.crit));
     std::vector<std::string> lines;
-    ASSERT_EQ(read_settings(in, nullptr, &lines), SettingsRead::Complete);
+    ASSERT_EQ(read_settings(in, nullptr, &lines).read, SettingsRead::Complete);
     EXPECT_EQ(MAINOPTS.NCRIT, c.ncrit);
     EXPECT_EQ(MAINOPTS.CRITVALS[0], c.first);
     EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
@@ -414,7 +420,7 @@ class SettingsFile : public Settings {
 
 TEST_F(SettingsFile, MissingFileIsWarning73) {
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(), SettingsRead::Missing);
+  EXPECT_EQ(read_settings_file().read, SettingsRead::Missing);
   std::string warning = " WARNING # 73: Settings file not found; defaults used.";
   warning.resize(95, ' ');
   EXPECT_EQ(script.screen_lines(), std::vector<std::string>{warning});
@@ -424,7 +430,7 @@ TEST_F(SettingsFile, MissingFileIsWarning73) {
 TEST_F(SettingsFile, UnreadableFileIsWarning72) {
   std::ofstream(SETTINGS_FILE) << "x.DAT T 12 nonsense\n";
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  EXPECT_EQ(read_settings_file().read, SettingsRead::Partial);
   std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
   warning.resize(95, ' ');
   EXPECT_EQ(script.log_lines(),
@@ -443,17 +449,19 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOffer) {
   bool refused = true;
   {
     ScriptConsole warm;  // once with descriptors, so that the sanitizers' checks need none later
-    EXPECT_EQ(read_settings_file(true, &refused), SettingsRead::Complete);
+    EXPECT_EQ(read_settings_file(true, &refused).read, SettingsRead::Complete);
     EXPECT_FALSE(refused);
   }
   reset();
   ScriptConsole script;
+  SettingsReading reading;
   {
     testing::FewDescriptors few(0);
-    EXPECT_EQ(read_settings_file(true, &refused), SettingsRead::Partial);
+    reading = read_settings_file(true, &refused);
   }
+  EXPECT_EQ(reading.read, SettingsRead::Partial);
   EXPECT_TRUE(refused);
-  EXPECT_EQ(trimmed(DATASET.DATANAME), "");
+  EXPECT_EQ(trimmed(reading.facts.DATANAME), "");
   ASSERT_FALSE(script.screen_lines().empty());
   EXPECT_EQ(script.screen_lines().front(), " KEBO.STS cannot be read: Too many open files.");
 }
@@ -465,24 +473,27 @@ TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {
   SAVESETS();
   reset();
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(), SettingsRead::Complete);
-  EXPECT_EQ(DATASET.DATANAME, "study.DAT");
+  SettingsReading reading = read_settings_file();
+  EXPECT_EQ(reading.read, SettingsRead::Complete);
+  EXPECT_EQ(reading.facts.DATANAME, "study.DAT");
   EXPECT_EQ(MAINOPTS.NFIXPERM, 99);
   EXPECT_EQ(script.screen_text(), "");
   // A data-file name not on disk (an IMPORT's save name not yet written):
   // the settings go on naming the last file that was.
+  take_settings_facts(reading.facts);
   DATASET.DATANAME = "new.dat";
   SAVESETS();
   reset();
-  EXPECT_EQ(read_settings_file(), SettingsRead::Complete);
-  EXPECT_EQ(DATASET.DATANAME, "study.DAT");
+  reading = read_settings_file();
+  EXPECT_EQ(reading.read, SettingsRead::Complete);
+  EXPECT_EQ(reading.facts.DATANAME, "study.DAT");
 }
 
 TEST_F(SettingsFile, ALineTooLongIsNamedAndTheRestKeepsItsValues) {
   // Items 1 to 3 on the first line, then a line of 2000 characters.
   std::ofstream(SETTINGS_FILE) << "x.DAT T 12\n" << std::string(2000, '1') << "\n";
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  EXPECT_EQ(read_settings_file().read, SettingsRead::Partial);
   std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
   warning.resize(95, ' ');
   EXPECT_EQ(script.log_lines(),
@@ -495,7 +506,7 @@ TEST_F(SettingsFile, ValuesOutOfRangeAreNamedOnTheScreenAndInTheLog) {
   // Item 3 of 0, and a file that then stops at item 4 (warning 72 follows).
   std::ofstream(SETTINGS_FILE) << "x.DAT T 0 nonsense\n";
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(), SettingsRead::Partial);
+  EXPECT_EQ(read_settings_file().read, SettingsRead::Partial);
   std::string warning = " WARNING # 72: Error Reading Settings File:  Not all settings preserved.";
   warning.resize(95, ' ');
   const std::string line =
@@ -508,11 +519,19 @@ TEST_F(SettingsFile, ValuesOutOfRangeAreNamedOnTheScreenAndInTheLog) {
 
 TEST_F(SettingsFile, ALaterReadSaysTheItemsNotReadKeepTheirValues) {
   MAINOPTS.PERMTOL = 0.25;  // changed during the run, before the file is read again
+  DATASET.DATANAME = "run.dat";  // the run's own data file
   std::ofstream(SETTINGS_FILE) << "x.DAT T 12 nonsense\n";
   ScriptConsole script;
-  EXPECT_EQ(read_settings_file(/*FIRST=*/false), SettingsRead::Partial);
+  bool refused = true;
+  const SettingsReading reading = read_settings_file(/*FIRST=*/false, &refused);
+  EXPECT_EQ(reading.read, SettingsRead::Partial);
   EXPECT_EQ(script.log_lines().back(), " Check for settings that were not read; they keep the values they had.");
   EXPECT_EQ(MAINOPTS.PERMTOL, 0.25);
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
+  // The file's facts come back as a value; the run's stay as they are.
+  EXPECT_EQ(reading.facts.DATANAME, "x.DAT");
+  EXPECT_EQ(DATASET.DATANAME, "run.dat");
+  EXPECT_FALSE(refused);
 }
 
 TEST_F(SettingsFile, ARewriteReplacesTheFileWholeAndLeavesNoOtherFile) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/parallel_tasks.h"
+#include "support/file_text.h"
 
 namespace kebo {
 namespace {
@@ -139,12 +140,15 @@ TEST(Interrupts, ASignalReallySentOnlySetsTheFlag) {
 TEST(Interrupts, AFurtherSignalWhileAnEndIsAskedEndsAtOnceWithTheNotes) {
   // In a child: an end asked (SIGTERM), then Ctrl-C. The screen has the
   // kept note and the line; a temporary with nothing worth keeping is gone,
-  // the kept one stays; the signal ends the child.
+  // the kept one stays; the signal ends the child. A temporary whose name
+  // another program gave a file of its own meanwhile is not the note's to
+  // remove: that file stays.
   const fs::path dir = fs::temp_directory_path() / ("kebo-notes-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const fs::path kept = dir / "A.kebo-tmp-1", empty = dir / "B.kebo-tmp-2";
+  const fs::path kept = dir / "A.kebo-tmp-1", empty = dir / "B.kebo-tmp-2", taken = dir / "D.kebo-tmp-4";
   std::ofstream(kept) << "1 2 3\n";
   std::ofstream(empty) << "header\n";
+  std::ofstream(taken) << "header\n";
   int screen[2];
   ASSERT_EQ(pipe(screen), 0);
   const pid_t child = fork();
@@ -153,7 +157,14 @@ TEST(Interrupts, AFurtherSignalWhileAnEndIsAskedEndsAtOnceWithTheNotes) {
     dup2(screen[1], STDOUT_FILENO);
     close(screen[0]);
     InterruptWatch watch;
-    InterruptNote a("A note", kept.string()), b("B note", empty.string()), c("C note");
+    const int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int a_fd = open(kept.c_str(), O_RDONLY | O_CLOEXEC), b_fd = open(empty.c_str(), O_RDONLY | O_CLOEXEC),
+              d_fd = open(taken.c_str(), O_RDONLY | O_CLOEXEC);
+    InterruptNote a("A note", folder, kept.filename().string(), a_fd),
+        b("B note", folder, empty.filename().string(), b_fd), c("C note"),
+        d("D note", folder, taken.filename().string(), d_fd);
+    std::ofstream(dir / "theirs") << "theirs\n";
+    fs::rename(dir / "theirs", taken);
     a.keep();
     raise(SIGTERM);  // asks the end
     raise(SIGINT);   // ends at once
@@ -171,6 +182,7 @@ TEST(Interrupts, AFurtherSignalWhileAnEndIsAskedEndsAtOnceWithTheNotes) {
             "A note\nC note\n\n KEBO ended at once: changes not saved are lost, and the log ends before this.\n");
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(empty));
+  EXPECT_EQ(testing::text_of(taken), "theirs\n");
   fs::remove_all(dir);
 }
 

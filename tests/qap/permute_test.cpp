@@ -170,6 +170,45 @@ TEST(Permute, BrokenLayoutFails) {
   EXPECT_EQ(f.permkey[4], -1);
 }
 
+TEST(Permute, AGroupOutsideTheTablesIsRefusedBeforeItIsDrawn) {
+  // Group 2's persons numbered past PERMLIST (case numbers carried on over
+  // groups that are not in the store), or its pairs more than the records
+  // left: refused at its first record, by every method, with group 1's
+  // records mapped and nothing of group 2's written.
+  struct Case {
+    const char* name;
+    bool fast, constrain;
+    bool past_table;  // else past the records
+  };
+  const Case cases[] = {{"bumping, persons past the table", false, false, true},
+                        {"sort, persons past the table", true, false, true},
+                        {"constrained, persons past the table", false, true, true},
+                        {"bumping, pairs past the records", false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PermFixture f({{1, 3}, {2, 3}});
+    if (c.past_table) {
+      for (int d = 7; d <= 12; ++d) {
+        f.s.EGO[d] += MAXDYADS;
+        f.s.ALTER[d] += MAXDYADS;
+      }
+    } else {
+      f.comtot[2] = 4;
+    }
+    f.in.FASTPERM = c.fast;
+    f.in.CONSTRAIN = c.constrain;
+    f.in.BLOCKVAR = 1;
+    f.in.NVARS = 1;
+    seed_runtime_random(SEED);
+    EXPECT_FALSE(draw_permutation(f.work, f.in, f.permkey.data(), f.dvperm.data(), f.rep));
+    EXPECT_EQ(f.rep.failure, PermFailure::group_outside);
+    EXPECT_EQ(f.rep.d, 7);
+    EXPECT_EQ(f.rep.g, 2);
+    for (int d = 1; d <= 6; ++d) EXPECT_NE(f.permkey[d], -1) << d;
+    EXPECT_EQ(f.keys(7, 12), std::vector<int>(6, -1));
+  }
+}
+
 TEST(Permute, ABlockVariableOutsideTheStoreIsRefusedBeforeAnyDraw) {
   const std::pair<int, int> outside[] = {{0, 2}, {3, 2}, {-1, 5}, {2, 0}};  // (BLOCKVAR, NVARS)
   for (auto [blockvar, nvars] : outside) {

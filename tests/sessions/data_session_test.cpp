@@ -5,6 +5,7 @@
 
 #include "data/dyadstore.h"
 #include "options.h"
+#include "support/late_answer_study.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -423,8 +424,8 @@ const std::string ONLY_3 = " Only 3 records of the file were read; saving replac
 TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
   // The offer of an earlier run that is now too small: Enter reads the
   // whole file, says that it grew, and item 10 becomes its count. A smaller
-  // count typed reads part of the file, and the count the settings hold
-  // stays.
+  // count typed reads part of the file, and item 10 is the count of records
+  // the file holds.
   {
     Session s;
     s.files = {{"KEBO.STS", study_settings(3, 2)}, {"study.dat", STUDY}};
@@ -462,7 +463,9 @@ TEST(DataFiles, AStoreReadInPartIsSavedOverItsFileOnlyWhenConfirmed) {
   EXPECT_NE(r.screen.find(ONLY_3 + "\n (default=no)\n ? "), std::string::npos);
   EXPECT_EQ(r.files["study.dat"], STUDY);
   EXPECT_EQ(r.files.count("study.BAK"), 0u);
-  EXPECT_EQ(r.files["KEBO.STS"], study_settings(3, 2));
+  // The file holds 12 records, whatever part of them was read: the next
+  // start offers its count, not the 3 the settings held.
+  EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
 
   // Confirmed at SAVE: the file holds the three records read.
   SessionResult saved = partly_read("SAVE\ny\n\nEXIT\n\n");
@@ -554,6 +557,53 @@ TEST(DataFiles, TheGroupTheRecordLimitCutIsNotOfferedSquaring) {
     EXPECT_EQ(r.log().find("converted to square"), std::string::npos);
     EXPECT_EQ(r.log().find("ERROR #180"), std::string::npos);
     EXPECT_EQ(r.files["cut.dat"], text);
+  }
+}
+
+TEST(DataFiles, TheGroupsPastAStopAreThoseOfTheWholeFile) {
+  // A study larger than the store and than the 25 001 records its reading
+  // keeps at once, with group 1's late answer as the file's last line
+  // (late_answer_study). Group 1 is cut by the stop, never squared
+  // with that pair made missing: at a count typed, and at the store's
+  // limit, whose line names apart the groups the store holds part of and
+  // those it holds none of.
+  const std::string text = "$NVAR:  1\n" + late_answer_study("1");
+  auto cut = [](int g, int records) {
+    const std::string n = std::to_string(g);
+    return std::vector<std::string>{
+        " Number of rows of data for group #" + std::string(g < 10 ? " " : "") + n + " does not match group size.",
+        " The load stopped inside group " + n + ", after " + std::to_string(records) +
+            " records of it; a part of a group is not made square.",
+        " Group #" + std::string(g < 10 ? " " : "") + n + " is eliminated from further analysis."};
+  };
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::vector<std::string>> blocks;
+  };
+  std::vector<std::string> at_limit = {" KEBO read 15000 dyads from 19 groups of big.dat."};
+  for (const std::string& l : cut(1, 11)) at_limit.push_back(l);
+  for (const std::string& l : cut(19, 199)) at_limit.push_back(l);
+  at_limit.push_back(" Groups 1 and 19 have records past the store's limit of 15000 records; the load holds only a part of them.");
+  at_limit.push_back(" Groups 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35 and 36 lie wholly past the store's "
+                     "limit of 15000 records; the load holds none of their records.");
+  std::vector<std::string> asked = {" KEBO read    89 dyads from  2 groups of big.dat."};
+  for (const std::string& l : cut(1, 11)) asked.push_back(l);
+  for (const std::string& l : cut(2, 78)) asked.push_back(l);
+  const Case cases[] = {
+      {"89 records asked", "89\n", {{" Stopped after    89 records as asked; the data file holds more."}, asked}},
+      {"the store's limit", "\n", {{" Too many for this version, which can only read 15000 cases."}, at_limit}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    s.files = {{"big.dat", text}};
+    s.input = "big.dat\n" + c.typed + "EXIT\n\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(has_blocks(r.log(), c.blocks)) << r.log().substr(0, 4000);
+    EXPECT_EQ(r.log().find("Squaring added"), std::string::npos);
+    EXPECT_EQ(r.files["big.dat"], text);
   }
 }
 

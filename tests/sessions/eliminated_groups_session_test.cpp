@@ -21,6 +21,8 @@
 // after n permutations must lie within 4 sqrt(p(1-p)/n) + 1/n of R's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -302,8 +304,8 @@ TEST(EliminatedGroups, EveryCommandAnalysesTheUsableGroupsOnly) {
 
 TEST(EliminatedGroups, AGroupThatComesBackIsJudgedWholeAndTheOtherGroupsAreUsed) {
   // Groups 1 to 3 of the fixture, group 1's first record once more, then
-  // group 4: group 1's records are gathered, and with that record twice the
-  // group holds one record more than its pairs and is eliminated; the check
+  // group 4: with that record twice group 1 holds one record more than its
+  // pairs and is eliminated, its records left where the file has them; the check
   // goes on, so group 3 is usable and group 4 (short, Enter at the squaring
   // question) is eliminated. Groups 2 and 3 are analysed. R:
   // eliminated_groups_reference.R's report over groups 2 and 3 (the same
@@ -375,8 +377,7 @@ TEST(EliminatedGroups, AGroupThatComesBackIsJudgedWholeAndTheOtherGroupsAreUsed)
   EXPECT_EQ(r.status, 0);
   const Lines log = lines_of(r.log());
   EXPECT_NE(std::find(log.begin(), log.end(), f.elimination), log.end());
-  EXPECT_TRUE(has_blocks(r.log(), {{" Group 1's records, in 2 places of the file, were gathered.",
-                                    " Number of rows of data for group # 1 does not match group size.",
+  EXPECT_TRUE(has_blocks(r.log(), {{" Number of rows of data for group # 1 does not match group size.",
                                     " Do you have duplicate records for the same dyads?"},
                                    {" KEBO can't fix this.", " Group # 1 is eliminated from further analysis."}}))
       << r.log();
@@ -389,6 +390,55 @@ TEST(EliminatedGroups, AGroupThatComesBackIsJudgedWholeAndTheOtherGroupsAreUsed)
   EXPECT_TRUE(
       has_blocks(r.log(), {{" Mean:                       1.721955", " Standard Deviation:         1.554683"},
                            {" Number of valid cases:     88; number of missing values:     10; total:     98"}}));
+}
+
+TEST(EliminatedGroups, ANumberForTwoGroupsIsLeftOutAndTheGroupsAfterItAreAnalysed) {
+  // Group 1's number for two classes of 20 persons (1-20 and 21-40), their
+  // records alternating with group 3's (28 persons, 41-68), then group 2
+  // (persons 69-72). Group 1 is named and left out; QAP's least squares of
+  // Y on X with permutations runs over groups 2 and 3, whose case numbers
+  // lie inside the store (this test runs in the sanitizer build, which
+  // stops a write past the permutation's table). R:
+  // tests/sessions/split_number_reference.R (X 0.00997757, constant
+  // 0.64648443 on 768 rows; p 0.1383 after 10000 permutations).
+  auto x_of = [](int e, int a) { return ((e * 7 + a * 3) % 11 - 5) / 2.0; };
+  auto y_of = [&](int e, int a) { return ((e * a) % 7) / 4.0 + 0.01 * x_of(e, a); };
+  auto pairs = [](int g, int first, int last) {
+    std::vector<std::array<int, 3>> out;
+    for (int e = first; e <= last; ++e)
+      for (int a = first; a <= last; ++a)
+        if (a != e) out.push_back({g, e, a});
+    return out;
+  };
+  std::vector<std::array<int, 3>> one = pairs(1, 1, 20), three = pairs(3, 41, 68), records;
+  for (const auto& r : pairs(1, 21, 40)) one.push_back(r);
+  for (std::size_t k = 0; k < std::max(one.size(), three.size()); ++k) {
+    if (k < one.size()) records.push_back(one[k]);
+    if (k < three.size()) records.push_back(three[k]);
+  }
+  for (const auto& r : pairs(2, 69, 72)) records.push_back(r);
+  std::ostringstream text;
+  text << "$NVAR:  2\nGroup Ego Alter Y X\n";
+  for (const auto& [g, e, a] : records) text << g << ' ' << e << ' ' << a << ' ' << y_of(e, a) << ' ' << x_of(e, a) << '\n';
+  Session s;
+  s.files = {{"split.dat", text.str()}, {"KEBO.STS", settings_file([] { MAINOPTS.BEEP = false; })}};
+  s.input = "n\nsplit.dat\n\nQAP\n\nR\n\nY\nX\n\n\n\nX\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read  1528 dyads from  3 groups of split.dat.",
+                                    " Group 1's number stands for 2 groups with no person in common: lines 3, 5, 7 and "
+                                    "377 more places (20 persons, 1 to 20) and lines 763, 765, 767 and 374 more places "
+                                    "(20 persons, 21 to 40); renumber one of them to use it.",
+                                    " Group # 1 is eliminated from further analysis."}}))
+      << r.log();
+  std::size_t from = 0;
+  const Lines block = section(lines_of(r.log()), from, "  *** REGRESSION PARAMETERS ***");
+  EXPECT_TRUE(near(field(block, " X        ", COEF, 12), 0.00997757, EXACT));
+  EXPECT_TRUE(near(field(block, " constant", COEF, 12), 0.64648443, EXACT));
+  EXPECT_EQ(field(block, " Valid N:", "", 5), 768);
+  const int n = MainOpts{}.NFIXPERM;
+  const double p = field(block, " X        ", "  p-value=", 7), pr = 0.1383;
+  EXPECT_TRUE(near(p, pr, 4.0 * std::sqrt(pr * (1.0 - pr) / n) + 1.0 / n));
 }
 
 TEST(EliminatedGroups, AStoreWithoutAUsableGroupEndsQapAtTheChoice) {

@@ -45,7 +45,7 @@ void read_left_settings(const SessionResult& r) {
   ASSERT_NE(it, r.files.end());
   std::istringstream in(it->second);
   reset_all_options();
-  EXPECT_EQ(read_settings(in), SettingsRead::Complete);
+  EXPECT_EQ(read_settings(in).read, SettingsRead::Complete);
 }
 
 TEST(EnterSession, KeywordLinesLeaveTheSettingsTheRulesGive) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "options.h"
+#include "support/file_acl.h"
 #include "support/file_text.h"
 #include "support/ordinary_user.h"
 #include "support/ranked_networks.h"
@@ -347,6 +348,152 @@ TEST(FileModesAsRoot, ASecondRunThatReadsOnlySharedFilesKeepsThemShared) {
   // keeps the mode it had, as every file replaced does).
   EXPECT_EQ(status_of(f.path / "KEBO 05-Mar-09--- 2-07 P1.log").st_mode & 07777, 0644u);
   EXPECT_EQ(status_of(f.path / "KEBO.STS").st_mode & 07777, 0600u);
+}
+
+// ---------------------------------------------------------------------------
+// ACLs, as root: what the run makes is opened as nobody. Where the file
+// system keeps no ACLs, the rows say so and are skipped.
+
+// The six values of SECRET, which no other text holds, and a second
+// variable for QAP's design.
+const std::string SECRET_TWO =
+    "$NVAR:  2\nGroup Ego Alter tie x\n1 1 2 31415 1\n1 1 3 27182 0\n1 2 1 16180 1\n1 2 3 14142 0\n"
+    "1 3 1 17320 1\n1 3 2 22360 0\n";
+const char* const SIX[] = {"31415", "27182", "16180", "14142", "17320", "22360"};
+
+// MAKE RAW (TIE1.dat), QAP's WRITE model (the design file) and VIEW on the
+// data file DATA, then EXIT (KEBO.STS and the log).
+std::string make_write_view(const std::string& data) {
+  return data + "\n\nMAKE RAW\n\ntie\n\nQAP\nW\ntie\nx\n\nn\nn\nX\nVIEW\ntie\nEXIT\n\n";
+}
+
+// Every file of FOLDER that is not nobody's: nobody opens none, nor reads
+// any of the six values in one; where it reads one, the line says which.
+void nobody_reads_nothing_of(const fs::path& folder, const std::string& screen) {
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (!e.is_regular_file() || status_of(e.path()).st_uid == NOBODY) continue;
+    ++files;
+    SCOPED_TRACE(e.path().filename().string() + " (" + acl_text(e.path()) + ")");
+    const std::optional<std::string> seen = as_nobody(e.path());
+    EXPECT_EQ(seen, std::nullopt) << screen;
+    if (seen.has_value()) {
+      for (const char* value : SIX) EXPECT_EQ(seen->find(value), std::string::npos) << value;
+    }
+  }
+  EXPECT_GE(files, 4) << screen;  // TIE1.dat, the design, KEBO.STS, the log
+}
+
+TEST(FileModesAsRoot, AFolderWhoseDefaultAclNamesAUserGivesThatUserNothingOfAFileItCouldNotRead) {
+  // nobody's folder, whose default ACL lets nobody read and write all that
+  // is made in it; root reads ../priv/D.DAT (root's, 0640, in a folder of
+  // 0750: nobody may not read it) and makes its files there. None grants
+  // nobody an entry: TIE1.dat, the design file, KEBO.STS and the log are
+  // 0640 without an ACL.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be read by another user";
+  RunFolder top;
+  if (!acl_supported(top.path)) GTEST_SKIP() << "the file system of " << top.path << " keeps no ACLs";
+  fs::create_directory(top.path / "priv");
+  chmod((top.path / "priv").c_str(), 0750);
+  std::ofstream(top.path / "priv" / "D.DAT") << SECRET_TWO;
+  chmod((top.path / "priv" / "D.DAT").c_str(), 0640);
+  const fs::path work = top.path / "work";
+  fs::create_directory(work);
+  ASSERT_EQ(chown(work.c_str(), NOBODY, NOGROUP), 0);
+  chmod(work.c_str(), 0755);
+  ASSERT_TRUE(set_acl(work, "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x", true));
+  const mode_t was = umask(022);
+  std::string screen;
+  {
+    LiveRun run(work.string(), EPOCH_2009_03_05_1407);
+    run.type(make_write_view("../priv/D.DAT"));
+    EXPECT_EQ(run.finish(), 0) << run.screen();
+    screen = run.screen();
+  }
+  umask(was);
+  EXPECT_NE(screen.find("Raw matrix written to TIE1.dat"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Design written to"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("31415"), std::string::npos) << screen;  // VIEW showed the values
+  for (const auto& e : fs::directory_iterator(work)) {
+    if (!e.is_regular_file()) continue;
+    SCOPED_TRACE(e.path().filename().string());
+    EXPECT_EQ(status_of(e.path()).st_mode & 07777, 0640u);
+    EXPECT_EQ(acl_text(e.path()), "user::rw-,group::r--,other::---");
+  }
+  nobody_reads_nothing_of(work, screen);
+}
+
+TEST(FileModesAsRoot, AFileReadWhoseAclShutsAUserOutLeavesThatUserOutOfWhatTheRunMakes) {
+  // Root's folder; D.DAT is 0644 with the ACL entry user:nobody:---. What
+  // the run makes would be 0644: it is 0640, and nobody opens none.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be read by another user";
+  RunFolder f;
+  if (!acl_supported(f.path)) GTEST_SKIP() << "the file system of " << f.path << " keeps no ACLs";
+  f.place("D.DAT", SECRET_TWO, 0644);
+  ASSERT_TRUE(set_acl(f.path / "D.DAT", "user::rw-,user:nobody:---,group::r--,mask::r--,other::r--"));
+  const mode_t was = umask(022);
+  const std::string screen = run_in(f, make_write_view("D.DAT"));
+  umask(was);
+  EXPECT_NE(screen.find("Raw matrix written to TIE1.dat"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Design written to"), std::string::npos) << screen;
+  for (const auto& e : fs::directory_iterator(f.path)) {
+    if (!e.is_regular_file() || e.path().filename() == "D.DAT") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    EXPECT_EQ(status_of(e.path()).st_mode & 07777, 0640u);
+    EXPECT_EQ(acl_text(e.path()), "user::rw-,group::r--,other::---");
+  }
+  for (const auto& e : fs::directory_iterator(f.path)) {
+    if (!e.is_regular_file()) continue;
+    SCOPED_TRACE(e.path().filename().string());
+    EXPECT_EQ(as_nobody(e.path()), std::nullopt);
+  }
+}
+
+TEST(FileModesAsRoot, ASharedFileWithANamedEntrySavedKeepsItOrSaysItsLoss) {
+  // shared.dat (root's, 0660) grants nobody read and write by its ACL. Read
+  // alone, DROP and SAVE keep the entry: nobody reads the new file, and no
+  // line says anything was lost. Saved after the run read root's 0600
+  // secret.dat, the entry and the group's go, and a line says each: nobody
+  // opens neither the new file nor anything else the run made.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to be read by another user";
+  const std::string shared =
+      "$NVAR:  2\nGroup Ego Alter tie other\n1 1 2 1 5\n1 1 3 0 5\n1 2 1 0 5\n1 2 3 1 5\n1 3 1 0 5\n1 3 2 0 5\n";
+  const std::string entry = "user::rw-,user:nobody:rw-,group::rw-,mask::rw-,other::---";
+  for (const bool secret : {false, true}) {
+    SCOPED_TRACE(secret ? "after secret.dat" : "shared.dat alone");
+    RunFolder f;
+    if (!acl_supported(f.path)) GTEST_SKIP() << "the file system of " << f.path << " keeps no ACLs";
+    f.place("shared.dat", shared, 0660);
+    ASSERT_TRUE(set_acl(f.path / "shared.dat", entry));
+    f.place("secret.dat", SECRET, 0600);
+    const mode_t was = umask(022);
+    const std::string screen =
+        run_in(f, (secret ? "secret.dat\n\nNEW\nn\n" : "") + std::string("shared.dat\n\nDROP\nother\nSAVE\n\nEXIT\n\n"));
+    umask(was);
+    EXPECT_NE(screen.find(" Changed file saved to shared.dat"), std::string::npos) << screen;
+    const std::string lost_entry =
+        " shared.dat lost its ACL entry user:nobody:rw-: this run read secret.dat, which nobody may not read.\n";
+    const std::string lost_group =
+        " shared.dat lost its ACL entry group::rw-: this run read secret.dat, which its group may not read.\n";
+    EXPECT_EQ(screen.find(lost_entry) != std::string::npos, secret) << screen;
+    EXPECT_EQ(screen.find(lost_group) != std::string::npos, secret) << screen;
+    EXPECT_EQ(screen.find(" is now 0"), std::string::npos) << screen;
+    EXPECT_EQ(acl_text(f.path / "shared.dat"), secret ? "user::rw-,group::---,other::---" : entry);
+    EXPECT_EQ(acl_text(f.path / "shared.BAK"), entry);  // the earlier file, as it was
+    const std::optional<std::string> seen = as_nobody(f.path / "shared.dat");
+    if (secret) {
+      EXPECT_EQ(seen, std::nullopt);
+      for (const auto& e : fs::directory_iterator(f.path)) {
+        const std::string leaf = e.path().filename().string();
+        if (!e.is_regular_file() || leaf == "shared.BAK") continue;
+        SCOPED_TRACE(leaf);
+        EXPECT_EQ(as_nobody(e.path()), std::nullopt);
+      }
+    } else {
+      ASSERT_TRUE(seen.has_value());
+      EXPECT_NE(seen->find("$NVAR:  1"), std::string::npos) << *seen;
+    }
+  }
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(ImportSession, AnImportTurnsOnTheDiagonalSettingOfMakeAndSaysSo) {
     // The next run finds the setting on.
     std::istringstream left(r.files["KEBO.STS"]);
     reset_all_options();
-    EXPECT_EQ(read_settings(left), SettingsRead::Complete);
+    EXPECT_EQ(read_settings(left).read, SettingsRead::Complete);
     EXPECT_TRUE(DATAOPTS.DIAGMISS);
     reset_all_options();
   }

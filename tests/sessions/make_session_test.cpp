@@ -402,7 +402,7 @@ TEST(MakeCommand, SpringCountsOutOfRangeAreRefusedAndAskedAgain) {
   // The counts taken are saved at EXIT (items 83 and 95) and read back.
   std::istringstream in(r.files["KEBO.STS"]);
   reset_all_options();
-  EXPECT_EQ(read_settings(in), SettingsRead::Complete);
+  EXPECT_EQ(read_settings(in).read, SettingsRead::Complete);
   EXPECT_EQ(MAINOPTS.NMOVE, 120);
   EXPECT_EQ(LAYOUT.MAXCOLL, 0);
   reset_all_options();

@@ -117,13 +117,13 @@ TEST(RecordOrder, EachFileIsReadAsItMeansOrRefusedWithItsReason) {
       {"standard order", FRIENDS, {read, "  "}, true},
       {"group 2 alter by alter", group2_alter_by_alter(), {read, reordered, "  "}, true},
       {"ego 4's first two records swapped", ego4_swapped(), {read, reordered, "  "}, true},
+      // Nothing tells which group persons 1 to 3 belong to: both groups are left out.
       {"identifiers from 1 in each group",
        renumbered(0, true),
-       {read, " Number of rows of data for group # 2 does not match group size.",
-        " Group 2's persons carry identifiers of group 1's (identifiers are unique across the file).",
-        " Line 9 of the data file is a record of group 2 (ego 1, alter 2) holding persons 1 and 2 of group 1; 11 more "
-        "records of group 2 hold persons of other groups.",
-        " KEBO can't fix this.", " Group # 2 is eliminated from further analysis."},
+       {read,
+        " Groups 1 and 2 each number their persons from 1, but a person belongs to one group: every group is left "
+        "out; number each group's persons on from those of the group before it and load the file again.",
+        "  "},
        false},
       {"identifiers from 0",
        renumbered(-1, false),
@@ -289,12 +289,8 @@ std::vector<Row> one_group_shuffled() {
   return rows;
 }
 
-// A row of FRIENDS with both values missing.
-std::vector<Row> with_missing(std::vector<Row> rows, int group, int ego, int alter) {
-  for (Row& r : rows)
-    if (r.group == group && r.ego == ego && r.alter == alter) r.friend_ = r.talk = -99;
-  return rows;
-}
+// DESCRIBE is not run where no group is usable.
+constexpr int NO_GROUP = -1;
 
 TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
   struct Case {
@@ -309,10 +305,6 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
     std::optional<std::vector<Row>> saved;  // the file afterwards (none: as it was, no backup)
   };
   const std::string read18 = " KEBO read    18 dyads from  2 groups of friends.dat.";
-  const std::vector<std::string> asked = {padded("Do you want to have KEBO try to turn this into a square data matrix?", 80),
-                                          "  ? y",
-                                          padded("Do you want to do this with any other similarly mis-shaped data?", 80),
-                                          "  ? n"};
   auto mismatch = [](int g) { return " Number of rows of data for group # " + std::to_string(g) + " does not match group size."; };
   const std::string fixall = settings_file([] { MAINOPTS.FIXALL = true; });
   const std::string grown = settings_file([] {
@@ -320,18 +312,21 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
     DATASET.NRECREAD = 17;
     DATASET.NVARREAD = 2;
   });
-  // Group 2's 5 6 (TALK 4) typed as group 1's: group 1 holds group 2's
-  // persons and is left out; group 2 lacks that pair alone, squared: TALK
-  // 6 1 2 5 0 0 3 7 1 1 6 and one missing, mean 32/11.
-  std::vector<Row> back_saved(FRIENDS.begin(), FRIENDS.begin() + 6);
-  back_saved.push_back({1, 5, 6, 1, 4});
-  for (std::size_t k = 6; k < FRIENDS.size(); ++k) back_saved.push_back(FRIENDS[k]);
-  back_saved = with_missing(back_saved, 2, 5, 6);
-  // Group 1's 2 3 (TALK 3) typed as group 2's: group 2 is left out, group 1
-  // squared: TALK 5 0 4 2 1 and one missing, mean 12/5.
-  // Saved: group 1 with 2 3 missing, then group 2 gathered from line 6 on.
-  std::vector<Row> ahead_saved = with_missing(FRIENDS, 1, 2, 3);
-  ahead_saved.insert(ahead_saved.begin() + 6, Row{2, 2, 3, 1, 3});
+  // Group 2's 5 6 (TALK 4) typed as group 1's, and group 1's 2 3 (TALK 3)
+  // typed as group 2's: nothing tells which record is the slip, so both
+  // groups are left out, each record where the file has it, and named
+  // before any question with the records that hold the persons; no group is
+  // squared, and the file saved is the file read.
+  const std::vector<std::string> back = {
+      read18,
+      " Persons 5 and 6 are held in 1 record of group 1 (line 13) and in 9 records of group 2 (lines 9-10, 12, 14-17 "
+      "and 1 more place); a person belongs to one group: groups 1 and 2 are left out; correct the group number of the "
+      "record that is wrong and load the file again."};
+  const std::vector<std::string> ahead = {
+      read18,
+      " Persons 2 and 3 are held in 5 records of group 1 (lines 3-5, 7-8) and in 1 record of group 2 (line 6); a "
+      "person belongs to one group: groups 1 and 2 are left out; correct the group number of the record that is "
+      "wrong and load the file again."};
   const std::vector<std::string> used_again = {
       " KEBO read    24 dyads from  2 groups of friends.dat.",
       " Group 1's number stands for 2 groups with no person in common: lines 3-8 (persons 1, 2 and 3) and lines 21-26 "
@@ -342,28 +337,65 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
       " The load stopped inside group 1, after 5 records of it; a part of a group is not made square.",
       " Group # 1 is eliminated from further analysis."};
   const std::string stopped = " Stopped after    17 records as asked; the data file holds more.";
-  std::vector<std::string> back = {read18, " Group 1's records, in 2 places of the file, were gathered.", mismatch(1),
-                                   " Group 1's persons carry identifiers of group 2's (identifiers are unique across the file).",
-                                   " Line 13 of the data file is a record of group 1 (ego 5, alter 6) holding persons 5 and 6 of group 2.",
-                                   " KEBO can't fix this.", " Group # 1 is eliminated from further analysis.",
-                                   " Group 2's records, in 2 places of the file, were gathered.", mismatch(2)};
-  back.insert(back.end(), asked.begin(), asked.end());
-  back.push_back(" Squaring added 1 record of missing values (-99) to group 2.");
-  std::vector<std::string> ahead = {read18, " Group 1's records, in 2 places of the file, were gathered.", mismatch(1)};
-  ahead.insert(ahead.end(), asked.begin(), asked.end());
-  for (const std::string& l :
-       {std::string(" Group 2's records, in 2 places of the file, were gathered."), mismatch(2),
-        std::string(" Group 2's persons carry identifiers of group 1's (identifiers are unique across the file)."),
-        std::string(" Line 6 of the data file is a record of group 2 (ego 2, alter 3) holding persons 2 and 3 of group 1."),
-        std::string(" KEBO can't fix this."), std::string(" Group # 2 is eliminated from further analysis."),
-        std::string(" Squaring added 1 record of missing values (-99) to group 1.")})
-    ahead.push_back(l);
+  // The slips of one record more: group 2's first record typed as group
+  // 1's, group 1's 1 3 typed 1 5, and group 2's first record given a number
+  // no group has (group 1 alone is usable: TALK 5 0 4 3 2 1, mean 15/6).
+  const std::vector<std::string> first_slip = {
+      read18,
+      " Persons 4 and 5 are held in 1 record of group 1 (line 9) and in 9 records of group 2 (lines 10-16, 18-19); a "
+      "person belongs to one group: groups 1 and 2 are left out; correct the group number of the record that is "
+      "wrong and load the file again."};
+  std::vector<Row> alter_typed = FRIENDS;
+  alter_typed[1].alter = 5;
+  const std::vector<std::string> alter_slip = {
+      read18,
+      " Person 5 is held in 1 record of group 1 (line 4) and in 6 records of group 2 (lines 9, 12-14, 16 and 1 more "
+      "place); a person belongs to one group: groups 1 and 2 are left out; correct the group number of the record "
+      "that is wrong and load the file again."};
+  const std::vector<std::string> no_such_group = {
+      " KEBO read    18 dyads from  3 groups of friends.dat.",
+      " Persons 4 and 5 are held in 9 records of group 2 (lines 10-16, 18-19) and in 1 record of group 9 (line 9); a "
+      "person belongs to one group: groups 2 and 9 are left out; correct the group number of the record that is "
+      "wrong and load the file again."};
+  // Two classes numbered 1 in their own files, put together: one number for
+  // two sets of persons that no record joins.
+  std::vector<Row> one_number = FRIENDS;
+  for (Row& r : one_number) r.group = 1;
+  const std::vector<std::string> two_classes = {
+      " KEBO read    18 dyads from  1 groups of friends.dat.",
+      " Group 1's number stands for 2 groups with no person in common: lines 3-8 (persons 1, 2 and 3) and lines 9-20 "
+      "(persons 4, 5, 6 and 7); renumber one of them to use it.",
+      " Group # 1 is eliminated from further analysis."};
+  // One group of persons 1 to 4 where person 4 never answered, ego 1 at
+  // both ends: a network, squared on request (TALK = ego + alter: 42 over 9
+  // records); saved in the order ego by ego, ego 4's records missing.
+  const std::vector<Row> silent = {{1, 1, 2, 1, 3}, {1, 2, 1, 1, 3}, {1, 2, 3, 1, 5}, {1, 2, 4, 1, 6}, {1, 3, 1, 1, 4},
+                                   {1, 3, 2, 1, 5}, {1, 3, 4, 1, 7}, {1, 1, 3, 1, 4}, {1, 1, 4, 1, 5}};
+  const std::vector<Row> silent_saved = {{1, 1, 2, 1, 3},     {1, 1, 3, 1, 4},     {1, 1, 4, 1, 5},    {1, 2, 1, 1, 3},
+                                         {1, 2, 3, 1, 5},     {1, 2, 4, 1, 6},     {1, 3, 1, 1, 4},    {1, 3, 2, 1, 5},
+                                         {1, 3, 4, 1, 7},     {1, 4, 1, -99, -99}, {1, 4, 2, -99, -99}, {1, 4, 3, -99, -99}};
+  const std::vector<std::string> silent_lines = {
+      " KEBO read     9 dyads from  1 groups of friends.dat.", mismatch(1),
+      padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
+      padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n",
+      " Squaring added 3 records of missing values (-99) to group 1."};
   const std::string save = "SAVE\n\n";
   const std::vector<Case> cases = {
-      {"group 2's record typed as group 1's", regrouped(10, 1), "", "friends.dat\n\ny\nn\n", {back}, 11, 1, 32.0 / 11,
-       save, back_saved},
-      {"group 1's record typed as group 2's", regrouped(3, 2), "", "friends.dat\n\ny\nn\n", {ahead}, 5, 1, 12.0 / 5,
-       save, ahead_saved},
+      {"group 2's record typed as group 1's", regrouped(10, 1), "", "friends.dat\n\n", {back}, NO_GROUP, 0, 0, save,
+       regrouped(10, 1)},
+      {"group 2's record typed as group 1's, similarly mis-shaped data squared", regrouped(10, 1), fixall,
+       "n\nfriends.dat\n\n", {back}, NO_GROUP, 0, 0, save, regrouped(10, 1)},
+      {"group 1's record typed as group 2's", regrouped(3, 2), "", "friends.dat\n\n", {ahead}, NO_GROUP, 0, 0, save,
+       regrouped(3, 2)},
+      {"group 2's first record typed as group 1's", regrouped(6, 1), "", "friends.dat\n\n", {first_slip}, NO_GROUP,
+       0, 0, save, regrouped(6, 1)},
+      {"group 1's 1 3 typed 1 5", alter_typed, "", "friends.dat\n\n", {alter_slip}, NO_GROUP, 0, 0, save,
+       alter_typed},
+      {"group 2's first record given group 9", regrouped(6, 9), "", "friends.dat\n\n", {no_such_group}, 6, 0, 2.5,
+       save, regrouped(6, 9)},
+      {"both groups numbered 1", one_number, "", "friends.dat\n\n", {two_classes}, NO_GROUP, 0, 0, save, one_number},
+      {"a person who never answered", silent, "", "friends.dat\n\ny\nn\n", {silent_lines}, 9, 3, 42.0 / 9, save,
+       silent_saved},
       // Two groups under one number: left out, never squared; group 2 alone, TALK mean 36/12.
       {"group 1's number used again", number_used_again(), "", "friends.dat\n\n", {used_again}, 12, 0, 3.0, save,
        number_used_again()},
@@ -398,13 +430,26 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
     Session s;
     s.files = {{"friends.dat", data_file(c.rows)}};
     if (!c.settings.empty()) s.files["KEBO.STS"] = c.settings;
-    s.input = c.load + "DESCRIBE\nM\nn\nTALK\nX\n" + c.save + "EXIT\n\n\n\n";
+    const std::string describe = c.valid == NO_GROUP ? "" : "DESCRIBE\nM\nn\nTALK\nX\n";
+    s.input = c.load + describe + c.save + "EXIT\n\n\n\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     const std::string log = r.log();
     EXPECT_TRUE(has_blocks(log, c.blocks)) << log;
     EXPECT_EQ(log.find("Non-network"), std::string::npos);
     EXPECT_EQ(log.find("converted to square"), std::string::npos);
+    EXPECT_EQ(log.find("square data matrix") != std::string::npos, c.load.find("\ny\n") != std::string::npos);
+    if (c.valid == NO_GROUP) {
+      // The file saved, loaded again, is judged as the file it was saved from.
+      expect_saved(r, c.rows, c.saved);
+      Session again = s;
+      again.files = {{"friends.dat", r.files["friends.dat"]}};
+      if (!c.settings.empty()) again.files["KEBO.STS"] = c.settings;
+      again.input = c.load + "EXIT\n\n\n";
+      const SessionResult r2 = run_session(again);
+      EXPECT_TRUE(has_blocks(r2.log(), c.blocks)) << r2.log();
+      continue;
+    }
     // DESCRIBE M: the usable groups' TALK, as the file means it.
     char valid[120], mean[40];
     std::snprintf(valid, sizeof valid, " Number of valid cases: %6d; number of missing values: %6d; total: %6d",
@@ -499,13 +544,11 @@ TEST(RecordOrder, AReorderedStudyGivesTheCommandsTheStandardStudysResults) {
 }
 
 TEST(RecordOrder, NoCommandBuildsAMatrixFromRecordsInAnotherOrder) {
-  // One group whose first and last records have ego 2 and whose alter 5 is
-  // no ego: its records cannot be a network of the group, so the data are
-  // taken as non-network data and the group is not put in order. Each
-  // command that builds the group's matrix from the places of its records
-  // refuses it.
-  const std::vector<Row> rows = {{1, 2, 1, 1, 4}, {1, 3, 1, 1, 2}, {1, 1, 2, 1, 5},
-                                 {1, 3, 2, 0, 1}, {1, 1, 3, 0, 0}, {1, 2, 5, 1, 3}};
+  // One group whose every record has ego 2, its alters out of order: the
+  // data are taken as non-network data and the group is not put in order.
+  // Each command that builds the group's matrix from the places of its
+  // records refuses it.
+  const std::vector<Row> rows = {{1, 2, 3, 1, 4}, {1, 2, 1, 1, 2}, {1, 2, 5, 1, 3}};
   Session s;
   s.files = {{"three.dat", data_file(rows)}};
   s.input =

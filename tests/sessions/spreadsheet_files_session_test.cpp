@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -52,6 +53,15 @@ std::string with_line_ends(const std::string& text, const std::string& eol) {
   return out;
 }
 
+// TEXT with SEP at the end of every line but its first (the count line).
+std::string ended_by(const std::string& text, const std::string& sep) {
+  std::string out;
+  std::istringstream in(text);
+  bool first = true;
+  for (std::string line; std::getline(in, line); first = false) out += line + (first ? "" : sep) + "\n";
+  return out;
+}
+
 // friends.dat with the records of LINES (by record from 1) replaced.
 std::string friends_with(const std::map<int, std::string>& lines, const std::string& head = "Group Ego Alter friend talk") {
   std::string text = friends(" ", 0, "", head);
@@ -87,6 +97,14 @@ std::string row_names() {
   }
   return friends_with(lines, "\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\"");
 }
+
+// R's write.csv(d[order(d$alter, d$ego), ]) of friends.dat read with
+// read.table(header = TRUE, skip = 1) and its names lower-cased, as R wrote it.
+const std::string SORTED_WRITE_CSV =
+    "\"\",\"group\",\"ego\",\"alter\",\"friend\",\"talk\"\n"
+    "\"3\",1,2,1,1,4\n\"5\",1,3,1,1,2\n\"1\",1,1,2,1,5\n\"6\",1,3,2,0,1\n\"2\",1,1,3,0,0\n\"4\",1,2,3,1,3\n"
+    "\"10\",2,5,4,1,5\n\"13\",2,6,4,0,0\n\"16\",2,7,4,0,1\n\"7\",2,4,5,1,6\n\"14\",2,6,5,1,3\n\"17\",2,7,5,0,1\n"
+    "\"8\",2,4,6,0,1\n\"11\",2,5,6,1,4\n\"18\",2,7,6,1,6\n\"9\",2,4,7,1,2\n\"12\",2,5,7,0,0\n\"15\",2,6,7,1,7\n";
 
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
@@ -135,6 +153,9 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
        {empty6, " KEBO read    18 dyads from  2 groups of in.dat."}},
       {"a CSV empty last item", friends(",", 18, "2,7,6,1,", "Group,Ego,Alter,friend,talk"), {"friend", "talk"}, 18,
        2, {" Line 20 of the data file has an empty item, read as the missing value -99."}},
+      // A spreadsheet's empty last column: a comma ends every line, the head's too.
+      {"an empty last column", ended_by(friends(",", 0, "", "Group,Ego,Alter,friend,talk"), ","), {"friend", "talk"}, 0,
+       0, {" KEBO read    18 dyads from  2 groups of in.dat."}},
       {"a byte-order mark", "\xEF\xBB\xBF" + friends(), {"friend", "talk"}, 0, 0,
        {" KEBO read    18 dyads from  2 groups of in.dat."}},
       {"R's quoted names", friends(" ", 0, "", "\"Group\" \"Ego\" \"Alter\" \"friend\" \"talk\""), {"friend", "talk"},
@@ -260,9 +281,16 @@ TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
         "FALSE as 0."},
        6},
       {"R's row names", row_names(),
-       {" Line 3 of the data file begins with \"1\", a text in quotes where a group number is due: a first column "
-        "of row names is no part of a data file; write the file without row names (in R, row.names = FALSE)."},
+       {" Line 3 of the data file begins with \"1\", a row name: the first column has no title of its own and never "
+        "repeats within a group, where a group number would; write the file without it: in R, row.names = FALSE; in "
+        "pandas, index=False."},
        3},
+      // R's write.csv(d[order(d$alter, d$ego), ]): its row names, sorted, under "".
+      {"R's write.csv of a sorted frame", SORTED_WRITE_CSV,
+       {" Line 2 of the data file begins with \"3\", a row name: the first column has no title of its own and never "
+        "repeats within a group, where a group number would; write the file without it: in R, row.names = FALSE; in "
+        "pandas, index=False."},
+       2},
       {"a ; separator", friends(";", 0, "", "Group;Ego;Alter;friend;talk"),
        {" Line 3 of the data file separates its items with ;, which KEBO does not read: save the file with blanks, "
         "TABs or commas between items and points in decimals."},
@@ -273,11 +301,18 @@ TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
       {"a NUL byte", friends(" ", 4, std::string("1 2 3 1\0 3", 10)), {" Line 6 of the data file holds 1\\x00" + number},
        6},
   };
+  // The settings name the file loaded before, friends.dat: the offer is
+  // declined, and the settings stay as they were.
+  const std::string settings = settings_file([] {
+    DATASET.DATANAME = "friends.dat";
+    DATASET.NRECREAD = 18;
+    DATASET.NVARREAD = 2;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
-    s.files = {{"in.dat", c.text}};
-    s.input = "in.dat\n$NONE\nEXIT\n\n";
+    s.files = {{"in.dat", c.text}, {"friends.dat", friends()}, {"KEBO.STS", settings}};
+    s.input = "n\nin.dat\n$NONE\nEXIT\n\n";
     SessionResult r = run_session(s);
     ASSERT_EQ(r.status, 0) << r.screen;
     std::vector<std::string> then = c.said;
@@ -292,6 +327,7 @@ TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
     EXPECT_EQ(r.log().find("Surprised by End of File"), std::string::npos);
     EXPECT_EQ(r.log().find("holds more"), std::string::npos);
     EXPECT_EQ(r.files["in.dat"], c.text);
+    EXPECT_EQ(r.files["KEBO.STS"], settings);
   }
 }
 

@@ -254,7 +254,7 @@ TEST(Startup, ASecondRunReadsTheSettingsTheFirstOneWrote) {
 // case); a name typed there that is a file is the file to load, as at "Data
 // file?", and the line of the load names the file read; anything else is
 // said and the offer made again, so that no slip loads the offered file (and
-// lets a later SAVE replace it).
+// lets a later SAVE replace it); a folder named there is said as a folder.
 TEST(Startup, TheOfferTakesYesNoEnterOrTheNameOfAFile) {
   const std::string EMON = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 1\n1 2 1 0\n";
   const std::string WAVES = "$NVAR:  1\nGroup Ego Alter wave\n1 1 2 1\n1 2 1 1\n1 1 3 0\n1 3 1 1\n1 2 3 1\n1 3 2 0\n";
@@ -282,6 +282,10 @@ TEST(Startup, TheOfferTakesYesNoEnterOrTheNameOfAFile) {
        {{" Load data file emon.dat? network2", REFUSAL_HEAD + "network2" + REFUSAL_TAIL,
          " Load data file emon.dat? x", REFUSAL_HEAD + "x" + REFUSAL_TAIL, " Load data file emon.dat? Y"},
         {READ_EMON}}},
+      {"runs.dat\nY\n", "\n",
+       {{" Load data file emon.dat? runs.dat", " runs.dat is not a regular file (a folder); it is not read.",
+         " Load data file emon.dat? Y"},
+        {READ_EMON}}},
       {"No\n", "waves.dat\n\n",
        {{" Load data file emon.dat? No", " Data file? (Include extension if other than DAT)"}, {READ_WAVES}}},
       {"EXIT\n", "waves.dat\n\n",
@@ -291,6 +295,7 @@ TEST(Startup, TheOfferTakesYesNoEnterOrTheNameOfAFile) {
     SCOPED_TRACE(c.typed);
     Session s;
     s.files = {{"KEBO.STS", settings}, {"emon.dat", EMON}, {"waves.dat", WAVES}};
+    s.folders = {"runs.dat"};
     s.input = std::string(c.typed) + c.then + "EXIT\n\nn\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);

@@ -67,7 +67,7 @@ SessionResult run_session(const Session& session) {
   for (const auto& [name, to] : session.links) fs::create_symlink(to, dir / name);
   for (const auto& [name, mode] : session.modes) chmod((dir / name).c_str(), static_cast<mode_t>(mode));
 
-  std::string exe = KEBO_EXE;  // the kebo that this build made
+  std::string exe = session.program.empty() ? KEBO_EXE : session.program;  // by default the kebo this build made
   // The screen comes through a pipe, so that a limit on the size of the
   // files the run writes leaves it whole.
   int screen[2];
@@ -99,6 +99,11 @@ SessionResult run_session(const Session& session) {
       const rlimit limit{static_cast<rlim_t>(session.open_files_limit), static_cast<rlim_t>(session.open_files_limit)};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
     }
+    if (session.address_space_limit > 0) {
+      const rlimit limit{static_cast<rlim_t>(session.address_space_limit),
+                         static_cast<rlim_t>(session.address_space_limit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
     char* argv[] = {exe.data(), nullptr};
     execv(exe.c_str(), argv);
     _exit(127);
@@ -125,6 +130,7 @@ SessionResult run_session(const Session& session) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   take_screen();
   close(screen[0]);
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {

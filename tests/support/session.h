@@ -37,10 +37,17 @@ struct Session {
   // signal sent to its group (a Ctrl-C at the terminal) reaches kebo and
   // what it started, never the tests.
   bool own_process_group = false;
+  // A limit on the run's address space in bytes (RLIMIT_AS, as `ulimit -v`
+  // sets it in kilobytes); 0 for none. The sanitizers' runtime cannot start
+  // under one: such a run takes the program built without them (PROGRAM).
+  std::uint64_t address_space_limit = 0;
+  // The program run: "" for the kebo this build made.
+  std::string program{};
 };
 
 struct SessionResult {
   int status = -1;                           // exit status; -1 when killed
+  int signal = 0;                            // the signal that ended the run; 0 when it exited
   std::string screen;                        // standard output and error
   std::map<std::string, std::string> files;  // the folder's files afterwards (a folder reads as "")
   std::map<std::string, unsigned> modes;     // their permission bits

@@ -113,6 +113,10 @@ class ResolvedName {
   // anything but nothing, a folder, a link that leads nowhere or a loop (a
   // FIFO, a device, a regular file, through links or not).
   bool names_a_file() const;
+  // Whether the look found a folder (through links or not): no file, but
+  // something a reader of the name says as what it is, never as a file that
+  // is not there.
+  bool names_a_folder() const { return kind() == WrittenFile::Kind::NotAFile && shape_ == Shape::Folder; }
   // Whether the name `leaf` of the folder whose status is FOLDER lies on
   // the chain.
   bool on_chain(const struct stat& folder, const std::string& leaf) const;

@@ -36,8 +36,11 @@
 // a private folder beside a file, and a        PrivateFolder, place, make_backup      private_folder.h
 //   checked rename out of it
 // keep what the run writes no more readable    note_file_read (ReadFile calls it),    source_mode.h,
-//   than what it read; read the run's own        allowed_mode, take_owner_and_mode      write_steps.h,
-//   choices without narrowing                    (WholeFile, NewFile), ReadFile(ReadHolds::Choices)
+//   than what it read (mode bits and ACLs);      allowed_access, take_owner_and_mode,   write_steps.h,
+//   read the run's own choices without           give_new_access (WholeFile, NewFile),
+//   narrowing                                    ReadFile(ReadHolds::Choices)
+// read or give a file's mode and ACL on its    access_of, new_file_access,            file_acl.h
+//   descriptor                                   give_access
 // say what a replaced file was given less       given_lines                            write_outcome.h
 // check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
 //   taken (a door check, no read or write)       folder_problem
@@ -46,6 +49,7 @@
 //                                                set_file_calls, set_renamer          write_steps.h
 #pragma once
 
+#include "platform/files/file_acl.h"
 #include "platform/files/file_lock.h"
 #include "platform/files/file_names.h"
 #include "platform/files/leftovers.h"

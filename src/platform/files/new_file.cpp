@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <streambuf>
 
+#include "platform/files/file_acl.h"
 #include "platform/files/source_mode.h"
 #include "platform/files/write_steps.h"
 
@@ -27,9 +28,9 @@ class NewFile::Buffer : public std::streambuf {
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
-  void attach(int fd, mode_t mode) {
+  void attach(int fd, const FileAccess& access) {
     fd_ = fd;
-    mode_ = mode;
+    access_ = access;
     failed_ = false;
     setp(block_, block_ + sizeof block_);
   }
@@ -38,9 +39,10 @@ class NewFile::Buffer : public std::streambuf {
   bool close() {
     if (fd_ < 0) return true;
     bool ok = drain();
-    // Whole now: the mode it would have had, as far as every file the run
-    // read allows (a mode that fails to be given leaves it the owner's).
-    write_steps::give_new_mode(fd_, mode_);
+    // Whole now: what it would have had (its folder's default ACL applied,
+    // or the mode the file mode mask gives), as far as every file the run
+    // read allows (what fails to be given leaves it the owner's).
+    write_steps::give_new_access(fd_, access_);
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     setp(block_, block_ + sizeof block_);
@@ -80,7 +82,7 @@ class NewFile::Buffer : public std::streambuf {
   }
 
   int fd_ = -1;
-  mode_t mode_ = 0600;  // the mode it gets when closed (before the rule of source_mode.h)
+  FileAccess access_ = FileAccess::of_mode(0600);  // what it gets when closed (before the rule of source_mode.h)
   bool failed_ = false;
   char block_[BUFFER_SIZE];
 };
@@ -97,13 +99,30 @@ NewFileMade NewFile::create(const std::string& name) {
   // The owner's alone from open(2) on, for as long as it is open: what it
   // holds may come from any file the run reads later, and a descriptor
   // another user opened on it would read on whatever mode it is given after.
-  const mode_t mode = new_file_mode();
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  // Made in its folder, held open for the one look at what a new file gets
+  // there (its default ACL).
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
     setstate(std::ios::failbit);
-    return errno == EEXIST ? NewFileMade::NameTaken : NewFileMade::Failed;
+    return NewFileMade::Failed;
   }
-  buf_->attach(fd, mode);
+  struct Closed {
+    int fd;
+    ~Closed() { ::close(fd); }
+  } dir_closed{dir};
+  // Read before the file is made, as the mask is: a failed allocation then
+  // leaves nothing made.
+  const FileAccess access = new_file_access(dir, 0666, new_file_mode());
+  const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    const bool taken = errno == EEXIST;
+    setstate(std::ios::failbit);
+    return taken ? NewFileMade::NameTaken : NewFileMade::Failed;
+  }
+  buf_->attach(fd, access);
   clear();
   return NewFileMade::Made;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files/file_acl.h"
 #include "platform/files/write_steps.h"
 
 namespace kebo::write_steps {
@@ -44,10 +45,13 @@ bool holds(int dir, const std::string& leaf, const FileId& id) {
   return id_at(dir, leaf, now) && now == id;
 }
 
-// A copy of the file open as `in` (of owner, group and mode `old`) as the
-// new file `leaf` of the folder `dir`, flushed; its descriptor (open, so
-// that its identity holds), or -1 (nothing left) when it cannot be made.
+// A copy of the file open as `in` (of owner, group and mode `old`, and its
+// ACL) as the new file `leaf` of the folder `dir`, flushed; its descriptor
+// (open, so that its identity holds), or -1 (nothing left) when it cannot
+// be made.
 int copy_into(int in, const struct stat& old, int dir, const std::string& leaf) {
+  FileAccess access;
+  if (!access_of(in, old, access)) return -1;
   const int out = openat(dir, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) return -1;
   bool ok = true;
@@ -63,7 +67,7 @@ int copy_into(int in, const struct stat& old, int dir, const std::string& leaf) 
     }
     at += n;
   }
-  ok = ok && copy_owner_and_mode(out, old) && flush_to_disk(out) == 0;
+  ok = ok && copy_owner_and_mode(out, old, access) && flush_to_disk(out) == 0;
   if (!ok) {
     unlinkat(dir, leaf.c_str(), 0);
     close(out);
@@ -94,30 +98,43 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
   int exhausted = 0;  // the error of the last open, where no descriptor or memory was left
   for (int tries = 0; tries < NAME_TRIES && disturbed < DISTURBED_TRIES; ++tries) {
     const std::string leaf = stem + std::string(TEMP_MARK) + random_tail();
-    if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
-      if (errno == EEXIST) continue;
+    // A descriptor held back for its opening: a folder is made only where
+    // it can then be opened, for one that could not be is not known to be
+    // the run's own and stays. No descriptor left is said at once.
+    const int spare = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) {
       why_ = std::strerror(errno);
       return false;
     }
+    if (mkdirat(dir, leaf.c_str(), 0700) != 0) {
+      const int err = errno;
+      close(spare);
+      if (err == EEXIST) continue;
+      why_ = std::strerror(err);
+      return false;
+    }
     step_done(WriteStep::FolderMade, dir, leaf);
-    // Opened without following a link, and taken only when it is a folder of
-    // the running user's in which no one else may change a name, that no
-    // other run holds: made here, and not swapped for another between the
-    // calls. (A file system that keeps no modes, such as FAT, shows its own;
-    // it is taken when that lets no one else write.) Otherwise what has the
-    // name is left to whoever put it there (an empty folder, which may be
-    // the one made here, is removed: nothing is lost with it), and another
-    // name is tried.
+    close(spare);
+    // Opened without following a link, and the run's own only once that is
+    // known: a folder of the running user's that no other run holds (locked
+    // here), made here and not swapped for another between the calls. Only
+    // then is its mode set, and it is taken where no one else may change a
+    // name in it (a file system that keeps no modes, such as FAT, shows its
+    // own; it is taken when that lets no one else write). Anything else at
+    // the name is neither changed nor removed: it is left to whoever put it
+    // there, and another name is tried; a folder of the run's own that is
+    // not taken is removed (empty, nothing is lost with it).
     const int fd = openat(dir, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // No descriptor or memory left is no other program's doing: where every
     // try ends so, that cause is said.
     exhausted = fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM) ? errno : 0;
     struct stat st {};
-    if (fd >= 0) fchmod(fd, 0700);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 022) != 0 ||
-        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool own = fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+                     flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const FileId made = id_of(st);
+    if (!own || fchmod(fd, 0700) != 0 || fstat(fd, &st) != 0 || (st.st_mode & 022) != 0) {
+      if (own && holds(dir, leaf, made)) unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
       if (fd >= 0) close(fd);
-      unlinkat(dir, leaf.c_str(), AT_REMOVEDIR);
       ++disturbed;
       continue;
     }

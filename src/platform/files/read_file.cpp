@@ -42,24 +42,30 @@ void DescriptorBuf::attach(int fd) {
 void DescriptorBuf::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  error_ = 0;
   setg(nullptr, nullptr, nullptr);
 }
 
 DescriptorBuf::int_type DescriptorBuf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   if (fd_ < 0) return traits_type::eof();
+  if (error_ != 0) fail(error_);  // nothing after a failed read is the file's text
   ssize_t got = 0;
   do {
     got = read_call(fd_, buffer_.data(), buffer_.size());
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    const int error = errno;
-    throw std::ios_base::failure(std::string("read: ") + std::strerror(error),
-                                 std::error_code(error, std::generic_category()));
+    error_ = errno != 0 ? errno : EIO;
+    fail(error_);
   }
   if (got == 0) return traits_type::eof();
   setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
   return traits_type::to_int_type(*gptr());
+}
+
+void DescriptorBuf::fail(int error) {
+  // The failure's what() says the system's cause once (its code's message).
+  throw std::ios_base::failure("read", std::error_code(error, std::generic_category()));
 }
 
 DescriptorBuf::pos_type DescriptorBuf::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) {
@@ -172,9 +178,16 @@ ReadOpen ReadFile::take(int fd, const struct stat& st, const std::string& name) 
   mode_ = st.st_mode & 07777;
   // What is read may reach what the run writes, unless it is the run's own
   // choices.
-  if (holds_ == ReadHolds::Data) note_file_read(st, name);
+  if (holds_ == ReadHolds::Data) note_file_read(fd, st, name);
   status_ = ReadOpen::Opened;
   return status_;
+}
+
+int read_error_of(const std::istream& in) {
+  if (const auto* buf = dynamic_cast<const DescriptorBuf*>(in.rdbuf())) {
+    if (buf->error() != 0) return buf->error();
+  }
+  return in.bad() ? EIO : 0;
 }
 
 std::string not_a_file_line(const std::string& name, const std::string& why) {

@@ -33,7 +33,10 @@ enum class ReadOpen {
 // The stream buffer of a ReadFile: reads through a descriptor, seeks, and
 // throws std::ios_base::failure on a read error (as the file streams do, so
 // that a stream sets its badbit), its code() the system's error number in
-// the generic category (EIO from a failing disk).
+// the generic category (EIO from a failing disk). A read that failed is
+// remembered until the file is closed: every later read fails the same way
+// (what follows a failed read is not the file's text), and error() says it
+// however the stream's state was cleared or rewound since.
 class DescriptorBuf : public std::streambuf {
  public:
   DescriptorBuf() = default;
@@ -43,6 +46,8 @@ class DescriptorBuf : public std::streambuf {
   void attach(int fd);
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // The system's error of the read that failed; 0 while none did.
+  int error() const { return error_; }
 
  protected:
   int_type underflow() override;
@@ -51,7 +56,11 @@ class DescriptorBuf : public std::streambuf {
 
  private:
   static constexpr std::size_t BUFFER = 65536;
+  // Throws the failure of a read whose error was ERROR.
+  [[noreturn]] static void fail(int error);
+
   int fd_ = -1;
+  int error_ = 0;
   std::vector<char> buffer_ = std::vector<char>(BUFFER);
 };
 
@@ -95,6 +104,12 @@ class ReadFile : public std::istream {
   // The mode of the file open (its permission bits), for a copy that keeps it.
   mode_t mode() const { return mode_; }
   const std::string& why() const { return why_; }
+  // The system's error of a read of the file open that failed (EIO from a
+  // failing disk); 0 while every read reached the file's text or its end. A
+  // reader asks it once it has read, before it closes the file: a failed
+  // read ends its reading as the end of the file would, and is never to be
+  // taken for it.
+  int read_error() const { return buf_.error(); }
 
  private:
   // Sets the status and the reason and leaves the stream failed.
@@ -125,6 +140,11 @@ Reopen set_reopen(Reopen reopen);
 // back.
 using ReadCall = ssize_t (*)(int fd, void* buf, std::size_t count);
 ReadCall set_read_call(ReadCall read);
+
+// The system's error of a failed read of IN: a ReadFile's read_error();
+// for any other stream, EIO where its badbit is set; 0 when none failed. For
+// a reader handed a stream, which may be a ReadFile or another.
+int read_error_of(const std::istream& in);
 
 // The line that refuses a name that is no regular file, naming it:
 // "<name> is not a regular file (<why>); it is not read."

@@ -16,13 +16,13 @@ namespace kebo {
 
 namespace {
 
-// One file read, as its status gave it.
+// One file read, as its status and its ACL gave it.
 struct Read {
   dev_t dev;
   ino_t ino;
   uid_t owner;
   gid_t group;
-  mode_t mode;
+  FileAccess access;
   std::string name;
 };
 
@@ -61,32 +61,82 @@ int member_of(uid_t user, gid_t group) {
   return std::find(groups.begin(), groups.end(), group) != groups.end() ? 1 : 0;
 }
 
-// Whether the user could read the file READ: its owner (who may always give
-// itself the read), root, the running user (who did read it), else as its
-// group's or the others' bits let it; where its membership of the file's
-// group is not known, only where both let it.
-bool user_reads(uid_t user, const Read& r) {
-  if (user == 0 || user == geteuid() || user == r.owner) return true;
-  const bool group = (r.mode & S_IRGRP) != 0, others = (r.mode & S_IROTH) != 0;
-  if (group == others) return group;
-  const int member = member_of(user, r.group);
-  return member < 0 ? false : member == 1 ? group : others;
+// The entries of a file read that a member of a group may be matched by:
+// the file's group and each named group, each with whether it lets read
+// (its permissions within the mask).
+struct GroupEntry {
+  gid_t group;
+  bool reads;
+};
+std::vector<GroupEntry> group_entries(const Read& r) {
+  const unsigned mask = r.access.mask();
+  std::vector<GroupEntry> entries{{r.group, (r.access.own_group & mask & 4u) != 0}};
+  for (const AclEntry& e : r.access.named)
+    if (e.kind == AclKind::Group) entries.push_back({static_cast<gid_t>(e.id), (e.perm & mask & 4u) != 0});
+  return entries;
 }
 
-// Whether every member of GROUP could read it: its group's bits where it is
-// the file's group; elsewhere a member may be in the file's group or not,
-// so both bits must let it.
+bool others_bit(const Read& r) { return (r.access.mode & S_IROTH) != 0; }
+
+// Whether EACH holds for every user named in the file read's ACL who may not
+// read it (its owner and root aside, whom the entry does not stop).
+template <typename Each>
+bool every_kept_out_user(const Read& r, Each each) {
+  const unsigned mask = r.access.mask();
+  for (const AclEntry& e : r.access.named)
+    if (e.kind == AclKind::User && (e.perm & mask & 4u) == 0 && e.id != r.owner && e.id != 0 && !each(e.id))
+      return false;
+  return true;
+}
+
+// Whether the user could read the file READ: its owner (who may always give
+// itself the read), root, the running user (who did read it), else its own
+// entry where the ACL names it, else as the entries of the groups it is of
+// let it (one that lets is enough; one that matches and does not keeps it
+// out), else the others' bits. Where its membership of a group is not known,
+// only where that group's entry and the others' bits both let it.
+bool user_reads(uid_t user, const Read& r) {
+  if (user == 0 || user == geteuid() || user == r.owner) return true;
+  const unsigned mask = r.access.mask();
+  for (const AclEntry& e : r.access.named)
+    if (e.kind == AclKind::User && e.id == user) return (e.perm & mask & 4u) != 0;
+  const bool others = others_bit(r);
+  const std::vector<GroupEntry> entries = group_entries(r);
+  if (std::all_of(entries.begin(), entries.end(), [others](const GroupEntry& g) { return g.reads == others; }))
+    return others;
+  bool matched = false, unknown_keep_out = false;
+  for (const GroupEntry& g : entries) {
+    const int member = member_of(user, g.group);
+    if (member == 1 && g.reads) return true;
+    if (member == 1) matched = true;
+    if (member < 0 && !g.reads) unknown_keep_out = true;
+  }
+  return !matched && others && !unknown_keep_out;
+}
+
+// Whether every member of GROUP could read it: no user its ACL keeps out
+// may be a member; then its entry for GROUP (the file's group's, or a named
+// one) where it has one; elsewhere a member may be of any group it names or
+// of none, so each of those entries and the others' bits must let it.
 bool group_reads(gid_t group, const Read& r) {
-  if ((r.mode & S_IRGRP) == 0) return false;
-  return r.group == group || (r.mode & S_IROTH) != 0;
+  if (!every_kept_out_user(r, [group](unsigned user) { return member_of(user, group) == 0; })) return false;
+  const std::vector<GroupEntry> entries = group_entries(r);
+  for (const GroupEntry& g : entries)
+    if (g.group == group) return g.reads;
+  return others_bit(r) &&
+         std::all_of(entries.begin(), entries.end(), [](const GroupEntry& g) { return g.reads; });
 }
 
 // Whether every user outside GROUP (the others of a file of that group)
-// could read it: the others' bits, and, where the file's group is not
-// GROUP, its group's bits too (an outsider may be of the file's group).
+// could read it: no user its ACL keeps out may be outside GROUP; the
+// others' bits, and the entry of every group but GROUP (an outsider may be
+// of that group).
 bool others_read(gid_t group, const Read& r) {
-  if ((r.mode & S_IROTH) == 0) return false;
-  return r.group == group || (r.mode & S_IRGRP) != 0;
+  if (!every_kept_out_user(r, [group](unsigned user) { return member_of(user, group) == 1; })) return false;
+  if (!others_bit(r)) return false;
+  const std::vector<GroupEntry> entries = group_entries(r);
+  return std::all_of(entries.begin(), entries.end(),
+                     [group](const GroupEntry& g) { return g.group == group || g.reads; });
 }
 
 template <typename Reads_>
@@ -100,28 +150,73 @@ std::string first_not(Reads_ reads_it) {
 
 }  // namespace
 
-void note_file_read(const struct stat& st, const std::string& name) {
+void note_file_read(const struct stat& st, const std::string& name, const FileAccess* access) {
   if (!S_ISREG(st.st_mode)) return;
-  Read r{st.st_dev, st.st_ino, st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), name};
+  Read r{st.st_dev, st.st_ino, st.st_uid, st.st_gid,
+         access != nullptr ? *access : FileAccess::of_mode(st.st_mode), name};
   Reads& all = reads();
   std::lock_guard<std::mutex> hold(all.lock);
   // A file read again as it was adds nothing: the list grows only with
   // what narrows differently.
   for (const Read& had : all.list)
-    if (had.dev == r.dev && had.ino == r.ino && had.owner == r.owner && had.group == r.group && had.mode == r.mode)
+    if (had.dev == r.dev && had.ino == r.ino && had.owner == r.owner && had.group == r.group &&
+        had.access == r.access)
       return;
   all.list.push_back(std::move(r));
 }
 
-mode_t allowed_mode(mode_t mode, gid_t group) {
-  mode_t allowed = 07777;
+void note_file_read(int fd, const struct stat& st, const std::string& name) {
+  if (!S_ISREG(st.st_mode)) return;
+  FileAccess access;
+  // An ACL that cannot be read (no memory) is taken as granting no one
+  // but the owner: what the run writes is then narrowed the most.
+  if (!access_of(fd, st, access)) access = FileAccess::of_mode(st.st_mode & ~static_cast<mode_t>(077));
+  note_file_read(st, name, &access);
+}
+
+FileAccess allowed_access(const FileAccess& access, gid_t group, std::vector<AclEntry>* lost) {
+  FileAccess out = access;
+  out.named.clear();
   Reads& all = reads();
   std::lock_guard<std::mutex> hold(all.lock);
-  for (const Read& r : all.list) {
-    if (!group_reads(group, r)) allowed &= ~static_cast<mode_t>(S_IRWXG);
-    if (!others_read(group, r)) allowed &= ~static_cast<mode_t>(S_IRWXO);
+  auto every = [&all](auto reads_it) {
+    return std::all_of(all.list.begin(), all.list.end(), reads_it);
+  };
+  bool narrowed = false;
+  for (const AclEntry& e : access.named) {
+    const bool kept = e.kind == AclKind::User
+                          ? every([&e](const Read& r) { return user_reads(static_cast<uid_t>(e.id), r); })
+                          : every([&e](const Read& r) { return group_reads(static_cast<gid_t>(e.id), r); });
+    if (kept) {
+      out.named.push_back(e);
+    } else {
+      narrowed = true;
+      if (lost != nullptr) lost->push_back(e);
+    }
   }
-  return mode & allowed;
+  const unsigned mask = access.mask();
+  if (!every([group](const Read& r) { return group_reads(group, r); })) {
+    if (lost != nullptr && (access.own_group & mask) != 0)
+      lost->push_back(AclEntry{AclKind::OwnGroup, 0, access.own_group});
+    narrowed = narrowed || (access.own_group & mask) != 0;
+    out.own_group = 0;
+  }
+  if (!every([group](const Read& r) { return others_read(group, r); })) {
+    if (lost != nullptr && (access.mode & 07) != 0) lost->push_back(AclEntry{AclKind::Others, 0, access.mode & 07u});
+    out.mode &= ~static_cast<mode_t>(S_IRWXO);
+  }
+  if (narrowed) {
+    // The mask no wider than what is left of the group class.
+    unsigned left = out.own_group;
+    for (const AclEntry& e : out.named) left |= e.perm;
+    out.mode = static_cast<mode_t>((out.mode & ~static_cast<mode_t>(070)) | ((mask & left) << 3));
+  }
+  out.settle();
+  return out;
+}
+
+mode_t allowed_mode(mode_t mode, gid_t group) {
+  return allowed_access(FileAccess::of_mode(mode), group).mode | (mode & ~static_cast<mode_t>(07777));
 }
 
 bool user_reads_all(uid_t user) { return first_unread_by_user(user).empty(); }

@@ -265,7 +265,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
 void WholeFile::take_written(WriteReport& done) noexcept {
   done.done = WholeWrite::Done;
   done.written = std::move(written_);
-  done.given = given_;
+  done.given = std::move(given_);
 }
 
 WholeWrite WholeFile::commit(const std::string& backup) {
@@ -288,6 +288,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // program's change; anything else there is no file to replace, and so is
   // a link at the name of a part, never looked at before.
   struct stat old {};
+  FileAccess old_access;
   bool replacing = false;
   int held = -1;
   struct Held {
@@ -316,6 +317,12 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     struct stat now {};
     if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
       return changed(WholeWrite::Changed);
+    // What it grants, its ACL included, read on the file held (no memory:
+    // said with its cause).
+    if (!access_of(held, now, old_access)) {
+      error_ = errno;
+      return given_up(WholeWrite::NotWritten);
+    }
     replacing = true;
   } else if (errno != ENOENT) {
     error_ = errno;
@@ -380,14 +387,19 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     if (!move_no_replace(own.fd(), leaf_, dir_, temp_leaf_)) let_go(own.fd(), leaf_);
     return changed(WholeWrite::Changed);
   }
-  // Owner, group and mode through the descriptor, only now that the text is
-  // whole and where no other user can reach it by a name (the owner's alone
-  // until here): of the file replaced, or what a new file gets, each as far
-  // as what the run read allows.
+  // Owner, group, mode and ACL through the descriptor, only now that the
+  // text is whole and where no other user can reach it by a name (the
+  // owner's alone until here, whatever its folder's default ACL gave it):
+  // of the file replaced, or what a new file gets in this folder, each as
+  // far as what the run read allows.
   given_ = GivenBack{};
   if (replacing) {
-    if (!take_owner_and_mode(fd_, old, &given_)) return given_up(WholeWrite::NotWritten);
-  } else if (!give_new_mode(fd_, new_mode_)) {
+    if (!take_owner_and_mode(fd_, old, old_access, &given_)) {
+      error_ = errno;
+      return given_up(WholeWrite::NotWritten);
+    }
+  } else if (!give_new_access(fd_, new_file_access(dir_, create_mode_, new_mode_))) {
+    error_ = errno;
     return given_up(WholeWrite::NotWritten);
   }
   // The backup first: the old file stays where it is, under both names.

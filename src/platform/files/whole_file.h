@@ -80,9 +80,11 @@ struct WriteReport {
 // reopened by name; out() writes into it through a small buffer, so records
 // reach the disk as they are made and the text is never held whole.
 // commit() flushes it (fsync); moves it into the private folder and there
-// gives it the old file's owner, group and mode (fchown, then fchmod, so
-// that set-id bits are kept as the old file had them) or a new file's mode,
-// as far as what the run read allows (take_owner_and_mode), each checked;
+// gives it the old file's owner, group, mode and ACL (fchown, then the ACL
+// and fchmod, so that set-id bits are kept as the old file had them) or
+// what a new file gets in its folder (the mode the file mode mask gives, or
+// the folder's default ACL), as far as what the run read allows
+// (take_owner_and_mode, give_new_access), each checked;
 // makes the backup; checks that the temporary's name
 // still holds the open file; renames it to the name, relative to one open
 // descriptor of the folder; checks that the name now holds the open file;
@@ -137,10 +139,16 @@ class WholeFile {
   long long bytes() const;
   // The temporary's name (with the folder part of the file it stands for).
   const std::string& temporary() const { return temp_path_; }
+  // Where the temporary is while it waits (before a commit): the folder it
+  // is in (open), its name there, and the file itself (open); -1 where
+  // there is none. The file's, not the caller's to close.
+  int temporary_folder() const { return fd_ >= 0 ? dir_ : -1; }
+  const std::string& temporary_leaf() const { return temp_leaf_; }
+  int temporary_fd() const { return fd_; }
 
   // The mode a new file gets (in place of the mode the file mode mask
   // gives): a copy of a file made anew keeps the mode of the file copied.
-  void new_file_mode(mode_t mode) { new_mode_ = mode & 0777; }
+  void new_file_mode(mode_t mode) { new_mode_ = create_mode_ = mode & 0777; }
   // Puts the text in place of the file, as write_whole_file says; with
   // BACKUP not empty, a file that is replaced first becomes BACKUP. The
   // temporary is gone afterwards, whatever the outcome.
@@ -195,7 +203,8 @@ class WholeFile {
   bool kept_before_ = false;  // kept_ was kept earlier, with the same text
   FileIdentity written_;      // after a commit that gave Done: the file the name holds
   GivenBack given_;           // the owner, group and mode given to the text in place of the old file's
-  mode_t new_mode_ = 0600;  // the mode a new file gets (without the rule of source_mode.h)
+  mode_t new_mode_ = 0600;     // the mode a new file gets (without the rule of source_mode.h)
+  mode_t create_mode_ = 0666;  // the mode it is made with, which a folder's default ACL applies to
   WholeWrite opened_ = WholeWrite::NotWritten;
   Buffer* buffer_ = nullptr;         // while the temporary is open
   std::ostream* stream_ = nullptr;   // lives as long as the file, so that a held reference stays valid

@@ -71,6 +71,37 @@ std::vector<std::string> given_lines(const WriteReport& REPORT) {
                     "): this run read " + first_unread_by_group(g.was_group) + ", which group " + was +
                     " may not read.");
   }
+  if (g.acl) {
+    // A file with an ACL: each entry it lost, as its ACL named it.
+    for (const AclEntry& e : g.lost) {
+      std::string entry, file, who;
+      switch (e.kind) {
+        case AclKind::User:
+          who = user_name(e.id);
+          entry = "user:" + who + ":";
+          file = first_unread_by_user(e.id);
+          break;
+        case AclKind::Group:
+          entry = "group:" + group_name(e.id) + ":";
+          who = "group " + group_name(e.id);
+          file = first_unread_by_group(e.id);
+          break;
+        case AclKind::OwnGroup:
+          entry = "group::";
+          who = "its group";
+          file = first_unread_by_group(g.group);
+          break;
+        case AclKind::Others:
+          entry = "other::";
+          who = "others";
+          file = first_unread_by_others(g.group);
+          break;
+      }
+      lines.push_back(name + " lost its ACL entry " + entry + perm_text(e.perm) + ": this run read " + file +
+                      ", which " + who + " may not read.");
+    }
+    return lines;
+  }
   const mode_t taken = g.was_mode & 0777 & ~g.mode;
   if (taken != 0) {
     const std::string group_out = (taken & 070) != 0 ? first_unread_by_group(g.group) : std::string();

@@ -64,6 +64,12 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
 //     not read." ("which others may not read", "which its group and others
 //     may not read", or two files: "<F>, which its group may not read, and
 //     <E>, which others may not read").
+// Where the file replaced had an ACL, what it lost is said entry by entry
+// in place of its mode:
+//   "<N> lost its ACL entry user:nobody:rw-: this run read <F>, which nobody
+//     may not read." ("group:staff:r--: ..., which group staff may not
+//     read", "group::rw-: ..., which its group may not read", "other::r--:
+//     ..., which others may not read").
 std::vector<std::string> given_lines(const WriteReport& REPORT);
 
 // Whether a system error ERR is a cause the lines say: a want of the run's

@@ -150,9 +150,9 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
 // The owner and group of `old` given to the open file `fd` where they could
 // read every file the run read and the running user may give them (a user
 // may give a file only a group of its own), the group alone where only it
-// may be; then its mode. The mode comes after the owner, as a change of
-// owner clears the set-id bits: so they are what the old file had.
-bool take_owner_and_mode(int fd, const struct stat& old, GivenBack* given) {
+// may be; then its mode and ACL. The mode comes after the owner, as a
+// change of owner clears the set-id bits: so they are what the old file had.
+bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given) {
   const bool owner_ok = user_reads_all(old.st_uid), group_ok = group_reads_all(old.st_gid);
   const uid_t owner = owner_ok ? old.st_uid : static_cast<uid_t>(-1);
   const gid_t group = group_ok ? old.st_gid : static_cast<gid_t>(-1);
@@ -162,8 +162,9 @@ bool take_owner_and_mode(int fd, const struct stat& old, GivenBack* given) {
   }
   struct stat now {};
   if (fstat(fd, &now) != 0) return false;
-  const mode_t mode = allowed_mode(old.st_mode & 07777, now.st_gid);
-  if (fchmod(fd, mode) != 0) return false;
+  std::vector<AclEntry> lost;
+  const FileAccess access = allowed_access(old_access, now.st_gid, &lost);
+  if (!give_access(fd, access)) return false;
   if (given != nullptr) {
     given->replaced = true;
     given->was_owner = old.st_uid;
@@ -171,23 +172,25 @@ bool take_owner_and_mode(int fd, const struct stat& old, GivenBack* given) {
     given->was_mode = old.st_mode & 07777;
     given->owner = now.st_uid;
     given->group = now.st_gid;
-    given->mode = mode;
+    given->mode = access.mode;
     given->owner_withheld = !owner_ok && now.st_uid != old.st_uid;
     given->group_withheld = !group_ok && now.st_gid != old.st_gid;
+    given->acl = old_access.extended();
+    given->lost = std::move(lost);
   }
   return true;
 }
 
-bool copy_owner_and_mode(int fd, const struct stat& old) {
+bool copy_owner_and_mode(int fd, const struct stat& old, const FileAccess& access) {
   if (give_owner(fd, old.st_uid, old.st_gid) != 0 && give_owner(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     // Neither may be given: the copy keeps the running user's own.
   }
-  return fchmod(fd, old.st_mode & 07777) == 0;
+  return give_access(fd, access);
 }
 
-bool give_new_mode(int fd, mode_t mode) {
+bool give_new_access(int fd, const FileAccess& access) {
   struct stat now {};
-  return fstat(fd, &now) == 0 && fchmod(fd, allowed_mode(mode, now.st_gid)) == 0;
+  return fstat(fd, &now) == 0 && give_access(fd, allowed_access(access, now.st_gid));
 }
 
 bool kept_of(const std::string& leaf, const std::string& stem) {

@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files/file_acl.h"
 
 namespace kebo {
 
@@ -70,13 +73,18 @@ Renamer set_renamer(Renamer renamer);
 // What a file that replaced another was given, against what the other had;
 // `owner_withheld` and `group_withheld` where the owner or the group was
 // not given back because it could not read every file the run read
-// (source_mode.h), not because the running user may not give it.
+// (source_mode.h), not because the running user may not give it. Where the
+// other had an ACL (`acl`), `lost` holds the entries it had that the new
+// file was not given (the group's and the others' among them), and the mode
+// is said through them.
 struct GivenBack {
   bool replaced = false;
   uid_t was_owner = 0, owner = 0;
   gid_t was_group = 0, group = 0;
   mode_t was_mode = 0, mode = 0;
   bool owner_withheld = false, group_withheld = false;
+  bool acl = false;
+  std::vector<AclEntry> lost;
 };
 
 namespace write_steps {
@@ -119,7 +127,8 @@ void step_done(WriteStep step, int dir, const std::string& name);
 // Creates a new file `stem` + TEMP_MARK + six characters in the folder open
 // as `dir`, open for writing and locked (so that no run lists it as left
 // over while it is open), readable and writable by its owner only from its
-// creation (made so by open(2) itself); -1 when none can be made. `leaf`
+// creation (made so by open(2) itself: a default ACL of the folder it
+// inherits then lets no entry in); -1 when none can be made. `leaf`
 // receives its name; `new_mode` (when given) the mode a new file gets under
 // the process's file mode mask (new_file_mode), given only once the text is
 // whole.
@@ -127,20 +136,22 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
 
 // The owner and group of `old` given to the open file `fd` where they could
 // read every file the run read and the running user may give them (the
-// group alone where only it may be); then its mode, as far as what the run
-// read allows for the group it has (after the owner, as a change of owner
-// clears the set-id bits). GIVEN (when given) says what was given.
-bool take_owner_and_mode(int fd, const struct stat& old, GivenBack* given = nullptr);
+// group alone where only it may be); then what `old` grants (`old_access`:
+// its mode and ACL), as far as what the run read allows for the group it
+// has (after the owner, as a change of owner clears the set-id bits).
+// GIVEN (when given) says what was given.
+bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given = nullptr);
 
-// The owner, group and mode of `old` given as they are to `fd`, a copy of
-// that very file (a backup where no link can be made): it holds nothing
-// its readers could not read before.
-bool copy_owner_and_mode(int fd, const struct stat& old);
+// The owner, group, mode and ACL of `old` (which grants `access`) given as
+// they are to `fd`, a copy of that very file (a backup where no link can be
+// made): it holds nothing its readers could not read before.
+bool copy_owner_and_mode(int fd, const struct stat& old, const FileAccess& access);
 
-// A new file open as `fd`, whose mode without the rule is MODE, given its
-// mode: as far as what the run read allows for the group it has (its
-// folder's, in a set-group-id folder).
-bool give_new_mode(int fd, mode_t mode);
+// A new file open as `fd`, which without the rule would grant ACCESS (its
+// folder's default ACL applied, or the mode the file mode mask gives),
+// given what the run read allows for the group it has (its folder's, in a
+// set-group-id folder).
+bool give_new_access(int fd, const FileAccess& access);
 
 // Whether `leaf` is `stem` followed by KEPT_MARK and six letters or digits;
 // with `stem` empty, any name so ended.

@@ -165,8 +165,9 @@ void disturbing_step(WriteStep step, int dir, const char* name) {
       break;
     }
     case Disturb::NoDescriptor: {
-      // The run's next open fails (too many files open): the lowest free
-      // descriptor becomes the limit.
+      // Every descriptor but the one the run held back for the opening is
+      // taken (too many files open): the lowest free descriptor becomes the
+      // limit.
       const int probe = dup(0);
       if (probe < 0) break;
       close(probe);
@@ -180,22 +181,23 @@ void disturbing_step(WriteStep step, int dir, const char* name) {
 }
 
 // Another program's link or folder at the name, a lock another program
-// holds on the folder made, a folder that could not be opened: another
-// name is taken, what another program put there stays its own, and no
-// folder of the run's is left behind (the one that could not be opened
-// and the locked one, empty, are removed).
+// holds on the folder made: another name is taken, and what is at the first
+// name is neither changed nor removed, for it is not known to be the run's
+// own (another user's folder keeps its mode; the locked one stays, and the
+// next load lists it). Descriptors running out once the folder is made: it
+// is opened all the same, on the descriptor held back for it, and taken.
 struct DisturbedCase {
   const char* name;  // the row's name in the test's name
   const char* what;
   Disturb how;
-  bool others_left;  // what the other program put at the first name is still there
-  bool needs_root;   // the other program is another user
+  bool needs_root;  // the other program is another user
+  bool first_taken;  // the first name made is the folder taken
 };
 const DisturbedCase DISTURBED_CASES[] = {
-    {"Link", "a link put at the name", Disturb::Link, true, false},
-    {"OthersFolder", "another user's folder put at the name", Disturb::OthersFolder, false, true},
+    {"Link", "a link put at the name", Disturb::Link, false, false},
+    {"OthersFolder", "another user's folder put at the name", Disturb::OthersFolder, true, false},
     {"Locked", "the folder locked by another program", Disturb::Locked, false, false},
-    {"NoDescriptor", "the folder could not be opened", Disturb::NoDescriptor, false, false},
+    {"NoDescriptor", "no descriptor left once the folder is made", Disturb::NoDescriptor, false, true},
 };
 void PrintTo(const DisturbedCase& c, std::ostream* out) { *out << c.name; }
 
@@ -219,8 +221,8 @@ TEST_P(PrivateFolderDisturbed, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeft
     restore_limit();
     set_file_calls(FileCalls{});
     ASSERT_TRUE(made);
-    ASSERT_EQ(made_names.size(), 2u);
-    EXPECT_EQ(fs::path(p.path()).filename().string(), made_names[1]);
+    ASSERT_EQ(made_names.size(), c.first_taken ? 1u : 2u);
+    EXPECT_EQ(fs::path(p.path()).filename().string(), made_names.back());
     struct stat st {};
     ASSERT_EQ(fstat(p.fd(), &st), 0);
     EXPECT_EQ(st.st_uid, geteuid());
@@ -228,9 +230,16 @@ TEST_P(PrivateFolderDisturbed, ANameDisturbedBetweenItsMakingAndItsOpeningIsLeft
   }
   for (const int fd : held) close(fd);
   held.clear();
-  // Afterwards: only what the other program put there, where it is its own.
-  EXPECT_EQ(fs::exists(fs::symlink_status(path(made_names[0]))), c.others_left);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names[1]))));
+  // Afterwards: the first name as the other program left it; the run's own
+  // folder gone.
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path(made_names.back()))));
+  if (c.first_taken) return;
+  struct stat first {};
+  ASSERT_EQ(lstat(path(made_names[0]).c_str(), &first), 0);
+  if (c.how == Disturb::OthersFolder) {
+    EXPECT_EQ(first.st_uid, 65534u);
+    EXPECT_EQ(first.st_mode & 07777, 0777u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDisturbance, PrivateFolderDisturbed, ::testing::ValuesIn(DISTURBED_CASES),

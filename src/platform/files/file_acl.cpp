@@ -1,0 +1,197 @@
+#include "platform/files/file_acl.h"
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+namespace kebo {
+
+namespace {
+
+// An ACL of the library's, freed however its use ends.
+struct AclFree {
+  void operator()(void* p) const { acl_free(p); }
+};
+using Acl = std::unique_ptr<struct __acl_ext, AclFree>;
+
+// The path through which /proc reaches the open descriptor FD itself (never
+// a name another program could change).
+std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+bool unsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+unsigned perm_of(acl_entry_t entry) {
+  acl_permset_t set = nullptr;
+  if (acl_get_permset(entry, &set) != 0) return 0;
+  return (acl_get_perm(set, ACL_READ) == 1 ? 4u : 0u) | (acl_get_perm(set, ACL_WRITE) == 1 ? 2u : 0u) |
+         (acl_get_perm(set, ACL_EXECUTE) == 1 ? 1u : 0u);
+}
+
+// The entries of ACL as an access; the mode's set-id and sticky bits from
+// MODE. Its base entries (owner, group, others, mask) are read whatever
+// their order.
+bool from_acl(acl_t acl, mode_t mode, FileAccess& out, unsigned* mask_perm = nullptr) {
+  out = FileAccess{};
+  unsigned owner = 0, group = 0, others = 0, mask = 0;
+  bool has_mask = false;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1; which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (acl_get_tag_type(entry, &tag) != 0) return false;
+    const unsigned perm = perm_of(entry);
+    switch (tag) {
+      case ACL_USER_OBJ:
+        owner = perm;
+        break;
+      case ACL_GROUP_OBJ:
+        group = perm;
+        break;
+      case ACL_OTHER:
+        others = perm;
+        break;
+      case ACL_MASK:
+        mask = perm;
+        has_mask = true;
+        break;
+      case ACL_USER:
+      case ACL_GROUP: {
+        void* qualifier = acl_get_qualifier(entry);
+        if (qualifier == nullptr) return false;
+        const unsigned id = tag == ACL_USER ? static_cast<unsigned>(*static_cast<uid_t*>(qualifier))
+                                            : static_cast<unsigned>(*static_cast<gid_t*>(qualifier));
+        acl_free(qualifier);
+        out.named.push_back(AclEntry{tag == ACL_USER ? AclKind::User : AclKind::Group, id, perm});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  out.own_group = group;
+  out.masked = has_mask;
+  out.mode = static_cast<mode_t>((mode & 07000) | (owner << 6) | ((has_mask ? mask : group) << 3) | others);
+  if (mask_perm != nullptr) *mask_perm = has_mask ? mask : group;
+  return true;
+}
+
+bool add_entry(acl_t* acl, acl_tag_t tag, unsigned perm, const void* qualifier = nullptr) {
+  acl_entry_t entry = nullptr;
+  acl_permset_t set = nullptr;
+  if (acl_create_entry(acl, &entry) != 0 || acl_set_tag_type(entry, tag) != 0) return false;
+  if (qualifier != nullptr && acl_set_qualifier(entry, qualifier) != 0) return false;
+  if (acl_get_permset(entry, &set) != 0 || acl_clear_perms(set) != 0) return false;
+  if ((perm & 4) != 0 && acl_add_perm(set, ACL_READ) != 0) return false;
+  if ((perm & 2) != 0 && acl_add_perm(set, ACL_WRITE) != 0) return false;
+  if ((perm & 1) != 0 && acl_add_perm(set, ACL_EXECUTE) != 0) return false;
+  return acl_set_permset(entry, set) == 0;
+}
+
+// The ACL that holds ACCESS (settled: a mask only with named entries).
+Acl acl_for(const FileAccess& a) {
+  Acl acl(acl_init(static_cast<int>(a.named.size()) + 4));
+  if (!acl) return acl;
+  acl_t raw = acl.get();
+  bool ok = add_entry(&raw, ACL_USER_OBJ, (a.mode >> 6) & 7u) && add_entry(&raw, ACL_GROUP_OBJ, a.own_group) &&
+            add_entry(&raw, ACL_OTHER, a.mode & 7u);
+  if (ok && a.extended()) ok = add_entry(&raw, ACL_MASK, (a.mode >> 3) & 7u);
+  for (const AclEntry& e : a.named) {
+    if (!ok) break;
+    if (e.kind == AclKind::User) {
+      const uid_t user = e.id;
+      ok = add_entry(&raw, ACL_USER, e.perm, &user);
+    } else {
+      const gid_t group = e.id;
+      ok = add_entry(&raw, ACL_GROUP, e.perm, &group);
+    }
+  }
+  acl.release();
+  acl.reset(raw);  // (acl_create_entry may have moved it)
+  if (!ok) acl.reset();
+  return acl;
+}
+
+}  // namespace
+
+FileAccess FileAccess::of_mode(mode_t mode) {
+  FileAccess a;
+  a.mode = mode & 07777;
+  a.own_group = (mode >> 3) & 7u;
+  return a;
+}
+
+void FileAccess::settle() {
+  if (!named.empty()) {
+    masked = true;
+    return;
+  }
+  own_group &= mask();
+  mode = static_cast<mode_t>((mode & ~static_cast<mode_t>(070)) | (own_group << 3));
+  masked = false;
+}
+
+bool access_of(int fd, const struct stat& st, FileAccess& out) {
+  errno = 0;
+  Acl acl(acl_get_fd(fd));
+  if (!acl && errno == EBADF) acl.reset(acl_get_file(fd_path(fd).c_str(), ACL_TYPE_ACCESS));
+  if (!acl) {
+    if (!unsupported(errno)) return false;
+    out = FileAccess::of_mode(st.st_mode);
+    return true;
+  }
+  if (!from_acl(acl.get(), st.st_mode, out)) return false;
+  return true;
+}
+
+FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked) {
+  errno = 0;
+  Acl defaults(acl_get_file(fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+  if (!defaults) return FileAccess::of_mode(unsupported(errno) ? umasked : umasked & 0700);
+  FileAccess d;
+  unsigned group_class = 0;
+  if (acl_entries(defaults.get()) <= 0 || !from_acl(defaults.get(), 0, d, &group_class)) return FileAccess::of_mode(umasked);
+  // As open(2) applies a default ACL: the owner's, the group class's (the
+  // mask, or the group's entry without one) and the others' permissions
+  // limited by the mode asked for; named entries as they are.
+  const unsigned owner = (d.mode >> 6) & 7u & (create_mode >> 6);
+  const unsigned others = d.mode & 7u & create_mode;
+  const unsigned group = group_class & (create_mode >> 3) & 7u;
+  if (!d.masked) d.own_group = group;
+  d.mode = static_cast<mode_t>((owner << 6) | (group << 3) | others);
+  d.settle();
+  return d;
+}
+
+bool give_access(int fd, const FileAccess& wanted) {
+  FileAccess a = wanted;
+  a.settle();
+  // The ACL first: where the file holds entries (inherited from its
+  // folder's default ACL when it was made, with a mask that let none of
+  // them in), a mode given before the ACL would let them in for a moment.
+  errno = 0;
+  Acl now(acl_get_fd(fd));
+  const bool has_entries = now && acl_entries(now.get()) > 3;  // more than the owner, group and others
+  if (!now && !unsupported(errno)) return false;
+  if (a.extended() || has_entries) {
+    Acl acl = a.extended() ? acl_for(a) : Acl(acl_from_mode(a.mode));
+    if (!acl) return false;
+    if (acl_set_fd(fd, acl.get()) != 0) {
+      if (!unsupported(errno)) return false;
+      // No ACLs here: the group's bits are what its own entry allows.
+      a.mode = static_cast<mode_t>((a.mode & ~static_cast<mode_t>(070)) | ((a.own_group & a.mask()) << 3));
+    }
+  }
+  return fchmod(fd, a.mode) == 0;
+}
+
+std::string perm_text(unsigned perm) {
+  std::string text = "---";
+  if ((perm & 4) != 0) text[0] = 'r';
+  if ((perm & 2) != 0) text[1] = 'w';
+  if ((perm & 1) != 0) text[2] = 'x';
+  return text;
+}
+
+}  // namespace kebo

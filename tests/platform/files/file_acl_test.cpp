@@ -1,0 +1,287 @@
+// ACLs are access as the mode bits are: a file read with an ACL is judged
+// with it (a named user or group it keeps out counts as one that may not
+// read), and no file the run makes or replaces grants a user or group,
+// through its mode or its ACL (inherited from its folder's default ACL, or
+// kept from the file replaced), more than every file read granted them.
+#include "platform/files/file_acl.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files/new_file.h"
+#include "platform/files/read_file.h"
+#include "platform/files/source_mode.h"
+#include "platform/files/whole_file.h"
+#include "platform/files/write_outcome.h"
+#include "support/file_acl.h"
+#include "support/temp_folder.h"
+
+namespace kebo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Users and groups of Debian's user database: nobody (of group nogroup),
+// daemon (of group daemon), sync (of group nogroup), the group staff with no
+// member, and a user the database does not know.
+constexpr unsigned NOBODY = 65534, DAEMON = 1, SYNC = 4, UNKNOWN = 4242;
+constexpr unsigned STAFF = 50, NOGROUP = 65534, BIN = 2, SYS = 3;
+
+// (Each look at once: the database's answers share one buffer.)
+bool user_database_as_expected() {
+  auto group_of_user = [](uid_t user) {
+    const passwd* found = getpwuid(user);
+    return found != nullptr ? static_cast<long>(found->pw_gid) : -1L;
+  };
+  auto no_member = [](gid_t group) {
+    const struct group* found = getgrgid(group);
+    return found != nullptr && found->gr_mem[0] == nullptr;
+  };
+  return group_of_user(NOBODY) == NOGROUP && group_of_user(DAEMON) == DAEMON && group_of_user(SYNC) == NOGROUP &&
+         group_of_user(UNKNOWN) == -1 && no_member(STAFF) && no_member(BIN);
+}
+
+AclEntry user(unsigned id, unsigned perm) { return {AclKind::User, id, perm}; }
+AclEntry group_of(unsigned id, unsigned perm) { return {AclKind::Group, id, perm}; }
+
+// An access with an ACL: MODE's group bits are the mask.
+FileAccess with_acl(mode_t mode, unsigned own_group, std::vector<AclEntry> named) {
+  FileAccess a;
+  a.mode = mode;
+  a.own_group = own_group;
+  a.masked = true;
+  a.named = std::move(named);
+  return a;
+}
+
+// An access in getfacl's order and words, ids for names.
+std::string shown(const FileAccess& a) {
+  std::string text = "user::" + perm_text((a.mode >> 6) & 7u);
+  for (const AclEntry& e : a.named)
+    if (e.kind == AclKind::User) text += ",user:" + std::to_string(e.id) + ":" + perm_text(e.perm);
+  text += ",group::" + perm_text(a.own_group);
+  for (const AclEntry& e : a.named)
+    if (e.kind == AclKind::Group) text += ",group:" + std::to_string(e.id) + ":" + perm_text(e.perm);
+  if (a.masked) text += ",mask::" + perm_text((a.mode >> 3) & 7u);
+  return text + ",other::" + perm_text(a.mode & 7u);
+}
+
+std::string shown(const std::vector<AclEntry>& lost) {
+  std::string text;
+  for (const AclEntry& e : lost) {
+    const char* kind = e.kind == AclKind::User       ? "user:"
+                       : e.kind == AclKind::Group    ? "group:"
+                       : e.kind == AclKind::OwnGroup ? "group::"
+                                                     : "other::";
+    text += std::string(text.empty() ? "" : ",") + kind +
+            (e.kind == AclKind::User || e.kind == AclKind::Group ? std::to_string(e.id) + ":" : "") +
+            perm_text(e.perm);
+  }
+  return text;
+}
+
+TEST(FileAcl, NamedEntriesKeepOnlyTheUsersAndGroupsThatCouldReadEveryFileRead) {
+  // A file of group bin the run makes would grant (its folder's default ACL)
+  // user::rw-,user:nobody:rw-,user:daemon:rw-,user:4242:r--,group::rw-,
+  // group:staff:r--,group:nogroup:r--,mask::rw-,other::r--. After one file
+  // read (owned by sys), what it grants and what it lost, by hand:
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  const FileAccess wanted = with_acl(0664, 6, {user(NOBODY, 6), user(DAEMON, 6), user(UNKNOWN, 4),
+                                               group_of(STAFF, 4), group_of(NOGROUP, 4)});
+  struct Row {
+    const char* what;
+    gid_t read_group;
+    FileAccess read;
+    const char* made;
+    const char* lost;
+  };
+  const Row rows[] = {
+      {"a 0644 file without ACL: everyone could read it", BIN, FileAccess::of_mode(0644),
+       "user::rw-,user:65534:rw-,user:1:rw-,user:4242:r--,group::rw-,group:50:r--,group:65534:r--,mask::rw-,"
+       "other::r--",
+       ""},
+      {"a 0640 file of group nogroup: its members alone (nobody among them)", NOGROUP, FileAccess::of_mode(0640),
+       "user::rw-,user:65534:rw-,group::---,group:65534:r--,mask::rw-,other::---",
+       "user:1:rw-,user:4242:r--,group:50:r--,group::rw-,other::r--"},
+      {"a 0644 file whose ACL keeps nobody out: nobody and its group go, and the others", SYS,
+       with_acl(0644, 4, {user(NOBODY, 0)}),
+       "user::rw-,user:1:rw-,user:4242:r--,group::rw-,group:50:r--,mask::rw-,other::---",
+       "user:65534:rw-,group:65534:r--,other::r--"},
+      {"a 0640 file whose ACL lets staff read: staff alone, the mask narrowed", SYS,
+       with_acl(0640, 4, {group_of(STAFF, 4)}), "user::rw-,group::---,group:50:r--,mask::r--,other::---",
+       "user:65534:rw-,user:1:rw-,user:4242:r--,group:65534:r--,group::rw-,other::r--"},
+      {"a file whose mask lets no named entry in: nobody's r-- reads nothing", SYS,
+       with_acl(0600, 4, {user(NOBODY, 4)}), "user::rw-,group::---,other::---",
+       "user:65534:rw-,user:1:rw-,user:4242:r--,group:50:r--,group:65534:r--,group::rw-,other::r--"},
+      {"a file that lets group nogroup read: nobody reads as its member, the unknown user may not", SYS,
+       with_acl(0640, 0, {group_of(NOGROUP, 4)}),
+       "user::rw-,user:65534:rw-,group::---,group:65534:r--,mask::rw-,other::---",
+       "user:1:rw-,user:4242:r--,group:50:r--,group::rw-,other::r--"},
+      {"a 0644 file that keeps sync out: group nogroup (sync's) goes, with the others", SYS,
+       with_acl(0644, 4, {user(SYNC, 0)}),
+       "user::rw-,user:65534:rw-,user:1:rw-,user:4242:r--,group::rw-,group:50:r--,mask::rw-,other::---",
+       "group:65534:r--,other::r--"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    forget_files_read();
+    struct stat st {};
+    st.st_mode = S_IFREG | r.read.mode;
+    st.st_uid = SYS;
+    st.st_gid = r.read_group;
+    st.st_ino = 77;
+    note_file_read(st, "in.dat", &r.read);
+    std::vector<AclEntry> lost;
+    EXPECT_EQ(shown(allowed_access(wanted, BIN, &lost)), r.made);
+    EXPECT_EQ(shown(lost), r.lost);
+  }
+  forget_files_read();
+}
+
+// A folder of the test's own (removed after it), the current one; a test
+// that needs ACLs skips where its file system keeps none.
+class FileAclFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forget_files_read();
+    was_ = umask(022);
+    if (!acl_supported(folder_.path())) GTEST_SKIP() << "the file system of " << folder_.path() << " keeps no ACLs";
+  }
+  void TearDown() override {
+    umask(was_);
+    forget_files_read();
+  }
+  static void read_whole(const std::string& name) {
+    ReadFile in(name);
+    ASSERT_TRUE(in.is_open()) << name;
+    std::string line;
+    while (std::getline(in, line)) {
+    }
+  }
+  TempFolder folder_{"acl"};
+  mode_t was_ = 022;
+};
+
+// The ACL of each temporary when its text is whole, before anything is
+// given to it.
+std::vector<std::string> temporaries_seen;
+void note_temporary(WriteStep step, int dir, const char* name) {
+  if (step == WriteStep::Temporary)
+    temporaries_seen.push_back(acl_text("/proc/self/fd/" + std::to_string(dir) + "/" + name));
+}
+
+TEST_F(FileAclFiles, ANewFileGetsItsFoldersDefaultAclAsFarAsEveryFileReadAllows) {
+  // A folder whose default ACL names nobody. Before any read, a whole write
+  // and a log made there grant what the system itself gives a file made
+  // there (a file made by open(2) with 0666 beside them); after a read of
+  // the running user's 0640 file, whose group nobody is not of, nobody's
+  // entry is gone, the mask with it, and the others' bits.
+  fs::create_directory("shared");
+  ASSERT_TRUE(set_acl("shared", "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x", true));
+  close(open("shared/by-the-system", O_WRONLY | O_CREAT | O_EXCL, 0666));
+  const std::string system_gives = acl_text("shared/by-the-system");
+  EXPECT_EQ(system_gives, "user::rw-,user:nobody:rwx,group::r-x,mask::rw-,other::r--");
+  for (const bool after_read : {false, true}) {
+    SCOPED_TRACE(after_read ? "after a read" : "nothing read");
+    NewFile log;
+    ASSERT_EQ(log.create("shared/run.log"), NewFileMade::Made);
+    if (after_read) {
+      std::ofstream("in.dat") << "1 2 3\n";
+      chmod("in.dat", 0640);
+      read_whole("in.dat");
+    }
+    temporaries_seen.clear();
+    FileCalls calls{};
+    calls.after_step = note_temporary;
+    set_file_calls(calls);
+    ASSERT_EQ(write_whole("shared/new.out", [](std::ostream& out) { out << "new\n"; }).done, WholeWrite::Done);
+    set_file_calls(FileCalls{});
+    // Whole, the temporary still lets no entry in: its mask is empty.
+    EXPECT_EQ(temporaries_seen,
+              std::vector<std::string>{"user::rw-,user:nobody:rwx,group::r-x,mask::---,other::---"});
+    ASSERT_TRUE(log.close());
+    const std::string made = after_read ? "user::rw-,group::r--,other::---" : system_gives;
+    EXPECT_EQ(acl_text("shared/new.out"), made);
+    EXPECT_EQ(acl_text("shared/run.log"), made);
+    fs::remove("shared/new.out");
+    fs::remove("shared/run.log");
+  }
+}
+
+TEST_F(FileAclFiles, AFileReadWhoseAclKeepsAUserOutKeepsTheOthersOut) {
+  // A 0644 file that keeps nobody out: what the run makes after reading it
+  // is 0640, without an ACL (nobody would be among the others).
+  std::ofstream("in.dat") << "1 2 3\n";
+  ASSERT_TRUE(set_acl("in.dat", "user::rw-,user:nobody:---,group::r--,mask::r--,other::r--"));
+  read_whole("in.dat");
+  ASSERT_EQ(write_whole("out.dat", [](std::ostream& out) { out << "x\n"; }).done, WholeWrite::Done);
+  EXPECT_EQ(acl_text("out.dat"), "user::rw-,group::r--,other::---");
+}
+
+int no_link(int, const char*, int, const char*, int) {
+  errno = EPERM;
+  return -1;
+}
+
+TEST_F(FileAclFiles, AFileReplacedKeepsItsAclWhereTheRuleAllowsAndSaysEachEntryItLost) {
+  // shared.dat grants nobody read and write by its ACL. Read and saved
+  // alone, it keeps its ACL; saved after a read of a 0600 file, nobody's
+  // entry and the group's go, and a line says each. The backup keeps the
+  // earlier file's ACL, also where it has to be a copy.
+  const std::string shared_acl = "user::rw-,user:nobody:rw-,group::rw-,mask::rw-,other::---";
+  for (const bool secret : {false, true}) {
+    for (const bool copied : {false, true}) {
+      SCOPED_TRACE(std::string(secret ? "after a 0600 file" : "shared.dat alone") + (copied ? ", backup copied" : ""));
+      forget_files_read();
+      std::ofstream("shared.dat") << "shared\n";
+      ASSERT_TRUE(set_acl("shared.dat", shared_acl));
+      read_whole("shared.dat");
+      if (secret) {
+        std::ofstream("secret.dat") << "secret\n";
+        chmod("secret.dat", 0600);
+        read_whole("secret.dat");
+      }
+      FileCalls calls{};
+      if (copied) calls.link = no_link;
+      set_file_calls(calls);
+      const WriteReport r = write_whole("shared.dat", [](std::ostream& out) { out << "saved\n"; }, "shared.BAK");
+      set_file_calls(FileCalls{});
+      ASSERT_EQ(r.done, WholeWrite::Done);
+      EXPECT_EQ(acl_text("shared.dat"), secret ? "user::rw-,group::---,other::---" : shared_acl);
+      EXPECT_EQ(acl_text("shared.BAK"), shared_acl);
+      const std::vector<std::string> lines =
+          secret ? std::vector<std::string>{"shared.dat lost its ACL entry user:nobody:rw-: this run read secret.dat, "
+                                            "which nobody may not read.",
+                                            "shared.dat lost its ACL entry group::rw-: this run read secret.dat, "
+                                            "which its group may not read."}
+                 : std::vector<std::string>{};
+      EXPECT_EQ(given_lines(r), lines);
+      fs::remove("shared.BAK");
+    }
+  }
+}
+
+TEST_F(FileAclFiles, AFileWithoutAclReplacedInAFolderWithADefaultAclGetsNoEntry) {
+  // The replaced file had no ACL: the new one gets none of the folder's
+  // default entries, and keeps its mode.
+  fs::create_directory("shared");
+  ASSERT_TRUE(set_acl("shared", "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x", true));
+  std::ofstream("shared/plain.dat") << "plain\n";
+  ASSERT_TRUE(set_acl("shared/plain.dat", "user::rw-,group::r--,other::r--"));
+  const WriteReport r = write_whole("shared/plain.dat", [](std::ostream& out) { out << "saved\n"; });
+  ASSERT_EQ(r.done, WholeWrite::Done);
+  EXPECT_EQ(acl_text("shared/plain.dat"), "user::rw-,group::r--,other::r--");
+  EXPECT_TRUE(given_lines(r).empty());
+}
+
+}  // namespace
+}  // namespace kebo::testing
