@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <streambuf>
 
 #include "platform/files/file_acl.h"
@@ -41,8 +43,13 @@ class NewFile::Buffer : public std::streambuf {
     bool ok = drain();
     // Whole now: what it would have had (its folder's default ACL applied,
     // or the mode the file mode mask gives), as far as every file the run
-    // read allows (what fails to be given leaves it the owner's).
-    write_steps::give_new_access(fd_, access_);
+    // read allows (what fails to be given leaves it the owner's: so does a
+    // want of memory for its ACL's entries, as a close in a destructor may
+    // not throw).
+    try {
+      write_steps::give_new_access(fd_, access_);
+    } catch (const std::bad_alloc&) {
+    }
     if (::close(fd_) != 0) ok = false;
     fd_ = -1;
     setp(block_, block_ + sizeof block_);
