@@ -30,6 +30,7 @@
 #include "app/app_internal.h"
 #include "app/data_check.h"
 #include "console/dialogue_memory.h"
+#include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "data/record_parser.h"
@@ -116,16 +117,7 @@ Loaded load(const std::string& text, bool fixall) {
   request.MAXGRP = LASTGROUP;
   request.lines = MAXDYADS + MAXID;
   request.missing = DATAOPTS.MISSVAL;
-  const RecordArrays arrays{st.COMID.data(),
-                            st.EGO.data(),
-                            st.ALTER.data(),
-                            MatrixView<double>(st.vars.data(), MAXVARS, MAXVARS, MAXDYADS),
-                            MatrixView<double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
-                            ds.DIAGREAD.data(),
-                            ds.GROUPIN.data(),
-                            ds.BIG_VARNAME.data(),
-                            ds.BIG_CAPSNAME.data()};
-  const ParsedRecords r = parser.records(request, arrays);
+  const ParsedRecords r = parser.records(request, store_arrays());
   EXPECT_EQ(r.end, ParseEnd::EndOfFile);
   st.NDYADS = r.stored;
   st.NVARS = 2;
