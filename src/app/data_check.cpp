@@ -104,7 +104,10 @@ std::string places_text(const std::vector<int>& records, const RecordsRead& wher
   for (std::size_t k = 0; k < runs.size() && k < SHOWN_PLACES; ++k) {
     if (k > 0) text += ", ";
     text += std::to_string(number(runs[k].first));
-    if (runs[k].second != runs[k].first) text += "-" + std::to_string(number(runs[k].second));
+    if (runs[k].second != runs[k].first) {
+      text += '-';
+      text += std::to_string(number(runs[k].second));
+    }
   }
   if (runs.size() > SHOWN_PLACES) {
     const std::size_t more = runs.size() - SHOWN_PLACES;
