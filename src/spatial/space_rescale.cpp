@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/interrupt_note.h"
 #include "spatial/space_moving.h"
@@ -23,7 +24,13 @@ constexpr double FIRST_STEP = 1.0 / 128.0;
 const double FAR_LOG = 30.0 * std::log(2.0);
 constexpr int SECTIONS = 40;
 
-// The person arrays of X's layout scaled by e^T along AXIS, the factors refitted; their value by the strategy's terms.
+// The person arrays of X's layout scaled by e^T along AXIS, the factors
+// refitted; their value by the strategy's terms. The refit of the alphas and
+// the diagonal factor has more than one fixed point where probabilities meet
+// their bounds, so it runs from two starts: the end's own factors, and those
+// that keep the rows' probabilities far out (every alpha times e^(T/p), the
+// diagonal factor over it); the lower is kept (of two equal values, the
+// rescaled start's).
 std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpaceParams& prm, double T, int AXIS) {
   SpaceParams q = prm;
   const double s = std::exp(T);
@@ -31,14 +38,24 @@ std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpacePar
     if (AXIS != 0 && d != AXIS) continue;
     for (int i = 2; i <= net.N; ++i) q.b(i, d) = prm.b(1, d) + s * (prm.b(i, d) - prm.b(1, d));
   }
-  if (AXIS == 0) {
-    const double match = std::exp(T / prm.P);
-    for (int i = 1; i <= net.N; ++i) {
-      if (q.alpha(i) > 0.0) q.alpha(i) *= match;
-      if (!net.BFIXFLG && q.delta(i) > 0.0) q.delta(i) /= match;
+  const std::vector<double> roots = pair_roots(net, q);
+  SpaceParams own = q;
+  const double match = std::exp(T / prm.P);
+  bool moved = false;
+  for (int i = 1; i <= net.N; ++i) {
+    if (q.alpha(i) > 0.0 && q.alpha(i) * match != q.alpha(i)) {
+      q.alpha(i) *= match;
+      moved = true;
+    }
+    if (!net.BFIXFLG && q.delta(i) > 0.0 && q.delta(i) / match != q.delta(i)) {
+      q.delta(i) /= match;
+      moved = true;
     }
   }
-  const double value = refit_expansiveness(net, q, pair_roots(net, q));
+  const double value = refit_expansiveness(net, q, roots);
+  if (!moved) return {std::move(q), value};
+  const double own_value = refit_expansiveness(net, own, roots);
+  if (own_value < value || (std::isnan(value) && !std::isnan(own_value))) return {std::move(own), own_value};
   return {std::move(q), value};
 }
 
