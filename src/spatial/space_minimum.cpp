@@ -438,6 +438,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   const bool reuse = whole && KNOWN != nullptr;
   if (reuse) v = *KNOWN;
   v.which = static_cast<int>(WHICH);
+  v.judged_value = VALUE;
   // The descents are independent of one another: each runs as a task on a
   // problem of its own (side by side where threads are free) and writes
   // only its own results, so the verdict is the same on any number of
@@ -574,12 +575,22 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   v.outcome = j.outcome;
   v.lowest = j.lowest;
   v.converged = j.outcome == SpaceOutcome::CONVERGED && WHICH == SpaceDescents::ALL;
-  // Where the whole test stops the fit, the vertical positions rearranged
-  // along the limit on their spread: the drift line says that no descent
-  // lowers the value by more than the bound only where this one does not.
+  // Where the other descents would stop the fit, the vertical positions
+  // rearranged within the limit on their spread: where they gain more than
+  // the bound the fit goes on from there, as from any descent's end, so the
+  // drift line's word that no descent lowers the value holds of this one too.
   v.wall_gain = 0.0;
-  if (WHICH == SpaceDescents::ALL && (j.outcome == SpaceOutcome::DRIFTS || j.outcome == SpaceOutcome::SHORT))
-    v.wall_gain = wall_descent(P, X, VALUE).gain;
+  at(SpaceDescent::WALL) = SpaceDescentEnd{};
+  if (WHICH == SpaceDescents::ALL && (j.outcome == SpaceOutcome::DRIFTS || j.outcome == SpaceOutcome::SHORT)) {
+    WallEnd wall = wall_descent(P, X, VALUE);
+    v.wall_gain = wall.gain;
+    at(SpaceDescent::WALL) = reached(VALUE, std::move(wall.X), wall.value);
+    if (wall.gain > SPACE_BFGS_GAIN && !at(SpaceDescent::WALL).at.empty()) {
+      v.outcome = SpaceOutcome::GOES_ON;
+      v.lowest = static_cast<int>(SpaceDescent::WALL);
+      v.converged = false;
+    }
+  }
   return v;
 }
 

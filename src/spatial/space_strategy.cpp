@@ -267,7 +267,10 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
     if (lower == nullptr) return;
     f.s.X = lower->at;
     f.s.value = lower->value;
-    (f.r.verdict.lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled : f.r.closed) = true;
+    const int lowest = f.r.verdict.lowest;
+    (lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled
+     : lowest == static_cast<int>(SpaceDescent::WALL)   ? f.r.walled
+                                                         : f.r.closed) = true;
     f.judged = false;
     f.judged_ten = false;
     f.judged_but_rescaled = false;
@@ -501,7 +504,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   if (!f.judged) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
   r.converged = r.verdict.converged;
   r.drifting = r.verdict.drifting ||
-               (!r.converged && (r.went_on || r.closed || r.rescaled) && spread_of(P, r.end) > f.spread_before);
+               (!r.converged && (r.went_on || r.closed || r.rescaled || r.walled) && spread_of(P, r.end) > f.spread_before);
   return r;
 }
 
