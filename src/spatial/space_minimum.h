@@ -164,7 +164,14 @@ struct SpaceVerdict {
 // either. With ALL and KNOWN, a verdict by FIRST_TEN or ALL_BUT_RESCALED at
 // the same end and value, those descents are taken from KNOWN and only the
 // others run.
-enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED };
+//
+// With ALL_ONE_START every descent runs, as with ALL, but RESCALED refits
+// the factors at each scale from the rescaled factors alone, as it did
+// before it refitted from the end's own too (the closing rounds run by it
+// first, so that a fit ends where it did or lower); its CONVERGED is not the
+// whole test's. With ALL and a KNOWN verdict by ALL_ONE_START at the same
+// end and value, only RESCALED runs again.
+enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED, ALL_ONE_START };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
                              SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
 

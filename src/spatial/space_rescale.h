@@ -39,7 +39,9 @@ struct RescaleEnd {
 // up to the far edge 30 log 2; around the lowest point found (not a side that
 // falls on to its far edge) golden sections between its neighbours. The
 // lowest such point of all the scalings, valued by the problem.
-RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE);
+// With FROM_OWN false the factors are refitted from the rescaled ones alone
+// (the search as it was before it refitted from the end's own too).
+RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE, bool FROM_OWN = true);
 
 // The layout of X scaled by FACTOR along AXIS (0: every axis) about person 1,
 // the factors refitted from two starts, the lower kept: the alphas and the
