@@ -507,7 +507,8 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
        }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
       {[&](const SpaceProblem& Q) {
-         RescaleEnd e = rescaled_layout(Q, X, VALUE, /*FROM_OWN=*/WHICH != SpaceDescents::ALL_ONE_START);
+         RescaleEnd e = rescaled_layout(Q, X, VALUE,
+                                        /*FROM_OWN=*/WHICH != SpaceDescents::ALL_ONE_START && rescaled_from_own_on());
          v.rescale_far_gain = e.far_gain;
          v.rescale_far_factor = e.far_factor;
          v.rescale_far_axis = e.far_axis;
@@ -599,6 +600,11 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
 }
 
 bool& rescaled_descent_on() {
+  static bool on = true;
+  return on;
+}
+
+bool& rescaled_from_own_on() {
   static bool on = true;
   return on;
 }

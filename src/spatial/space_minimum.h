@@ -180,4 +180,9 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
 // sets it.
 bool& rescaled_descent_on();
 
+// A test seam: where false, RESCALED refits the factors from the rescaled
+// ones alone in every test (so the fit ends, and is judged, as it was before
+// it refitted from the end's own too). True unless a test sets it.
+bool& rescaled_from_own_on();
+
 }  // namespace kebo

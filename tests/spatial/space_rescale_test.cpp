@@ -553,12 +553,18 @@ Told star_beside_isolates() {
 }
 
 Told two_groups_only_stretching() {
-  // The draw of two groups whose fit stops with only the stretch falling on.
+  // The draw of two groups whose fit stops with only the stretch falling on
+  // where the layout is rescaled with its factors refitted from the rescaled
+  // ones alone (from the end's own too, the fit goes on from a finite factor).
   constexpr unsigned SEED = 17;
   Net n = two_groups(5, 5, 0.7, 0.06, SEED, 15, 3, 2.0);
   n.free_p = true;
   EXPECT_FALSE(falls_apart(Problem(n).P.net));
-  return fitted(n);
+  const bool was = rescaled_from_own_on();
+  rescaled_from_own_on() = false;
+  Told t = fitted(n);
+  rescaled_from_own_on() = was;
+  return t;
 }
 
 Told drawn_together() {
@@ -581,6 +587,8 @@ Told drawn_together() {
   r.end = X;
   r.value = value;
   r.verdict.outcome = SpaceOutcome::SHORT;
+  r.verdict.which = static_cast<int>(SpaceDescents::ALL);
+  r.verdict.judged_value = value;
   r.verdict.rescale_far_gain = e.far_gain;
   r.verdict.rescale_far_factor = e.far_factor;
   r.verdict.rescale_far_axis = e.far_axis;
