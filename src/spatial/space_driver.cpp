@@ -209,6 +209,9 @@ void dichotomous_end(Driver& D, FitEnd& E, bool AFTER_CG, const std::vector<doub
       {r.rescaled,
        "The whole horizontal layout scaled by one factor (all dimensions together, or one alone), every alpha and any "
        "diagonal factor refitted, lowered the value by more than 0.001; the fit went on from there."},
+      {r.walled,
+       "The vertical positions alone moved, their spread held within 70, lowered the value by more than 0.001; the "
+       "fit went on from there."},
   };
   for (const auto& [did, line] : stages) {
     if (did) c.log(free_form(line));
@@ -481,6 +484,10 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     in.NETNUM = C.NETNUM;
     in.PECKEGO = C.PECKEGO;
     in.IND = scores ? &records : nullptr;
+    if (C.END != nullptr) {
+      *C.END = d.W.prm;
+      PARAMUNFOLD2(*C.END, d.PARAM.data());
+    }
     space_report(in, d.W, PFIX, MISSPCT);
     if (scores) {
       *C.IND << records.str();

@@ -7,6 +7,8 @@
 
 namespace kebo {
 
+struct SpaceParams;
+
 struct SpaceCall {
   const int* INMATRIX = nullptr;  // (100, 100) column-major, ego row: tie codes or counts
   int N = 0;                      // persons of the network (2..100)
@@ -21,6 +23,8 @@ struct SpaceCall {
   bool DICHOT = true;             // dichotomous data (else counts)
   bool FIXP = false;              // hold p at PFIX in both minimisers
   std::ostream* IND = nullptr;    // the individual-scores file (INDSCORE), or null
+  SpaceParams* END = nullptr;     // where not null, the person arrays of the fit's end as it ended (uncentred, the
+                                  // diagonal factor in), for a check of the end itself; nothing prints them
 };
 
 // SPACE1(CALL, PFIX, MISSPCT)

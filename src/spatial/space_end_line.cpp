@@ -11,9 +11,17 @@ namespace {
 
 bool far_fall(const SpaceVerdict& v) { return v.rescale_far_gain > SPACE_BFGS_GAIN; }
 
-// The stop goes on past the far fall's sentence: no other descent gains, unless the wall's does.
-std::string no_other_descent(const SpaceVerdict& v) {
-  return v.wall_gain > SPACE_BFGS_GAIN ? "." : "; no other descent from the end lowers it by more than 0.001.";
+// Every descent of the test of a minimum ran from the printed end (of value
+// VALUE) and none gained more than SPACE_BFGS_GAIN, the wall's included: what
+// the words that no descent lowers the value further claim.
+bool descents_spent(const SpaceVerdict& v, double VALUE) {
+  return v.which == static_cast<int>(SpaceDescents::ALL) && v.judged_value == VALUE &&
+         v.outcome != SpaceOutcome::GOES_ON && !(v.wall_gain > SPACE_BFGS_GAIN);
+}
+
+// The stop goes on past the far fall's sentence: no other descent gains, where that holds.
+std::string no_other_descent(const SpaceVerdict& v, double VALUE) {
+  return descents_spent(v, VALUE) ? "; no other descent from the end lowers it by more than 0.001." : ".";
 }
 
 }  // namespace
@@ -36,10 +44,10 @@ std::string dichotomous_stop_line(const SpaceFitReport& R) {
   const SpaceVerdict& v = R.verdict;
   if (v.outcome == SpaceOutcome::GOES_ON) return R.drifting ? FIT_DRIFTS_GAINING : FIT_NOT_RELIABLE;
   if (far_fall(v)) {
-    return FIT_DRIFTS_OPENING + stretch_sentence(v) + no_other_descent(v) + " The estimates are not reliable.";
+    return FIT_DRIFTS_OPENING + stretch_sentence(v) + no_other_descent(v, R.value) + " The estimates are not reliable.";
   }
   if (!R.drifting) return FIT_NOT_RELIABLE;
-  return v.wall_gain > SPACE_BFGS_GAIN ? FIT_DRIFTS_GAINING : FIT_DRIFTS;
+  return descents_spent(v, R.value) ? FIT_DRIFTS : FIT_DRIFTS_GAINING;
 }
 
 std::string dichotomous_stretch_line(const SpaceFitReport& R) {

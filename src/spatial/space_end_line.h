@@ -47,14 +47,16 @@ std::string stretch_sentence(const SpaceVerdict& V);
 // - Otherwise, where the rescaled layout lies more than SPACE_BFGS_GAIN
 //   below the end at the far edge of its search: FIT_DRIFTS_OPENING, the
 //   stretch sentence, "; no other descent from the end lowers it by more
-//   than 0.001." (left out where the vertical positions rearranged within
-//   their limit gain more than SPACE_BFGS_GAIN: then "."), and " The
+//   than 0.001." (only where that holds, below; else "."), and " The
 //   estimates are not reliable.", whether or not the other tests find
 //   persons drifting (along that scaling they do).
-// - Otherwise, where persons drift: FIT_DRIFTS, or FIT_DRIFTS_GAINING where
-//   the vertical positions rearranged within their limit gain more than
-//   SPACE_BFGS_GAIN (the sentence on the value printed would not hold).
+// - Otherwise, where persons drift: FIT_DRIFTS where that holds (below),
+//   else FIT_DRIFTS_GAINING (the line says what was done, not more).
 // - Otherwise FIT_NOT_RELIABLE.
+// "That holds" where the verdict is the test by every descent, made at the
+// printed end (its judged_value is R's value), and none of them gained more
+// than SPACE_BFGS_GAIN, the vertical positions rearranged within their limit
+// among them.
 std::string dichotomous_stop_line(const SpaceFitReport& R);
 
 // dichotomous_stretch_line(R): the line of its own on the rescaled layout's

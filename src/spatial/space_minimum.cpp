@@ -434,10 +434,13 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
   // The results of the descents KNOWN ran, where it holds them.
-  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED;
+  // Every descent runs (the rescaled layout refitted from both starts, or from one).
+  const bool every = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START;
+  const bool whole = every || WHICH == SpaceDescents::ALL_BUT_RESCALED;
   const bool reuse = whole && KNOWN != nullptr;
   if (reuse) v = *KNOWN;
   v.which = static_cast<int>(WHICH);
+  v.judged_value = VALUE;
   // The descents are independent of one another: each runs as a task on a
   // problem of its own (side by side where threads are free) and writes
   // only its own results, so the verdict is the same on any number of
@@ -504,7 +507,8 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
        }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
       {[&](const SpaceProblem& Q) {
-         RescaleEnd e = rescaled_layout(Q, X, VALUE);
+         RescaleEnd e = rescaled_layout(Q, X, VALUE,
+                                        /*FROM_OWN=*/WHICH != SpaceDescents::ALL_ONE_START && rescaled_from_own_on());
          v.rescale_far_gain = e.far_gain;
          v.rescale_far_factor = e.far_factor;
          v.rescale_far_axis = e.far_axis;
@@ -516,11 +520,13 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   const int all_tasks = static_cast<int>(std::size(tasks)), rescaled = all_tasks - 1;
   const int count = WHICH == SpaceDescents::FIRST_FIVE  ? OWN_PARAMETER_TASKS
                     : WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS
-                    : WHICH == SpaceDescents::ALL && rescaled_descent_on() ? all_tasks
-                                                                           : rescaled;
+                    : every && rescaled_descent_on()    ? all_tasks
+                                                        : rescaled;
   const int known_count = !reuse ? 0
-                          : KNOWN->which == static_cast<int>(SpaceDescents::ALL_BUT_RESCALED) ? rescaled
-                                                                                                : SPACE_FIRST_DESCENTS;
+                          : KNOWN->which == static_cast<int>(SpaceDescents::ALL_BUT_RESCALED) ||
+                                  KNOWN->which == static_cast<int>(SpaceDescents::ALL_ONE_START)
+                              ? rescaled
+                              : SPACE_FIRST_DESCENTS;
   // The tasks WHICH side by side.
   auto run = [&](const std::vector<int>& which) {
     side_by_side(P, static_cast<int>(which.size()),
@@ -574,16 +580,31 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   v.outcome = j.outcome;
   v.lowest = j.lowest;
   v.converged = j.outcome == SpaceOutcome::CONVERGED && WHICH == SpaceDescents::ALL;
-  // Where the whole test stops the fit, the vertical positions rearranged
-  // along the limit on their spread: the drift line says that no descent
-  // lowers the value by more than the bound only where this one does not.
+  // Where the other descents would stop the fit, the vertical positions
+  // rearranged within the limit on their spread: where they gain more than
+  // the bound the fit goes on from there, as from any descent's end, so the
+  // drift line's word that no descent lowers the value holds of this one too.
   v.wall_gain = 0.0;
-  if (WHICH == SpaceDescents::ALL && (j.outcome == SpaceOutcome::DRIFTS || j.outcome == SpaceOutcome::SHORT))
-    v.wall_gain = wall_descent(P, X, VALUE).gain;
+  at(SpaceDescent::WALL) = SpaceDescentEnd{};
+  if (every && (j.outcome == SpaceOutcome::DRIFTS || j.outcome == SpaceOutcome::SHORT)) {
+    WallEnd wall = wall_descent(P, X, VALUE);
+    v.wall_gain = wall.gain;
+    at(SpaceDescent::WALL) = reached(VALUE, std::move(wall.X), wall.value);
+    if (wall.gain > SPACE_BFGS_GAIN && !at(SpaceDescent::WALL).at.empty()) {
+      v.outcome = SpaceOutcome::GOES_ON;
+      v.lowest = static_cast<int>(SpaceDescent::WALL);
+      v.converged = false;
+    }
+  }
   return v;
 }
 
 bool& rescaled_descent_on() {
+  static bool on = true;
+  return on;
+}
+
+bool& rescaled_from_own_on() {
   static bool on = true;
   return on;
 }

@@ -3,6 +3,7 @@
 // prints; the driver prints from the verdict.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "spatial/space_problem.h"
@@ -58,8 +59,10 @@ enum class SpaceDescent : int {
   PERSONS_IN_TURN = 13,  // every person's lowest move of PERSON_REFIT made in turn, each kept where the value falls
   RESCALED = 14,       // the horizontal layout scaled about person 1 (all axes, each axis alone), every alpha and the
                        // diagonal factor refitted at each factor: the lowest at a finite factor (spatial/space_rescale.h)
+  WALL = 15,           // the vertical positions alone moved with their spread held within the limit
+                       // (spatial/space_wall.h), run where the other descents would stop the fit (item 14)
 };
-inline constexpr int SPACE_DESCENTS = 15;
+inline constexpr int SPACE_DESCENTS = 16;
 // The descents before OPTIM_SIMPLEX: the closing rounds by them alone run
 // first, as they always did, and their end is where the rounds by all go on.
 inline constexpr int SPACE_FIRST_DESCENTS = 10;
@@ -120,9 +123,9 @@ struct SpaceVerdict {
   int rescale_far_axis = 0;         // that edge's scaling (0: the whole layout; d: dimension d alone)
   // How far below the end the vertical positions rearranged with their
   // spread held within the limit reach (spatial/space_wall.h): run by the
-  // whole test where it stops the fit with no descent gaining (DRIFTS,
-  // SHORT), in the full model; 0 elsewhere. Evidence for the line told, not
-  // a descent the fit goes on from.
+  // whole test where the other descents would stop the fit (DRIFTS, SHORT),
+  // in the full model; 0 elsewhere. Where it gains more than
+  // SPACE_BFGS_GAIN the fit goes on from its end (descent WALL).
   double wall_gain = 0.0;
   double person_gain = 0.0;   // how far below the end a single person's outward path goes (its lowest point)
   bool person_outward = false;  // that path's lowest point lies at its far end, below by more than the bound
@@ -131,6 +134,8 @@ struct SpaceVerdict {
   int lowest = -1;
   // The descents the verdict rests on (SpaceDescents::ALL, FIRST_TEN, ...).
   int which = 0;
+  // The value of the end they ran from (NaN before a test).
+  double judged_value = std::numeric_limits<double>::quiet_NaN();
   const SpaceDescentEnd* lowest_end() const { return lowest < 0 ? nullptr : &descents[lowest]; }
 };
 
@@ -159,7 +164,14 @@ struct SpaceVerdict {
 // either. With ALL and KNOWN, a verdict by FIRST_TEN or ALL_BUT_RESCALED at
 // the same end and value, those descents are taken from KNOWN and only the
 // others run.
-enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED };
+//
+// With ALL_ONE_START every descent runs, as with ALL, but RESCALED refits
+// the factors at each scale from the rescaled factors alone, as it did
+// before it refitted from the end's own too (the closing rounds run by it
+// first, so that a fit ends where it did or lower); its CONVERGED is not the
+// whole test's. With ALL and a KNOWN verdict by ALL_ONE_START at the same
+// end and value, only RESCALED runs again.
+enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED, ALL_ONE_START };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
                              SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
 
@@ -167,5 +179,10 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
 // ends, and is judged, as it was before that descent). True unless a test
 // sets it.
 bool& rescaled_descent_on();
+
+// A test seam: where false, RESCALED refits the factors from the rescaled
+// ones alone in every test (so the fit ends, and is judged, as it was before
+// it refitted from the end's own too). True unless a test sets it.
+bool& rescaled_from_own_on();
 
 }  // namespace kebo

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/interrupt_note.h"
 #include "spatial/space_moving.h"
@@ -23,22 +24,45 @@ constexpr double FIRST_STEP = 1.0 / 128.0;
 const double FAR_LOG = 30.0 * std::log(2.0);
 constexpr int SECTIONS = 40;
 
-// The person arrays of X's layout scaled by e^T along AXIS, the factors refitted; their value by the strategy's terms.
-std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpaceParams& prm, double T, int AXIS) {
+// The person arrays of X's layout scaled by e^T along AXIS, the factors
+// refitted; their value by the strategy's terms. The refit of the alphas and
+// the diagonal factor has more than one fixed point where probabilities meet
+// their bounds, so it runs from two starts: the end's own factors, and those
+// that keep the rows' probabilities far out (every alpha times e^(T/p), the
+// diagonal factor over it); the lower is kept (of two equal values, the
+// rescaled start's). Without FROM_OWN, as the search was before: the whole
+// layout from the rescaled factors alone, a dimension alone from the end's.
+std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpaceParams& prm, double T, int AXIS,
+                                         bool FROM_OWN = true) {
   SpaceParams q = prm;
   const double s = std::exp(T);
   for (int d = 1; d <= net.NDIM; ++d) {
     if (AXIS != 0 && d != AXIS) continue;
     for (int i = 2; i <= net.N; ++i) q.b(i, d) = prm.b(1, d) + s * (prm.b(i, d) - prm.b(1, d));
   }
-  if (AXIS == 0) {
-    const double match = std::exp(T / prm.P);
-    for (int i = 1; i <= net.N; ++i) {
-      if (q.alpha(i) > 0.0) q.alpha(i) *= match;
-      if (!net.BFIXFLG && q.delta(i) > 0.0) q.delta(i) /= match;
+  const std::vector<double> roots = pair_roots(net, q);
+  if (!FROM_OWN && AXIS != 0) {
+    // As before: a dimension scaled alone refitted from the end's own factors alone.
+    const double value = refit_expansiveness(net, q, roots);
+    return {std::move(q), value};
+  }
+  SpaceParams own = q;
+  const double match = std::exp(T / prm.P);
+  bool moved = false;
+  for (int i = 1; i <= net.N; ++i) {
+    if (q.alpha(i) > 0.0 && q.alpha(i) * match != q.alpha(i)) {
+      q.alpha(i) *= match;
+      moved = true;
+    }
+    if (!net.BFIXFLG && q.delta(i) > 0.0 && q.delta(i) / match != q.delta(i)) {
+      q.delta(i) /= match;
+      moved = true;
     }
   }
-  const double value = refit_expansiveness(net, q, pair_roots(net, q));
+  const double value = refit_expansiveness(net, q, roots);
+  if (!moved || !FROM_OWN) return {std::move(q), value};
+  const double own_value = refit_expansiveness(net, own, roots);
+  if (own_value < value || (std::isnan(value) && !std::isnan(own_value))) return {std::move(own), own_value};
   return {std::move(q), value};
 }
 
@@ -48,7 +72,7 @@ std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X
   return anchored(P, scaled_at(P.net, params_of(P, X), std::log(FACTOR), AXIS).first);
 }
 
-RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE) {
+RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE, bool FROM_OWN) {
   RescaleEnd out;
   out.value = VALUE;
   const SpaceNetwork& net = P.net;
@@ -59,7 +83,7 @@ RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, 
   for (int axis = 0; axis < scalings; ++axis) {
     const auto G = [&](double t) {
       interruption_point();
-      const double g = scaled_at(net, prm, t, axis).second;
+      const double g = scaled_at(net, prm, t, axis, FROM_OWN).second;
       return std::isfinite(g) ? g : std::numeric_limits<double>::infinity();
     };
     // The points valued, in order of t; a side that falls on to its far
@@ -87,7 +111,7 @@ RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, 
       if (fell && !far_side[side] && points.back().second <= last + STRETCH_LIMIT_TOL)
         far_side[side] = G(sign * FAR_LOG) <= last + STRETCH_LIMIT_TOL;
       if (far_side[side]) {
-        std::vector<double> y = anchored(P, scaled_at(net, prm, sign * FAR_LOG, axis).first);
+        std::vector<double> y = anchored(P, scaled_at(net, prm, sign * FAR_LOG, axis, FROM_OWN).first);
         const double fy = P.value(y.data());
         // The whole layout's fall is the one told where it passes the
         // bound; else the largest of any scaling.
@@ -124,7 +148,7 @@ RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, 
         g = gs;
       }
     }
-    std::vector<double> y = anchored(P, scaled_at(net, prm, t, axis).first);
+    std::vector<double> y = anchored(P, scaled_at(net, prm, t, axis, FROM_OWN).first);
     const double fy = P.value(y.data());
     if (std::isfinite(fy) && fy < out.value) {
       out.X = std::move(y);

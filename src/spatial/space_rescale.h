@@ -1,7 +1,8 @@
 // The layout of a dichotomous spatial fit's end rescaled: the horizontal
 // positions scaled about person 1 by one factor (all axes together, and each
 // axis alone), every alpha (the common alpha where there is one) and the
-// diagonal factor refitted at each factor (spatial/space_refit.h). At an end
+// diagonal factor refitted at each factor (spatial/space_refit.h), from the
+// rescaled factors and from the end's own, the lower kept. At an end
 // where persons share coordinates with p at most 1 every coordinate is a
 // cusp, which the descents that move coordinates one by one or follow a
 // gradient do not leave; a uniform stretch keeps each coincidence. A
@@ -38,12 +39,15 @@ struct RescaleEnd {
 // up to the far edge 30 log 2; around the lowest point found (not a side that
 // falls on to its far edge) golden sections between its neighbours. The
 // lowest such point of all the scalings, valued by the problem.
-RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE);
+// With FROM_OWN false the factors are refitted from the rescaled ones alone
+// (the search as it was before it refitted from the end's own too).
+RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE, bool FROM_OWN = true);
 
 // The layout of X scaled by FACTOR along AXIS (0: every axis) about person 1,
-// the factors refitted (the alphas and the diagonal factor starting from
-// those that keep the rows' probabilities far out, FACTOR^(1/p), where every
-// axis is scaled), as a moving vector.
+// the factors refitted from two starts, the lower kept: the alphas and the
+// diagonal factor that keep the rows' probabilities far out (every alpha
+// times FACTOR^(1/p), the diagonal factor over it), and the end's own; as a
+// moving vector.
 std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, int AXIS);
 
 }  // namespace kebo

@@ -62,6 +62,7 @@ struct Fit {
   bool judged = false;     // r.verdict is the test of a minimum at the end s
   bool judged_ten = false;  // r.verdict is the test by the first ten descents (FIRST_TEN) at the end s
   bool judged_but_rescaled = false;  // r.verdict is the test by every descent but RESCALED at the end s
+  bool judged_one_start = false;     // r.verdict is the test with RESCALED from one start (ALL_ONE_START) at the end s
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -248,7 +249,8 @@ void move_results(Fit& to, Fit& from);
 // from the lowest of their ends by BFGS and the last rounds, and the test is
 // made again.
 void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
-  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED;
+  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED ||
+                     WHICH == SpaceDescents::ALL_ONE_START;
   const int rounds = WHICH == SpaceDescents::FIRST_FIVE ? OWN_CLOSING_ROUNDS
                      : whole                            ? ALL_ROUNDS_MOST
                      : large_fit(f.P)                   ? LARGE_CLOSING_ROUNDS
@@ -258,19 +260,27 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
     // stands, and only the later descents run; at the end of the rounds by
     // every descent but RESCALED, only that one runs.
     const SpaceVerdict known = f.r.verdict;
-    const bool known_here = (whole && f.judged_ten) || (WHICH == SpaceDescents::ALL && f.judged_but_rescaled);
+    const bool known_here =
+        (whole && f.judged_ten) ||
+        ((WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START) && f.judged_but_rescaled) ||
+        (WHICH == SpaceDescents::ALL && f.judged_one_start);
     f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, known_here ? &known : nullptr);
     f.judged = WHICH == SpaceDescents::ALL;
     f.judged_ten = WHICH == SpaceDescents::FIRST_TEN;
     f.judged_but_rescaled = WHICH == SpaceDescents::ALL_BUT_RESCALED;
+    f.judged_one_start = WHICH == SpaceDescents::ALL_ONE_START;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
     f.s.value = lower->value;
-    (f.r.verdict.lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled : f.r.closed) = true;
+    const int lowest = f.r.verdict.lowest;
+    (lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled
+     : lowest == static_cast<int>(SpaceDescent::WALL)   ? f.r.walled
+                                                         : f.r.closed) = true;
     f.judged = false;
     f.judged_ten = false;
     f.judged_but_rescaled = false;
+    f.judged_one_start = false;
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
   }
@@ -286,7 +296,11 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
 // descents only ever go on from that end, so no fit ends above it); and from
 // their end, where they ended judged, the rounds by every descent: RESCALED
 // first, and only where it gains more than SPACE_BFGS_GAIN does the fit go on
-// (so a fit ends where it did without that descent, or lower).
+// (so a fit ends where it did without that descent, or lower). RESCALED
+// refits the factors from the rescaled ones alone in those rounds, as it did
+// before; from their end, where they ended judged, the rounds by every
+// descent with RESCALED refitting from the end's own factors too, again
+// going on only where it gains (so a fit ends where it did before, or lower).
 void closing_rounds(Fit& f) {
   Fit own(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
   Fit all(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
@@ -305,7 +319,8 @@ void closing_rounds(Fit& f) {
     move_results(f, all);
   }
   closing_rounds_of(f, SpaceDescents::ALL_BUT_RESCALED);
-  if (f.judged_but_rescaled) closing_rounds_of(f, SpaceDescents::ALL);
+  if (f.judged_but_rescaled) closing_rounds_of(f, SpaceDescents::ALL_ONE_START);
+  if (f.judged_one_start) closing_rounds_of(f, SpaceDescents::ALL);
 }
 
 // A stage: what it does, and the function.
@@ -375,6 +390,7 @@ void move_results(Fit& to, Fit& from) {
   to.judged = from.judged;
   to.judged_ten = from.judged_ten;
   to.judged_but_rescaled = from.judged_but_rescaled;
+  to.judged_one_start = from.judged_one_start;
   to.spread_before = from.spread_before;
   to.before_valleys = from.before_valleys;
 }
@@ -501,7 +517,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   if (!f.judged) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
   r.converged = r.verdict.converged;
   r.drifting = r.verdict.drifting ||
-               (!r.converged && (r.went_on || r.closed || r.rescaled) && spread_of(P, r.end) > f.spread_before);
+               (!r.converged && (r.went_on || r.closed || r.rescaled || r.walled) && spread_of(P, r.end) > f.spread_before);
   return r;
 }
 

@@ -42,6 +42,8 @@ struct SpaceFitReport {
   bool rescaled = false;    // the layout rescaled with its factors refitted (RESCALED) gained more than
                             // SPACE_BFGS_GAIN, and the fit went on
   SpaceVerdict verdict;     // the test of a minimum at the end, and its evidence
+  bool walled = false;      // the vertical positions moved within the limit on their spread (WALL) gained more
+                            // than SPACE_BFGS_GAIN, and the fit went on
   bool converged = false;   // the verdict's
   bool drifting = false;    // the verdict's, or not converged and the last runs carried persons further out
 };

@@ -4,8 +4,9 @@
 // searches treat as a wall: a move of one person stops there, and BFGS steps
 // that cross it fail. Where an end's vertical positions span the whole 70,
 // the value can still fall by moving them along the wall, inside the limit:
-// this descent does that, so that the drift line says that the value printed
-// is where the descents stopped lowering it only where none still lowers it.
+// this descent does that. The test of a minimum runs it where it would stop
+// the fit, and the fit goes on from its end where it gains more than the
+// bound, as from any descent's.
 // Nothing here prints.
 #pragma once
 
@@ -28,18 +29,23 @@ struct WallEnd {
 };
 
 // wall_descent(P, X, VALUE): from the end X of value VALUE (item 14 only;
-// nothing for the horizontal-only model), projected gradient steps on the
-// vertical positions alone, everything else held, each position kept within
-// a window of width SPACE_VERTICAL_LIMIT centred on the positions' mid-range
-// (so no two lie more than the limit apart, and person 1, the anchor at 1,
-// stays inside it): a step along minus the gradient (probabilities at their
-// bound taken as flat, as the test of a minimum's descents take them), each
-// position clamped into the window, the step halved until the value falls
-// by at least a ten-thousandth of the predicted fall, and doubled after a
-// step that took it whole, until a step gains less than 1e-12 (500 steps at
-// most); then again in the window centred afresh, while a run gains (20 runs
-// at most). Its values are the problem's own; no draws, so the result is
-// the same on any number of threads.
+// nothing for the horizontal-only model; nothing where X's vertical
+// positions already lie more than the limit apart), the vertical positions
+// alone moved, everything else held, their spread (person 1, the anchor at 1,
+// among them) kept within SPACE_VERTICAL_LIMIT. In rounds: projected
+// gradient steps (probabilities at their bound taken as flat, as the test of
+// a minimum's descents take them), each trial point put in the window of
+// width SPACE_VERTICAL_LIMIT that holds person 1 and lies nearest it (so the
+// window moves with the positions, and a position pressing on the limit can
+// go on where the others make room), the step halved until the value falls
+// by at least a ten-thousandth of the predicted fall and doubled after a step
+// that took it whole, until a step gains less than 1e-12 (500 steps at
+// most); then, since at a kink (a probability meeting its bound) the
+// gradient does not lead, a step along the falls of the one-sided
+// differences of every position, and each position moved alone the way its
+// value falls, the move doubled while it falls on; while a round gains (20
+// rounds at most). Its values are the problem's own; no draws, so the result
+// is the same on any number of threads.
 WallEnd wall_descent(const SpaceProblem& P, const std::vector<double>& X, double VALUE);
 
 }  // namespace kebo

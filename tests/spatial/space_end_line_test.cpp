@@ -88,8 +88,56 @@ TEST(SpaceEndLine, TheLinesFollowTheVerdictTheDriftTheRescaledLayoutsFarEdgeAndT
     r.verdict.rescale_far_factor = c.far_factor;
     r.verdict.rescale_far_axis = c.far_axis;
     r.verdict.wall_gain = c.wall_gain;
+    // The verdict of every descent, made at the printed end.
+    r.value = 222.56368;
+    r.verdict.which = static_cast<int>(SpaceDescents::ALL);
+    r.verdict.judged_value = r.value;
     EXPECT_EQ(dichotomous_stop_line(r), c.stop);
     EXPECT_EQ(dichotomous_stretch_line(r), c.stretch);
+  }
+}
+
+// The words that no descent lowers the value further (the sentence on the
+// value printed, "no other descent ...") hold only of a verdict of every
+// descent made at the printed end: a verdict made at another value, or by
+// fewer descents, leaves them out, and the line says only what was done.
+TEST(SpaceEndLine, NoDescentIsSaidToGainNoMoreUnlessEveryDescentRanFromThePrintedEnd) {
+  struct Case {
+    const char* what;
+    SpaceDescents which;
+    double judged_value;
+    double far_gain;
+    std::string stop;
+  };
+  const double printed = 110.80064;
+  const std::string drifts_out =
+      "The fit ended short of a minimum: some persons drift ever further out; there is no finite minimum. The value "
+      "printed still falls as the whole horizontal layout is stretched further out with every alpha refitted (at "
+      "2^30 times its size it lies 0.50000 lower)";
+  const Case cases[] = {
+      {"every descent at the printed end", SpaceDescents::ALL, printed, 0.0, FIT_DRIFTS},
+      {"every descent at the printed end, a far fall", SpaceDescents::ALL, printed, 0.5,
+       drifts_out + "; no other descent from the end lowers it by more than 0.001. The estimates are not reliable."},
+      {"every descent at a higher end", SpaceDescents::ALL, 110.85276, 0.0, FIT_DRIFTS_GAINING},
+      {"every descent at a higher end, a far fall", SpaceDescents::ALL, 110.85276, 0.5,
+       drifts_out + ". The estimates are not reliable."},
+      {"all but the rescaled layout at the printed end", SpaceDescents::ALL_BUT_RESCALED, printed, 0.0,
+       FIT_DRIFTS_GAINING},
+      {"the first ten at the printed end, a far fall", SpaceDescents::FIRST_TEN, printed, 0.5,
+       drifts_out + ". The estimates are not reliable."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SpaceFitReport r;
+    r.value = printed;
+    r.drifting = true;
+    r.verdict.drifting = true;
+    r.verdict.outcome = SpaceOutcome::DRIFTS;
+    r.verdict.which = static_cast<int>(c.which);
+    r.verdict.judged_value = c.judged_value;
+    r.verdict.rescale_far_gain = c.far_gain;
+    r.verdict.rescale_far_factor = 1073741824.0;
+    EXPECT_EQ(dichotomous_stop_line(r), c.stop);
   }
 }
 

@@ -51,7 +51,7 @@
 //
 // With KEBO_FAMILY_ENDS naming a folder, each fit also writes its end there
 // as <case name>.end (the case, the printed final value and verdict, the
-// fit's CPU seconds, p, and the individual-scores records) for
+// fit's CPU seconds, p, the end itself uncentred, and the individual-scores records) for
 // tests/sessions/reference/spatial_dichotomous_descents.R, which descends
 // from each end with the model's likelihood written in R.
 #include <gtest/gtest.h>
@@ -68,6 +68,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "spatial/space_driver.h"
+#include "spatial/space_params.h"
 #include "spatial_scores_testing.h"
 #include "status/stores.h"
 
@@ -127,10 +128,14 @@ std::string text_after(const std::string& log, const std::string& label) {
 // Writes the end of case C to FOLDER/<name>.end: the case, the printed final
 // value, the verdict, the fit's CPU seconds, the fitted p at full precision,
 // the stretch line's text after "The value printed still falls as " ("-"
-// where the fit printed none), then the individual-scores records. Returns
-// whether the file was written.
+// where the fit printed none), "claim" (1 where the line says that no descent
+// from the end lowers the value by more than 0.001), the end itself as the fit ended (uncentred: the
+// records are centred, and far out a centred layout loses the last digits of
+// its differences), "delta" (the diagonal factor, where it is fitted) and one
+// line "person i alpha a b(1) ... b(ndim)" a person (a is 0 in item 15), then
+// the individual-scores records. Returns whether the file was written.
 bool write_end(const std::string& folder, const FamilyCase& c, const std::string& log, double cpu, double p,
-               const std::string& records) {
+               const SpaceParams& end, const std::string& records) {
   const std::string stretch = text_after(log, " The value printed still falls as ");
   std::ofstream out(folder + "/" + c.name + ".end");
   out << std::setprecision(17);
@@ -138,8 +143,18 @@ bool write_end(const std::string& folder, const FamilyCase& c, const std::string
       << "\nN " << c.N << "\nitem " << c.item << "\nndim " << c.ndim << "\nfixp " << (c.fixp ? 1 : 0) << "\nquasi "
       << (c.quasi ? 1 : 0) << "\nfinal " << text_after(log, " Final likelihood: ") << "\nverdict "
       << (count_of(log, " Converged at iteration:") == 1 ? "Converged" : "Stopped") << "\ncpu " << cpu << "\np " << p
-      << "\nstretch " << (stretch.empty() ? std::string("-") : stretch) << "\nrecords\n"
-      << records;
+      << "\nstretch " << (stretch.empty() ? std::string("-") : stretch) << "\nclaim "
+      << (count_of(log, " The value printed is where the descents from the end stopped lowering it") +
+                      count_of(log, "; no other descent from the end lowers it by more than 0.001.") >
+                  0
+              ? 1
+              : 0);
+  if (!c.quasi) out << "\ndelta " << end.delta(1);
+  for (int i = 1; i <= c.N; ++i) {
+    out << "\nperson " << i << " " << end.alpha(i) << " " << (c.item == 15 ? 0.0 : end.a(i));
+    for (int d = 1; d <= c.ndim; ++d) out << " " << end.b(i, d);
+  }
+  out << "\nrecords\n" << records;
   out.close();
   return !out.fail();
 }
@@ -329,6 +344,8 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   // The ends are written only when asked for; the records change nothing in the fit.
   const char* ends = std::getenv("KEBO_FAMILY_ENDS");
   std::ostringstream records;
+  SpaceParams end;
+  if (ends != nullptr) call.END = &end;
   if (ends != nullptr || c.records) {
     PECKOPTS.INDSCORE = true;
     call.IND = &records;
@@ -340,7 +357,7 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
   const double cpu = static_cast<double>(std::clock() - cpu_from) / CLOCKS_PER_SEC;
   const std::string log = sc.log_text();
   if (ends != nullptr) {
-    EXPECT_TRUE(write_end(ends, c, log, cpu, pfix, records.str())) << ends << "/" << c.name << ".end";
+    EXPECT_TRUE(write_end(ends, c, log, cpu, pfix, end, records.str())) << ends << "/" << c.name << ".end";
   }
   const std::vector<double> final_value = values_after(log, " Final likelihood: ");
   const std::vector<double> null_line = values_after(log, " Likelihood of Null Model: ");

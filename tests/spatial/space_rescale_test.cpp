@@ -553,12 +553,18 @@ Told star_beside_isolates() {
 }
 
 Told two_groups_only_stretching() {
-  // The draw of two groups whose fit stops with only the stretch falling on.
+  // The draw of two groups whose fit stops with only the stretch falling on
+  // where the layout is rescaled with its factors refitted from the rescaled
+  // ones alone (from the end's own too, the fit goes on from a finite factor).
   constexpr unsigned SEED = 17;
   Net n = two_groups(5, 5, 0.7, 0.06, SEED, 15, 3, 2.0);
   n.free_p = true;
   EXPECT_FALSE(falls_apart(Problem(n).P.net));
-  return fitted(n);
+  const bool was = rescaled_from_own_on();
+  rescaled_from_own_on() = false;
+  Told t = fitted(n);
+  rescaled_from_own_on() = was;
+  return t;
 }
 
 Told drawn_together() {
@@ -581,6 +587,8 @@ Told drawn_together() {
   r.end = X;
   r.value = value;
   r.verdict.outcome = SpaceOutcome::SHORT;
+  r.verdict.which = static_cast<int>(SpaceDescents::ALL);
+  r.verdict.judged_value = value;
   r.verdict.rescale_far_gain = e.far_gain;
   r.verdict.rescale_far_factor = e.far_factor;
   r.verdict.rescale_far_axis = e.far_axis;
@@ -735,6 +743,123 @@ TEST(SpaceRescale, AConvergedFitTellsTheStretchsFallWhereAndOnlyWhereItPassesThe
       EXPECT_EQ(count_of(f.log, " The value printed still falls as"), 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// X's whole layout scaled about person 1 by e^T (every dimension), every
+// alpha and DELTA refitted by the refit written above from START: the end's
+// own factors (OWN) or those rescaled to keep the rows' probabilities far
+// out (every alpha times e^(T/p), DELTA over it). The value there.
+LD scaled_refit(const Net& n, const Layout& x, LD t, bool own) {
+  Layout y = x;
+  for (int i = 0; i < n.N; ++i)
+    for (int d = 0; d < n.ndim; ++d) {
+      const auto ui = static_cast<std::size_t>(i), ud = static_cast<std::size_t>(d);
+      y.b[ui][ud] = x.b[0][ud] + std::exp(t) * (x.b[ui][ud] - x.b[0][ud]);
+    }
+  if (!own) {
+    const LD match = std::exp(t / static_cast<LD>(n.p));
+    for (LD& alpha : y.alpha) alpha *= match;
+    y.delta /= match;
+  }
+  return refitted(n, y);
+}
+
+// The lowest of scaled_refit from START over factors e^T, T from -1 to 0.5
+// by 0.1, then golden sections between the lowest point's neighbours.
+LD lowest_scaled_refit(const Net& n, const Layout& x, bool own) {
+  const auto G = [&](LD t) { return scaled_refit(n, x, t, own); };
+  constexpr LD STEP = 0.1L;
+  LD best_t = 0.0L, best = G(0.0L);
+  for (int k = -10; k <= 5; ++k) {
+    if (const LD g = G(STEP * k); g < best) {
+      best = g;
+      best_t = STEP * k;
+    }
+  }
+  const LD gr = 0.5L * (std::sqrt(5.0L) - 1.0L);
+  LD lo = best_t - STEP, hi = best_t + STEP, c = hi - gr * (hi - lo), d = lo + gr * (hi - lo), fc = G(c), fd = G(d);
+  for (int m = 0; m < 24; ++m) {
+    if (fc <= fd) {
+      hi = d, d = c, fd = fc, c = hi - gr * (hi - lo), fc = G(c);
+    } else {
+      lo = c, c = d, fc = fd, d = lo + gr * (hi - lo), fd = G(d);
+    }
+  }
+  return std::min({best, fc, fd});
+}
+
+// An end of item 15 with the diagonal fitted and a fifth of the cells
+// missing, where the whole layout stretched with every alpha and the
+// diagonal factor refitted from the rescaled factors (alphas times the
+// factor to the power 1/p, the diagonal factor over it) gains nothing, while
+// the same refit from the end's own factors reaches a point lower by 0.04:
+// under the bounds on the probabilities the refit has more than one fixed
+// point. Twelve persons in three groups of 4 (ties at 0.7 within, 0.08
+// across, self ties at 0.4, each other cell missing at 0.2), one dimension,
+// p 0.3, the layout drawn in about person 1 (each alpha and the diagonal
+// factor at the fixed point the refit from the rescaled factors reaches).
+// The program's rescaled layout refits from both starts and reaches the
+// lower: its gain passes 0.001 and is the one the stretch computed here
+// (every factor refitted in long double by coordinate passes from each
+// start) finds from the end's own factors, and its value is the likelihood's
+// at its layout.
+TEST(SpaceRescale, TheStretchRefitsTheFactorsFromTheEndsOwnAsWellAsFromTheRescaled) {
+  Net n;
+  n.N = 12;
+  n.ndim = 1;
+  n.item = 15;
+  n.diagonal = true;
+  n.p = 0.3;
+  Draw draw(4);
+  for (int i = 0; i < n.N; ++i)
+    for (int j = 0; j < n.N; ++j) {
+      int c = draw.with(i == j ? 0.4 : i / 4 == j / 4 ? 0.7 : 0.08) ? 1 : 0;
+      if (i != j && draw.with(0.2)) c = -99;
+      n.code.push_back(c);
+    }
+  const LD end[12][2] = {
+      {1, 2.5994489472000915L},
+      {0.99964751129263241L, 1.3143704162787588L},
+      {0.99943981140702842L, 0.47475994970802932L},
+      {0.99833307759856826L, 2.5994489472003783L},
+      {0.99519589068210723L, 1.1021518136926762L},
+      {0.9947797073888569L, 1.375618462878996L},
+      {0.99598911059732864L, 1.2841326455928734L},
+      {0.99576547941205551L, 1.1778262553342835L},
+      {0.9944823823446205L, 1.017409810838396L},
+      {0.99472289619008747L, 0.41350497631002259L},
+      {0.99588023802884218L, 0.8341879669806963L},
+      {0.99583727078636175L, 1.9846114682440135L},
+  };
+  Layout x;
+  for (const auto& person : end) {
+    x.a.push_back(0.0L);
+    x.b.push_back({person[0]});
+    x.alpha.push_back(person[1]);
+  }
+  x.delta = 0.76939383716446785L;
+  const Problem F(n);
+  const std::vector<double> X = F.moving(x);
+  const double value = F.P.value(X.data());
+  ASSERT_NEAR(static_cast<double>(minus_loglik(n, x)), value, 1e-9 * value);
+
+  const LD from_rescaled = lowest_scaled_refit(n, x, /*own=*/false);
+  const LD from_own = lowest_scaled_refit(n, x, /*own=*/true);
+  EXPECT_LE(static_cast<LD>(value) - from_rescaled, 1e-3L);
+  ASSERT_GT(static_cast<LD>(value) - from_own, 1e-3L);
+
+  const RescaleEnd e = rescaled_layout(F.P, X, value);
+  ASSERT_FALSE(e.X.empty());
+  EXPECT_EQ(e.axis, 0);
+  EXPECT_LT(e.value, value - 1e-3);
+  EXPECT_NEAR(e.value, static_cast<double>(std::min(from_own, from_rescaled)), 1e-4);
+  EXPECT_NEAR(static_cast<double>(minus_loglik(n, F.layout(e.X))), e.value, 1e-9 * value);
 }
 
 }  // namespace

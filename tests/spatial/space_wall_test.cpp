@@ -230,3 +230,108 @@ TEST(SpaceWall, TheDriftLineAtTheLimitSaysTheValuePrintedOnlyWhereTheVerticalPos
 
 }  // namespace
 }  // namespace kebo::testing
+
+namespace kebo::testing {
+namespace {
+
+// A finite-difference descent of the vertical positions from the persons X
+// of the network M (item 14, p P, the diagonal left out), everything else
+// held: in passes, each vertical position in turn (person 1 held at 1) moved
+// either way from a step of 1e-6, doubling while the value falls, as far as
+// the others leave it room within the limit (the lowest point kept), by minus
+// the log-likelihood written out from the model's formula; while a pass
+// gains more than 1e-9 (200 passes at most). The lowest value it reaches.
+double independent_difference_descent(const ScoresMatrix& M, int N, Persons X, double P) {
+  double value = formula_minus_loglik(M, N, X, P, false);
+  for (int pass = 0; pass < 200; ++pass) {
+    const double before = value;
+    for (int i = 1; i < N; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      double lo = X.a[0], hi = X.a[0];
+      for (int j = 0; j < N; ++j) {
+        if (j == i) continue;
+        lo = std::min(lo, X.a[static_cast<std::size_t>(j)]);
+        hi = std::max(hi, X.a[static_cast<std::size_t>(j)]);
+      }
+      const double bottom = hi - LIMIT, top = lo + LIMIT, from = X.a[k];
+      double best = from;
+      for (const double sign : {1.0, -1.0}) {
+        for (double h = 1e-6; h < 2.0 * LIMIT; h *= 2.0) {
+          const double a = from + sign * h;
+          if (a < bottom || a > top) break;
+          Persons Y = X;
+          Y.a[k] = a;
+          const double f = formula_minus_loglik(M, N, Y, P, false);
+          if (!(f < value)) break;
+          value = f;
+          best = a;
+        }
+      }
+      X.a[k] = best;
+    }
+    if (!(before - value > 1e-9)) break;
+  }
+  return value;
+}
+
+// An end of item 14 inside the limit (its vertical positions span 67.05)
+// whose vertical positions are not stationary: eight persons, ties drawn at
+// 0.6 from a later person to an earlier one and 0.2 the other way, alphas
+// from 0.2 to 8.7e14, the vertical positions where projected gradient steps
+// in a window about their mid-range stop (a gradient step does not lead
+// past the cells whose probabilities meet their bounds). The finite-
+// difference descent written here lowers the value from there by more than
+// 0.001; the descent of the vertical positions within the limit goes at
+// least as low, to an end where the descent written here gains no more than
+// 0.001, with the spread held within the limit and person 1 at 1, and
+// nothing else moved.
+TEST(SpaceWall, FromAnEndInsideTheLimitThatIsNotStationaryTheVerticalPositionsDescend) {
+  constexpr int N = 8;
+  constexpr double P = 2.0;
+  ScoresDraw draw(9);
+  ScoresMatrix M(static_cast<std::size_t>(NETDIM) * NETDIM, 0);
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      if (i != j) M[static_cast<std::size_t>(i - 1 + (j - 1) * NETDIM)] = draw.uniform() < (i > j ? 0.6 : 0.2) ? 1 : 0;
+  const double a[N] = {1.0,
+                       -19.574785464007348,
+                       -54.574140010911826,
+                       0.54880843213633801,
+                       -20.025438933165258,
+                       4.8192430081717008,
+                       10.357718593657639,
+                       12.476387768983841};
+  Persons X;
+  for (int i = 0; i < N; ++i) {
+    if (i > 0) draw.uniform();  // (the draw that placed the vertical positions first)
+    X.a.push_back(a[i]);
+    X.alpha.push_back(std::exp(-2.0 + 40.0 * draw.uniform() * draw.uniform()));
+    X.b.push_back({3.0 * draw.uniform()});
+  }
+  // Person 1 at 1 horizontally too, where the moving vector holds it.
+  for (int i = N - 1; i >= 0; --i) X.b[static_cast<std::size_t>(i)][0] += 1.0 - X.b[0][0];
+  const WallProblem W(M, N, P);
+  const std::vector<double> x = W.moving(X, P);
+  const double value = W.problem.value(x.data());
+  ASSERT_NEAR(value, formula_minus_loglik(M, N, X, P, false), 1e-9 * value);
+  ASSERT_LT(*std::max_element(X.a.begin(), X.a.end()) - *std::min_element(X.a.begin(), X.a.end()), LIMIT);
+  const double independent = independent_difference_descent(M, N, X, P);
+  ASSERT_GT(value - independent, 1e-3);
+
+  const WallEnd e = wall_descent(W.problem, x, value);
+  ASSERT_FALSE(e.X.empty());
+  EXPECT_GT(e.gain, 1e-3);
+  EXPECT_LE(e.value, independent + 1e-3);
+  const Persons Y = W.persons(e.X, N);
+  EXPECT_EQ(Y.a[0], 1.0);
+  EXPECT_LE(*std::max_element(Y.a.begin(), Y.a.end()) - *std::min_element(Y.a.begin(), Y.a.end()), LIMIT);
+  EXPECT_NEAR(e.value, formula_minus_loglik(M, N, Y, P, false), 1e-9 * value);
+  EXPECT_LE(e.value - independent_difference_descent(M, N, Y, P), 1e-3);
+  for (int i = 0; i < N; ++i) {
+    EXPECT_EQ(Y.alpha[static_cast<std::size_t>(i)], X.alpha[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Y.b[static_cast<std::size_t>(i)][0], X.b[static_cast<std::size_t>(i)][0]);
+  }
+}
+
+}  // namespace
+}  // namespace kebo::testing

@@ -23,19 +23,28 @@
 #       whole range, its alpha refitted at each step by optimize() on
 #       log(alpha) (with one alpha for all rows it stays as it is); the
 #       lowest value kept.
-#   (d) the whole horizontal layout stretched about person 1 by 2, 4, ...,
-#       2^30 (and drawn together by 1/2, ..., 2^-30), every alpha (the one
-#       alpha where all rows have the same mass) and DELTA (where the
-#       diagonal is fitted) refitted at each factor from those of the factor
-#       before (passes of optimize() on their logarithms over each row's
-#       cells): how far below R's value at the end the layout lies at 2^30 and
-#       at 2^-30, and whether the value falls all the way there; where the
-#       fit printed a stretch line for one dimension alone ("dimension D of
-#       the horizontal layout"), that dimension is stretched alone as well.
+#   (d) the whole horizontal layout stretched about person 1 by 2^(1/4),
+#       2^(2/4), ..., 16, then 32, ..., 2^30 (and drawn together by the
+#       inverses, to 2^-30), every alpha (the one alpha where all rows have
+#       the same mass) and DELTA (where the diagonal is fitted) refitted at
+#       each factor (passes of optimize() on their logarithms over each row's
+#       cells) from three starts, the lowest kept: those of the factor
+#       before, the end's own, and the end's rescaled (every alpha times the
+#       factor to the power 1/p, DELTA over it; the refit has more than one
+#       fixed point where probabilities meet their bounds, and each start can
+#       end at another): how far below R's value at the end the layout lies
+#       at 2^30 and at 2^-30, whether the value falls all the way there, and
+#       how far below it lies at its lowest finite factor (a side that falls
+#       all the way to its far edge left out); where the fit printed a
+#       stretch line for one dimension alone ("dimension D of the horizontal
+#       layout"), that dimension is stretched alone as well.
 # Each descent's gain below R's value at the end is tabled with the fit's
 # verdict. The checks: a "Converged" end gains at most 0.001 by every
-# descent (a to c); a "Stopped" end's printed value is within 0.1 of the
-# lowest any descent reaches; the stretch line ("The value printed still
+# descent (a to c, and (d) at a finite factor), and a "Stopped" end whose
+# line says that no descent from the end lowers the value by more than 0.001
+# (the .end file's "claim 1") by (a) in 200 iterations, (b) and (d) at a
+# finite factor (the others follow drifting persons outward); a "Stopped" end's printed value is within
+# 0.1 of the lowest any descent reaches; the stretch line ("The value printed still
 # falls as ... (at 2^30 times its size it lies F lower)"), whatever the
 # verdict, is printed where and only where (d) lies more than 0.001 below the
 # end at the far edge it names, after a fall all the way there, and F is
@@ -51,9 +60,13 @@
 # within F9 of 0 or 1); a tie adds -log pr, a 0 or 2 adds -log(1 - pr), any other code
 # (missing, -99) nothing; the diagonal counts only where it is fitted. Two
 # vertical positions more than 70 apart are a wall (a large value). The
-# records do not hold DELTA: at a diagonal end it is refitted (a
+# records do not hold DELTA, and they are centred (far out, a centred layout
+# loses the last digits of its differences): where the .end file holds the
+# end itself ("delta" and a "person i alpha a b..." line a person, uncentred,
+# as the fit ended), the descents start there, which the table notes;
+# otherwise at the records, DELTA at a diagonal end refitted (a
 # one-dimensional minimisation with everything else at the end), which the
-# table notes; R's value at such an end is then at most the program's.
+# table notes too; R's value at such an end is then at most the program's.
 #
 # Run (from any folder):
 #   Rscript spatial_dichotomous_descents.R FOLDER NAME...   the named ends
@@ -80,11 +93,16 @@ read_end <- function(path) {
   at <- which(lines == "records")
   stopifnot(length(at) == 1)
   kv <- lines[seq_len(at - 1)]
+  # The end itself, uncentred: "person i alpha a b(1) ... b(ndim)".
+  persons <- kv[startsWith(kv, "person ")]
+  kv <- kv[!startsWith(kv, "person ")]
   key <- sub(" .*$", "", kv)
   val <- sub("^[^ ]+ ?", "", kv)
   e <- as.list(setNames(val, key))
   for (k in c("group", "N", "item", "ndim", "fixp", "quasi")) e[[k]] <- as.integer(e[[k]])
   for (k in c("final", "cpu", "p")) e[[k]] <- as.numeric(e[[k]])
+  if (!is.null(e$delta)) e$delta <- as.numeric(e$delta)
+  e$claim <- !is.null(e$claim) && e$claim == "1"
   if (is.null(e$stretch)) e$stretch <- "-"
   e$horiz <- e$item == 15
   N <- e$N; nd <- e$ndim
@@ -97,6 +115,11 @@ read_end <- function(path) {
   e$a <- if (e$horiz) rep(0, N) else v[, 5]
   first_b <- if (e$horiz) 5 else 7
   e$b <- matrix(v[, first_b:(first_b + nd - 1)], N, nd)
+  if (length(persons)) {
+    u <- t(sapply(strsplit(trimws(persons), " +"), function(x) as.numeric(x[-1])))
+    stopifnot(nrow(u) == N, all(u[, 1] == seq_len(N)))
+    e$uncentred <- list(alpha = u[, 2], a = if (e$horiz) rep(0, N) else u[, 3], b = matrix(u[, 4:(3 + nd)], N, nd))
+  }
   e
 }
 
@@ -276,7 +299,11 @@ descend <- function(e, M) {
   horiz <- e$horiz; diagfit <- e$quasi == 0
   base <- list(alpha = e$alpha, a = e$a, b = e$b, p = e$p, delta = 1)
   notes <- character(0)
-  if (diagfit) {
+  if (!is.null(e$uncentred)) {
+    base$alpha <- e$uncentred$alpha; base$a <- e$uncentred$a; base$b <- e$uncentred$b
+    if (diagfit) base$delta <- e$delta
+    notes <- c(notes, "the end uncentred")
+  } else if (diagfit) {
     # DELTA is not in the records: refitted with everything else at the end.
     o <- minimise_1d(function(u) { s <- base; s$delta <- exp(u); negll_state(s, M, horiz, TRUE) },
                      0, 60, 0.25, tol = 1e-12)
@@ -383,7 +410,7 @@ descend <- function(e, M) {
   if (at - person_low > 1e-6) notes <- c(notes, person_what)
   d <- stretches(e, M, base, at)
   cpu <- proc.time() - t0
-  lowest <- min(at, a200$value, aout$value, b_value, person_low)
+  lowest <- min(at, a200$value, aout$value, b_value, person_low, at - d$finite)
   list(at = at, a200 = at - a200$value, aout = at - aout$value, b = at - b_value, c = at - person_low,
        lowest = lowest, rcpu = cpu[["user.self"]] + cpu[["sys.self"]], gradient_error = gradient_error,
        notes = paste(notes, collapse = "; "), d = d)
@@ -400,9 +427,14 @@ parse_stretch <- function(text) {
   list(axis = axis, sign = sign, fall = fall)
 }
 
-# The layout of BASE scaled about person 1 by 2^(SIGN k), k = 0 to 30 (AXIS 0:
-# every dimension; else that one alone), every alpha and DELTA refitted at
-# each factor from the factor before: the values, k = 0 first.
+# The factors of (d) on one side, as powers of 2: 1/4 to 4 by quarters, then 5 to 30.
+STRETCH_POWERS <- c(seq(0.25, 4, by = 0.25), 5:30)
+
+# The layout of BASE scaled about person 1 by 2^(SIGN k), k = 0 and each of
+# STRETCH_POWERS (AXIS 0: every dimension; else that one alone), every alpha
+# and DELTA refitted at each factor from three starts, the lowest kept: those
+# of the factor before, BASE's own, and BASE's rescaled (alphas times the
+# factor to the power 1/p, DELTA over it): the values, k = 0 first.
 stretch_values <- function(e, M, base, axis, sign) {
   horiz <- e$horiz; diagfit <- e$quasi == 0
   N <- length(base$alpha)
@@ -433,12 +465,22 @@ stretch_values <- function(e, M, base, axis, sign) {
     st
   }
   dims <- if (axis == 0) seq_len(ncol(base$b)) else axis
+  scaled <- function(st, k) {
+    for (d in dims) st$b[, d] <- base$b[1, d] + 2^(sign * k) * (base$b[, d] - base$b[1, d])
+    st
+  }
   st <- refit(base)
   values <- negll_state(st, M, horiz, diagfit)
-  for (k in 1:30) {
-    for (d in dims) st$b[, d] <- base$b[1, d] + 2^sign * (st$b[, d] - base$b[1, d])
-    st <- refit(st)
-    values <- c(values, negll_state(st, M, horiz, diagfit))
+  for (k in STRETCH_POWERS) {
+    own <- scaled(base, k)
+    rescaled <- own
+    m <- 2^(sign * k / base$p)
+    rescaled$alpha <- ifelse(base$alpha > 0, base$alpha * m, base$alpha)
+    if (diagfit) rescaled$delta <- base$delta / m
+    starts <- list(refit(scaled(st, k)), refit(own), refit(rescaled))
+    v <- vapply(starts, function(s) negll_state(s, M, horiz, diagfit), 0)
+    st <- starts[[which.min(v)]]
+    values <- c(values, min(v))
   }
   values
 }
@@ -446,15 +488,18 @@ stretch_values <- function(e, M, base, axis, sign) {
 # (d) for the end: the falls below AT at 2^30 and 2^-30 of the whole layout
 # and whether each side falls all the way (its value at the far edge is its
 # lowest, to FAR_LEVEL: far out the fall levels off toward a limit, and the
-# refits' last digits wander), and, where the fit told a dimension alone,
-# the same for it on the side it named.
+# refits' last digits wander), the fall at the lowest finite factor of either
+# side (a side that falls all the way left out), and, where the fit told a
+# dimension alone, the same for it on the side it named.
 stretches <- function(e, M, base, at) {
   told <- parse_stretch(e$stretch)
   side <- function(axis, sign) {
     v <- stretch_values(e, M, base, axis, sign)
-    list(fall = at - v[length(v)], falls_on = v[length(v)] <= min(v) + FAR_LEVEL)
+    falls_on <- v[length(v)] <= min(v) + FAR_LEVEL
+    list(fall = at - v[length(v)], falls_on = falls_on, finite = if (falls_on) 0 else at - min(v))
   }
   out <- list(out = side(0, 1), inn = side(0, -1), told = told)
+  out$finite <- max(0, out$out$finite, out$inn$finite)
   if (!is.null(told) && told$axis != 0) out$alone <- side(told$axis, told$sign)
   out
 }
@@ -462,7 +507,7 @@ stretches <- function(e, M, base, at) {
 # ------------------------------------------------------------ the table ------
 FIELDS <- c("name", "N", "verdict", "printed", "R_end", "gain_a200", "gain_a_out", "gain_b_nm_bfgs",
             "gain_c_persons", "lowest", "program_cpu", "R_cpu", "gradient_error", "notes", "stretch_told",
-            "stretch_out", "stretch_in", "stretch_alone")
+            "stretch_out", "stretch_in", "stretch_alone", "gain_d_finite", "claim")
 
 # (d) in a field: the fall, with "~" where the side does not fall all the way.
 stretch_field <- function(s) if (is.null(s)) "-" else sprintf("%.5f%s", s$fall, if (s$falls_on) "" else "~")
@@ -479,22 +524,23 @@ run_case <- function(folder, name) {
            sprintf("%.6f", r$aout), sprintf("%.6f", r$b), sprintf("%.6f", r$c), sprintf("%.6f", r$lowest),
            sprintf("%.2f", e$cpu), sprintf("%.2f", r$rcpu), sprintf("%.1e", r$gradient_error),
            if (nzchar(r$notes)) r$notes else "-", told_field(r$d$told), stretch_field(r$d$out),
-           stretch_field(r$d$inn), stretch_field(r$d$alone))
+           stretch_field(r$d$inn), stretch_field(r$d$alone), sprintf("%.6f", r$d$finite),
+           if (e$claim) "claim" else "-")
   writeLines(paste(row, collapse = "\t"), file.path(folder, paste0(name, ".desc")))
   row
 }
 
 format_row <- function(row) {
-  if (length(row) < 18) row <- c(row, rep("-", 18 - length(row)))
-  sprintf("%-52s %3s %-9s %12s %12s %10s %10s %10s %10s %12s %8s %8s %8s %-18s %10s %10s %10s %s", row[1], row[2],
-          row[3], row[4], row[5], row[6], row[7], row[8], row[9], row[10], row[11], row[12], row[13], row[15],
-          row[16], row[17], row[18], row[14])
+  if (length(row) < 20) row <- c(row, rep("-", 20 - length(row)))
+  sprintf("%-52s %3s %-9s %12s %12s %10s %10s %10s %10s %10s %12s %8s %8s %8s %-18s %10s %10s %10s %-5s %s", row[1],
+          row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9], row[19], row[10], row[11], row[12], row[13],
+          row[15], row[16], row[17], row[18], row[20], row[14])
 }
 
 header <- function() {
   cat(format_row(c("end", "N", "verdict", "printed", "R at end", "a: 200 it", "a: run out", "b: NM+BFGS",
                    "c: persons", "lowest", "prog CPU", "R CPU", "grad err", "notes", "stretch told",
-                   "d: 2^30", "d: 2^-30", "d: alone")), "\n", sep = "")
+                   "d: 2^30", "d: 2^-30", "d: alone", "d: finite", "claim")), "\n", sep = "")
 }
 
 # The check of (d) on a row: the violations it finds.
@@ -528,9 +574,18 @@ table_and_checks <- function(folder) {
   for (row in rows) {
     printed <- as.numeric(row[4]); at <- as.numeric(row[5]); gains <- as.numeric(row[6:9])
     lowest <- as.numeric(row[10])
-    if (row[3] == "Converged" && any(gains > CONVERGED_GAIN))
-      violations <- c(violations, sprintf("%s: Converged, but a descent gains %.6f (> %g)", row[1], max(gains),
-                                          CONVERGED_GAIN))
+    claim <- length(row) >= 20 && row[20] == "claim"
+    finite <- if (length(row) >= 19) as.numeric(row[19]) else 0
+    if (row[3] == "Converged" && any(c(gains, finite) > CONVERGED_GAIN))
+      violations <- c(violations, sprintf("%s: Converged, but a descent gains %.6f (> %g)", row[1],
+                                          max(c(gains, finite)), CONVERGED_GAIN))
+    # A stopped end said to gain no more: the descents that do not follow
+    # drifting persons outward ((a) in 200 iterations, (b), (d) at a finite
+    # factor); those that do ((a) run out, (c)) gain on along the drift.
+    claimed <- c(gains[c(1, 3)], finite)
+    if (row[3] == "Stopped" && claim && any(claimed > CONVERGED_GAIN))
+      violations <- c(violations, sprintf("%s: Stopped and said to gain no more, but a descent gains %.6f (> %g)",
+                                          row[1], max(claimed), CONVERGED_GAIN))
     # (d) is the program's stretch only where R's value at the end is the printed one.
     if (abs(printed - at) <= 1e-4) violations <- c(violations, stretch_violations(row))
     else notes <- c(notes, sprintf("%s: the stretch line is not checked (R's value at the end is not the printed one)",
@@ -545,8 +600,8 @@ table_and_checks <- function(folder) {
   }
   cat(sprintf("\n%d ends: %d Converged, %d Stopped.\n", length(rows), sum(sapply(rows, `[`, 3) == "Converged"),
               sum(sapply(rows, `[`, 3) == "Stopped")))
-  cat(sprintf("Check: every Converged end gains <= %g by every descent; every Stopped end within %g of the lowest.\n",
-              CONVERGED_GAIN, STOPPED_GAP))
+  cat(sprintf(paste("Check: every Converged end, and every Stopped end said to gain no more, gains <= %g by every",
+                    "descent; every Stopped end within %g of the lowest.\n"), CONVERGED_GAIN, STOPPED_GAP))
   cat(sprintf("Check: a stretch line where and only where (d) falls all the way to more than %g below, its fall within %g.\n",
               CONVERGED_GAIN, STRETCH_TOL))
   if (length(violations)) cat("Violations:\n", paste0("  ", violations, "\n"), sep = "") else cat("Violations: none\n")
