@@ -18,10 +18,6 @@
 
 namespace kebo {
 
-// What the rescaled layouts from an end found: the lowest point at a finite
-// factor where it lies below the end (X empty where none does), and where a
-// side of the search falls on to its far edge (factor 2^30 or 2^-30), how
-// far below the end the value lies there. The values are the problem's own.
 // The starts from which the factors are refitted at each scale: the refit
 // has more than one fixed point where probabilities meet their bounds, so
 // each start can end at another. The rescaled factors keep the rows'
@@ -29,15 +25,19 @@ namespace kebo {
 // it); the end's own are those of the end; the neighbour's are those
 // refitted at the point beside it on the search (the one before it on the
 // walk out, the lowest point for the golden sections), which follow one
-// fixed point as the scale changes. The search refitted from the rescaled
-// factors alone first, then from the end's own too; the fit keeps each
-// search's end as a candidate (spatial/space_minimum.h).
+// fixed point as the scale changes. The closing rounds run the searches in
+// this order, each going on from the end of the one before only where it
+// gains, so each search's end stays a candidate (spatial/space_minimum.h).
 enum class RefitStarts {
   RESCALED_ONLY,     // the whole layout from the rescaled factors, a dimension alone from the end's own
   RESCALED_AND_OWN,  // the rescaled factors and the end's own
   WITH_NEIGHBOUR,    // the rescaled factors, the end's own and the neighbour's
 };
 
+// What the rescaled layouts from an end found: the lowest point at a finite
+// factor where it lies below the end (X empty where none does), and where a
+// side of the search falls on to its far edge (factor 2^30 or 2^-30), how
+// far below the end the value lies there. The values are the problem's own.
 struct RescaleEnd {
   std::vector<double> X;
   double value = 0.0;
@@ -57,7 +57,12 @@ struct RescaleEnd {
 // falls on to its far edge) golden sections between its neighbours. The
 // lowest such point of all the scalings, valued by the problem. The factors
 // at each point are refitted from STARTS, the lowest kept (of equal values,
-// the first in the order of RefitStarts).
+// the first in the order of RefitStarts). With WITH_NEIGHBOUR each side is
+// walked whole, whatever the value does (along the neighbour's fixed point
+// it can rise at the first steps and fall beyond): the doubling steps and
+// factors of 2^(k/4) up to 16 and of 2^k beyond, to the far edge; a side
+// falls on to its far edge where its value there is below the end's and
+// within STRETCH_LIMIT_TOL of the side's lowest.
 RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE,
                            RefitStarts STARTS = RefitStarts::WITH_NEIGHBOUR);
 
