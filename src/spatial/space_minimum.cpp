@@ -434,8 +434,9 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   SpaceVerdict v;
   v.bfgs_gain = BFGS_GAIN;
   // The results of the descents KNOWN ran, where it holds them.
-  // Every descent runs (the rescaled layout refitted from both starts, or from one).
-  const bool every = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START;
+  // Every descent runs (the rescaled layout refitted from three starts, two or one).
+  const bool every = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START ||
+                     WHICH == SpaceDescents::ALL_TWO_STARTS;
   const bool whole = every || WHICH == SpaceDescents::ALL_BUT_RESCALED;
   const bool reuse = whole && KNOWN != nullptr;
   if (reuse) v = *KNOWN;
@@ -507,8 +508,11 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
        }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
       {[&](const SpaceProblem& Q) {
-         RescaleEnd e = rescaled_layout(Q, X, VALUE,
-                                        /*FROM_OWN=*/WHICH != SpaceDescents::ALL_ONE_START && rescaled_from_own_on());
+         const RefitStarts starts = !rescaled_from_own_on() || WHICH == SpaceDescents::ALL_ONE_START
+                                        ? RefitStarts::RESCALED_ONLY
+                                    : WHICH == SpaceDescents::ALL_TWO_STARTS ? RefitStarts::RESCALED_AND_OWN
+                                                                             : RefitStarts::WITH_NEIGHBOUR;
+         RescaleEnd e = rescaled_layout(Q, X, VALUE, starts);
          v.rescale_far_gain = e.far_gain;
          v.rescale_far_factor = e.far_factor;
          v.rescale_far_axis = e.far_axis;
@@ -524,7 +528,8 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
                                                         : rescaled;
   const int known_count = !reuse ? 0
                           : KNOWN->which == static_cast<int>(SpaceDescents::ALL_BUT_RESCALED) ||
-                                  KNOWN->which == static_cast<int>(SpaceDescents::ALL_ONE_START)
+                                  KNOWN->which == static_cast<int>(SpaceDescents::ALL_ONE_START) ||
+                                  KNOWN->which == static_cast<int>(SpaceDescents::ALL_TWO_STARTS)
                               ? rescaled
                               : SPACE_FIRST_DESCENTS;
   // The tasks WHICH side by side.

@@ -58,7 +58,8 @@ enum class SpaceDescent : int {
                        // or narrowed
   PERSONS_IN_TURN = 13,  // every person's lowest move of PERSON_REFIT made in turn, each kept where the value falls
   RESCALED = 14,       // the horizontal layout scaled about person 1 (all axes, each axis alone), every alpha and the
-                       // diagonal factor refitted at each factor: the lowest at a finite factor (spatial/space_rescale.h)
+                       // diagonal factor refitted at each factor from three starts: the lowest at a finite factor
+                       // (spatial/space_rescale.h)
   WALL = 15,           // the vertical positions alone moved with their spread held within the limit
                        // (spatial/space_wall.h), run where the other descents would stop the fit (item 14)
 };
@@ -167,11 +168,14 @@ struct SpaceVerdict {
 //
 // With ALL_ONE_START every descent runs, as with ALL, but RESCALED refits
 // the factors at each scale from the rescaled factors alone, as it did
-// before it refitted from the end's own too (the closing rounds run by it
-// first, so that a fit ends where it did or lower); its CONVERGED is not the
-// whole test's. With ALL and a KNOWN verdict by ALL_ONE_START at the same
-// end and value, only RESCALED runs again.
-enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED, ALL_ONE_START };
+// before it refitted from the end's own too; with ALL_TWO_STARTS, from the
+// rescaled factors and the end's own, as it did before it refitted from the
+// neighbour's too (spatial/space_rescale.h, RefitStarts). The closing rounds
+// run by each in turn first, so that a fit ends where it did or lower; their
+// CONVERGED is not the whole test's. With ALL or ALL_TWO_STARTS and a KNOWN
+// verdict by ALL_ONE_START (or with ALL, by ALL_TWO_STARTS) at the same end
+// and value, only RESCALED runs again.
+enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED, ALL_ONE_START, ALL_TWO_STARTS };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
                              SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
 
@@ -182,7 +186,8 @@ bool& rescaled_descent_on();
 
 // A test seam: where false, RESCALED refits the factors from the rescaled
 // ones alone in every test (so the fit ends, and is judged, as it was before
-// it refitted from the end's own too). True unless a test sets it.
+// it refitted from the end's own and the neighbour's too). True unless a
+// test sets it.
 bool& rescaled_from_own_on();
 
 }  // namespace kebo

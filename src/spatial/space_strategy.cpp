@@ -63,6 +63,7 @@ struct Fit {
   bool judged_ten = false;  // r.verdict is the test by the first ten descents (FIRST_TEN) at the end s
   bool judged_but_rescaled = false;  // r.verdict is the test by every descent but RESCALED at the end s
   bool judged_one_start = false;     // r.verdict is the test with RESCALED from one start (ALL_ONE_START) at the end s
+  bool judged_two_starts = false;    // r.verdict is the test with RESCALED from two starts (ALL_TWO_STARTS) at the end s
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -249,8 +250,9 @@ void move_results(Fit& to, Fit& from);
 // from the lowest of their ends by BFGS and the last rounds, and the test is
 // made again.
 void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
-  const bool whole = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_BUT_RESCALED ||
-                     WHICH == SpaceDescents::ALL_ONE_START;
+  const bool every = WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START ||
+                     WHICH == SpaceDescents::ALL_TWO_STARTS;
+  const bool whole = every || WHICH == SpaceDescents::ALL_BUT_RESCALED;
   const int rounds = WHICH == SpaceDescents::FIRST_FIVE ? OWN_CLOSING_ROUNDS
                      : whole                            ? ALL_ROUNDS_MOST
                      : large_fit(f.P)                   ? LARGE_CLOSING_ROUNDS
@@ -258,17 +260,19 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
   for (int round = 1; round <= rounds; ++round) {
     // At the end of the rounds by the first ten descents their verdict
     // stands, and only the later descents run; at the end of the rounds by
-    // every descent but RESCALED, only that one runs.
+    // every descent but RESCALED, or by every descent with RESCALED from
+    // fewer starts, only RESCALED runs.
     const SpaceVerdict known = f.r.verdict;
-    const bool known_here =
-        (whole && f.judged_ten) ||
-        ((WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_ONE_START) && f.judged_but_rescaled) ||
-        (WHICH == SpaceDescents::ALL && f.judged_one_start);
+    const bool known_here = (whole && f.judged_ten) || (every && f.judged_but_rescaled) ||
+                            ((WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_TWO_STARTS) &&
+                             f.judged_one_start) ||
+                            (WHICH == SpaceDescents::ALL && f.judged_two_starts);
     f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, known_here ? &known : nullptr);
     f.judged = WHICH == SpaceDescents::ALL;
     f.judged_ten = WHICH == SpaceDescents::FIRST_TEN;
     f.judged_but_rescaled = WHICH == SpaceDescents::ALL_BUT_RESCALED;
     f.judged_one_start = WHICH == SpaceDescents::ALL_ONE_START;
+    f.judged_two_starts = WHICH == SpaceDescents::ALL_TWO_STARTS;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
@@ -281,6 +285,7 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
     f.judged_ten = false;
     f.judged_but_rescaled = false;
     f.judged_one_start = false;
+    f.judged_two_starts = false;
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
   }
@@ -299,7 +304,8 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
 // (so a fit ends where it did without that descent, or lower). RESCALED
 // refits the factors from the rescaled ones alone in those rounds, as it did
 // before; from their end, where they ended judged, the rounds by every
-// descent with RESCALED refitting from the end's own factors too, again
+// descent with RESCALED refitting from the end's own factors too, and from
+// theirs, with RESCALED refitting from the neighbour's factors as well, each
 // going on only where it gains (so a fit ends where it did before, or lower).
 void closing_rounds(Fit& f) {
   Fit own(f.P, f.AFTER_CG, f.START, SpaceState{}, SpaceState{});
@@ -320,7 +326,8 @@ void closing_rounds(Fit& f) {
   }
   closing_rounds_of(f, SpaceDescents::ALL_BUT_RESCALED);
   if (f.judged_but_rescaled) closing_rounds_of(f, SpaceDescents::ALL_ONE_START);
-  if (f.judged_one_start) closing_rounds_of(f, SpaceDescents::ALL);
+  if (f.judged_one_start) closing_rounds_of(f, SpaceDescents::ALL_TWO_STARTS);
+  if (f.judged_two_starts) closing_rounds_of(f, SpaceDescents::ALL);
 }
 
 // A stage: what it does, and the function.
@@ -391,6 +398,7 @@ void move_results(Fit& to, Fit& from) {
   to.judged_ten = from.judged_ten;
   to.judged_but_rescaled = from.judged_but_rescaled;
   to.judged_one_start = from.judged_one_start;
+  to.judged_two_starts = from.judged_two_starts;
   to.spread_before = from.spread_before;
   to.before_valleys = from.before_valleys;
 }

@@ -44,7 +44,12 @@
 // else tied to one member, an order with reversals, two long cycles, a
 // 4-regular ring) was drawn and run only after the closing rounds went on by
 // every descent and ran their probes side by side; cases 9 to 16 are cases 1
-// to 8 with their persons numbered otherwise.
+// to 8 with their persons numbered otherwise. Family M (M, famm*.dat) is two
+// networks given, not drawn: three clusters with 13% of the cells missing and
+// the diagonal fitted (item 15, p free), and blocks of equivalent persons
+// with the diagonal fitted (item 14, p 2), on which the stretch of the end
+// refitted from the rescaled factors and the end's own stopped at its first
+// rise; each ends lower once the stretch is refitted along its whole walk.
 //
 // The fits of 15 persons and more take minutes under the sanitizers; a
 // sanitizer build skips them (a Release build with the tests runs all).
@@ -309,6 +314,8 @@ const std::map<std::string, double>& finals_before() {
     {"K10_N12_item15_1dim_pfree_mutual", 7.535870},
     {"K11_N15_item14_2dims_p07_wheel", 28.545100},
     {"K12_N20_item15_1dim_p2_nextrank", 21.082920},
+    {"M01_N14_item15_2dims_pfree_clustersmissing_diagonal", 12.102330},
+    {"M02_N10_item14_2dims_p2_blocks_diagonal", 4.031090},
     {"X03_N14_item14_1dim_p1_ranking", 27.646480},
     {"X04_N14_item15_1dim_p2_anchor", 22.475930},
     {"X05_N14_item15_1dim_p2_anchorrenumbered", 22.501080},
@@ -406,6 +413,7 @@ TEST_P(SpatialFamily, EndsNearOptimsBestBelowTheNullModel) {
 // of F's (F07, F09, F10, F12), R's likelihood at the program's end agrees with the program's
 // own to 1e-5. Families K and L: Rscript spatial_dichotomous_shapes.R K and L (cases 1 to 12, 1 to
 // 16); where every row has the same mass (L08, L16) optim fits one alpha, as the program does.
+// Family M: Rscript spatial_dichotomous_shapes.R M (cases 1 and 2).
 INSTANTIATE_TEST_SUITE_P(
     Networks, SpatialFamily,
     ::testing::Values(FamilyCase{"A_N6_item14_1dim_pfixed", "fam14fix", 1, 6, 14, 1, true, 0.2593, 17.08108},
@@ -563,7 +571,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"L13_N18_item15_1dim_pfree_club5_renumbered", "faml13", 1, 18, 15, 1, false, 73.0362, 127.29766, true, 2.0, true},
                       FamilyCase{"L14_N13_item14_1dim_p15_orderreversals_renumbered", "faml14", 1, 13, 14, 1, true, 43.2557, 105.72504, true, 1.5, true},
                       FamilyCase{"L15_N20_item15_2dims_pfree_twocycles_renumbered", "faml15", 1, 20, 15, 2, false, 66.7561, 139.70744, true, 2.0, true},
-                      FamilyCase{"L16_N12_item14_2dims_p2_regular_renumbered", "faml16", 1, 12, 14, 2, true, 54.4256, 86.52359, true, 2.0, true}),
+                      FamilyCase{"L16_N12_item14_2dims_p2_regular_renumbered", "faml16", 1, 12, 14, 2, true, 54.4256, 86.52359, true, 2.0, true},
+                      FamilyCase{"M01_N14_item15_2dims_pfree_clustersmissing_diagonal", "famm01", 1, 14, 15, 2, false, 21.8069, 86.60848, true, 2.0, false},
+                      FamilyCase{"M02_N10_item14_2dims_p2_blocks_diagonal", "famm02", 1, 10, 14, 2, true, 10.1951, 51.15210, true, 2.0, false}),
     [](const ::testing::TestParamInfo<FamilyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

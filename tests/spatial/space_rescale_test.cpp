@@ -854,12 +854,96 @@ TEST(SpaceRescale, TheStretchRefitsTheFactorsFromTheEndsOwnAsWellAsFromTheRescal
   EXPECT_LE(static_cast<LD>(value) - from_rescaled, 1e-3L);
   ASSERT_GT(static_cast<LD>(value) - from_own, 1e-3L);
 
-  const RescaleEnd e = rescaled_layout(F.P, X, value);
+  const RescaleEnd e = rescaled_layout(F.P, X, value, RefitStarts::RESCALED_AND_OWN);
   ASSERT_FALSE(e.X.empty());
   EXPECT_EQ(e.axis, 0);
   EXPECT_LT(e.value, value - 1e-3);
   EXPECT_NEAR(e.value, static_cast<double>(std::min(from_own, from_rescaled)), 1e-4);
   EXPECT_NEAR(static_cast<double>(minus_loglik(n, F.layout(e.X))), e.value, 1e-9 * value);
+}
+
+
+// A fit's end where the stretch of the whole layout rises at its first steps
+// and falls beyond: three clusters of 4, 5 and 5 persons (ties at 0.75
+// inside, 0.07 across), 13% of the cells missing ("m"), self ties at 0.3 with
+// the diagonal fitted, item 15, two dimensions, p held at the fitted 0.2463;
+// far out, alphas near 1e13. Refitted from the rescaled factors or the end's
+// own, the value at a factor of 1.008 lies above the end's, and the search
+// that stopped at the first rise saw no fall. Refitted along the walk from
+// the factors of the step before (R's stretch, refitting by passes of
+// optimize() until a pass gains no more than 1e-8, the lowest of the three
+// starts: tests/sessions/reference/spatial_dichotomous_descents.R), the value
+// falls from a factor of 2^(1/4) on, at every step, to 11.595262 at 2^30,
+// 0.243879 below the end's 11.839141: a fall on to the far edge, which the
+// whole walk finds and the drift line tells.
+TEST(SpaceRescale, TheWholeWalkFollowsTheRefitPastARiseAtItsFirstSteps) {
+  const char* rows[] = {
+      "111000mm000000",
+      "m0m100m0000000",
+      "m11100000000m0",
+      "001110000m0m00",
+      "000001m11000m0",
+      "m00m10111m0m00",
+      "0000m11010000m",
+      "m0001110100000",
+      "000011110000mm",
+      "000000000111mm",
+      "000000000101m1",
+      "00000000011010",
+      "00m00000m10011",
+      "0010m000011010",
+  };
+  Net n;
+  n.N = 14;
+  n.ndim = 2;
+  n.item = 15;
+  n.diagonal = true;
+  n.p = 0.24626147475898341;
+  for (const char* row : rows)
+    for (int j = 0; j < n.N; ++j) n.code.push_back(row[j] == 'm' ? -99 : row[j] - '0');
+  // Each person's alpha and horizontal position.
+  const LD end[14][3] = {
+      {25027457117602.539L, 1L, 1L},
+      {12396813684191.812L, -19.417259716570261L, 126.29638602837333L},
+      {25027457117625.836L, -20.380227322123517L, -137.45298306206399L},
+      {25027457116185.852L, -20.376893552714641L, 702.05633887845033L},
+      {206736483539.81488L, 569.10516926187381L, 702.26920663846465L},
+      {107478979722.98112L, 570.02000680254173L, 747.04571519981846L},
+      {9500695133958.3984L, 570.02000680254173L, 941.76057272662047L},
+      {12241144741923.656L, 562.44275263909117L, 729.6856810130447L},
+      {106213631685.02127L, 570.02000680254173L, 746.92898239699355L},
+      {25027457117623.523L, -398.50056042363775L, -214.21714202560898L},
+      {2131376771876.4368L, -563.09507585575057L, -215.57974520416536L},
+      {12303609536621.135L, -541.77692596577822L, -202.7212973619632L},
+      {10451739040355.168L, -239.65523208956893L, -206.07548706802461L},
+      {11862770969487.912L, -92.524194770843636L, -215.57974520416536L},
+  };
+  Layout x;
+  for (const auto& person : end) {
+    x.a.push_back(0.0L);
+    x.alpha.push_back(person[0]);
+    x.b.push_back({person[1], person[2]});
+  }
+  x.delta = 7.9912233616072844e-14L;
+  const Problem F(n);
+  const std::vector<double> X = F.moving(x);
+  const double value = F.P.value(X.data());
+  ASSERT_NEAR(static_cast<double>(minus_loglik(n, x)), value, 1e-9 * value);
+  ASSERT_NEAR(value, 11.839141, 5e-6);  // R's value at the end
+
+  // The search that stops at the first rise sees nothing.
+  const RescaleEnd before = rescaled_layout(F.P, X, value, RefitStarts::RESCALED_AND_OWN);
+  EXPECT_LE(value - before.value, 1e-3);
+  EXPECT_LE(before.far_gain, 1e-3);
+
+  // The whole walk falls on to the far edge with R's fall or more (its refit
+  // may reach lower than R's), and no finite factor is taken for an end.
+  const RescaleEnd e = rescaled_layout(F.P, X, value, RefitStarts::WITH_NEIGHBOUR);
+  EXPECT_EQ(e.far_axis, 0);
+  EXPECT_NEAR(std::log2(e.far_factor), 30.0, 1e-9);
+  EXPECT_GT(e.far_gain, 0.243879 - 1e-4);
+  EXPECT_LT(e.far_gain, 0.243879 + 0.01);
+  EXPECT_LE(value - e.value, 1e-3);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@
 #       inverses, to 2^-30), every alpha (the one alpha where all rows have
 #       the same mass) and DELTA (where the diagonal is fitted) refitted at
 #       each factor (passes of optimize() on their logarithms over each row's
-#       cells) from three starts, the lowest kept: those of the factor
+#       cells, until a pass lowers the value by no more than 1e-8, 20 at most) from
+#       three starts, the lowest kept: those of the factor
 #       before, the end's own, and the end's rescaled (every alpha times the
 #       factor to the power 1/p, DELTA over it; the refit has more than one
 #       fixed point where probabilities meet their bounds, and each start can
@@ -427,6 +428,9 @@ parse_stretch <- function(text) {
   list(axis = axis, sign = sign, fall = fall)
 }
 
+# The most passes of the refit of (d)'s factors.
+REFIT_PASSES <- 20
+
 # The factors of (d) on one side, as powers of 2: 1/4 to 4 by quarters, then 5 to 30.
 STRETCH_POWERS <- c(seq(0.25, 4, by = 0.25), 5:30)
 
@@ -444,7 +448,10 @@ stretch_values <- function(e, M, base, axis, sign) {
     S <- probabilities(unit, horiz, diagfit)$pr  # each cell's probability over its row's alpha (and DELTA)
     D <- function(st) { d <- matrix(1, N, N); if (diagfit) diag(d) <- st$delta; d }
     row_value <- function(i, A, st) { k <- use[i, ]; sum(cell_terms(A * S[i, k] * D(st)[i, k], M[i, k])) }
-    for (pass in 1:4) {
+    # Passes until one lowers the value by no more than 1e-8 (four were too
+    # few where the alphas and DELTA must move far together, far out).
+    last <- negll_state(st, M, horiz, diagfit)
+    for (pass in 1:REFIT_PASSES) {
       if (isTRUE(e$one_alpha)) {
         u0 <- log(max(st$alpha[1], AFLOOR))
         o <- minimise_1d(function(u) sum(vapply(seq_len(N), function(i) row_value(i, exp(u), st), 0)), u0, 6, 0.5)
@@ -461,6 +468,9 @@ stretch_values <- function(e, M, base, axis, sign) {
         o <- minimise_1d(f_delta, log(st$delta), 6, 0.5)
         if (o$objective < f_delta(log(st$delta))) st$delta <- exp(o$minimum)
       }
+      now <- negll_state(st, M, horiz, diagfit)
+      if (!(now < last - 1e-8)) break
+      last <- now
     }
     st
   }

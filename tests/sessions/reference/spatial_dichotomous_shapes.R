@@ -34,7 +34,11 @@
 # club of 5 with everyone else tied to one member, an order with a few ties
 # the other way, two long cycles joined by one tie, a 4-regular ring), each
 # also with its persons numbered otherwise (cases 9 to 16 are cases 1 to 8 so
-# renumbered). The networks are written into
+# renumbered). Family M is given, not drawn: two networks of a family drawn
+# once the stretch of an end refitted its factors from the end's own as well,
+# on which that stretch still stopped short (three clusters with 13% of the
+# cells missing and the diagonal fitted, item 15, p free; blocks of
+# equivalent persons with the diagonal fitted, item 14, p 2). The networks are written into
 # tests/sessions/data/famd*.dat (fame*.dat for E, and so on) (group, ego, alter, TIE; a
 # self record where the diagonal is scored); then minus the log-likelihood
 # (dichotomous version, one alpha per row, the diagonal parameter where the
@@ -45,7 +49,7 @@
 # The model's distance term (1 + S)^(1/p^2) is formed from log(1 + S), by
 # log-sum-exp of the terms' logarithms, so that it is finite where S itself
 # passes the largest double (large p, persons far apart).
-# Run once: Rscript spatial_dichotomous_shapes.R D (or E to L, X) for a whole
+# Run once: Rscript spatial_dichotomous_shapes.R D (or E to M, X) for a whole
 # family, or with the case numbers to run (e.g. D 1 5 9), from this folder.
 F9 <- 9.999999717180685e-10        # the probability bound (single-precision 1e-9)
 AFLOOR <- 0.0010000000474974513    # the alpha floor (single-precision 0.001)
@@ -53,7 +57,7 @@ NSTARTS <- 20
 
 args <- commandArgs(trailingOnly = TRUE)
 family <- if (length(args) > 0) args[1] else "D"
-stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "L", "X"))
+stopifnot(family %in% c("D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "X"))
 # The cases: shape, persons, item, dimensions, p (NA: free, start 2), diagonal
 # fitted (family J also: the share of cells drawn missing).
 shapes <- c("clusters", "star", "coreperiphery", "chain", "sparse", "dense",
@@ -125,6 +129,13 @@ cases <- if (family == "D") data.frame(
   p     = c(2, NA, 1, 2, NA, 1.5, NA, 2, 2, NA, 1, 2, NA, 1.5, NA, 2),
   diag  = rep(FALSE, 16),
   twin  = c(rep(0, 8), 1:8),
+  stringsAsFactors = FALSE) else if (family == "M") data.frame(
+  shape = c("clustersmissing", "blocks"),
+  N     = c(14, 10),
+  item  = c(15, 14),
+  ndim  = c(2, 2),
+  p     = c(NA, 2),
+  diag  = c(TRUE, TRUE),
   stringsAsFactors = FALSE) else if (family == "X") data.frame(
   shape = c("circulant", "circulant", "ranking", "anchor", "anchor", "nextrank"),
   N     = c(24, 24, 14, 14, 14, 14),
@@ -144,9 +155,9 @@ cases <- if (family == "D") data.frame(
 cases$file <- sprintf(paste0("fam", tolower(family), "%02d"), seq_len(nrow(cases)))
 # The seeds of the draws and of optim's random starts.
 seed_draw <- c(D = 8100, E = 8200, F = 8300, G = 8400, H = 8500, I = 8600, J = 8700, K = 8800, L = 8850,
-               X = 8900)[[family]]
+               M = 8870, X = 8900)[[family]]
 seed_optim <- c(D = 9100, E = 9200, F = 9300, G = 9400, H = 9500, I = 9600, J = 9700, K = 9800, L = 9850,
-                X = 9900)[[family]]
+                M = 9870, X = 9900)[[family]]
 
 # The model's pieces at a parameter vector, in the packed order a(2..N)
 # (item 14 only), b(2..N, d) for each dimension, alpha(1..N), p (free only),
@@ -266,10 +277,11 @@ nullstart <- function(M, horiz, ndim, pfix, diag) {
   c(if (!horiz) rep(1, N - 1), rep(1, ndim * (N - 1)), share / c0, if (is.na(pfix)) 2, if (diag) 1)
 }
 
-# The networks of family X, given rather than drawn: rows of 0 and 1 from ego
-# 1 to N, "-" on the diagonal.
+# The networks of families M and X, given rather than drawn: rows of 0 and 1
+# from ego 1 to N, "-" on the diagonal where it is not fitted, "m" a missing
+# cell (-99).
 given <- function(rows) {
-  M <- t(sapply(strsplit(rows, ""), function(r) as.integer(ifelse(r == "-", "0", r))))
+  M <- t(sapply(strsplit(rows, ""), function(r) as.integer(ifelse(r == "-", "0", ifelse(r == "m", "-99", r)))))
   storage.mode(M) <- "integer"
   M
 }
@@ -287,10 +299,21 @@ nextrank <- given(c("-0000000000000", "1-000000000000", "01-00000000000", "000-0
                     "00001-10000000", "000001-0000000", "0000001-100000", "00000001-00000", "000000001-1000",
                     "0000000001-100", "00000000001-00", "000000000001-0", "0000000000001-"))
 given_nets <- list(circulant, circulant, ranking, anchor, renumbered, nextrank)
+# Family M: two networks on which the stretch of a fit's end refitted from
+# the rescaled factors and the end's own found no gain while the stretch
+# refitted along its walk did (three clusters of 4, 5 and 5 persons, ties at
+# 0.75 inside and 0.07 across, 13% of the cells missing, a self tie at 0.3;
+# blocks of 3, 3 and 4 equivalent persons with the diagonal fitted).
+clustersmissing <- given(c("111000mm000000", "m0m100m0000000", "m11100000000m0", "001110000m0m00", "000001m11000m0",
+                           "m00m10111m0m00", "0000m11010000m", "m0001110100000", "000011110000mm", "000000000111mm",
+                           "000000000101m1", "00000000011010", "00m00000m10011", "0010m000011010"))
+blocks <- given(c("1010000000", "1110000000", "1110001000", "0000110000", "1001110000", "0001110000", "0000001111",
+                  "0000001001", "0000000111", "0000001111"))
 
 # Network k of its shape (its own seed); missing cells coded -99.
 draw <- function(k) {
   if (family == "X") return(given_nets[[k]])
+  if (family == "M") return(list(clustersmissing, blocks)[[k]])
   cs <- cases[k, ]
   set.seed(seed_draw + k)
   N <- cs$N
