@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -59,11 +61,8 @@ struct Fit {
   Runners runners;
   SpaceFitReport r;   // the flags of the stages
   double bfgs_gain = 0.0;  // what the last BFGS run to optim's rule from the end gained
-  bool judged = false;     // r.verdict is the test of a minimum at the end s
-  bool judged_ten = false;  // r.verdict is the test by the first ten descents (FIRST_TEN) at the end s
-  bool judged_but_rescaled = false;  // r.verdict is the test by every descent but RESCALED at the end s
-  bool judged_one_start = false;     // r.verdict is the test with RESCALED from one start (ALL_ONE_START) at the end s
-  bool judged_two_starts = false;    // r.verdict is the test with RESCALED from two starts (ALL_TWO_STARTS) at the end s
+  // The descents by which r.verdict judged the end s (none: r.verdict is not a test at s).
+  std::optional<SpaceDescents> judged_by;
   double spread_before = 0.0;  // spread_of at the end before the last rounds
   double before_valleys = 0.0;  // the value before the stages that look for lower valleys
 };
@@ -263,16 +262,14 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
     // every descent but RESCALED, or by every descent with RESCALED from
     // fewer starts, only RESCALED runs.
     const SpaceVerdict known = f.r.verdict;
-    const bool known_here = (whole && f.judged_ten) || (every && f.judged_but_rescaled) ||
+    const auto judged_by = [&f](SpaceDescents d) { return f.judged_by == d; };
+    const bool known_here = (whole && judged_by(SpaceDescents::FIRST_TEN)) ||
+                            (every && judged_by(SpaceDescents::ALL_BUT_RESCALED)) ||
                             ((WHICH == SpaceDescents::ALL || WHICH == SpaceDescents::ALL_TWO_STARTS) &&
-                             f.judged_one_start) ||
-                            (WHICH == SpaceDescents::ALL && f.judged_two_starts);
+                             judged_by(SpaceDescents::ALL_ONE_START)) ||
+                            (WHICH == SpaceDescents::ALL && judged_by(SpaceDescents::ALL_TWO_STARTS));
     f.r.verdict = test_of_minimum(f.P, f.s.X, f.s.value, f.bfgs_gain, WHICH, known_here ? &known : nullptr);
-    f.judged = WHICH == SpaceDescents::ALL;
-    f.judged_ten = WHICH == SpaceDescents::FIRST_TEN;
-    f.judged_but_rescaled = WHICH == SpaceDescents::ALL_BUT_RESCALED;
-    f.judged_one_start = WHICH == SpaceDescents::ALL_ONE_START;
-    f.judged_two_starts = WHICH == SpaceDescents::ALL_TWO_STARTS;
+    f.judged_by = WHICH;
     const SpaceDescentEnd* lower = f.r.verdict.lowest_end();
     if (lower == nullptr) return;
     f.s.X = lower->at;
@@ -281,11 +278,7 @@ void closing_rounds_of(Fit& f, SpaceDescents WHICH) {
     (lowest == static_cast<int>(SpaceDescent::RESCALED) ? f.r.rescaled
      : lowest == static_cast<int>(SpaceDescent::WALL)   ? f.r.walled
                                                          : f.r.closed) = true;
-    f.judged = false;
-    f.judged_ten = false;
-    f.judged_but_rescaled = false;
-    f.judged_one_start = false;
-    f.judged_two_starts = false;
+    f.judged_by.reset();
     descend(f.P, f.s, DESCENT_RUNS);
     final_rounds(f);
   }
@@ -319,15 +312,16 @@ void closing_rounds(Fit& f) {
   });
   if (own.s.value < all.s.value) {
     move_results(f, own);
-    f.judged_ten = false;
+    f.judged_by.reset();
     closing_rounds_of(f, SpaceDescents::FIRST_TEN);
   } else {
     move_results(f, all);
   }
-  closing_rounds_of(f, SpaceDescents::ALL_BUT_RESCALED);
-  if (f.judged_but_rescaled) closing_rounds_of(f, SpaceDescents::ALL_ONE_START);
-  if (f.judged_one_start) closing_rounds_of(f, SpaceDescents::ALL_TWO_STARTS);
-  if (f.judged_two_starts) closing_rounds_of(f, SpaceDescents::ALL);
+  // Each series goes on from the end of the one before where that one ended judged.
+  constexpr SpaceDescents LATER[] = {SpaceDescents::ALL_BUT_RESCALED, SpaceDescents::ALL_ONE_START,
+                                     SpaceDescents::ALL_TWO_STARTS, SpaceDescents::ALL};
+  closing_rounds_of(f, LATER[0]);
+  for (std::size_t k = 1; k < std::size(LATER) && f.judged_by == LATER[k - 1]; ++k) closing_rounds_of(f, LATER[k]);
 }
 
 // A stage: what it does, and the function.
@@ -394,11 +388,7 @@ void move_results(Fit& to, Fit& from) {
   to.runners = std::move(from.runners);
   to.r = std::move(from.r);
   to.bfgs_gain = from.bfgs_gain;
-  to.judged = from.judged;
-  to.judged_ten = from.judged_ten;
-  to.judged_but_rescaled = from.judged_but_rescaled;
-  to.judged_one_start = from.judged_one_start;
-  to.judged_two_starts = from.judged_two_starts;
+  to.judged_by = from.judged_by;
   to.spread_before = from.spread_before;
   to.before_valleys = from.before_valleys;
 }
@@ -522,7 +512,7 @@ SpaceFitReport finish_dichotomous_fit(const SpaceProblem& P, const std::vector<d
   r.end = std::move(f.s.X);
   r.value = f.s.value;
   r.iterations = f.s.iterations;
-  if (!f.judged) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
+  if (f.judged_by != SpaceDescents::ALL) r.verdict = test_of_minimum(P, r.end, r.value, f.bfgs_gain);
   r.converged = r.verdict.converged;
   r.drifting = r.verdict.drifting ||
                (!r.converged && (r.went_on || r.closed || r.rescaled || r.walled) && spread_of(P, r.end) > f.spread_before);
