@@ -111,14 +111,12 @@ std::string save(const Read& read) {
   DataSet& ds = DATASET;
   st.NVARS = read.nvars;
   st.NDYADS = read.r.stored;
-  // Self-pair records are written back when the file had them.
+  // Every self-pair record read is written back; where the file had them,
+  // one of missing values is added for each person without one.
   const bool diagonals = read.diagonals;
   std::ostringstream out;
-  const int lines =
-      write_data_file(out, read.r.names_line, ds.VARNAME.data(), /*DIAGOUT=*/diagonals,
-                      /*DIAGPRESERVED=*/diagonals, MatrixView<const double>(ds.diags.data(), MAXID, MAXID, MAXVARS),
-                      ds.DIAGREAD.data());
-  FUZZ_CHECK(lines >= read.r.stored);
+  const int lines = write_data_file(out, read.r.names_line, ds.VARNAME.data(), /*DIAGOUT=*/diagonals);
+  FUZZ_CHECK(lines >= read.r.stored + static_cast<int>(ds.SELFRECS.size()));
   return out.str();
 }
 

@@ -183,7 +183,7 @@ void check_save_reads_back(bool DIAGOUT) {
   FUZZ_CHECK(st.NDYADS >= 0 && st.NDYADS <= MAXDYADS);
   const MatrixView<const double> diags(ds.diags.data(), MAXID, MAXID, MAXVARS);
   std::ostringstream out;
-  write_data_file(out, /*HAVENAMES=*/true, ds.VARNAME.data(), DIAGOUT, ds.DIAGPRESERVED, diags, ds.DIAGREAD.data());
+  write_data_file(out, /*HAVENAMES=*/true, ds.VARNAME.data(), DIAGOUT);
 
   // The read-back store, kept apart from the program's.
   static std::vector<int> comid, ego, alter;
@@ -250,11 +250,11 @@ void check_save_reads_back(bool DIAGOUT) {
     FUZZ_CHECK(comid[i] == st.COMID[i] && ego[i] == st.EGO[i] && alter[i] == st.ALTER[i]);
     for (int v = 1; v <= st.NVARS; ++v) FUZZ_CHECK(close(st.VARS(v, d), vars[(v - 1) + (i - 1) * MAXVARS]));
   }
-  if (!DIAGOUT || !ds.DIAGPRESERVED) return;
+  // Every self record is written back: a person's one self record comes
+  // back as its one, with its values.
   const MatrixView<const double> back(back_diags.data(), MAXID, MAXID, MAXVARS);
-  for (int d = 1; d <= st.NDYADS; ++d) {
-    const int p = st.EGO[static_cast<std::size_t>(d)];
-    if (p < 1 || p > MAXID || !ds.DIAGREAD[static_cast<std::size_t>(p)]) continue;
+  for (int p = 1; p <= MAXID; ++p) {
+    if (!ds.DIAGREAD[static_cast<std::size_t>(p)]) continue;
     FUZZ_CHECK(read_flags[p]);
     for (int v = 1; v <= st.NVARS; ++v) FUZZ_CHECK(close(diags(p, v), back(p, v)));
   }

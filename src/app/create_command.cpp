@@ -67,7 +67,7 @@ bool make_variable() {
   if (ierr && !missing.empty()) say_not_found(missing);
   if (!ierr) {
     // The new variable has no self-pair values of its own.
-    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
+    self_values_missing(v);
     DATASET.DATACHANGED = true;
     DATASET.REORDERED = false;
     con().both(free_form(made_variable_line(v, vname)));

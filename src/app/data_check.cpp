@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -82,18 +83,19 @@ EditOutput mismatch_line(int g) {
   return edit("(1X,'Number of rows of data for group #',I2,' does not match group size.')", g);
 }
 
-// The records RECORDS (store indices, ascending) by their places in the
-// file: "line 9", "lines 10-20", "lines 3-8, 21-26, 30 and 2 more places", or
-// without the file's lines "records 3-8".
-std::string places_text(const std::vector<int>& records, const RecordsRead& where) {
+// The places of the file that RECORDS (numbers of a judgement: the store's
+// records, then the self records, then those past the stop) stand in, by
+// their lines: "line 9", "lines 10-20", "lines 3-8, 21-26, 30 and 2 more
+// places", or without the file's lines "records 3-8". RANK gives each
+// record's place among every record of the file (consecutive ranks: no
+// record between), POSITION its line (or number).
+std::string places_text(std::vector<int> records, bool lines, const std::vector<int>& rank,
+                        const std::vector<int>& position) {
   constexpr std::size_t SHOWN_PLACES = 3;
-  const bool lines = !where.line.empty();
-  auto number = [&](int d) {
-    return lines && at(d) < where.line.size() && where.line[at(d)] > 0 ? where.line[at(d)] : d;
-  };
-  std::vector<std::pair<int, int>> runs;
+  std::sort(records.begin(), records.end(), [&](int a, int b) { return rank[at(a)] < rank[at(b)]; });
+  std::vector<std::pair<int, int>> runs;  // first and last record of each run
   for (int d : records) {
-    if (runs.empty() || runs.back().second != d - 1) {
+    if (runs.empty() || rank[at(runs.back().second)] != rank[at(d)] - 1) {
       runs.emplace_back(d, d);
     } else {
       runs.back().second = d;
@@ -103,10 +105,10 @@ std::string places_text(const std::vector<int>& records, const RecordsRead& wher
   std::string text = one ? (lines ? "line " : "record ") : (lines ? "lines " : "records ");
   for (std::size_t k = 0; k < runs.size() && k < SHOWN_PLACES; ++k) {
     if (k > 0) text += ", ";
-    text += std::to_string(number(runs[k].first));
+    text += std::to_string(position[at(runs[k].first)]);
     if (runs[k].second != runs[k].first) {
       text += '-';
-      text += std::to_string(number(runs[k].second));
+      text += std::to_string(position[at(runs[k].second)]);
     }
   }
   if (runs.size() > SHOWN_PLACES) {
@@ -134,8 +136,11 @@ class Walk {
   enum class End { Done, MainMenu, BadIdentifier };
 
   // PARTIAL: the load stopped before the end of its file. WHERE: where the
-  // records stand in the file and which groups have records past the stop.
-  Walk(bool partial, const RecordsRead& where) : partial_(partial), where_(where) {}
+  // records stand in the file and what the file holds past the stop.
+  Walk(bool partial, const RecordsRead& where) : partial_(partial), where_(where) {
+    for (const SelfRecord& r : DATASET.SELFRECS) self_.push_back(r.REC);
+    if (partial_) past_ = where_.past;
+  }
 
   End run() {
     DyadStor& st = DYADSTOR;
@@ -151,7 +156,8 @@ class Walk {
       return End::MainMenu;
     }
     if (!identifiers_in_range()) return End::BadIdentifier;
-    judgement_ = judge_groups(st, past_stop());
+    judgement_ = judge_groups(st, self_, past_);
+    number_places();
     // What no answer can mend, before any question: persons held under two
     // group numbers.
     say_disputes();
@@ -175,25 +181,44 @@ class Walk {
   const std::vector<bool>& too_large() const { return too_large_; }
 
  private:
-  // By group number: the file has records of the group past the stop.
-  std::vector<bool> past_stop() const {
-    std::vector<bool> past(MAXGROUPS + 1, false);
-    if (!partial_) return past;
-    for (int g : where_.groups_past)
-      if (g >= 1 && g <= MAXGROUPS) past[at(g)] = true;
-    return past;
+  // Each record of the judgement's place in the file: its line where the
+  // lines are known (else its number), and its rank among them all.
+  void number_places() {
+    const int n = DYADSTOR.NDYADS;
+    const int total = n + static_cast<int>(self_.size() + past_.size());
+    lines_ = !where_.line.empty();
+    position_.assign(at(total) + 1, 0);
+    for (int r = 1; r <= total; ++r) {
+      int line = r;
+      if (lines_) {
+        if (r <= n) {
+          line = at(r) < where_.line.size() ? where_.line[at(r)] : 0;
+        } else if (at(r - n - 1) < self_.size()) {
+          line = self_[at(r - n - 1)].LINE;
+        } else {
+          line = past_[at(r - n - 1) - self_.size()].LINE;
+        }
+      }
+      position_[at(r)] = line;
+    }
+    std::vector<int> order(at(total));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return position_[at(a)] < position_[at(b)]; });
+    rank_.assign(at(total) + 1, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) rank_[at(order[k])] = static_cast<int>(k) + 1;
   }
+
+  std::string places(const std::vector<int>& records) const { return places_text(records, lines_, rank_, position_); }
 
   // An identifier outside 1..10000 cannot be numbered (one below 1 could
   // otherwise stand in for a missing pair): the record of the lowest group,
   // ego and alter among those holding one is named with the limit, and the
   // file is not taken.
   bool identifiers_in_range() {
-    const DyadStor& st = DYADSTOR;
-    const int r = first_identifier_out_of_range(st);
-    if (r == 0) return true;
-    const int ego = st.EGO[at(r)], alter = st.ALTER[at(r)];
-    const std::string record = "group " + std::to_string(st.COMID[at(r)]) + " has a record of ego " +
+    FileRecord found;
+    if (first_identifier_out_of_range(DYADSTOR, self_, found) == 0) return true;
+    const int ego = found.EGO, alter = found.ALTER;
+    const std::string record = "group " + std::to_string(found.G) + " has a record of ego " +
                                std::to_string(ego) + " and alter " + std::to_string(alter) + ".";
     ERRBEEP();
     con().log_then_screen(free_form("Unable to fix individual numbering system."));
@@ -232,7 +257,7 @@ class Walk {
       for (std::size_t k = 0; k < d.groups.size(); ++k) {
         const std::size_t n = d.records[k].size();
         held.push_back("in " + std::to_string(n) + (n == 1 ? " record" : " records") + " of group " +
-                       std::to_string(d.groups[k]) + " (" + places_text(d.records[k], where_) + ")");
+                       std::to_string(d.groups[k]) + " (" + places(d.records[k]) + ")");
       }
       con().both(free_form(who + (d.persons.size() == 1 ? " is" : " are") + " held " + and_joined(held) +
                            "; a person belongs to one group: groups " + and_joined(d.groups) +
@@ -247,6 +272,12 @@ class Walk {
   std::string twice_line(const GroupPlan& p, bool name_missing) const {
     const DyadStor& st = DYADSTOR;
     const bool self = p.order.self >= 0;
+    if (!self && p.order.twice < 0 && !p.self_twice.empty()) {
+      // A person's self record held twice: its records by their lines.
+      const std::size_t n = p.self_twice.size();
+      return "Group " + std::to_string(p.g) + " holds " + std::to_string(n) + " self records of person " +
+             std::to_string(self_[at(p.self_twice.front() - st.NDYADS - 1)].EGO) + " (" + places(p.self_twice) + ").";
+    }
     if (!self && p.order.twice < 0) return "Group " + std::to_string(p.g) + " holds more records than pairs.";
     const int d = p.records[at(self ? p.order.self : p.order.twice)];
     const int ego = st.EGO[at(d)], alter = st.ALTER[at(d)];
@@ -274,7 +305,7 @@ class Walk {
     std::string line = "Group " + std::to_string(p.g) + "'s number stands for " + std::to_string(p.parts.size()) +
                        " groups with no person in common: ";
     std::vector<std::string> parts;
-    for (const GroupPart& part : p.parts) parts.push_back(places_text(part.records, where_) + " (" + persons_text(part.persons) + ")");
+    for (const GroupPart& part : p.parts) parts.push_back(places(part.records) + " (" + persons_text(part.persons) + ")");
     return line + and_joined(parts) + "; renumber one of them to use it.";
   }
 
@@ -312,7 +343,8 @@ class Walk {
       case V::Twice:
         ERRBEEP();
         if (p.count() == p.need()) {
-          con().both(free_form(twice_line(p, true)));
+          // A pair held twice where the count is right leaves one missing, which the line names.
+          con().both(free_form(twice_line(p, p.order.twice >= 0)));
         } else {
           // Short as well: squaring would keep one record of the pair and drop the other's values.
           con().both(mismatch_line(g));
@@ -320,12 +352,19 @@ class Walk {
           con().log_then_screen(free_form("KEBO can't fix this."));
         }
         break;
-      case V::Cut:
+      case V::Cut: {
         ERRBEEP();
         con().both(mismatch_line(g));
+        const long long held = p.count() + static_cast<long long>(p.selfs.size());
         con().both(free_form("The load stopped inside group " + std::to_string(g) + ", after " +
-                             std::to_string(p.count()) + (p.count() == 1 ? " record" : " records") +
+                             std::to_string(held) + (held == 1 ? " record" : " records") +
                              " of it; a part of a group is not made square."));
+        break;
+      }
+      case V::LoneSelf:
+        ERRBEEP();
+        con().both(free_form(lone_line(p)));
+        if (p.records.empty()) return;  // a number of self records alone: no group to leave out
         break;
       case V::Short:
         ask_square(p, added);
@@ -334,6 +373,23 @@ class Walk {
         break;
     }
     con().both(eliminated_line(g));
+  }
+
+  // The line of a number's self records of persons no other record of it
+  // holds: "Group 3 has a self record of person 20 (line 60), whom no other
+  // record of group 3 holds; correct its group or person and load the file
+  // again." (the group is left out when it has other records).
+  std::string lone_line(const GroupPlan& p) const {
+    std::vector<int> persons;
+    for (int r : p.lone) persons.push_back(self_[at(r - DYADSTOR.NDYADS - 1)].EGO);
+    std::sort(persons.begin(), persons.end());
+    persons.erase(std::unique(persons.begin(), persons.end()), persons.end());
+    const bool one = p.lone.size() == 1;
+    const std::string group = "group " + std::to_string(p.g);
+    return "Group " + std::to_string(p.g) + " has " + (one ? "a self record of " : "self records of ") +
+           persons_text(persons) + " (" + places(p.lone) + "), whom no other record of " + group + " holds; " +
+           (p.records.empty() ? "" : group + " is left out: ") + "correct " + (one ? "its" : "their") +
+           " group or person and load the file again.";
   }
 
   static std::string gathered_line(const GroupPlan& p) {
@@ -378,9 +434,13 @@ class Walk {
   // At the store's limit, the groups the file has records of past it: those
   // the store holds a part of, and those it holds none of.
   void say_past_store_limit() const {
-    if (!partial_ || !where_.store_full || where_.groups_past.empty()) return;
+    if (!partial_ || !where_.store_full || past_.empty()) return;
+    std::vector<int> groups_past;  // ascending, once each
+    for (const FileRecord& r : past_) groups_past.push_back(r.G);
+    std::sort(groups_past.begin(), groups_past.end());
+    groups_past.erase(std::unique(groups_past.begin(), groups_past.end()), groups_past.end());
     std::vector<int> part, none;
-    for (int g : where_.groups_past) {
+    for (int g : groups_past) {
       const bool held = std::any_of(judgement_.groups.begin(), judgement_.groups.end(),
                                     [g](const GroupPlan& p) { return p.g == g; });
       (held ? part : none).push_back(g);
@@ -406,8 +466,16 @@ class Walk {
     DyadStor& st = DYADSTOR;
     DataSet& ds = DATASET;
     bool moved = false;
-    const std::vector<StoreStretch> stretches = rebuild_store(st, judgement_, DATAOPTS.MISSVAL, moved);
+    std::vector<int> from;
+    const std::vector<StoreStretch> stretches = rebuild_store(st, judgement_, DATAOPTS.MISSVAL, moved, &from);
     changed_ = moved;
+    // The records' lines follow them (a record squaring added has none).
+    if (!ds.RECLINES.empty()) {
+      std::vector<int> lines(from.size(), 0);
+      for (std::size_t k = 1; k < from.size(); ++k)
+        if (from[k] > 0 && at(from[k]) < ds.RECLINES.size()) lines[k] = ds.RECLINES[at(from[k])];
+      ds.RECLINES = std::move(lines);
+    }
     // What squaring added to each group.
     for (const GroupPlan& p : judgement_.groups) {
       st.COMTOT[at(p.g)] = p.persons;
@@ -434,6 +502,10 @@ class Walk {
 
   bool partial_ = false;
   const RecordsRead& where_;
+  std::vector<FileRecord> self_;  // the data set's self records
+  std::vector<FileRecord> past_;  // the file's records past the stop of a load in part
+  bool lines_ = false;            // the records are named by their lines
+  std::vector<int> position_, rank_;  // by record of the judgement (number_places)
   GroupJudgement judgement_;
   std::vector<bool> too_large_ = std::vector<bool>(MAXGROUPS + 1, false);
   bool ask_fixall_ = true;  // the question about other mis-shaped groups may still be asked
@@ -478,6 +550,16 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
+LoadReport data_set_load() {
+  const DataSet& ds = DATASET;
+  LoadReport load;
+  load.outcome = ds.PARTLOAD ? LoadOutcome::Part : LoadOutcome::Whole;
+  load.where.line = ds.RECLINES;
+  load.where.past = ds.PASTSTOP;
+  load.where.store_full = ds.STOREFULL;
+  return load;
+}
+
 Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
@@ -504,6 +586,12 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   // later commands) marks it.
   ds.DATACHANGED = false;
   ds.REORDERED = false;
+  // Where the records stand in the file, and what the file holds past a
+  // stop, go with the data set: every later check of it (IMPORT's) judges
+  // the groups as this one does.
+  ds.RECLINES = LOAD.where.line;
+  ds.PASTSTOP = partial ? LOAD.where.past : std::vector<FileRecord>{};
+  ds.STOREFULL = partial && LOAD.where.store_full;
 
   // The names of the store are those its loader put there (the data file's
   // reader or IMPORT): the check never renames a variable.
@@ -516,8 +604,11 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   }
 
   // What was read. The records are taken for data that are not network data
-  // only where every one is of one group and one ego (not_network_data).
-  if (not_network_data(st)) {
+  // only where every one of the file is of one group and one ego
+  // (not_network_data): those past a stop and the self records too.
+  std::vector<FileRecord> self;
+  for (const SelfRecord& r : ds.SELFRECS) self.push_back(r.REC);
+  if (not_network_data(st, self, ds.PASTSTOP)) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }

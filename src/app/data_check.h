@@ -37,10 +37,21 @@ namespace kebo {
 // counts the groups that hold records, and NGROUPS becomes that count.
 // LOAD.where.line names the records in the lines (a record of a person held
 // under two group numbers, the records of a number that stands for two
-// groups); without it, records are named by their place in the store.
-// LOAD.where.groups_past gives the groups the file has records of past the
-// stop of a load in part (a short one among them is not made square).
+// groups); without it, records are named by their place in the store. The
+// data set's self records (DATASET.SELFRECS) are judged with the store's
+// records, each named by its line. LOAD.where.past gives the records the
+// file holds past the stop of a load in part: judged with the rest (a person
+// they hold under another number is disputed), and a number with records
+// among them is cut (never kept, split or squared). The lines and the
+// records past the stop go with the data set (DATASET.RECLINES, kept in step
+// with the records, PASTSTOP and STOREFULL), so that a later check of it
+// (data_set_load) judges as this one.
 Next check_data(const LoadReport& LOAD, std::string_view SOURCE = {});
+
+// The load of the data set in memory as a later check of its store takes it
+// (IMPORT's): in part while DATASET.PARTLOAD holds, with the records past
+// the stop and the records' lines the data set keeps.
+LoadReport data_set_load();
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.

@@ -84,9 +84,9 @@ void import_command() {
   const std::vector<std::string> nodes = ds.nodes;
   const auto lookup = ds.GPLOOKUP;
   const auto pointers = ds.GPPTR;
-  LoadReport imported;  // the data came whole from the matrix files
-  imported.outcome = LoadOutcome::Whole;
-  check_data(imported);
+  // Checked as the data set's load was: appended to a load in part, the
+  // records past its stop keep what it cut cut.
+  check_data(data_set_load());
   if (end == ImportEnd::Appended && had_names && !ds.HAVENODENAMES) {
     ds.HAVENODENAMES = true;
     ds.nodes = nodes;

@@ -484,6 +484,11 @@ void forget_data_set() {
   DYADSTOR.NGROUPS = 0;
   DATASET.DIAGPRESERVED = false;
   DATASET.DIAGREAD.fill(false);
+  DATASET.SELFRECS.clear();
+  DATASET.spareself.clear();
+  DATASET.RECLINES.clear();
+  DATASET.PASTSTOP.clear();
+  DATASET.STOREFULL = false;
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;

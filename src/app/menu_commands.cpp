@@ -94,8 +94,7 @@ void drop_variable() {
   }
   DYADSTOR.CAPSNAME[nvars].clear();
   DATASET.VARNAME[nvars].clear();
-  int persons = MAXID, columns = nvars;
-  DELETERCREAL(DATASET.diags.data(), MAXID, MAXVARS, persons, columns, k, 1, /*BYROW=*/false);
+  drop_self_values(k, nvars);
   forget_read_name(dropped);
   renumber_qap_after_drop(k);
   peck_after_drop(k);

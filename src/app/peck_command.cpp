@@ -303,7 +303,7 @@ void m12_commit(const M12Column& C) {
     st.CAPSNAME[at] = upper(C.name);
     s.M12NAME = C.name;
     s.M12VAR = v;
-    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, v) = DATAOPTS.MISSVAL;
+    self_values_missing(v);
   }
   for (int d = 1; d <= st.NDYADS; ++d) st.VARS(v, d) = C.values[static_cast<std::size_t>(d)];
 }

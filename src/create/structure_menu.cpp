@@ -226,7 +226,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
     DATASET.VARNAME[v] = name;
     st.CAPSNAME[v] = upper(name);
     // The new variable has no self-pair values of its own.
-    for (int p = 1; p <= MAXID; ++p) DATASET.DIAGS(p, st.NVARS) = DATAOPTS.MISSVAL;
+    self_values_missing(st.NVARS);
     DATASET.DATACHANGED = true;
     DATASET.REORDERED = false;
     C.MENUSHOWN = true;

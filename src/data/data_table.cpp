@@ -204,12 +204,13 @@ class TableBuilder {
   // A line past the table's bound: its first three items, as whole
   // numbers where they are (a line of empty items, which the table passes
   // over, is passed over here too).
-  void note(const std::string& line) {
+  void note(int number, const std::string& line) {
     if (line.find_first_not_of(" \t") == std::string::npos) return;
     std::string buf = line;
     std::size_t where = 0;
     split_places(buf.data(), buf.size(), t_.separator, 3, places_, where);
     BeyondLine b;
+    b.number = number;
     bool all_empty = true;
     for (const ItemPlace& p : places_) {
       double value = 0.0;
@@ -226,7 +227,7 @@ class TableBuilder {
   // table's bound is met, the lines are only noted.
   bool keep(int number, const std::string& line) {
     if (t_.more) {
-      note(line);
+      note(number, line);
       return true;
     }
     if (opens_with(line, '#')) {
@@ -259,7 +260,7 @@ class TableBuilder {
                                    : static_cast<std::size_t>(MOST_LINE_ITEMS);
     if (t_.values.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
       t_.more = true;
-      note(line);
+      note(number, line);
       return true;
     }
 

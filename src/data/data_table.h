@@ -49,6 +49,7 @@ struct BeyondLine {
   static constexpr int NOT_WHOLE = -1;  // an item that is no whole number of an int's range, or no number
   std::array<int, 3> ids{};             // its first items (group, ego and alter of a record on one line)
   std::uint8_t count = 0;               // how many it holds, at most 3
+  int number = 0;                       // the line's number in the file
 };
 
 // A line holding items (lines of blanks alone are no part of the table).

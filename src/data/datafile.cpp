@@ -400,13 +400,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   const MisfitLine misfit = parser->layout_fault(file_vars);
   if (misfit.kind != TableFault::None) return refuse_at(misfit, file_vars);
 
-  // Self-pair values belong to the file they were read from: none are kept
-  // from an earlier file or from the settings.
-  for (int p = 1; p <= MAXID; ++p) OUT.DIAGREAD[p] = false;
-  for (int v = 1; v <= MAXVAR; ++v) {
-    for (int p = 1; p <= MAXID; ++p) OUT.DIAGS(p, v) = 0.0;
-  }
-
   // At most MAXVAR variables.
   const int read_vars = std::min(file_vars, MAXVAR);
 
@@ -517,7 +510,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   facts.file_lines = r.file_records;
   report.lines = r.lines;
   report.where.line = r.record_lines;
-  report.where.groups_past = r.groups_past;
+  report.where.past = r.past;
   report.where.store_full = r.end == ParseEnd::StoreFull;
 
   // How it ended.
@@ -581,7 +574,9 @@ RecordArrays store_arrays() {
           ds.DIAGREAD.data(),
           ds.GROUPIN.data(),
           ds.BIG_VARNAME.data(),
-          ds.BIG_CAPSNAME.data()};
+          ds.BIG_CAPSNAME.data(),
+          &ds.SELFRECS,
+          &ds.spareself};
 }
 
 void put_load_facts(const LoadFacts& FACTS) {

@@ -44,11 +44,11 @@ struct UnreadValues {
   bool longer_records = false;  // every record read held more values than were read
 };
 
-// Where the records stored stand in the file, and which groups the file
-// has records of past a stop: for the data check's lines and judgement.
+// Where the records stored stand in the file, and what the file holds past
+// a stop: for the data check's lines and judgement.
 struct RecordsRead {
   std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
-  std::vector<int> groups_past;  // groups (1..99) of the dyad records past the load's stop, ascending, once each
+  std::vector<FileRecord> past;  // the records past the load's stop (groups 1..99), self-pair records included
   bool store_full = false;       // the load stopped at the store's limit
 };
 
@@ -127,10 +127,10 @@ struct LoadReport {
 //   OUT (out): the store's arrays (record_parser.h): COMID, EGO, ALTER and
 //     VARS(v, d) of records from 1 (room for MAXREC + 1 records); VARNAME and
 //     CAPSNAME (1..NVARS) the names as read (at most 60 characters) and the
-//     upper-case form of their first 8; DIAGS(p, v) and DIAGREAD (by
-//     identifier 1..MAXID) cleared once the file is laid out, then filled
-//     from the self-pair records (a self-pair record of another identifier is
-//     not kept); GROUPIN (by group number) set for every group met.
+//     upper-case form of their first 8; the self-pair records read, with
+//     their group numbers, lines and values (SELFRECS, DIAGS, DIAGREAD,
+//     SPARESELF: place_self_records in dyadstore.h); GROUPIN (by group
+//     number) set for every group met.
 //   IERR (in/out): set by a failure (statuses 1 and 6, and a group number
 //     outside 1..99) and by warnings 40 and 41; cleared when reading of a
 //     file without a names line begins; otherwise left as it was.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -93,9 +93,9 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
          (lost.size() == 1 ? "the name " + names + " is" : "the names " + names + " are") + " not kept.";
 }
 
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
-                    MatrixView<const double> DIAGS, const bool* DIAGREAD) {
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT) {
   const DyadStor& s = DYADSTOR;
+  const DataSet& ds = DATASET;
   const int nvars = s.NVARS;
   const double missval = DATAOPTS.MISSVAL;
   out << "$NVAR:" << format_I(nvars, 3) << '\n';
@@ -104,54 +104,89 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
     for (int v = 1; v <= nvars; ++v) line += name_field(VARNAME[v]);
     out << line << ' ' << '\n';
   }
-  int lines = 0;
-  // The persons of the group being written whose self-pair record is still
-  // due, in ascending identifier order.
-  std::set<int> due;
-  auto diagonal = [&](int group, int ego) {
-    if (due.erase(ego) == 0) return;  // written already
-    const bool kept = DIAGPRESERVED && ego >= 1 && ego <= MAXID && DIAGREAD[ego];
-    write_record(out, group, ego, ego, nvars, missval, [&](int v) { return kept ? DIAGS(ego, v) : missval; });
-    ++lines;
-  };
-  // Opens the group starting at record d: every person of it is due.
-  auto open_group = [&](int d) {
-    due.clear();
-    for (int k = d; k <= s.NDYADS && s.COMID[static_cast<std::size_t>(k)] == s.COMID[static_cast<std::size_t>(d)];
-         ++k) {
-      due.insert(s.EGO[static_cast<std::size_t>(k)]);
-      due.insert(s.ALTER[static_cast<std::size_t>(k)]);
-    }
-    diagonal(s.COMID[static_cast<std::size_t>(d)], s.EGO[static_cast<std::size_t>(d)]);
-  };
-  // Closes the group of record d: its last ego's record, then any person not
-  // yet written (a group out of the standard order).
-  auto close_group = [&](int d) {
-    const int group = s.COMID[static_cast<std::size_t>(d)];
-    diagonal(group, s.EGO[static_cast<std::size_t>(d)]);
-    while (!due.empty()) diagonal(group, *due.begin());
-  };
   const int n = s.NDYADS;
-  if (DIAGOUT && n >= 1) open_group(1);
+  auto at = [](int i) { return static_cast<std::size_t>(i); };
+  // The self records due in each group: each of the data set's, once, under
+  // the number it has; under DIAGOUT one of missing values (-1) for each
+  // person of a group's records that has none and that no other number
+  // holds.
+  constexpr int MISSING_ONE = -1;
+  std::vector<std::map<int, std::vector<int>>> due(MAXGROUPS + 1);  // by group: person, its self records
+  std::vector<bool> has_self(MAXID + 1, false);
+  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
+    const FileRecord& r = ds.SELFRECS[k].REC;
+    if (r.EGO >= 1 && r.EGO <= MAXID) has_self[at(r.EGO)] = true;
+  }
+  std::vector<bool> own(MAXGROUPS + 1, false);  // the group's self records are placed among its records
   for (int d = 1; d <= n; ++d) {
-    write_record(out, s.COMID[static_cast<std::size_t>(d)], s.EGO[static_cast<std::size_t>(d)],
-                 s.ALTER[static_cast<std::size_t>(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
-    ++lines;
-    if (!DIAGOUT) continue;
-    const std::size_t i = static_cast<std::size_t>(d);
-    if (d == n || s.COMID[i + 1] != s.COMID[i]) {
-      close_group(d);
-      if (d != n) open_group(d + 1);
-    } else if (s.ALTER[i] < s.EGO[i] && s.ALTER[i + 1] > s.EGO[i + 1]) {
-      diagonal(s.COMID[i], s.EGO[i]);
+    const int g = s.COMID[at(d)];
+    if (g >= 1 && g <= MAXGROUPS) own[at(g)] = true;
+  }
+  std::vector<int> rest;  // self records of numbers that hold no record of two persons: after the records
+  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
+    const FileRecord& r = ds.SELFRECS[k].REC;
+    if (r.G >= 1 && r.G <= MAXGROUPS && own[at(r.G)]) {
+      due[at(r.G)][r.EGO].push_back(static_cast<int>(k));
+    } else {
+      rest.push_back(static_cast<int>(k));
     }
   }
+  if (DIAGOUT) {
+    std::vector<int> number_of(MAXID + 1, 0);  // the one number holding the person; -1: more than one
+    auto hold = [&](int id, int g) {
+      if (id < 1 || id > MAXID) return;
+      int& held = number_of[at(id)];
+      held = held == 0 || held == g ? g : -1;
+    };
+    for (int d = 1; d <= n; ++d) {
+      hold(s.EGO[at(d)], s.COMID[at(d)]);
+      hold(s.ALTER[at(d)], s.COMID[at(d)]);
+    }
+    for (const SelfRecord& r : ds.SELFRECS) hold(r.REC.EGO, r.REC.G);
+    for (int id = 1; id <= MAXID; ++id) {
+      const int g = number_of[at(id)];
+      if (g >= 1 && g <= MAXGROUPS && !has_self[at(id)]) due[at(g)][id].push_back(MISSING_ONE);
+    }
+  }
+  int lines = 0;
+  auto write_self = [&](int g, int id, int k) {
+    write_record(out, g, id, id, nvars, missval,
+                 [&](int v) { return k == MISSING_ONE ? missval : ds.SELFVALUE(at(k), v); });
+    ++lines;
+  };
+  // The self records of person ID in group G still due, written now.
+  auto diagonal = [&](int g, int id) {
+    if (g < 1 || g > MAXGROUPS) return;
+    auto it = due[at(g)].find(id);
+    if (it == due[at(g)].end()) return;
+    for (int k : it->second) write_self(g, id, k);
+    due[at(g)].erase(it);
+  };
+  // Closes the group of record d: its last ego's record, then any person of
+  // the group not yet written (a group out of the standard order), ascending.
+  auto close_group = [&](int d) {
+    const int g = s.COMID[at(d)];
+    diagonal(g, s.EGO[at(d)]);
+    if (g < 1 || g > MAXGROUPS) return;
+    while (!due[at(g)].empty()) diagonal(g, due[at(g)].begin()->first);
+  };
+  if (n >= 1) diagonal(s.COMID[1], s.EGO[1]);
+  for (int d = 1; d <= n; ++d) {
+    write_record(out, s.COMID[at(d)], s.EGO[at(d)], s.ALTER[at(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
+    ++lines;
+    if (d == n || s.COMID[at(d) + 1] != s.COMID[at(d)]) {
+      close_group(d);
+      if (d != n) diagonal(s.COMID[at(d) + 1], s.EGO[at(d) + 1]);
+    } else if (s.ALTER[at(d)] < s.EGO[at(d)] && s.ALTER[at(d) + 1] > s.EGO[at(d) + 1]) {
+      diagonal(s.COMID[at(d)], s.EGO[at(d)]);
+    }
+  }
+  for (int k : rest) write_self(ds.SELFRECS[at(k)].REC.G, ds.SELFRECS[at(k)].REC.EGO, k);
   return lines;
 }
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED,
+              int& NLINES, const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED,
               const std::function<void()>& WRITTEN) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
@@ -202,7 +237,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     unknown.name = name;
     const WriteReport kept = write_whole(
         std::move(look),
-        [&](std::ostream& out) { write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD); },
+        [&](std::ostream& out) { write_data_file(out, HAVENAMES, VARNAME, DIAGOUT); },
         std::string(), &unknown);
     ERRMESS(181, IERR);
     if (kept.done != WholeWrite::ReadUnknown) {
@@ -240,7 +275,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   WriteReport done = write_whole(
       std::move(look),
       [&](std::ostream& out) {
-        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS, DIAGREAD);
+        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT);
       },
       existing && !read_unknown ? backup : std::string(), read_here || read_unknown ? LOADED : nullptr);
   if (done.done != WholeWrite::Done) {
@@ -365,9 +400,8 @@ bool save_data_set(bool DIAGOUT) {
     if (lines >= 1) ds.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
     ++ds.SAVES;
   };
-  SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, DATASET.DIAGPRESERVED,
-           MatrixView<const double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(), lines,
-           &DATASET.ONDISKID, &DATASET.OTHERSBAK, &saved, written);
+  SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, lines, &DATASET.ONDISKID,
+           &DATASET.OTHERSBAK, &saved, written);
   return !ierr;
 }
 
@@ -399,12 +433,10 @@ bool partial_save_confirmed() {
 
 bool store_holds_self_values() {
   const DataSet& ds = DATASET;
-  if (!ds.DIAGPRESERVED) return false;
   const double missval = DATAOPTS.MISSVAL;
-  for (int p = 1; p <= MAXID; ++p) {
-    if (!ds.DIAGREAD[static_cast<std::size_t>(p)]) continue;
+  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
     for (int v = 1; v <= DYADSTOR.NVARS; ++v) {
-      const double value = ds.DIAGS(p, v);
+      const double value = ds.SELFVALUE(k, v);
       if (value != missval && std::isfinite(value)) return true;
     }
   }

@@ -5,16 +5,15 @@
 // The file as written: the count line "$NVAR:" + I3; the names line when the
 // names came from a file ("Group", "Ego", "Alter" and the names, A9 each, and
 // one more blank); then one line per record: group I2, 1X, ego I5, 1X, alter
-// I5, 1X, the values in F15.7 fields side by side, and one blank. With
-// self-pair records, each person's record (ego in both identifier fields)
-// stands where its own pair would in the ego-by-ego order.
+// I5, 1X, the values in F15.7 fields side by side, and one blank. Each self
+// record (ego in both identifier fields) stands where its own pair would in
+// its group's ego-by-ego order.
 #pragma once
 
 #include <iosfwd>
 #include <functional>
 #include <string>
 
-#include "matrix/view.h"
 #include "platform/files/file_names.h"
 
 namespace kebo {
@@ -28,24 +27,26 @@ namespace kebo {
 std::string data_value_field(double v, double MISSVAL);
 
 // Writes the store (NVARS, NDYADS, COMID, EGO, ALTER, VARS of DYADSTOR and
-// DATAOPTS.MISSVAL) to `out`:
+// DATAOPTS.MISSVAL) and the data set's self records (DATASET.SELFRECS, with
+// their values: SELFVALUE) to `out`:
 //   HAVENAMES (in): write the names line from VARNAME (in, 1..NVARS; element
 //     0 unused);
-//   DIAGOUT (in): write one self-pair record for each person of each group
-//     (a group being a run of records with one group number, its persons the
-//     egos and alters of those records). Each stands where its own pair would
-//     in the ego-by-ego order: the group's first ego before the group, a
-//     middle ego between its last alter below and its first alter above, the
-//     last record's ego after the group; persons that a group out of that
-//     order leaves without a place follow its last record, ascending. The
-//     values are DIAGS(p, v) (in, by identifier 1..MAXID) when DIAGPRESERVED
-//     (in) is true and DIAGREAD(p) (in, by identifier) says that the current
-//     file had the person's self-pair record, MISSVAL otherwise (also for an
-//     identifier outside 1..MAXID).
-// Returns the number of record lines written, self-pair lines included.
-// Prints nothing.
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, bool DIAGPRESERVED,
-                    MatrixView<const double> DIAGS, const bool* DIAGREAD);
+//   every self record of the data set is written once, with its group number
+//     and values: those of a group among the store's records stand where its
+//     own pair would in the ego-by-ego order of its group's first run of
+//     records (the run's first ego before it, a middle ego between its last
+//     alter below and its first alter above, the run's last ego after it;
+//     persons the run leaves without a place after it, ascending; a person's
+//     records held twice together); those of a number without such records
+//     follow the last record, in their order;
+//   DIAGOUT (in): besides them, one self record of missing values (MISSVAL)
+//     for each person of the store's records that has none and that no other
+//     group number holds, in its place in its group.
+// So a store of the file's records, nothing squared, saved without DIAGOUT
+// holds the file's records, self records included, as a multiset. Returns
+// the number of record lines written, self-pair lines included. Prints
+// nothing.
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT);
 
 // The line a save without a names line adds when a name of the store is lost
 // by it: the file (NAME) read back names its NVARS variables Var001, Var002,
@@ -55,8 +56,8 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // so the name TIES2 is not kept." Empty when every name is its default one.
 std::string names_not_kept_line(const std::string& NAME, const std::string* VARNAME, int NVARS);
 
-// SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, DIAGPRESERVED, DIAGS,
-// DIAGREAD, NLINES): writes the store to the data file DATANAME (its full
+// SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, NLINES): writes the
+// store and its self records to the data file DATANAME (its full
 // name) with write_data_file, through write_whole_file: the text goes to a
 // temporary file in the same folder, and only once it was written whole (and
 // flushed to disk) does the old file become its backup (backup_name: its root
@@ -111,9 +112,8 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
 // allocating nothing, so that nothing that fails after the write (a line, a
 // want of memory) can leave the save unrecorded.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              bool DIAGPRESERVED, MatrixView<const double> DIAGS, const bool* DIAGREAD, int& NLINES,
-              const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr, FileIdentity* SAVED = nullptr,
-              const std::function<void()>& WRITTEN = {});
+              int& NLINES, const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr,
+              FileIdentity* SAVED = nullptr, const std::function<void()>& WRITTEN = {});
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the
@@ -151,18 +151,17 @@ void say_names_not_kept();
 // "(default=no)" on the screen, and only y or Y gives true.
 bool partial_save_confirmed();
 
-// Whether the store holds self-pair values, which a save without self-pair
-// records would lose: DIAGPRESERVED, and some person whose self-pair record
-// was read or imported (DIAGREAD) has, in some variable 1..NVARS of the
-// store, a self value that is not the missing code. A dropped variable's
-// self values are no longer the store's, and a self record of missing codes
-// holds no value.
+// Whether the data set holds self-pair values: some self record read or
+// imported (SELFRECS) has, in some variable 1..NVARS of the store, a value
+// that is not the missing code. A dropped variable's self values are no
+// longer the store's, and a self record of missing codes holds no value.
 bool store_holds_self_values();
 
 // The SAVE command: for a store read in part, partial_save_confirmed first
 // (declined: nothing is written); then asks "Add diagonals to file?"
 // (DIAGOUT, in/out, the default and the answer, kept for the run; the default
-// is yes when the store holds self-pair values), saves the data set and, when
+// is yes when the store holds self-pair values: a yes adds a self record of
+// missing values for each person without one), saves the data set and, when
 // saved, say_names_not_kept.
 void SAVE_COMMAND(bool& DIAGOUT);
 

@@ -52,6 +52,11 @@ void DataSet::reset() {
   NODATA = false;
   DIAGPRESERVED = false;
   DIAGREAD.fill(false);
+  SELFRECS.clear();
+  spareself.clear();
+  RECLINES.clear();
+  PASTSTOP.clear();
+  STOREFULL = false;
   EGOFIX.assign(MAXDYADS + 1, 0);
   ALTERFIX.assign(MAXDYADS + 1, 0);
   REVLIST.assign(MAXDYADS + 1, 0);
@@ -59,6 +64,59 @@ void DataSet::reset() {
   GPLOOKUP.fill(0);
   GPPTR.fill(0);
   HAVENODENAMES = false;
+}
+
+void place_self_records(const std::vector<FileRecord>& SELF, const std::vector<std::vector<double>>& VALUES, int NVARS,
+                        int COLUMNS, double MISSVAL, MatrixView<double> DIAGS, bool* DIAGREAD,
+                        std::vector<SelfRecord>& SELFRECS, std::vector<double>& SPARE) {
+  // How many self records each person has: only a person's one record is
+  // its value; two or more leave none that could be taken.
+  std::vector<int> count(MAXID + 1, 0);
+  auto in_range = [](int id) { return id >= 1 && id <= MAXID; };
+  for (const FileRecord& r : SELF)
+    if (in_range(r.EGO)) ++count[static_cast<std::size_t>(r.EGO)];
+  for (int p = 1; p <= MAXID; ++p) {
+    DIAGREAD[p] = false;
+    for (int v = 1; v <= COLUMNS; ++v) DIAGS(p, v) = MISSVAL;
+  }
+  SELFRECS.clear();
+  SPARE.clear();
+  for (std::size_t k = 0; k < SELF.size(); ++k) {
+    const FileRecord& r = SELF[k];
+    SelfRecord& s = SELFRECS.emplace_back();
+    s.REC = r;
+    const std::vector<double>& values = VALUES[k];
+    if (in_range(r.EGO) && count[static_cast<std::size_t>(r.EGO)] == 1) {
+      DIAGREAD[r.EGO] = true;
+      for (int v = 1; v <= NVARS && v <= COLUMNS; ++v) DIAGS(r.EGO, v) = values[static_cast<std::size_t>(v - 1)];
+      continue;
+    }
+    s.SPARE = static_cast<int>(SPARE.size() / MAXVARS);
+    SPARE.resize(SPARE.size() + MAXVARS, MISSVAL);
+    for (int v = 1; v <= NVARS && v <= MAXVARS; ++v)
+      SPARE[static_cast<std::size_t>(s.SPARE) * MAXVARS + static_cast<std::size_t>(v - 1)] =
+          values[static_cast<std::size_t>(v - 1)];
+  }
+}
+
+void self_values_missing(int V) {
+  DataSet& ds = DATASET;
+  const double miss = DATAOPTS.MISSVAL;
+  for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, V) = miss;
+  for (std::size_t r = 0; r < ds.spareself.size() / MAXVARS; ++r) ds.SPARESELF(static_cast<int>(r), V) = miss;
+}
+
+void drop_self_values(int V, int NVARS) {
+  DataSet& ds = DATASET;
+  for (int p = 1; p <= MAXID; ++p) {
+    for (int v = V; v < NVARS; ++v) ds.DIAGS(p, v) = ds.DIAGS(p, v + 1);
+    ds.DIAGS(p, NVARS) = 0.0;
+  }
+  for (std::size_t r = 0; r < ds.spareself.size() / MAXVARS; ++r) {
+    const int row = static_cast<int>(r);
+    for (int v = V; v < NVARS; ++v) ds.SPARESELF(row, v) = ds.SPARESELF(row, v + 1);
+    ds.SPARESELF(row, NVARS) = 0.0;
+  }
 }
 
 DataFileFacts data_file_facts() { return DATASET; }

@@ -12,6 +12,7 @@
 
 #include "console/match_words.h"
 #include "kebo_limits.h"
+#include "matrix/view.h"
 #include "platform/no_storage.h"
 #include "platform/files/file_names.h"
 
@@ -111,6 +112,28 @@ struct DataFileFacts {
   int SAVES = 0;             // data files saved in this run
 };
 
+// A record of the data file by its group, ego and alter, and the file line
+// it begins on (0: none, as for a record IMPORT made).
+struct FileRecord {
+  int G = 0;
+  int EGO = 0;
+  int ALTER = 0;
+  int LINE = 0;
+  bool operator==(const FileRecord&) const = default;
+};
+
+// A self record (ego = alter) of the data set: a record of its group like
+// any other, kept apart from the store's records, which hold pairs of two
+// persons. Its values are DIAGS(EGO, v) when it is its person's only self
+// record in the data set (SPARE < 0), otherwise row SPARE of the data set's
+// spare self values (SPARESELF): a person with two or more self records
+// (held twice in a group, or under two group numbers) has no value of its
+// own that a fit could take.
+struct SelfRecord {
+  FileRecord REC;  // EGO = ALTER
+  int SPARE = -1;
+};
+
 // The main program's storage that belongs to the data set.
 struct DataSet : DataFileFacts {
   // The names of the variables: VARNAME here and DYADSTOR.CAPSNAME are the
@@ -133,9 +156,27 @@ struct DataSet : DataFileFacts {
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
   bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
-  // DIAGREAD(p): the self-pair record of identifier p (1..MAXID) was read
-  // from the current data file; only those values are written back.
+  // DIAGREAD(p): identifier p (1..MAXID) has one self record in the data
+  // set, whose values DIAGS(p, v) holds; DIAGS(p, v) is the missing code for
+  // a person without one (none, or two or more).
   std::array<bool, MAXID + 1> DIAGREAD{};
+  // Every self record of the data set, in the order the file has them (those
+  // IMPORT made after them), with the group number the file gives it; and
+  // the values of those that DIAGS cannot hold, MAXVARS a record
+  // (SPARESELF).
+  std::vector<SelfRecord> SELFRECS;
+  std::vector<double> spareself;
+  // By store record 1..NDYADS (element 0 unused; empty: not known): the file
+  // line the record begins on, 0 for a record squaring made. Kept in step
+  // with the records by the data check, so that a later check names the
+  // file's lines.
+  std::vector<int> RECLINES;
+  // The records of the data file past the stop of a load in part (none
+  // after a whole load), and whether the stop was the store's limit: every
+  // check of the store judges its groups with them, so that what the load
+  // cut stays cut while the data set is in memory.
+  std::vector<FileRecord> PASTSTOP;
+  bool STOREFULL = false;
   // Consecutive case numbers of each record's ego and alter, over the whole
   // store, and the record holding each record's reverse pair (0: none); set
   // by the data check, indexed by record from 1.
@@ -154,6 +195,16 @@ struct DataSet : DataFileFacts {
   // The self-pair value of variable v for person identifier p (1..MAXID).
   double& DIAGS(int p, int v) { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
   double DIAGS(int p, int v) const { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
+  // The value of variable v of spare self record row r (from 0).
+  double& SPARESELF(int r, int v) { return spareself[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)]; }
+  double SPARESELF(int r, int v) const {
+    return spareself[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)];
+  }
+  // The value of variable v of self record k (from 0) of SELFRECS.
+  double SELFVALUE(std::size_t k, int v) const {
+    const SelfRecord& s = SELFRECS[k];
+    return s.SPARE < 0 ? DIAGS(s.REC.EGO, v) : SPARESELF(s.SPARE, v);
+  }
   // The name of the k-th person (1..MAXGPSIZE) of the group owning row `row` (1..NODEROWS).
   std::string& NODES(int row, int k) { return nodes[static_cast<std::size_t>((row - 1) + (k - 1) * NODEROWS)]; }
   const std::string& NODES(int row, int k) const {
@@ -164,6 +215,27 @@ struct DataSet : DataFileFacts {
   void reset();
 };
 extern DataSet DATASET;  // made without storage: the start-up gives it
+
+// The self records SELF (in, each with its values VALUES[k], variables
+// 1..NVARS at VALUES[k][0..NVARS-1]) made a data set's (SELFRECS, out) in
+// place of any before: a person's only self record gives DIAGS (out, by
+// identifier 1..MAXID, columns 1..COLUMNS) its row, with DIAGREAD (out, by
+// identifier) set; a person with two or more self records (or an identifier
+// outside 1..MAXID) keeps each in a row of SPARE (out, MAXVARS values a
+// record); every other row of DIAGS, and every column past NVARS, holds
+// MISSVAL. So the value a fit takes for a person's diagonal depends on the
+// set of self records, never on their order.
+void place_self_records(const std::vector<FileRecord>& SELF, const std::vector<std::vector<double>>& VALUES, int NVARS,
+                        int COLUMNS, double MISSVAL, MatrixView<double> DIAGS, bool* DIAGREAD,
+                        std::vector<SelfRecord>& SELFRECS, std::vector<double>& SPARE);
+
+// Variable V is new: no self record has a value of it (DIAGS and the spare
+// values of column V hold the missing-value code).
+void self_values_missing(int V);
+
+// Variable V (1..NVARS) leaves the store: the self values of the variables
+// after it move up one column, and the last of the NVARS columns is cleared.
+void drop_self_values(int V, int NVARS);
 
 // DATASET's data-file facts, copied.
 DataFileFacts data_file_facts();

@@ -76,58 +76,99 @@ int first_group_out_of_range(const DyadStor& STORE) {
   });
 }
 
-int first_identifier_out_of_range(const DyadStor& STORE) {
-  return lowest_record(STORE, [&](int r) { return !valid_id(STORE.EGO[at(r)]) || !valid_id(STORE.ALTER[at(r)]); });
+int first_identifier_out_of_range(const DyadStor& STORE, const std::vector<FileRecord>& SELF, FileRecord& FOUND) {
+  int best = lowest_record(STORE, [&](int r) { return !valid_id(STORE.EGO[at(r)]) || !valid_id(STORE.ALTER[at(r)]); });
+  if (best != 0) FOUND = {STORE.COMID[at(best)], STORE.EGO[at(best)], STORE.ALTER[at(best)], 0};
+  auto key = [](const FileRecord& r) { return std::make_tuple(r.G, r.EGO, r.ALTER); };
+  for (std::size_t k = 0; k < SELF.size(); ++k) {
+    const FileRecord& r = SELF[k];
+    if (valid_id(r.EGO) && valid_id(r.ALTER)) continue;
+    if (best != 0 && !(key(r) < key(FOUND))) continue;
+    best = STORE.NDYADS + 1 + static_cast<int>(k);
+    FOUND = r;
+  }
+  return best;
 }
 
-bool not_network_data(const DyadStor& STORE) {
+bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF, const std::vector<FileRecord>& PAST) {
   const int n = STORE.NDYADS;
   if (n < 1) return false;
   for (int r = 2; r <= n; ++r)
     if (STORE.COMID[at(r)] != STORE.COMID[1] || STORE.EGO[at(r)] != STORE.EGO[1]) return false;
+  for (const std::vector<FileRecord>* others : {&SELF, &PAST})
+    for (const FileRecord& r : *others)
+      if (r.G != STORE.COMID[1] || r.EGO != STORE.EGO[1]) return false;
   return true;
 }
 
-GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<bool>& PAST_STOP) {
+GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>& SELF,
+                            const std::vector<FileRecord>& PAST) {
   const DyadStor& st = STORE;
   GroupJudgement j;
   std::vector<GroupPlan>& plans = j.groups;
-  // Each number's records in file order.
-  std::array<std::vector<int>, MAXGROUPS + 1> records_of;
-  for (int r = 1; r <= st.NDYADS; ++r) records_of[at(st.COMID[at(r)])].push_back(r);
+  // Every record the judgement counts, by its number from 1: the store's,
+  // the self records, the records past the stop (one of a group or an
+  // identifier out of range counts for nothing: group 0).
+  const int n = st.NDYADS;
+  const int first_self = n + 1;
+  const int first_past = first_self + static_cast<int>(SELF.size());
+  const int total = first_past - 1 + static_cast<int>(PAST.size());
+  std::vector<FileRecord> all(at(total) + 1);
+  for (int r = 1; r <= n; ++r) all[at(r)] = {st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)], 0};
+  for (std::size_t k = 0; k < SELF.size(); ++k) all[at(first_self) + k] = SELF[k];
+  for (std::size_t k = 0; k < PAST.size(); ++k) all[at(first_past) + k] = PAST[k];
+  for (int r = 1; r <= total; ++r) {
+    FileRecord& rec = all[at(r)];
+    if (rec.G < 1 || rec.G > MAXGROUPS || !valid_id(rec.EGO) || !valid_id(rec.ALTER)) rec.G = 0;
+  }
+  // Each number's records, by their numbers (ascending: the store's, the self records, those past the stop).
+  std::array<std::vector<int>, MAXGROUPS + 1> of_number;
+  for (int r = 1; r <= total; ++r)
+    if (all[at(r)].G != 0) of_number[at(all[at(r)].G)].push_back(r);
   std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: index into plans, -1 for none
   plan_of.fill(-1);
   for (int g = 1; g <= MAXGROUPS; ++g) {
-    if (records_of[at(g)].empty()) continue;
-    plan_of[at(g)] = static_cast<int>(plans.size());
-    GroupPlan& p = plans.emplace_back();
+    GroupPlan p;
     p.g = g;
-    p.records = std::move(records_of[at(g)]);
-    p.past_stop = at(g) < PAST_STOP.size() && PAST_STOP[at(g)];
+    for (int r : of_number[at(g)]) {
+      if (r < first_self) {
+        p.records.push_back(r);
+      } else if (r < first_past) {
+        p.selfs.push_back(r);
+      } else {
+        ++p.past;
+      }
+    }
+    if (p.records.empty() && p.selfs.empty()) continue;  // none, or held only past the stop
     for (std::size_t k = 0; k < p.records.size(); ++k)
       if (k == 0 || p.records[k] != p.records[k - 1] + 1) ++p.places;
+    plan_of[at(g)] = static_cast<int>(plans.size());
+    plans.push_back(std::move(p));
   }
 
   // Persons held under two or more numbers, and the numbers they join.
   std::vector<int> first_number(MAXID + 1, 0);  // by identifier: a number that holds it (0: none)
   std::vector<bool> disputed(MAXID + 1, false);
-  for (int r = 1; r <= st.NDYADS; ++r)
-    for (int id : {st.EGO[at(r)], st.ALTER[at(r)]}) {
-      const int g = st.COMID[at(r)];
+  for (int r = 1; r <= total; ++r) {
+    const FileRecord& rec = all[at(r)];
+    if (rec.G == 0) continue;
+    for (int id : {rec.EGO, rec.ALTER}) {
       if (first_number[at(id)] == 0) {
-        first_number[at(id)] = g;
-      } else if (first_number[at(id)] != g) {
+        first_number[at(id)] = rec.G;
+      } else if (first_number[at(id)] != rec.G) {
         disputed[at(id)] = true;
       }
     }
+  }
   Joined numbers(MAXGROUPS + 1);
   std::vector<bool> holds_disputed(MAXGROUPS + 1, false);
-  for (int r = 1; r <= st.NDYADS; ++r) {
-    const int g = st.COMID[at(r)];
-    for (int id : {st.EGO[at(r)], st.ALTER[at(r)]}) {
+  for (int r = 1; r <= total; ++r) {
+    const FileRecord& rec = all[at(r)];
+    if (rec.G == 0) continue;
+    for (int id : {rec.EGO, rec.ALTER}) {
       if (!disputed[at(id)]) continue;
-      holds_disputed[at(g)] = true;
-      numbers.join(at(g), at(first_number[at(id)]));
+      holds_disputed[at(rec.G)] = true;
+      numbers.join(at(rec.G), at(first_number[at(id)]));
     }
   }
   std::array<int, MAXGROUPS + 1> dispute_of{};  // by top number: index into disputes, -1 for none
@@ -142,9 +183,9 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<bool>& PAST
     Dispute& d = j.disputes[at(dispute_of[top])];
     d.groups.push_back(g);
     std::vector<int>& held = d.records.emplace_back();
-    for (int r : plans[at(plan_of[at(g)])].records)
-      if (disputed[at(st.EGO[at(r)])] || disputed[at(st.ALTER[at(r)])]) held.push_back(r);
-    plans[at(plan_of[at(g)])].dispute = dispute_of[top];
+    for (int r : of_number[at(g)])
+      if (disputed[at(all[at(r)].EGO)] || disputed[at(all[at(r)].ALTER)]) held.push_back(r);
+    if (plan_of[at(g)] >= 0) plans[at(plan_of[at(g)])].dispute = dispute_of[top];
   }
   for (int id = 1; id <= MAXID; ++id)
     if (disputed[at(id)]) j.disputes[at(dispute_of[numbers.top(at(first_number[at(id)]))])].persons.push_back(id);
@@ -155,21 +196,40 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<bool>& PAST
   for (GroupPlan& p : plans) {
     p.order = record_places(st, p.records);
     p.persons = static_cast<int>(p.order.persons.size());
-    from_one = from_one && p.order.persons.front() == 1;
+    // Its lowest person, self records included.
+    int lowest = p.order.persons.empty() ? MAXID + 1 : p.order.persons.front();
+    for (int r : p.selfs) lowest = std::min(lowest, all[at(r)].EGO);
+    from_one = from_one && lowest == 1;
     if (p.dispute >= 0) {
       p.verdict = V::Disputed;
       continue;
     }
+    // The self records against the persons of the pairs: a person with no
+    // pair of the number, and a person's self record held twice.
+    std::vector<std::pair<int, int>> self_of;  // person, record
+    for (int r : p.selfs) {
+      const int id = all[at(r)].EGO;
+      self_of.emplace_back(id, r);
+      if (!std::binary_search(p.order.persons.begin(), p.order.persons.end(), id)) p.lone.push_back(r);
+    }
+    std::sort(self_of.begin(), self_of.end());
+    for (std::size_t k = 1; k < self_of.size() && p.self_twice.empty(); ++k) {
+      if (self_of[k].first != self_of[k - 1].first) continue;
+      for (const auto& [id, r] : self_of)
+        if (id == self_of[k].first) p.self_twice.push_back(r);
+    }
     std::vector<GroupPart> parts = parts_of(st, p);
-    if (parts.size() > 1) {
+    if (p.past > 0) {
+      p.verdict = V::Cut;
+    } else if (parts.size() > 1) {
       p.parts = std::move(parts);
       p.verdict = V::Split;
     } else if (p.count() > p.need()) {
       p.verdict = V::Long;
-    } else if (p.order.twice >= 0 || p.order.self >= 0) {
+    } else if (p.order.twice >= 0 || p.order.self >= 0 || !p.self_twice.empty()) {
       p.verdict = V::Twice;
-    } else if (p.count() < p.need() && p.past_stop) {
-      p.verdict = V::Cut;
+    } else if (!p.lone.empty()) {
+      p.verdict = V::LoneSelf;
     } else if (p.persons > MAXGPSIZE) {
       p.verdict = V::TooLarge;
     } else {
@@ -180,7 +240,8 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<bool>& PAST
   return j;
 }
 
-std::vector<StoreStretch> rebuild_store(DyadStor& STORE, const GroupJudgement& JUDGEMENT, double MISSVAL, bool& MOVED) {
+std::vector<StoreStretch> rebuild_store(DyadStor& STORE, const GroupJudgement& JUDGEMENT, double MISSVAL, bool& MOVED,
+                                        std::vector<int>* FROM) {
   DyadStor& st = STORE;
   const std::vector<GroupPlan>& plans = JUDGEMENT.groups;
   // The pieces in store order, by their first record in the file: a kept
@@ -236,6 +297,10 @@ std::vector<StoreStretch> rebuild_store(DyadStor& STORE, const GroupJudgement& J
     stretches.push_back({piece.plan, first, static_cast<int>(slots.size())});
   }
 
+  if (FROM != nullptr) {
+    FROM->assign(slots.size() + 1, 0);
+    for (std::size_t k = 0; k < slots.size(); ++k) (*FROM)[k + 1] = slots[k].from;
+  }
   MOVED = static_cast<int>(slots.size()) != st.NDYADS;
   for (std::size_t k = 0; k < slots.size() && !MOVED; ++k) MOVED = slots[k].from != static_cast<int>(k) + 1;
   if (!MOVED) return stretches;

@@ -134,7 +134,12 @@ constexpr double NOT_READ = std::numeric_limits<double>::quiet_NaN();
 struct Variable {
   std::string name;
   std::vector<double> values;                 // by record, from 1 (element 0 unused); NOT_READ where unread
-  std::vector<std::pair<int, double>> diags;  // person and own value
+  struct Diagonal {
+    int g = 0;       // the group of the file
+    int person = 0;  // the person
+    double value = 0.0;
+  };
+  std::vector<Diagonal> diags;  // the persons' own values
   bool diagpreserved = false;
 };
 
@@ -358,7 +363,7 @@ class VariableReader {
           if (person > MAXID) return limit("person numbers above 10000");
           // A row beyond the group's persons has no one to hold its value:
           // the file does not meet the group, which the check below says.
-          if (person >= 1) var.diags.emplace_back(person, v);
+          if (person >= 1) var.diags.push_back({g, person, v});
           if (person < 1) more_cells = true;
           continue;
         }
@@ -481,15 +486,26 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     ds.ERRGP.fill(false);
     ds.DIAGREAD.fill(false);
     ds.DIAGPRESERVED = false;
+    ds.SELFRECS.clear();
+    ds.spareself.clear();
+    ds.RECLINES.clear();
+    ds.PASTSTOP.clear();
+    ds.STOREFULL = false;
     ds.GROUPIN.fill(false);
     for (int g = 1; g <= MAXGROUPS; ++g) ds.GROUPIN[at(g)] = s.COMTOT[at(g)] > 0;
   }
-  // A person with a self record has a self value for every variable: the
-  // variable's own where it kept one, the missing code for every other, so
-  // that SAVE writes each variable's own value or the missing code.
-  const int old_vars = st.NVARS;
-  const bool had_self = ds.DIAGPRESERVED;
-  const auto had_record = ds.DIAGREAD;
+  // Each variable's own values go to the persons' self records: the one a
+  // person has under its file's group number, or, for a person without any
+  // (of a group the data set keeps, or of the data replaced), a new one,
+  // whose every other variable holds the missing code, so that SAVE writes
+  // each variable's own value or the missing code. A person whose self
+  // records are two or more, or under another number, is in a group left
+  // out (held twice, or disputed): no value of the file's is given to it.
+  std::vector<std::vector<std::size_t>> selfs_of(MAXID + 1);  // by person: its self records
+  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
+    const int id = ds.SELFRECS[k].REC.EGO;
+    if (id >= 1 && id <= MAXID) selfs_of[at(id)].push_back(k);
+  }
   for (const Variable& var : s.done) {
     const int v = ++st.NVARS;
     for (int d = 1; d <= st.NDYADS; ++d) {
@@ -498,22 +514,34 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     }
     ds.VARNAME[at(v)] = var.name;
     st.CAPSNAME[at(v)] = upper(var.name);
-    for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, v) = miss;
+    self_values_missing(v);
     if (!var.diagpreserved) continue;
-    for (const auto& [p, value] : var.diags) {
-      ds.DIAGS(p, v) = value;
-      ds.DIAGREAD[at(p)] = true;
+    for (const Variable::Diagonal& dg : var.diags) {
+      std::vector<std::size_t>& mine = selfs_of[at(dg.person)];
+      if (mine.empty()) {
+        if (s.append && !ds.GROUPIN[at(dg.g)]) continue;
+        mine.push_back(ds.SELFRECS.size());
+        ds.SELFRECS.push_back({{dg.g, dg.person, dg.person, 0}, -1});
+        for (int w = 1; w < v; ++w) ds.DIAGS(dg.person, w) = miss;
+        ds.DIAGREAD[at(dg.person)] = true;
+      }
+      if (mine.size() != 1 || ds.SELFRECS[mine.front()].REC.G != dg.g) continue;
+      const SelfRecord& r = ds.SELFRECS[mine.front()];
+      if (r.SPARE < 0) {
+        ds.DIAGS(dg.person, v) = dg.value;
+      } else {
+        ds.SPARESELF(r.SPARE, v) = dg.value;
+      }
     }
     ds.DIAGPRESERVED = true;
   }
-  for (int p = 1; p <= MAXID; ++p) {
-    if (!ds.DIAGREAD[at(p)] || (had_self && had_record[at(p)])) continue;
-    for (int v = 1; v <= old_vars; ++v) ds.DIAGS(p, v) = miss;  // no self value of theirs was read
+  if (!s.append) {
+    // The data set is the imported one: nothing of a file's load is left.
+    ds.PARTLOAD = false;
+    ds.LINESREAD = 0;
+    ds.FILEVARS = 0;
+    ds.LONGRECORDS = 0;
   }
-  ds.PARTLOAD = false;
-  ds.LINESREAD = 0;
-  ds.FILEVARS = 0;
-  ds.LONGRECORDS = 0;
   if (st.NDYADS >= 1) {
     DATAOPTS.HIGHGP = *std::max_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);
     DATAOPTS.LOWGP = *std::min_element(st.COMID.begin() + 1, st.COMID.begin() + 1 + st.NDYADS);

@@ -104,13 +104,17 @@ enum class ImportEnd {
 // new_name_refusal refuses (longer than 8 characters, a comma, a leading
 // "$"), gets another name asked. On a change: DIAGMISS, NVARS, NDYADS, NGROUPS, COMTOT, the names
 // (blanks turned into "_"), the self-pair values, HIGHGP and LOWGP; a
-// replacement also clears ERRGP and the store's records before. Self values
-// are kept only for a variable whose diagonals are preserved: DIAGREAD marks
-// the persons given one, and such a person's entry of every other variable
-// is the missing code (unless it had a self record of its own before);
-// DIAGPRESERVED tells that some variable has kept ones. IERR (out) is set by
-// any error message. The caller marks the data as changed and checks it
-// (not done here).
+// replacement also clears ERRGP, the store's records and self records
+// before, and what a load in part left (PARTLOAD and the records past its
+// stop), which an append keeps. Self values are kept only for a variable
+// whose diagonals are preserved: each goes to the person's self record
+// under its file's group number (SELFRECS); a person without any self
+// record gets one (appending: only in a group the data set keeps), whose
+// every other variable holds the missing code; a person with two or more,
+// or one under another number (a group left out), gets none. DIAGPRESERVED
+// tells that some variable has kept ones. IERR (out) is set by any error
+// message. The caller marks the data as changed and checks it (not done
+// here).
 ImportEnd IMPORT(bool& IERR, const std::function<bool()>& OFFER_SAVE = {});
 
 // The line said between errors 171 and 179 when the file FILE of group GROUP

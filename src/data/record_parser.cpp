@@ -27,15 +27,16 @@ std::string caps_of(const std::string& name) {
   return caps;
 }
 
-// The group numbers (1..LASTGROUP) of the dyad records of LAYOUT from
-// index FROM on, ascending, once each: the table's records, then, in a
-// table cut at its bound, the records of the lines after its last whole
-// record and past the bound (each of the layout's lines per record), read
-// from their first items.
-std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
-  std::vector<bool> met(LASTGROUP + 1, false);
-  auto meet = [&](double g, double ego, double alter) {
-    if (g >= 1 && g <= LASTGROUP && ego != alter) met[static_cast<std::size_t>(g)] = true;
+// The records of LAYOUT from index FROM on whose group lies in
+// 1..LASTGROUP, in file order, with their lines: the table's records, then,
+// in a table cut at its bound, the records of the lines after its last
+// whole record and past the bound (each of the layout's lines per record),
+// read from their first items.
+std::vector<FileRecord> records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
+  std::vector<FileRecord> past;
+  auto meet = [&](double g, double ego, double alter, int line) {
+    if (g >= 1 && g <= LASTGROUP)
+      past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});
   };
   for (std::size_t k = from; k < layout.records.size(); ++k) {
     // The record's group, ego and alter: its first three items, over its lines.
@@ -48,7 +49,7 @@ std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout,
       }
       v = table.item(table.rows[row], at++).value;
     }
-    meet(id[0], id[1], id[2]);
+    meet(id[0], id[1], id[2], layout.records[k].line);
   }
   if (table.more) {
     // The lines past the last whole record, as BeyondLine holds them.
@@ -57,6 +58,7 @@ std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout,
     for (std::size_t r = layout.records.size() * per; r < table.rows.size(); ++r) {
       BeyondLine b;
       const TableLine& line = table.rows[r];
+      b.number = line.number;
       for (std::size_t i = 0; i < line.count && b.count < 3; ++i) {
         const TableItem item = table.item(line, i);
         b.ids[b.count++] = item.whole ? static_cast<int>(item.value) : BeyondLine::NOT_WHOLE;
@@ -76,13 +78,10 @@ std::vector<int> groups_from(const DataTable& table, const RecordLayout& layout,
       }
       if (got == 3 && id[0] != BeyondLine::NOT_WHOLE && id[1] != BeyondLine::NOT_WHOLE &&
           id[2] != BeyondLine::NOT_WHOLE)
-        meet(id[0], id[1], id[2]);
+        meet(id[0], id[1], id[2], line_at(first).number);
     }
   }
-  std::vector<int> groups;
-  for (int g = 1; g <= LASTGROUP; ++g)
-    if (met[static_cast<std::size_t>(g)]) groups.push_back(g);
-  return groups;
+  return past;
 }
 
 }  // namespace
@@ -159,10 +158,22 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       out.CAPSNAME[v] = caps_of(out.VARNAME[v]);
     }
   }
+  // The self-pair records read, with their values: kept at every end of the
+  // parse from here on, once all are read.
+  std::vector<FileRecord> self;
+  std::vector<std::vector<double>> self_values;
+  std::vector<SelfRecord> own_selfrecs;
+  std::vector<double> own_spare;
+  auto ended = [&]() -> ParsedRecords& {
+    place_self_records(self, self_values, NVARS, request.MAXVAR, request.missing, out.DIAGS, out.DIAGREAD,
+                       out.SELFRECS != nullptr ? *out.SELFRECS : own_selfrecs,
+                       out.SPARESELF != nullptr ? *out.SPARESELF : own_spare);
+    return r;
+  };
   if (layout.records.empty()) {
     r.end = ParseEnd::Empty;
     if (table_.names) r.end = ParseEnd::EndOfFile;
-    return r;
+    return ended();
   }
 
   // The records. A record is read into the next free place; once the store
@@ -172,6 +183,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   r.file_records = table_.more ? 0 : held;
   int stored = 0;
   bool diagonals_met = false;
+  std::vector<double> read_values(static_cast<std::size_t>(std::max(NVARS, 0)), 0.0);
   std::vector<double> spare_values(static_cast<std::size_t>(std::max(request.MAXVAR, 1)), 0.0);
   int spare_ids[3][2] = {};
   r.record_lines.assign(static_cast<std::size_t>(std::min(held, MAXREC)) + 1, 0);
@@ -223,7 +235,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.end = ParseEnd::FirstGroup;
         r.bad_line = rec.line;
         r.bad_group = comid[p];
-        return r;
+        return ended();
       }
       r.groups = 1;
       out.GROUPIN[comid[p]] = true;
@@ -240,8 +252,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.end = ParseEnd::StoreFull;
       r.lines = k - 1;
       r.stored = stored;
-      r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(k - 1));
-      return r;
+      r.past = records_from(table_, layout, static_cast<std::size_t>(k - 1));
+      return ended();
     }
 
     const bool too_high = ego[p] > MAXREC || alter[p] > MAXREC;
@@ -251,15 +263,9 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       r.events.push_back({too_high ? ParseEvent::ID_TOO_HIGH : ParseEvent::ID_TOO_LOW});
     }
 
-    if (diagonal) {
-      if (!diagonals_met) {
-        r.events.push_back({ParseEvent::DIAGONALS});
-        diagonals_met = true;
-      }
-      if (ego[p] >= 1 && ego[p] <= MAXID) {
-        for (int v = 1; v <= NVARS; ++v) out.DIAGS(ego[p], v) = values(v, p);
-        out.DIAGREAD[ego[p]] = true;
-      }
+    if (diagonal && !diagonals_met) {
+      r.events.push_back({ParseEvent::DIAGONALS});
+      diagonals_met = true;
     }
 
     if (k % PROGRESS_EVERY == PROGRESS_SLASH) {
@@ -280,8 +286,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.bad_group = current_group;
         r.bad_line = rec.line;
         r.stored = stored;
-        r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(k));
-        return r;
+        r.past = records_from(table_, layout, static_cast<std::size_t>(k));
+        return ended();
       }
       out.GROUPIN[current_group] = true;
       r.high_group = std::max(r.high_group, current_group);
@@ -304,6 +310,11 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     if (!diagonal) {
       stored = p;
       r.record_lines[static_cast<std::size_t>(p)] = rec.line;
+    } else {
+      // A self-pair record of its group, kept with its number and line.
+      self.push_back({comid[p], ego[p], alter[p], rec.line});
+      for (int v = 1; v <= NVARS; ++v) read_values[static_cast<std::size_t>(v - 1)] = values(v, p);
+      self_values.push_back(read_values);
     }
   }
 
@@ -312,12 +323,12 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     // Every asked-for record was read, and records follow.
     r.end = ParseEnd::AllRead;
     r.more = true;
-    r.groups_past = groups_from(table_, layout, static_cast<std::size_t>(r.lines));
-    return r;
+    r.past = records_from(table_, layout, static_cast<std::size_t>(r.lines));
+    return ended();
   }
   // The file ended: the normal end, or exactly the records asked for.
   r.end = r.lines == request.lines ? ParseEnd::AllRead : ParseEnd::EndOfFile;
-  return r;
+  return ended();
 }
 
 }  // namespace kebo

@@ -11,6 +11,7 @@
 
 #include "matrix/view.h"
 #include "data/data_table.h"
+#include "data/dyadstore.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -32,11 +33,16 @@ struct RecordArrays {
   int* EGO;
   int* ALTER;
   MatrixView<double> VARS;   // VARS(v, d)
-  MatrixView<double> DIAGS;  // DIAGS(p, v), self-pair values by identifier 1..MAXID
-  bool* DIAGREAD;            // by identifier 1..MAXID: its self-pair record was read
+  MatrixView<double> DIAGS;  // DIAGS(p, v), self-pair values by identifier 1..MAXID (MAXVAR columns)
+  bool* DIAGREAD;            // by identifier 1..MAXID: its one self-pair record's values are in DIAGS
   bool* GROUPIN;             // by group number: the group was met
   std::string* VARNAME;      // 1..NVARS: names as read (at most 60 characters)
   std::string* CAPSNAME;     // 1..NVARS: their first 8 characters upper-cased
+  // Every self-pair record read, with its group number and line, and the
+  // values of those DIAGS cannot hold (place_self_records, dyadstore.h);
+  // null: not kept.
+  std::vector<SelfRecord>* SELFRECS = nullptr;
+  std::vector<double>* SPARESELF = nullptr;
 };
 
 // How many records and variables to read.
@@ -98,11 +104,12 @@ struct ParsedRecords {
   // Where the records stand, for the data check's lines: by stored record
   // 1..stored (element 0 unused), the file line it begins on.
   std::vector<int> record_lines;
-  // The group numbers (1..LASTGROUP) of the dyad records past the last line
-  // read, when the parse stopped before the end of the file (StoreFull,
-  // GroupRange, AllRead with more), to the end of the file, past the
-  // table's bound too: ascending, once each.
-  std::vector<int> groups_past;
+  // The records past the last line read (dyad and self-pair records whose
+  // group lies in 1..LASTGROUP), when the parse stopped before the end of
+  // the file (StoreFull, GroupRange, AllRead with more), to the end of the
+  // file, past the table's bound too, in file order: the data check judges
+  // the groups of the part with them, as the whole file has them.
+  std::vector<FileRecord> past;
 };
 
 // The parser over one stream: the stream is read whole as a table (see
@@ -125,8 +132,10 @@ class DataFileParser {
   // `missing`, and counted. A record is stored as it is read; once the store
   // is full, further records are read into a spare place and a dyad
   // record's identifiers are shown in place MAXREC + 1. Self-pair records
-  // (ego = alter) take no place: their values go to DIAGS and DIAGREAD (for
-  // identifiers 1..MAXID).
+  // (ego = alter) take no place in the store: each is kept with its group
+  // number and line, once the parse has ended, by place_self_records
+  // (dyadstore.h), so that a person's diagonal value depends on the set of
+  // self-pair records read, not on their order.
   ParsedRecords records(const RecordRequest& request, const RecordArrays& out) const;
 
   // What refuses the file laid out as records of FILE_VARS values (None:

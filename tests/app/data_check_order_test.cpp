@@ -401,8 +401,10 @@ void check_generated_tables(unsigned seed, int tables) {
     std::string answers;
     for (std::size_t k = 0; k < groups.size() * 2; ++k) answers += "n\n";  // no to every squaring asked
     ScriptConsole script(answers);
+    // A load in part: the file holds a record of the last record's group past the stop.
     const int cut_group = partial ? file.back().group : 0;
-    const Next next = check_data(partial ? part_load({cut_group}) : whole_load());
+    const Next next = check_data(
+        partial ? part_load({{cut_group, file.back().ego, file.back().alter, 0}}) : whole_load());
     const std::vector<std::string> lines = script.log_lines();
     const std::string log = script.log_text();
     if (!network) continue;  // taken as data that are not network data
@@ -437,11 +439,12 @@ void check_generated_tables(unsigned seed, int tables) {
       bool twice = false;
       for (const auto& [pair, times] : m.held) twice = twice || times > 1;
       const bool one = m.components == 1;
-      const bool whole = one && !twice && count == n * (n - 1);
-      const bool is_short = one && !twice && count < n * (n - 1);
-      const bool cut = is_short && m.group == cut_group;
-      const bool squared = is_short && !cut && fixall;
-      if (is_short && !cut && !fixall) ++questions;
+      // A number with records past the stop is cut, whatever its part holds.
+      const bool cut = m.group == cut_group;
+      const bool whole = !cut && one && !twice && count == n * (n - 1);
+      const bool is_short = !cut && one && !twice && count < n * (n - 1);
+      const bool squared = is_short && fixall;
+      if (is_short && !fixall) ++questions;
       EXPECT_EQ(DATASET.GROUPIN[at(m.group)], whole || squared);
       const std::string gathered = " Group " + std::to_string(m.group) + "'s records, in " + std::to_string(m.places) +
                                    " places of the file, were gathered";
@@ -472,12 +475,13 @@ void check_generated_tables(unsigned seed, int tables) {
         const Item& it = file[k];
         pieces.emplace_back(k, std::vector<Expected>{{it.group, it.ego, it.alter, first_value(it.ego, it.alter), it.second}});
       }
-      if (!one) {
+      if (cut) {
+        EXPECT_NE(log.find(" The load stopped inside group " + std::to_string(m.group)), std::string::npos);
+        EXPECT_EQ(log.find(" Group " + std::to_string(m.group) + "'s number stands for "), std::string::npos);
+      } else if (!one) {
         EXPECT_NE(log.find(" Group " + std::to_string(m.group) + "'s number stands for "), std::string::npos);
       } else if (twice) {
         EXPECT_NE(log.find(" Group " + std::to_string(m.group) + " holds "), std::string::npos);
-      } else if (cut) {
-        EXPECT_NE(log.find(" The load stopped inside group " + std::to_string(m.group)), std::string::npos);
       }
     }
     std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -288,8 +288,9 @@ TEST_F(DataCheck, EveryGroupWithRecordsPastAStopIsCut) {
   for (int d = 1; d <= 15; ++d) lines[static_cast<std::size_t>(d)] = d + 2;
   MAINOPTS.FIXALL = true;
   ScriptConsole script;
-  // Groups 4 and 5 have records only past the stop.
-  check_data(part_load({1, 3, 4, 5}, /*STORE_FULL=*/true, lines));
+  // Group 1's missing pair and group 3's lie past the stop; groups 4 and 5
+  // have records only there.
+  check_data(part_load({{1, 3, 2, 18}, {3, 9, 8, 19}, {4, 10, 11, 20}, {5, 12, 13, 21}}, /*STORE_FULL=*/true, lines));
   const std::vector<std::string> log = script.log_lines();
   const std::vector<std::string> want = {
       " KEBO read    15 dyads from  3 groups.",
@@ -497,7 +498,7 @@ TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
   MAINOPTS.FIXALL = true;
   DATASET.DATACHANGED = true;
   ScriptConsole script;
-  EXPECT_EQ(check_data(part_load({2})), Next::MainMenu);
+  EXPECT_EQ(check_data(part_load({{2, 4, 5, 14}})), Next::MainMenu);
   EXPECT_EQ(DYADSTOR.NDYADS, 11);
   EXPECT_FALSE(DATASET.DATACHANGED);
   // The group the stop cut is never squared, even under FIXALL: the

@@ -593,8 +593,9 @@ TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
     get_data("plain.dat");
   }
   EXPECT_FALSE(DATASET.DIAGPRESERVED);
-  EXPECT_EQ(DATASET.DIAGS(5, 1), 0.0);
+  EXPECT_EQ(DATASET.DIAGS(5, 1), DATAOPTS.MISSVAL);  // a person without a self record has the missing code
   EXPECT_FALSE(DATASET.DIAGREAD[5]);
+  EXPECT_TRUE(DATASET.SELFRECS.empty());
   // Only the self-pair records the file holds are marked as read.
   write("some.dat", std::string("$NVAR:  2\n1 2 2 20 21\n") + FOUR_RECORDS);
   ScriptConsole script("\n");
@@ -603,6 +604,8 @@ TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
   EXPECT_TRUE(DATASET.DIAGREAD[2]);
   EXPECT_FALSE(DATASET.DIAGREAD[1]);
   EXPECT_EQ(DATASET.DIAGS(2, 2), 21.0);
+  ASSERT_EQ(DATASET.SELFRECS.size(), 1u);
+  EXPECT_EQ(DATASET.SELFRECS[0].REC, (FileRecord{1, 2, 2, 2}));  // its group, person and line
 }
 
 TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {

@@ -53,12 +53,29 @@ void fill_store(const std::vector<Rec>& records, const std::vector<std::string>&
   }
 }
 
-std::string written(bool havenames, bool diagout, bool diagpreserved, int* lines = nullptr) {
+std::string written(bool havenames, bool diagout, int* lines = nullptr) {
   std::ostringstream out;
-  int n = write_data_file(out, havenames, DATASET.VARNAME.data(), diagout, diagpreserved,
-                          MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data());
+  int n = write_data_file(out, havenames, DATASET.VARNAME.data(), diagout);
   if (lines) *lines = n;
   return out.str();
+}
+
+// The data set's self records: group, person and the values of variables 1, 2, ...
+struct Self {
+  int group, person;
+  std::vector<double> values;
+};
+void set_self_records(const std::vector<Self>& selfs) {
+  std::vector<FileRecord> recs;
+  std::vector<std::vector<double>> values;
+  for (const Self& s : selfs) {
+    recs.push_back({s.group, s.person, s.person, 0});
+    values.push_back(s.values);
+  }
+  const int nvars = selfs.empty() ? 0 : static_cast<int>(selfs.front().values.size());
+  place_self_records(recs, values, nvars, MAXVARS, DATAOPTS.MISSVAL,
+                     MatrixView<double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(),
+                     DATASET.SELFRECS, DATASET.spareself);
 }
 
 class DataWriter : public DataFolder {
@@ -120,14 +137,14 @@ TEST_F(DataWriter, ValueFieldsAreFifteenColumnsThatReadBack) {
 TEST_F(DataWriter, CountNamesAndRecordLinesInTheirColumns) {
   fill_store({{3, 5, 7, {1.0, 0.5}}, {3, 7, 5, {-99.0, 12.25}}}, {"like", "trust"});
   int lines = 0;
-  EXPECT_EQ(written(/*havenames=*/true, false, false, &lines),
+  EXPECT_EQ(written(/*havenames=*/true, false, &lines),
             "$NVAR:  2\n"
             "Group    Ego      Alter    like     trust     \n"
             " 3     5     7       1.0000000      0.5000000 \n"
             " 3     7     5     -99.0000000     12.2500000 \n");
   EXPECT_EQ(lines, 2);
   // Without names from a file: no names line.
-  EXPECT_EQ(written(false, false, false),
+  EXPECT_EQ(written(false, false),
             "$NVAR:  2\n"
             " 3     5     7       1.0000000      0.5000000 \n"
             " 3     7     5     -99.0000000     12.2500000 \n");
@@ -144,12 +161,9 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
               {2, 4, 5, {45}},
               {2, 5, 4, {54}}},
              {"x"});
-  for (int p = 1; p <= 5; ++p) {
-    DATASET.DIAGS(p, 1) = 100.0 * p;
-    DATASET.DIAGREAD[static_cast<std::size_t>(p)] = true;
-  }
+  set_self_records({{1, 3, {300}}, {1, 1, {100}}, {2, 4, {400}}, {1, 2, {200}}, {2, 5, {500}}});
   int lines = 0;
-  std::string text = written(false, /*diagout=*/true, /*diagpreserved=*/true, &lines);
+  std::string text = written(false, /*diagout=*/false, &lines);
   EXPECT_EQ(lines, 13);  // 9 for the first group, 4 for the second
   std::vector<std::string> expected = {"$NVAR:  1",
                                        " 1     1     1     100.0000000 ",
@@ -166,9 +180,16 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
                                        " 2     5     4      54.0000000 ",
                                        " 2     5     5     500.0000000 "};
   EXPECT_EQ(ScriptConsole::split_lines(text), expected);
-  // Without kept self-pair values every self-pair field is the missing code.
-  text = written(false, true, /*diagpreserved=*/false);
+  // "Add diagonals to file?" adds nothing where every person has one.
+  EXPECT_EQ(written(false, /*diagout=*/true), text);
+  // Without self records it adds one of missing values for each person.
+  set_self_records({});
+  text = written(false, true, &lines);
+  EXPECT_EQ(lines, 13);
   EXPECT_EQ(ScriptConsole::split_lines(text)[1], " 1     1     1     -99.0000000 ");
+  EXPECT_EQ(ScriptConsole::split_lines(text)[13], " 2     5     5     -99.0000000 ");
+  // Without it, none.
+  EXPECT_EQ(ScriptConsole::split_lines(written(false, false)).size(), 9u);
 }
 
 TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
@@ -186,8 +207,7 @@ TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
   int lines = 0;
   {
     ScriptConsole script;
-    SAVEFILE(ierr, true, "round.dat", DATASET.VARNAME.data(), false, false,
-             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+    SAVEFILE(ierr, true, "round.dat", DATASET.VARNAME.data(), false, lines);
   }
   ASSERT_FALSE(ierr);
   EXPECT_EQ(lines, 5);
@@ -214,7 +234,7 @@ TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
   // but the writer never cuts a number: one past its two columns takes its
   // own width, and reading it back refuses it rather than take another group.
   fill_store({{100, 1, 2, {3.0}}, {100, 2, 1, {4.0}}}, {"Var001"});
-  std::string text = written(false, false, false);
+  std::string text = written(false, false);
   EXPECT_EQ(ScriptConsole::split_lines(text)[1], "100     1     2       3.0000000 ");
   write("hundred.dat", text);
   reset_stores();
@@ -232,8 +252,7 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
   ScriptConsole script;
   bool ierr = true;
   int lines = 0;
-  SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, lines);
   EXPECT_FALSE(ierr);
   EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
   EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
@@ -265,8 +284,7 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
     ScriptConsole script;
     bool ierr = false;
     int lines = -1;
-    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, false,
-             MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, lines);
     EXPECT_TRUE(ierr);
     EXPECT_EQ(lines, -1);
     EXPECT_EQ(read("held.dat"), "old\n");  // nothing written without a backup
@@ -298,8 +316,7 @@ TEST_F(DataWriter, WhenOnlyTheLastRenameFailsTheSaveSaysTheBackupIsACopy) {
   bool ierr = false;
   int lines = -1;
   set_renamer(fail_rename_to_data);
-  SAVEFILE(ierr, false, "study.dat", DATASET.VARNAME.data(), false, false,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  SAVEFILE(ierr, false, "study.dat", DATASET.VARNAME.data(), false, lines);
   set_renamer(nullptr);
   EXPECT_TRUE(ierr);
   EXPECT_EQ(lines, -1);
@@ -317,8 +334,7 @@ TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {
   ScriptConsole script;
   bool ierr = true;
   int lines = 0;
-  SAVEFILE(ierr, false, "new.dat", DATASET.VARNAME.data(), false, false,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  SAVEFILE(ierr, false, "new.dat", DATASET.VARNAME.data(), false, lines);
   EXPECT_FALSE(ierr);
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(read("new.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
@@ -953,11 +969,10 @@ TEST_F(DataWriter, OnlySelfPairValuesReadFromTheFileAreWrittenBack) {
   // DIAGS that the file never had (zeros, or another file's).
   fill_store({{1, 1, 2, {12}}, {1, 1, 3, {13}}, {1, 2, 1, {21}}, {1, 2, 3, {23}}, {1, 3, 1, {31}}, {1, 3, 2, {32}}},
              {"x"});
+  set_self_records({{1, 2, {200}}});
   DATASET.DIAGS(1, 1) = 0.0;
-  DATASET.DIAGS(2, 1) = 200.0;
   DATASET.DIAGS(3, 1) = 300.0;
-  DATASET.DIAGREAD[2] = true;
-  std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true, /*diagpreserved=*/true));
+  std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true));
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[1], " 1     1     1     -99.0000000 ");
   EXPECT_EQ(lines[5], " 1     2     2     200.0000000 ");
@@ -965,43 +980,46 @@ TEST_F(DataWriter, OnlySelfPairValuesReadFromTheFileAreWrittenBack) {
 }
 
 TEST_F(DataWriter, TheStoreHoldsSelfValuesOnlyWhileOneOfItsVariablesHasOne) {
-  // Two variables; person 2's self-pair record was read unless a case says
-  // otherwise. Each case sets DIAGS and says whether a save without self-pair
-  // records would lose a value (worked out by hand from the cells set).
+  // Two variables; person 2 has a self record unless a case says otherwise.
+  // Each case says whether the data set holds a self value (worked out by
+  // hand from the cells set).
   struct Case {
     const char* what;
-    bool preserved;
-    bool read2;                                // DIAGREAD of person 2
-    std::vector<std::pair<int, double>> cells;  // (variable, value) of person 2
+    bool record2;                               // person 2 has a self record
+    std::vector<double> cells;                  // its values of variables 1 and 2
     int nvars;
     bool holds;
   };
   const double miss = -99.0;
   const Case cases[] = {
-      {"a value in the first variable", true, true, {{1, 200.0}, {2, miss}}, 2, true},
-      {"a value in the second variable only", true, true, {{1, miss}, {2, 5.0}}, 2, true},
-      {"a value of zero is a value", true, true, {{1, 0.0}, {2, miss}}, 2, true},
-      {"only missing codes", true, true, {{1, miss}, {2, miss}}, 2, false},
-      {"the value lies past the store's variables (dropped)", true, true, {{1, miss}, {2, 5.0}}, 1, false},
-      {"no self-pair record read", true, false, {{1, 200.0}, {2, 5.0}}, 2, false},
-      {"self values not preserved", false, true, {{1, 200.0}, {2, 5.0}}, 2, false},
-      {"a value that is not finite", true, true, {{1, std::numeric_limits<double>::infinity()}, {2, miss}}, 2,
-       false},
+      {"a value in the first variable", true, {200.0, miss}, 2, true},
+      {"a value in the second variable only", true, {miss, 5.0}, 2, true},
+      {"a value of zero is a value", true, {0.0, miss}, 2, true},
+      {"only missing codes", true, {miss, miss}, 2, false},
+      {"the value lies past the store's variables (dropped)", true, {miss, 5.0}, 1, false},
+      {"no self-pair record", false, {200.0, 5.0}, 2, false},
+      {"a value that is not finite", true, {std::numeric_limits<double>::infinity(), miss}, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DATASET.reset();
     DATAOPTS.MISSVAL = miss;
     fill_store({{1, 1, 2, {1.0, 2.0}}, {1, 2, 1, {3.0, 4.0}}}, {"x", "y"});
-    for (int p = 1; p <= MAXID; ++p)
-      for (int v = 1; v <= MAXVARS; ++v) DATASET.DIAGS(p, v) = miss;
+    if (c.record2) {
+      set_self_records({{1, 2, c.cells}});
+    } else {
+      set_self_records({});
+    }
     DATASET.DIAGS(1, 1) = 100.0;  // person 1 has no self-pair record: never counted
-    for (const auto& [v, value] : c.cells) DATASET.DIAGS(2, v) = value;
-    DATASET.DIAGPRESERVED = c.preserved;
-    DATASET.DIAGREAD[2] = c.read2;
     DYADSTOR.NVARS = c.nvars;
     EXPECT_EQ(store_holds_self_values(), c.holds);
   }
+  // A self value kept apart (a person's self record held twice) is one too.
+  DATASET.reset();
+  fill_store({{1, 1, 2, {1.0}}, {1, 2, 1, {3.0}}}, {"x"});
+  set_self_records({{1, 2, {miss}}, {1, 2, {7.0}}});
+  EXPECT_FALSE(DATASET.DIAGREAD[2]);
+  EXPECT_TRUE(store_holds_self_values());
 }
 
 TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
@@ -1028,7 +1046,7 @@ TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fill_store(c.records, {"x"});
-    std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true, false));
+    std::vector<std::string> lines = ScriptConsole::split_lines(written(false, true));
     std::vector<std::string> ids;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       std::istringstream in(lines[i]);
@@ -1046,8 +1064,7 @@ TEST_F(DataWriter, ABackupFileSavedKeepsItsOwnBackup) {
   ScriptConsole script;
   bool ierr = true;
   int lines = 0;
-  SAVEFILE(ierr, false, "study.BAK", DATASET.VARNAME.data(), false, false,
-           MatrixView<const double>(DATASET.diags.data(), MAXID), DATASET.DIAGREAD.data(), lines);
+  SAVEFILE(ierr, false, "study.BAK", DATASET.VARNAME.data(), false, lines);
   EXPECT_FALSE(ierr);
   EXPECT_EQ(read("study.BAK.BAK"), "the earlier version\n");
   EXPECT_EQ(read("study.BAK"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");

@@ -73,9 +73,17 @@ const GroupPlan& plan(const GroupJudgement& j, int g) {
   throw std::runtime_error("no group " + std::to_string(g));
 }
 
-std::vector<bool> past(std::initializer_list<int> groups) {
-  std::vector<bool> out(MAXGROUPS + 1, false);
-  for (int g : groups) out[at(g)] = true;
+// Records kept apart from the store (self records, records past a stop).
+std::vector<FileRecord> others(const std::vector<Rec>& recs) {
+  std::vector<FileRecord> out;
+  for (const Rec& r : recs) out.push_back({r.g, r.ego, r.alter, 0});
+  return out;
+}
+
+// Every person's self record, of the groups' persons.
+std::vector<Rec> selfs_of(int g, const std::vector<int>& ids) {
+  std::vector<Rec> out;
+  for (int id : ids) out.push_back({g, id, id});
   return out;
 }
 
@@ -89,7 +97,16 @@ struct Said {
   bool operator==(const Said&) const = default;
 };
 
-Said said(const DyadStor& st, const GroupJudgement& j) {
+// SELF and PAST: the lists judged with the store, whose records are
+// numbered on from its own.
+Said said(const DyadStor& st, const std::vector<Rec>& self, const std::vector<Rec>& past_stop,
+          const GroupJudgement& j) {
+  auto triple = [&](int r) {
+    if (r <= st.NDYADS) return Triple{st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]};
+    const std::size_t k = at(r - st.NDYADS - 1);
+    const Rec& o = k < self.size() ? self[k] : past_stop[k - self.size()];
+    return Triple{o.g, o.ego, o.alter};
+  };
   Said s;
   for (const GroupPlan& p : j.groups) {
     std::vector<std::vector<int>> parts;
@@ -100,7 +117,7 @@ Said said(const DyadStor& st, const GroupJudgement& j) {
     std::vector<std::multiset<Triple>> records;
     for (const std::vector<int>& held : d.records) {
       std::multiset<Triple>& set = records.emplace_back();
-      for (int r : held) set.insert({st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)]});
+      for (int r : held) set.insert(triple(r));
     }
     s.disputes.emplace_back(d.persons, d.groups, records);
   }
@@ -128,6 +145,12 @@ TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
   std::vector<Rec> shorts = without(without(friends, 3, 2), 7, 6);
   std::vector<int> many;
   for (int p = 1; p <= MAXGPSIZE + 1; ++p) many.push_back(100 + p);
+  // Every person's self record, as a file with them holds them.
+  const std::vector<Rec> own = selfs_of(1, one) + selfs_of(2, two);
+  // Group 2's self record of person 7 typed with group 1's person 3.
+  std::vector<Rec> slipped = own;
+  for (Rec& r : slipped)
+    if (r.ego == 7) r = {2, 3, 3};
   struct Want {
     int g;
     V verdict;
@@ -136,12 +159,35 @@ TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
   struct Case {
     const char* name;
     std::vector<Rec> recs;
-    std::vector<bool> past;
+    std::vector<Rec> past;  // the records past a load's stop
     std::vector<Want> want;
     std::vector<int> disputed;  // the persons held under two numbers
+    std::vector<Rec> self = {};  // the self records
   };
   const std::vector<Case> cases = {
       {"whole groups", friends, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}}, {}},
+      {"whole groups with every self record", friends, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}}, {}, own},
+      // A self record is a record of its group: one typed with another
+      // group's person brings that person into its group.
+      {"a self record typed with another group's person", friends, {},
+       {{1, V::Disputed, 3}, {2, V::Disputed, 4}}, {3}, slipped},
+      {"a self record held twice", friends, {}, {{1, V::Twice, 3}, {2, V::Usable, 4}}, {},
+       own + std::vector<Rec>{{1, 3, 3}}},
+      {"a self record of a person no other record of its group holds", friends, {},
+       {{1, V::LoneSelf, 3}, {2, V::Usable, 4}}, {}, own + std::vector<Rec>{{1, 20, 20}}},
+      {"a number of self records alone", friends, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}, {3, V::LoneSelf, 0}}, {},
+       own + std::vector<Rec>{{3, 20, 20}}},
+      {"a self record holding a person of another number alone", friends, {},
+       {{1, V::Disputed, 3}, {2, V::Usable, 4}, {3, V::Disputed, 0}}, {2}, std::vector<Rec>{{3, 2, 2}}},
+      // A load in part: a number with records past the stop is cut, whatever its part holds.
+      {"a whole part with records past the stop", friends, {{1, 3, 8}}, {{1, V::Cut, 3}, {2, V::Usable, 4}}, {}},
+      {"a split part with records past the stop", standard(1, one) + standard(1, three), {{1, 1, 2}},
+       {{1, V::Cut, 6}}, {}},
+      {"a self record past the stop", friends, {{2, 7, 7}}, {{1, V::Usable, 3}, {2, V::Cut, 4}}, {}, own},
+      {"a missing pair held past the stop under another number", without(friends, 3, 2), {{2, 3, 2}},
+       {{1, V::Disputed, 3}, {2, V::Disputed, 4}}, {2, 3}},
+      {"a number held only past the stop shares a person", friends, {{5, 4, 30}, {5, 30, 4}},
+       {{1, V::Usable, 3}, {2, V::Disputed, 4}}, {4}},
       // The slips: neither number's records are squared, whichever is wrong.
       {"group 2's first record typed as group 1's", changed(6, {1, 4, 5}), {},
        {{1, V::Disputed, 5}, {2, V::Disputed, 4}, {3, V::Usable, 3}}, {4, 5}},
@@ -163,7 +209,7 @@ TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
       {"a late answer", late, {}, {{1, V::Usable, 3}, {2, V::Usable, 4}}, {}},
       {"a person who never answered", never_answered, {}, {{1, V::Short, 4}}, {}},
       {"short groups, a load read whole", shorts, {}, {{1, V::Short, 3}, {2, V::Short, 4}}, {}},
-      {"short groups, one with records past a stop", shorts, past({1}), {{1, V::Cut, 3}, {2, V::Short, 4}}, {}},
+      {"short groups, one with records past a stop", shorts, {{1, 3, 2}}, {{1, V::Cut, 3}, {2, V::Short, 4}}, {}},
       {"a pair twice", friends + std::vector<Rec>{{2, 4, 5}}, {}, {{1, V::Usable, 3}, {2, V::Long, 4}}, {}},
       {"a pair twice in a short group", without(friends, 7, 6) + std::vector<Rec>{{2, 4, 5}}, {},
        {{1, V::Usable, 3}, {2, V::Twice, 4}}, {}},
@@ -173,7 +219,7 @@ TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DyadStor& st = store_of(c.recs);
-    const GroupJudgement j = judge_groups(st, c.past);
+    const GroupJudgement j = judge_groups(st, others(c.self), others(c.past));
     ASSERT_EQ(j.groups.size(), c.want.size());
     for (std::size_t k = 0; k < c.want.size(); ++k) {
       const Want& w = c.want[k];
@@ -186,26 +232,29 @@ TEST(GroupJudge, EachGroupIsJudgedFromItsRecordsAsASetInAnyOrder) {
     for (const Dispute& d : j.disputes) disputed.insert(disputed.end(), d.persons.begin(), d.persons.end());
     EXPECT_EQ(disputed, c.disputed);
     // Five other orders of the same records: the same judgement.
-    const Said first = said(st, j);
+    const Said first = said(st, c.self, c.past, j);
     for (int k = 0; k < 5; ++k) {
-      std::vector<Rec> shuffled = c.recs;
+      std::vector<Rec> shuffled = c.recs, self = c.self, past_stop = c.past;
       std::shuffle(shuffled.begin(), shuffled.end(), draw);
+      std::shuffle(self.begin(), self.end(), draw);
+      std::shuffle(past_stop.begin(), past_stop.end(), draw);
       DyadStor& other = store_of(shuffled);
-      EXPECT_TRUE(said(other, judge_groups(other, c.past)) == first) << "order " << k;
+      EXPECT_TRUE(said(other, self, past_stop, judge_groups(other, others(self), others(past_stop))) == first)
+          << "order " << k;
     }
   }
 
   // The slip on group 2's first record: the one record of group 1 and the
   // nine of group 2 that hold persons 4 and 5, by their places.
-  const GroupJudgement slip = judge_groups(store_of(changed(6, {1, 4, 5})), {});
+  const GroupJudgement slip = judge_groups(store_of(changed(6, {1, 4, 5})), {}, {});
   ASSERT_EQ(slip.disputes.size(), 1u);
   EXPECT_EQ(slip.disputes[0].groups, (std::vector<int>{1, 2}));
   EXPECT_EQ(slip.disputes[0].records[0], std::vector<int>{7});
   EXPECT_EQ(slip.disputes[0].records[1], (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 16, 17}));
   EXPECT_FALSE(slip.numbered_from_one);
-  EXPECT_TRUE(judge_groups(store_of(numbered_from_one), {}).numbered_from_one);
+  EXPECT_TRUE(judge_groups(store_of(numbered_from_one), {}, {}).numbered_from_one);
   // Two groups of one number: their records and persons apart, by their lowest person.
-  const GroupJudgement again = judge_groups(store_of(friends + standard(1, three)), {});
+  const GroupJudgement again = judge_groups(store_of(friends + standard(1, three)), {}, {});
   const GroupPlan& split = plan(again, 1);
   ASSERT_EQ(split.parts.size(), 2u);
   EXPECT_EQ(split.parts[0].persons, one);
@@ -226,7 +275,7 @@ TEST(GroupJudge, APairHeldTwiceAndARecordOfAPersonToItselfAreNamedByPlaceNotByOr
   std::reverse(self_reversed.begin(), self_reversed.end());
   for (const auto& recs : {twice, reversed}) {
     DyadStor& st = store_of(recs);
-    const GroupPlan p = judge_groups(st, {}).groups.front();
+    const GroupPlan p = judge_groups(st, {}, {}).groups.front();
     ASSERT_GE(p.order.twice, 0);
     const int d = p.records[at(p.order.twice)];
     EXPECT_EQ(st.EGO[at(d)], 1);
@@ -234,7 +283,7 @@ TEST(GroupJudge, APairHeldTwiceAndARecordOfAPersonToItselfAreNamedByPlaceNotByOr
   }
   for (const auto& recs : {self, self_reversed}) {
     DyadStor& st = store_of(recs);
-    const GroupPlan p = judge_groups(st, {}).groups.front();
+    const GroupPlan p = judge_groups(st, {}, {}).groups.front();
     ASSERT_GE(p.order.self, 0);
     EXPECT_EQ(st.EGO[at(p.records[at(p.order.self)])], 2);
   }
@@ -270,11 +319,17 @@ TEST(GroupJudge, TheRecordNamedForAnIdentifierOutOfRangeIsTheLowest) {
   std::vector<Rec> reversed(recs.rbegin(), recs.rend());
   for (const auto& r : {recs, reversed}) {
     DyadStor& st = store_of(r);
-    const int d = first_identifier_out_of_range(st);
+    FileRecord found;
+    const int d = first_identifier_out_of_range(st, {}, found);
     ASSERT_GT(d, 0);
     EXPECT_EQ(st.COMID[at(d)], 1);
     EXPECT_EQ(st.EGO[at(d)], 0);
     EXPECT_EQ(st.ALTER[at(d)], 1);
+    EXPECT_EQ(found, (FileRecord{1, 0, 1, 0}));
+    // A self record is judged with them: group 1's self record of person 0 is lower still.
+    const int s = first_identifier_out_of_range(st, {{2, 10007, 10007, 9}, {1, 0, 0, 8}}, found);
+    EXPECT_EQ(s, st.NDYADS + 2);
+    EXPECT_EQ(found, (FileRecord{1, 0, 0, 8}));
   }
 }
 
@@ -288,7 +343,7 @@ TEST(GroupJudge, TheStoreIsRebuiltFromThePlans) {
                            {3, 7, 6}, {3, 6, 8}, {3, 8, 6},                        // group 3 without 6 -> 7
                            {2, 8 + 10, 9 + 10}, {2, 9 + 10, 8 + 10}};              // group 2 again: persons 18 and 19
   DyadStor& st = store_of(recs);
-  GroupJudgement j = judge_groups(st, {});
+  GroupJudgement j = judge_groups(st, {}, {});
   ASSERT_EQ(static_cast<int>(plan(j, 1).verdict), static_cast<int>(V::Short));
   ASSERT_EQ(static_cast<int>(plan(j, 2).verdict), static_cast<int>(V::Split));
   ASSERT_EQ(static_cast<int>(plan(j, 3).verdict), static_cast<int>(V::Disputed));
@@ -317,7 +372,7 @@ TEST(GroupJudge, TheStoreIsRebuiltFromThePlans) {
   EXPECT_EQ(stretches[0].last, 6);
   // A store already in order is left as it is.
   DyadStor& whole = store_of(standard(1, {1, 2, 3}) + standard(2, {4, 5}));
-  GroupJudgement kept = judge_groups(whole, {});
+  GroupJudgement kept = judge_groups(whole, {}, {});
   for (GroupPlan& p : kept.groups) p.usable = true;
   rebuild_store(whole, kept, -99.0, moved);
   EXPECT_FALSE(moved);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
@@ -218,7 +219,10 @@ TEST(RecordParser, TheGroupsPastAStopAreThoseOfTheWholeFile) {
       Arrays a(MAXDYADS);
       const Parsed p = parse(text, a, MAXDYADS, c.lines);
       ASSERT_EQ(p.records.end, c.end);
-      const std::vector<int>& past = p.records.groups_past;
+      std::vector<int> past;  // the groups of the records past the stop, ascending, once each
+      for (const FileRecord& r : p.records.past) past.push_back(r.G);
+      std::sort(past.begin(), past.end());
+      past.erase(std::unique(past.begin(), past.end()), past.end());
       // At the store's limit, record 15 001 is group 19's (11 records of
       // group 1, then 870 of each group).
       std::vector<int> want = {1};

@@ -1,6 +1,6 @@
 // The load reports the data check's tests hand it, as GETDATA gives them:
-// a file read whole, or a part of one with the groups it has records of
-// past the stop.
+// a file read whole, or a part of one with the records it holds past the
+// stop.
 #pragma once
 
 #include <utility>
@@ -19,12 +19,12 @@ inline LoadReport whole_load(std::vector<int> LINES = {}) {
   return r;
 }
 
-// A load in part: GROUPS_PAST, the groups the file has records of past the
-// stop; STORE_FULL, the stop was the store's limit.
-inline LoadReport part_load(std::vector<int> GROUPS_PAST, bool STORE_FULL = false, std::vector<int> LINES = {}) {
+// A load in part: PAST, the records the file holds past the stop (group,
+// ego, alter, line); STORE_FULL, the stop was the store's limit.
+inline LoadReport part_load(std::vector<FileRecord> PAST, bool STORE_FULL = false, std::vector<int> LINES = {}) {
   LoadReport r = whole_load(std::move(LINES));
   r.outcome = LoadOutcome::Part;
-  r.where.groups_past = std::move(GROUPS_PAST);
+  r.where.past = std::move(PAST);
   r.where.store_full = STORE_FULL;
   return r;
 }
