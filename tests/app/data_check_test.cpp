@@ -312,6 +312,69 @@ TEST_F(DataCheck, EveryGroupWithRecordsPastAStopIsCut) {
   EXPECT_FALSE(DATASET.DATACHANGED);  // a part of a file is never offered for saving over it
 }
 
+TEST_F(DataCheck, SelfRecordsAreJudgedWithTheirGroupsAndNamedAtTheirLines) {
+  // Group 1 (persons 1-3) with a late answer, 3 -> 2 after group 2; group 2
+  // (4-6) holding person 4's self record twice; group 3 (7, 8) holding a self
+  // record of person 9, of whom it has no other record; number 5 holding a
+  // self record alone. The records begin on line 3, each on its own line.
+  add_group(1, {1, 2, 3}, {{3, 2}});
+  add_group(2, {4, 5, 6});
+  add_record(1, 3, 2);
+  add_group(3, {7, 8});
+  std::vector<int> lines(15, 0);
+  for (int d = 1; d <= 14; ++d) lines[static_cast<std::size_t>(d)] = d + 2;
+  const std::vector<FileRecord> selves = {{1, 1, 1, 17}, {1, 2, 2, 18}, {1, 3, 3, 19}, {2, 4, 4, 20},
+                                          {2, 4, 4, 21}, {3, 9, 9, 22}, {5, 20, 20, 23}};
+  std::vector<std::vector<double>> values;
+  for (const FileRecord& r : selves) values.push_back({100.0 + r.LINE});
+  place_self_records(selves, values, 1, MAXVARS, DATAOPTS.MISSVAL,
+                     MatrixView<double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(),
+                     DATASET.SELFRECS, DATASET.spareself);
+  const std::vector<std::string> judged = {
+      " Group 2 holds 2 self records of person 4 (lines 20-21).",
+      " Group # 2 is eliminated from further analysis.",
+      " Group 3 has a self record of person 9 (line 22), whom no other record of group 3 holds; group 3 is left "
+      "out: correct its group or person and load the file again.",
+      " Group # 3 is eliminated from further analysis.",
+      " Group 5 has a self record of person 20 (line 23), whom no other record of group 5 holds; correct its group "
+      "or person and load the file again."};
+  {
+    ScriptConsole script;
+    EXPECT_EQ(check_data(whole_load(lines)), Next::MainMenu);
+    std::vector<std::string> want = {
+        " KEBO read    14 dyads from  3 groups.",
+        " Group 1's records, in 2 places of the file, were gathered in the order ego by ego, alters ascending."};
+    want.insert(want.end(), judged.begin(), judged.end());
+    EXPECT_EQ(script.log_lines(), want);
+  }
+  EXPECT_TRUE(DATASET.GROUPIN[1]);
+  for (int g : {2, 3, 5}) EXPECT_FALSE(DATASET.GROUPIN[static_cast<std::size_t>(g)]) << g;
+  // The diagonal a fit takes: a person's one self record; none for person 4,
+  // whose self record is held twice (both kept apart, as the file has them).
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_TRUE(DATASET.DIAGREAD[static_cast<std::size_t>(p)]);
+    EXPECT_EQ(DATASET.DIAGS(p, 1), 116.0 + p);
+  }
+  EXPECT_FALSE(DATASET.DIAGREAD[4]);
+  EXPECT_EQ(DATASET.DIAGS(4, 1), DATAOPTS.MISSVAL);
+  EXPECT_EQ(DATASET.SELFVALUE(3, 1), 120.0);
+  EXPECT_EQ(DATASET.SELFVALUE(4, 1), 121.0);
+  // The lines follow the records: group 1's late answer, gathered into its
+  // place (its sixth record), keeps its line 14.
+  ASSERT_EQ(DATASET.RECLINES.size(), 15u);
+  EXPECT_EQ(DYADSTOR.EGO[6], 3);
+  EXPECT_EQ(DYADSTOR.ALTER[6], 2);
+  EXPECT_EQ(DATASET.RECLINES[6], 14);
+  EXPECT_EQ(DATASET.RECLINES[7], 8);
+  // A later check of the store (IMPORT's) judges and names them alike.
+  MAIN.DATACHECKED = false;
+  ScriptConsole script;
+  EXPECT_EQ(check_data(data_set_load()), Next::MainMenu);
+  std::vector<std::string> want = {" KEBO read    14 dyads from  3 groups."};
+  want.insert(want.end(), judged.begin(), judged.end());
+  EXPECT_EQ(script.log_lines(), want);
+}
+
 TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   const std::vector<std::string> duplicates = {" Do you have duplicate records for the same dyads?",
                                                " KEBO can't fix this."};

@@ -27,6 +27,7 @@
 #include "data/dyadstore.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/files/file_names.h"
 #include "platform/files/read_file.h"
 #include "support/failing_allocations.h"
 #include "support/failing_disk.h"
@@ -295,6 +296,61 @@ TEST(LoadOutcome, TheStartUpsCountIsOnlyWhatItOffersEnterReadsTheWholeFile) {
     EXPECT_EQ(r.screen.find("as asked"), std::string::npos) << r.screen;
     EXPECT_EQ(DYADSTOR.NDYADS, 18);
     EXPECT_EQ(kept_in(text_of("KEBO.STS")), (Kept{"friends.dat", 18, 2}));
+  }
+}
+
+// The look at a names file (a name ending in .NAM) fails once for want of
+// memory, as an allocation while the names file is read may.
+bool names_look_failed = false;
+void names_look_fails_once(const ResolvedName& look) {
+  if (names_look_failed || !look.name().ends_with(".NAM")) return;
+  names_look_failed = true;
+  throw std::bad_alloc();
+}
+
+// A load left by an exception after its check (the names file's look short
+// of memory) puts back whether the data were checked: the start again, and
+// the next load of a file whose group 2 holds a pair twice judges its groups
+// again. A load refused after its question (group 0 first) forgets the data
+// set, and with it the settings' file: "Data file?" is asked, where the file
+// of the settings would be read again and again.
+TEST(LoadOutcome, ALoadLeftOrRefusedKeepsNothingOfItsChecks) {
+  std::string blank_settings;
+  {
+    testing::TempFolder folder("load-left");
+    ASSERT_EQ(run("$NONE\nEXIT\n\n").status, 0);
+    blank_settings = text_of("KEBO.STS");
+  }
+  {
+    SCOPED_TRACE("left after its check");
+    testing::TempFolder folder("load-left");
+    std::ofstream("twice.dat") << example_with_line(20, "2 7 5 0 2");  // group 2's 7 -> 6 typed as a second 7 -> 5
+    names_look_failed = false;
+    set_after_resolve(names_look_fails_once);
+    const RunSaid r = run("twice.dat\n\ntwice.dat\n\nEXIT\n\n");
+    set_after_resolve(nullptr);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(names_look_failed);
+    EXPECT_EQ(count_of(r.log, " Unexpected error before the main menu: std::bad_alloc; back to the start."), 1) << r.log;
+    // Both loads judge group 2 and leave it out.
+    EXPECT_EQ(count_of(r.log, " Group 2 holds 2 records of ego 7 and alter 5 and none of ego 7 and alter 6."), 2)
+        << r.log;
+    EXPECT_EQ(count_of(r.log, " Group # 2 is eliminated from further analysis."), 2) << r.log;
+    EXPECT_FALSE(DATASET.GROUPIN[2]);
+    EXPECT_TRUE(DATASET.GROUPIN[1]);
+  }
+  {
+    SCOPED_TRACE("refused after its question");
+    testing::TempFolder folder("load-left");
+    std::ofstream("KEBO.STS") << settings_naming(blank_settings, {"zero.dat", 18, 2});
+    std::ofstream("zero.dat") << example_with_line(3, "0 1 2 1 5");
+    const RunSaid r = run("\n\n$NONE\nEXIT\n\n");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(count_of(r.screen, " The data file zero.dat is not loaded: correct line 3 and load it again."), 1)
+        << r.screen;
+    EXPECT_EQ(count_of(r.screen, "Data file? (Include extension if other than DAT)"), 1) << r.screen;
+    EXPECT_TRUE(DATASET.NODATA);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
   }
 }
 
