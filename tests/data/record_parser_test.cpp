@@ -228,7 +228,67 @@ TEST(RecordParser, TheGroupsPastAStopAreThoseOfTheWholeFile) {
       std::vector<int> want = {1};
       for (int g = c.lines == 89 ? 2 : 19; g <= 36; ++g) want.push_back(g);
       EXPECT_EQ(past, want);
+      // The late answer, record 30 462, past the table's bound: with its line
+      // (the count line first, then one line a record, or two).
+      ASSERT_FALSE(p.records.past.empty());
+      EXPECT_EQ(p.records.past.back(), (FileRecord{1, 4, 3, two_lines ? 2 * 30462 : 30462 + 1}));
+      EXPECT_EQ(p.records.past.size(), static_cast<std::size_t>(30462 - p.records.lines));
     }
+  }
+}
+
+// Self-pair records are records of their groups: each kept with its group
+// number and line, its values in DIAGS when it is its person's only one, and
+// apart when the person has two; those past a stop are among the records
+// past it.
+TEST(RecordParser, SelfPairRecordsAreKeptWithTheirGroupsAndLines) {
+  const std::string text =
+      "$NVAR:  2\n"
+      "1 1 1 7 8\n1 1 2 5 0\n1 2 1 6 1\n1 2 2 9 9\n"  // lines 2-5
+      "2 3 3 1 2\n2 3 4 1 1\n2 4 3 0 0\n2 3 3 4 4\n"  // lines 6-9: person 3's self record twice
+      "2 4 4 3 3\n";                                    // line 10
+  for (const int lines : {100, 6}) {
+    SCOPED_TRACE(lines);
+    Arrays a(20);
+    std::vector<SelfRecord> selfrecs;
+    std::vector<double> spare;
+    RecordArrays out = a.view();
+    out.SELFRECS = &selfrecs;
+    out.SPARESELF = &spare;
+    std::istringstream in(text);
+    DataFileParser parser(in);
+    RecordRequest request;
+    request.NVARS = NV;
+    request.MAXREC = 20;
+    request.MAXVAR = NV;
+    request.MAXGRP = MAXGROUPS;
+    request.lines = lines;
+    request.missing = -99.0;
+    const ParsedRecords r = parser.records(request, out);
+    std::vector<FileRecord> kept;
+    for (const SelfRecord& s : selfrecs) kept.push_back(s.REC);
+    if (lines == 6) {
+      // Six records read: the rest, self records among them, lies past the stop.
+      EXPECT_EQ(kept, (std::vector<FileRecord>{{1, 1, 1, 2}, {1, 2, 2, 5}, {2, 3, 3, 6}}));
+      EXPECT_EQ(r.past, (std::vector<FileRecord>{{2, 4, 3, 8}, {2, 3, 3, 9}, {2, 4, 4, 10}}));
+      EXPECT_TRUE(a.diagread[3]);
+      EXPECT_EQ(a.diags[2], 1.0);
+      continue;
+    }
+    EXPECT_TRUE(r.past.empty());
+    EXPECT_EQ(kept, (std::vector<FileRecord>{{1, 1, 1, 2}, {1, 2, 2, 5}, {2, 3, 3, 6}, {2, 3, 3, 9}, {2, 4, 4, 10}}));
+    // Person 3 has two: neither is its value, each is kept as the file has it.
+    EXPECT_FALSE(a.diagread[3]);
+    EXPECT_EQ(a.diags[2], -99.0);
+    EXPECT_EQ(a.diags[2 + MAXID], -99.0);
+    ASSERT_EQ(spare.size(), 2u * MAXVARS);
+    EXPECT_EQ(selfrecs[2].SPARE, 0);
+    EXPECT_EQ(selfrecs[3].SPARE, 1);
+    EXPECT_EQ(spare[0], 1.0);
+    EXPECT_EQ(spare[MAXVARS + 1], 4.0);
+    EXPECT_TRUE(a.diagread[4]);
+    EXPECT_EQ(a.diags[3 + MAXID], 3.0);
+    EXPECT_FALSE(a.diagread[5]);
   }
 }
 
