@@ -106,10 +106,10 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
   }
   const int n = s.NDYADS;
   auto at = [](int i) { return static_cast<std::size_t>(i); };
-  // The self records due in each group: each of the data set's, once, under
-  // the number it has; under DIAGOUT one of missing values (-1) for each
-  // person of a group's records that has none and that no other number
-  // holds.
+  // The self records due in each group: each of the file's, once, under the
+  // number it has; under DIAGOUT also those IMPORT made (no line of a file),
+  // and one of missing values (-1) for each person of a group's records that
+  // has none and that no other number holds.
   constexpr int MISSING_ONE = -1;
   std::vector<std::map<int, std::vector<int>>> due(MAXGROUPS + 1);  // by group: person, its self records
   std::vector<bool> has_self(MAXID + 1, false);
@@ -125,6 +125,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
   std::vector<int> rest;  // self records of numbers that hold no record of two persons: after the records
   for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
     const FileRecord& r = ds.SELFRECS[k].REC;
+    if (r.LINE < 1 && !DIAGOUT) continue;
     if (r.G >= 1 && r.G <= MAXGROUPS && own[at(r.G)]) {
       due[at(r.G)][r.EGO].push_back(static_cast<int>(k));
     } else {

@@ -31,17 +31,19 @@ std::string data_value_field(double v, double MISSVAL);
 // their values: SELFVALUE) to `out`:
 //   HAVENAMES (in): write the names line from VARNAME (in, 1..NVARS; element
 //     0 unused);
-//   every self record of the data set is written once, with its group number
-//     and values: those of a group among the store's records stand where its
+//   every self record the file held (SELFRECS with a line) is written once,
+//     with its group number and values: those of a group among the store's
+//     records stand where its
 //     own pair would in the ego-by-ego order of its group's first run of
 //     records (the run's first ego before it, a middle ego between its last
 //     alter below and its first alter above, the run's last ego after it;
 //     persons the run leaves without a place after it, ascending; a person's
 //     records held twice together); those of a number without such records
 //     follow the last record, in their order;
-//   DIAGOUT (in): besides them, one self record of missing values (MISSVAL)
-//     for each person of the store's records that has none and that no other
-//     group number holds, in its place in its group.
+//   DIAGOUT (in): besides them, those IMPORT made (SELFRECS without a line),
+//     and one self record of missing values (MISSVAL) for each person of the
+//     store's records that has none and that no other group number holds, in
+//     its place in its group.
 // So a store of the file's records, nothing squared, saved without DIAGOUT
 // holds the file's records, self records included, as a multiset. Returns
 // the number of record lines written, self-pair lines included. Prints

@@ -60,16 +60,18 @@ std::string written(bool havenames, bool diagout, int* lines = nullptr) {
   return out.str();
 }
 
-// The data set's self records: group, person and the values of variables 1, 2, ...
+// The data set's self records as a file holds them (on lines 101, 102, ...):
+// group, person and the values of variables 1, 2, ...; with IMPORTED, as an
+// import makes them (no line).
 struct Self {
   int group, person;
   std::vector<double> values;
 };
-void set_self_records(const std::vector<Self>& selfs) {
+void set_self_records(const std::vector<Self>& selfs, bool imported = false) {
   std::vector<FileRecord> recs;
   std::vector<std::vector<double>> values;
   for (const Self& s : selfs) {
-    recs.push_back({s.group, s.person, s.person, 0});
+    recs.push_back({s.group, s.person, s.person, imported ? 0 : 101 + static_cast<int>(recs.size())});
     values.push_back(s.values);
   }
   const int nvars = selfs.empty() ? 0 : static_cast<int>(selfs.front().values.size());
@@ -190,6 +192,10 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
   EXPECT_EQ(ScriptConsole::split_lines(text)[13], " 2     5     5     -99.0000000 ");
   // Without it, none.
   EXPECT_EQ(ScriptConsole::split_lines(written(false, false)).size(), 9u);
+  // Self values an import kept are written under it alone.
+  set_self_records({{1, 1, {100}}, {1, 2, {200}}, {1, 3, {300}}, {2, 4, {400}}, {2, 5, {500}}}, /*imported=*/true);
+  EXPECT_EQ(ScriptConsole::split_lines(written(false, false)).size(), 9u);
+  EXPECT_EQ(ScriptConsole::split_lines(written(false, true)), expected);
 }
 
 TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {

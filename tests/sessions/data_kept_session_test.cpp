@@ -106,14 +106,15 @@ TEST(DataKept, EverySaveKeepsTheSelfPairRecordsTheStoreHolds) {
 
 TEST(DataKept, SaveOffersYesForDiagonalsOnlyWhenTheStoreHoldsSelfValues) {
   // The same question's default, shown on the screen: yes for a store with
-  // self-pair values, no (as before) for one without; n still drops them.
+  // self-pair values, no (as before) for one without; n adds none, and the
+  // file's own self records are written all the same.
   Session with;
   with.files = {{"self.dat", SELF}};
   with.input = "self.dat\n\nSAVE\nn\nEXIT\n\n";
   SessionResult r = run_session(with);
   const std::string question = padded("Add diagonals to file?", 80) + "\n";
   EXPECT_NE(r.screen.find(question + " (default=yes)\n"), std::string::npos) << r.screen;
-  EXPECT_EQ(r.files["self.dat"].find(" 1     1     1 "), std::string::npos);  // declined: no self-pair record
+  EXPECT_NE(r.files["self.dat"].find(" 1     1     1 "), std::string::npos);  // the file's self record stays
 
   Session without;
   without.files = {{"plain.dat", "$NVAR:  1\n1 1 2 5\n1 2 1 6\n"}};
@@ -231,15 +232,18 @@ TEST(DataKept, SelfRecordsAreSavedOnlyWhileAVariableHoldsASelfValue) {
       " 1     3     1       6.0000000     50.0000000 \n"
       " 1     3     2       7.0000000     60.0000000 \n"
       " 1     3     3     -99.0000000      9.0000000 \n";
-  // A file whose self records hold only the missing code, after DROP of trust.
+  // A file whose self records hold only the missing code, after DROP of
+  // trust: the file's self records are written back as it has them.
   const std::string blank_self =
       "$NVAR:  2\nGroup Ego Alter like trust\n"
       "1 1 1 -99 -99\n1 1 2 1 0.5\n1 2 1 1 3\n1 2 2 -99 -99\n";
   const std::string blank_dropped =
       "$NVAR:  1\n"
       "Group    Ego      Alter    like      \n"
+      " 1     1     1     -99.0000000 \n"
       " 1     1     2       1.0000000 \n"
-      " 1     2     1       1.0000000 \n";
+      " 1     2     1       1.0000000 \n"
+      " 1     2     2     -99.0000000 \n";
   struct Case {
     const char* what;
     std::string typed;

@@ -64,12 +64,12 @@ std::map<std::tuple<int, int, double>, int> self_records(const std::string& text
 }
 
 // Loads the study, asks PECK's horizontal spatial model (item 15, the
-// diagonal fitted, p fixed at 1, one dimension, conjugate gradients) of
-// group 1, then saves with "Add diagonals to file?".
+// diagonal fitted: "Fit Quasi-Dependence?" no, p fixed at 1, one dimension,
+// conjugate gradients) of group 1, then saves with "Add diagonals to file?".
 SessionResult load_fit_and_save(bool slip, bool group2_first) {
   Session s;
   s.files = {{"study.dat", two_groups(slip, group2_first)}};
-  const std::string peck = slip ? "PECK\nTIE\nn\ny\ny\n1\n" : "PECK\nTIE\nn\ny\ny\n1\n15\n\ny\ny\n1\n1\nC\n\n";
+  const std::string peck = slip ? "PECK\nTIE\nn\ny\ny\n1\n" : "PECK\nTIE\nn\ny\ny\n1\n15\n\nn\ny\n1\n1\nC\n\n";
   s.input = "study.dat\n\n" + peck + "SAVE\ny\nEXIT\n\n";
   return run_session(s);
 }
@@ -110,9 +110,9 @@ TEST(WholeFile, ASelfRecordTypedWithAnotherGroupsPersonDisputesItInEitherOrder) 
 }
 
 TEST(WholeFile, TheDiagonalAFitTakesDoesNotDependOnTheOrderOfTheLines) {
-  // The study without the slip: PECK's item 15 with the diagonal fitted ends
-  // alike with the records in the standard order and with group 2 first,
-  // and SAVE writes each self record back once.
+  // The study without the slip: PECK's item 15 with the diagonal fitted (the
+  // persons' self values on it) ends alike with the records in the standard
+  // order and with group 2 first, and SAVE writes each self record back once.
   std::string fits[2];
   for (const bool group2_first : {false, true}) {
     SCOPED_TRACE(group2_first);
