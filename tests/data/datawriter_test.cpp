@@ -192,6 +192,18 @@ TEST_F(DataWriter, SelfPairRecordsStandWhereTheirPairWould) {
   EXPECT_EQ(ScriptConsole::split_lines(text)[13], " 2     5     5     -99.0000000 ");
   // Without it, none.
   EXPECT_EQ(ScriptConsole::split_lines(written(false, false)).size(), 9u);
+  // A person's self record held twice, and one of a person no record of the
+  // group holds (a group left out): each written once, as the file has it,
+  // person 2's where its own pair stands, person 9's after the group.
+  // One under a number that holds no pair follows the last record.
+  set_self_records({{1, 1, {100}}, {7, 70, {700}}, {1, 2, {200}}, {1, 3, {300}}, {1, 2, {201}}, {1, 9, {900}}});
+  std::vector<std::string> twice = ScriptConsole::split_lines(written(false, false));
+  ASSERT_EQ(twice.size(), 15u);
+  EXPECT_EQ(twice[14], " 7    70    70     700.0000000 ");
+  EXPECT_EQ(twice[5], " 1     2     2     200.0000000 ");
+  EXPECT_EQ(twice[6], " 1     2     2     201.0000000 ");
+  EXPECT_EQ(twice[10], " 1     3     3     300.0000000 ");
+  EXPECT_EQ(twice[11], " 1     9     9     900.0000000 ");
   // Self values an import kept are written under it alone.
   set_self_records({{1, 1, {100}}, {1, 2, {200}}, {1, 3, {300}}, {2, 4, {400}}, {2, 5, {500}}}, /*imported=*/true);
   EXPECT_EQ(ScriptConsole::split_lines(written(false, false)).size(), 9u);
@@ -1044,6 +1056,10 @@ TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
       {"egos interleaved",
        {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {1, 1, 3, {0}}, {1, 3, 1, {0}}},
        {"1 1", "1 2", "2 1", "2 2", "1 3", "3 1", "3 3"}},
+      // Person 2 under groups 1 and 2: no number is its own, and it gets none.
+      {"a person under two numbers",
+       {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {2, 2, 3, {0}}, {2, 3, 2, {0}}},
+       {"1 1", "1 2", "2 1", "2 3", "3 2", "3 3"}},
       // An eliminated group: person 3 is an alter only.
       {"alter only",
        {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
