@@ -294,6 +294,8 @@ TEST(GroupJudge, OnlyRecordsOfOneGroupAndOneEgoAreNonNetworkData) {
     const char* name;
     std::vector<Rec> recs;
     bool not_network;
+    std::vector<Rec> past = {};  // records past a load's stop
+    std::vector<Rec> self = {};  // self records
   };
   const Case cases[] = {
       // Ego 1 at both ends, as a file sorted by another column leaves it.
@@ -306,10 +308,14 @@ TEST(GroupJudge, OnlyRecordsOfOneGroupAndOneEgoAreNonNetworkData) {
       {"another group between", {{1, 1, 2}, {2, 4, 5}, {1, 1, 3}}, false},
       {"one ego in two groups", {{1, 1, 2}, {2, 1, 3}}, false},
       {"one record", {{1, 1, 2}}, true},
+      // A part is judged as the whole file has it.
+      {"one ego read, another past the stop", {{1, 1, 2}, {1, 1, 3}}, false, {{1, 2, 1}}},
+      {"one ego read and past the stop", {{1, 1, 2}}, true, {{1, 1, 3}}},
+      {"one ego, a self record of another person", {{1, 1, 2}}, false, {}, {{1, 2, 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(not_network_data(store_of(c.recs)), c.not_network);
+    EXPECT_EQ(not_network_data(store_of(c.recs), others(c.self), others(c.past)), c.not_network);
   }
 }
 
