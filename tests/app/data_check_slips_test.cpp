@@ -552,5 +552,9 @@ TEST_F(DataCheckSlips, StudiesWithSlipsAreJudgedAlikeInAnyOrderInPartAndAfterASa
 // A second family, drawn after the code was final.
 TEST_F(DataCheckSlips, ASecondFamilyOfStudiesWithSlips) { check_studies(41974, 300); }
 
+// A third, drawn once the self records, the loads in part and the saves
+// with "Add diagonals to file?" were final.
+TEST_F(DataCheckSlips, AThirdFamilyWithSelfRecordsAndLoadsInPart) { check_studies(73941, 300); }
+
 }  // namespace
 }  // namespace kebo

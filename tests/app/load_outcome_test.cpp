@@ -139,16 +139,18 @@ std::string over_the_store() {
   return out;
 }
 
+// The settings a run leaves that loads nothing ("" when it did not end well).
+std::string settings_of_a_run_without_data() {
+  testing::TempFolder folder("load-settings");
+  if (run("$NONE\nEXIT\n\n").status != 0) return {};
+  return text_of("KEBO.STS");
+}
+
 TEST(LoadOutcome, EachOutcomeSaysItsLineKeepsWhatItShouldAndTheSettingsNameTheFileRead) {
   const Kept earlier{"earlier.dat", 2, 1};
   const std::string earlier_file = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n";
-  // The settings a run leaves that loads nothing.
-  std::string blank_settings;
-  {
-    testing::TempFolder folder("load-outcome");
-    ASSERT_EQ(run("$NONE\nEXIT\n\n").status, 0);
-    blank_settings = text_of("KEBO.STS");
-  }
+  const std::string blank_settings = settings_of_a_run_without_data();
+  ASSERT_FALSE(blank_settings.empty());
 
   struct Case {
     const char* what;
@@ -239,12 +241,8 @@ TEST(LoadOutcome, EachOutcomeSaysItsLineKeepsWhatItShouldAndTheSettingsNameTheFi
 }
 
 TEST(LoadOutcome, TheStartUpsCountIsOnlyWhatItOffersEnterReadsTheWholeFile) {
-  std::string blank_settings;
-  {
-    testing::TempFolder folder("load-count");
-    ASSERT_EQ(run("$NONE\nEXIT\n\n").status, 0);
-    blank_settings = text_of("KEBO.STS");
-  }
+  const std::string blank_settings = settings_of_a_run_without_data();
+  ASSERT_FALSE(blank_settings.empty());
   // A file that grew since its count was kept (a late answer appended): the
   // whole file is read, and the line says the change.
   {
@@ -315,12 +313,8 @@ void names_look_fails_once(const ResolvedName& look) {
 // set, and with it the settings' file: "Data file?" is asked, where the file
 // of the settings would be read again and again.
 TEST(LoadOutcome, ALoadLeftOrRefusedKeepsNothingOfItsChecks) {
-  std::string blank_settings;
-  {
-    testing::TempFolder folder("load-left");
-    ASSERT_EQ(run("$NONE\nEXIT\n\n").status, 0);
-    blank_settings = text_of("KEBO.STS");
-  }
+  const std::string blank_settings = settings_of_a_run_without_data();
+  ASSERT_FALSE(blank_settings.empty());
   {
     SCOPED_TRACE("left after its check");
     testing::TempFolder folder("load-left");
