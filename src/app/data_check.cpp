@@ -553,7 +553,9 @@ void pair_reverse_records(int s, int e) {
 LoadReport data_set_load() {
   const DataSet& ds = DATASET;
   LoadReport load;
-  load.outcome = ds.PARTLOAD ? LoadOutcome::Part : LoadOutcome::Whole;
+  // A part saved over its file is still the part its load cut: the records
+  // past the stop stay with the data set until a load replaces it.
+  load.outcome = ds.PARTLOAD || !ds.PASTSTOP.empty() ? LoadOutcome::Part : LoadOutcome::Whole;
   load.where.line = ds.RECLINES;
   load.where.past = ds.PASTSTOP;
   load.where.store_full = ds.STOREFULL;

@@ -49,8 +49,9 @@ namespace kebo {
 Next check_data(const LoadReport& LOAD, std::string_view SOURCE = {});
 
 // The load of the data set in memory as a later check of its store takes it
-// (IMPORT's): in part while DATASET.PARTLOAD holds, with the records past
-// the stop and the records' lines the data set keeps.
+// (IMPORT's): in part while DATASET.PARTLOAD holds or records past its stop
+// are kept (a part saved over its file), with those records and the
+// records' lines the data set keeps.
 LoadReport data_set_load();
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and

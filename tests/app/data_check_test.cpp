@@ -527,6 +527,14 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
          add_group(2, {-3, 4});
        },
        {" Person identifiers start at 1, but group 2 has a record of ego -3 and alter 4."}},
+      // A self record is a record of its group: its identifier is judged too.
+      {"12000 in a self record",
+       [] {
+         add_group(1, {1, 2});
+         DATASET.SELFRECS.push_back({{2, 12000, 12000, 5}, 0});
+         DATASET.spareself.assign(MAXVARS, 9.0);
+       },
+       {" Person identifiers run from 1 to 10000, but group 2 has a record of ego 12000 and alter 12000."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

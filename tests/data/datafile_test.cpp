@@ -345,7 +345,7 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   write("diag.dat",
         "$NVAR:  1\n"
         "1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n"
-        "2 12000 12000 9\n");  // an identifier without a row: not kept
+        "2 12000 12000 9\n");  // an identifier without a row: kept apart (the data check refuses it)
   ScriptConsole script("\n");
   ReadOutcome r = get_data("diag.dat");
   EXPECT_FALSE(r.ierr);
@@ -357,6 +357,9 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   EXPECT_EQ(DYADSTOR.EGO[2], 2);
   EXPECT_EQ(DYADSTOR.VARS(1, 2), 2.0);
   EXPECT_EQ(DYADSTOR.NGROUPS, 2);  // the self-pair record's group counts
+  ASSERT_EQ(DATASET.SELFRECS.size(), 3u);
+  EXPECT_EQ(DATASET.SELFRECS[2].REC, (FileRecord{2, 12000, 12000, 6}));
+  EXPECT_EQ(DATASET.SELFVALUE(2, 1), 9.0);
   int told = 0;
   for (const std::string& l : script.log_lines())
     told += l == " Diagonals included; they will be removed for most analyses.";
