@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "kebo_limits.h"
 #include "platform/field_read.h"
 #include "platform/text_tokens.h"
 
@@ -23,6 +24,9 @@ constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr char QUOTE = '"';
 constexpr std::size_t JUDGED_LINES = 1000;  // the first lines holding items, on which the separator is judged
 constexpr std::array<Separator, 3> SEPARATORS = {Separator::Blanks, Separator::Tab, Separator::Comma};
+// A first column of row numbers: its line holds them, a group, an ego, an
+// alter and a value at least.
+constexpr std::size_t ROW_NUMBERED_ITEMS = 5;
 
 // An item's place in its line, packed: its start and size (each below
 // 4096, for a line is at most DATA_LINE_LIMIT long) and its flags
@@ -85,6 +89,16 @@ class TableBuilder {
   void finish() {
     if (!judged_) judge();
     if (t_.fault.kind == TableFault::None) row_names();
+    if (t_.fault.kind == TableFault::None) row_numbers();
+  }
+
+  // The reading ended (at the end of the file or at a fault): a first
+  // column that holds words from an earlier line than the fault is judged
+  // on the lines read, whatever came after them.
+  void settle() {
+    if (first_word_line_ == 0) return;
+    if (t_.fault.kind != TableFault::None && t_.fault.line <= first_word_line_) return;
+    first_words();
   }
 
  private:
@@ -114,6 +128,12 @@ class TableBuilder {
         pending_[0].text = std::move(names);
         pending_.erase(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(next));
       }
+    }
+
+    // A spreadsheet's "sep=," line is no part of a data file.
+    if (separator_hint(pending_[0].text)) {
+      t_.fault = line_fault(TableFault::SeparatorLine, pending_[0].number, pending_[0].text);
+      return false;
     }
 
     // The separator, judged on the record lines (the first line may be the
@@ -162,6 +182,10 @@ class TableBuilder {
         unclosed_fault(first.number, first.text);
         return false;
       }
+      if (title_above_names(items)) {
+        t_.fault = line_fault(TableFault::TitleLine, first.number, first.text);
+        return false;
+      }
       t_.names = true;
       t_.names_number = first.number;
       for (const auto& item : items) t_.titles.push_back(item.text);
@@ -172,6 +196,22 @@ class TableBuilder {
     }
     pending_.clear();
     return true;
+  }
+
+  // Whether the first line, split into FIRST, is a title above the names
+  // line: the line after it is a line of titles holding more of them than
+  // it holds (a spreadsheet's title typed over its head cells). A row of
+  // units under the names line holds fewer.
+  bool title_above_names(const std::vector<ItemText>& first) const {
+    if (pending_.size() < 2) return false;
+    const std::string& next = pending_[1].text;
+    const bool own = t_.separator == Separator::Blanks || holds_outside_quotes(next, separator_char(t_.separator));
+    const auto items = split_items(next, own ? t_.separator : Separator::Blanks);
+    if (!titles_like(items)) return false;
+    auto filled = [](const std::vector<ItemText>& line) {
+      return std::count_if(line.begin(), line.end(), [](const ItemText& i) { return !i.text.empty(); });
+    };
+    return filled(first) < filled(items);
   }
 
   // The separator of the lines that agree: TAB, else comma, where most of
@@ -329,20 +369,37 @@ class TableBuilder {
   }
 
   // False, with the fault, when an item of the line is not a number (empty
-  // items are judged when the records are laid out).
+  // items are judged when the records are laid out). A word opening a line
+  // that has a title over each item is judged with the first column's other
+  // items once the lines are read (first_words).
   bool item_fault(const TableLine& row) {
+    const bool untitled = untitled_first_column(row.count);
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
+      const bool word = holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text));
+      if (i == 0 && word && !untitled) {
+        if (first_word_line_ == 0) first_word_line_ = row.number;
+        continue;
+      }
       TableFault& f = t_.fault;
       f.line = row.number;
       f.item = item_shown(item);
       f.first_item = i == 0;
       f.column = -1;
-      if (decimal_comma(item.text)) {
+      // The identifiers' places: after a first column of row names without a title.
+      const std::size_t id_column = i - (untitled ? 1 : 0);
+      if (const CommaReading reading = comma_reading(without_blanks_around(item.text));
+          reading == CommaReading::Decimal) {
         f.kind = TableFault::DecimalComma;
-      } else if (i == 0 && untitled_first_column(row.count) && !missing_or_logical_word(item.text)) {
+      } else if (reading != CommaReading::None) {
+        f.kind = TableFault::CommaNumber;
+        f.thousands = reading == CommaReading::Thousands;
+      } else if (i == 0 && untitled && !missing_or_logical_word(item.text)) {
         f.kind = TableFault::RowNameWords;  // R's row names of words, in quotes or not
+      } else if (word && i >= 1 && (id_column == 1 || id_column == 2)) {
+        f.kind = TableFault::PersonCodes;  // persons written as codes (s1), in quotes or not
+        f.column = static_cast<int>(id_column);
       } else if (!item.quoted && t_.separator != Separator::Blanks &&
                  item.text.find_first_of(" \t") != std::string_view::npos) {
         f.kind = TableFault::BlankInside;
@@ -352,6 +409,101 @@ class TableBuilder {
       return false;
     }
     return true;
+  }
+
+  // Whether the lines read hold one record each behind a first column (as
+  // many items each, at least ROW_NUMBERED_ITEMS, whole numbers after the
+  // first column where a record's group, ego and alter stand), and their
+  // second column repeats as group numbers do: two records or more a
+  // number, as many records as the lines hold.
+  bool second_column_groups() const {
+    if (t_.rows.size() < 2) return false;
+    const std::size_t count = t_.rows.front().count;
+    if (count < ROW_NUMBERED_ITEMS) return false;
+    std::set<double> groups;
+    for (const TableLine& r : t_.rows) {
+      if (r.count != count) return false;
+      for (std::size_t i = 1; i <= 3; ++i) {
+        if (!t_.item(r, i).whole) return false;
+      }
+      groups.insert(t_.item(r, 1).value);
+    }
+    return 2 * groups.size() <= t_.rows.size();
+  }
+
+  // The first column's title, where every line has one title over each item.
+  std::string first_title() const {
+    if (!t_.names || t_.rows.empty() || t_.titles.size() != t_.rows.front().count) return "";
+    return t_.titles.front();
+  }
+
+  // A first column holding words (from line first_word_line_ on), judged on
+  // the lines read: a word repeating in it makes it a column of group
+  // labels; items that never repeat, where the second column repeats as
+  // group numbers do, are row names; else the first word is an item where a
+  // group number is due.
+  void first_words() {
+    std::map<std::string_view, int> words;
+    std::set<double> numbers;
+    bool distinct = true;
+    std::string_view first_word;
+    for (const TableLine& r : t_.rows) {
+      const TableItem item = t_.item(r, 0);
+      if (item.empty) {
+        distinct = false;
+      } else if (item.number) {
+        distinct = numbers.insert(item.value).second && distinct;
+      } else {
+        if (first_word.empty()) first_word = item.text;
+        distinct = ++words[item.text] == 1 && distinct;
+      }
+    }
+    const TableLine* at = nullptr;
+    for (const TableLine& r : t_.rows) {
+      if (r.number == first_word_line_) at = &r;
+    }
+    TableFault f;
+    f.line = first_word_line_;
+    f.first_item = true;
+    f.column = -1;
+    if (at != nullptr) f.item = item_shown(t_.item(*at, 0));
+    if (std::any_of(words.begin(), words.end(), [](const auto& w) { return w.second >= 2; })) {
+      f.kind = TableFault::GroupLabels;
+    } else if (distinct && at != nullptr && words.size() >= 2 && second_column_groups()) {
+      f.kind = TableFault::RowNumbers;
+      f.words = true;
+      f.title = first_title();
+      f.separator = t_.separator;
+    } else {
+      f.kind = TableFault::NotANumber;
+    }
+    if (at == nullptr) {
+      // The word's line itself is not kept (a fault later on the same line
+      // is said instead; see settle).
+      return;
+    }
+    t_.fault = f;
+  }
+
+  // A first column of row numbers under a title of its own, or in a file
+  // without a names line (R's read.csv of a file with row names written
+  // back with its X column, pandas' Unnamed: 0, a reset index, a named
+  // index): its numbers never repeat from record to record, where a group
+  // number repeats on each of its group's records (a group of n persons
+  // holds n(n-1)), and the second column repeats as group numbers do.
+  // (Read as group numbers, every group would hold one record, and the
+  // persons of the second column would each be held by several groups.)
+  void row_numbers() {
+    if (t_.rows.empty() || untitled_first_column(t_.rows.front().count)) return;
+    std::set<double> seen;
+    for (const TableLine& r : t_.rows) {
+      const TableItem first = t_.item(r, 0);
+      if (!first.number || !seen.insert(first.value).second) return;
+    }
+    if (!second_column_groups()) return;
+    t_.fault = first_column_fault(TableFault::RowNumbers, t_, t_.rows.front());
+    t_.fault.title = first_title();
+    t_.fault.separator = t_.separator;
   }
 
   // A first column of row names or row numbers (R's write.csv and
@@ -399,7 +551,28 @@ class TableBuilder {
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
   int widest_line_ = 0;
+  int first_word_line_ = 0;  // the first line opening with a word under a title (0: none)
 };
+
+// Whether the table's lines are an edge list of one network: every line
+// holds 3 items (ego, alter and a value), the first two different whole
+// numbers, and no two lines the same first two. In a file of group, ego and
+// alter, a group's ego holds a record of each other person of its group, so
+// that the first two repeat from a group of three persons on (and group 1's
+// ego 1 has both the same).
+bool edge_list(const DataTable& t) {
+  constexpr std::size_t EDGE_ITEMS = 3;
+  if (t.rows.size() < 2) return false;
+  std::set<std::pair<double, double>> pairs;
+  for (const TableLine& r : t.rows) {
+    if (r.count != EDGE_ITEMS) return false;
+    const TableItem ego = t.item(r, 0), alter = t.item(r, 1);
+    if (!ego.whole || !alter.whole || ego.value == alter.value || !pairs.insert({ego.value, alter.value}).second) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -420,82 +593,92 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
   std::streambuf* buf = in.rdbuf();
   if (buf == nullptr) return t;
   TableBuilder builder(t, MAXRECORDS);
-
-  std::string line;
-  int number = 0;
-  int above = 0;  // lines holding items before the one read
-  std::string first_text;  // the first of them, for a fault's text
-  for (;;) {
-    // A line may open with a byte-order mark, which its length does not
-    // count.
-    const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
-    if (got == LineGot::End) break;
-    ++number;
-    if (t.more) {
-      // Past the table's bound: the first items of each line, for its
-      // group (a line too long gives its first characters, and the rest of
-      // it is passed over).
-      if (got == LineGot::TooLong) skip_data_line(*buf);
-      builder.add(number, line);
-      continue;
-    }
-    if (number == 1) {
-      if (const std::string name = utf16_name(line); !name.empty()) {
-        t.fault.kind = TableFault::Utf16;
-        t.fault.line = 1;
-        t.fault.item = name;
-        return t;
+  // The lines, until the end of the file or a fault.
+  [&] {
+    std::string line;
+    int number = 0;
+    int above = 0;  // lines holding items before the one read
+    std::string first_text;  // the first of them, for a fault's text
+    for (;;) {
+      // A line may open with a byte-order mark, which its length does not
+      // count.
+      const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
+      if (got == LineGot::End) break;
+      ++number;
+      if (t.more) {
+        // Past the table's bound: the first items of each line, for its
+        // group (a line too long gives its first characters, and the rest of
+        // it is passed over).
+        if (got == LineGot::TooLong) skip_data_line(*buf);
+        builder.add(number, line);
+        continue;
       }
-    }
-    // A mark is no part of its line: the first line's, or a later one's
-    // (files joined, each with its mark).
-    if (starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
-    if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
-      t.fault.kind = TableFault::TooLong;
-      t.fault.line = number;
-      return t;
-    }
-    if (number == 1 && count_tagged(line)) {
-      t.tagged = true;
-      t.count_text = line;
-      const std::string field =
-          line.size() > COUNT_FIELD_START ? line.substr(COUNT_FIELD_START, COUNT_FIELD_WIDTH) : "";
-      const std::optional<int> n = read_I_field(field);
-      if (n && *n >= 0) {
-        t.count_line = true;
-        t.count = *n;
-      }
-      if (t.count_line && t.count == 0) {
-        t.fault.kind = TableFault::ZeroCount;
-        t.fault.line = 1;
-        t.fault.variables = 0;
-        t.fault.item = line;
-        return t;
-      }
-      if (!t.count_line) return t;  // a count that cannot be read: nothing more is read
-      continue;
-    }
-    if (count_like(line)) {
-      // A count line written otherwise than KEBO reads it ("$nvar:  2",
-      // "$NVAR  2"), one below other lines (a comment, a title, empty
-      // lines), or a second one (two files joined).
       if (number == 1) {
-        t.fault = line_fault(TableFault::CountForm, 1, line);
-      } else if (t.tagged) {
-        t.fault = line_fault(TableFault::SecondCount, number, line);
-      } else {
-        t.fault.kind = TableFault::LateCount;
-        t.fault.line = number;
-        t.fault.count = above;
-        t.fault.item = first_text;
+        if (const std::string name = utf16_name(line); !name.empty()) {
+          t.fault.kind = TableFault::Utf16;
+          t.fault.line = 1;
+          t.fault.item = name;
+          return;
+        }
+        // Another program's binary file (a spreadsheet's .xlsx, R's .rds).
+        if (std::string kind = binary_kind(line); !kind.empty()) {
+          t.fault.kind = TableFault::Binary;
+          t.fault.line = 1;
+          t.fault.item = std::move(kind);
+          return;
+        }
       }
-      return t;
+      // A mark is no part of its line: the first line's, or a later one's
+      // (files joined, each with its mark).
+      if (starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
+      if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
+        t.fault.kind = TableFault::TooLong;
+        t.fault.line = number;
+        return;
+      }
+      if (number == 1 && count_tagged(line)) {
+        t.tagged = true;
+        t.count_text = line;
+        const std::string field =
+            line.size() > COUNT_FIELD_START ? line.substr(COUNT_FIELD_START, COUNT_FIELD_WIDTH) : "";
+        const std::optional<int> n = read_I_field(field);
+        if (n && *n >= 0) {
+          t.count_line = true;
+          t.count = *n;
+        }
+        if (t.count_line && t.count == 0) {
+          t.fault.kind = TableFault::ZeroCount;
+          t.fault.line = 1;
+          t.fault.variables = 0;
+          t.fault.item = line;
+          return;
+        }
+        if (!t.count_line) return;  // a count that cannot be read: nothing more is read
+        continue;
+      }
+      if (count_like(line)) {
+        // A count line written otherwise than KEBO reads it ("$nvar:  2",
+        // "$NVAR  2"), one below other lines (a comment, a title, empty
+        // lines), or a second one (two files joined).
+        if (number == 1) {
+          t.fault = line_fault(TableFault::CountForm, 1, line);
+        } else if (t.tagged) {
+          t.fault = line_fault(TableFault::SecondCount, number, line);
+        } else {
+          t.fault.kind = TableFault::LateCount;
+          t.fault.line = number;
+          t.fault.count = above;
+          t.fault.item = first_text;
+        }
+        return;
+      }
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      if (above++ == 0) first_text = shown_start(line);
+      if (!builder.add(number, line)) return;
     }
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    if (above++ == 0) first_text = shown_start(line);
-    if (!builder.add(number, line)) return t;
-  }
-  builder.finish();
+    builder.finish();
+  }();
+  builder.settle();
   return t;
 }
 
@@ -541,7 +724,13 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     auto same_lines_fault = [&] {
       // Every line holds the same number of items, too few for a record
       // and not whole lines of one.
-      if (TABLE.count_line) {
+      if (edge_list(TABLE)) {
+        out.fault.kind = TableFault::NoGroupColumn;
+        out.fault.line = rows[0].number;
+        out.fault.count = count(0);
+        out.fault.record_items = K;
+        out.fault.items = joined(TABLE, rows[0]);
+      } else if (TABLE.count_line) {
         out.fault.kind = TableFault::CountMisfit;
         out.fault.line = 1;
         out.fault.variables = NVARS;
@@ -670,6 +859,34 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
       }
     }
     out.records.push_back(rec);
+  }
+
+  // A person's identifier lies in 1..MAXID: the lowest record (by group,
+  // ego and alter) of a pair with one outside it is named, wherever the
+  // file holds it.
+  const TableRecord* lowest = nullptr;
+  std::array<int, 3> low{};
+  for (const TableRecord& rec : out.records) {
+    std::array<int, 3> id{};
+    std::size_t row = rec.row, at = 0;
+    for (int& v : id) {
+      while (at >= rows[row].count) {
+        ++row;
+        at = 0;
+      }
+      v = static_cast<int>(TABLE.item(rows[row], at++).value);
+    }
+    const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
+    if (outside && id[1] != id[2] && (lowest == nullptr || id < low)) {
+      lowest = &rec;
+      low = id;
+    }
+  }
+  if (lowest != nullptr) {
+    out.fault.kind = TableFault::IdRange;
+    out.fault.line = lowest->line;
+    out.fault.ids = low;
+    out.records.clear();
   }
   return out;
 }

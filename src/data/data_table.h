@@ -66,6 +66,8 @@ struct TableFault {
     TooLong,       // the line is longer than DATA_LINE_LIMIT
     Semicolon,     // the file's items are separated by ';'
     DecimalComma,  // `item` is a number written with a decimal comma
+    CommaNumber,   // `item` is a number whose commas may be thousands separators: `thousands` true,
+                   // they can be nothing else ("1,250,000"); false, they may be a decimal comma too ("1,250")
     NotANumber,    // `item` stands where a number is due
     NotAnInteger,  // `item` stands where a group number or an identifier is due
     EmptyId,       // the record's group, ego or alter (`column` 0..2) is empty
@@ -89,6 +91,18 @@ struct TableFault {
     SecondNames,   // a line of titles among the records (`item`: its text)
     Comment,       // the line is a comment (`item`: its text)
     Pajek,         // the line is a Pajek file's (`item`: its *word)
+    RowNumbers,    // the line begins with `item`: the first column (under the title `title`; "" none)
+                   // never repeats from record to record, where the second repeats as group numbers
+                   // do: row numbers (`words`: row names), not group numbers
+    GroupLabels,   // the line begins with `item`, a word that the first column repeats: group labels
+    PersonCodes,   // `item`, a word, stands where an ego or alter (`column` 1 or 2) is due
+    TitleLine,     // the first line (`item`: its text) is a title above the names line
+    SeparatorLine, // the first line is a spreadsheet's separator line (`item`: "sep=,")
+    Binary,        // the file is another program's binary file (`item`: what it is)
+    NoGroupColumn, // every line holds 3 items, no two lines the same first two: an edge list of one
+                   // network (ego, alter and a value) without a group column (`items`: the line's)
+    IdRange,       // the record at the line has an ego or alter outside 1..MAXID (`ids`: its group,
+                   // ego and alter): the lowest such record by group, ego and alter
   } kind = None;
   int line = 0;           // the line's number in the file
   std::string item;       // the item (DecimalComma, NotANumber, NotAnInteger, ...)
@@ -103,6 +117,10 @@ struct TableFault {
   int record = 0;         // Cut: the record
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
   Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
+  std::string title;      // RowNumbers: the first column's title ("": none)
+  bool words = false;     // RowNumbers: the column holds words (row names)
+  bool thousands = false; // CommaNumber: the commas can only be thousands separators
+  std::array<int, 3> ids{};  // IdRange: the record's group, ego and alter
 };
 
 // The file as read.
