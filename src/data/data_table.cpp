@@ -88,6 +88,7 @@ class TableBuilder {
   // The end of the file.
   void finish() {
     if (!judged_) judge();
+    if (t_.fault.kind == TableFault::None && first_word_line_ != 0) first_words();
     if (t_.fault.kind == TableFault::None) row_names();
     if (t_.fault.kind == TableFault::None) row_numbers();
   }
@@ -369,17 +370,22 @@ class TableBuilder {
   }
 
   // False, with the fault, when an item of the line is not a number (empty
-  // items are judged when the records are laid out). A word opening a line
-  // that has a title over each item is judged with the first column's other
-  // items once the lines are read (first_words).
+  // items are judged when the records are laid out). A word in the group
+  // column is judged with the column's other items once the lines are read
+  // (first_words).
   bool item_fault(const TableLine& row) {
     const bool untitled = untitled_first_column(row.count);
+    // The group column: the first, or the second after row names without a title.
+    const std::size_t group_column = untitled ? 1 : 0;
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
       const bool word = holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text));
-      if (i == 0 && word && !untitled) {
-        if (first_word_line_ == 0) first_word_line_ = row.number;
+      if (i == group_column && word && (first_word_line_ == 0 || first_word_column_ == i)) {
+        if (first_word_line_ == 0) {
+          first_word_line_ = row.number;
+          first_word_column_ = i;
+        }
         continue;
       }
       TableFault& f = t_.fault;
@@ -437,18 +443,21 @@ class TableBuilder {
     return t_.titles.front();
   }
 
-  // A first column holding words (from line first_word_line_ on), judged on
+  // A group column holding words (from line first_word_line_ on), judged on
   // the lines read: a word repeating in it makes it a column of group
-  // labels; items that never repeat, where the second column repeats as
-  // group numbers do, are row names; else the first word is an item where a
-  // group number is due.
+  // labels; a first column whose items never repeat, where the second
+  // column repeats as group numbers do, holds row names; else the first
+  // word is an item where a group number is due (a word of a group column
+  // after row names, a group label).
   void first_words() {
+    const std::size_t column = first_word_column_;
     std::map<std::string_view, int> words;
     std::set<double> numbers;
     bool distinct = true;
     std::string_view first_word;
     for (const TableLine& r : t_.rows) {
-      const TableItem item = t_.item(r, 0);
+      if (r.count <= column) continue;
+      const TableItem item = t_.item(r, column);
       if (item.empty) {
         distinct = false;
       } else if (item.number) {
@@ -464,18 +473,21 @@ class TableBuilder {
     }
     TableFault f;
     f.line = first_word_line_;
-    f.first_item = true;
+    f.first_item = column == 0;
     f.column = -1;
-    if (at != nullptr) f.item = item_shown(t_.item(*at, 0));
+    if (at != nullptr) f.item = item_shown(t_.item(*at, column));
     if (std::any_of(words.begin(), words.end(), [](const auto& w) { return w.second >= 2; })) {
       f.kind = TableFault::GroupLabels;
-    } else if (distinct && at != nullptr && words.size() >= 2 && second_column_groups()) {
+    } else if (column == 0 && distinct && at != nullptr && words.size() >= 2 && second_column_groups()) {
       f.kind = TableFault::RowNumbers;
       f.words = true;
       f.title = first_title();
       f.separator = t_.separator;
-    } else {
+    } else if (column == 0) {
       f.kind = TableFault::NotANumber;
+    } else {
+      // One word where a group number is due, after row names.
+      f.kind = TableFault::GroupLabels;
     }
     if (at == nullptr) {
       // The word's line itself is not kept (a fault later on the same line
@@ -551,7 +563,8 @@ class TableBuilder {
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
   int widest_line_ = 0;
-  int first_word_line_ = 0;  // the first line opening with a word under a title (0: none)
+  int first_word_line_ = 0;  // the first line with a word in its group column (0: none)
+  std::size_t first_word_column_ = 0;  // that column: 0, or 1 after row names without a title
 };
 
 // Whether the table's lines are an edge list of one network: every line

@@ -94,7 +94,8 @@ struct TableFault {
     RowNumbers,    // the line begins with `item`: the first column (under the title `title`; "" none)
                    // never repeats from record to record, where the second repeats as group numbers
                    // do: row numbers (`words`: row names), not group numbers
-    GroupLabels,   // the line begins with `item`, a word that the first column repeats: group labels
+    GroupLabels,   // `item`, a word that the group column repeats (or one word of it after row names
+                   // without a title): group labels (`first_item`: the column is the first)
     PersonCodes,   // `item`, a word, stands where an ego or alter (`column` 1 or 2) is due
     TitleLine,     // the first line (`item`: its text) is a title above the names line
     SeparatorLine, // the first line is a spreadsheet's separator line (`item`: "sep=,")

@@ -220,7 +220,7 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
               ", not group numbers; " + row_numbers_cure(LINE.title, LINE.separator)};
     }
     case TableFault::GroupLabels:
-      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+      return {head + (LINE.first_item ? "begins with " : "holds ") + shown_cut(LINE.item, SHOWN_ITEM) +
               ", a group label where a group number is due: a data file numbers its groups; number the groups 1 "
               "to 99 (one number for each label) and load the file again."};
     case TableFault::PersonCodes:

@@ -841,6 +841,14 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
     std::string said;  // after " Line 2 of the data file "
   };
   std::string alter_codes = friends_lines(" ", 4, "1 2 p3 1 3");
+  // R's write.csv(g) with its row names: the labels in the second column.
+  std::string labels_after_row_names = "\"\",\"group\",\"ego\",\"alter\",\"friend\",\"talk\"\n";
+  const auto records = friends_records();
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const auto& r = records[k];
+    labels_after_row_names += "\"" + std::to_string(k + 1) + "\"," + (r[0] == "1" ? "\"A\"" : "\"B\"") + "," + r[1] +
+                              "," + r[2] + "," + r[3] + "," + r[4] + "\n";
+  }
   const Case cases[] = {
       {"group labels A and B", written("friends_labels.csv"), TableFault::GroupLabels, "begins with \"A\"" + labels},
       {"group labels A and 2", written("friends_labels_mixed.csv"), TableFault::GroupLabels,
@@ -851,6 +859,7 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
          return t;
        }(),
        TableFault::GroupLabels, "begins with \"A\"" + labels},
+      {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels},
       {"person codes in quotes", written("friends_codes.csv"), TableFault::PersonCodes, "holds \"s1\"" + codes},
       {"person codes, bare", written("friends_codes.txt"), TableFault::PersonCodes, "holds s1" + codes},
   };
@@ -1077,6 +1086,21 @@ namespace {
 
 class LoadRefused : public DataFolder {};
 
+TEST_F(LoadRefused, AnEdgeListIsGivenTheGroupColumnNotAnotherCount) {
+  // Read for one variable, an edge list's lines would lay out as records of
+  // 3 values over two lines each: the cure is the group column, never that
+  // count.
+  write("edges.dat", "4 5 6\n4 6 1\n4 7 2\n5 4 5\n");
+  ScriptConsole script("\n1\n");
+  const ReadOutcome r = get_data("edges.dat");
+  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].rfind(" Line 1 of the data file holds 3 items (4 5 6), as every line does,", 0), 0u);
+  EXPECT_EQ(log.back(), " The data file edges.dat is not loaded: correct line 1 and load it again.");
+}
+
 TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
   struct Case {
     const char* what;
@@ -1120,6 +1144,10 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
       {"*Vertices 2\n1 \"Ann\"\n2 \"Bob\"\n*Edges\n1 2\n",
        " Line 1 of the data file is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which "
        "holds one line for each pair: group, ego, alter and the values."},
+      {kebo::written("friends.rds"),
+       " The data file is compressed with gzip (as R's .rds and .RData files are), not text, which KEBO does not "
+       "read: save the data as a CSV file (comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, "
+       "\"data.csv\", row.names = FALSE)) and load that."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
