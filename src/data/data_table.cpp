@@ -177,8 +177,12 @@ class TableBuilder {
                       });
     const bool ids = items.size() >= HEADER_FIELDS && (flags[0] & ITEM_WHOLE) && (flags[1] & ITEM_WHOLE) &&
                      (flags[2] & ITEM_WHOLE);
+    // A record whose group is a word (a label, a row name) before its ego
+    // and alter: a names line's second and third items are their titles.
+    const bool labelled = !unclosed && items.size() >= HEADER_FIELDS && holds_letter(items[0].text) &&
+                          (flags[1] & ITEM_WHOLE) && (flags[2] & ITEM_WHOLE);
     std::size_t from = 0;
-    if (word && !ids && !opens_with(first.text, '#') && !pajek_word(first_word(first.text))) {
+    if (word && !ids && !labelled && !opens_with(first.text, '#') && !pajek_word(first_word(first.text))) {
       if (unclosed) {
         unclosed_fault(first.number, first.text);
         return false;
