@@ -709,8 +709,14 @@ TEST(DataTable, AFirstColumnIsJudgedByWhatItHoldsWhateverItsTitle) {
   // a group number repeats on each of its group's records; refused at the
   // first record line with the title and a cure that drops the column.
   const std::string never = ": the first column never repeats, so it holds row numbers, not group numbers; ";
-  const std::string r_x = "drop that column (in R, d$X <- NULL or read.csv(..., row.names = 1); in pandas, "
-                          "index_col=0 or drop(columns=\"X\")) and load the file again.";
+  // The cure: the column dropped in R (R_DROP, or READER) or in pandas.
+  auto drop = [](const std::string& r_drop, const std::string& reader, const std::string& title) {
+    return "drop that column (in R, " + r_drop + " or " + reader + "; in pandas, index_col=0 or drop(columns=\"" +
+           title + "\")) and load the file again.";
+  };
+  const std::string csv = "read.csv(..., row.names = 1)";
+  const std::string table = "read.table(..., header = TRUE, row.names = 1)";
+  const std::string r_x = drop("d$X <- NULL", csv, "X");
   struct Case {
     const char* what;
     std::string text;
@@ -733,34 +739,22 @@ TEST(DataTable, AFirstColumnIsJudgedByWhatItHoldsWhateverItsTitle) {
       {"R's X round trip with gaps", written("friends_X_gaps.csv"), 2, "begins with 1 under the title X" + never + r_x,
        written("friends_X_gaps_cured.csv"), TALK_NOT_0},
       {"R's X round trip by write.table", written("friends_X.txt"), 2,
-       "begins with 1 under the title X" + never +
-           "drop that column (in R, d$X <- NULL or read.table(..., header = TRUE, row.names = 1); in pandas, "
-           "index_col=0 or drop(columns=\"X\")) and load the file again.",
+       "begins with 1 under the title X" + never + drop("d$X <- NULL", table, "X"),
        written("friends_X_txt_cured.txt")},
       {"R's X round trip under a count line", "$NVAR:  2\n" + written("friends_X.txt"), 3,
-       "begins with 1 under the title X" + never +
-           "drop that column (in R, d$X <- NULL or read.table(..., header = TRUE, row.names = 1); in pandas, "
-           "index_col=0 or drop(columns=\"X\")) and load the file again.",
+       "begins with 1 under the title X" + never + drop("d$X <- NULL", table, "X"),
        ""},
       {"pandas' Unnamed: 0", written("friends_unnamed.csv"), 2,
-       "begins with 0 under the title Unnamed: 0" + never +
-           "drop that column (in R, d[[1]] <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
-           "drop(columns=\"Unnamed: 0\")) and load the file again.",
+       "begins with 0 under the title Unnamed: 0" + never + drop("d[[1]] <- NULL", csv, "Unnamed: 0"),
        written("friends_unnamed_cured.csv")},
       {"pandas' reset_index", written("friends_index.csv"), 2,
-       "begins with 0 under the title index" + never +
-           "drop that column (in R, d$index <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
-           "drop(columns=\"index\")) and load the file again.",
+       "begins with 0 under the title index" + never + drop("d$index <- NULL", csv, "index"),
        written("friends_index_cured.csv")},
       {"pandas' reset_index, sorted", written("friends_index_sorted.csv"), 2,
-       "begins with 2 under the title index" + never +
-           "drop that column (in R, d$index <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
-           "drop(columns=\"index\")) and load the file again.",
+       "begins with 2 under the title index" + never + drop("d$index <- NULL", csv, "index"),
        written("friends_index_sorted_cured.csv")},
       {"pandas' index named id, 0 to 17", written("friends_id.csv"), 2,
-       "begins with 0 under the title id" + never +
-           "drop that column (in R, d$id <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
-           "drop(columns=\"id\")) and load the file again.",
+       "begins with 0 under the title id" + never + drop("d$id <- NULL", csv, "id"),
        written("friends_id_cured.csv")},
       {"words under a title of their own", written("friends_pair.csv"), 2,
        "begins with \"pair1\" under the title pair: the first column never repeats, so it holds row names, not group "
