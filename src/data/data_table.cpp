@@ -610,91 +610,94 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
   std::streambuf* buf = in.rdbuf();
   if (buf == nullptr) return t;
   TableBuilder builder(t, MAXRECORDS);
-  // The lines, until the end of the file or a fault.
-  [&] {
-    std::string line;
-    int number = 0;
-    int above = 0;  // lines holding items before the one read
-    std::string first_text;  // the first of them, for a fault's text
-    for (;;) {
-      // A line may open with a byte-order mark, which its length does not
-      // count.
-      const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
-      if (got == LineGot::End) break;
-      ++number;
-      if (t.more) {
-        // Past the table's bound: the first items of each line, for its
-        // group (a line too long gives its first characters, and the rest of
-        // it is passed over).
-        if (got == LineGot::TooLong) skip_data_line(*buf);
-        builder.add(number, line);
-        continue;
-      }
-      if (number == 1) {
-        if (const std::string name = utf16_name(line); !name.empty()) {
-          t.fault.kind = TableFault::Utf16;
-          t.fault.line = 1;
-          t.fault.item = name;
-          return;
-        }
-        // Another program's binary file (a spreadsheet's .xlsx, R's .rds).
-        if (std::string kind = binary_kind(line); !kind.empty()) {
-          t.fault.kind = TableFault::Binary;
-          t.fault.line = 1;
-          t.fault.item = std::move(kind);
-          return;
-        }
-      }
-      // A mark is no part of its line: the first line's, or a later one's
-      // (files joined, each with its mark).
-      if (starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
-      if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
-        t.fault.kind = TableFault::TooLong;
-        t.fault.line = number;
-        return;
-      }
-      if (number == 1 && count_tagged(line)) {
-        t.tagged = true;
-        t.count_text = line;
-        const std::string field =
-            line.size() > COUNT_FIELD_START ? line.substr(COUNT_FIELD_START, COUNT_FIELD_WIDTH) : "";
-        const std::optional<int> n = read_I_field(field);
-        if (n && *n >= 0) {
-          t.count_line = true;
-          t.count = *n;
-        }
-        if (t.count_line && t.count == 0) {
-          t.fault.kind = TableFault::ZeroCount;
-          t.fault.line = 1;
-          t.fault.variables = 0;
-          t.fault.item = line;
-          return;
-        }
-        if (!t.count_line) return;  // a count that cannot be read: nothing more is read
-        continue;
-      }
-      if (count_like(line)) {
-        // A count line written otherwise than KEBO reads it ("$nvar:  2",
-        // "$NVAR  2"), one below other lines (a comment, a title, empty
-        // lines), or a second one (two files joined).
-        if (number == 1) {
-          t.fault = line_fault(TableFault::CountForm, 1, line);
-        } else if (t.tagged) {
-          t.fault = line_fault(TableFault::SecondCount, number, line);
-        } else {
-          t.fault.kind = TableFault::LateCount;
-          t.fault.line = number;
-          t.fault.count = above;
-          t.fault.item = first_text;
-        }
-        return;
-      }
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
-      if (above++ == 0) first_text = shown_start(line);
-      if (!builder.add(number, line)) return;
+
+  std::string line;
+  int number = 0;
+  int above = 0;  // lines holding items before the one read
+  std::string first_text;  // the first of them, for a fault's text
+  for (;;) {
+    // A line may open with a byte-order mark, which its length does not
+    // count.
+    const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
+    if (got == LineGot::End) break;
+    ++number;
+    if (t.more) {
+      // Past the table's bound: the first items of each line, for its
+      // group (a line too long gives its first characters, and the rest of
+      // it is passed over).
+      if (got == LineGot::TooLong) skip_data_line(*buf);
+      builder.add(number, line);
+      continue;
     }
-    builder.finish();
-  }();
+    if (number == 1) {
+      if (const std::string name = utf16_name(line); !name.empty()) {
+        t.fault.kind = TableFault::Utf16;
+        t.fault.line = 1;
+        t.fault.item = name;
+        return t;
+      }
+      // Another program's binary file (a spreadsheet's .xlsx, R's .rds).
+      if (std::string kind = binary_kind(line); !kind.empty()) {
+        t.fault.kind = TableFault::Binary;
+        t.fault.line = 1;
+        t.fault.item = std::move(kind);
+        return t;
+      }
+    }
+    // A mark is no part of its line: the first line's, or a later one's
+    // (files joined, each with its mark).
+    if (starts_with(line, UTF8_BOM)) line.erase(0, UTF8_BOM.size());
+    if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
+      t.fault.kind = TableFault::TooLong;
+      t.fault.line = number;
+      builder.settle();
+      return t;
+    }
+    if (number == 1 && count_tagged(line)) {
+      t.tagged = true;
+      t.count_text = line;
+      const std::string field =
+          line.size() > COUNT_FIELD_START ? line.substr(COUNT_FIELD_START, COUNT_FIELD_WIDTH) : "";
+      const std::optional<int> n = read_I_field(field);
+      if (n && *n >= 0) {
+        t.count_line = true;
+        t.count = *n;
+      }
+      if (t.count_line && t.count == 0) {
+        t.fault.kind = TableFault::ZeroCount;
+        t.fault.line = 1;
+        t.fault.variables = 0;
+        t.fault.item = line;
+        return t;
+      }
+      if (!t.count_line) return t;  // a count that cannot be read: nothing more is read
+      continue;
+    }
+    if (count_like(line)) {
+      // A count line written otherwise than KEBO reads it ("$nvar:  2",
+      // "$NVAR  2"), one below other lines (a comment, a title, empty
+      // lines), or a second one (two files joined).
+      if (number == 1) {
+        t.fault = line_fault(TableFault::CountForm, 1, line);
+      } else if (t.tagged) {
+        t.fault = line_fault(TableFault::SecondCount, number, line);
+      } else {
+        t.fault.kind = TableFault::LateCount;
+        t.fault.line = number;
+        t.fault.count = above;
+        t.fault.item = first_text;
+      }
+      builder.settle();
+      return t;
+    }
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (above++ == 0) first_text = shown_start(line);
+    if (!builder.add(number, line)) {
+      builder.settle();
+      return t;
+    }
+  }
+  builder.finish();
   builder.settle();
   return t;
 }

@@ -172,7 +172,16 @@ struct DataTable {
 // first title, or one item more than the titles on every line) whose items
 // never repeat within a group as the next column gives the groups (where
 // its items repeat within their own numbers, it is a column of group
-// numbers whose title was left empty, and is read), or that holds a word.
+// numbers whose title was left empty, and is read), or that holds a word;
+// and, under any title or none, a column whose numbers never repeat from
+// record to record where the second column repeats as group numbers do
+// (RowNumbers, with its title). A group column holding words is judged
+// once the lines are read: a word it repeats makes it group labels; a word
+// where an ego or alter is due is a person's code. A number whose comma
+// may be a thousands separator is a fault naming its readings (CommaNumber).
+// A first line that is a title above the names line, or a spreadsheet's
+// "sep=," line, is a fault at line 1; so is another program's binary file
+// (Binary: a zip archive, a compressed file, ...).
 DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
 // One record of the table: its lines, from rows[row].
@@ -201,9 +210,12 @@ struct RecordLayout {
 // read; a record runs over lines only where every record runs over the same
 // whole lines (the count of items of each line repeating from record to
 // record, and adding up to 3 + NVARS). Any line whose count differs from
-// that layout is a fault at its number. A record's group, ego and alter
-// must be whole numbers, and cannot be empty. A table cut short (`more`)
-// ends at its last whole record.
+// that layout is a fault at its number; lines of three items that are an
+// edge list of one network (ego, alter and a value, no pair twice) are
+// NoGroupColumn. A record's group, ego and alter must be whole numbers, and
+// cannot be empty; the lowest record (by group, ego and alter) of a pair
+// with an ego or alter outside 1..MAXID is a fault at its line (IdRange). A
+// table cut short (`more`) ends at its last whole record.
 RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
 
 // The number of values for which the table's records lay out without a
