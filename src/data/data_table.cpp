@@ -422,20 +422,18 @@ class TableBuilder {
   }
 
   // Whether the lines read hold one record each behind a first column (as
-  // many items each, at least ROW_NUMBERED_ITEMS, whole numbers after the
-  // first column where a record's group, ego and alter stand), and their
-  // second column repeats as group numbers do: two records or more a
-  // number, as many records as the lines hold.
+  // many items each, at least ROW_NUMBERED_ITEMS), and their second column
+  // repeats as group numbers do: whole numbers, two records or more a
+  // number, as many records as the lines hold. (Only the first two columns
+  // are judged, so that a file loaded is judged as its saved copy is: SAVE
+  // writes an empty value as the missing-value code.)
   bool second_column_groups() const {
     if (t_.rows.size() < 2) return false;
     const std::size_t count = t_.rows.front().count;
     if (count < ROW_NUMBERED_ITEMS) return false;
     std::set<double> groups;
     for (const TableLine& r : t_.rows) {
-      if (r.count != count) return false;
-      for (std::size_t i = 1; i <= 3; ++i) {
-        if (!t_.item(r, i).whole) return false;
-      }
+      if (r.count != count || !t_.item(r, 1).whole) return false;
       groups.insert(t_.item(r, 1).value);
     }
     return 2 * groups.size() <= t_.rows.size();
