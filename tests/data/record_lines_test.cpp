@@ -799,7 +799,7 @@ TEST(RecordLines, GeneratedFirstColumnsAreJudgedByWhatTheyHold) {
 }
 
 TEST(RecordLines, ASecondFamilyOfFirstColumnsDrawnAfterTheRuleWasDone) {
-  first_column_family(/*seed=*/2564122543u, 300);
+  first_column_family(/*seed=*/406732512u, 300);
 }
 
 TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {
