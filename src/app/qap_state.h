@@ -46,7 +46,8 @@ extern QapState QAP;
 
 // NEW and IMPORT: the chooser of independent variables forgets its answer, the
 // variable marks (independent, reversed, random error, mask) are cleared, and
-// the group choice belongs to the old data.
+// the group choice belongs to the old data ("Do only some groups?" offers no
+// again).
 void forget_qap_choice();
 
 // DROP of variable k: the remembered variable marks of the variables above k

@@ -17,6 +17,7 @@ constexpr std::string_view COUNT_TAG = "$NVAR:";
 constexpr std::string_view COUNT_WORD = "$NVAR";
 constexpr int LEAST_COMMA_NUMBERS = 3;  // numbers a line split at commas holds to be a line of them
 constexpr std::size_t LEAST_TITLES = 3;  // items a line of titles holds at least: the headers of a record's three
+constexpr std::size_t THOUSANDS_GROUP = 3;  // digits between thousands separators
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -165,17 +166,112 @@ std::uint32_t judged_item(std::string_view TEXT, bool QUOTED, double& VALUE) {
   return flags;
 }
 
-bool decimal_comma(std::string_view WORD) {
-  std::size_t i = WORD.size() > 0 && (WORD[0] == '+' || WORD[0] == '-') ? 1 : 0;
-  const std::size_t comma = WORD.find(',', i);
-  if (comma == std::string_view::npos || comma == i || comma + 1 >= WORD.size()) return false;
-  auto digits = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      if (WORD[k] < '0' || WORD[k] > '9') return false;
-    }
-    return true;
+CommaReading comma_reading(std::string_view WORD) {
+  const std::size_t sign = !WORD.empty() && (WORD[0] == '+' || WORD[0] == '-') ? 1 : 0;
+  std::string_view rest = WORD.substr(sign);
+  // Digits, then groups of a comma and digits, then perhaps a point and digits.
+  auto digit_run = [&](std::string_view& s) {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    const std::string_view run = s.substr(0, n);
+    s.remove_prefix(n);
+    return run;
   };
-  return digits(i, comma) && digits(comma + 1, WORD.size());
+  const std::string_view first = digit_run(rest);
+  if (first.empty()) return CommaReading::None;
+  std::vector<std::string_view> groups;
+  while (!rest.empty() && rest.front() == ',') {
+    rest.remove_prefix(1);
+    const std::string_view g = digit_run(rest);
+    if (g.empty()) return CommaReading::None;
+    groups.push_back(g);
+  }
+  if (groups.empty()) return CommaReading::None;
+  bool point = false;
+  if (!rest.empty() && rest.front() == '.') {
+    rest.remove_prefix(1);
+    if (digit_run(rest).empty()) return CommaReading::None;
+    point = true;
+  }
+  if (!rest.empty()) return CommaReading::None;
+  // Thousands separators: a first group of one to three digits (one zero
+  // alone or none opening with 0), every later group of three.
+  const bool thousands =
+      first.size() <= THOUSANDS_GROUP && first[0] != '0' &&
+      std::all_of(groups.begin(), groups.end(), [](std::string_view g) { return g.size() == THOUSANDS_GROUP; });
+  if (groups.size() == 1 && !point) return thousands ? CommaReading::Either : CommaReading::Decimal;
+  return thousands ? CommaReading::Thousands : CommaReading::None;
+}
+
+bool decimal_comma(std::string_view WORD) { return comma_reading(WORD) != CommaReading::None; }
+
+std::string comma_number_written(std::string_view WORD, bool THOUSANDS) {
+  std::string out;
+  for (char c : WORD) {
+    if (c != ',') {
+      out += c;
+    } else if (!THOUSANDS) {
+      out += '.';
+    }
+  }
+  if (!THOUSANDS && out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  return out;
+}
+
+bool holds_letter(std::string_view WORD) {
+  return std::any_of(WORD.begin(), WORD.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+std::string binary_kind(std::string_view LINE) {
+  using namespace std::string_view_literals;
+  struct Magic {
+    std::string_view bytes;
+    const char* kind;
+  };
+  // Where a format's mark opens its first bytes.
+  static const Magic OPENING[] = {
+      {"PK\x03\x04"sv, "a zip archive (as a spreadsheet's .xlsx or .ods file is)"},
+      {"\x1F\x8B"sv, "compressed with gzip (as R's .rds and .RData files are)"},
+      {"\xFD" "7zXZ"sv, "compressed with xz"},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "an Excel 97-2003 workbook (.xls)"},
+      {"$FL2"sv, "an SPSS data file (.sav)"},
+      {"$FL3"sv, "an SPSS data file (.sav)"},
+      {"<stata_dta>"sv, "a Stata data file (.dta)"},
+      {"PAR1"sv, "a Parquet file"},
+      {"ARROW1"sv, "an Arrow or Feather file"},
+      {"%PDF-"sv, "a PDF document"},
+  };
+  // Where a format's mark is its whole first line (R's workspace written
+  // uncompressed).
+  static const Magic WHOLE[] = {
+      {"RDX2"sv, "an R workspace (.RData)"},
+      {"RDX3"sv, "an R workspace (.RData)"},
+      {"RDA2"sv, "an R workspace (.RData)"},
+      {"RDA3"sv, "an R workspace (.RData)"},
+  };
+  for (const Magic& m : OPENING) {
+    if (starts_with(LINE, m.bytes)) return m.kind;
+  }
+  for (const Magic& m : WHOLE) {
+    if (LINE == m.bytes) return m.kind;
+  }
+  // bzip2: "BZh", the block size's digit, then the block's mark.
+  if (LINE.size() >= 10 && starts_with(LINE, "BZh") && LINE[3] >= '1' && LINE[3] <= '9' &&
+      LINE.substr(4, 6) == "1AY&SY"sv) {
+    return "compressed with bzip2";
+  }
+  if (LINE.find('\0') != std::string_view::npos) return "a binary file";
+  return "";
+}
+
+bool separator_hint(std::string_view LINE) {
+  constexpr std::size_t TAG = 4;  // "sep=", then the separator
+  return LINE.size() > TAG && upper(LINE.substr(0, TAG)) == "SEP=" &&
+         without_blanks_around(LINE.substr(TAG + 1)).empty();
 }
 
 bool missing_or_logical_word(std::string_view WORD) {

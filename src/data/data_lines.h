@@ -94,9 +94,42 @@ inline constexpr std::uint32_t ITEM_WHOLE = 1u << 27;   // a whole number (digit
 // point is written).
 std::uint32_t judged_item(std::string_view TEXT, bool QUOTED, double& VALUE);
 
-// Whether WORD is a number written with a decimal comma: an optional sign,
-// digits, one comma, digits.
+// What a number written with commas reads as (an optional sign, then
+// digits with commas between them).
+enum class CommaReading {
+  None,       // no number written with a comma
+  Decimal,    // one comma that no thousands separator could be: "0,5", "12,25", "1,2500", "0,500"
+  Thousands,  // commas that only thousands separators can be: "1,250,000", "1,250.5"
+  Either,     // one comma before three digits, after one to three digits not opening with 0:
+              // "1,250" is 1250 with a thousands separator and 1.25 with a decimal comma
+};
+
+// How WORD reads as a number written with commas.
+CommaReading comma_reading(std::string_view WORD);
+
+// Whether WORD is a number written with a comma, whatever the comma's reading.
 bool decimal_comma(std::string_view WORD);
+
+// WORD, a number written with commas (comma_reading not None), as KEBO
+// reads numbers: THOUSANDS true, each comma a thousands separator ("1,250"
+// gives "1250"); false, its comma a decimal point, trailing zeros of the
+// decimals dropped ("1,250" gives "1.25", "2,000" gives "2").
+std::string comma_number_written(std::string_view WORD, bool THOUSANDS);
+
+// Whether WORD holds a letter (a word, a code or a label rather than a
+// number written otherwise).
+bool holds_letter(std::string_view WORD);
+
+// The kind of file a first line shows by its first bytes when the file is
+// another program's binary file (a zip archive such as a spreadsheet's
+// .xlsx, a compressed file such as R's .rds and .RData, an Excel 97-2003
+// workbook, ...), or "a binary file" for a line holding a NUL byte; "" for
+// a text line. A line written in UTF-16 (utf16_name) is judged before.
+std::string binary_kind(std::string_view LINE);
+
+// Whether LINE is a spreadsheet's separator line ("sep=," as Excel writes
+// and reads it, any separator character).
+bool separator_hint(std::string_view LINE);
 
 // Whether WORD is a word that R, spreadsheets and statistics programs write
 // for a missing or logical value (NA, NaN, Inf, NULL, ., TRUE, FALSE, T, F,

@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "kebo_limits.h"
 #include "platform/field_read.h"
 #include "platform/text_tokens.h"
 
@@ -23,6 +24,9 @@ constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr char QUOTE = '"';
 constexpr std::size_t JUDGED_LINES = 1000;  // the first lines holding items, on which the separator is judged
 constexpr std::array<Separator, 3> SEPARATORS = {Separator::Blanks, Separator::Tab, Separator::Comma};
+// A first column of row numbers: its line holds them, a group, an ego, an
+// alter and a value at least.
+constexpr std::size_t ROW_NUMBERED_ITEMS = 5;
 
 // An item's place in its line, packed: its start and size (each below
 // 4096, for a line is at most DATA_LINE_LIMIT long) and its flags
@@ -84,7 +88,18 @@ class TableBuilder {
   // The end of the file.
   void finish() {
     if (!judged_) judge();
+    if (t_.fault.kind == TableFault::None && first_word_line_ != 0) first_words();
     if (t_.fault.kind == TableFault::None) row_names();
+    if (t_.fault.kind == TableFault::None) row_numbers();
+  }
+
+  // The reading ended (at the end of the file or at a fault): a first
+  // column that holds words from an earlier line than the fault is judged
+  // on the lines read, whatever came after them.
+  void settle() {
+    if (first_word_line_ == 0) return;
+    if (t_.fault.kind != TableFault::None && t_.fault.line <= first_word_line_) return;
+    first_words();
   }
 
  private:
@@ -114,6 +129,12 @@ class TableBuilder {
         pending_[0].text = std::move(names);
         pending_.erase(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(next));
       }
+    }
+
+    // A spreadsheet's "sep=," line is no part of a data file.
+    if (separator_hint(pending_[0].text)) {
+      t_.fault = line_fault(TableFault::SeparatorLine, pending_[0].number, pending_[0].text);
+      return false;
     }
 
     // The separator, judged on the record lines (the first line may be the
@@ -156,10 +177,18 @@ class TableBuilder {
                       });
     const bool ids = items.size() >= HEADER_FIELDS && (flags[0] & ITEM_WHOLE) && (flags[1] & ITEM_WHOLE) &&
                      (flags[2] & ITEM_WHOLE);
+    // A record whose group is a word (a label, a row name) before its ego
+    // and alter: a names line's second and third items are their titles.
+    const bool labelled = !unclosed && items.size() >= HEADER_FIELDS && holds_letter(items[0].text) &&
+                          (flags[1] & ITEM_WHOLE) && (flags[2] & ITEM_WHOLE);
     std::size_t from = 0;
-    if (word && !ids && !opens_with(first.text, '#') && !pajek_word(first_word(first.text))) {
+    if (word && !ids && !labelled && !opens_with(first.text, '#') && !pajek_word(first_word(first.text))) {
       if (unclosed) {
         unclosed_fault(first.number, first.text);
+        return false;
+      }
+      if (title_above_names(items)) {
+        t_.fault = line_fault(TableFault::TitleLine, first.number, first.text);
         return false;
       }
       t_.names = true;
@@ -172,6 +201,22 @@ class TableBuilder {
     }
     pending_.clear();
     return true;
+  }
+
+  // Whether the first line, split into FIRST, is a title above the names
+  // line: the line after it is a line of titles holding more of them than
+  // it holds (a spreadsheet's title typed over its head cells). A row of
+  // units under the names line holds fewer.
+  bool title_above_names(const std::vector<ItemText>& first) const {
+    if (pending_.size() < 2) return false;
+    const std::string& next = pending_[1].text;
+    const bool own = t_.separator == Separator::Blanks || holds_outside_quotes(next, separator_char(t_.separator));
+    const auto items = split_items(next, own ? t_.separator : Separator::Blanks);
+    if (!titles_like(items)) return false;
+    auto filled = [](const std::vector<ItemText>& line) {
+      return std::count_if(line.begin(), line.end(), [](const ItemText& i) { return !i.text.empty(); });
+    };
+    return filled(first) < filled(items);
   }
 
   // The separator of the lines that agree: TAB, else comma, where most of
@@ -330,20 +375,42 @@ class TableBuilder {
   }
 
   // False, with the fault, when an item of the line is not a number (empty
-  // items are judged when the records are laid out).
+  // items are judged when the records are laid out). A word in the group
+  // column is judged with the column's other items once the lines are read
+  // (first_words).
   bool item_fault(const TableLine& row) {
+    const bool untitled = untitled_first_column(row.count);
+    // The group column: the first, or the second after row names without a title.
+    const std::size_t group_column = untitled ? 1 : 0;
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
+      const bool word = holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text));
+      if (i == group_column && word && (first_word_line_ == 0 || first_word_column_ == i)) {
+        if (first_word_line_ == 0) {
+          first_word_line_ = row.number;
+          first_word_column_ = i;
+        }
+        continue;
+      }
       TableFault& f = t_.fault;
       f.line = row.number;
       f.item = item_shown(item);
       f.first_item = i == 0;
       f.column = -1;
-      if (decimal_comma(item.text)) {
+      // The identifiers' places: after a first column of row names without a title.
+      const std::size_t id_column = i - (untitled ? 1 : 0);
+      if (const CommaReading reading = comma_reading(without_blanks_around(item.text));
+          reading == CommaReading::Decimal) {
         f.kind = TableFault::DecimalComma;
-      } else if (i == 0 && untitled_first_column(row.count) && !missing_or_logical_word(item.text)) {
+      } else if (reading != CommaReading::None) {
+        f.kind = TableFault::CommaNumber;
+        f.thousands = reading == CommaReading::Thousands;
+      } else if (i == 0 && untitled && !missing_or_logical_word(item.text)) {
         f.kind = TableFault::RowNameWords;  // R's row names of words, in quotes or not
+      } else if (word && i >= 1 && (id_column == 1 || id_column == 2)) {
+        f.kind = TableFault::PersonCodes;  // persons written as codes (s1), in quotes or not
+        f.column = static_cast<int>(id_column);
       } else if (!item.quoted && t_.separator != Separator::Blanks &&
                  item.text.find_first_of(" \t") != std::string_view::npos) {
         f.kind = TableFault::BlankInside;
@@ -353,6 +420,105 @@ class TableBuilder {
       return false;
     }
     return true;
+  }
+
+  // Whether the lines read hold one record each behind a first column (as
+  // many items each, at least ROW_NUMBERED_ITEMS), and their second column
+  // repeats as group numbers do: whole numbers, two records or more a
+  // number, as many records as the lines hold. (Only the first two columns
+  // are judged, so that a file loaded is judged as its saved copy is: SAVE
+  // writes an empty value as the missing-value code.)
+  bool second_column_groups() const {
+    if (t_.rows.size() < 2) return false;
+    const std::size_t count = t_.rows.front().count;
+    if (count < ROW_NUMBERED_ITEMS) return false;
+    std::set<double> groups;
+    for (const TableLine& r : t_.rows) {
+      if (r.count != count || !t_.item(r, 1).whole) return false;
+      groups.insert(t_.item(r, 1).value);
+    }
+    return 2 * groups.size() <= t_.rows.size();
+  }
+
+  // The first column's title, where every line has one title over each item.
+  std::string first_title() const {
+    if (!t_.names || t_.rows.empty() || t_.titles.size() != t_.rows.front().count) return "";
+    return t_.titles.front();
+  }
+
+  // A group column holding words (from line first_word_line_ on), judged on
+  // the lines read: a word repeating in it makes it a column of group
+  // labels; a first column whose items never repeat, where the second
+  // column repeats as group numbers do, holds row names; else the first
+  // word is an item where a group number is due (a word of a group column
+  // after row names, a group label).
+  void first_words() {
+    const std::size_t column = first_word_column_;
+    std::map<std::string_view, int> words;
+    std::set<double> numbers;
+    bool distinct = true;
+    std::string_view first_word;
+    for (const TableLine& r : t_.rows) {
+      if (r.count <= column) continue;
+      const TableItem item = t_.item(r, column);
+      if (item.empty) {
+        distinct = false;
+      } else if (item.number) {
+        distinct = numbers.insert(item.value).second && distinct;
+      } else {
+        if (first_word.empty()) first_word = item.text;
+        distinct = ++words[item.text] == 1 && distinct;
+      }
+    }
+    const TableLine* at = nullptr;
+    for (const TableLine& r : t_.rows) {
+      if (r.number == first_word_line_) at = &r;
+    }
+    TableFault f;
+    f.line = first_word_line_;
+    f.first_item = column == 0;
+    f.column = -1;
+    if (at != nullptr) f.item = item_shown(t_.item(*at, column));
+    if (std::any_of(words.begin(), words.end(), [](const auto& w) { return w.second >= 2; })) {
+      f.kind = TableFault::GroupLabels;
+    } else if (column == 0 && distinct && at != nullptr && words.size() >= 2 && second_column_groups()) {
+      f.kind = TableFault::RowNumbers;
+      f.words = true;
+      f.title = first_title();
+      f.separator = t_.separator;
+    } else if (column == 0) {
+      f.kind = TableFault::NotANumber;
+    } else {
+      // One word where a group number is due, after row names.
+      f.kind = TableFault::GroupLabels;
+    }
+    if (at == nullptr) {
+      // The word's line itself is not kept (a fault later on the same line
+      // is said instead; see settle).
+      return;
+    }
+    t_.fault = f;
+  }
+
+  // A first column of row numbers under a title of its own, or in a file
+  // without a names line (R's read.csv of a file with row names written
+  // back with its X column, pandas' Unnamed: 0, a reset index, a named
+  // index): its numbers never repeat from record to record, where a group
+  // number repeats on each of its group's records (a group of n persons
+  // holds n(n-1)), and the second column repeats as group numbers do.
+  // (Read as group numbers, every group would hold one record, and the
+  // persons of the second column would each be held by several groups.)
+  void row_numbers() {
+    if (t_.rows.empty() || untitled_first_column(t_.rows.front().count)) return;
+    std::set<double> seen;
+    for (const TableLine& r : t_.rows) {
+      const TableItem first = t_.item(r, 0);
+      if (!first.number || !seen.insert(first.value).second) return;
+    }
+    if (!second_column_groups()) return;
+    t_.fault = first_column_fault(TableFault::RowNumbers, t_, t_.rows.front());
+    t_.fault.title = first_title();
+    t_.fault.separator = t_.separator;
   }
 
   // A first column of row names or row numbers (R's write.csv and
@@ -400,7 +566,29 @@ class TableBuilder {
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
   int widest_line_ = 0;
+  int first_word_line_ = 0;  // the first line with a word in its group column (0: none)
+  std::size_t first_word_column_ = 0;  // that column: 0, or 1 after row names without a title
 };
+
+// Whether the table's lines are an edge list of one network: every line
+// holds 3 items (ego, alter and a value), the first two different whole
+// numbers, and no two lines the same first two. In a file of group, ego and
+// alter, a group's ego holds a record of each other person of its group, so
+// that the first two repeat from a group of three persons on (and group 1's
+// ego 1 has both the same).
+bool edge_list(const DataTable& t) {
+  constexpr std::size_t EDGE_ITEMS = 3;
+  if (t.rows.size() < 2) return false;
+  std::set<std::pair<double, double>> pairs;
+  for (const TableLine& r : t.rows) {
+    if (r.count != EDGE_ITEMS) return false;
+    const TableItem ego = t.item(r, 0), alter = t.item(r, 1);
+    if (!ego.whole || !alter.whole || ego.value == alter.value || !pairs.insert({ego.value, alter.value}).second) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -447,6 +635,13 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
         t.fault.item = name;
         return t;
       }
+      // Another program's binary file (a spreadsheet's .xlsx, R's .rds).
+      if (std::string kind = binary_kind(line); !kind.empty()) {
+        t.fault.kind = TableFault::Binary;
+        t.fault.line = 1;
+        t.fault.item = std::move(kind);
+        return t;
+      }
     }
     // A mark is no part of its line: the first line's, or a later one's
     // (files joined, each with its mark).
@@ -454,6 +649,7 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
     if (got == LineGot::TooLong || line.size() > DATA_LINE_LIMIT) {
       t.fault.kind = TableFault::TooLong;
       t.fault.line = number;
+      builder.settle();
       return t;
     }
     if (number == 1 && count_tagged(line)) {
@@ -490,13 +686,18 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
         t.fault.count = above;
         t.fault.item = first_text;
       }
+      builder.settle();
       return t;
     }
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     if (above++ == 0) first_text = shown_start(line);
-    if (!builder.add(number, line)) return t;
+    if (!builder.add(number, line)) {
+      builder.settle();
+      return t;
+    }
   }
   builder.finish();
+  builder.settle();
   return t;
 }
 
@@ -542,7 +743,13 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     auto same_lines_fault = [&] {
       // Every line holds the same number of items, too few for a record
       // and not whole lines of one.
-      if (TABLE.count_line) {
+      if (edge_list(TABLE)) {
+        out.fault.kind = TableFault::NoGroupColumn;
+        out.fault.line = rows[0].number;
+        out.fault.count = count(0);
+        out.fault.record_items = K;
+        out.fault.items = joined(TABLE, rows[0]);
+      } else if (TABLE.count_line) {
         out.fault.kind = TableFault::CountMisfit;
         out.fault.line = 1;
         out.fault.variables = NVARS;
@@ -671,6 +878,34 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
       }
     }
     out.records.push_back(rec);
+  }
+
+  // A person's identifier lies in 1..MAXID: the lowest record (by group,
+  // ego and alter) of a pair with one outside it is named, wherever the
+  // file holds it.
+  const TableRecord* lowest = nullptr;
+  std::array<int, 3> low{};
+  for (const TableRecord& rec : out.records) {
+    std::array<int, 3> id{};
+    std::size_t row = rec.row, at = 0;
+    for (int& v : id) {
+      while (at >= rows[row].count) {
+        ++row;
+        at = 0;
+      }
+      v = static_cast<int>(TABLE.item(rows[row], at++).value);
+    }
+    const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
+    if (outside && id[1] != id[2] && (lowest == nullptr || id < low)) {
+      lowest = &rec;
+      low = id;
+    }
+  }
+  if (lowest != nullptr) {
+    out.fault.kind = TableFault::IdRange;
+    out.fault.line = lowest->line;
+    out.fault.ids = low;
+    out.records.clear();
   }
   return out;
 }

@@ -67,6 +67,8 @@ struct TableFault {
     TooLong,       // the line is longer than DATA_LINE_LIMIT
     Semicolon,     // the file's items are separated by ';'
     DecimalComma,  // `item` is a number written with a decimal comma
+    CommaNumber,   // `item` is a number whose commas may be thousands separators: `thousands` true,
+                   // they can be nothing else ("1,250,000"); false, they may be a decimal comma too ("1,250")
     NotANumber,    // `item` stands where a number is due
     NotAnInteger,  // `item` stands where a group number or an identifier is due
     EmptyId,       // the record's group, ego or alter (`column` 0..2) is empty
@@ -90,6 +92,19 @@ struct TableFault {
     SecondNames,   // a line of titles among the records (`item`: its text)
     Comment,       // the line is a comment (`item`: its text)
     Pajek,         // the line is a Pajek file's (`item`: its *word)
+    RowNumbers,    // the line begins with `item`: the first column (under the title `title`; "" none)
+                   // never repeats from record to record, where the second repeats as group numbers
+                   // do: row numbers (`words`: row names), not group numbers
+    GroupLabels,   // `item`, a word that the group column repeats (or one word of it after row names
+                   // without a title): group labels (`first_item`: the column is the first)
+    PersonCodes,   // `item`, a word, stands where an ego or alter (`column` 1 or 2) is due
+    TitleLine,     // the first line (`item`: its text) is a title above the names line
+    SeparatorLine, // the first line is a spreadsheet's separator line (`item`: "sep=,")
+    Binary,        // the file is another program's binary file (`item`: what it is)
+    NoGroupColumn, // every line holds 3 items, no two lines the same first two: an edge list of one
+                   // network (ego, alter and a value) without a group column (`items`: the line's)
+    IdRange,       // the record at the line has an ego or alter outside 1..MAXID (`ids`: its group,
+                   // ego and alter): the lowest such record by group, ego and alter
   } kind = None;
   int line = 0;           // the line's number in the file
   std::string item;       // the item (DecimalComma, NotANumber, NotAnInteger, ...)
@@ -104,6 +119,10 @@ struct TableFault {
   int record = 0;         // Cut: the record
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
   Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
+  std::string title;      // RowNumbers: the first column's title ("": none)
+  bool words = false;     // RowNumbers: the column holds words (row names)
+  bool thousands = false; // CommaNumber: the commas can only be thousands separators
+  std::array<int, 3> ids{};  // IdRange: the record's group, ego and alter
 };
 
 // The file as read.
@@ -154,7 +173,16 @@ struct DataTable {
 // first title, or one item more than the titles on every line) whose items
 // never repeat within a group as the next column gives the groups (where
 // its items repeat within their own numbers, it is a column of group
-// numbers whose title was left empty, and is read), or that holds a word.
+// numbers whose title was left empty, and is read), or that holds a word;
+// and, under any title or none, a column whose numbers never repeat from
+// record to record where the second column repeats as group numbers do
+// (RowNumbers, with its title). A group column holding words is judged
+// once the lines are read: a word it repeats makes it group labels; a word
+// where an ego or alter is due is a person's code. A number whose comma
+// may be a thousands separator is a fault naming its readings (CommaNumber).
+// A first line that is a title above the names line, or a spreadsheet's
+// "sep=," line, is a fault at line 1; so is another program's binary file
+// (Binary: a zip archive, a compressed file, ...).
 DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
 // One record of the table: its lines, from rows[row].
@@ -183,9 +211,12 @@ struct RecordLayout {
 // read; a record runs over lines only where every record runs over the same
 // whole lines (the count of items of each line repeating from record to
 // record, and adding up to 3 + NVARS). Any line whose count differs from
-// that layout is a fault at its number. A record's group, ego and alter
-// must be whole numbers, and cannot be empty. A table cut short (`more`)
-// ends at its last whole record.
+// that layout is a fault at its number; lines of three items that are an
+// edge list of one network (ego, alter and a value, no pair twice) are
+// NoGroupColumn. A record's group, ego and alter must be whole numbers, and
+// cannot be empty; the lowest record (by group, ego and alter) of a pair
+// with an ego or alter outside 1..MAXID is a fault at its line (IdRange). A
+// table cut short (`more`) ends at its last whole record.
 RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
 
 // The number of values for which the table's records lay out without a

@@ -63,6 +63,39 @@ constexpr const char* ROW_NAMES_CURE = "write the file without it: in R, row.nam
 const char* const ID_NAMES[] = {"group", "ego", "alter"};
 const char* const ID_DUE[] = {"a group number", "an ego", "an alter"};
 
+// ITEM without the quotes it is shown in.
+std::string unquoted(const std::string& item) {
+  if (item.size() >= 2 && item.front() == '"' && item.back() == '"') return item.substr(1, item.size() - 2);
+  return item;
+}
+
+// Whether NAME can follow R's $ as it stands (letters, digits, points and
+// underscores, opening with a letter or a point not followed by a digit).
+bool r_name(const std::string& name) {
+  if (name.empty() || name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._") !=
+                          std::string::npos) {
+    return false;
+  }
+  if (std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '_') return false;
+  return !(name[0] == '.' && name.size() > 1 && std::isdigit(static_cast<unsigned char>(name[1])));
+}
+
+// The cure of a first column of row numbers or names under the title
+// TITLE ("": none) in a file of items separated by SEP.
+std::string row_numbers_cure(const std::string& TITLE, Separator SEP) {
+  const char* reader = SEP == Separator::Comma ? "read.csv(..., row.names = 1)"
+                       : SEP == Separator::Tab ? "read.delim(..., row.names = 1)"
+                                               : "read.table(..., header = TRUE, row.names = 1)";
+  if (TITLE.empty()) {
+    return std::string("drop that column (in R, d[[1]] <- NULL or ") + reader +
+           "; in pandas, index_col=0) and load the file again.";
+  }
+  const std::string shown = shown_escaped(TITLE);
+  const std::string r_drop = r_name(TITLE) ? "d$" + TITLE + " <- NULL" : "d[[1]] <- NULL";
+  return "drop that column (in R, " + r_drop + " or " + reader + "; in pandas, index_col=0 or drop(columns=\"" +
+         shown + "\")) and load the file again.";
+}
+
 bool is_logical_word(const std::string& item) {
   const std::string u = upper(item);
   return u == "TRUE" || u == "FALSE" || u == "T" || u == "F";
@@ -88,6 +121,20 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
                      "commas between items and points in decimals."};
     case TableFault::DecimalComma:
       return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + ": decimals are written with a point."};
+    case TableFault::CommaNumber: {
+      const std::string raw = unquoted(LINE.item);
+      const std::string number(without_blanks_around(raw));
+      const std::string thousands = comma_number_written(number, true);
+      const std::string cure = "write numbers without thousands separators and with a point for decimals: ";
+      if (LINE.thousands) {
+        return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + ", a number with commas between thousands; " +
+                cure + thousands + "."};
+      }
+      const std::string decimal = comma_number_written(number, false);
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + ", which may be " + thousands +
+              " (a comma between thousands) or " + decimal + " (a decimal comma); " + cure + thousands + ", or " +
+              decimal + " if the comma marks decimals."};
+    }
     case TableFault::NotANumber:
       if (LINE.item.size() >= 2 && LINE.item.front() == '"' && LINE.first_item) {
         return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
@@ -166,6 +213,45 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {head + "is a Pajek network file's " + shown_cut(LINE.item, SHOWN_ITEM) +
               " line: a Pajek file is no dyadic data file, which holds one line for each pair: group, ego, alter "
               "and the values."};
+    case TableFault::RowNumbers: {
+      const std::string under = LINE.title.empty() ? "" : " under the title " + shown_escaped(LINE.title);
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) + under +
+              ": the first column never repeats, so it holds " + (LINE.words ? "row names" : "row numbers") +
+              ", not group numbers; " + row_numbers_cure(LINE.title, LINE.separator)};
+    }
+    case TableFault::GroupLabels:
+      return {head + (LINE.first_item ? "begins with " : "holds ") + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a group label where a group number is due: a data file numbers its groups; number the groups 1 "
+              "to 99 (one number for each label) and load the file again."};
+    case TableFault::PersonCodes:
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where " + (LINE.column == 2 ? "an alter" : "an ego") +
+              " is due: a data file numbers its persons; number the persons 1 to " + std::to_string(MAXID) +
+              " (one number for each code, no number in two groups) and load the file again."};
+    case TableFault::TitleLine:
+      return {head + "holds a title (" + shown_cut(LINE.item, SHOWN_ITEMS) +
+              ") above the names line; a data file opens with its names line (or its $NVAR: line): remove line " +
+              std::to_string(LINE.line) + "."};
+    case TableFault::SeparatorLine:
+      return {head + "is a spreadsheet's separator line (" + shown_cut(LINE.item, SHOWN_ITEM) +
+              "), no part of a data file: remove line " + std::to_string(LINE.line) + "."};
+    case TableFault::Binary:
+      return {"The data file is " + LINE.item +
+              ", not text, which KEBO does not read: save the data as a CSV file (comma-separated text; in a "
+              "spreadsheet, Save As CSV; in R, write.csv(d, \"data.csv\", row.names = FALSE)) and load that."};
+    case TableFault::NoGroupColumn:
+      return {head + "holds " + count_of(LINE.count, "item", "items") + " (" + items + "), as every line does, where a " +
+              "record has " + std::to_string(LINE.record_items) + ": group, ego, alter and " +
+              count_of(LINE.record_items - 3, "value", "values") +
+              "; lines of an ego, an alter and a value, no pair on two lines, are an edge list of one network (as "
+              "igraph's ncol format writes it) without a group column: put a first column of 1s before every line "
+              "(group 1) and load the file again."};
+    case TableFault::IdRange: {
+      const auto& id = LINE.ids;
+      const std::string record = head + "holds a record of ego " + std::to_string(id[1]) + " and alter " +
+                                 std::to_string(id[2]) + " (group " + std::to_string(id[0]) + "), but person identifiers ";
+      if (id[1] > MAXID || id[2] > MAXID) return {record + "run from 1 to " + std::to_string(MAXID) + "."};
+      return {record + "start at 1."};
+    }
     case TableFault::NotAnInteger:
       return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where " + ID_DUE[std::clamp(LINE.column, 0, 2)] +
               " is due: a record's group, ego and alter are whole numbers."};
@@ -300,12 +386,17 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   auto refuse_at = [&](const MisfitLine& line, int nvars) {
     std::vector<std::string> lines = misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL);
     // A count typed that does not fit the file: the cure is the count.
-    const int fits = head.tagged || head.fault.kind != TableFault::None ? 0 : fitting_count(parser->table());
+    // (Not where the lines are no records of this file's kind: an edge list
+    // without a group column, or an identifier out of range at a count that
+    // fits.)
+    const bool count_cure = line.kind != TableFault::NoGroupColumn && line.kind != TableFault::IdRange;
+    const int fits =
+        head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : fitting_count(parser->table());
     if (fits > 0 && fits != nvars) {
       lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded: its records hold " +
                       count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
                       " as the number of variables.");
-    } else if (line.kind == TableFault::Utf16 || line.kind == TableFault::Pajek) {
+    } else if (line.kind == TableFault::Utf16 || line.kind == TableFault::Pajek || line.kind == TableFault::Binary) {
       // No line of it is to be corrected: the file is of another kind.
       lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded.");
     } else {

@@ -147,12 +147,16 @@ struct LoadReport {
 // dialogue keeps of it.
 // Before anything is asked, the file is read whole as a table: a line
 // longer than 2500 characters, items separated by ';', an item that is not a
-// number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma), a
-// first column of row names, a second names line, a count line written
+// number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma, a
+// number whose comma may be a thousands separator, group labels, person
+// codes), a first column of row names or row numbers (under any title), a
+// title line above the names line, a second names line, a count line written
 // otherwise than "$NVAR:", giving 0 variables or a number that does not fit
-// the record lines refuse the file at its line (misfit_lines); so does, once the count
-// is known, a line whose items do not fit the file's layout, a group, ego or
-// alter that is empty or not a whole number, and a file ending inside a
+// the record lines refuse the file at its line (misfit_lines), and another
+// program's binary file is refused as such; so does, once the count
+// is known, a line whose items do not fit the file's layout (an edge list
+// without a group column named so), a group, ego or alter that is empty or
+// not a whole number, a person outside 1..MAXID, and a file ending inside a
 // record. A refused file is said with "The data file friends.dat is not
 // loaded: correct line 4 and load it again." (screen and log), with status
 // 6 and IERR set; nothing of it is kept.

@@ -344,9 +344,12 @@ class VariableReader {
       if (rows_ > MAXID) return limit("person numbers above 10000");
       if (trimmed(line).empty()) continue;
       if (!read_matrix_line(line, values)) {
-        // A comma-separated matrix is said as such; other marks keep error 186.
+        // A comma-separated matrix and one with row and column names are said
+        // as such; other marks keep error 186.
         if (line.find(',') != std::string::npos) {
           stop_with(comma_line(name, line_number), ierr_);
+        } else if (const std::string names = matrix_names_line(base_name(name), line_number, line); !names.empty()) {
+          stop_with(names, ierr_);
         } else {
           ERRMESS(186, ierr_);
           con().both(free_form(unreadable_value_line(base_name(name), line_number, line)));
@@ -622,6 +625,34 @@ std::string unreadable_value_line(const std::string& FILE, const int LINE, const
     return head + shown + " where a whole number is due.";
   }
   return head + "a value that cannot be read.";
+}
+
+std::string matrix_names_line(const std::string& FILE, int LINE, const std::string& TEXT) {
+  constexpr std::size_t SHOWN = 40;  // characters of the names shown
+  std::vector<std::string> words;
+  std::size_t pos = 0;
+  while ((pos = TEXT.find_first_not_of(" \t", pos)) != std::string::npos) {
+    const std::size_t end = std::min(TEXT.find_first_of(" \t", pos), TEXT.size());
+    words.push_back(TEXT.substr(pos, end - pos));
+    pos = end;
+  }
+  std::vector<int> one;
+  auto name = [&](const std::string& w) { return !read_matrix_line(w, one) && !read_free_value(w); };
+  if (words.empty() || !name(words[0])) return "";
+  const std::size_t names = static_cast<std::size_t>(std::count_if(words.begin(), words.end(), name));
+  const bool column_names = names == words.size();
+  const bool row_name = names == 1 && words.size() >= 2 &&
+                        std::all_of(words.begin() + 1, words.end(), [&](const std::string& w) {
+                          return read_matrix_line(w, one);
+                        });
+  if (!column_names && !row_name) return "";
+  std::string shown = column_names ? trimmed(TEXT) : words[0];
+  shown = shown_escaped(shown.size() > SHOWN ? shown.substr(0, SHOWN) + "..." : shown);
+  const std::string head = "Line " + std::to_string(LINE) + " of " + shown_escaped(FILE) +
+                           (column_names ? " holds names (" + shown + "), not values"
+                                         : " begins with a row name (" + shown + ")");
+  return head + ": a matrix file holds its values alone, one row a line; write it without row and column names (in "
+                "R, write.table(m, row.names = FALSE, col.names = FALSE)) and import it again.";
 }
 
 std::string comma_line(const std::string& FILE, int LINE) {

@@ -37,6 +37,15 @@ bool read_matrix_line(const std::string& LINE, std::vector<int>& VALUES);
 // values of a matrix line are separated by blanks, not commas."
 std::string comma_line(const std::string& FILE, int LINE);
 
+// The line that stops the import of file FILE at line LINE (from 1) whose
+// text TEXT holds names (R's write.table(m) of a matrix with row and column
+// names): column names alone, or a row name before whole numbers. "Line 1
+// of m.dat holds names ("a" "b"), not values: a matrix file holds its
+// values alone, one row a line; write it without row and column names (in
+// R, write.table(m, row.names = FALSE, col.names = FALSE)) and import it
+// again." "" when the line holds none.
+std::string matrix_names_line(const std::string& FILE, int LINE, const std::string& TEXT);
+
 // The line said after error 186 that names the file FILE, the line LINE
 // (from 1) and the value of its text TEXT that cannot be read: "Line 2 of
 // tk1.dat holds 0.5: the values of a matrix file are whole numbers.", "Line 1

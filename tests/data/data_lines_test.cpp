@@ -82,6 +82,79 @@ TEST(DataLines, AnItemReadsAsANumberAWholeNumberOrEmpty) {
   EXPECT_FALSE(decimal_comma(",5"));
 }
 
+TEST(DataLines, ANumberWithCommasIsReadEachWayItMayBe) {
+  // A comma before three digits, after one to three digits that do not open
+  // with 0, may be a thousands separator as well as a decimal comma; a comma
+  // before another number of digits is a decimal comma; two commas, or a
+  // comma before a point, only thousands separators. The readings by hand.
+  struct Case {
+    const char* word;
+    CommaReading reading;
+    const char* thousands;  // the word read with thousands separators ("": not asked)
+    const char* decimal;    // the word read with a decimal comma
+  };
+  const Case cases[] = {
+      {"1,250", CommaReading::Either, "1250", "1.25"},
+      {"-12,500", CommaReading::Either, "-12500", "-12.5"},
+      {"2,000", CommaReading::Either, "2000", "2"},
+      {"999,999", CommaReading::Either, "999999", "999.999"},
+      {"0,5", CommaReading::Decimal, "", "0.5"},
+      {"12,25", CommaReading::Decimal, "", "12.25"},
+      {"0,500", CommaReading::Decimal, "", "0.5"},
+      {"1234,567", CommaReading::Decimal, "", "1234.567"},
+      {"1,2500", CommaReading::Decimal, "", "1.25"},
+      {"1,250,000", CommaReading::Thousands, "1250000", ""},
+      {"1,250.5", CommaReading::Thousands, "1250.5", ""},
+      {"1,2,3", CommaReading::None, "", ""},
+      {"1,25.5", CommaReading::None, "", ""},
+      {"12", CommaReading::None, "", ""},
+      {"1,", CommaReading::None, "", ""},
+      {"a,250", CommaReading::None, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(comma_reading(c.word), c.reading);
+    if (*c.thousands) {
+      EXPECT_EQ(comma_number_written(c.word, true), c.thousands);
+    }
+    if (*c.decimal) {
+      EXPECT_EQ(comma_number_written(c.word, false), c.decimal);
+    }
+  }
+}
+
+TEST(DataLines, AnotherProgramsBinaryFileIsKnownByItsFirstBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string first;  // the file's first line
+    std::string kind;   // "": text
+  };
+  const Case cases[] = {
+      {"PK\x03\x04\x14\x00\x06\x00"s, "a zip archive (as a spreadsheet's .xlsx or .ods file is)"},
+      {"\x1F\x8B\x08\x00\x00\x00"s, "compressed with gzip (as R's .rds and .RData files are)"},
+      {"RDX3", "an R workspace (.RData)"},
+      {"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00"s, "an Excel 97-2003 workbook (.xls)"},
+      {"BZh91AY&SY\x01"s, "compressed with bzip2"},
+      {"group\x00" "ego"s, "a binary file"},
+      {"BZh ego alter", ""},
+      {"RDX3 study", ""},
+      {"PK ego alter", ""},
+      {"$NVAR:  2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(binary_kind(c.first), c.kind);
+  }
+  for (const char* line : {"sep=,", "SEP=;", "sep=\t", "sep=, "}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(separator_hint(line));
+  }
+  for (const char* line : {"sep=", "sep=,,", "separator", "group,ego,alter"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(separator_hint(line));
+  }
+}
+
 TEST(DataLines, ALineIsJudgedForWhatItIs) {
   // Count lines: the form KEBO reads, and forms meant as one.
   for (const char* line : {"$NVAR:  2", "$NVAR:2"}) {

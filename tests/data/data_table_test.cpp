@@ -654,12 +654,446 @@ TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) 
   EXPECT_EQ(lay_out_records(c, 4).records.size(), 10u);
 }
 
+// A file R or pandas wrote of friends.dat (tests/data/writers, made by
+// writers.R and writers.py there), whole.
+std::string written(const std::string& name) { return testing::text_of(std::string(KEBO_WRITERS_DIR) + "/" + name); }
+
+// friends.dat's records as the store holds them (group, ego, alter, friend,
+// talk), in the file's order, with TALK times TALK_TIMES.
+std::vector<std::array<double, 5>> friends_values(double talk_times = 1.0) {
+  std::vector<std::array<double, 5>> out;
+  for (const auto& r : friends_records()) {
+    out.push_back({std::stod(r[0]), std::stod(r[1]), std::stod(r[2]), std::stod(r[3]), std::stod(r[4]) * talk_times});
+  }
+  return out;
+}
+
+// The records a parse stored, as (group, ego, alter, friend, talk), sorted
+// (a file may hold friends.dat's records in another order).
+std::vector<std::array<double, 5>> stored_sorted(const Store& s, int stored) {
+  std::vector<std::array<double, 5>> out;
+  for (int d = 1; d <= stored; ++d) {
+    out.push_back({static_cast<double>(s.comid[static_cast<std::size_t>(d)]),
+                   static_cast<double>(s.ego[static_cast<std::size_t>(d)]),
+                   static_cast<double>(s.alter[static_cast<std::size_t>(d)]), s.value(1, d), s.value(2, d)});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// TEXT, a cure applied, loads whole with friends.dat's records (those of
+// KEPT, by record from 1; all when empty; TALK times TALK_TIMES), named
+// friend and talk.
+void expect_loads_as_friends(const std::string& text, const std::vector<int>& kept = {}, double talk_times = 1.0) {
+  Store s(2, 100);
+  const Parsed p = parse(text, s, 100);
+  ASSERT_EQ(p.fault.kind, TableFault::None) << misfit_lines(p.fault, 2, false)[0];
+  ASSERT_EQ(p.records.end, ParseEnd::EndOfFile);
+  std::vector<std::array<double, 5>> want;
+  const auto all = friends_values(talk_times);
+  if (kept.empty()) want = all;
+  for (int k : kept) want.push_back(all[static_cast<std::size_t>(k - 1)]);
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(stored_sorted(s, p.records.stored), want);
+  EXPECT_EQ(s.varname[1], "friend");
+  EXPECT_EQ(s.varname[2], "talk");
+}
+
+// R's d[d$talk > 0, ] of friends.dat: the records whose TALK is not 0.
+const std::vector<int> TALK_NOT_0 = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18};
+
+TEST(DataTable, AFirstColumnIsJudgedByWhatItHoldsWhateverItsTitle) {
+  // Row numbers kept as a column under a title (R's X after read.csv,
+  // pandas' Unnamed: 0 after read_csv, reset_index's index, a named index),
+  // in order, sorted, with gaps, and words: the column never repeats, where
+  // a group number repeats on each of its group's records; refused at the
+  // first record line with the title and a cure that drops the column.
+  const std::string never = ": the first column never repeats, so it holds row numbers, not group numbers; ";
+  // The cure: the column dropped in R (R_DROP, or READER) or in pandas.
+  auto drop = [](const std::string& r_drop, const std::string& reader, const std::string& title) {
+    return "drop that column (in R, " + r_drop + " or " + reader + "; in pandas, index_col=0 or drop(columns=\"" +
+           title + "\")) and load the file again.";
+  };
+  const std::string csv = "read.csv(..., row.names = 1)";
+  const std::string table = "read.table(..., header = TRUE, row.names = 1)";
+  const std::string r_x = drop("d$X <- NULL", csv, "X");
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string said;  // after " Line N of the data file "
+    std::string cured;  // the file the cure gives ("": none committed)
+    std::vector<int> kept = {};  // the records the cured file holds (all: empty)
+  };
+  std::string write_table_bare;  // R's write.table(d, col.names = FALSE): quoted row names, no names line
+  const auto records = friends_records();
+  for (std::size_t k = 1; k <= records.size(); ++k) {
+    const auto& r = records[k - 1];
+    write_table_bare += "\"" + std::to_string(k) + "\" " + r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " + r[4] + "\n";
+  }
+  const Case cases[] = {
+      {"R's X round trip", written("friends_X.csv"), 2, "begins with 1 under the title X" + never + r_x,
+       written("friends_X_cured.csv")},
+      {"R's X round trip, sorted", written("friends_X_sorted.csv"), 2, "begins with 3 under the title X" + never + r_x,
+       written("friends_X_sorted_cured.csv")},
+      {"R's X round trip with gaps", written("friends_X_gaps.csv"), 2, "begins with 1 under the title X" + never + r_x,
+       written("friends_X_gaps_cured.csv"), TALK_NOT_0},
+      {"R's X round trip by write.table", written("friends_X.txt"), 2,
+       "begins with 1 under the title X" + never + drop("d$X <- NULL", table, "X"),
+       written("friends_X_txt_cured.txt")},
+      {"R's X round trip under a count line", "$NVAR:  2\n" + written("friends_X.txt"), 3,
+       "begins with 1 under the title X" + never + drop("d$X <- NULL", table, "X"),
+       ""},
+      {"pandas' Unnamed: 0", written("friends_unnamed.csv"), 2,
+       "begins with 0 under the title Unnamed: 0" + never + drop("d[[1]] <- NULL", csv, "Unnamed: 0"),
+       written("friends_unnamed_cured.csv")},
+      {"pandas' reset_index", written("friends_index.csv"), 2,
+       "begins with 0 under the title index" + never + drop("d$index <- NULL", csv, "index"),
+       written("friends_index_cured.csv")},
+      {"pandas' reset_index, sorted", written("friends_index_sorted.csv"), 2,
+       "begins with 2 under the title index" + never + drop("d$index <- NULL", csv, "index"),
+       written("friends_index_sorted_cured.csv")},
+      {"pandas' index named id, 0 to 17", written("friends_id.csv"), 2,
+       "begins with 0 under the title id" + never + drop("d$id <- NULL", csv, "id"),
+       written("friends_id_cured.csv")},
+      {"words under a title of their own", written("friends_pair.csv"), 2,
+       "begins with \"pair1\" under the title pair: the first column never repeats, so it holds row names, not group "
+       "numbers; drop that column (in R, d$pair <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
+       "drop(columns=\"pair\")) and load the file again.",
+       written("friends_pair_cured.csv")},
+      {"R's write.table without a names line", write_table_bare, 1,
+       "begins with \"1\": the first column never repeats, so it holds row numbers, not group numbers; drop that "
+       "column (in R, d[[1]] <- NULL or read.table(..., header = TRUE, row.names = 1); in pandas, index_col=0) and "
+       "load the file again.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    expect_refused_at(c.text, TableFault::RowNumbers, c.line, c.said);
+    if (!c.cured.empty()) {
+      SCOPED_TRACE("cured");
+      expect_loads_as_friends(c.cured, c.kept);
+    }
+  }
+  // The cure applied to the file without a names line: its first column dropped.
+  std::string dropped;
+  std::istringstream in(write_table_bare);
+  for (std::string l; std::getline(in, l);) dropped += l.substr(l.find(' ') + 1) + "\n";
+  Store s(2, 100);
+  const Parsed p = parse(dropped, s, 100);
+  ASSERT_EQ(p.fault.kind, TableFault::None);
+  EXPECT_EQ(stored_sorted(s, p.records.stored), stored_sorted([] {
+              Store f(2, 100);
+              parse(friends_dat(), f, 100);
+              return f;
+            }(), 18));
+}
+
+TEST(DataTable, AGroupColumnUnderAnyTitleIsReadAsToday) {
+  // A group column repeats within its groups, whatever its title: a group
+  // column titled id, a file of one group, groups of two persons. A file in
+  // which every group holds one record of two persons numbered on is read as
+  // its groups (short ones), not taken for row numbers; so is a file of one
+  // record.
+  struct Case {
+    const char* what;
+    std::string text;
+    int nv;
+    int stored;
+  };
+  const Case cases[] = {
+      {"a group column titled id", written("friends_group_id.csv"), 2, 18},
+      {"one group", written("friends_group2.csv"), 2, 12},
+      {"groups of two persons", "id,ego,alter,tie\n1,1,2,5\n1,2,1,6\n2,3,4,7\n2,4,3,8\n", 1, 4},
+      {"each group one record", "group,ego,alter,tie,w\n1,1,2,5,1\n2,3,4,6,1\n3,5,6,7,1\n", 2, 3},
+      {"each group one record, no names line", "1 1 2 5 1\n2 3 4 6 1\n3 5 6 7 1\n", 2, 3},
+      {"one record", "X,group,ego,alter,tie\n1,2,1,2,5\n", 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s(c.nv, 100);
+    const Parsed p = parse(c.text, s, 100);
+    ASSERT_EQ(p.fault.kind, TableFault::None) << misfit_lines(p.fault, c.nv, false)[0];
+    EXPECT_EQ(p.records.stored, c.stored);
+  }
+  expect_loads_as_friends(written("friends_group_id.csv"));
+}
+
+TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
+  // Group labels (R's factor written without row names) and person codes,
+  // in quotes and bare: each named with its own cure, and the cure applied
+  // loads friends.dat's values.
+  const std::string labels = ", a group label where a group number is due: a data file numbers its groups; number the "
+                             "groups 1 to 99 (one number for each label) and load the file again.";
+  const std::string codes = " where an ego is due: a data file numbers its persons; number the persons 1 to 10000 (one "
+                            "number for each code, no number in two groups) and load the file again.";
+  struct Case {
+    const char* what;
+    std::string text;
+    TableFault::Kind kind;
+    std::string said;  // after " Line 2 of the data file "
+  };
+  std::string alter_codes = friends_lines(" ", 4, "1 2 p3 1 3");
+  // R's write.csv(g) with its row names: the labels in the second column.
+  std::string labels_after_row_names = "\"\",\"group\",\"ego\",\"alter\",\"friend\",\"talk\"\n";
+  const auto records = friends_records();
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const auto& r = records[k];
+    labels_after_row_names += "\"" + std::to_string(k + 1) + "\"," + (r[0] == "1" ? "\"A\"" : "\"B\"") + "," + r[1] +
+                              "," + r[2] + "," + r[3] + "," + r[4] + "\n";
+  }
+  const Case cases[] = {
+      {"group labels A and B", written("friends_labels.csv"), TableFault::GroupLabels, "begins with \"A\"" + labels},
+      {"group labels A and 2", written("friends_labels_mixed.csv"), TableFault::GroupLabels,
+       "begins with \"A\"" + labels},
+      {"group labels after an NA", [] {
+         std::string t = written("friends_labels.csv");
+         t.replace(t.find("\"B\",5,6,1,4"), 11, "\"B\",5,6,NA,4");
+         return t;
+       }(),
+       TableFault::GroupLabels, "begins with \"A\"" + labels},
+      {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels},
+      {"person codes in quotes", written("friends_codes.csv"), TableFault::PersonCodes, "holds \"s1\"" + codes},
+      {"person codes, bare", written("friends_codes.txt"), TableFault::PersonCodes, "holds s1" + codes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.text, c.kind, 2, c.said);
+  }
+  // One code of an alter, on line 4 of a file of blanks.
+  expect_refused_at(alter_codes, TableFault::PersonCodes, 4,
+                    "holds p3 where an alter is due: a data file numbers its persons; number the persons 1 to 10000 "
+                    "(one number for each code, no number in two groups) and load the file again.");
+  // A name in the first column of one line is still a name where a group
+  // number is due, and a word among the values a word where a number is.
+  expect_refused_at(friends_lines(" ", 5, "Anna 2 1 1 4"), TableFault::NotANumber, 5,
+                    "begins with Anna, a name where a group number is due: a data file gives each group and person a "
+                    "number (group, ego, alter, then the values); write the persons as numbers.");
+  // The cures applied.
+  expect_loads_as_friends(written("friends_labels_cured.csv"));
+  expect_loads_as_friends(written("friends_codes_cured.csv"));
+}
+
+TEST(DataTable, ANumberWithACommaIsNamedWithEachReadingItMayHave) {
+  // A spreadsheet's CSV of TALK times 250 shown with thousands separators
+  // ("1,250" in quotes), the same as a TAB file: both readings and the cure;
+  // a decimal comma keeps its line.
+  const std::string either = ", which may be 1250 (a comma between thousands) or 1.25 (a decimal comma); write numbers "
+                             "without thousands separators and with a point for decimals: 1250, or 1.25 if the comma "
+                             "marks decimals.";
+  struct Case {
+    const char* what;
+    std::string text;
+    TableFault::Kind kind;
+    int line;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"\"1,250\" in a CSV", written("friends_thousands.csv"), TableFault::CommaNumber, 2, "holds \"1,250\"" + either},
+      {"1,250 in a TAB file", written("friends_thousands.txt"), TableFault::CommaNumber, 2, "holds 1,250" + either},
+      {"1,250 in a file of blanks", friends_lines(" ", 3, "1 1 2 1 1,250"), TableFault::CommaNumber, 3,
+       "holds 1,250" + either},
+      {"1,250,000 in a CSV", friends_lines(",", 5, "1,2,1,1,\"1,250,000\""), TableFault::CommaNumber, 5,
+       "holds \"1,250,000\", a number with commas between thousands; write numbers without thousands separators and "
+       "with a point for decimals: 1250000."},
+      {"0,5 in a TAB file", friends_lines("\t", 4, "1\t1\t3\t0,5\t0"), TableFault::DecimalComma, 4,
+       "holds 0,5: decimals are written with a point."},
+      {"0,5 in a file of blanks", friends_lines(" ", 4, "1 1 3 0,5 0"), TableFault::DecimalComma, 4,
+       "holds 0,5: decimals are written with a point."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.text, c.kind, c.line, c.said);
+  }
+  // The cure applied: the numbers written plainly load as the file means
+  // them, TALK times 250 (its mean 708.333333 by hand: 250 * 51 / 18).
+  expect_loads_as_friends(written("friends_thousands_cured.csv"), {}, 250.0);
+  Store s(2, 100);
+  const Parsed p = parse(written("friends_thousands_cured.csv"), s, 100);
+  double sum = 0.0;
+  for (int d = 1; d <= p.records.stored; ++d) sum += s.value(2, d);
+  EXPECT_NEAR(sum / p.records.stored, 708.333333, 1e-6);
+}
+
+TEST(DataTable, ALineAboveTheNamesLineIsTheLineToRemove) {
+  // A spreadsheet's title typed in its first cell over the head cells, with
+  // commas and without, in a CSV, a TAB file and a file of blanks; Excel's
+  // "sep=," line: refused at line 1, and without it the file keeps its
+  // titles.
+  const std::string csv = [] {
+    std::string t;
+    for (char c : friends_dat().substr(friends_dat().find('\n') + 1)) t += c == ' ' ? ',' : c;
+    return t;
+  }();
+  const std::string tab = [] {
+    std::string t;
+    for (char c : friends_dat().substr(friends_dat().find('\n') + 1)) t += c == ' ' ? '\t' : c;
+    return t;
+  }();
+  const std::string blanks = friends_dat().substr(friends_dat().find('\n') + 1);
+  const std::string remove = ") above the names line; a data file opens with its names line (or its $NVAR: line): "
+                             "remove line 1.";
+  struct Case {
+    const char* what;
+    std::string first;  // the line above the names line
+    std::string rest;   // the names line and the records
+    std::string said;   // after " Line 1 of the data file "
+  };
+  const Case cases[] = {
+      {"a CSV title", "Friendship study,,,,", csv, "holds a title (Friendship study,,,," + remove},
+      {"a CSV title with commas", "\"Friendship study, wave 1\",,,,", csv,
+       "holds a title (\"Friendship study, wave 1\",,,," + remove},
+      {"a TAB title", "Friendship study\t\t\t\t", tab, "holds a title (Friendship study" + remove},
+      {"a title over blanks", "Friendship study", blanks, "holds a title (Friendship study" + remove},
+      {"Excel's sep=,", "sep=,", csv,
+       "is a spreadsheet's separator line (sep=,), no part of a data file: remove line 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.first + "\n" + c.rest, c.first.rfind("sep", 0) == 0 ? TableFault::SeparatorLine
+                                                                            : TableFault::TitleLine,
+                      1, c.said);
+    // The cure: line 1 removed.
+    SCOPED_TRACE("cured");
+    expect_loads_as_friends(c.rest);
+  }
+  // A row of units under the names line is still the line to remove.
+  expect_refused_at("group,ego,alter,friend,talk\n,,,(0/1),(per week)\n" + csv.substr(csv.find('\n') + 1),
+                    TableFault::SecondNames, 2,
+                    "is a names line (,,,(0/1),(per week)); a data file has one, at its top: remove it.");
+}
+
+TEST(DataTable, AnEdgeListWithoutAGroupColumnIsNamedWithItsCure) {
+  // igraph's write_graph(format = "ncol") of group 2's TALK network: ego,
+  // alter and weight, one line each pair, no group column. Read for one
+  // variable, the lines are named with the cure; given a first column of 1s
+  // the file loads as one group with TALK's values.
+  std::string ncol, cured;
+  for (const auto& r : friends_records()) {
+    if (r[0] != "2") continue;
+    ncol += r[1] + " " + r[2] + " " + r[4] + "\n";
+    cured += "1 " + r[1] + " " + r[2] + " " + r[4] + "\n";
+  }
+  Store s(1, 100);
+  const Parsed p = parse(ncol, s, 100);
+  EXPECT_EQ(p.fault.kind, TableFault::NoGroupColumn);
+  EXPECT_EQ(p.fault.line, 1);
+  EXPECT_EQ(misfit_lines(p.fault, 1, false),
+            std::vector<std::string>{
+                "Line 1 of the data file holds 3 items (4 5 6), as every line does, where a record has 4: group, ego, "
+                "alter and 1 value; lines of an ego, an alter and a value, no pair on two lines, are an edge list of "
+                "one network (as igraph's ncol format writes it) without a group column: put a first column of 1s "
+                "before every line (group 1) and load the file again."});
+  // With a count line of 1 too.
+  Store c(1, 100);
+  EXPECT_EQ(parse("$NVAR:  1\n" + ncol, c, 100).fault.kind, TableFault::NoGroupColumn);
+  // The cure applied: group 1, persons 4 to 7, TALK (friends.dat's last 12 records).
+  Store t(1, 100);
+  const Parsed q = parse(cured, t, 100);
+  ASSERT_EQ(q.fault.kind, TableFault::None);
+  ASSERT_EQ(q.records.stored, 12);
+  const auto all = friends_values();
+  for (int d = 1; d <= 12; ++d) {
+    const auto& want = all[static_cast<std::size_t>(d + 5)];
+    EXPECT_EQ(t.ego[static_cast<std::size_t>(d)], want[1]);
+    EXPECT_EQ(t.alter[static_cast<std::size_t>(d)], want[2]);
+    EXPECT_EQ(t.value(1, d), want[4]);
+  }
+  // Lines of a group, an ego and an alter repeat their first two items from
+  // a group of three persons on: a count that does not fit them is said as
+  // before.
+  Store g(1, 100);
+  EXPECT_EQ(parse("1 1 2\n1 1 3\n1 2 1\n1 2 3\n1 3 1\n1 3 2\n", g, 100).fault.kind, TableFault::ItemCount);
+}
+
+TEST(DataTable, AnIdentifierOutOfRangeIsNamedAtItsLine) {
+  // The lowest record by group, ego and alter that holds a person outside
+  // 1..10000, whatever the order of the file.
+  std::string high = friends_dat();
+  high.replace(high.find("\n2 4 7 1 2\n"), 11, "\n2 4 10007 1 2\n");
+  high.replace(high.find("\n2 7 4 0 1\n"), 11, "\n2 10007 4 0 1\n");
+  std::string low = friends_dat();
+  low.replace(low.find("\n2 6 5 1 3\n"), 11, "\n2 6 0 1 3\n");
+  const std::string records = high.substr(high.find("\n1 1 2") + 1);
+  std::string reversed;
+  std::istringstream in(records);
+  for (std::string l; std::getline(in, l);) reversed = l + "\n" + reversed;
+  expect_refused_at(high, TableFault::IdRange, 11,
+                    "holds a record of ego 4 and alter 10007 (group 2), but person identifiers run from 1 to 10000.");
+  expect_refused_at("$NVAR:  2\nGroup Ego Alter friend talk\n" + reversed, TableFault::IdRange, 12,
+                    "holds a record of ego 4 and alter 10007 (group 2), but person identifiers run from 1 to 10000.");
+  expect_refused_at(low, TableFault::IdRange, 16,
+                    "holds a record of ego 6 and alter 0 (group 2), but person identifiers start at 1.");
+  // A self record of a person outside the range is no pair: it is read as before.
+  std::string self = friends_dat() + "2 10007 10007 1 1\n";
+  Store s(2, 100);
+  EXPECT_EQ(parse(self, s, 100).fault.kind, TableFault::None);
+}
+
+TEST(DataTable, AnotherProgramsBinaryFileIsNamedWithTheCure) {
+  // R's saveRDS and save, a spreadsheet's .xlsx: named for what they are,
+  // with the cure, which applied (R's write.csv(d, row.names = FALSE))
+  // loads friends.dat's values.
+  struct Case {
+    const char* file;
+    std::string kind;
+  };
+  const Case cases[] = {
+      {"friends.rds", "compressed with gzip (as R's .rds and .RData files are)"},
+      {"friends.RData", "compressed with gzip (as R's .rds and .RData files are)"},
+      {"friends.xlsx", "a zip archive (as a spreadsheet's .xlsx or .ods file is)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Store s(2, 100);
+    const Parsed p = parse(written(c.file), s, 100);
+    EXPECT_EQ(p.fault.kind, TableFault::Binary);
+    EXPECT_EQ(p.records.stored, 0);
+    EXPECT_EQ(misfit_lines(p.fault, 2, false),
+              std::vector<std::string>{"The data file is " + c.kind +
+                                       ", not text, which KEBO does not read: save the data as a CSV file "
+                                       "(comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, "
+                                       "\"data.csv\", row.names = FALSE)) and load that."});
+  }
+  expect_loads_as_friends(written("friends_rds_cured.csv"));
+}
+
+TEST(DataTable, TheSeparatorIsTheMajorityOfTheLinesWhereTheFirstDiffer) {
+  // friends.dat as a CSV whose first two records were typed with blanks,
+  // and as a file of blanks whose first two records were typed with commas:
+  // the separator is the one most lines have (neither the first record's
+  // nor one that any line or only every line shows), and the first line
+  // that differs is named.
+  std::string csv = friends_lines(",", 3, "1 1 2 1 5");
+  csv.replace(csv.find("\n1,1,3,0,0\n"), 11, "\n1 1 3 0 0\n");
+  expect_refused_at(csv, TableFault::NoSeparator, 3, "has no comma between its items, where the other lines have.");
+  std::string blanks = friends_lines(" ", 3, "1,1,2,1,5");
+  blanks.replace(blanks.find("\n1 1 3 0 0\n"), 11, "\n1,1,3,0,0\n");
+  expect_refused_at(blanks, TableFault::NoSeparator, 3, "has commas between its items, where the other lines have blanks.");
+}
+
 }  // namespace
 
 namespace testing {
 namespace {
 
 class LoadRefused : public DataFolder {};
+
+TEST_F(LoadRefused, AnEdgeListIsGivenTheGroupColumnNotAnotherCount) {
+  // Read for one variable, an edge list's lines would lay out as records of
+  // 3 values over two lines each: the cure is the group column, never that
+  // count.
+  write("edges.dat", "4 5 6\n4 6 1\n4 7 2\n5 4 5\n");
+  ScriptConsole script("\n1\n");
+  const ReadOutcome r = get_data("edges.dat");
+  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  const std::vector<std::string> log = script.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].rfind(" Line 1 of the data file holds 3 items (4 5 6), as every line does,", 0), 0u);
+  EXPECT_EQ(log.back(), " The data file edges.dat is not loaded: correct line 1 and load it again.");
+}
 
 TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
   struct Case {
@@ -704,6 +1138,10 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
       {"*Vertices 2\n1 \"Ann\"\n2 \"Bob\"\n*Edges\n1 2\n",
        " Line 1 of the data file is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which "
        "holds one line for each pair: group, ego, alter and the values."},
+      {kebo::written("friends.rds"),
+       " The data file is compressed with gzip (as R's .rds and .RData files are), not text, which KEBO does not "
+       "read: save the data as a CSV file (comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, "
+       "\"data.csv\", row.names = FALSE)) and load that."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

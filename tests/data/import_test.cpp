@@ -95,6 +95,31 @@ TEST(ImportLine, ValuesAreSignedIntegersOfAtMostNineCharactersBetweenBlanks) {
   EXPECT_EQ(values, (std::vector<int>{7}));
 }
 
+TEST(ImportLine, ALineOfNamesIsNamedWithTheCure) {
+  // R's write.table(m): a line of column names, then each row after its
+  // name; a matrix without dimnames gets V1 V2 and "1" "2". A line of
+  // values with one bad item holds no names.
+  const std::string cure = ": a matrix file holds its values alone, one row a line; write it without row and column "
+                           "names (in R, write.table(m, row.names = FALSE, col.names = FALSE)) and import it again.";
+  struct Case {
+    const char* line;
+    std::string said;  // "": no names
+  };
+  const Case cases[] = {
+      {"\"ann\" \"bob\" \"cy\"", "Line 1 of m.dat holds names (\"ann\" \"bob\" \"cy\"), not values" + cure},
+      {"\"V1\" \"V2\"", "Line 1 of m.dat holds names (\"V1\" \"V2\"), not values" + cure},
+      {"\"bob\" 4 0 3", "Line 1 of m.dat begins with a row name (\"bob\")" + cure},
+      {"\"2\" 1 0", "Line 1 of m.dat begins with a row name (\"2\")" + cure},
+      {"0 x 1", ""},
+      {"0 0.5 1", ""},
+      {"x 0.5 1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(matrix_names_line("m.dat", 1, c.line), c.said);
+  }
+}
+
 TEST(ImportLine, ColumnsOfAValueWithAndWithoutDiagonals) {
   // Without diagonals row 2 of a 3-person group holds columns 1 and 3.
   EXPECT_EQ(matrix_column(2, 1, false), 1);

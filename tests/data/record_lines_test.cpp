@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -605,6 +606,11 @@ std::string with_row_names(const Generated& g, std::mt19937& rng, Sep sep) {
   return t;
 }
 
+// A title as the names line gives it: its quotes taken off.
+std::string unquoted_title(const std::string& title) {
+  return title.size() >= 2 && title.front() == '"' ? title.substr(1, title.size() - 2) : title;
+}
+
 void generated_family(unsigned seed, int files) {
   std::mt19937 rng(seed);
   for (int f = 0; f < files; ++f) {
@@ -684,6 +690,116 @@ void generated_family(unsigned seed, int files) {
       }
     }
   }
+}
+
+// The record lines of G (each one line) each opened by FIRST(k, line) for
+// record k, under G's lines before its records, whose names line (if any)
+// opens with HEAD; in the order ORDER (by record from 0).
+std::string with_first_item(const Generated& g, const std::string& head, const std::vector<std::size_t>& order,
+                            const std::function<std::string(std::size_t, const std::string&)>& first) {
+  const std::size_t before = static_cast<std::size_t>(g.first_line[0] - 1);
+  std::vector<std::string> lines(g.lines.begin(), g.lines.begin() + static_cast<std::ptrdiff_t>(before));
+  if (g.names) lines[g.names_first] = head + lines[g.names_first];
+  for (const std::size_t k : order) {
+    lines.push_back(first(k, g.lines[static_cast<std::size_t>(g.record_line[k] - 1)]));
+  }
+  std::string t = g.bom ? "\xEF\xBB\xBF" : "";
+  for (const std::string& l : lines) t += l + g.eol;
+  return t;
+}
+
+// The records of G in their order, or sorted by alter, then ego (as R's
+// d[order(d$alter, d$ego), ] and pandas' sort_values(["alter", "ego"])
+// sort them), at random.
+std::vector<std::size_t> some_order(const Generated& g, std::mt19937& rng) {
+  std::vector<std::size_t> order(g.ids.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  if (std::uniform_int_distribution<int>(0, 1)(rng) == 1) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return std::make_pair(g.ids[a][2], g.ids[a][1]) < std::make_pair(g.ids[b][2], g.ids[b][1]);
+    });
+  }
+  return order;
+}
+
+// Each generated file read as meant, then written again as R and pandas
+// write it after a round trip and as a spreadsheet's user labels it: its
+// rows' numbers kept as a first column under a title of their own (R's X,
+// pandas' Unnamed: 0, index, a named index id) or, without a names line, as
+// R's write.table(col.names = FALSE) writes them, from 0 or 1, with gaps,
+// sorted or not: refused at the first record line as row numbers; its
+// group numbers written as labels (A, B; in quotes or not): refused there as
+// group labels; its group column titled id: read as meant.
+void first_column_family(unsigned seed, int files) {
+  std::mt19937 rng(seed);
+  for (int f = 0; f < files; ++f) {
+    const Sep sep = static_cast<Sep>(f % 4);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
+    const Generated g = generate(rng, sep);
+    if (g.split) continue;
+    SCOPED_TRACE(g.text());
+    expect_read_as_meant(g, g.text());
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string s = sep == Sep::Blanks ? " " : sep == Sep::Tab ? "\t" : sep == Sep::Comma ? "," : ", ";
+    const int first_record = g.first_line[0];
+
+    // Row numbers under a title of their own, or without a names line.
+    static const char* const TITLES[] = {"X", "\"X\"", "Unnamed: 0", "index", "id"};
+    std::string title = TITLES[std::uniform_int_distribution<int>(0, 4)(rng)];
+    if (sep == Sep::Blanks && title.find(' ') != std::string::npos) title = "\"" + title + "\"";
+    std::vector<int> numbers(g.ids.size());
+    int number = std::uniform_int_distribution<int>(0, 1)(rng);
+    for (int& n : numbers) {
+      if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) number += std::uniform_int_distribution<int>(1, 3)(rng);
+      n = number++;
+    }
+    const bool quoted = !g.names && std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+    const std::string numbered = with_first_item(g, title + s, some_order(g, rng), [&](std::size_t k, const std::string& l) {
+      const std::string n = std::to_string(numbers[k]);
+      return (quoted ? "\"" + n + "\"" : n) + s + l;
+    });
+    {
+      SCOPED_TRACE(numbered);
+      Store st(g.nv);
+      const Parsed p = parse(numbered, st);
+      EXPECT_EQ(p.records.misfit.kind, TableFault::RowNumbers);
+      EXPECT_EQ(p.records.misfit.line, first_record);
+      EXPECT_EQ(p.records.misfit.title, g.names ? unquoted_title(title) : "");
+      EXPECT_EQ(p.records.stored, 0);
+    }
+
+    // The group numbers written as labels.
+    const bool quote_labels = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+    const std::string labelled = with_first_item(g, "", some_order(g, rng), [&](std::size_t k, const std::string& l) {
+      const std::string label = g.ids[k][0] == 1 ? "A" : "B";
+      const std::size_t end = l.find_first_of(sep == Sep::Blanks ? " " : sep == Sep::Tab ? "\t" : ",");
+      return (quote_labels ? "\"" + label + "\"" : label) + l.substr(end);
+    });
+    {
+      SCOPED_TRACE(labelled);
+      Store st(g.nv);
+      const Parsed p = parse(labelled, st);
+      EXPECT_EQ(p.records.misfit.kind, TableFault::GroupLabels);
+      EXPECT_EQ(p.records.misfit.line, first_record);
+    }
+
+    // The group column titled id: read as meant.
+    if (g.names) {
+      std::string titled = g.text();
+      const std::size_t at = titled.find("Group");
+      ASSERT_NE(at, std::string::npos);
+      titled.replace(at, 5, "id");
+      expect_read_as_meant(g, titled);
+    }
+  }
+}
+
+TEST(RecordLines, GeneratedFirstColumnsAreJudgedByWhatTheyHold) {
+  first_column_family(/*seed=*/20261217u, 300);
+}
+
+TEST(RecordLines, ASecondFamilyOfFirstColumnsDrawnAfterTheRuleWasDone) {
+  first_column_family(/*seed=*/406732512u, 300);
 }
 
 TEST(RecordLines, GeneratedFilesAreReadAsTheyMean) {

@@ -119,14 +119,16 @@ TEST(RecordParser, HowAParseEnds) {
        0,
        0,
        {ParseEvent::ID_TOO_LOW}},
-      {"identifiers below 1 and above the store",
-       "1 0 2 3 4\n1 2 99 3 4\n",
+      {"an identifier above the store",
+       "1 1 2 3 4\n1 2 99 3 4\n",
        20,
        100,
        ParseEnd::EndOfFile,
        2,
        2,
-       {ParseEvent::ID_TOO_LOW, ParseEvent::SLASH}},
+       {ParseEvent::ID_TOO_HIGH, ParseEvent::SLASH}},
+      // A person below 1 refuses the file at its line (the table's layout).
+      {"an identifier below 1", "1 0 2 3 4\n1 2 99 3 4\n", 20, 100, ParseEnd::Misfit, 0, 0, {}},
       {"fewer lines asked than the file holds", "1 1 2 3 4\n1 2 1 3 4\n", 20, 1, ParseEnd::AllRead, 1, 1, {}},
   };
   for (const Case& c : cases) {

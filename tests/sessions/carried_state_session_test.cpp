@@ -2,7 +2,8 @@
 // whole studies: the variable that constrains the permutations follows its
 // name (through DROP, a run that did not save, IMPORT that replaces the data
 // and a data file that changed between runs), DROP takes no remembered
-// answer, and a remembered name that is gone is not offered.
+// answer, a remembered name that is gone is not offered, and the QAP
+// command's group choice does not outlive its data.
 //
 // The constrained p-values are checked against exact permutation tests
 // (tests/sessions/constraint_reference.R): one group of six persons, so that
@@ -233,6 +234,24 @@ TEST(CarriedState, ThePivotalQuestionDoesNotOfferTheDependentVariable) {
   ASSERT_NE(pivotal, std::string::npos);
   EXPECT_EQ(r.log().find("Press <CR> to re-use", pivotal), std::string::npos);
   EXPECT_EQ(r.log().find("Variable must be among selected IVs."), std::string::npos);
+}
+
+TEST(CarriedState, TheGroupQuestionAfterNewOffersNoGroupChoiceOfTheOldData) {
+  // QAP on two groups with group 1 alone chosen ("Do only some groups?"
+  // answered with the list); after NEW the question offers no again, for
+  // the data in memory, not yes carried over from the data given up.
+  const std::string two_groups = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 2 1 6\n2 3 4 7\n2 4 3 8\n";
+  Session s;
+  s.files = {{"two.dat", two_groups}};
+  s.input = "two.dat\n\nQAP\n1\nX\nNEW\ntwo.dat\n\nQAP\n\nX\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  // Asked twice, with no as the default each time.
+  const std::string asked = padded("Do only some groups?", 80) + "\n (default=no)\n";
+  const std::size_t first = r.screen.find(asked);
+  ASSERT_NE(first, std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(asked, first + asked.size()), std::string::npos) << r.screen;
+  EXPECT_EQ(r.screen.find("(default=yes)"), std::string::npos) << r.screen;
 }
 
 }  // namespace

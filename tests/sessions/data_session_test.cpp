@@ -168,16 +168,18 @@ TEST(DataFiles, AShortGroupIsSquaredAndExitOffersToSaveIt) {
 TEST(DataFiles, AnIdentifierAboveTenThousandSendsTheRunBackToTheQuestion) {
   Session s;
   s.files = {{"big.dat", "$NVAR:  1\nGroup Ego Alter tie\n1 1 10001 5\n1 10001 1 6\n"}};
-  s.input = "big.dat\n\n$NONE\nEXIT\n\n";
+  s.input = "big.dat\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  // The record and the limit, on the screen and in the log; not a programming error.
-  const std::string why = " Person identifiers run from 1 to 10000, but group 1 has a record of ego 1 and alter 10001.";
-  EXPECT_TRUE(
-      has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of big.dat.", " Unable to fix individual numbering system.",
-                            why, " Data file? (Include extension if other than DAT)", "  > $NONE"},
-                           {" Session ended relatively normally"}}));
-  EXPECT_TRUE(has_blocks(r.screen, {{" Unable to fix individual numbering system.", why}})) << r.screen;
+  // The record's line and the limit, on the screen and in the log, before
+  // anything is asked or loaded; not a programming error.
+  const std::string why = " Line 3 of the data file holds a record of ego 1 and alter 10001 (group 1), but person "
+                          "identifiers run from 1 to 10000.";
+  const std::string refused = " The data file big.dat is not loaded: correct line 3 and load it again.";
+  EXPECT_TRUE(has_blocks(r.log(), {{why, refused, " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                                   {" Session ended relatively normally"}}));
+  EXPECT_NE(r.screen.find(why + "\n" + refused + "\n"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
   EXPECT_EQ(r.log().find("programming error"), std::string::npos);
   EXPECT_EQ(r.files["big.dat"], s.files["big.dat"]);
 }
@@ -191,8 +193,9 @@ TEST(DataFiles, AFileRefusedAtAnUnreadableRecordIsNeitherLoadedNorOfferedForSavi
   s.input = "n\nbad.dat\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" Line 6 of the data file holds x where a number is due; KEBO reads numbers only: "
-                                    "write a missing value as the missing-value code, -99.",
+  EXPECT_TRUE(has_blocks(r.log(), {{" Line 6 of the data file holds x where an alter is due: a data file numbers its "
+                                    "persons; number the persons 1 to 10000 (one number for each code, no number in "
+                                    "two groups) and load the file again.",
                                     " The data file bad.dat is not loaded: correct line 6 and load it again."},
                                    {" Session ended relatively normally"}}));
   EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
@@ -320,14 +323,16 @@ TEST(DataFiles, AnIdentifierBelowOneIsRefusedLikeOneAboveTenThousand) {
   // (2,0) would stand in for the missing pair (2,3).
   Session s;
   s.files = {{"zero.dat", "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 1 3 6\n1 2 1 7\n1 2 0 9\n1 3 1 8\n1 3 2 9\n"}};
-  s.input = "zero.dat\n\n$NONE\nEXIT\n\n";
+  s.input = "zero.dat\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(
-      has_blocks(r.log(), {{" KEBO read     6 dyads from  1 groups of zero.dat.", " Unable to fix individual numbering system.",
-                            " Person identifiers start at 1, but group 1 has a record of ego 2 and alter 0.",
-                            " Data file? (Include extension if other than DAT)", "  > $NONE"},
-                           {" Session ended relatively normally"}}));
+  EXPECT_TRUE(has_blocks(
+      r.log(), {{" Line 6 of the data file holds a record of ego 2 and alter 0 (group 1), but person identifiers start "
+                 "at 1.",
+                 " The data file zero.dat is not loaded: correct line 6 and load it again.",
+                 " Data file? (Include extension if other than DAT)", "  > $NONE"},
+                {" Session ended relatively normally"}}));
+  EXPECT_EQ(r.log().find("dyads from"), std::string::npos);
   EXPECT_EQ(r.files["zero.dat"], s.files["zero.dat"]);
   EXPECT_EQ(r.files.count("zero.BAK"), 0u);
   // The file is not loaded: the settings name no file, as before the load.

@@ -125,10 +125,11 @@ TEST(RecordOrder, EachFileIsReadAsItMeansOrRefusedWithItsReason) {
         "out; number each group's persons on from those of the group before it and load the file again.",
         "  "},
        false},
+      // Refused at its line before anything is asked or loaded.
       {"identifiers from 0",
        renumbered(-1, false),
-       {read, " Unable to fix individual numbering system.",
-        " Person identifiers start at 1, but group 1 has a record of ego 0 and alter 1.",
+       {" Line 3 of the data file holds a record of ego 0 and alter 1 (group 1), but person identifiers start at 1.",
+        " The data file friends.dat is not loaded: correct line 3 and load it again.",
         " Data file? (Include extension if other than DAT)"},
        false},
       {"a pair twice",
@@ -239,10 +240,12 @@ TEST(RecordOrder, FriendsWithOneChangeEachIsJudgedWholeBeforeAnyQuestion) {
         padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n",
         " Squaring added 1 record of missing values (-99) to group 1.", "  "},
        squared},
+      // Refused at its line before anything is asked or loaded.
       {"person 7 numbered 10007", identifier_above_limit(), false, "$NONE\n",
-       {read18, " Unable to fix individual numbering system.",
-        " Person identifiers run from 1 to 10000, but group 2 has a record of ego 4 and alter 10007.",
-        " Data file? (Include extension if other than DAT)", "  > $NONE"},
+       {" Line 11 of the data file holds a record of ego 4 and alter 10007 (group 2), but person identifiers run "
+        "from 1 to 10000.",
+        " The data file friends.dat is not loaded: correct line 11 and load it again.",
+        " Data file? (Include extension if other than DAT)"},
        std::nullopt},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/dyadstore.h"
+#include "support/file_text.h"
 #include "support/session.h"
 #include "support/text.h"
 
@@ -106,6 +107,12 @@ const std::string SORTED_WRITE_CSV =
     "\"10\",2,5,4,1,5\n\"13\",2,6,4,0,0\n\"16\",2,7,4,0,1\n\"7\",2,4,5,1,6\n\"14\",2,6,5,1,3\n\"17\",2,7,5,0,1\n"
     "\"8\",2,4,6,0,1\n\"11\",2,5,6,1,4\n\"18\",2,7,6,1,6\n\"9\",2,4,7,1,2\n\"12\",2,5,7,0,0\n\"15\",2,6,7,1,7\n";
 
+// A file R or pandas wrote of friends.dat (tests/data/writers, made by
+// writers.R and writers.py there), whole.
+std::string written(const std::string& name) {
+  return text_of(std::string(KEBO_SOURCE_DIR) + "/tests/data/writers/" + name);
+}
+
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> out;
@@ -142,6 +149,7 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
     int missing_record;              // the record (from 1) one of whose values is missing (0: none)
     int missing_var;                 // 1 friend, 2 talk
     std::vector<std::string> said;   // lines of the log, in order
+    std::string typed = "";          // typed after the count of cases (the number of variables)
   };
   const std::string empty6 = " Line 6 of the data file has an empty item, read as the missing value -99.";
   const Case cases[] = {
@@ -197,6 +205,17 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
       {"a header left out", friends(" ", 0, "", "Ego Alter friend talk"), {"Var#1", "Var#2"}, 0, 0,
        {" The names line (line 2) holds 4 titles where the records hold 5 items; no title can be put on its column, "
         "so the variables are called Var#1 to Var#2."}},
+      // The cures of the refusals applied by the programs that wrote the
+      // files: R's d$X <- NULL, pandas' index_col=0, the groups and the
+      // persons numbered.
+      {"R's X round trip, X dropped", written("friends_X_cured.csv"), {"friend", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}, "2\n"},
+      {"pandas' Unnamed: 0, index_col=0", written("friends_unnamed_cured.csv"), {"friend", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}, "2\n"},
+      {"group labels numbered", written("friends_labels_cured.csv"), {"friend", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}, "2\n"},
+      {"person codes numbered", written("friends_codes_cured.csv"), {"friend", "talk"}, 0, 0,
+       {" KEBO read    18 dyads from  2 groups of in.dat."}, "2\n"},
       {"a name beyond ASCII", friends(" ", 0, "", "Group Ego Alter gr\xC3\xB6\xC3\x9F" "e talk"), {"gr__e", "talk"}, 0, 0,
        {" Variable 1's name gr\xC3\xB6\xC3\x9F" "e holds letters beyond ASCII, which a list of names does not match as "
         "typed; it is called GR__E."}},
@@ -205,7 +224,7 @@ TEST(SpreadsheetFiles, EachShapeIsReadAsItMeansAndSavedSo) {
     SCOPED_TRACE(c.what);
     Session s;
     s.files = {{"in.dat", c.text}};
-    s.input = "in.dat\n\nSAVE\nn\nEXIT\n\n";
+    s.input = "in.dat\n\n" + c.typed + "SAVE\nn\nEXIT\n\n";
     SessionResult r = run_session(s);
     ASSERT_EQ(r.status, 0) << r.screen;
     std::vector<std::vector<std::string>> blocks;
@@ -291,6 +310,26 @@ TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
         "repeats within a group, where a group number would; write the file without it: in R, row.names = FALSE; in "
         "pandas, index=False."},
        2},
+      // R's read.csv of a file with row names, written back with
+      // row.names = FALSE: the row names are a column X (in examples/friends.dat's order).
+      {"R's X round trip", written("friends_X.csv"),
+       {" Line 2 of the data file begins with 1 under the title X: the first column never repeats, so it holds row "
+        "numbers, not group numbers; drop that column (in R, d$X <- NULL or read.csv(..., row.names = 1); in "
+        "pandas, index_col=0 or drop(columns=\"X\")) and load the file again."},
+       2},
+      {"pandas' Unnamed: 0", written("friends_unnamed.csv"),
+       {" Line 2 of the data file begins with 0 under the title Unnamed: 0: the first column never repeats, so it "
+        "holds row numbers, not group numbers; drop that column (in R, d[[1]] <- NULL or read.csv(..., row.names = "
+        "1); in pandas, index_col=0 or drop(columns=\"Unnamed: 0\")) and load the file again."},
+       2},
+      {"group labels", written("friends_labels.csv"),
+       {" Line 2 of the data file begins with \"A\", a group label where a group number is due: a data file numbers "
+        "its groups; number the groups 1 to 99 (one number for each label) and load the file again."},
+       2},
+      {"a spreadsheet's title line", "Friendship study,,,,\n" + friends(",", 0, "", "Group,Ego,Alter,friend,talk").substr(10),
+       {" Line 1 of the data file holds a title (Friendship study,,,,) above the names line; a data file opens with "
+        "its names line (or its $NVAR: line): remove line 1."},
+       1},
       {"a ; separator", friends(";", 0, "", "Group;Ego;Alter;friend;talk"),
        {" Line 3 of the data file separates its items with ;, which KEBO does not read: save the file with blanks, "
         "TABs or commas between items and points in decimals."},
@@ -377,6 +416,32 @@ TEST(SpreadsheetFiles, AnImportedDecimalAndAMissingSingleFileAreNamed) {
         " Line 1 of tk1.dat holds 0.5: the values of a matrix file are whole numbers."},
        {"  > m2", " No file m2.BAK was found: a name typed without an extension is looked for with .BAK added."}}))
       << r.log();
+}
+
+TEST(SpreadsheetFiles, AMatrixWithRowAndColumnNamesIsNamedWithItsCure) {
+  // R's write.table(m) of group 1's TALK matrix with the persons' names,
+  // then the file the cure writes (write.table(m, row.names = FALSE,
+  // col.names = FALSE)), imported as a series of one group.
+  Session s;
+  s.files = {{"tn1.dat", written("talk_names.txt")}, {"tc1.dat", written("talk_names_cured.txt")}};
+  s.input = "$NONE\nIMPORT\nout.dat\ny\ntn\n1\n\n\nIMPORT\nout.dat\ny\ntc\n1\n\n\nSAVE\nn\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(has_blocks(r.log(), {{" Line 1 of tn1.dat holds names (\"ann\" \"bob\" \"cy\"), not values: a matrix "
+                                    "file holds its values alone, one row a line; write it without row and column "
+                                    "names (in R, write.table(m, row.names = FALSE, col.names = FALSE)) and import it "
+                                    "again."}}))
+      << r.log();
+  EXPECT_EQ(r.log().find("paragraph or tab marks"), std::string::npos);
+  // The cure imported: group 1's TALK, ego by ego (friends.dat's first six records).
+  const Saved file = saved(r.files["out.dat"]);
+  ASSERT_EQ(file.records.size(), 6u) << r.files["out.dat"];
+  for (std::size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k + 1);
+    const Rec& want = FRIENDS[k];
+    EXPECT_EQ(file.records[k], (std::vector<double>{1.0, static_cast<double>(want.e), static_cast<double>(want.a),
+                                                    want.talk}));
+  }
 }
 
 }  // namespace
