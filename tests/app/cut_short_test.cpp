@@ -27,13 +27,16 @@
 #include "app/main_program.h"
 #include "create/findname.h"
 #include "data/dyadstore.h"
+#include "data/settings.h"
 #include "network/make.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
 #include "platform/finished_step.h"
+#include "support/failing_disk.h"
 #include "support/file_text.h"
 #include "support/ranked_networks.h"
+#include "support/session.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -540,6 +543,38 @@ TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenuAndAtExitThe
   }
   EXPECT_GT(said, 0);
   EXPECT_LE(ended_by_exit, 1);  // the pass that reached EXIT's unit, where it needs new storage
+}
+
+// A settings file that is there but could not be read at the start (every
+// read fails) is not written by an end short of memory either (EXIT's unit
+// that cannot be made): the line that memory ran out, and once the line
+// that KEBO.STS is left as it was.
+TEST(AppCutShort, AnEndShortOfMemoryLeavesASettingsFileThatCouldNotBeRead) {
+  const std::string settings = testing::settings_file([] { SIMPOPTS.DS_ITER = 7777; });
+  int ended = 0;
+  for (int pass = 0; pass < 400 && ended == 0; ++pass) {
+    SCOPED_TRACE(pass);
+    testing::TempFolder folder("cut-unread");
+    std::ofstream("KEBO.STS") << settings;
+    CutRun r;
+    {
+      testing::FailingDisk disk("KEBO.STS", 0);
+      r = run_short_of_memory({}, "$NONE\nEXIT\n\n", pass, 1, /*armed_at_start=*/false, after("MAIN MENU", "\n", 1),
+                              after("MAIN MENU", "To exit", 1));
+    }
+    EXPECT_EQ(text_of("KEBO.STS"), settings);
+    if (r.screen.find(" Not enough memory to go on; KEBO ends here.") == std::string::npos) continue;
+    ++ended;
+    EXPECT_EQ(r.status, 1) << r.screen;
+    for (const std::string* text : {&r.screen, &r.log}) {
+      std::size_t said = 0;
+      for (std::size_t at = text->find(SETTINGS_NOT_KEPT); at != std::string::npos;
+           at = text->find(SETTINGS_NOT_KEPT, at + 1))
+        ++said;
+      EXPECT_EQ(said, 1u) << *text;
+    }
+  }
+  EXPECT_EQ(ended, 1);
 }
 
 // EXIT's unit that cannot be made ends the run (the main program says the
