@@ -20,20 +20,13 @@
 #include "support/file_text.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
 
 using testing::text_of;
 
-// How many times TEXT holds LINE (its leading blank aside: on the screen a
-// line may follow a prompt that no typed answer ended).
-long said(const std::string& text, const std::string& line) {
-  const std::string words = line.substr(line.find_first_not_of(' '));
-  long n = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
-  return n;
-}
 
 TEST(BlockConstraint, AConstraintKeptForTheOfferedFileIsSwitchedOffOnlyWithItsLine) {
   // Settings that name d.dat (2 variables) and constrain the permutations
@@ -89,7 +82,7 @@ TEST(BlockConstraint, AConstraintKeptForTheOfferedFileIsSwitchedOffOnlyWithItsLi
       if (c.said.empty()) {
         EXPECT_EQ(text->find("no longer constrained"), std::string::npos) << *text;
       } else {
-        EXPECT_EQ(said(*text, c.said), 1) << *text;
+        EXPECT_EQ(testing::times_said(*text, c.said), 1) << *text;
       }
     }
     // As the README has it: switched off, and EXIT writes it off; a

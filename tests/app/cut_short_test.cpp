@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -38,6 +38,7 @@
 #include "support/ranked_networks.h"
 #include "support/session.h"
 #include "support/temp_folder.h"
+#include "support/watching_screen.h"
 
 namespace {
 // Set by the screen once the chosen line was shown: the next allocation
@@ -98,45 +99,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A screen that keeps what it is shown and, once what it was shown satisfies
-// `cut_when`, makes the next allocation fail; an allocation not failed yet
-// when it satisfies `spare_when` fails no more.
-class WatchingScreen : public std::streambuf {
- public:
-  // (Room for the whole screen is taken at once: the failed allocation is to
-  // come from the command, not from the screen's own text.)
-  explicit WatchingScreen(std::function<bool(const std::string&)> cut_when,
-                          std::function<bool(const std::string&)> spare_when = {})
-      : cut_when_(std::move(cut_when)), spare_when_(std::move(spare_when)) {
-    text_.reserve(std::size_t{1} << 23);
-  }
-  const std::string& text() const { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      text_ += traits_type::to_char_type(c);
-      check();
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text_.append(s, static_cast<std::size_t>(n));
-    check();
-    return n;
-  }
-
- private:
-  void check() {
-    if (armed_ && spare_when_ && spare_when_(text_)) fail_next_allocation = false;
-    if (armed_ || !cut_when_(text_)) return;
-    armed_ = true;
+// A watch of the screen that, once what it was shown satisfies `cut_when`,
+// makes the next allocation fail; an allocation not failed yet when it
+// satisfies `spare_when` fails no more.
+std::function<void(const std::string&)> cut_at(std::function<bool(const std::string&)> cut_when,
+                                               std::function<bool(const std::string&)> spare_when) {
+  auto armed = std::make_shared<bool>(false);
+  return [cut_when = std::move(cut_when), spare_when = std::move(spare_when), armed](const std::string& text) {
+    if (*armed && spare_when && spare_when(text)) fail_next_allocation = false;
+    if (*armed || !cut_when(text)) return;
+    *armed = true;
     fail_next_allocation = true;
-  }
-  std::function<bool(const std::string&)> cut_when_, spare_when_;
-  std::string text_;
-  bool armed_ = false;
-};
+  };
+}
 
 using testing::text_of;
 
@@ -165,7 +140,9 @@ CutRun run_short_of_memory(const std::vector<std::pair<std::string, std::string>
                            std::function<bool(const std::string&)> spare_when = {}) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  WatchingScreen shown(std::move(cut_when), std::move(spare_when));
+  // (Room for the whole screen is taken at once: the failed allocation is to
+  // come from the command, not from the screen's own text.)
+  testing::WatchingScreen shown(cut_at(std::move(cut_when), std::move(spare_when)), std::size_t{1} << 23);
   CutRun run;
   {
     std::istringstream in(typed);

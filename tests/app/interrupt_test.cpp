@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@
 #include "platform/files/files.h"
 #include "support/file_text.h"
 #include "support/ranked_networks.h"
-#include "support/signal_screen.h"
+#include "support/watching_screen.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
@@ -51,7 +50,7 @@ StoppedRun run_with_interrupt(const std::vector<std::pair<std::string, std::stri
                        std::function<bool(const std::string&)> when) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  testing::SignalScreen shown(SIGINT, std::move(when));
+  testing::WatchingScreen shown(testing::raise_once(SIGINT, std::move(when)));
   StoppedRun run;
   {
     std::istringstream in(typed);

@@ -23,8 +23,9 @@
 #include "support/failing_disk.h"
 #include "support/file_text.h"
 #include "support/session.h"
-#include "support/signal_screen.h"
+#include "support/watching_screen.h"
 #include "support/temp_folder.h"
+#include "support/text.h"
 
 namespace kebo {
 namespace {
@@ -41,9 +42,9 @@ struct Ended {
 // A whole run on TYPED; SIG (0: none) raised once the screen shows WHEN.
 Ended run(const std::string& typed, int SIG = 0, const std::string& WHEN = "") {
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  testing::SignalScreen shown(SIG != 0 ? SIG : SIGINT, [&](const std::string& text) {
+  testing::WatchingScreen shown(testing::raise_once(SIG != 0 ? SIG : SIGINT, [SIG, WHEN](const std::string& text) {
     return SIG != 0 && text.find(WHEN) != std::string::npos;
-  });
+  }));
   Ended r;
   {
     std::istringstream in(typed);
@@ -58,14 +59,6 @@ Ended run(const std::string& typed, int SIG = 0, const std::string& WHEN = "") {
   return r;
 }
 
-// How many times TEXT holds LINE (its leading blank aside: on the screen a
-// line may follow a prompt that no typed answer ended).
-long said(const std::string& text, const std::string& line) {
-  const std::string words = line.substr(line.find_first_not_of(' '));
-  long n = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
-  return n;
-}
 
 TEST(SettingsEnds, ASettingsFileThatCouldNotBeReadIsNeverWrittenOver) {
   // The settings name d.dat and keep a simplex limit of 7777; the built-in
@@ -108,8 +101,8 @@ TEST(SettingsEnds, ASettingsFileThatCouldNotBeReadIsNeverWrittenOver) {
       // The file byte for byte as it was, whatever the run set.
       EXPECT_EQ(text_of("KEBO.STS"), settings);
       for (const std::string* text : {&r.screen, &r.log}) {
-        EXPECT_EQ(said(*text, CANNOT_READ), 1) << *text;
-        EXPECT_EQ(said(*text, SETTINGS_NOT_KEPT), e.said) << *text;
+        EXPECT_EQ(testing::times_said(*text, CANNOT_READ), 1) << *text;
+        EXPECT_EQ(testing::times_said(*text, SETTINGS_NOT_KEPT), e.said) << *text;
       }
       // Nothing was left beside it either.
       for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -122,7 +115,7 @@ TEST(SettingsEnds, ASettingsFileThatCouldNotBeReadIsNeverWrittenOver) {
   std::ofstream("KEBO.STS", std::ios::binary) << settings;
   const Ended r = run("n\n$NONE\nSET DS_ITER\n1234\nEXIT\n\n");
   EXPECT_EQ(r.status, 0) << r.screen;
-  EXPECT_EQ(said(r.screen, SETTINGS_NOT_KEPT), 0) << r.screen;
+  EXPECT_EQ(testing::times_said(r.screen, SETTINGS_NOT_KEPT), 0) << r.screen;
   std::istringstream written(text_of("KEBO.STS"));
   reset_all_options();
   EXPECT_EQ(read_settings(written).read, SettingsRead::Complete);

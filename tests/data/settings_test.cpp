@@ -15,12 +15,12 @@
 #include "data/dyadstore.h"
 #include "options.h"
 #include "platform/console.h"
-#include "platform/files/read_file.h"
 #include "platform/text_tokens.h"
 #include "support/few_descriptors.h"
 #include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
+#include "support/without_proc.h"
 
 namespace kebo {
 namespace {
@@ -481,19 +481,16 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOfferAndIsNotWrittenOve
 
 // Where /proc cannot be used (a chroot, a minimal container), the settings
 // file is rewritten all the same, and keeps its mode.
-int no_proc(int, int) {
-  errno = ENOENT;
-  return -1;
-}
-
 TEST_F(SettingsFile, IsRewrittenWhereProcCannotBeUsed) {
   SAVESETS();
   ASSERT_EQ(chmod(SETTINGS_FILE, 0640), 0);
-  const Reopen before = set_reopen(no_proc);
   MAINOPTS.NFIXPERM = 99;
   ScriptConsole script;
-  SAVESETS();
-  set_reopen(before);
+  {
+    testing::WithoutProc no_proc;
+    SAVESETS();
+    EXPECT_GE(testing::WithoutProc::asked(), 1);
+  }
   EXPECT_EQ(script.screen_text(), "");
   reset();
   std::istringstream in(testing::text_of(SETTINGS_FILE));

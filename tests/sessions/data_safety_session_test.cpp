@@ -548,10 +548,10 @@ TEST(DataSafety, RunningOutOfDescriptorsIsSaidAsSuchAtEveryStep) {
                                           .open_files_limit = limit,
                                           .program = KEBO_PLAIN_PROGRAM});
     ++judged;
-    // A log that cannot be made says the system's cause.
-    if (r.screen.find("Unable to open log file.") != std::string::npos) {
-      EXPECT_NE(r.screen.find("cannot be made (Too many open files)."), std::string::npos) << r.screen;
-    }
+    // The log takes one descriptor: with one besides the standard three (the
+    // fewest the program can be loaded with) it is made. (Where it cannot be
+    // made, the system's cause is said: tests/data/logfile_test.cpp.)
+    EXPECT_EQ(r.screen.find("Unable to open log file."), std::string::npos) << r.screen;
     for (const char* untrue : {"cannot be found", "Load data file ?", "was not made", "changed by another program",
                                "no longer the one"}) {
       EXPECT_EQ(r.screen.find(untrue), std::string::npos) << untrue << "\n" << r.screen;

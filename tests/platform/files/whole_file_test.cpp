@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "support/file_text.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
+#include "support/without_proc.h"
 
 namespace kebo {
 namespace {
@@ -896,33 +898,24 @@ TEST_F(FilesTest, ATextRefusedAgainUnchangedIsKeptOnce) {
                                      first.kept + ", kept earlier."});
 }
 
-// The reopen where /proc cannot be used (a chroot, a minimal container),
-// counting the times it was asked.
-int reopens_asked = 0;
-int without_proc(int, int) {
-  ++reopens_asked;
-  errno = ENOENT;
-  return -1;
-}
-
 TEST_F(FilesTest, WithoutProcASaveReadsWhatTheFileGrantsFromItsFolderOrTakesTheSafeSide) {
   // Where /proc cannot be used, what the file replaced grants is read on
   // the file opened for reading from its folder (the file judged): the save
   // is made, and the new file has the old one's mode and ACL, never a
   // refused save.
   const bool acls = testing::acl_supported(folder_.path());
-  const Reopen before = set_reopen(without_proc);
+  std::optional<testing::WithoutProc> no_proc(std::in_place);
   std::ofstream(path("data.dat")) << "old\n";
   ASSERT_EQ(chmod(path("data.dat").c_str(), 0640), 0);
   if (acls) {
     ASSERT_TRUE(testing::set_acl(path("data.dat"), "user::rw-,group::r--,group:staff:r--,mask::r--,other::---"));
   }
   const std::string acl = testing::acl_text(path("data.dat"));
-  reopens_asked = 0;
+  testing::WithoutProc::reset();
   const WriteReport done = write_whole(
       path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
   EXPECT_EQ(done.done, WholeWrite::Done);
-  EXPECT_GE(reopens_asked, 1);  // the way through /proc was tried
+  EXPECT_GE(testing::WithoutProc::asked(), 1);  // the way through /proc was tried
   EXPECT_EQ(text_of(path("data.dat")), "new\n");
   EXPECT_EQ(text_of(path("data.BAK")), "old\n");
   EXPECT_EQ(fs::status(path("data.dat")).permissions(), fs::status(path("data.BAK")).permissions());
@@ -942,7 +935,7 @@ TEST_F(FilesTest, WithoutProcASaveReadsWhatTheFileGrantsFromItsFolderOrTakesTheS
     if (r.done != WholeWrite::Done || stat("mine.dat", &st) != 0) return 3;
     return (st.st_mode & 07777) == 0200 ? 0 : 4;
   });
-  set_reopen(before);
+  no_proc.reset();
   EXPECT_EQ(said.status, 0) << said.text;
   EXPECT_EQ(said.text,
             "mine.dat is now 0200 (it was 0260): what it granted others could not be read, so it is its owner's "
