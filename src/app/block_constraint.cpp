@@ -14,6 +14,8 @@ BlockConstraint BLOCK;
 
 namespace {
 
+constexpr const char* OTHER_FILE = "its block variable was chosen for another data file.";
+
 std::string store_name(int v) { return trimmed(DYADSTOR.CAPSNAME[static_cast<std::size_t>(v)]); }
 
 // The place (from 1) of NAME among the data file's names on disk; 0: absent.
@@ -62,7 +64,7 @@ void block_after_load(bool SETTINGS_FILE, int SETTINGS_NVARS) {
   const int nvars = DYADSTOR.NVARS;
   const int k = MAINOPTS.BLOCKVAR;
   if (!SETTINGS_FILE) {
-    clear_block_constraint("its block variable was chosen for another data file.");
+    clear_block_constraint(OTHER_FILE);
   } else if (nvars != SETTINGS_NVARS) {
     clear_block_constraint("the data file has " + std::to_string(nvars) + " variables, not the " +
                            std::to_string(SETTINGS_NVARS) + " its block variable was chosen among.");
@@ -71,6 +73,16 @@ void block_after_load(bool SETTINGS_FILE, int SETTINGS_NVARS) {
   } else {
     BLOCK.NAME = store_name(k);
   }
+}
+
+void block_for_other_file() { clear_block_constraint(OTHER_FILE); }
+
+void block_not_loaded(bool SETTINGS_FILE, const std::string& NAME) {
+  if (!SETTINGS_FILE) {
+    block_for_other_file();
+    return;
+  }
+  clear_block_constraint("the data file it was chosen for, " + shown_escaped(trimmed(NAME)) + ", was not loaded.");
 }
 
 void block_after_save() {

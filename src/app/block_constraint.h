@@ -41,6 +41,18 @@ void clear_block_constraint(std::string_view WHY);
 // name; otherwise the constraint is switched off with its line.
 void block_after_load(bool SETTINGS_FILE, int SETTINGS_NVARS);
 
+// Another data file than the one the settings name is to be read (a name
+// typed at the start-up's offer): a constraint kept for that one is
+// switched off with its line.
+void block_for_other_file();
+
+// A data file was not loaded: the offer of the one the settings name (NAME)
+// declined, or the file to be read refused at one of its lines
+// (SETTINGS_FILE: it is the file the settings name). A constraint kept in
+// the settings is switched off with its line, which names the file it was
+// chosen for.
+void block_not_loaded(bool SETTINGS_FILE, const std::string& NAME);
+
 // The data file now holds the store (saved): its names are those of the
 // store, and BLOCKVAR becomes the block variable's number in it.
 void block_after_save();

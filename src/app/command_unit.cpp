@@ -245,6 +245,8 @@ constexpr std::string_view LEFT_ALONE[] = {
     // Caches and switches of shortcuts that change no result, the keyword
     // table read at the start, the picture window and the screen's size.
     "DIGAMMA_SAVED", "SHORTCUTS", "SETCOMS", "NSETCOMS", "WINDOW", "SCREEN",
+    // What the start-up's read of KEBO.STS found, which no command reads again.
+    "SETTINGS_STATE",
 };
 
 // Copies of every store of the list, none taken yet.

@@ -101,7 +101,9 @@ Next restart() {
   if (first) take_settings_facts(settings.facts);
   MAIN.SETTINGS_READ = true;
   MAIN.BYNAME = MAINOPTS.BYNAME;
-  if (settings.read == SettingsRead::Missing) return Next::Question;
+  // No file, or one that could not be read (which gave no name to offer):
+  // the data-file question.
+  if (settings.read == SettingsRead::Missing || settings.read == SettingsRead::Unreadable) return Next::Question;
 
   // The offer of the data file the settings name: Y, N or Enter answer it,
   // and a typed name of a file is that file to load; any other answer is
@@ -122,14 +124,14 @@ Next restart() {
     // EXIT declines the offer: the data-file question follows, where EXIT
     // and $NONE are understood.
     if (word == YesNo::NO || is_exit_word(answer)) {
-      MAINOPTS.CONSTRAIN = false;
+      block_not_loaded(/*SETTINGS_FILE=*/true, name);
       return Next::Question;
     }
     if (word) break;
     std::string folder;
     if (std::shared_ptr<const ResolvedName> typed = typed_data_file(answer, folder)) {
       // Another file than the one offered: read as if named at the question.
-      MAINOPTS.CONSTRAIN = false;
+      block_for_other_file();
       MAIN.NETDATA = true;
       MAIN.LOADNAME = typed->name();
       MAIN.LOADSHORT = file_root(typed->name());
@@ -261,7 +263,9 @@ Next read_data_file() {
   switch (report.outcome) {
     case LoadOutcome::Refused:
       // Its line said: nothing of it kept, the data file's facts as they
-      // were (the guard), and the data-file question again.
+      // were (the guard), and the data-file question again. A constraint
+      // kept for it is switched off with its own line.
+      block_not_loaded(settings_file, ds.DATANAME);
       forget_data_set();
       return Next::Question;
     case LoadOutcome::NoVariables:
@@ -357,6 +361,7 @@ void start_up() {
   reset_all_options();
   make_global_stores();
   DATAOPTS.reset();
+  SETTINGS_STATE.reset();
   MAIN.reset();
   QAP.reset();
   SCREEN.reset();
@@ -382,10 +387,10 @@ void start_up() {
 // says as well that changed data were not saved.
 int input_ended() {
   if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
+  // What follows is said on lines of its own after an unanswered prompt.
+  con().end_screen_line();
   SAVESETS();
   con().log(free_form("Input ended."));
-  // The screen says it too, on a line of its own after an unanswered prompt.
-  con().end_screen_line();
   con().screen(free_form("Input ended."));
   if (DATASET.DATACHANGED) con().screen(free_form("Data file has been changed; the changes were not saved."));
   con().close_log();
@@ -400,10 +405,10 @@ int run_ended(const RunEnded& END) {
   interrupt_handled();
   con().recover_streams();
   if (DATASET.DATACHANGED) con().log(free_form(" Changes erased...."));
+  con().end_screen_line();
   SAVESETS();
   const std::string line = free_form("KEBO ended by " + END.cause() + ".");
   con().log(line);
-  con().end_screen_line();
   con().screen(line);
   if (DATASET.DATACHANGED) con().screen(free_form("Data file has been changed; the changes were not saved."));
   con().close_log();
@@ -423,15 +428,18 @@ int ended_for_memory(bool WRITE_SETTINGS) noexcept {
     con().recover_streams();
   } catch (...) {
   }
+  // The lines are written as they stand, with no allocation of their own.
+  try {
+    con().end_screen_line();
+  } catch (...) {
+  }
   if (WRITE_SETTINGS) {
     try {
       SAVESETS();
     } catch (...) {
     }
   }
-  // The lines are written as they stand, with no allocation of their own.
   try {
-    con().end_screen_line();
     con().log_then_screen(" Not enough memory to go on; KEBO ends here.");
     if (DATASET.DATACHANGED) con().both(" Data file has been changed; the changes were not saved.");
   } catch (...) {

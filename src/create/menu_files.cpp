@@ -469,8 +469,14 @@ bool append_menu_record(const std::string& name, std::string_view VNAME, std::st
     case MenuAdd::NotLocked:
       con().both(free_form(name + " cannot be locked: " + why + "."));
       break;
-    case MenuAdd::NotWritten:
-      break;
+    case MenuAdd::NotWritten: {
+      // The system's cause where it is one (no descriptor or memory left,
+      // no permission).
+      bool ierr = false;
+      ERRMESS(SAVE_FAILED, ierr);
+      for (const std::string& line : outcome_lines(written, Writer::MenuAdd)) con().both(free_form(line));
+      return false;
+    }
     case MenuAdd::Changed: {
       bool ierr = false;
       ERRMESS(SAVE_FAILED, ierr);
@@ -513,10 +519,8 @@ MenuDeletion delete_menu_records(const std::string& name, const std::string& bac
     ReadFile in{ReadHolds::Choices};
     const ReadOpen opened = in.open(look);
     if (opened != ReadOpen::Opened) {
-      result.outcome = MenuDeletion::Outcome::Unreadable;
-      result.why = opened == ReadOpen::Missing    ? "it does not exist"
-                   : opened == ReadOpen::NotAFile ? "it is " + in.why()
-                                                  : in.why();
+      result.outcome = opened == ReadOpen::Missing ? MenuDeletion::Outcome::Missing : MenuDeletion::Outcome::Unreadable;
+      result.why = opened == ReadOpen::NotAFile ? "it is " + in.why() : in.why();
       return result;
     }
     std::string line;

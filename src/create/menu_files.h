@@ -211,6 +211,7 @@ struct MenuDeletion {
   enum class Outcome {
     Written,     // the file was rewritten without the records found; the old one is BACKUP
     NoneFound,   // none of the records named is in the file now: nothing written
+    Missing,     // no file has the name now (gone since it was listed): nothing written
     Unreadable,  // the file could not be read (WHY): nothing written
     NotLocked,   // the lock could not be taken (WHY): nothing written
     NotWritten,  // the new file could not be written: every file as it was

@@ -83,16 +83,45 @@ bool yes_no(const char* question, bool& flag) {
   return flag;
 }
 
-// Opens "kebo.mnu" and reads it into T; false (nothing reported) when either fails.
-bool read_menu(MenuTables& T, bool quiet) {
+// How a read of the effects menu file went.
+enum class MenuRead {
+  Read,        // whole, into the tables
+  Missing,     // no file of that name (error 177 said)
+  Unreadable,  // a file there that could not be read: its one line said (its cause, what the name is, the line too
+               // long), and nothing more is to be said of it
+};
+
+// Opens "kebo.mnu" and reads it into T (left as it was unless the whole file
+// was read). The open and the read say what they met.
+MenuRead read_menu(MenuTables& T, bool quiet) {
   const ResolvedName look = menu_file_look(EFFECTS_MENU);
   const std::string& name = look.name();
   ReadFile unit{ReadHolds::Choices};
   bool ierr = false;
   OPENFILE(unit, look, ierr);
-  if (ierr) return false;
+  if (ierr) return unit.status() == ReadOpen::Missing ? MenuRead::Missing : MenuRead::Unreadable;
   MENUIN(T, unit, ierr, quiet, name);
-  return !ierr;
+  return ierr ? MenuRead::Unreadable : MenuRead::Read;
+}
+
+// The effects menu for W, S and M, read into T: true when it was read
+// whole. A missing file is error 175 besides OPENFILE's own (for M, also
+// "Error:  No Menu File Found."); a file there that could not be read was
+// said with its cause alone, never as one not found.
+bool menu_for(MenuTables& T, bool quiet, bool model) {
+  switch (read_menu(T, quiet)) {
+    case MenuRead::Read:
+      return true;
+    case MenuRead::Missing: {
+      bool ierr = false;
+      ERRMESS(MENU_NOT_FOUND, ierr);
+      if (model) con().both(free_form(NO_MENU_FILE));
+      return false;
+    }
+    case MenuRead::Unreadable:
+      break;
+  }
+  return false;
 }
 
 // A file under the scratch name of R's swap, left by a run killed between
@@ -164,10 +193,7 @@ bool write_variable(StructureModule& S, CommandState& C, bool DEBUGEXEC) {
       ++C.WFAIL;
       continue;
     }
-    if (!read_menu(S.MENU, C.MENUQUIET)) {
-      ERRMESS(MENU_NOT_FOUND, ierr);
-      return true;
-    }
+    if (!menu_for(S.MENU, C.MENUQUIET, /*model=*/false)) return true;
     int e = 0;
     CHOOSE1VO(effect_names(S.MENU), e, ierr, S.MENU.NMENU, "effect", logged, /*SLOT2=*/true);
     if (ierr) {
@@ -253,10 +279,7 @@ std::string listed(const std::vector<std::string>& names) {
 // file no longer held, is said.
 bool delete_effects(StructureModule& S, CommandState& C) {
   bool ierr = false;
-  if (!read_menu(S.MENU, C.MENUQUIET)) {
-    ERRMESS(MENU_NOT_FOUND, ierr);
-    return true;
-  }
+  if (!menu_for(S.MENU, C.MENUQUIET, /*model=*/false)) return true;
   con().both(free_form("Enter the structures to delete:"));
   S.MENUDO.fill(false);
   std::array<bool, MAXMENU + 1> rev{};
@@ -283,9 +306,15 @@ bool delete_effects(StructureModule& S, CommandState& C) {
     case MenuDeletion::Outcome::NoneFound:
       con().both(free_form(missing + " Nothing deleted."));
       return true;
+    case MenuDeletion::Outcome::Missing: {
+      // Gone since it was listed.
+      bool ierr = false;
+      ERRMESS(MENU_NOT_FOUND, ierr);
+      return true;
+    }
     case MenuDeletion::Outcome::Unreadable:
+      // Its cause, once: the file is there.
       con().both(free_form(cannot_read_line(menu, done.why)));
-      con().both(free_form(NO_MENU_FILE));
       return true;
     case MenuDeletion::Outcome::NotLocked:
       not_written(menu);
@@ -437,11 +466,7 @@ void restore_menu() {
 bool model(StructureModule& S, CommandState& C, bool DEBUGEXEC, bool DEBUGMAT, bool BYNAME) {
   DyadStor& st = DYADSTOR;
   bool ierr = false;
-  if (!read_menu(S.MENU, C.MENUQUIET)) {
-    ERRMESS(MENU_NOT_FOUND, ierr);
-    con().both(free_form(NO_MENU_FILE));
-    return true;
-  }
+  if (!menu_for(S.MENU, C.MENUQUIET, /*model=*/true)) return true;
   con().both(free_form("- - - - - - - - - - - - - - - - - - "));
   con().both(free_form("Begin input of model...."));
   LINES(1);
@@ -549,7 +574,7 @@ void DOPSTAR(StructureModule& S, bool& DEBUGEXEC, bool& DEBUGMAT, bool& BYNAME) 
         break;
       case 'L':
         say_scratch_left();
-        if (read_menu(S.MENU, /*quiet=*/false)) {
+        if (read_menu(S.MENU, /*quiet=*/false) == MenuRead::Read) {
           LINES(1);
           C.MENUSHOWN = true;
         }

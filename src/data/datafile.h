@@ -32,11 +32,9 @@ namespace kebo {
 // End statuses of GETDATA (ISTAT).
 constexpr int READ_NO_VARIABLES = 1;  // no variables were asked for
 constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
-constexpr int READ_ERROR = 3;         // an item could not be read (no longer given: a failed read refuses the file, 6)
 constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
 constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
 constexpr int READ_REFUSED = 6;       // the file is refused (LoadOutcome::Refused): nothing of it is loaded
-constexpr int READ_FIRST_GROUP = 9;   // the first record's group lies outside 1..MAXGRP (no longer given: refused, 6)
 
 // What a load left unread of its file's values, which a save would lose.
 struct UnreadValues {

@@ -444,7 +444,31 @@ bool store_holds_self_values() {
   return false;
 }
 
+namespace {
+
+// SAVE's look at the backup's name beside the data file DATANAME, before
+// anything is asked: a name that holds no regular file and no link (a FIFO,
+// a device, a folder) is never replaced by the backup, so nothing is saved:
+// error 181 and the line that says what the name is. True when refused.
+bool backup_name_refused(const std::string& DATANAME) {
+  const std::string name = trimmed(DATANAME);
+  if (name.empty()) return false;
+  const ResolvedName look = resolve_name(name);
+  if (look.kind() != WrittenFile::Kind::File) return false;  // no file to back up (the save says the rest)
+  const std::string backup = backup_name(name);
+  const ResolvedName at = resolve_beside(look, std::filesystem::path(backup).filename().string());
+  if (at.kind() != WrittenFile::Kind::NotAFile || at.shape_linked()) return false;
+  bool ierr = false;
+  ERRMESS(181, ierr);
+  con().both(free_form("Not saved: " +
+                       backup_not_a_file_line(name, backup, shape_wording(at.shape(), /*through_link=*/false))));
+  return true;
+}
+
+}  // namespace
+
 void SAVE_COMMAND(bool& DIAGOUT) {
+  if (backup_name_refused(DATASET.DATANAME)) return;
   if (!partial_save_confirmed()) return;
   // Enter keeps the self-pair values the store holds. The answer is
   // remembered once it is given, not before: a question left keeps the

@@ -159,7 +159,12 @@ bool partial_save_confirmed();
 // longer the store's, and a self record of missing codes holds no value.
 bool store_holds_self_values();
 
-// The SAVE command: for a store read in part, partial_save_confirmed first
+// The SAVE command: first a look at the backup's name beside the data file:
+// where it holds something that is no regular file and no link (a FIFO, a
+// device, a folder), error 181 and "Not saved: <backup>, the name of
+// <name>'s backup, is not a regular file (a FIFO); <name> and <backup> are
+// as they were.", and nothing is asked or written (the writer refuses such a
+// name too, whenever it meets one). Then, for a store read in part, partial_save_confirmed
 // (declined: nothing is written); then asks "Add diagonals to file?"
 // (DIAGOUT, in/out, the default and the answer, kept for the run; the default
 // is yes when the store holds self-pair values: a yes adds a self record of

@@ -15,9 +15,6 @@ namespace kebo {
 
 namespace {
 
-constexpr std::size_t COPY_WIDTH = 9255;    // longest line COPYFILE2 copies
-constexpr std::size_t INSERT_WIDTH = 1055;  // longest line INSERTFILE copies
-
 std::string cut(std::string s, std::size_t width) {
   if (s.size() > width) s.resize(width);
   return s;
@@ -28,11 +25,6 @@ std::string log_default(int mode) {
   if (mode == 1) return "vesk.LOG";
   if (mode == 2) return "kebo.LOG";
   return "my.log";
-}
-
-void copy_lines(std::istream& in, std::ostream& out, std::size_t width) {
-  std::string line;
-  while (read_text_line(in, line)) out << trimmed(cut(line, width)) << '\n';
 }
 
 }  // namespace
@@ -214,26 +206,6 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR) {
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR) {
   IERR = false;
   say_opened(UNIT.open(LOOK), UNIT, LOOK.name(), IERR);
-}
-
-void COPYFILE2(std::fstream& IN, std::fstream& OUT) {
-  IN.clear();
-  IN.seekg(0);
-  OUT.clear();
-  OUT.seekp(0);
-  copy_lines(IN, OUT, COPY_WIDTH);
-  IN.clear();
-  IN.seekg(0);
-  OUT.flush();
-  OUT.seekp(0);
-  OUT.seekg(0);
-}
-
-void INSERTFILE(std::fstream& IN, std::ostream& OUT) {
-  IN.clear();
-  IN.seekg(0);
-  copy_lines(IN, OUT, INSERT_WIDTH);
-  IN.close();
 }
 
 }  // namespace kebo

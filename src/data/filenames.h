@@ -66,12 +66,4 @@ void OPENFILE(ReadFile& UNIT, std::string_view NAME, int LEN, bool& IERR);
 // the look's name.
 void OPENFILE(ReadFile& UNIT, const ResolvedName& LOOK, bool& IERR);
 
-// COPYFILE2(IN, OUT): rewinds both files, copies every line of IN (up to 9255
-// characters, trailing blanks removed) to OUT, and rewinds both again.
-void COPYFILE2(std::fstream& IN, std::fstream& OUT);
-
-// INSERTFILE(IN, OUT): rewinds IN, copies every line of IN (up to 1055
-// characters, trailing blanks removed) to OUT where it stands, and closes IN.
-void INSERTFILE(std::fstream& IN, std::ostream& OUT);
-
 }  // namespace kebo

@@ -1,5 +1,6 @@
 #include "data/logfile.h"
 
+#include <cstring>
 #include <memory>
 
 #include "console/messages.h"
@@ -51,6 +52,7 @@ NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& fil
         name = candidate;
         return NameSearch::Free;
       case NewFileMade::Failed:
+        name = candidate;
         return NameSearch::TestFailed;
       case NewFileMade::NameTaken:
         break;
@@ -69,10 +71,17 @@ void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME) {
   // Made new, never opened over what bears the name: two runs of one minute
   // in one folder each get a log of their own.
   auto file = std::make_unique<NewFile>();
-  if (make_free_file(name, LOG_COUNTER_END, LOG_COUNTER_LEFTMOST, *file) != NameSearch::Free) {
+  std::string tried = name;
+  const NameSearch found = make_free_file(tried, LOG_COUNTER_END, LOG_COUNTER_LEFTMOST, *file);
+  if (found != NameSearch::Free) {
     ERRMESS(185, IERR);
+    // The system's cause where it gave one (no descriptor left, no
+    // permission, no such folder): the log cannot show it, the screen does.
+    if (found == NameSearch::TestFailed && file->error() != 0)
+      con().both(free_form(tried + " cannot be made (" + std::strerror(file->error()) + ")."));
     return;
   }
+  name = tried;
   IERR = false;
   LOGNAME = name;
   con().attach_log(std::move(file), name);

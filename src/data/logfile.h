@@ -29,7 +29,8 @@ enum class NameSearch { Free, TooMany, TestFailed };
 // grow leftwards no further than position `leftmost`: 1, 2, ..., 9, 10, ... .
 // Free: `name` holds the name made and
 // `file` is open on it; TooMany: no further name can be made; TestFailed: a
-// name could not be made for another reason than being taken.
+// name could not be made for another reason than being taken (`name` holds
+// it, and file.error() the system's cause).
 NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& file);
 
 // OPENLOG(PROGWORD, IERR, LOGNAME): builds the log name from the clock and
@@ -37,7 +38,10 @@ NameSearch make_free_file(std::string& name, int end, int leftmost, NewFile& fil
 // earlier or simultaneous run of the same minute, a link, a FIFO, a folder)
 // is never opened, and the next one is taken, with a counter in place of the
 // M of AM or PM. Attaches it to the console and writes its three header
-// lines; LOGNAME (out) receives its name. On failure: error 185, IERR set.
+// lines; LOGNAME (out) receives its name. On failure: error 185, IERR set,
+// and where the system gave a cause, on the screen "<name> cannot be made
+// (<cause>)." (" KEBO 05-Mar-09--- 2-07 PM.log cannot be made (Too many open
+// files).").
 void OPENLOG(std::string_view PROGWORD, bool& IERR, std::string& LOGNAME);
 
 }  // namespace kebo

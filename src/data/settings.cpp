@@ -24,6 +24,8 @@
 
 namespace kebo {
 
+SettingsFileState SETTINGS_STATE;
+
 namespace {
 
 constexpr std::size_t NAME_WIDTH = 80;  // the data file's name field
@@ -460,6 +462,18 @@ SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
   ReadFile in{ReadHolds::Choices};  // the run's own choices, no data: it narrows nothing
+  // A file there that could not be read (it could not be opened, or a read
+  // failed): its cause, nothing of it taken, and no write of this run
+  // replaces it.
+  auto unread = [&](const std::string& why) {
+    con().both(free_form(cannot_read_line(SETTINGS_FILE, why)));
+    con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
+    SETTINGS_STATE.UNREAD = true;
+    SettingsReading unreadable = missing;
+    unreadable.read = SettingsRead::Unreadable;
+    return unreadable;
+  };
+  SETTINGS_STATE.UNREAD = false;
   switch (in.open(SETTINGS_FILE)) {
     case ReadOpen::Opened:
       break;
@@ -472,8 +486,7 @@ SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
       con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
       return missing;
     case ReadOpen::Failed:
-      con().both(free_form(cannot_read_line(SETTINGS_FILE, in.why())));
-      break;
+      return unread(in.why());
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
@@ -485,17 +498,11 @@ SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   if (const int error = in.read_error(); error != 0) {
     settings_before.put_back();
     if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
-    con().both(free_form(cannot_read_line(SETTINGS_FILE, std::strerror(error))));
-    con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
-    return missing;
+    return unread(std::strerror(error));
   }
   // The data file's facts are the run's own after its first read (set by a
   // load or a save since): a later read offers no name of its own.
   if (!FIRST && NAME_REFUSED != nullptr) *NAME_REFUSED = false;
-  // A file that could not be opened (no descriptor or memory left, no
-  // permission) gave no data file's name: none is offered, as no file of
-  // that name is known to be missing.
-  if (!in.is_open() && NAME_REFUSED != nullptr) *NAME_REFUSED = true;
   for (const std::string& line : out_of_range) con().both(line);
   if (reading.read == SettingsRead::Partial) {
     if (bad_line > 0) {
@@ -514,6 +521,12 @@ void SAVESETS() {
   // after this keeps them (a finished step of the settings alone); what else
   // it changed goes back.
   step_finished(FinishedStep::Settings);
+  // A file there that the run could not read is the user's, as it was: it
+  // is never written over with what the run holds.
+  if (SETTINGS_STATE.UNREAD) {
+    con().both(SETTINGS_NOT_KEPT);
+    return;
+  }
   // Written whole under a temporary name first, so that a full disk or a
   // second program reading it never meets a cut or empty file.
   // A settings file that is (or links to) a device such as /dev/null keeps

@@ -23,10 +23,29 @@ inline constexpr const char* SETTINGS_FILE = "KEBO.STS";
 inline constexpr std::size_t SETTINGS_LINE_LIMIT = 1000;
 
 enum class SettingsRead {
-  Missing,   // no settings file
-  Complete,  // every item read
-  Partial,   // reading stopped at an item that was missing or of the wrong form
+  Missing,     // no settings file
+  Complete,    // every item read
+  Partial,     // reading stopped at an item that was missing or of the wrong form
+  Unreadable,  // a file under the name that could not be read (no permission, no descriptor left, a read that
+               // failed): nothing of it taken, and no write of this run replaces it (SAVESETS)
 };
+
+// What the last read of the settings file found, for the writes of the run:
+// UNREAD where it found a file it could not read (SettingsRead::Unreadable),
+// which no write of the run then replaces; cleared by a read that found no
+// file or read one. Set only by read_settings_file.
+struct SettingsFileState {
+  bool UNREAD = false;
+  void reset() { *this = SettingsFileState{}; }
+};
+extern SettingsFileState SETTINGS_STATE;
+
+// The line said where the settings file is not written because it could not
+// be read (SAVESETS): at SET, ENTER's SAVE and the defaults dialogue, and
+// once at the end of the run (EXIT, the end of input, an end by a signal or
+// for want of memory).
+inline constexpr const char* SETTINGS_NOT_KEPT =
+    " KEBO.STS could not be read at the start; it is left as it was, and the settings of this run are not kept.";
 
 // What the settings file says of the data set: the data file's name (item
 // 1), its record lines and variable count as last read or saved (items 10
@@ -128,10 +147,12 @@ std::string settings_data_name();
 // that cannot be opened gives no name either). The data file's facts come
 // back in the reading, for the start-up to take at the first read of a run
 // only: a later read leaves them as the run's loads and saves set them. A
-// read that fails (a failing disk) takes nothing of the file, as a name
-// that is no regular file: "KEBO.STS cannot be read: <cause>." and "The
+// read that fails (a failing disk), or a file that cannot be opened (no
+// permission, no descriptor or memory left), takes nothing of the file, as a
+// name that is no regular file: "KEBO.STS cannot be read: <cause>." and "The
 // built-in settings are used." (FIRST) or "The settings stay as they are.";
-// Missing then, with the data set's facts as they were.
+// Unreadable then, with the data set's facts as they were, and
+// SETTINGS_STATE.UNREAD set (cleared by every other outcome).
 SettingsReading read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
@@ -144,7 +165,10 @@ SettingsReading read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullp
 // and the run goes on. A settings file that is, or links to, a device (a
 // link to /dev/null: keep no settings) is not written, and nothing is said;
 // any other name that is no regular file (a FIFO, a folder, a link to
-// nothing) is never replaced, with error 181 and its name.
+// nothing) is never replaced, with error 181 and its name. A settings file
+// the last read could not read (SETTINGS_STATE.UNREAD) is not written
+// either: SETTINGS_NOT_KEPT is said, on the screen and in the log, and the
+// file stays as it was.
 void SAVESETS();
 
 }  // namespace kebo

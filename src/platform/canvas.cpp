@@ -609,6 +609,7 @@ int SAVEIMAGE(ResolvedName LOOK, int ULX, int ULY, int LRX, int LRY) {
     case WholeWrite::ForeignLink:
     case WholeWrite::NoPrivateFolder:
     case WholeWrite::ReadUnknown:
+    case WholeWrite::BackupNotAFile:
       break;
   }
   return done(-16);

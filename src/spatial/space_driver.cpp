@@ -433,7 +433,7 @@ void SPACE1(const SpaceCall& C, double& PFIX, double& MISSPCT) {
     D->moving.assign(nfree, 0.0);
     D->PARAMV.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
     D->STARTLLS.assign(static_cast<std::size_t>(SPACE_SIMPLEX_LD), 0.0);
-    D->glue = std::make_unique<SpaceGlue>(D->W, D->fixp, PFIX);
+    D->glue = std::make_unique<SpaceGlue>(D->W, D->fixp, PFIX, C.OPTIONS);
     Driver& d = *D;
     // With the wall up (dichotomous data, conjugate gradients) a point whose vertical positions
     // overflow without handling is worse than any other, and the line searches go on.

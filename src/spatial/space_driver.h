@@ -5,6 +5,8 @@
 
 #include <iosfwd>
 
+#include "spatial/space_options.h"
+
 namespace kebo {
 
 struct SpaceParams;
@@ -25,6 +27,7 @@ struct SpaceCall {
   std::ostream* IND = nullptr;    // the individual-scores file (INDSCORE), or null
   SpaceParams* END = nullptr;     // where not null, the person arrays of the fit's end as it ended (uncentred, the
                                   // diagonal factor in), for a check of the end itself; nothing prints them
+  SpaceFitOptions OPTIONS{};      // the descents of the test of a minimum (every one; a test may leave one out)
 };
 
 // SPACE1(CALL, PFIX, MISSPCT)

@@ -508,7 +508,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
        }},
       {[&](const SpaceProblem& Q) { at(SpaceDescent::GROUP_SHIFT) = group_shifts(Q, X, VALUE); }},
       {[&](const SpaceProblem& Q) {
-         const RefitStarts starts = !rescaled_from_own_on() || WHICH == SpaceDescents::ALL_ONE_START
+         const RefitStarts starts = !P.options.rescaled_from_own || WHICH == SpaceDescents::ALL_ONE_START
                                         ? RefitStarts::RESCALED_ONLY
                                     : WHICH == SpaceDescents::ALL_TWO_STARTS ? RefitStarts::RESCALED_AND_OWN
                                                                              : RefitStarts::WITH_NEIGHBOUR;
@@ -524,7 +524,7 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
   const int all_tasks = static_cast<int>(std::size(tasks)), rescaled = all_tasks - 1;
   const int count = WHICH == SpaceDescents::FIRST_FIVE  ? OWN_PARAMETER_TASKS
                     : WHICH == SpaceDescents::FIRST_TEN ? SPACE_FIRST_DESCENTS
-                    : every && rescaled_descent_on()    ? all_tasks
+                    : every && P.options.rescaled_descent ? all_tasks
                                                         : rescaled;
   const int known_count = !reuse ? 0
                           : KNOWN->which == static_cast<int>(SpaceDescents::ALL_BUT_RESCALED) ||
@@ -595,23 +595,14 @@ SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X
     WallEnd wall = wall_descent(P, X, VALUE);
     v.wall_gain = wall.gain;
     at(SpaceDescent::WALL) = reached(VALUE, std::move(wall.X), wall.value);
-    if (wall.gain > SPACE_BFGS_GAIN && !at(SpaceDescent::WALL).at.empty()) {
-      v.outcome = SpaceOutcome::GOES_ON;
-      v.lowest = static_cast<int>(SpaceDescent::WALL);
-      v.converged = false;
-    }
+    // Judged with the others by the one rule: the fit goes on from its end
+    // where it gains more than SPACE_BFGS_GAIN (none of the others did).
+    const SpaceJudgement with_wall = judge_descents(v.descents, SPACE_DESCENTS, v.drifting, steep, /*FOLLOW_STEEP=*/!whole);
+    v.outcome = with_wall.outcome;
+    v.lowest = with_wall.lowest;
+    v.converged = false;
   }
   return v;
-}
-
-bool& rescaled_descent_on() {
-  static bool on = true;
-  return on;
-}
-
-bool& rescaled_from_own_on() {
-  static bool on = true;
-  return on;
 }
 
 }  // namespace kebo

@@ -146,7 +146,10 @@ struct SpaceVerdict {
 // judge_descents, drifting where the network falls apart or an outward path
 // (the whole end stretched, or one person) falls on to its far end below the
 // end by more than SPACE_BFGS_GAIN. Any end will do: the test makes no use of
-// how the fit got there. The descents' draws have fixed seeds.
+// how the fit got there. The descents' draws have fixed seeds. P.options
+// say which descents the whole test runs (SpaceFitOptions: every one, unless
+// a test leaves RESCALED out or has it refit from the rescaled factors
+// alone).
 //
 // With FIRST_FIVE the test runs only the descents that step in the model's
 // own parameters (TIGHT_BFGS to STRETCH_PATH), and the end it goes on from is
@@ -178,16 +181,5 @@ struct SpaceVerdict {
 enum class SpaceDescents { ALL, FIRST_TEN, FIRST_FIVE, ALL_BUT_RESCALED, ALL_ONE_START, ALL_TWO_STARTS };
 SpaceVerdict test_of_minimum(const SpaceProblem& P, const std::vector<double>& X, double VALUE, double BFGS_GAIN,
                              SpaceDescents WHICH = SpaceDescents::ALL, const SpaceVerdict* KNOWN = nullptr);
-
-// A test seam: where false, the whole test leaves RESCALED out (so the fit
-// ends, and is judged, as it was before that descent). True unless a test
-// sets it.
-bool& rescaled_descent_on();
-
-// A test seam: where false, RESCALED refits the factors from the rescaled
-// ones alone in every test (so the fit ends, and is judged, as it was before
-// it refitted from the end's own and the neighbour's too). True unless a
-// test sets it.
-bool& rescaled_from_own_on();
 
 }  // namespace kebo

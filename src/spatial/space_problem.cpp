@@ -19,8 +19,8 @@ SpaceNetwork space_network(const PeckCom& pc) {
   return net;
 }
 
-SpaceGlue::SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE)
-    : W_(W), L_(space_layout(PECKCOM)), fixp_(FIXP), pvalue_(PVALUE) {
+SpaceGlue::SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE, const SpaceFitOptions& OPTIONS)
+    : options_(OPTIONS), W_(W), L_(space_layout(PECKCOM)), fixp_(FIXP), pvalue_(PVALUE) {
   full_.assign(static_cast<std::size_t>(L_.NFREE), 0.0);
   grad_full_ = full_;
 }
@@ -73,7 +73,10 @@ namespace {
 
 // A likelihood work and its glue, of a fresh copy of a problem.
 struct OwnGlue {
-  OwnGlue(const SpaceParams& PRM, bool FIXP, double PVALUE) : glue(W, FIXP, PVALUE) { W.prm = PRM; }
+  OwnGlue(const SpaceParams& PRM, bool FIXP, double PVALUE, const SpaceFitOptions& OPTIONS)
+      : glue(W, FIXP, PVALUE, OPTIONS) {
+    W.prm = PRM;
+  }
   SpaceWork W;
   SpaceGlue glue;
 };
@@ -94,6 +97,7 @@ SpaceProblem SpaceGlue::problem_of(const SpaceParams& BASE, bool PLAIN_SUMS) {
   P.fixp = fixp_;
   P.base = BASE;
   P.base.PLAIN_SUMS = plain_sums_;
+  P.options = options_;
   P.value = [this](const double* x) { return value(x); };
   P.gradient = [this](const double* x, double* g) { gradient(x, g); };
   P.flat_gradient = [this](const double* x, double* g) { gradient(x, g, /*FLAT_PAST_BOUND=*/true); };
@@ -103,7 +107,7 @@ SpaceProblem SpaceGlue::problem_of(const SpaceParams& BASE, bool PLAIN_SUMS) {
   // entries the vector does not hold) and notes overflows here; so does the
   // copy that takes every distance sum as it is.
   auto copy = [this, BASE](bool PLAIN) {
-    auto own = std::make_shared<OwnGlue>(W_.prm, fixp_, pvalue_);
+    auto own = std::make_shared<OwnGlue>(W_.prm, fixp_, pvalue_, options_);
     own->glue.seen_ = seen_;
     SpaceProblem Q = own->glue.problem_of(BASE, PLAIN);
     Q.owner = own;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spatial/space_likelihood.h"
+#include "spatial/space_options.h"
 #include "spatial/space_params.h"
 
 namespace kebo {
@@ -72,6 +73,9 @@ struct SpaceProblem {
   // where none can be made); its copies do the same. The simplex rounds
   // search on its values.
   std::function<SpaceProblem()> plain_sums;
+  // Which descents the test of a minimum runs (every one unless a test says
+  // otherwise); its fresh copies have the same.
+  SpaceFitOptions options;
   // What the functions above are bound to, kept alive with the problem.
   std::shared_ptr<void> owner;
 };
@@ -81,7 +85,8 @@ struct SpaceProblem {
 inline constexpr double SPACE_OVERFLOW_WALL = 1.0E30;
 
 // The glue between a moving vector and SPACEFUNK and SDFUNC over the work W,
-// for the switches and network of PECKCOM: p (when FIXP) held at PVALUE.
+// for the switches and network of PECKCOM: p (when FIXP) held at PVALUE; the
+// problems it makes (and their fresh copies) carry OPTIONS.
 // With the wall up an unhandled overflow gives SPACE_OVERFLOW_WALL, clears
 // the likelihood's OVERFLOW switch (space_overflow()) and is noted in
 // overflow_seen(), which the glues of the problem's fresh copies share; the
@@ -89,7 +94,7 @@ inline constexpr double SPACE_OVERFLOW_WALL = 1.0E30;
 // makes.
 class SpaceGlue {
  public:
-  SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE);
+  SpaceGlue(SpaceWork& W, bool FIXP, double PVALUE, const SpaceFitOptions& OPTIONS = {});
   int n_moving() const { return L_.NFREE - (fixp_ ? 1 : 0); }
   const SpaceLayout& layout() const { return L_; }
   double pvalue() const { return pvalue_; }
@@ -115,6 +120,7 @@ class SpaceGlue {
   SpaceProblem problem_of(const SpaceParams& BASE, bool PLAIN_SUMS);
   std::shared_ptr<std::atomic<bool>> seen_ = std::make_shared<std::atomic<bool>>(false);
   bool plain_sums_ = false;
+  SpaceFitOptions options_;
   SpaceWork& W_;
   SpaceLayout L_;
   bool fixp_;

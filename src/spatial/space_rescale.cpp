@@ -110,10 +110,6 @@ std::pair<SpaceParams, double> scaled_at(const SpaceNetwork& net, const SpacePar
 
 }  // namespace
 
-std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, int AXIS) {
-  return anchored(P, scaled_at(P.net, params_of(P, X), std::log(FACTOR), AXIS, RefitStarts::RESCALED_AND_OWN).first);
-}
-
 RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE, RefitStarts STARTS) {
   RescaleEnd out;
   out.value = VALUE;

@@ -66,11 +66,4 @@ struct RescaleEnd {
 RescaleEnd rescaled_layout(const SpaceProblem& P, const std::vector<double>& X, double VALUE,
                            RefitStarts STARTS = RefitStarts::WITH_NEIGHBOUR);
 
-// The layout of X scaled by FACTOR along AXIS (0: every axis) about person 1,
-// the factors refitted from two starts, the lower kept: the alphas and the
-// diagonal factor that keep the rows' probabilities far out (every alpha
-// times FACTOR^(1/p), the diagonal factor over it), and the end's own; as a
-// moving vector.
-std::vector<double> rescaled(const SpaceProblem& P, const std::vector<double>& X, double FACTOR, int AXIS);
-
 }  // namespace kebo

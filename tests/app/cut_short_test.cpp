@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -27,14 +27,18 @@
 #include "app/main_program.h"
 #include "create/findname.h"
 #include "data/dyadstore.h"
+#include "data/settings.h"
 #include "network/make.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
 #include "platform/finished_step.h"
+#include "support/failing_disk.h"
 #include "support/file_text.h"
 #include "support/ranked_networks.h"
+#include "support/session.h"
 #include "support/temp_folder.h"
+#include "support/watching_screen.h"
 
 namespace {
 // Set by the screen once the chosen line was shown: the next allocation
@@ -95,45 +99,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A screen that keeps what it is shown and, once what it was shown satisfies
-// `cut_when`, makes the next allocation fail; an allocation not failed yet
-// when it satisfies `spare_when` fails no more.
-class WatchingScreen : public std::streambuf {
- public:
-  // (Room for the whole screen is taken at once: the failed allocation is to
-  // come from the command, not from the screen's own text.)
-  explicit WatchingScreen(std::function<bool(const std::string&)> cut_when,
-                          std::function<bool(const std::string&)> spare_when = {})
-      : cut_when_(std::move(cut_when)), spare_when_(std::move(spare_when)) {
-    text_.reserve(std::size_t{1} << 23);
-  }
-  const std::string& text() const { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      text_ += traits_type::to_char_type(c);
-      check();
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text_.append(s, static_cast<std::size_t>(n));
-    check();
-    return n;
-  }
-
- private:
-  void check() {
-    if (armed_ && spare_when_ && spare_when_(text_)) fail_next_allocation = false;
-    if (armed_ || !cut_when_(text_)) return;
-    armed_ = true;
+// A watch of the screen that, once what it was shown satisfies `cut_when`,
+// makes the next allocation fail; an allocation not failed yet when it
+// satisfies `spare_when` fails no more.
+std::function<void(const std::string&)> cut_at(std::function<bool(const std::string&)> cut_when,
+                                               std::function<bool(const std::string&)> spare_when) {
+  auto armed = std::make_shared<bool>(false);
+  return [cut_when = std::move(cut_when), spare_when = std::move(spare_when), armed](const std::string& text) {
+    if (*armed && spare_when && spare_when(text)) fail_next_allocation = false;
+    if (*armed || !cut_when(text)) return;
+    *armed = true;
     fail_next_allocation = true;
-  }
-  std::function<bool(const std::string&)> cut_when_, spare_when_;
-  std::string text_;
-  bool armed_ = false;
-};
+  };
+}
 
 using testing::text_of;
 
@@ -162,7 +140,9 @@ CutRun run_short_of_memory(const std::vector<std::pair<std::string, std::string>
                            std::function<bool(const std::string&)> spare_when = {}) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  WatchingScreen shown(std::move(cut_when), std::move(spare_when));
+  // (Room for the whole screen is taken at once: the failed allocation is to
+  // come from the command, not from the screen's own text.)
+  testing::WatchingScreen shown(cut_at(std::move(cut_when), std::move(spare_when)), std::size_t{1} << 23);
   CutRun run;
   {
     std::istringstream in(typed);
@@ -540,6 +520,38 @@ TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenuAndAtExitThe
   }
   EXPECT_GT(said, 0);
   EXPECT_LE(ended_by_exit, 1);  // the pass that reached EXIT's unit, where it needs new storage
+}
+
+// A settings file that is there but could not be read at the start (every
+// read fails) is not written by an end short of memory either (EXIT's unit
+// that cannot be made): the line that memory ran out, and once the line
+// that KEBO.STS is left as it was.
+TEST(AppCutShort, AnEndShortOfMemoryLeavesASettingsFileThatCouldNotBeRead) {
+  const std::string settings = testing::settings_file([] { SIMPOPTS.DS_ITER = 7777; });
+  int ended = 0;
+  for (int pass = 0; pass < 400 && ended == 0; ++pass) {
+    SCOPED_TRACE(pass);
+    testing::TempFolder folder("cut-unread");
+    std::ofstream("KEBO.STS") << settings;
+    CutRun r;
+    {
+      testing::FailingDisk disk("KEBO.STS", 0);
+      r = run_short_of_memory({}, "$NONE\nEXIT\n\n", pass, 1, /*armed_at_start=*/false, after("MAIN MENU", "\n", 1),
+                              after("MAIN MENU", "To exit", 1));
+    }
+    EXPECT_EQ(text_of("KEBO.STS"), settings);
+    if (r.screen.find(" Not enough memory to go on; KEBO ends here.") == std::string::npos) continue;
+    ++ended;
+    EXPECT_EQ(r.status, 1) << r.screen;
+    for (const std::string* text : {&r.screen, &r.log}) {
+      std::size_t said = 0;
+      for (std::size_t at = text->find(SETTINGS_NOT_KEPT); at != std::string::npos;
+           at = text->find(SETTINGS_NOT_KEPT, at + 1))
+        ++said;
+      EXPECT_EQ(said, 1u) << *text;
+    }
+  }
+  EXPECT_EQ(ended, 1);
 }
 
 // EXIT's unit that cannot be made ends the run (the main program says the

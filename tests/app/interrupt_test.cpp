@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -25,44 +24,13 @@
 #include "platform/files/files.h"
 #include "support/file_text.h"
 #include "support/ranked_networks.h"
+#include "support/watching_screen.h"
 #include "support/temp_folder.h"
 
 namespace kebo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A screen that keeps what it is shown and raises SIGINT once what it was
-// shown satisfies `when`.
-class WatchingScreen : public std::streambuf {
- public:
-  explicit WatchingScreen(std::function<bool(const std::string&)> when) : when_(std::move(when)) {}
-  const std::string& text() const { return text_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      text_ += traits_type::to_char_type(c);
-      check();
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text_.append(s, static_cast<std::size_t>(n));
-    check();
-    return n;
-  }
-
- private:
-  void check() {
-    if (raised_ || !when_(text_)) return;
-    raised_ = true;
-    raise(SIGINT);
-  }
-  std::function<bool(const std::string&)> when_;
-  std::string text_;
-  bool raised_ = false;
-};
 
 using testing::text_of;
 
@@ -82,7 +50,7 @@ StoppedRun run_with_interrupt(const std::vector<std::pair<std::string, std::stri
                        std::function<bool(const std::string&)> when) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  WatchingScreen shown(std::move(when));
+  testing::WatchingScreen shown(testing::raise_once(SIGINT, std::move(when)));
   StoppedRun run;
   {
     std::istringstream in(typed);

@@ -39,9 +39,11 @@ TEST(MainProgram, StopsWhenTheLogCannotBeCreated) {
   }
   set_clock(std::nullopt);
   EXPECT_EQ(status, 1);
-  ASSERT_EQ(screen.size(), 2u);
+  ASSERT_EQ(screen.size(), 3u);
   EXPECT_EQ(screen[0].substr(0, 37), " ERROR #185: Unable to open log file.");
-  EXPECT_EQ(screen[1], "  We're off to a bad start.....");  // and no banner
+  // The system's cause: the folder is gone.
+  EXPECT_EQ(screen[1], " KEBO 05-Mar-09--- 2-07 PM.log cannot be made (No such file or directory).");
+  EXPECT_EQ(screen[2], "  We're off to a bad start.....");  // and no banner
 }
 
 TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {

@@ -37,9 +37,16 @@ namespace fs = std::filesystem;
 
 class FileReaders : public DataFolder {
  protected:
+  // A settings file read here that could not be read is no concern of the
+  // later tests' writes.
+  void TearDown() override {
+    SETTINGS_STATE.reset();
+    DataFolder::TearDown();
+  }
   // Before each reader of a table: clean stores, no data, and the current
   // folder emptied.
   static void afresh() {
+    SETTINGS_STATE.reset();
     reset_stores();
     IMPORT_MEMORY.reset();
     DATASET.NODATA = true;
@@ -189,7 +196,7 @@ TEST_F(FileReaders, AReadThatFailsIsSaidWithItsCauseOnceAndNothingOfTheFileIsKep
       {"settings", "KEBO.STS", settings, settings.find('\n') + 20, "",
        [] {
          const SettingsReading reading = read_settings_file();
-         EXPECT_EQ(reading.read, SettingsRead::Missing);
+         EXPECT_EQ(reading.read, SettingsRead::Unreadable);
          EXPECT_EQ(trimmed(reading.facts.DATANAME), "");
          EXPECT_EQ(trimmed(DATASET.DATANAME), "");
          EXPECT_EQ(MAINOPTS.NFIXPERM, MainOpts{}.NFIXPERM);

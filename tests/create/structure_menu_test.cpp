@@ -28,6 +28,7 @@
 #include "options.h"
 #include "platform/console.h"
 #include "platform/files/files.h"
+#include "support/failing_disk.h"
 #include "support/few_descriptors.h"
 #include "support/file_text.h"
 #include "support/temp_folder.h"
@@ -580,6 +581,49 @@ TEST_F(StructureMenu, NoMenuIsLostByARestoreKilledAtAnyRenameAndTheLettersAfterI
   restore_family(92, 40);
   // A second family, drawn after the code was final.
   restore_family(65901, 40);
+}
+
+TEST_F(StructureMenu, AMenuFileThatCannotBeReadIsSaidWithItsCauseOnceAndNeverAsNotFound) {
+  // kebo.mnu is there, but its reads fail (every one, or the one after its
+  // first record): W, S, M and A each say the cause once, in the line the
+  // reader says, and nothing that calls the file not found; the menu is as
+  // it was. Without the file, the same letters say that it is not found
+  // (M with its own line besides).
+  DYADSTOR.NVARS = 1;
+  DATASET.VARNAME[1] = "A";
+  DYADSTOR.CAPSNAME[1] = "A";
+  const std::string CAUSE = " kebo.mnu cannot be read: Input/output error.";
+  const std::string NOT_FOUND = numbered_line(175, "Menu file not found.");
+  const std::string NO_MENU = " Error:  No Menu File Found.";
+  struct Letter {
+    const char* typed;
+    bool model;  // M: the line of its own where no file is there
+  };
+  const Letter letters[] = {{"W\nA\n", false}, {"S\n", false}, {"M\n", true}, {"A\n", false}};
+  auto count = [](const Lines& log, const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  for (const std::size_t good : {std::size_t{0}, MENU.find('\n') + 1}) {
+    for (const Letter& l : letters) {
+      SCOPED_TRACE(std::string(l.typed) + ", the first read giving " + std::to_string(good) + " bytes");
+      std::ofstream("kebo.mnu") << MENU;
+      Lines log;
+      {
+        FailingDisk disk("kebo.mnu", good);
+        log = run(l.typed);
+      }
+      EXPECT_EQ(count(log, CAUSE), 1) << ::testing::PrintToString(log);
+      EXPECT_EQ(count(log, NOT_FOUND), 0) << ::testing::PrintToString(log);
+      EXPECT_EQ(count(log, NO_MENU), 0) << ::testing::PrintToString(log);
+      for (const std::string& line : log) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+      EXPECT_EQ(files(), (std::map<std::string, std::string>{{"kebo.mnu", MENU}}));
+    }
+  }
+  for (const Letter& l : {letters[0], letters[1], letters[2]}) {
+    SCOPED_TRACE(std::string(l.typed) + ", no menu file");
+    std::filesystem::remove("kebo.mnu");
+    const Lines log = run(l.typed);
+    EXPECT_EQ(count(log, NOT_FOUND), 1) << ::testing::PrintToString(log);
+    EXPECT_EQ(count(log, NO_MENU), l.model ? 1 : 0) << ::testing::PrintToString(log);
+  }
 }
 
 }  // namespace

@@ -293,7 +293,9 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
   const std::string not_a_file = " is not a regular file, nor a link to one; it is as it was.";
   const std::pair<const char*, std::string> cases[] = {
       {"", ""},
-      {"held.dat", " Not saved: held.dat and held.BAK are as they were."},
+      {"held.dat",
+       " Not saved: held.BAK, the name of held.dat's backup, is not a regular file (a folder); held.dat and held.BAK "
+       "are as they were."},
       {"pipe.dat", " Not saved: pipe.dat" + not_a_file},
       {"gone.dat", " Not saved: gone.dat" + not_a_file},
   };

@@ -232,12 +232,6 @@ TEST_F(Extend, FileUtilities) {
   std::getline(unit, line);
   EXPECT_EQ(line, "menu");
 
-  std::fstream a("a.txt", std::ios::in | std::ios::out | std::ios::trunc);
-  a << "one  \ntwo\n";
-  std::ostringstream out;
-  INSERTFILE(a, out);
-  EXPECT_EQ(out.str(), "one\ntwo\n");
-  EXPECT_FALSE(a.is_open());
 }
 
 }  // namespace

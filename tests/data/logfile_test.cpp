@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/files/new_file.h"
+#include "support/few_descriptors.h"
 #include "support/file_text.h"
 #include "support/temp_folder.h"
 
@@ -198,6 +199,45 @@ TEST_F(LogFileInFolder, LogThatCannotBeCreatedIsError185) {
   OPENLOG("KEBO", ierr, name);
   EXPECT_TRUE(ierr);
   EXPECT_EQ(script.screen_lines().at(0).substr(0, 37), " ERROR #185: Unable to open log file.");
+  // The system's cause follows: the folder is gone.
+  EXPECT_EQ(script.screen_lines().at(1), " KEBO 05-Mar-09--- 2-07 PM.log cannot be made (No such file or directory).");
+}
+
+TEST_F(LogFileInFolder, TheLogIsMadeWithOneDescriptorAndWithoutOneSaysSo) {
+  // The log is made first of all in a run, when the run may hold few
+  // descriptors: one free is enough (the current folder is held by the
+  // process itself); with none, error 185 and the system's cause.
+  {
+    ScriptConsole warm;  // once with descriptors, so that the sanitizers' checks need none later
+    bool ierr = true;
+    std::string name;
+    OPENLOG("WARM", ierr, name);
+    ASSERT_FALSE(ierr);
+    con().close_log();
+  }
+  for (const int free : {0, 1}) {
+    SCOPED_TRACE(std::to_string(free) + " descriptor(s) free");
+    ScriptConsole script;
+    bool ierr = false;
+    std::string name;
+    {
+      testing::FewDescriptors few(free);
+      OPENLOG("KEBO", ierr, name);
+      con().close_log();
+    }
+    if (free == 0) {
+      EXPECT_TRUE(ierr);
+      EXPECT_EQ(script.screen_lines(),
+                (std::vector<std::string>{script.screen_lines().at(0),
+                                          " KEBO 05-Mar-09--- 2-07 PM.log cannot be made (Too many open files)."}));
+      EXPECT_EQ(script.screen_lines().at(0).substr(0, 37), " ERROR #185: Unable to open log file.");
+      EXPECT_FALSE(fs::exists("KEBO 05-Mar-09--- 2-07 PM.log"));
+    } else {
+      EXPECT_FALSE(ierr);
+      EXPECT_EQ(name, "KEBO 05-Mar-09--- 2-07 PM.log");
+      EXPECT_EQ(read(name).substr(0, 28), "  Logfile for KEBO program.\n");
+    }
+  }
 }
 
 TEST_F(LogFileInFolder, OutputNamesCarryTheStampAndThePaddedWordAndExtension) {

@@ -20,6 +20,7 @@
 #include "support/file_text.h"
 #include "support/temp_folder.h"
 #include "support/text.h"
+#include "support/without_proc.h"
 
 namespace kebo {
 namespace {
@@ -51,6 +52,7 @@ class Settings : public ::testing::Test {
     DATASET.DIAGPRESERVED = false;
     DYADSTOR.NDYADS = 15000;
     DYADSTOR.NVARS = 0;
+    SETTINGS_STATE.reset();
   }
   // TEXT read as the start-up's first read takes it: the settings in place,
   // the data set's facts taken.
@@ -438,10 +440,11 @@ TEST_F(SettingsFile, UnreadableFileIsWarning72) {
   EXPECT_EQ(MAINOPTS.NFIXPERM, 12);
 }
 
-TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOffer) {
+TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOfferAndIsNotWrittenOver) {
   // No descriptor left at the read: the file is there but gives nothing, so
   // no data file's name is offered (and none is said to be missing); the
-  // cause is said.
+  // cause is said, once, and that the built-in settings are used. No write
+  // of the run replaces the file: the line says so instead.
   std::ofstream("d.dat") << "$NVAR:  1\n";
   DATASET.DATANAME = "d.dat";
   SAVESETS();
@@ -459,11 +462,43 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOffer) {
     testing::FewDescriptors few(0);
     reading = read_settings_file(true, &refused);
   }
-  EXPECT_EQ(reading.read, SettingsRead::Partial);
-  EXPECT_TRUE(refused);
+  EXPECT_EQ(reading.read, SettingsRead::Unreadable);
   EXPECT_EQ(trimmed(reading.facts.DATANAME), "");
-  ASSERT_FALSE(script.screen_lines().empty());
-  EXPECT_EQ(script.screen_lines().front(), " KEBO.STS cannot be read: Too many open files.");
+  EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" KEBO.STS cannot be read: Too many open files.",
+                                                             " The built-in settings are used."}));
+  const std::string before = testing::text_of(SETTINGS_FILE);
+  MAINOPTS.NFIXPERM = 99;
+  script.clear_output();
+  SAVESETS();
+  EXPECT_EQ(testing::text_of(SETTINGS_FILE), before);
+  EXPECT_EQ(script.screen_lines(), std::vector<std::string>{SETTINGS_NOT_KEPT});
+  // A later read that reads it lets the writes replace it again.
+  EXPECT_EQ(read_settings_file(false).read, SettingsRead::Complete);
+  MAINOPTS.NFIXPERM = 99;
+  SAVESETS();
+  EXPECT_NE(testing::text_of(SETTINGS_FILE), before);
+}
+
+// Where /proc cannot be used (a chroot, a minimal container), the settings
+// file is rewritten all the same, and keeps its mode.
+TEST_F(SettingsFile, IsRewrittenWhereProcCannotBeUsed) {
+  SAVESETS();
+  ASSERT_EQ(chmod(SETTINGS_FILE, 0640), 0);
+  MAINOPTS.NFIXPERM = 99;
+  ScriptConsole script;
+  {
+    testing::WithoutProc no_proc;
+    SAVESETS();
+    EXPECT_GE(testing::WithoutProc::asked(), 1);
+  }
+  EXPECT_EQ(script.screen_text(), "");
+  reset();
+  std::istringstream in(testing::text_of(SETTINGS_FILE));
+  EXPECT_EQ(read_settings(in).read, SettingsRead::Complete);
+  EXPECT_EQ(MAINOPTS.NFIXPERM, 99);
+  struct stat st {};
+  ASSERT_EQ(stat(SETTINGS_FILE, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST_F(SettingsFile, SaveThenReadAtTheNextStart) {

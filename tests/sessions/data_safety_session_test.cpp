@@ -372,6 +372,28 @@ TEST(DataSafety, ABackupNameOnTheDataFilesChainOfLinksIsNotReplaced) {
   for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
 }
 
+TEST(DataSafety, ABackupNameThatHoldsNoRegularFileIsRefusedAtSave) {
+  // A folder under D.BAK, the backup's name: SAVE says so at once, asks
+  // nothing and writes nothing; D.DAT and the folder are as they were.
+  const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 5\n1 2 1 6\n";
+  Session s;
+  s.files = {{"D.DAT", data}};
+  s.folders = {"D.BAK"};
+  s.input = "D.DAT\n\nDROP\nA\nSAVE\nEXIT\n\nn\n";
+  SessionResult r = run_session(s);
+  EXPECT_EQ(r.status, 0);
+  const std::string why =
+      " Not saved: D.BAK, the name of D.DAT's backup, is not a regular file (a folder); D.DAT and D.BAK are as they were.";
+  EXPECT_NE(r.screen.find(numbered_line(181, "Unable to save file; it may be in use.") + "\n" + why + "\n"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_EQ(r.screen.find("Add diagonals to file?"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.files["D.DAT"], data);
+  ASSERT_EQ(r.files.count("D.BAK"), 1u);
+  EXPECT_EQ(r.files["D.BAK"], "");  // the folder still (a backup would hold the data)
+  for (const auto& [name, text] : r.files) EXPECT_EQ(name.find(".kebo-tmp-"), std::string::npos) << name;
+}
+
 TEST(DataSafety, NameClaimsLeftByKilledRunsGoAtTheNextLoad) {
   // A killed run's claim (its signed mark, no longer locked) is removed and
   // said; a user's file that bears a claim's name stays as it is.
@@ -517,16 +539,19 @@ TEST(DataSafety, RunningOutOfDescriptorsIsSaidAsSuchAtEveryStep) {
   int saved = 0, offered = 0, judged = 0;
   for (int limit = 4; limit <= 24; ++limit) {
     SCOPED_TRACE(limit);
+    // The program without the sanitizers: under them, a type checked for
+    // the first time where no descriptor is left stops the run (the runtime
+    // looks at memory through a pipe of its own, and takes the failed pipe
+    // for memory it cannot read), which says nothing of the program.
     SessionResult r = run_session(Session{.input = "\n\nDROP\nX\nSAVE\n\nEXIT\n\n",
                                           .files = {{"d.dat", data}, {"KEBO.STS", settings}},
-                                          .open_files_limit = limit});
-    // Under the sanitizers, a type checked for the first time where no
-    // descriptor is left stops the run: the runtime looks at memory through
-    // a pipe of its own, and takes the failed pipe for memory it cannot
-    // read. Such a run says nothing of the program. (The settings' own row
-    // is in tests/data/settings_test.cpp, run in the test's process.)
-    if (r.screen.find("<memory cannot be printed>") != std::string::npos) continue;
+                                          .open_files_limit = limit,
+                                          .program = KEBO_PLAIN_PROGRAM});
     ++judged;
+    // The log takes one descriptor: with one besides the standard three (the
+    // fewest the program can be loaded with) it is made. (Where it cannot be
+    // made, the system's cause is said: tests/data/logfile_test.cpp.)
+    EXPECT_EQ(r.screen.find("Unable to open log file."), std::string::npos) << r.screen;
     for (const char* untrue : {"cannot be found", "Load data file ?", "was not made", "changed by another program",
                                "no longer the one"}) {
       EXPECT_EQ(r.screen.find(untrue), std::string::npos) << untrue << "\n" << r.screen;

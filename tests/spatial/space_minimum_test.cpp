@@ -208,6 +208,15 @@ TEST(SpaceMinimum, ASaddleOfFortyPersonsIsLeft) {
 // little that gains, unless another descent gains more than the bound; the
 // whole test's rounds go on only where a descent gains more than the bound,
 // and a steep end that none lowers by more is short (or drifts).
+// Every descent of the whole test, each gaining 0.0005 at most, and the
+// wall descent (the last) GAIN.
+std::vector<double> with_wall(double GAIN) {
+  std::vector<double> gains(SPACE_DESCENTS, 0.0005);
+  gains[1] = 0.0002;
+  gains.back() = GAIN;
+  return gains;
+}
+
 TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
   struct Row {
     const char* what;
@@ -234,6 +243,15 @@ TEST(SpaceMinimum, TheVerdictIsOneRuleOverTheDescentsGains) {
       {"the whole test: a steep end, drifting, 0.0002 along the slope", {0.0005, 0.0002}, true, SpaceOutcome::DRIFTS,
        -1, 1, false},
       {"the whole test: a steep end, 0.003 elsewhere", {0.003, 0.0002}, false, SpaceOutcome::GOES_ON, 0, 1, false},
+      // Where the others would stop the fit, the vertical positions moved
+      // within the limit on their spread (WALL, the last) are judged by the
+      // same rule: 0.005 sends the fit on from there, 0.0005 does not.
+      {"the whole test, drifting: the wall descent gains 0.005", with_wall(0.005), true, SpaceOutcome::GOES_ON,
+       static_cast<int>(SpaceDescent::WALL), -1, false},
+      {"the whole test, short: the wall descent gains 0.002", with_wall(0.002), false, SpaceOutcome::GOES_ON,
+       static_cast<int>(SpaceDescent::WALL), 1, false},
+      {"the whole test, drifting: the wall descent gains 0.0005", with_wall(0.0005), true, SpaceOutcome::DRIFTS, -1,
+       -1, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -290,7 +290,7 @@ struct Fitted {
   double p = 0.0;  // the fitted p
 };
 
-Fitted fit(const Net& n, bool rescaled) {
+Fitted fit(const Net& n, const SpaceFitOptions& OPTIONS) {
   reset_all_options();
   PECKOPTS.INDSCORE = true;
   std::vector<int> m(static_cast<std::size_t>(NETDIM) * NETDIM, 0), ego(static_cast<std::size_t>(NETDIM));
@@ -311,12 +311,10 @@ Fitted fit(const Net& n, bool rescaled) {
   call.FIXP = !n.free_p;
   std::ostringstream ind;
   call.IND = &ind;
+  call.OPTIONS = OPTIONS;
   ScriptConsole sc("C\n");
   double pfix = n.p, misspct = 0.0;
-  const bool was = rescaled_descent_on();
-  rescaled_descent_on() = rescaled;
   SPACE1(call, pfix, misspct);
-  rescaled_descent_on() = was;
   Fitted f;
   f.log = sc.log_text();
   f.screen = sc.screen_text();
@@ -493,7 +491,7 @@ TEST(SpaceRescale, WhereOnlyTheRescaledLayoutDescendsTheFitGoesOnAndEndsWhereItG
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const Fitted before = fit(r.net, /*rescaled=*/false);
+    const Fitted before = fit(r.net, SpaceFitOptions{.rescaled_descent = false});
     EXPECT_EQ(count_of(before.log, " Converged at iteration:"), 1);
     const Layout end0 = layout_of(r.net, before.records);
     if (r.shares) {
@@ -508,7 +506,7 @@ TEST(SpaceRescale, WhereOnlyTheRescaledLayoutDescendsTheFitGoesOnAndEndsWhereItG
     const Stretch gain0 = lowest_stretch(r.net, end0);
     EXPECT_GT(before.final_value - gain0.lowest, 1e-3L) << "factor " << gain0.factor;
 
-    const Fitted after = fit(r.net, /*rescaled=*/true);
+    const Fitted after = fit(r.net, SpaceFitOptions{});
     EXPECT_LT(after.final_value, before.final_value - 1e-3);
     EXPECT_EQ(count_of(after.log, " The whole horizontal layout scaled by one factor"), 1);
     const Stretch gain1 = lowest_stretch(r.net, layout_of(r.net, after.records));
@@ -535,8 +533,8 @@ struct Told {
 
 // A batch fit of N with every descent: its stop line and the end read back
 // from its records.
-Told fitted(Net n) {
-  const Fitted f = fit(n, /*rescaled=*/true);
+Told fitted(Net n, const SpaceFitOptions& OPTIONS = {}) {
+  const Fitted f = fit(n, OPTIONS);
   n.p = f.p;
   return {stop_line(f.log), n, layout_of(n, f.records), static_cast<LD>(f.final_value)};
 }
@@ -560,11 +558,7 @@ Told two_groups_only_stretching() {
   Net n = two_groups(5, 5, 0.7, 0.06, SEED, 15, 3, 2.0);
   n.free_p = true;
   EXPECT_FALSE(falls_apart(Problem(n).P.net));
-  const bool was = rescaled_from_own_on();
-  rescaled_from_own_on() = false;
-  Told t = fitted(n);
-  rescaled_from_own_on() = was;
-  return t;
+  return fitted(n, SpaceFitOptions{.rescaled_from_own = false});
 }
 
 Told drawn_together() {
@@ -722,7 +716,7 @@ TEST(SpaceRescale, AConvergedFitTellsTheStretchsFallWhereAndOnlyWhereItPassesThe
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Net n = row.net;
-    const Fitted f = fit(n, /*rescaled=*/true);
+    const Fitted f = fit(n, SpaceFitOptions{});
     n.p = f.p;
     ASSERT_EQ(count_of(f.log, " Converged at iteration:"), 1);
     const Layout end = layout_of(n, f.records);
@@ -808,7 +802,12 @@ LD lowest_scaled_refit(const Net& n, const Layout& x, bool own) {
 // lower: its gain passes 0.001 and is the one the stretch computed here
 // (every factor refitted in long double by coordinate passes from each
 // start) finds from the end's own factors, and its value is the likelihood's
-// at its layout.
+// at its layout. The whole walk, which refits at each factor from the
+// neighbour's factors too (those refitted at the step before), follows a
+// fixed point neither start reaches: a point 0.0474 below the end (at a
+// factor of 0.758), lower by more than 0.001 than the least of the stretch
+// computed here from either start (0.0421 below), its value the
+// likelihood's at its layout.
 TEST(SpaceRescale, TheStretchRefitsTheFactorsFromTheEndsOwnAsWellAsFromTheRescaled) {
   Net n;
   n.N = 12;
@@ -860,6 +859,12 @@ TEST(SpaceRescale, TheStretchRefitsTheFactorsFromTheEndsOwnAsWellAsFromTheRescal
   EXPECT_LT(e.value, value - 1e-3);
   EXPECT_NEAR(e.value, static_cast<double>(std::min(from_own, from_rescaled)), 1e-4);
   EXPECT_NEAR(static_cast<double>(minus_loglik(n, F.layout(e.X))), e.value, 1e-9 * value);
+
+  const RescaleEnd walked = rescaled_layout(F.P, X, value, RefitStarts::WITH_NEIGHBOUR);
+  ASSERT_FALSE(walked.X.empty());
+  EXPECT_EQ(walked.axis, 0);
+  EXPECT_LT(static_cast<LD>(walked.value), std::min(from_own, from_rescaled) - 1e-3L);
+  EXPECT_NEAR(static_cast<double>(minus_loglik(n, F.layout(walked.X))), walked.value, 1e-9 * value);
 }
 
 

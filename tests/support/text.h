@@ -41,4 +41,14 @@ inline std::string numbered_line(int n, const std::string& text) {
   return numbered((n >= 100 ? " ERROR #" : " WARNING #") + number + ": " + text);
 }
 
+// How many times TEXT holds LINE, its leading blanks aside: on a screen of
+// typed input a line may follow a prompt that no answer ended.
+inline long times_said(const std::string& text, const std::string& line) {
+  const std::size_t from = line.find_first_not_of(' ');
+  const std::string words = from == std::string::npos ? line : line.substr(from);
+  long n = 0;
+  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace kebo::testing

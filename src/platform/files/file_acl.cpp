@@ -1,11 +1,15 @@
 #include "platform/files/file_acl.h"
 
 #include <acl/libacl.h>
+#include <fcntl.h>
 #include <sys/acl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <string>
+
+#include "platform/files/read_file.h"
 
 namespace kebo {
 
@@ -135,7 +139,29 @@ void FileAccess::settle() {
 bool access_of(int fd, const struct stat& st, FileAccess& out) {
   errno = 0;
   Acl acl(acl_get_fd(fd));
-  if (!acl && errno == EBADF) acl.reset(acl_get_file(fd_path(fd).c_str(), ACL_TYPE_ACCESS));
+  if (!acl && errno == EBADF) {
+    // A descriptor that reads nothing (O_PATH): the file it holds opened
+    // again for reading (never a name another program could change), and
+    // the ACL read there; a file that may not be read so, or where no
+    // descriptor is left for it, through /proc's link to the descriptor,
+    // which asks neither. Where no /proc can be used, the reopen's error
+    // (ENOENT) is the caller's to take.
+    const int readable = reopen_held_file(fd, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (readable >= 0) {
+      struct stat now {};
+      if (fstat(readable, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+        errno = 0;
+        acl.reset(acl_get_fd(readable));
+      } else {
+        errno = ESTALE;  // not the file held
+      }
+      const int err = errno;
+      close(readable);
+      errno = err;
+    } else if (errno == EACCES || errno == EMFILE || errno == ENFILE) {
+      acl.reset(acl_get_file(fd_path(fd).c_str(), ACL_TYPE_ACCESS));
+    }
+  }
   if (!acl) {
     if (!unsupported(errno)) return false;
     out = FileAccess::of_mode(st.st_mode);
@@ -147,7 +173,8 @@ bool access_of(int fd, const struct stat& st, FileAccess& out) {
 
 FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked) {
   errno = 0;
-  Acl defaults(acl_get_file(fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+  // The current folder (AT_FDCWD) is read as ".", which the process holds.
+  Acl defaults(acl_get_file(dir == AT_FDCWD ? "." : fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
   if (!defaults) return FileAccess::of_mode(unsupported(errno) ? umasked : umasked & 0700);
   FileAccess d;
   unsigned group_class = 0;

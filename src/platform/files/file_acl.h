@@ -44,13 +44,18 @@ struct FileAccess {
   bool operator==(const FileAccess&) const = default;
 };
 
-// What the file open as FD, of status ST, grants (a descriptor opened with
-// O_PATH is read through /proc). False (errno set) where its ACL cannot be
-// read; a file system without ACLs gives the mode.
+// What the file open as FD, of status ST, grants. A descriptor that reads
+// nothing (opened with O_PATH) is read through the file opened again for
+// reading by the reopen in use (read_file.h's reopen_held_file, through
+// /proc), or, where the file may not be read so or no descriptor is left,
+// through /proc's link to it.
+// False (errno set) where its ACL cannot be read: where no /proc can be used,
+// errno is the reopen's (ENOENT), and the caller may read the file opened
+// another way; a file system without ACLs gives the mode.
 bool access_of(int fd, const struct stat& st, FileAccess& out);
 
 // What open(2) gives a file it makes with CREATE_MODE in the folder open as
-// DIR: the folder's default ACL applied to CREATE_MODE where the folder has
+// DIR (AT_FDCWD: the current folder): the folder's default ACL applied to CREATE_MODE where the folder has
 // one (the file mode mask then plays no part), else UMASKED (CREATE_MODE
 // less the mask, as the caller read it). Where the folder's default ACL
 // cannot be read (no /proc), the owner's bits of UMASKED alone: no more

@@ -136,16 +136,6 @@ void push_parts(std::deque<Step>& steps, const fs::path& p) {
   steps.insert(steps.begin(), parts.begin(), parts.end());
 }
 
-// What a file that is no regular file and no link is, by its mode.
-Shape shape_of_mode(mode_t mode) {
-  if (S_ISDIR(mode)) return Shape::Folder;
-  if (S_ISFIFO(mode)) return Shape::Fifo;
-  if (S_ISCHR(mode)) return Shape::CharDevice;
-  if (S_ISBLK(mode)) return Shape::BlockDevice;
-  if (S_ISSOCK(mode)) return Shape::Socket;
-  return Shape::Other;
-}
-
 bool more_parts(const std::deque<Step>& steps) {
   for (const Step& s : steps)
     if (s.check < 0) return true;
@@ -428,6 +418,15 @@ ResolvedName resolve_beside(const ResolvedName& earlier, const std::string& leaf
   if (!r.found_.chain.empty()) r.found_.chain.front() = name;
   if (after_resolve != nullptr) after_resolve(r);
   return r;
+}
+
+Shape shape_of_mode(mode_t mode) {
+  if (S_ISDIR(mode)) return Shape::Folder;
+  if (S_ISFIFO(mode)) return Shape::Fifo;
+  if (S_ISCHR(mode)) return Shape::CharDevice;
+  if (S_ISBLK(mode)) return Shape::BlockDevice;
+  if (S_ISSOCK(mode)) return Shape::Socket;
+  return Shape::Other;
 }
 
 std::string shape_wording(Shape shape, bool through_link) {

@@ -64,6 +64,9 @@ enum class Shape {
 // are; "" for None.
 std::string shape_wording(Shape shape, bool through_link);
 
+// What a file that is no regular file and no link is, by its mode.
+Shape shape_of_mode(mode_t mode);
+
 // One look at a name, component by component at descriptors: each
 // component opened with O_PATH | O_NOFOLLOW relative to its folder's
 // descriptor and judged by what that descriptor is; a symbolic link read

@@ -108,17 +108,25 @@ NewFileMade NewFile::create(const std::string& name) {
   // another user opened on it would read on whatever mode it is given after.
   // Made in its folder, held open for the one look at what a new file gets
   // there (its default ACL).
+  // A name in the current folder is made through the process's hold of
+  // that folder, which takes no descriptor of its own: the making needs one
+  // descriptor, the file's (the log is made first of all, when the run may
+  // have no more).
+  error_ = 0;
   const std::size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
   const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-  const int dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
+  const int dir = slash == std::string::npos ? AT_FDCWD : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 && dir != AT_FDCWD) {
+    error_ = errno;
     setstate(std::ios::failbit);
     return NewFileMade::Failed;
   }
   struct Closed {
     int fd;
-    ~Closed() { ::close(fd); }
+    ~Closed() {
+      if (fd >= 0) ::close(fd);
+    }
   } dir_closed{dir};
   // Read before the file is made, as the mask is: a failed allocation then
   // leaves nothing made.
@@ -126,6 +134,7 @@ NewFileMade NewFile::create(const std::string& name) {
   const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const bool taken = errno == EEXIST;
+    error_ = taken ? 0 : errno;
     setstate(std::ios::failbit);
     return taken ? NewFileMade::NameTaken : NewFileMade::Failed;
   }

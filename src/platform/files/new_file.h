@@ -34,7 +34,12 @@ class NewFile : public std::ostream {
   // Makes NAME as a new file (owner-only until it is closed, then 0666 less
   // the umask, narrowed by what the run read) and opens it for writing,
   // closing what was open. Made: the stream is good and empty.
+  // A NAME without a folder part is made in the current folder through the
+  // process's own hold of it (AT_FDCWD), so that the making takes one
+  // descriptor, the file's.
   NewFileMade create(const std::string& name);
+  // The system's error of the last create that Failed (0 otherwise).
+  int error() const { return error_; }
   bool is_open() const;
   // Writes out what is buffered and closes the file; false (and the badbit
   // set) when a write or the close failed. Nothing to close gives true.
@@ -43,6 +48,7 @@ class NewFile : public std::ostream {
  private:
   class Buffer;
   std::unique_ptr<Buffer> buf_;
+  int error_ = 0;
 };
 
 }  // namespace kebo

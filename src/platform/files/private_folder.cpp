@@ -245,8 +245,14 @@ Placed make_backup(int dir, const std::string& leaf, const FileId& old, const st
   step_done(WriteStep::BackupStep, p.fd(), backup_leaf);
   FileId older;
   const bool had_older = id_at(backup_dir, backup_leaf, older);
+  // Something put at the backup's name since the save looked at it that is
+  // no regular file and no link (a FIFO, a device) is never replaced.
+  struct stat there {};
+  const bool no_file = had_older && fstatat(backup_dir, backup_leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode);
   const Placed placed =
-      place(p, backup_leaf, step, backup_dir, backup_folder, backup_leaf, had_older ? &older : nullptr);
+      no_file ? Placed::Foreign
+              : place(p, backup_leaf, step, backup_dir, backup_folder, backup_leaf, had_older ? &older : nullptr);
   // Whatever is left of the step in the private folder goes: it is the
   // earlier file's second name, or a copy of it.
   if (holds(p.fd(), backup_leaf, step)) unlinkat(p.fd(), backup_leaf.c_str(), 0);

@@ -31,6 +31,8 @@ ReadCall set_read_call(ReadCall read) { return std::exchange(read_call, read != 
 
 Reopen set_reopen(Reopen reopen) { return std::exchange(reopen_held, reopen != nullptr ? reopen : reopen_by_proc); }
 
+int reopen_held_file(int held, int flags) { return reopen_held(held, flags); }
+
 DescriptorBuf::~DescriptorBuf() { close(); }
 
 void DescriptorBuf::attach(int fd) {
@@ -144,7 +146,7 @@ ReadOpen ReadFile::open(const ResolvedName& look) {
   // very file. O_NONBLOCK: a FIFO put in its place returns at once instead
   // of waiting for a writer (and is no longer the file judged).
   constexpr int FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  int fd = look.file_fd() >= 0 ? reopen_held(look.file_fd(), FLAGS) : -1;
+  int fd = look.file_fd() >= 0 ? reopen_held_file(look.file_fd(), FLAGS) : -1;
   if (fd < 0 && (errno == EACCES || errno == EMFILE || errno == ENFILE || errno == ENOMEM))
     return refuse(ReadOpen::Failed, std::strerror(errno));
   if (fd < 0) fd = ::openat(look.folder_fd(), look.found().leaf.c_str(), FLAGS | O_NOFOLLOW);

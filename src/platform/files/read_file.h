@@ -134,6 +134,12 @@ class ReadFile : public std::istream {
 using Reopen = int (*)(int held, int flags);
 Reopen set_reopen(Reopen reopen);
 
+// The file the descriptor HELD (O_PATH) holds, opened again with FLAGS by
+// the reopen in use (the system's /proc, or a test's stand-in): a new
+// descriptor, or -1 with errno set (ENOENT where /proc cannot be used,
+// EACCES where the file may not be opened so).
+int reopen_held_file(int held, int flags);
+
 // How a DescriptorBuf reads from its descriptor: the system's read(2). A
 // stand-in (a test's) may fail as a failing disk or a network file system
 // does (-1, errno EIO). Returns the previous one; nullptr puts the system's

@@ -95,8 +95,8 @@ bool every_kept_out_user(const Read& r, Each each) {
 // let it (one that lets is enough; one that matches and does not keeps it
 // out), else the others' bits. Where its membership of a group is not known,
 // only where that group's entry and the others' bits both let it.
-bool user_reads(uid_t user, const Read& r) {
-  if (user == 0 || user == geteuid() || user == r.owner) return true;
+bool user_reads(uid_t user, const Read& r, bool running_reads = true) {
+  if (user == 0 || (running_reads && user == geteuid()) || user == r.owner) return true;
   const unsigned mask = r.access.mask();
   for (const AclEntry& e : r.access.named)
     if (e.kind == AclKind::User && e.id == user) return (e.perm & mask & 4u) != 0;
@@ -217,6 +217,14 @@ FileAccess allowed_access(const FileAccess& access, gid_t group, std::vector<Acl
 
 mode_t allowed_mode(mode_t mode, gid_t group) {
   return allowed_access(FileAccess::of_mode(mode), group).mode | (mode & ~static_cast<mode_t>(07777));
+}
+
+bool user_may_read(uid_t user, uid_t owner, gid_t file_group, const FileAccess& access) {
+  return user_reads(user, Read{0, 0, owner, file_group, access, {}}, /*running_reads=*/false);
+}
+
+bool group_may_read(gid_t group, uid_t owner, gid_t file_group, const FileAccess& access) {
+  return group_reads(group, Read{0, 0, owner, file_group, access, {}});
 }
 
 bool user_reads_all(uid_t user) { return first_unread_by_user(user).empty(); }

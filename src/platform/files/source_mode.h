@@ -63,6 +63,13 @@ mode_t allowed_mode(mode_t mode, gid_t group);
 bool user_reads_all(uid_t user);
 bool group_reads_all(gid_t group);
 
+// Whether the user USER (every member of the group GROUP) may read a file
+// of owner OWNER and group FILE_GROUP that grants ACCESS, judged as the
+// files read are (its owner and root always may; the running user here as
+// any other).
+bool user_may_read(uid_t user, uid_t owner, gid_t file_group, const FileAccess& access);
+bool group_may_read(gid_t group, uid_t owner, gid_t file_group, const FileAccess& access);
+
 // The name of the first file read that USER (GROUP, the others of a file
 // whose group is GROUP) could not read; empty where there is none.
 std::string first_unread_by_user(uid_t user);

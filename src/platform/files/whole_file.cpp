@@ -289,6 +289,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // a link at the name of a part, never looked at before.
   struct stat old {};
   FileAccess old_access;
+  bool access_unread = false;  // what the file replaced grants could not be read: its owner's alone
   bool replacing = false;
   int held = -1;
   struct Held {
@@ -318,10 +319,35 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     if (held < 0 || fstat(held, &now) != 0 || !S_ISREG(now.st_mode) || !(id_of(now) == id_of(old)))
       return changed(WholeWrite::Changed);
     // What it grants, its ACL included, read on the file held (no memory:
-    // said with its cause).
+    // said with its cause); where /proc cannot be used, on the file opened
+    // for reading from its folder, which must be the file held; where it
+    // may not be read so, it is taken as granting its owner alone, and said.
     if (!access_of(held, now, old_access)) {
-      error_ = errno;
-      return given_up(WholeWrite::NotWritten);
+      if (errno == ENOMEM || errno == EMFILE || errno == ENFILE) {
+        error_ = errno;
+        return given_up(WholeWrite::NotWritten);
+      }
+      const int readable = openat(dir_, leaf_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      if (readable < 0 && errno != EACCES) {
+        if (errno != ENOMEM && errno != EMFILE && errno != ENFILE) return changed(WholeWrite::Changed);
+        error_ = errno;
+        return given_up(WholeWrite::NotWritten);
+      }
+      if (readable >= 0) {
+        struct stat opened {};
+        const bool same = fstat(readable, &opened) == 0 && id_of(opened) == id_of(now);
+        const bool read = same && access_of(readable, now, old_access);
+        const int err = errno;
+        close(readable);
+        if (!same) return changed(WholeWrite::Changed);
+        if (!read) {
+          error_ = err;
+          return given_up(WholeWrite::NotWritten);
+        }
+      } else {
+        old_access = FileAccess::of_mode(now.st_mode & ~static_cast<mode_t>(077));
+        access_unread = true;
+      }
     }
     replacing = true;
   } else if (errno != ENOENT) {
@@ -364,6 +390,17 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       if (fd >= 0 && fd != same) close(fd);
     }
   } backup_folder_closed{backup_dir, dir_};
+  // A backup's name that holds no regular file (a FIFO, a device, a folder,
+  // a socket; a link there is the name's own, replaced as a file is) is
+  // never replaced by the backup: nothing is written.
+  if (backup_dir >= 0) {
+    struct stat there {};
+    if (fstatat(backup_dir, backup_leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(there.st_mode) &&
+        !S_ISLNK(there.st_mode)) {
+      moved_how_ = shape_wording(shape_of_mode(there.st_mode), /*through_link=*/false);
+      return given_up(WholeWrite::BackupNotAFile);
+    }
+  }
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
   release_buffer();
   step_done(WriteStep::Temporary, dir_, temp_leaf_);
@@ -398,6 +435,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       error_ = errno;
       return given_up(WholeWrite::NotWritten);
     }
+    given_.access_unread = access_unread;
   } else if (!give_new_access(fd_, new_file_access(dir_, create_mode_, new_mode_))) {
     error_ = errno;
     return given_up(WholeWrite::NotWritten);

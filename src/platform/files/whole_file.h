@@ -49,6 +49,8 @@ enum class WholeWrite {
   ReadUnknown,  // the run read a file of this name but holds no identity of it (READ not known): what the name
                 // holds now may not be the file read, so it is not replaced; the new text was kept beside the
                 // name (kept())
+  BackupNotAFile,  // the backup's name holds something that is no regular file and no link (a FIFO, a device, a
+                   // folder, a socket): it is not replaced, nothing was written, and what it is is moved_how()
 };
 
 // How one whole write went, for the lines that say so (write_outcome.h).

@@ -71,6 +71,30 @@ std::vector<std::string> given_lines(const WriteReport& REPORT) {
                     "): this run read " + first_unread_by_group(g.was_group) + ", which group " + was +
                     " may not read.");
   }
+  if (g.owner_not_given) {
+    // Another user's file written by the running user (its ACL or its group
+    // lets it): the new file is the running user's, and only its new owner
+    // or root can give it back.
+    const std::string was = user_name(g.was_owner);
+    lines.push_back(name + " is now owned by " + user_name(g.owner) + " (it was owned by " + was +
+                    ", to whom this run may not give it back)" +
+                    (g.owner_shut_out ? "; " + was + " can no longer read it." : "."));
+  }
+  if (g.group_not_given) {
+    const std::string was = group_name(g.was_group);
+    lines.push_back(name + " is now in group " + group_name(g.group) + " (it was in group " + was +
+                    ", which this run may not give it)" +
+                    (g.group_shut_out ? "; group " + was + " can no longer read it." : "."));
+  }
+  if (g.access_unread) {
+    // What the file replaced granted beyond its owner could not be read
+    // (no /proc, and the file not readable here): the new file is its
+    // owner's alone, and that is said where it took something away.
+    if ((g.was_mode & 077 & ~g.mode) != 0)
+      lines.push_back(name + " is now " + octal(g.mode) + " (it was " + octal(g.was_mode) +
+                      "): what it granted others could not be read, so it is its owner's alone.");
+    return lines;
+  }
   if (g.acl) {
     // A file with an ACL: each entry it lost, as its ACL named it.
     for (const AclEntry& e : g.lost) {
@@ -124,6 +148,11 @@ std::vector<std::string> given_lines(const WriteReport& REPORT) {
 bool said_cause(int ERR) {
   return ERR == EMFILE || ERR == ENFILE || ERR == ENOMEM || ERR == EACCES || ERR == EPERM || ERR == EINVAL ||
          ERR == EROFS;
+}
+
+std::string backup_not_a_file_line(const std::string& NAME, const std::string& BACKUP, const std::string& WHAT) {
+  return BACKUP + ", the name of " + NAME + "'s backup, is not a regular file (" + WHAT + "); " + NAME + " and " +
+         BACKUP + " are as they were.";
 }
 
 std::string foreign_link_line(const std::string& NAME, const std::string& TO) {
@@ -229,6 +258,10 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       } else if (WRITER == Writer::Bitmap) {
         lines.push_back(N + " is not written.");
       }
+      break;
+    case WholeWrite::BackupNotAFile:
+      lines.push_back((WRITER == Writer::DataFile || WRITER == Writer::ResultFile ? "Not saved: " : not_done) +
+                      backup_not_a_file_line(N, B, r.moved_how));
       break;
     case WholeWrite::OwnBackup:
       if (WRITER == Writer::Bitmap)

@@ -38,6 +38,8 @@ enum class Writer {
 //   ForeignLink: "Not saved: <N> is a link of another user's (to <T>); it is not
 //     written through, and the new text is in <K>." ("...; the new text
 //     could not be kept.");
+//   BackupNotAFile: "Not saved: <B>, the name of <N>'s backup, is not a
+//     regular file (a FIFO); <N> and <B> are as they were." (backup_not_a_file_line);
 //   NoPrivateFolder: "<N> is as it was; no folder of this run's own could
 //     be made beside it (<why>), and the new text is in <K>.";
 //   NotWritten, NotRenamed: for the data file "<N> and <B> are as they
@@ -64,6 +66,18 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
 //     not read." ("which others may not read", "which its group and others
 //     may not read", or two files: "<F>, which its group may not read, and
 //     <E>, which others may not read").
+// An owner or group that could read every file read but that the system
+// would not let the run give back (another user's file, written through its
+// ACL or its group's bits):
+//   "<N> is now owned by <U> (it was owned by <V>, to whom this run may not
+//     give it back); <V> can no longer read it." (ending "." where <V> still
+//     may read it);
+//   "<N> is now in group <G> (it was in group <H>, which this run may not
+//     give it); group <H> can no longer read it." (or ".").
+// Where what the file replaced granted could not be read (no /proc, and the
+// file not readable by the running user), the new file is its owner's alone:
+//   "<N> is now 0600 (it was 0664): what it granted others could not be
+//     read, so it is its owner's alone." (nothing where it took nothing).
 // Where the file replaced had an ACL, what it lost is said entry by entry
 // in place of its mode:
 //   "<N> lost its ACL entry user:nobody:rw-: this run read <F>, which nobody
@@ -77,6 +91,11 @@ std::vector<std::string> given_lines(const WriteReport& REPORT);
 // a call the file system does not have, a read-only file system), never
 // another program's change.
 bool said_cause(int ERR);
+
+// "<BACKUP>, the name of <NAME>'s backup, is not a regular file (<WHAT>);
+// <NAME> and <BACKUP> are as they were.": the backup's name holds something
+// that is no regular file and no link (WHAT its wording: "a FIFO").
+std::string backup_not_a_file_line(const std::string& NAME, const std::string& BACKUP, const std::string& WHAT);
 
 // "<NAME> is a link of another user's (to <TO>); it is not written through"
 // (the end of the sentence is the caller's).

@@ -177,6 +177,14 @@ bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_a
     given->group_withheld = !group_ok && now.st_gid != old.st_gid;
     given->acl = old_access.extended();
     given->lost = std::move(lost);
+    // An owner or group that could read it all and that the system would
+    // not let the run give back: whether they may still read the new file.
+    given->owner_not_given = owner_ok && now.st_uid != old.st_uid;
+    given->group_not_given = group_ok && now.st_gid != old.st_gid;
+    given->owner_shut_out = given->owner_not_given && !user_may_read(old.st_uid, now.st_uid, now.st_gid, access);
+    given->group_shut_out = given->group_not_given &&
+                            group_may_read(old.st_gid, old.st_uid, old.st_gid, old_access) &&
+                            !group_may_read(old.st_gid, now.st_uid, now.st_gid, access);
   }
   return true;
 }

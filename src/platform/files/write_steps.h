@@ -85,6 +85,18 @@ struct GivenBack {
   bool owner_withheld = false, group_withheld = false;
   bool acl = false;
   std::vector<AclEntry> lost;
+  // The owner (the group) of the other could read every file the run read,
+  // but the system would not let the running user give it to the new file
+  // (another user's file, written through an ACL entry or the group's
+  // bits): the new file is the running user's (in the running user's
+  // group); `owner_shut_out` (`group_shut_out`) where that owner (every
+  // member of that group) could read the other and may not read the new one.
+  bool owner_not_given = false, group_not_given = false;
+  bool owner_shut_out = false, group_shut_out = false;
+  // What the other granted could not be read (no /proc, and the file not
+  // readable by the running user): the new file was given its owner's bits
+  // alone.
+  bool access_unread = false;
 };
 
 namespace write_steps {

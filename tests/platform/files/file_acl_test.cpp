@@ -23,6 +23,8 @@
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "support/file_acl.h"
+#include "support/file_text.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace kebo::testing {
@@ -31,10 +33,41 @@ namespace {
 namespace fs = std::filesystem;
 
 // Users and groups of Debian's user database: nobody (of group nogroup),
-// daemon (of group daemon), sync (of group nogroup), the group staff with no
-// member, and a user the database does not know.
-constexpr unsigned NOBODY = 65534, DAEMON = 1, SYNC = 4, UNKNOWN = 4242;
+// daemon (of group daemon), sync (of group nogroup), _apt (of group
+// nogroup), the group staff with no member, and a user the database does not
+// know.
+constexpr unsigned NOBODY = 65534, DAEMON = 1, SYNC = 4, APT = 42, UNKNOWN = 4242;
 constexpr unsigned STAFF = 50, NOGROUP = 65534, BIN = 2, SYS = 3;
+
+// The member of group nogroup the tables judge as another user: nobody, or,
+// where the user nobody runs the tests (as some containers run everything),
+// _apt in its place: the user running them could read whatever it read.
+unsigned other_member() { return geteuid() == NOBODY ? APT : NOBODY; }
+
+// TEXT with the user nobody's id in a named entry ("user:65534:") made
+// other_member()'s.
+std::string as_other(std::string text) {
+  const std::string from = "user:" + std::to_string(NOBODY) + ":", to = "user:" + std::to_string(other_member()) + ":";
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Another user than the one running the tests, of a group that user's own
+// files are not of: nobody, or daemon where nobody runs them; and its name.
+uid_t other_user() { return geteuid() == NOBODY ? DAEMON : NOBODY; }
+std::string other_name() {
+  const passwd* found = getpwuid(other_user());
+  return found != nullptr ? found->pw_name : std::to_string(other_user());
+}
+
+// TEXT with the name nobody made other_name().
+std::string named_other(std::string text) {
+  const std::string to = other_name();
+  for (std::size_t at = text.find("nobody"); at != std::string::npos; at = text.find("nobody", at + to.size()))
+    text.replace(at, 6, to);
+  return text;
+}
 
 // (Each look at once: the database's answers share one buffer.)
 bool user_database_as_expected() {
@@ -47,6 +80,7 @@ bool user_database_as_expected() {
     return found != nullptr && found->gr_mem[0] == nullptr;
   };
   return group_of_user(NOBODY) == NOGROUP && group_of_user(DAEMON) == DAEMON && group_of_user(SYNC) == NOGROUP &&
+         group_of_user(other_member()) == NOGROUP && geteuid() != SYNC && geteuid() != DAEMON &&
          group_of_user(UNKNOWN) == -1 && no_member(STAFF) && no_member(BIN);
 }
 
@@ -95,7 +129,8 @@ TEST(FileAcl, NamedEntriesKeepOnlyTheUsersAndGroupsThatCouldReadEveryFileRead) {
   // group:staff:r--,group:nogroup:r--,mask::rw-,other::r--. After one file
   // read (owned by sys), what it grants and what it lost, by hand:
   if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
-  const FileAccess wanted = with_acl(0664, 6, {user(NOBODY, 6), user(DAEMON, 6), user(UNKNOWN, 4),
+  const unsigned other = other_member();
+  const FileAccess wanted = with_acl(0664, 6, {user(other, 6), user(DAEMON, 6), user(UNKNOWN, 4),
                                                group_of(STAFF, 4), group_of(NOGROUP, 4)});
   struct Row {
     const char* what;
@@ -113,14 +148,14 @@ TEST(FileAcl, NamedEntriesKeepOnlyTheUsersAndGroupsThatCouldReadEveryFileRead) {
        "user::rw-,user:65534:rw-,group::---,group:65534:r--,mask::rw-,other::---",
        "user:1:rw-,user:4242:r--,group:50:r--,group::rw-,other::r--"},
       {"a 0644 file whose ACL keeps nobody out: nobody and its group go, and the others", SYS,
-       with_acl(0644, 4, {user(NOBODY, 0)}),
+       with_acl(0644, 4, {user(other, 0)}),
        "user::rw-,user:1:rw-,user:4242:r--,group::rw-,group:50:r--,mask::rw-,other::---",
        "user:65534:rw-,group:65534:r--,other::r--"},
       {"a 0640 file whose ACL lets staff read: staff alone, the mask narrowed", SYS,
        with_acl(0640, 4, {group_of(STAFF, 4)}), "user::rw-,group::---,group:50:r--,mask::r--,other::---",
        "user:65534:rw-,user:1:rw-,user:4242:r--,group:65534:r--,group::rw-,other::r--"},
       {"a file whose mask lets no named entry in: nobody's r-- reads nothing", SYS,
-       with_acl(0600, 4, {user(NOBODY, 4)}), "user::rw-,group::---,other::---",
+       with_acl(0600, 4, {user(other, 4)}), "user::rw-,group::---,other::---",
        "user:65534:rw-,user:1:rw-,user:4242:r--,group:50:r--,group:65534:r--,group::rw-,other::r--"},
       {"a file that lets group nogroup read: nobody reads as its member, the unknown user may not", SYS,
        with_acl(0640, 0, {group_of(NOGROUP, 4)}),
@@ -141,8 +176,8 @@ TEST(FileAcl, NamedEntriesKeepOnlyTheUsersAndGroupsThatCouldReadEveryFileRead) {
     st.st_ino = 77;
     note_file_read(st, "in.dat", &r.read);
     std::vector<AclEntry> lost;
-    EXPECT_EQ(shown(allowed_access(wanted, BIN, &lost)), r.made);
-    EXPECT_EQ(shown(lost), r.lost);
+    EXPECT_EQ(shown(allowed_access(wanted, BIN, &lost)), as_other(r.made));
+    EXPECT_EQ(shown(lost), as_other(r.lost));
   }
   forget_files_read();
 }
@@ -186,10 +221,10 @@ TEST_F(FileAclFiles, ANewFileGetsItsFoldersDefaultAclAsFarAsEveryFileReadAllows)
   // the running user's 0640 file, whose group nobody is not of, nobody's
   // entry is gone, the mask with it, and the others' bits.
   fs::create_directory("shared");
-  ASSERT_TRUE(set_acl("shared", "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x", true));
+  ASSERT_TRUE(set_acl("shared", named_other("user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x"), true));
   close(open("shared/by-the-system", O_WRONLY | O_CREAT | O_EXCL, 0666));
   const std::string system_gives = acl_text("shared/by-the-system");
-  EXPECT_EQ(system_gives, "user::rw-,user:nobody:rwx,group::r-x,mask::rw-,other::r--");
+  EXPECT_EQ(system_gives, named_other("user::rw-,user:nobody:rwx,group::r-x,mask::rw-,other::r--"));
   for (const bool after_read : {false, true}) {
     SCOPED_TRACE(after_read ? "after a read" : "nothing read");
     NewFile log;
@@ -207,7 +242,7 @@ TEST_F(FileAclFiles, ANewFileGetsItsFoldersDefaultAclAsFarAsEveryFileReadAllows)
     set_file_calls(FileCalls{});
     // Whole, the temporary still lets no entry in: its mask is empty.
     EXPECT_EQ(temporaries_seen,
-              std::vector<std::string>{"user::rw-,user:nobody:rwx,group::r-x,mask::---,other::---"});
+              std::vector<std::string>{named_other("user::rw-,user:nobody:rwx,group::r-x,mask::---,other::---")});
     ASSERT_TRUE(log.close());
     const std::string made = after_read ? "user::rw-,group::r--,other::---" : system_gives;
     EXPECT_EQ(acl_text("shared/new.out"), made);
@@ -221,7 +256,7 @@ TEST_F(FileAclFiles, AFileReadWhoseAclKeepsAUserOutKeepsTheOthersOut) {
   // A 0644 file that keeps nobody out: what the run makes after reading it
   // is 0640, without an ACL (nobody would be among the others).
   std::ofstream("in.dat") << "1 2 3\n";
-  ASSERT_TRUE(set_acl("in.dat", "user::rw-,user:nobody:---,group::r--,mask::r--,other::r--"));
+  ASSERT_TRUE(set_acl("in.dat", named_other("user::rw-,user:nobody:---,group::r--,mask::r--,other::r--")));
   read_whole("in.dat");
   ASSERT_EQ(write_whole("out.dat", [](std::ostream& out) { out << "x\n"; }).done, WholeWrite::Done);
   EXPECT_EQ(acl_text("out.dat"), "user::rw-,group::r--,other::---");
@@ -237,7 +272,7 @@ TEST_F(FileAclFiles, AFileReplacedKeepsItsAclWhereTheRuleAllowsAndSaysEachEntryI
   // alone, it keeps its ACL; saved after a read of a 0600 file, nobody's
   // entry and the group's go, and a line says each. The backup keeps the
   // earlier file's ACL, also where it has to be a copy.
-  const std::string shared_acl = "user::rw-,user:nobody:rw-,group::rw-,mask::rw-,other::---";
+  const std::string shared_acl = named_other("user::rw-,user:nobody:rw-,group::rw-,mask::rw-,other::---");
   for (const bool secret : {false, true}) {
     for (const bool copied : {false, true}) {
       SCOPED_TRACE(std::string(secret ? "after a 0600 file" : "shared.dat alone") + (copied ? ", backup copied" : ""));
@@ -259,8 +294,8 @@ TEST_F(FileAclFiles, AFileReplacedKeepsItsAclWhereTheRuleAllowsAndSaysEachEntryI
       EXPECT_EQ(acl_text("shared.dat"), secret ? "user::rw-,group::---,other::---" : shared_acl);
       EXPECT_EQ(acl_text("shared.BAK"), shared_acl);
       const std::vector<std::string> lines =
-          secret ? std::vector<std::string>{"shared.dat lost its ACL entry user:nobody:rw-: this run read secret.dat, "
-                                            "which nobody may not read.",
+          secret ? std::vector<std::string>{named_other("shared.dat lost its ACL entry user:nobody:rw-: this run read "
+                                                        "secret.dat, which nobody may not read."),
                                             "shared.dat lost its ACL entry group::rw-: this run read secret.dat, "
                                             "which its group may not read."}
                  : std::vector<std::string>{};
@@ -274,13 +309,42 @@ TEST_F(FileAclFiles, AFileWithoutAclReplacedInAFolderWithADefaultAclGetsNoEntry)
   // The replaced file had no ACL: the new one gets none of the folder's
   // default entries, and keeps its mode.
   fs::create_directory("shared");
-  ASSERT_TRUE(set_acl("shared", "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x", true));
+  ASSERT_TRUE(set_acl("shared", named_other("user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x"), true));
   std::ofstream("shared/plain.dat") << "plain\n";
   ASSERT_TRUE(set_acl("shared/plain.dat", "user::rw-,group::r--,other::r--"));
   const WriteReport r = write_whole("shared/plain.dat", [](std::ostream& out) { out << "saved\n"; });
   ASSERT_EQ(r.done, WholeWrite::Done);
   EXPECT_EQ(acl_text("shared/plain.dat"), "user::rw-,group::r--,other::r--");
   EXPECT_TRUE(given_lines(r).empty());
+}
+
+TEST_F(FileAclFiles, AnotherUsersFileSavedThroughItsAclSaysWhoseItNowIsAndWhoCanNoLongerReadIt) {
+  // daemon's 0600 file lets nobody read and write it by its ACL. nobody
+  // saves it: the system lets no one but root give the new file to daemon
+  // or to group daemon, so it is nobody's, in nobody's group; the lines say
+  // so, and that daemon, whom no entry of the new file names, can no longer
+  // read it (group daemon could not read it before).
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user for the test";
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  ASSERT_EQ(chmod(".", 0777), 0);
+  std::ofstream("shared.dat") << "shared\n";
+  ASSERT_EQ(chown("shared.dat", DAEMON, DAEMON), 0);
+  ASSERT_TRUE(set_acl("shared.dat", "user::rw-,user:nobody:rw-,group::---,mask::rw-,other::---"));
+  const ChildSaid said = in_child_as_ordinary_user([](std::string& text) {
+    const WriteReport r = write_whole("shared.dat", [](std::ostream& out) { out << "saved\n"; });
+    for (const std::string& line : given_lines(r)) text += line + "\n";
+    return r.done == WholeWrite::Done ? 0 : 1;
+  });
+  EXPECT_EQ(said.status, 0) << said.text;
+  EXPECT_EQ(said.text,
+            "shared.dat is now owned by nobody (it was owned by daemon, to whom this run may not give it back); daemon "
+            "can no longer read it.\n"
+            "shared.dat is now in group nogroup (it was in group daemon, which this run may not give it).\n");
+  struct stat st {};
+  ASSERT_EQ(stat("shared.dat", &st), 0);
+  EXPECT_EQ(st.st_uid, NOBODY);
+  EXPECT_EQ(st.st_gid, NOGROUP);
+  EXPECT_EQ(testing::text_of("shared.dat"), "saved\n");
 }
 
 }  // namespace

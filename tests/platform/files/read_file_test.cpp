@@ -16,6 +16,7 @@
 
 #include "platform/files/files.h"
 #include "support/temp_folder.h"
+#include "support/without_proc.h"
 
 namespace kebo::testing {
 namespace {
@@ -98,16 +99,6 @@ TEST(ReadFile, AFileThatMayNotBeReadFailsWithTheReason) {
   EXPECT_EQ(in.why(), "Permission denied");
 }
 
-// How often the stand-in below was asked to reopen a held file.
-int reopens_refused = 0;
-
-// A reopening through /proc that fails, as where /proc is not mounted.
-int no_proc(int, int) {
-  ++reopens_refused;
-  errno = ENOENT;
-  return -1;
-}
-
 TEST(ReadFile, WithoutProcTheFileJudgedIsReadThroughItsFolderAndNoOtherFile) {
   // A reader on a look that cannot reopen the file the look holds opens
   // the name from the folder the look holds, and reads it only when it is
@@ -138,7 +129,7 @@ TEST(ReadFile, WithoutProcTheFileJudgedIsReadThroughItsFolderAndNoOtherFile) {
        ReadOpen::Failed, std::strerror(ELOOP)},
       {"the file removed", [] { fs::remove("data.txt"); }, ReadOpen::Failed, std::strerror(ENOENT)},
   };
-  const Reopen before = set_reopen(no_proc);
+  const WithoutProc no_proc;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder("read");
@@ -146,10 +137,10 @@ TEST(ReadFile, WithoutProcTheFileJudgedIsReadThroughItsFolderAndNoOtherFile) {
     const ResolvedName look = resolve_name("data.txt");
     ASSERT_EQ(look.kind(), WrittenFile::Kind::File);
     c.after_look();
-    reopens_refused = 0;
+    WithoutProc::reset();
     ReadFile in;
     EXPECT_EQ(in.open(look), c.status);
-    EXPECT_EQ(reopens_refused, 1);  // the way through /proc was tried, and the other way taken
+    EXPECT_EQ(WithoutProc::asked(), 1);  // the way through /proc was tried, and the other way taken
     std::string text, line;
     while (read_text_line(in, line)) text += line + "\n";
     if (c.status == ReadOpen::Opened) {
@@ -160,7 +151,6 @@ TEST(ReadFile, WithoutProcTheFileJudgedIsReadThroughItsFolderAndNoOtherFile) {
       EXPECT_EQ(text, "");
     }
   }
-  set_reopen(before);
 }
 
 }  // namespace

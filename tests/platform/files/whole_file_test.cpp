@@ -14,15 +14,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <utility>
 #include <vector>
 
 #include "platform/files/leftovers.h"
+#include "platform/files/read_file.h"
 #include "platform/files/write_outcome.h"
+#include "support/file_acl.h"
 #include "support/file_text.h"
+#include "support/ordinary_user.h"
 #include "support/temp_folder.h"
+#include "support/without_proc.h"
 
 namespace kebo {
 namespace {
@@ -78,7 +83,8 @@ TEST_F(FilesTest, AFailedWholeWriteLeavesEveryFileAsItWas) {
          out.setstate(std::ios::badbit);
        },
        "data.BAK", WholeWrite::NotWritten},
-      {"the backup's name is a folder", [](std::ostream& out) { out << "new\n"; }, "held.BAK", WholeWrite::NotRenamed},
+      {"the backup's name is a folder", [](std::ostream& out) { out << "new\n"; }, "held.BAK",
+       WholeWrite::BackupNotAFile},
   };
   fs::create_directory(path("held.BAK"));
   for (const Case& c : cases) {
@@ -890,6 +896,88 @@ TEST_F(FilesTest, ATextRefusedAgainUnchangedIsKeptOnce) {
             std::vector<std::string>{"Not saved: " + path("data.dat") +
                                      " was changed by another program during the save; the new text is already in " +
                                      first.kept + ", kept earlier."});
+}
+
+TEST_F(FilesTest, WithoutProcASaveReadsWhatTheFileGrantsFromItsFolderOrTakesTheSafeSide) {
+  // Where /proc cannot be used, what the file replaced grants is read on
+  // the file opened for reading from its folder (the file judged): the save
+  // is made, and the new file has the old one's mode and ACL, never a
+  // refused save.
+  const bool acls = testing::acl_supported(folder_.path());
+  std::optional<testing::WithoutProc> no_proc(std::in_place);
+  std::ofstream(path("data.dat")) << "old\n";
+  ASSERT_EQ(chmod(path("data.dat").c_str(), 0640), 0);
+  if (acls) {
+    ASSERT_TRUE(testing::set_acl(path("data.dat"), "user::rw-,group::r--,group:staff:r--,mask::r--,other::---"));
+  }
+  const std::string acl = testing::acl_text(path("data.dat"));
+  testing::WithoutProc::reset();
+  const WriteReport done = write_whole(
+      path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+  EXPECT_EQ(done.done, WholeWrite::Done);
+  EXPECT_GE(testing::WithoutProc::asked(), 1);  // the way through /proc was tried
+  EXPECT_EQ(text_of(path("data.dat")), "new\n");
+  EXPECT_EQ(text_of(path("data.BAK")), "old\n");
+  EXPECT_EQ(fs::status(path("data.dat")).permissions(), fs::status(path("data.BAK")).permissions());
+  EXPECT_EQ(testing::acl_text(path("data.dat")), acl);
+  EXPECT_EQ(given_lines(done), std::vector<std::string>{});
+  // A file its own user may write but not read (as that user: the user
+  // nobody where the test runs as root): what it grants beyond its owner
+  // cannot be read, so the new file is its owner's alone, and one line says
+  // so; the save is made.
+  ASSERT_EQ(chmod(folder_.path().c_str(), 0777), 0);
+  const testing::ChildSaid said = testing::in_child_as_ordinary_user([](std::string& text) {
+    std::ofstream("mine.dat") << "old\n";
+    if (chmod("mine.dat", 0260) != 0) return 2;
+    const WriteReport r = write_whole("mine.dat", [](std::ostream& out) { out << "new\n"; });
+    for (const std::string& line : given_lines(r)) text += line + "\n";
+    struct stat st {};
+    if (r.done != WholeWrite::Done || stat("mine.dat", &st) != 0) return 3;
+    return (st.st_mode & 07777) == 0200 ? 0 : 4;
+  });
+  no_proc.reset();
+  EXPECT_EQ(said.status, 0) << said.text;
+  EXPECT_EQ(said.text,
+            "mine.dat is now 0200 (it was 0260): what it granted others could not be read, so it is its owner's "
+            "alone.\n");
+}
+
+TEST_F(FilesTest, ABackupNameThatHoldsNoRegularFileIsNeverReplaced) {
+  // A FIFO or a folder at the backup's name: nothing is written, the file
+  // and that name are as they were, no temporary is left, and the line says
+  // what the name is. A link there is the name's own, replaced as before.
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type type;
+    const char* wording;
+  };
+  const Case cases[] = {
+      {"a FIFO", [this] { ASSERT_EQ(mkfifo(path("data.BAK").c_str(), 0600), 0); }, fs::file_type::fifo, "a FIFO"},
+      {"a folder", [this] { fs::create_directory(path("data.BAK")); }, fs::file_type::directory, "a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path("data.dat")) << "old\n";
+    c.make();
+    const WriteReport r = write_whole(
+        path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+    EXPECT_EQ(r.done, WholeWrite::BackupNotAFile);
+    EXPECT_EQ(text_of(path("data.dat")), "old\n");
+    EXPECT_EQ(fs::symlink_status(path("data.BAK")).type(), c.type);
+    EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+    EXPECT_EQ(outcome_lines(r, Writer::DataFile),
+              std::vector<std::string>{"Not saved: " + path("data.BAK") + ", the name of " + path("data.dat") +
+                                       "'s backup, is not a regular file (" + c.wording + "); " + path("data.dat") +
+                                       " and " + path("data.BAK") + " are as they were."});
+    fs::remove_all(path("data.BAK"));
+  }
+  std::ofstream(path("older")) << "older\n";
+  fs::create_symlink("older", path("data.BAK"));
+  EXPECT_EQ(write_whole_file(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK")),
+            WholeWrite::Done);
+  EXPECT_EQ(text_of(path("data.BAK")), "old\n");
+  EXPECT_EQ(text_of(path("older")), "older\n");
 }
 
 }  // namespace
