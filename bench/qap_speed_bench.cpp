@@ -111,11 +111,9 @@ void load(int dataset) {
   QAP.reset();
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
-  bool ierr = false;
-  int istat = 0;
   ds.DATANAME = name;
   const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
-                                    store_arrays(), ierr, istat, /*SILENT_IDS=*/true);
+                                    store_arrays(), /*SILENT_IDS=*/true);
   put_load_facts(report.facts);
   take_names_as_read();
   check_data(report);

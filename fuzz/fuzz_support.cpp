@@ -163,10 +163,8 @@ void load_fixture() {
   DataSet& ds = DATASET;
   ds.DATANAME = FIXTURE_NAME;
   ds.OUTSHORT = "fix";
-  bool ierr = false;
-  int istat = 0;
   const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
-                                    store_arrays(), ierr, istat, /*SILENT_IDS=*/true);
+                                    store_arrays(), /*SILENT_IDS=*/true);
   put_load_facts(report.facts);
   const int lines = report.lines;
   ds.NRECREAD = lines;

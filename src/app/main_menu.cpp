@@ -21,6 +21,7 @@
 #include "platform/edit_list.h"
 #include "platform/files/files.h"
 #include "platform/interrupt_note.h"
+#include "platform/memory_reserve.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -188,6 +189,7 @@ Next main_menu() {
       // Too short of memory to go on: the run ends, with its line, its
       // settings file and its status (run_program).
       if (++out_of_memory > 3) throw;
+      hold_memory_reserve();  // given back by the failure: held anew for the next
       try {
         con().flush();
         con().both(

@@ -41,6 +41,7 @@
 #include "platform/parallel_tasks.h"
 #include "platform/foreground_group.h"
 #include "platform/interrupt_note.h"
+#include "platform/memory_reserve.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "platform/text_tokens.h"
@@ -200,38 +201,45 @@ Next data_file_question() {
 // variables, left at its check, or stopped by an exception (Ctrl-C, the end
 // of input). So the settings file names only a file read or saved, with its
 // own counts, and a load that keeps nothing leaves no answer or mark behind.
+struct LoadState {
+  DataFileFacts facts;
+  std::array<bool, MAXGROUPS + 1> FIXTHISGP;
+  bool FIXALL;
+  bool BYNAME;
+  bool DATACHECKED;
+  bool NETDATA;
+};
+
+LoadState load_state() {
+  return {data_file_facts(), MAIN.FIXTHISGP, MAINOPTS.FIXALL, MAIN.BYNAME, MAIN.DATACHECKED, MAIN.NETDATA};
+}
+
+void put_load_state(LoadState&& STATE) noexcept {
+  put_data_file_facts(std::move(STATE.facts));
+  MAIN.FIXTHISGP = STATE.FIXTHISGP;
+  MAINOPTS.FIXALL = STATE.FIXALL;
+  MAIN.BYNAME = STATE.BYNAME;
+  MAIN.DATACHECKED = STATE.DATACHECKED;
+  MAIN.NETDATA = STATE.NETDATA;
+}
+
+// Keeps the load's state as one value, taken before the load, and puts it
+// back at one point unless the load is kept.
 class LoadGuard {
  public:
-  LoadGuard()
-      : facts_(data_file_facts()),
-        fixthisgp_(MAIN.FIXTHISGP),
-        fixall_(MAINOPTS.FIXALL),
-        byname_(MAIN.BYNAME),
-        datachecked_(MAIN.DATACHECKED),
-        netdata_(MAIN.NETDATA) {}
+  LoadGuard() : before_(load_state()) {}
   ~LoadGuard() {
-    if (kept_) return;
-    put_data_file_facts(std::move(facts_));
-    MAIN.FIXTHISGP = fixthisgp_;
-    MAINOPTS.FIXALL = fixall_;
-    MAIN.BYNAME = byname_;
-    MAIN.DATACHECKED = datachecked_;
-    MAIN.NETDATA = netdata_;
+    if (!kept_) put_load_state(std::move(before_));
   }
   LoadGuard(const LoadGuard&) = delete;
   LoadGuard& operator=(const LoadGuard&) = delete;
   // The load is done: its file's facts and answers stay.
   void keep() { kept_ = true; }
   // The data file's facts before the load.
-  const DataFileFacts& before() const { return facts_; }
+  const DataFileFacts& before() const { return before_.facts; }
 
  private:
-  DataFileFacts facts_;
-  std::array<bool, MAXGROUPS + 1> fixthisgp_;
-  bool fixall_;
-  bool byname_;
-  bool datachecked_;
-  bool netdata_;
+  LoadState before_;
   bool kept_ = false;
 };
 
@@ -245,8 +253,6 @@ Next read_data_file() {
   LoadGuard guard;
   ds.DATANAME = MAIN.LOADNAME;
   ds.OUTSHORT = MAIN.LOADSHORT;
-  bool ierr = false;
-  int istat = 0;
   // The counts offered for the file of the settings are those of its last
   // read or save, kept apart from the store's counts.
   const int known_lines = MAIN.KNOWN ? ds.NRECREAD : 0;
@@ -259,7 +265,7 @@ Next read_data_file() {
   std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
   const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, known_lines, known_vars, ds.DATANAME,
-                                    ds.OUTSHORT, store_arrays(), ierr, istat, /*SILENT_IDS=*/true, look.get());
+                                    ds.OUTSHORT, store_arrays(), /*SILENT_IDS=*/true, look.get());
   switch (report.outcome) {
     case LoadOutcome::Refused:
       // Its line said: nothing of it kept, the data file's facts as they
@@ -529,6 +535,9 @@ int run_program() {
   // No settings file read in this run yet: an end for memory before it is
   // read writes none over the user's.
   MAIN.SETTINGS_READ = false;
+  // Without room for even the reserve that lets a failed allocation be
+  // thrown, the run cannot go on: its line and status, before anything else.
+  if (!hold_memory_reserve()) return ended_for_memory(false);
   // A failed allocation that nothing nearer could take (the start-up and
   // the global stores it makes, the main menu short of memory in a row, the
   // unit of EXIT, the lines of an end) ends the run with a line and a
@@ -580,6 +589,7 @@ int run_steps() {
         // facts its guard has put back): a line, and the start again. At the
         // main menu, or three times in a row, the run ends (run_program).
         if (was == Next::MainMenu || ++short_of_memory > 3) throw;
+        hold_memory_reserve();  // given back by the failure: held anew for the next
         con().recover_streams();
         con().end_screen_line();
         con().log_then_screen(

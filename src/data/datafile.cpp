@@ -321,12 +321,10 @@ namespace {
 std::string shown_name(const std::string& DATANAME) { return shown_escaped(trimmed(DATANAME)); }
 
 // The load's one refusal: each line (screen and log), then nothing of the
-// file is held (status 6, IERR set, no records). Every way a load fails ends
+// file is held (no records). Every way a load fails ends
 // here.
-LoadReport refused(const std::vector<std::string>& LINES, bool& IERR, int& ISTAT, LoadReport report) {
+LoadReport refused(const std::vector<std::string>& LINES, LoadReport report) {
   for (const std::string& l : LINES) con().both(free_form(l));
-  IERR = true;
-  ISTAT = READ_REFUSED;
   report.outcome = LoadOutcome::Refused;
   report.lines = 0;
   report.facts = LoadFacts{};
@@ -342,10 +340,9 @@ std::string not_loaded_at(const std::string& DATANAME, int LINE) {
 }  // namespace
 
 LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
-                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool& IERR, int& ISTAT,
-                   bool SILENT_IDS, const ResolvedName* LOOK) {
+                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool SILENT_IDS, const ResolvedName* LOOK) {
   LoadReport report;
-  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, IERR, ISTAT, report); };
+  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, report); };
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
@@ -479,8 +476,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
       // Back to "Data file?": say why, so that the question does not seem to
       // have been passed over.
       con().both(free_form(no_variable_count_line(typed)));
-      ISTAT = READ_NO_VARIABLES;
-      IERR = true;
       report.outcome = LoadOutcome::NoVariables;
       return report;
     }
@@ -551,7 +546,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   const int reading_width = NVARS > 99 ? 3 : 2;
   con().log(edit("(1X,'Reading ',I" + std::to_string(reading_width) + ",' variables.')", NVARS));
 
-  if (!r.names_line && r.started) IERR = false;
   facts.HAVENAMES = r.names_line;
   if (r.names_read) {
     if (!r.names_matched) {
@@ -571,6 +565,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
     if (marks) con().screen("");
     marks = false;
   };
+  bool ids_warned = false;
   for (const ParseEvent& e : r.events) {
     switch (e.kind) {
       case ParseEvent::SLASH:
@@ -583,10 +578,11 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
         break;
       case ParseEvent::ID_TOO_HIGH:
       case ParseEvent::ID_TOO_LOW:
-        if (!SILENT_IDS && !IERR) {
+        // One warning for the load, however many identifiers it met.
+        if (!SILENT_IDS && !ids_warned) {
           bool own_ierr = false;
           ERRMESS(e.kind == ParseEvent::ID_TOO_HIGH ? 40 : 41, own_ierr);
-          IERR = true;
+          ids_warned = true;
         }
         break;
       case ParseEvent::DIAGONALS:
@@ -617,23 +613,22 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   report.outcome = LoadOutcome::Part;
   switch (r.end) {
     case ParseEnd::EndOfFile:
-      ISTAT = READ_END_OF_FILE;
       report.outcome = LoadOutcome::Whole;
       break;
     case ParseEnd::StoreFull:
       if (!told_full) too_many(MAXREC);
-      ISTAT = READ_MORE_RECORDS;
       break;
-    case ParseEnd::GroupRange:
-      ERRMESS(173, IERR);
+    case ParseEnd::GroupRange: {
+      bool own_ierr = false;
+      ERRMESS(173, own_ierr);
       con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.bad_line, r.bad_group));
       group_range(LASTGROUP);
-      ISTAT = READ_GROUP_RANGE;
+      report.where.group_range = true;
       break;
+    }
     case ParseEnd::AllRead:
       con().screen(free_form());
       if (r.more) {
-        ISTAT = READ_MORE_RECORDS;
         con().both(edit("(1X,'Stopped after ',I5,' records as asked; the data file holds more.')", r.lines));
       } else {
         report.outcome = LoadOutcome::Whole;

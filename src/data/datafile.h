@@ -29,13 +29,6 @@
 
 namespace kebo {
 
-// End statuses of GETDATA (ISTAT).
-constexpr int READ_NO_VARIABLES = 1;  // no variables were asked for
-constexpr int READ_END_OF_FILE = 2;   // the file ended (the normal end)
-constexpr int READ_MORE_RECORDS = 4;  // the asked-for count was reached, or the store filled, and records follow
-constexpr int READ_GROUP_RANGE = 5;   // a record's group number lies outside 1..LASTGROUP: reading stopped there
-constexpr int READ_REFUSED = 6;       // the file is refused (LoadOutcome::Refused): nothing of it is loaded
-
 // What a load left unread of its file's values, which a save would lose.
 struct UnreadValues {
   int file_vars = 0;            // the file's variables, when more than were read; 0 otherwise
@@ -48,6 +41,7 @@ struct RecordsRead {
   std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
   std::vector<FileRecord> past;  // the records past the load's stop (groups 1..99), self-pair records included
   bool store_full = false;       // the load stopped at the store's limit
+  bool group_range = false;      // the load stopped at a group number out of range
 };
 
 // How a load ended: the one outcome the dialogue reads.
@@ -105,7 +99,7 @@ struct LoadReport {
 // many record lines and (without a count line) how many variables to read.
 //   MAXREC, MAXVAR, MAXGRP (in): capacities of records, variables, groups.
 //     Self-pair records take no place in the store and do not count against
-//     MAXREC; a dyad record beyond MAXREC stops the load (status 4, with the
+//     MAXREC; a dyad record beyond MAXREC stops the load (a part, with the
 //     "Too many for this version" line). At most MAXREC + MAXID lines are
 //     asked for.
 //   KNOWN (in): the file is the one the settings name; KNOWN_LINES and
@@ -118,7 +112,7 @@ struct LoadReport {
 //     kept is read whole, with the line "friends.dat holds 25 records now,
 //     where KEBO.STS kept 18: the whole file is read.". An answer below 1
 //     keeps the default; with fewer than 1 variable the reader ends with
-//     status 1.
+//     LoadOutcome::NoVariables.
 //   DATANAME (in): the file's name (it exists).
 //   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
 //     no extension, which does not fail the load).
@@ -129,11 +123,6 @@ struct LoadReport {
 //     their group numbers, lines and values (SELFRECS, DIAGS, DIAGREAD,
 //     SPARESELF: place_self_records in dyadstore.h); GROUPIN (by group
 //     number) set for every group met.
-//   IERR (in/out): set by a failure (statuses 1 and 6, and a group number
-//     outside 1..99) and by warnings 40 and 41; cleared when reading of a
-//     file without a names line begins; otherwise left as it was.
-//   ISTAT (in/out): the end status above; left as it was when the asked-for
-//     count was read to the end of the file.
 //   SILENT_IDS (in): true to keep the identifier warnings 40 and 41 silent.
 //   LOOK (in, when given): the look at DATANAME that found the file when its
 //     name was chosen; the file is read through it, not looked up again.
@@ -156,10 +145,10 @@ struct LoadReport {
 // without a group column named so), a group, ego or alter that is empty or
 // not a whole number, a person outside 1..MAXID, and a file ending inside a
 // record. A refused file is said with "The data file friends.dat is not
-// loaded: correct line 4 and load it again." (screen and log), with status
-// 6 and IERR set; nothing of it is kept.
+// loaded: correct line 4 and load it again." (screen and log) (LoadOutcome::Refused);
+// nothing of it is kept.
 // Every other way a load can fail is a refusal too, said in one line, with
-// status 6, IERR set and no facts (LoadOutcome::Refused): a name that is no
+// no facts (LoadOutcome::Refused): a name that is no
 // regular file (not_a_file_line) or that cannot be opened (cannot_read_line:
 // no permission, no descriptor left), a read that fails (EIO:
 // cannot_read_line with the system's reason), an allocation that fails ("The
@@ -171,7 +160,7 @@ struct LoadReport {
 // every other's against 1..LASTGROUP) stops the load with error 173, the
 // line "Error was at line #    6 and data read was      0" (screen; the
 // file's line) and the line "Group numbers run from 1 to 99; the load stops
-// before this record." (screen and log), with status 5 (a part is loaded);
+// before this record." (screen and log): a part is loaded (where.group_range);
 // at the first record the file is refused at that line.
 // Empty items read as missing are said in one line (empty_items_line); when
 // every record holds more items than it is read for, "Every record holds
@@ -183,8 +172,7 @@ struct LoadReport {
 // that stopped the load stands in place NDYADS+1 (its identifiers only, when
 // the store was full). The file is always closed.
 LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
-                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool& IERR, int& ISTAT,
-                   bool SILENT_IDS, const ResolvedName* LOOK = nullptr);
+                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool SILENT_IDS, const ResolvedName* LOOK = nullptr);
 
 // The line that names an item of a record that is not a number (R's NA, a
 // "." or a word), on line LINE of the data file: "Line 6 of the data file

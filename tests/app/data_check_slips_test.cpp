@@ -149,7 +149,9 @@ Loaded load(const std::string& text, bool fixall, bool diagout, int lines = 0, i
   request.missing = DATAOPTS.MISSVAL;
   const ParsedRecords r = parser.records(request, store_arrays());
   const bool whole = r.end == ParseEnd::EndOfFile || (r.end == ParseEnd::AllRead && !r.more);
-  if (lines == 0 && maxrec == 0) EXPECT_EQ(r.end, ParseEnd::EndOfFile);
+  if (lines == 0 && maxrec == 0) {
+    EXPECT_EQ(r.end, ParseEnd::EndOfFile);
+  }
   Loaded out;
   // A part of self records alone is refused (GETDATA): nothing to check.
   if (r.stored == 0) return out;

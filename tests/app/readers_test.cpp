@@ -85,7 +85,7 @@ TEST_F(FileReaders, AFifoOrAFolderIsRefusedByEveryReaderWithALineNamingIt) {
       {"settings", "KEBO.STS", "", [] { EXPECT_EQ(read_settings_file().read, SettingsRead::Missing); },
        " KEBO.STS is not a regular file (a FIFO); it is not read.",
        " KEBO.STS is not a regular file (a folder); it is not read."},
-      {"data file", "d.dat", "\n\n", [] { EXPECT_TRUE(get_data("d.dat").ierr); },
+      {"data file", "d.dat", "\n\n", [] { EXPECT_EQ(get_data("d.dat").outcome, LoadOutcome::Refused); },
        " d.dat is not a regular file (a FIFO); it is not read.",
        " d.dat is not a regular file (a folder); it is not read."},
       {"names file", "d.NAM", "",
@@ -203,7 +203,7 @@ TEST_F(FileReaders, AReadThatFailsIsSaidWithItsCauseOnceAndNothingOfTheFileIsKep
        }},
       {"data file", "d.dat", "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n", 36, "\n\n",
        [] {
-         EXPECT_TRUE(get_data("d.dat").ierr);
+         EXPECT_EQ(get_data("d.dat").outcome, LoadOutcome::Refused);
          EXPECT_TRUE(DATASET.NODATA);
        }},
       {"names file", "d.NAM", "1 1 Ann\n1 2 Bob\n1 3 Cy\n", 16, "",
@@ -323,7 +323,7 @@ TEST_F(FileReaders, AnotherUsersLinkAtANameTypedOrPickedIsNotRead) {
          con().both(why);
        },
        "it is " + not_followed},
-      {"D.DAT", "\n", [] { EXPECT_TRUE(get_data("D.DAT").ierr); },
+      {"D.DAT", "\n", [] { EXPECT_EQ(get_data("D.DAT").outcome, LoadOutcome::Refused); },
        " D.DAT is not a regular file (" + not_followed + "); it is not read."},
       {"net1.dat", "y\nnet\n1\n\n\n",
        [] {

@@ -1087,7 +1087,7 @@ TEST_F(LoadRefused, AnEdgeListIsGivenTheGroupColumnNotAnotherCount) {
   write("edges.dat", "4 5 6\n4 6 1\n4 7 2\n5 4 5\n");
   ScriptConsole script("\n1\n");
   const ReadOutcome r = get_data("edges.dat");
-  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_EQ(r.outcome, LoadOutcome::Refused);
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
   const std::vector<std::string> log = script.log_lines();
   ASSERT_GE(log.size(), 2u);
@@ -1120,7 +1120,7 @@ TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
     write("typed.dat", c.text);
     ScriptConsole script(std::string("\n") + c.typed + "\n");
     const ReadOutcome r = get_data("typed.dat");
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     EXPECT_EQ(script.log_lines().back(), c.said);
   }
@@ -1149,7 +1149,7 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
     write("other.dat", c.text);
     ScriptConsole script("");
     const ReadOutcome r = get_data("other.dat");
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(script.log_lines(), (std::vector<std::string>{c.said, " The data file other.dat is not loaded."}));
   }
 }

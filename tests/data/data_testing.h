@@ -20,13 +20,12 @@ namespace kebo::testing {
 
 // What one GETDATA call returned besides the store.
 struct ReadOutcome {
-  bool ierr = false;
-  int istat = 0;
   bool idprob = false;
   int lines = 0;
   UnreadValues unread;
   FileIdentity read_id;  // the file read, on the read's own look
   LoadOutcome outcome = LoadOutcome::Refused;
+  bool group_range = false;  // a part cut at a group number out of range
   LoadFacts facts;
 };
 
@@ -59,7 +58,7 @@ class DataFolder : public ::testing::Test {
     ReadOutcome r;
     ds.DATANAME = name;
     const LoadReport report = GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, st.NVARS, ds.DATANAME,
-                                      ds.OUTSHORT, store_arrays(), r.ierr, r.istat, /*SILENT_IDS=*/true);
+                                      ds.OUTSHORT, store_arrays(), /*SILENT_IDS=*/true);
     if (report.outcome == LoadOutcome::Whole || report.outcome == LoadOutcome::Part) {
       put_load_facts(report.facts);
     } else {
@@ -69,6 +68,7 @@ class DataFolder : public ::testing::Test {
     r.idprob = report.facts.IDPROB;
     r.facts = report.facts;
     r.outcome = report.outcome;
+    r.group_range = report.where.group_range;
     r.lines = report.lines;
     r.unread = report.unread;
     r.read_id = report.read_id;

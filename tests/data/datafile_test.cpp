@@ -39,8 +39,7 @@ TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
   write("study.dat", NAMED_FILE);
   ScriptConsole script("\n");
   ReadOutcome r = get_data("study.dat");
-  EXPECT_FALSE(r.ierr);
-  EXPECT_EQ(r.istat, READ_END_OF_FILE);  // read until the file ended
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);  // read until the file ended
   EXPECT_EQ(r.lines, 12);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
@@ -86,7 +85,7 @@ TEST_F(DataFile, TheFileReadIsTheOneItsLookJudgedAndItsIdentityIsThatFiles) {
   ReadOutcome r = get_data("study.dat");
   set_after_resolve(nullptr);
   change_after_look() = nullptr;
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 0.5);
   ASSERT_TRUE(r.read_id.known);
   EXPECT_EQ(r.read_id.ino, judged.st_ino);
@@ -98,7 +97,7 @@ TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
   write("plain.dat", FOUR_RECORDS);
   ScriptConsole script("\n2\n");
   ReadOutcome r = get_data("plain.dat");
-  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_FALSE(DATASET.HAVENAMES);
@@ -128,8 +127,7 @@ TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
     reset_stores();
     ScriptConsole script(std::string("\n") + c.answer);
     ReadOutcome r = get_data("plain.dat");
-    EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_NO_VARIABLES);
+    EXPECT_EQ(r.outcome, LoadOutcome::NoVariables);
     EXPECT_EQ(DYADSTOR.NVARS, 0);
     EXPECT_NE(script.screen_text().find(c.said + "\n"), std::string::npos);
     EXPECT_TRUE(has_line(script.log_lines(), c.said));
@@ -157,7 +155,7 @@ TEST_F(DataFile, NamesLineVariants) {
     write("study.dat", std::string("$NVAR:  2\n") + c.names_line + "\n" + FOUR_RECORDS);
     ScriptConsole script("\n");
     ReadOutcome r = get_data("study.dat");
-    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);
     EXPECT_EQ(DYADSTOR.NDYADS, 12);
     EXPECT_EQ(DATASET.BIG_VARNAME[1], c.names[0]);
     EXPECT_EQ(DATASET.BIG_VARNAME[2], c.names[1]);
@@ -182,8 +180,7 @@ TEST_F(DataFile, AWordInTheFirstRecordRefusesTheFileAtItsLine) {
   write("typo.dat", std::string("1 1 2 1 O.5\n") + (FOUR_RECORDS + 12));
   ScriptConsole script("");
   ReadOutcome r = get_data("typo.dat");
-  EXPECT_TRUE(r.ierr);
-  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_EQ(r.outcome, LoadOutcome::Refused);
   EXPECT_FALSE(DATASET.HAVENAMES);
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
   EXPECT_EQ(script.log_lines(),
@@ -204,8 +201,7 @@ TEST_F(DataFile, RecordsOverWholeLinesAndNumberForms) {
         "-2.5E1 1.5d0\n");
   ScriptConsole script("\n");
   ReadOutcome r = get_data("sep.dat");
-  EXPECT_FALSE(r.ierr);
-  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   ASSERT_EQ(DYADSTOR.NDYADS, 3);
   EXPECT_EQ(DYADSTOR.VARS(1, 1), 5.5);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 6.0);
@@ -235,8 +231,7 @@ TEST_F(DataFile, UnreadableItemsRefuseTheFileAtTheirLine) {
     write("bad.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + c.bad + "1 2 1 3 4\n");
     ScriptConsole script("\n");
     ReadOutcome r = get_data("bad.dat");
-    EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     EXPECT_EQ(DYADSTOR.EGO[1], 0);  // nothing of the file is read
     EXPECT_TRUE(has_line(script.log_lines(), c.said)) << script.log_text();
@@ -268,8 +263,7 @@ TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
     write("na.dat", std::string("$NVAR:  2\nG E A x y\n1 1 3 1 2\n") + c.record + "\n1 2 1 3 4\n");
     ScriptConsole script("");
     ReadOutcome r = get_data("na.dat");
-    EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     std::ostringstream code;
     code << c.missval;
@@ -289,7 +283,7 @@ TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {
   write("wide.dat", "$NVAR:101\n" + line + "\n" + line + "\n");
   ScriptConsole script("\n");
   ReadOutcome r = get_data("wide.dat");
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NVARS, 100);
   EXPECT_EQ(DYADSTOR.NDYADS, 2);
   EXPECT_EQ(DYADSTOR.VARS(100, 2), 100.0);
@@ -323,14 +317,14 @@ TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("long.dat");
     if (c.refused_line != 0) {
-      EXPECT_EQ(r.istat, READ_REFUSED);
+      EXPECT_EQ(r.outcome, LoadOutcome::Refused);
       EXPECT_EQ(DYADSTOR.NDYADS, 0);
       EXPECT_EQ(DYADSTOR.NVARS, 0);  // the count typed is not the store's
       EXPECT_TRUE(has_line(script.log_lines(), " The data file long.dat is not loaded: correct line " +
                                                    std::to_string(c.refused_line) + " and load it again."));
       continue;
     }
-    EXPECT_FALSE(r.ierr);
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);
     ASSERT_EQ(DYADSTOR.NDYADS, 2);
     EXPECT_EQ(DYADSTOR.VARS(2, 1), 6.0);
     EXPECT_EQ(DYADSTOR.VARS(1, 2), 8.0);
@@ -348,7 +342,7 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
         "2 12000 12000 9\n");  // an identifier without a row: kept apart (the data check refuses it)
   ScriptConsole script("\n");
   ReadOutcome r = get_data("diag.dat");
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NDYADS, 2);
   EXPECT_EQ(r.lines, 5);
   EXPECT_TRUE(DATASET.DIAGPRESERVED);
@@ -370,8 +364,8 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
   struct Case {
     bool named;  // the file has a names line
     const char* records;
-    bool ierr;
-    int istat;
+    LoadOutcome outcome;
+    bool group_range;  // a part cut at the number
     int ndyads;
     std::string screen;  // a line expected on the screen ("" for none)
     int ngroups;         // the groups held
@@ -382,13 +376,13 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
   // file's line; at the first record nothing would be kept, and the file is
   // refused at that line.
   const Case cases[] = {
-      {true, "1 1 2 5\n0 1 2 5\n", true, READ_GROUP_RANGE, 1, " Error was at line #    4 and data read was      0", 1,
+      {true, "1 1 2 5\n0 1 2 5\n", LoadOutcome::Part, true, 1, " Error was at line #    4 and data read was      0", 1,
        1},
-      {true, "100 1 2 5\n", true, READ_REFUSED, 0, " Error was at line #    3 and data read was    100", 0, 0},
-      {false, "99 1 2 5\n99 2 1 6\n", false, READ_END_OF_FILE, 2, "", 1, 2},
-      {false, "100 1 2 5\n100 2 1 6\n", true, READ_REFUSED, 0, " Error was at line #    2 and data read was    100", 0, 0},
-      {false, "0 1 2 5\n", true, READ_REFUSED, 0, " Error was at line #    2 and data read was      0", 0, 0},
-      {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", true, READ_GROUP_RANGE, 2,
+      {true, "100 1 2 5\n", LoadOutcome::Refused, false, 0, " Error was at line #    3 and data read was    100", 0, 0},
+      {false, "99 1 2 5\n99 2 1 6\n", LoadOutcome::Whole, false, 2, "", 1, 2},
+      {false, "100 1 2 5\n100 2 1 6\n", LoadOutcome::Refused, false, 0, " Error was at line #    2 and data read was    100", 0, 0},
+      {false, "0 1 2 5\n", LoadOutcome::Refused, false, 0, " Error was at line #    2 and data read was      0", 0, 0},
+      {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", LoadOutcome::Part, true, 2,
        " Error was at line #    4 and data read was    100", 1, 2},
   };
   const std::string range = " Group numbers run from 1 to 99; the load stops before this record.";
@@ -398,21 +392,22 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     write("groups.dat", std::string("$NVAR:  1\n") + (c.named ? "G E A x\n" : "") + c.records);
     ScriptConsole script("\n");
     ReadOutcome r = get_data("groups.dat");
-    EXPECT_EQ(r.ierr, c.ierr);
-    EXPECT_EQ(r.istat, c.istat);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.group_range, c.group_range);
+    const bool stopped = c.outcome != LoadOutcome::Whole;  // the range is said
     EXPECT_EQ(DYADSTOR.NDYADS, c.ndyads);
     if (!c.screen.empty()) {
       EXPECT_TRUE(has_line(script.screen_lines(), c.screen));
     }
-    EXPECT_EQ(has_line(script.log_lines(), range), c.ierr);
-    EXPECT_EQ(has_line(script.screen_lines(), range), c.ierr);
-    if (c.istat == READ_REFUSED) {
+    EXPECT_EQ(has_line(script.log_lines(), range), stopped);
+    EXPECT_EQ(has_line(script.screen_lines(), range), stopped);
+    if (c.outcome == LoadOutcome::Refused) {
       // The line named in the refusal is the one of the "Error was at line #" line.
       const std::string line = std::to_string(std::stoi(c.screen.substr(std::string(" Error was at line #").size(), 5)));
       EXPECT_TRUE(has_line(script.log_lines(), " The data file groups.dat is not loaded: correct line " + line +
                                                    " and load it again."));
     }
-    if (!c.ierr || c.istat == READ_GROUP_RANGE) {
+    if (c.outcome != LoadOutcome::Refused) {
       EXPECT_EQ(DYADSTOR.NGROUPS, c.ngroups);
       EXPECT_EQ(r.lines, c.lines);
     }
@@ -431,8 +426,7 @@ TEST_F(DataFile, FilesWithoutRecordsAreRefused) {
     const bool self_only = std::string(text).find("1 2 2") != std::string::npos;
     ScriptConsole script(self_only ? "\n" : "");
     ReadOutcome r = get_data("empty.dat");
-    EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     if (self_only) {
@@ -450,8 +444,8 @@ TEST_F(DataFile, AskingForFewerRecordsReadsThatManyAndSaysWhenMoreFollow) {
   {
     ScriptConsole script("3\n");
     ReadOutcome r = get_data("diag.dat");
-    EXPECT_FALSE(r.ierr);
-    EXPECT_EQ(r.istat, READ_MORE_RECORDS);
+    EXPECT_EQ(r.outcome, LoadOutcome::Part);
+    EXPECT_FALSE(r.group_range);
     EXPECT_EQ(r.lines, 3);
     EXPECT_EQ(DYADSTOR.NDYADS, 2);
     EXPECT_TRUE(has_line(script.log_lines(), " Stopped after     3 records as asked; the data file holds more."));
@@ -460,7 +454,7 @@ TEST_F(DataFile, AskingForFewerRecordsReadsThatManyAndSaysWhenMoreFollow) {
   reset_stores();
   ScriptConsole script("4\n");
   ReadOutcome r = get_data("diag.dat");
-  EXPECT_EQ(r.istat, 0);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(r.lines, 4);
   EXPECT_EQ(DYADSTOR.NDYADS, 2);
   EXPECT_EQ(script.screen_lines().back(), " ");  // the empty line that ends the reading
@@ -482,8 +476,7 @@ TEST_F(DataFile, TheKnownFileOffersItsCounts) {
   {
     ScriptConsole script("\n");
     ReadOutcome r = get_data("study.dat", /*known=*/true);
-    EXPECT_FALSE(r.ierr);
-    EXPECT_EQ(r.istat, READ_END_OF_FILE);  // Enter reads the whole file, the 12 lines offered
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);  // Enter reads the whole file, the 12 lines offered
     EXPECT_EQ(r.outcome, LoadOutcome::Whole);
     EXPECT_EQ(DATASET.OUTSHORT, "study");
     const std::string offer = " Press <CR> to read in    12 cases; otherwise enter a different number";
@@ -497,7 +490,7 @@ TEST_F(DataFile, TheKnownFileOffersItsCounts) {
   DYADSTOR.NDYADS = 12;
   ScriptConsole script("\n");
   ReadOutcome r = get_data("study", /*known=*/true);
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DATASET.OUTSHORT, "before");
   EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #187: Unable to f");
@@ -524,7 +517,7 @@ TEST_F(DataFile, TheKnownFileWithoutCountLineOffersItsVariables) {
   DYADSTOR.NVARS = 2;
   ScriptConsole script("\n\n");
   ReadOutcome r = get_data("plain.dat", /*known=*/true);
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_TRUE(
@@ -537,7 +530,7 @@ TEST_F(DataFile, TooManyCasesAskedForAreCutToTheCapacity) {
   write("study.dat", NAMED_FILE);
   ScriptConsole script("25001\n\n");
   ReadOutcome r = get_data("study.dat");
-  EXPECT_EQ(r.istat, READ_END_OF_FILE);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   std::vector<std::string> screen = script.screen_lines();
   EXPECT_EQ(screen[1], " ?  Too many for this version, which can only read 15000 cases.");
@@ -549,8 +542,7 @@ TEST_F(DataFile, AnUnreadableCountLineRefusesTheFile) {
   DYADSTOR.NVARS = 2;
   ScriptConsole script("\n");
   ReadOutcome r = get_data("count.dat");
-  EXPECT_TRUE(r.ierr);
-  EXPECT_EQ(r.istat, READ_REFUSED);  // said before anything is asked
+  EXPECT_EQ(r.outcome, LoadOutcome::Refused);  // said before anything is asked
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
   EXPECT_EQ(script.log_lines()[0].substr(0, 24), " ERROR #184: Unable to r");
   EXPECT_EQ(script.log_lines().back(), " The data file count.dat is not loaded: correct line 1 and load it again.");
@@ -564,8 +556,7 @@ TEST_F(DataFile, SelfPairRecordsDoNotCountAgainstTheStoresRecords) {
   {
     ScriptConsole script("\n");
     ReadOutcome r = get_data("full.dat", false, /*maxrec=*/4);
-    EXPECT_FALSE(r.ierr);
-    EXPECT_EQ(r.istat, READ_END_OF_FILE);
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);
     EXPECT_EQ(r.lines, 7);
     EXPECT_EQ(DYADSTOR.NDYADS, 4);
     EXPECT_EQ(DATASET.DIAGS(3, 1), 9.0);  // the self-pair line after the last place
@@ -575,8 +566,8 @@ TEST_F(DataFile, SelfPairRecordsDoNotCountAgainstTheStoresRecords) {
   write("over.dat", "$NVAR:  1\n" + pairs + "1 4 5 6\n1 5 4 7\n");
   ScriptConsole script("\n");
   ReadOutcome r = get_data("over.dat", false, /*maxrec=*/4);
-  EXPECT_FALSE(r.ierr);
-  EXPECT_EQ(r.istat, READ_MORE_RECORDS);
+  EXPECT_EQ(r.outcome, LoadOutcome::Part);
+  EXPECT_FALSE(r.group_range);
   EXPECT_EQ(r.lines, 7);  // the lines taken: the fifth dyad is not
   EXPECT_EQ(DYADSTOR.NDYADS, 4);
   EXPECT_EQ(DYADSTOR.VARS(1, 4), 4.0);
@@ -632,8 +623,7 @@ TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {
     write("long.dat", c.text);
     ScriptConsole script("");
     ReadOutcome r = get_data("long.dat");
-    EXPECT_TRUE(r.ierr);
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(DYADSTOR.NDYADS, 0);
     EXPECT_EQ(script.log_lines(),
               (std::vector<std::string>{told, " The data file long.dat is not loaded: correct line " +
@@ -645,7 +635,7 @@ TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {
     reset_stores();
     ScriptConsole script("\n2\n");
     ReadOutcome r = get_data("/dev/zero");
-    EXPECT_EQ(r.istat, READ_REFUSED);
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_TRUE(has_line(script.log_lines(), " /dev/zero is not a regular file (a device); it is not read."));
   }
 }
@@ -656,7 +646,7 @@ TEST_F(DataFile, AKnownVariableCountOfZeroIsNotOffered) {
   DYADSTOR.NVARS = 0;
   ScriptConsole script("\n2\n");
   ReadOutcome r = get_data("plain.dat", /*known=*/true);
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   EXPECT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DATASET.NVARREAD, 2);
   EXPECT_EQ(script.screen_text().find("0 variables"), std::string::npos);

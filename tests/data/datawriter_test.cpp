@@ -232,7 +232,7 @@ TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
   reset_stores();
   ScriptConsole script("\n");  // the count line spares the variables question
   ReadOutcome r = get_data("round.dat");
-  EXPECT_FALSE(r.ierr);
+  EXPECT_EQ(r.outcome, LoadOutcome::Whole);
   ASSERT_EQ(DYADSTOR.NDYADS, 5);
   ASSERT_EQ(DYADSTOR.NVARS, 2);
   EXPECT_EQ(DATASET.BIG_VARNAME[1], "first");
@@ -258,8 +258,7 @@ TEST_F(DataWriter, GroupHundredIsWrittenInItsOwnWidth) {
   reset_stores();
   ScriptConsole script("\n");
   ReadOutcome r = get_data("hundred.dat");
-  EXPECT_TRUE(r.ierr);
-  EXPECT_EQ(r.istat, READ_REFUSED);
+  EXPECT_EQ(r.outcome, LoadOutcome::Refused);
   EXPECT_EQ(DYADSTOR.NDYADS, 0);
 }
 

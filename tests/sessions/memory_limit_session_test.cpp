@@ -39,7 +39,11 @@ TEST(MemoryLimit, EveryRunUnderALimitEndsWithALineAndAStatusNeverAnAbort) {
   constexpr std::uint64_t KB = 1024;
   for (const Case& c : cases) {
     int ended_for_memory = 0, bye = 0, started = 0;
-    for (std::uint64_t limit = 64000; limit >= 4000; limit -= 1000) {
+    // A megabyte at a time down to the first limit the loader cannot start
+    // under; then the last megabyte again, 25 KB at a time, where the run
+    // starts with too little room left for even a failure to be thrown.
+    std::uint64_t step = 1000;
+    for (std::uint64_t limit = 64000; limit >= 4000; limit -= step) {
       SCOPED_TRACE(std::string(c.what) + ", ulimit -v " + std::to_string(limit));
       Session s;
       s.input = c.typed;
@@ -47,7 +51,12 @@ TEST(MemoryLimit, EveryRunUnderALimitEndsWithALineAndAStatusNeverAnAbort) {
       s.program = KEBO_PLAIN_PROGRAM;
       s.address_space_limit = limit * KB;
       const SessionResult r = run_session(s);
-      if (not_started(r)) break;
+      if (not_started(r)) {
+        if (step == 25) break;
+        step = 25;
+        limit += 1000;  // the last megabyte again, finely
+        continue;
+      }
       ++started;
       EXPECT_EQ(r.signal, 0) << r.screen;
       EXPECT_EQ(r.screen.find("terminate called"), std::string::npos) << r.screen;

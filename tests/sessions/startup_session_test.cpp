@@ -222,8 +222,12 @@ TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
   s.files["KEBO.STS"] = settings_naming("study.DAT", true);
   s.input = "n\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
-  EXPECT_TRUE(
-      has_blocks(r.log(), {{" Load data file study.DAT? n", " Data file? (Include extension if other than DAT)"}}));
+  // The constraint is switched off with its line, between the offer declined
+  // and the data-file question.
+  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT? n",
+                                    " Permutations are no longer constrained within blocks: the data file it was "
+                                    "chosen for, study.DAT, was not loaded.",
+                                    " Data file? (Include extension if other than DAT)"}}));
   // Written back with item 62 off again: the file equals the one a plain run writes.
   EXPECT_EQ(r.files.at("KEBO.STS"), settings_naming("study.DAT", false));
 }
