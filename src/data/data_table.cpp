@@ -440,6 +440,15 @@ class TableBuilder {
     return 2 * groups.size() <= t_.rows.size();
   }
 
+  // Whether the count line gives every line as one record: group, ego,
+  // alter and the count's values, with no item left for a column of row
+  // numbers or names (as SAVE writes a file, one record a line).
+  bool count_gives_the_records() const {
+    if (!t_.count_line) return false;
+    const auto items = static_cast<std::size_t>(3 + t_.count);
+    return std::all_of(t_.rows.begin(), t_.rows.end(), [&](const TableLine& r) { return r.count == items; });
+  }
+
   // The first column's title, where every line has one title over each item.
   std::string first_title() const {
     if (!t_.names || t_.rows.empty() || t_.titles.size() != t_.rows.front().count) return "";
@@ -509,7 +518,7 @@ class TableBuilder {
   // (Read as group numbers, every group would hold one record, and the
   // persons of the second column would each be held by several groups.)
   void row_numbers() {
-    if (t_.rows.empty() || untitled_first_column(t_.rows.front().count)) return;
+    if (t_.rows.empty() || untitled_first_column(t_.rows.front().count) || count_gives_the_records()) return;
     std::set<double> seen;
     for (const TableLine& r : t_.rows) {
       const TableItem first = t_.item(r, 0);
@@ -526,7 +535,7 @@ class TableBuilder {
   // left out): a column without a title of its own on every record line
   // whose items never repeat within a group.
   void row_names() {
-    if (t_.rows.size() < 2) return;
+    if (t_.rows.size() < 2 || count_gives_the_records()) return;
     const std::size_t count = t_.rows.front().count;
     if (count < 2 || !untitled_first_column(count)) return;
     for (const TableLine& r : t_.rows) {

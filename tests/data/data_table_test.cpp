@@ -809,6 +809,13 @@ TEST(DataTable, AGroupColumnUnderAnyTitleIsReadAsToday) {
       {"each group one record", "group,ego,alter,tie,w\n1,1,2,5,1\n2,3,4,6,1\n3,5,6,7,1\n", 2, 3},
       {"each group one record, no names line", "1 1 2 5 1\n2 3 4 6 1\n3 5 6 7 1\n", 2, 3},
       {"one record", "X,group,ego,alter,tie\n1,2,1,2,5\n", 2, 1},
+      // The count line gives each line as group, ego, alter and its values:
+      // no item is left for a column of row numbers (a file as SAVE writes
+      // it, of groups that hold one record each), and the same records
+      // written over several lines each are read alike.
+      {"a count line giving one record a line", "$NVAR:  2\n 1     1     2       5.0000000      1.0000000 \n"
+       " 2     1     3       6.0000000      1.0000000 \n", 2, 2},
+      {"the same records over two lines each", "$NVAR:  2\n1 1 2\n5 1\n2 1 3\n6 1\n", 2, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
