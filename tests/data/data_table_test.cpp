@@ -1128,6 +1128,12 @@ TEST(DataTable, TheSeparatorIsTheMajorityOfTheLinesWhereTheFirstDiffer) {
   expect_refused_at(blanks, TableFault::NoSeparator, 3, "has commas between its items, where the other lines have blanks.");
 }
 
+TEST(DataTable, RowNamesOfSplitGroupsWrittenWithoutThemLoad) {
+  // The cure of R's rbind of split groups (row.names = FALSE) loads
+  // friends.dat's values.
+  expect_loads_as_friends(written("friends_split_cured.csv"));
+}
+
 TEST(DataTable, AGroupColumnWrittenElsewhereIsNamedAtTheNamesLine) {
   // R's cbind(frame, group = g) of each group, stacked; igraph's
   // as_data_frame of each group's graph with the group added last: the
@@ -1339,6 +1345,10 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
       {"*Vertices 2\n1 \"Ann\"\n2 \"Bob\"\n*Edges\n1 2\n",
        " Line 1 of the data file is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which "
        "holds one line for each pair: group, ego, alter and the values."},
+      {kebo::written("friends_plain.rds"),
+       " The data file is a binary file, not text, which KEBO does not read: save the data as a CSV file "
+       "(comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, \"data.csv\", row.names = FALSE)) "
+       "and load that."},
       {kebo::written("friends.rds"),
        " The data file is compressed with gzip (as R's .rds and .RData files are), not text, which KEBO does not "
        "read: save the data as a CSV file (comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, "
