@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "data/first_column.h"
 #include "kebo_limits.h"
 #include "platform/field_read.h"
 #include "platform/text_tokens.h"
@@ -24,9 +25,6 @@ constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr char QUOTE = '"';
 constexpr std::size_t JUDGED_LINES = 1000;  // the first lines holding items, on which the separator is judged
 constexpr std::array<Separator, 3> SEPARATORS = {Separator::Blanks, Separator::Tab, Separator::Comma};
-// A first column of row numbers: its line holds them, a group, an ego, an
-// alter and a value at least.
-constexpr std::size_t ROW_NUMBERED_ITEMS = 5;
 
 // An item's place in its line, packed: its start and size (each below
 // 4096, for a line is at most DATA_LINE_LIMIT long) and its flags
@@ -35,10 +33,6 @@ constexpr unsigned PLACE_BITS = 12;
 constexpr std::uint32_t PLACE_MASK = (1u << PLACE_BITS) - 1;
 static_assert(DATA_LINE_LIMIT < (1u << PLACE_BITS));
 static_assert(((ITEM_QUOTED | ITEM_EMPTY | ITEM_NUMBER | ITEM_WHOLE) & ((1u << (2 * PLACE_BITS)) - 1)) == 0);
-
-std::string item_shown(const TableItem& item) {
-  return item.quoted ? QUOTE + std::string(item.text) + QUOTE : std::string(item.text);
-}
 
 // The fault KIND at ROW's line, naming its first item.
 TableFault first_column_fault(TableFault::Kind kind, const DataTable& t, const TableLine& row) {
@@ -88,18 +82,15 @@ class TableBuilder {
   // The end of the file.
   void finish() {
     if (!judged_) judge();
-    if (t_.fault.kind == TableFault::None && first_word_line_ != 0) first_words();
-    if (t_.fault.kind == TableFault::None) row_names();
-    if (t_.fault.kind == TableFault::None) row_numbers();
+    if (t_.fault.kind == TableFault::None) t_.fault = first_column_verdict(t_);
   }
 
-  // The reading ended (at the end of the file or at a fault): a first
-  // column that holds words from an earlier line than the fault is judged
-  // on the lines read, whatever came after them.
+  // The reading ended at a fault: a word met on an earlier line than the
+  // fault is judged on the lines read, whatever came after them.
   void settle() {
-    if (first_word_line_ == 0) return;
-    if (t_.fault.kind != TableFault::None && t_.fault.line <= first_word_line_) return;
-    first_words();
+    if (first_word_line_ == 0 || t_.fault.kind == TableFault::None || t_.fault.line <= first_word_line_) return;
+    const TableFault verdict = first_column_verdict(t_);
+    if (verdict.kind != TableFault::None && verdict.line < t_.fault.line) t_.fault = verdict;
   }
 
  private:
@@ -203,20 +194,19 @@ class TableBuilder {
     return true;
   }
 
-  // Whether the first line, split into FIRST, is a title above the names
-  // line: the line after it is a line of titles holding more of them than
-  // it holds (a spreadsheet's title typed over its head cells). A row of
-  // units under the names line holds fewer.
+  // Whether the first line, split into FIRST, is a stray line above the
+  // names line: the line after it is a line of titles, judged against the
+  // first record line's items (stray_line_above_names).
   bool title_above_names(const std::vector<ItemText>& first) const {
     if (pending_.size() < 2) return false;
-    const std::string& next = pending_[1].text;
-    const bool own = t_.separator == Separator::Blanks || holds_outside_quotes(next, separator_char(t_.separator));
-    const auto items = split_items(next, own ? t_.separator : Separator::Blanks);
-    if (!titles_like(items)) return false;
-    auto filled = [](const std::vector<ItemText>& line) {
-      return std::count_if(line.begin(), line.end(), [](const ItemText& i) { return !i.text.empty(); });
+    auto split = [&](const std::string& line) {
+      const bool own = t_.separator == Separator::Blanks || holds_outside_quotes(line, separator_char(t_.separator));
+      return split_items(line, own ? t_.separator : Separator::Blanks);
     };
-    return filled(first) < filled(items);
+    const auto items = split(pending_[1].text);
+    if (!titles_like(items)) return false;
+    const std::size_t record_items = pending_.size() >= 3 ? split(pending_[2].text).size() : 0;
+    return stray_line_above_names(first, items, record_items);
   }
 
   // The separator of the lines that agree: TAB, else comma, where most of
@@ -375,22 +365,16 @@ class TableBuilder {
   }
 
   // False, with the fault, when an item of the line is not a number (empty
-  // items are judged when the records are laid out). A word in the group
-  // column is judged with the column's other items once the lines are read
-  // (first_words).
+  // items are judged when the records are laid out). A word (letters, no
+  // missing-value or logical word) is judged with the table's other items
+  // once the lines are read (first_column_verdict): the line is kept.
   bool item_fault(const TableLine& row) {
     const bool untitled = untitled_first_column(row.count);
-    // The group column: the first, or the second after row names without a title.
-    const std::size_t group_column = untitled ? 1 : 0;
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
-      const bool word = holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text));
-      if (i == group_column && word && (first_word_line_ == 0 || first_word_column_ == i)) {
-        if (first_word_line_ == 0) {
-          first_word_line_ = row.number;
-          first_word_column_ = i;
-        }
+      if (holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text))) {
+        if (first_word_line_ == 0) first_word_line_ = row.number;
         continue;
       }
       TableFault& f = t_.fault;
@@ -398,8 +382,6 @@ class TableBuilder {
       f.item = item_shown(item);
       f.first_item = i == 0;
       f.column = -1;
-      // The identifiers' places: after a first column of row names without a title.
-      const std::size_t id_column = i - (untitled ? 1 : 0);
       if (const CommaReading reading = comma_reading(without_blanks_around(item.text));
           reading == CommaReading::Decimal) {
         f.kind = TableFault::DecimalComma;
@@ -407,10 +389,7 @@ class TableBuilder {
         f.kind = TableFault::CommaNumber;
         f.thousands = reading == CommaReading::Thousands;
       } else if (i == 0 && untitled && !missing_or_logical_word(item.text)) {
-        f.kind = TableFault::RowNameWords;  // R's row names of words, in quotes or not
-      } else if (word && i >= 1 && (id_column == 1 || id_column == 2)) {
-        f.kind = TableFault::PersonCodes;  // persons written as codes (s1), in quotes or not
-        f.column = static_cast<int>(id_column);
+        f.kind = TableFault::RowNameWords;  // R's row names of other texts, in quotes or not
       } else if (!item.quoted && t_.separator != Separator::Blanks &&
                  item.text.find_first_of(" \t") != std::string_view::npos) {
         f.kind = TableFault::BlankInside;
@@ -422,184 +401,20 @@ class TableBuilder {
     return true;
   }
 
-  // Whether the lines read hold one record each behind a first column (as
-  // many items each, at least ROW_NUMBERED_ITEMS), and their second column
-  // repeats as group numbers do: whole numbers, two records or more a
-  // number, as many records as the lines hold. (Only the first two columns
-  // are judged, so that a file loaded is judged as its saved copy is: SAVE
-  // writes an empty value as the missing-value code.)
-  bool second_column_groups() const {
-    if (t_.rows.size() < 2) return false;
-    const std::size_t count = t_.rows.front().count;
-    if (count < ROW_NUMBERED_ITEMS) return false;
-    std::set<double> groups;
-    for (const TableLine& r : t_.rows) {
-      if (r.count != count || !t_.item(r, 1).whole) return false;
-      groups.insert(t_.item(r, 1).value);
-    }
-    return 2 * groups.size() <= t_.rows.size();
-  }
-
-  // Whether the count line gives every line as one record: group, ego,
-  // alter and the count's values, with no item left for a column of row
-  // numbers or names (as SAVE writes a file, one record a line).
-  bool count_gives_the_records() const {
-    if (!t_.count_line) return false;
-    const auto items = static_cast<std::size_t>(3 + t_.count);
-    return std::all_of(t_.rows.begin(), t_.rows.end(), [&](const TableLine& r) { return r.count == items; });
-  }
-
-  // The first column's title, where every line has one title over each item.
-  std::string first_title() const {
-    if (!t_.names || t_.rows.empty() || t_.titles.size() != t_.rows.front().count) return "";
-    return t_.titles.front();
-  }
-
-  // A group column holding words (from line first_word_line_ on), judged on
-  // the lines read: a word repeating in it makes it a column of group
-  // labels; a first column whose items never repeat, where the second
-  // column repeats as group numbers do, holds row names; else the first
-  // word is an item where a group number is due (a word of a group column
-  // after row names, a group label).
-  void first_words() {
-    const std::size_t column = first_word_column_;
-    std::map<std::string_view, int> words;
-    std::set<double> numbers;
-    bool distinct = true;
-    std::string_view first_word;
-    for (const TableLine& r : t_.rows) {
-      if (r.count <= column) continue;
-      const TableItem item = t_.item(r, column);
-      if (item.empty) {
-        distinct = false;
-      } else if (item.number) {
-        distinct = numbers.insert(item.value).second && distinct;
-      } else {
-        if (first_word.empty()) first_word = item.text;
-        distinct = ++words[item.text] == 1 && distinct;
-      }
-    }
-    const TableLine* at = nullptr;
-    for (const TableLine& r : t_.rows) {
-      if (r.number == first_word_line_) at = &r;
-    }
-    TableFault f;
-    f.line = first_word_line_;
-    f.first_item = column == 0;
-    f.column = -1;
-    if (at != nullptr) f.item = item_shown(t_.item(*at, column));
-    if (std::any_of(words.begin(), words.end(), [](const auto& w) { return w.second >= 2; })) {
-      f.kind = TableFault::GroupLabels;
-    } else if (column == 0 && distinct && at != nullptr && words.size() >= 2 && second_column_groups()) {
-      f.kind = TableFault::RowNumbers;
-      f.words = true;
-      f.title = first_title();
-      f.separator = t_.separator;
-    } else if (column == 0) {
-      f.kind = TableFault::NotANumber;
-    } else {
-      // One word where a group number is due, after row names.
-      f.kind = TableFault::GroupLabels;
-    }
-    if (at == nullptr) {
-      // The word's line itself is not kept (a fault later on the same line
-      // is said instead; see settle).
-      return;
-    }
-    t_.fault = f;
-  }
-
-  // A first column of row numbers under a title of its own, or in a file
-  // without a names line (R's read.csv of a file with row names written
-  // back with its X column, pandas' Unnamed: 0, a reset index, a named
-  // index): its numbers never repeat from record to record, where a group
-  // number repeats on each of its group's records (a group of n persons
-  // holds n(n-1)), and the second column repeats as group numbers do.
-  // (Read as group numbers, every group would hold one record, and the
-  // persons of the second column would each be held by several groups.)
-  void row_numbers() {
-    if (t_.rows.empty() || untitled_first_column(t_.rows.front().count) || count_gives_the_records()) return;
-    std::set<double> seen;
-    for (const TableLine& r : t_.rows) {
-      const TableItem first = t_.item(r, 0);
-      if (!first.number || !seen.insert(first.value).second) return;
-    }
-    if (!second_column_groups()) return;
-    t_.fault = first_column_fault(TableFault::RowNumbers, t_, t_.rows.front());
-    t_.fault.title = first_title();
-    t_.fault.separator = t_.separator;
-  }
-
-  // A first column of row names or row numbers (R's write.csv and
-  // write.table, pandas' to_csv, sorted, cut to some groups or with rows
-  // left out): a column without a title of its own on every record line
-  // whose items never repeat within a group.
-  void row_names() {
-    if (t_.rows.size() < 2 || count_gives_the_records()) return;
-    const std::size_t count = t_.rows.front().count;
-    if (count < 2 || !untitled_first_column(count)) return;
-    for (const TableLine& r : t_.rows) {
-      if (r.count != count) return;
-    }
-    if (!never_repeats_within_groups()) return;
-    t_.fault = first_column_fault(TableFault::RowNames, t_, t_.rows.front());
-  }
-
-  // Whether the first column's items are each line's own: they never
-  // repeat within a group, as the second column gives the groups, and
-  // either some group holds two records or more or they never repeat at
-  // all. A column of group numbers whose title was left empty repeats
-  // within its own groups (a group's records share its number; the second
-  // column then holds the egos, each with a record for every other person
-  // of the group); a pair of persons' group holds one record of each ego.
-  bool never_repeats_within_groups() const {
-    std::set<std::pair<double, double>> seen;  // (group, first item)
-    std::set<double> firsts;
-    std::map<double, int> records;  // by group
-    bool distinct = true;
-    for (const TableLine& r : t_.rows) {
-      const TableItem first = t_.item(r, 0);
-      const double group = t_.item(r, 1).value;
-      if (first.empty) return false;
-      if (!seen.insert({group, first.value}).second) return false;
-      distinct = firsts.insert(first.value).second && distinct;
-      ++records[group];
-    }
-    return distinct ||
-           std::any_of(records.begin(), records.end(), [](const std::pair<const double, int>& g) { return g.second >= 2; });
-  }
-
   DataTable& t_;
   const int maxrecords_;
   bool judged_ = false;
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
   int widest_line_ = 0;
-  int first_word_line_ = 0;  // the first line with a word in its group column (0: none)
-  std::size_t first_word_column_ = 0;  // that column: 0, or 1 after row names without a title
+  int first_word_line_ = 0;  // the first line holding a word (0: none)
 };
 
-// Whether the table's lines are an edge list of one network: every line
-// holds 3 items (ego, alter and a value), the first two different whole
-// numbers, and no two lines the same first two. In a file of group, ego and
-// alter, a group's ego holds a record of each other person of its group, so
-// that the first two repeat from a group of three persons on (and group 1's
-// ego 1 has both the same).
-bool edge_list(const DataTable& t) {
-  constexpr std::size_t EDGE_ITEMS = 3;
-  if (t.rows.size() < 2) return false;
-  std::set<std::pair<double, double>> pairs;
-  for (const TableLine& r : t.rows) {
-    if (r.count != EDGE_ITEMS) return false;
-    const TableItem ego = t.item(r, 0), alter = t.item(r, 1);
-    if (!ego.whole || !alter.whole || ego.value == alter.value || !pairs.insert({ego.value, alter.value}).second) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
+
+std::string item_shown(const TableItem& ITEM) {
+  return ITEM.quoted ? QUOTE + std::string(ITEM.text) + QUOTE : std::string(ITEM.text);
+}
 
 TableItem DataTable::item(const TableLine& row, std::size_t i) const {
   const std::uint32_t p = places[row.first + i];
@@ -644,10 +459,14 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
         t.fault.item = name;
         return t;
       }
-      // Another program's binary file (a spreadsheet's .xlsx, R's .rds).
-      if (std::string kind = binary_kind(line); !kind.empty()) {
+    }
+    // Another program's binary file (a spreadsheet's .xlsx, R's .rds, and
+    // R's uncompressed .rds, whose NUL bytes begin on its second line).
+    if (number <= static_cast<int>(JUDGED_LINES)) {
+      if (std::string kind = binary_content(number, line); !kind.empty()) {
+        t.fault = TableFault{};
         t.fault.kind = TableFault::Binary;
-        t.fault.line = 1;
+        t.fault.line = number;
         t.fault.item = std::move(kind);
         return t;
       }
@@ -737,6 +556,24 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
     out.fault.items = joined(TABLE, row);
   };
 
+  // An edge list of one network, without a group column.
+  auto edge_list_fault = [&] {
+    int lowest = 1;
+    edge_list(TABLE, &lowest);
+    out.fault.kind = TableFault::NoGroupColumn;
+    out.fault.line = rows[0].number;
+    out.fault.count = count(0);
+    out.fault.record_items = K;
+    out.fault.items = joined(TABLE, rows[0]);
+    out.fault.ids = {lowest, 0, 0};
+  };
+  // Without a count line, lines that are an edge list are not laid out as
+  // records over lines (two edges read as one record).
+  if (!TABLE.count_line && count(0) < K && edge_list(TABLE)) {
+    edge_list_fault();
+    return out;
+  }
+
   // The item count of each line of a record.
   std::vector<int> pattern;
   bool same = true, short_lines = true;
@@ -753,11 +590,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
       // Every line holds the same number of items, too few for a record
       // and not whole lines of one.
       if (edge_list(TABLE)) {
-        out.fault.kind = TableFault::NoGroupColumn;
-        out.fault.line = rows[0].number;
-        out.fault.count = count(0);
-        out.fault.record_items = K;
-        out.fault.items = joined(TABLE, rows[0]);
+        edge_list_fault();
       } else if (TABLE.count_line) {
         out.fault.kind = TableFault::CountMisfit;
         out.fault.line = 1;

@@ -101,8 +101,14 @@ struct TableFault {
     TitleLine,     // the first line (`item`: its text) is a title above the names line
     SeparatorLine, // the first line is a spreadsheet's separator line (`item`: "sep=,")
     Binary,        // the file is another program's binary file (`item`: what it is)
-    NoGroupColumn, // every line holds 3 items, no two lines the same first two: an edge list of one
-                   // network (ego, alter and a value) without a group column (`items`: the line's)
+    NoGroupColumn, // every line holds 2 or 3 items, no two lines the same first two: an edge list of
+                   // one network (ego, alter and perhaps a value) without a group column (`items`: the
+                   // line's; `ids[0]`: the lowest person number, 0 where they start at 0)
+    GroupElsewhere,// the names line titles column `column` (from 0, not the first) `item`, a group's title
+    AnswerWords,   // `item`, a word, stands among the values (column `column` from 0, under the title
+                   // `title`, "" none): answers written as words (`answer`: the word that answers yes,
+                   // else the column's first word)
+    TotalsRow,     // the line begins with `item`, a word of totals: a row of totals, no record
     IdRange,       // the record at the line has an ego or alter outside 1..MAXID (`ids`: its group,
                    // ego and alter): the lowest such record by group, ego and alter
   } kind = None;
@@ -119,11 +125,16 @@ struct TableFault {
   int record = 0;         // Cut: the record
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
   Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
-  std::string title;      // RowNumbers: the first column's title ("": none)
+  std::string title;      // RowNumbers: the first column's title; AnswerWords: the column's ("": none)
+  std::string answer;     // AnswerWords: the word the cure compares with
   bool words = false;     // RowNumbers: the column holds words (row names)
+  bool restarts = false;  // RowNumbers: the column repeats, numbering each group's lines anew
   bool thousands = false; // CommaNumber: the commas can only be thousands separators
   std::array<int, 3> ids{};  // IdRange: the record's group, ego and alter
 };
+
+// ITEM as a line shows it: in its quotes where it was written in quotes.
+std::string item_shown(const TableItem& ITEM);
 
 // The file as read.
 struct DataTable {
@@ -168,21 +179,17 @@ struct DataTable {
 // DATA_LINE_LIMIT allows. A line of titles below it (a second names line,
 // a row of units) is a fault at that line; so is a line of records with an
 // item that is not a number; a number in quotes is that number, and "" an
-// empty item. A first column of row names or row numbers is a fault at the
-// first record line: a column without a title of its own (under an empty
-// first title, or one item more than the titles on every line) whose items
-// never repeat within a group as the next column gives the groups (where
-// its items repeat within their own numbers, it is a column of group
-// numbers whose title was left empty, and is read), or that holds a word;
-// and, under any title or none, a column whose numbers never repeat from
-// record to record where the second column repeats as group numbers do
-// (RowNumbers, with its title). A group column holding words is judged
-// once the lines are read: a word it repeats makes it group labels; a word
-// where an ego or alter is due is a person's code. A number whose comma
-// may be a thousands separator is a fault naming its readings (CommaNumber).
-// A first line that is a title above the names line, or a spreadsheet's
-// "sep=," line, is a fault at line 1; so is another program's binary file
-// (Binary: a zip archive, a compressed file, ...).
+// empty item. A word among the items (letters, not a missing-value or
+// logical word) does not stop the reading: once the lines are read, what
+// the first columns and the value columns hold is judged whole
+// (first_column_verdict: row numbers or names, group labels, person codes,
+// a group column written elsewhere, answers as words, a row of totals), and
+// a verdict at an earlier line than a fault met later stands. A number
+// whose comma may be a thousands separator is a fault naming its readings
+// (CommaNumber); a point is always a decimal point. A stray line above the
+// names line (stray_line_above_names), or a spreadsheet's "sep=," line, is
+// a fault at line 1; another program's binary file (a zip archive, a
+// compressed file, NUL bytes on any of the first lines) is Binary.
 DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
 // One record of the table: its lines, from rows[row].
@@ -211,9 +218,10 @@ struct RecordLayout {
 // read; a record runs over lines only where every record runs over the same
 // whole lines (the count of items of each line repeating from record to
 // record, and adding up to 3 + NVARS). Any line whose count differs from
-// that layout is a fault at its number; lines of three items that are an
-// edge list of one network (ego, alter and a value, no pair twice) are
-// NoGroupColumn. A record's group, ego and alter must be whole numbers, and
+// that layout is a fault at its number; lines that are an edge list of
+// one network (edge_list: ego, alter and perhaps a value, no pair twice)
+// are NoGroupColumn, and without a count line they are never laid out as
+// records over lines. A record's group, ego and alter must be whole numbers, and
 // cannot be empty; the lowest record (by group, ego and alter) of a pair
 // with an ego or alter outside 1..MAXID is a fault at its line (IdRange). A
 // table cut short (`more`) ends at its last whole record.

@@ -216,7 +216,9 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     case TableFault::RowNumbers: {
       const std::string under = LINE.title.empty() ? "" : " under the title " + shown_escaped(LINE.title);
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) + under +
-              ": the first column never repeats, so it holds " + (LINE.words ? "row names" : "row numbers") +
+              (LINE.restarts ? ": the first column starts again in each group and never repeats within one, so it holds "
+                             : ": the first column never repeats, so it holds ") +
+              (LINE.words ? "row names" : "row numbers") +
               ", not group numbers; " + row_numbers_cure(LINE.title, LINE.separator)};
     }
     case TableFault::GroupLabels:
@@ -238,13 +240,41 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {"The data file is " + LINE.item +
               ", not text, which KEBO does not read: save the data as a CSV file (comma-separated text; in a "
               "spreadsheet, Save As CSV; in R, write.csv(d, \"data.csv\", row.names = FALSE)) and load that."};
-    case TableFault::NoGroupColumn:
+    case TableFault::NoGroupColumn: {
+      const bool values = LINE.count >= 3;
+      const std::string pairs = values ? "lines of an ego, an alter and a value" : "lines of an ego and an alter";
+      const std::string format = values ? "ncol" : "edgelist";
+      const std::string from_1 = LINE.ids[0] < 1 ? " (numbered from 1: igraph numbers them from 0)" : "";
+      const std::string tie = values ? ", then the value, 0 where the list holds no tie"
+                                     : ", then 1 where the list holds the pair and 0 where not";
       return {head + "holds " + count_of(LINE.count, "item", "items") + " (" + items + "), as every line does, where a " +
               "record has " + std::to_string(LINE.record_items) + ": group, ego, alter and " +
-              count_of(LINE.record_items - 3, "value", "values") +
-              "; lines of an ego, an alter and a value, no pair on two lines, are an edge list of one network (as "
-              "igraph's ncol format writes it) without a group column: put a first column of 1s before every line "
-              "(group 1) and load the file again."};
+              count_of(LINE.record_items - 3, "value", "values") + "; " + pairs +
+              ", no pair on two lines, are an edge list of one network (as igraph's " + format +
+              " format writes it) without a group column: write a line for every ordered pair of persons, a first "
+              "column of 1s (group 1), the ego and the alter" + from_1 + tie +
+              " (a pair left out is read as missing), and load the file again."};
+    }
+    case TableFault::GroupElsewhere: {
+      const std::string title = shown_escaped(LINE.item);
+      return {head + "titles its column " + std::to_string(LINE.column + 1) + " " + title +
+              ": a data file's first column holds the group numbers, then the ego, the alter and the values; put "
+              "the group column first (in R, d <- d[c(\"" + title + "\", setdiff(names(d), \"" + title +
+              "\"))]) and load the file again."};
+    }
+    case TableFault::AnswerWords: {
+      const std::string title = shown_escaped(LINE.title);
+      const std::string column = r_name(LINE.title)   ? "d$" + title
+                                 : LINE.title.empty() ? "d[[" + std::to_string(LINE.column + 1) + "]]"
+                                                      : "d[[\"" + title + "\"]]";
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
+              " where a number is due: an answer written as a word, which KEBO does not read; write the answers as "
+              "numbers (in R, " + column + " <- as.integer(" + column + " == \"" + shown_escaped(LINE.answer) +
+              "\")) and load the file again."};
+    }
+    case TableFault::TotalsRow:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a row of totals, no record: remove line " + std::to_string(LINE.line) + " and load the file again."};
     case TableFault::IdRange: {
       const auto& id = LINE.ids;
       const std::string record = head + "holds a record of ego " + std::to_string(id[1]) + " and alter " +

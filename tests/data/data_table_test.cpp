@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -377,6 +378,9 @@ TEST(DataTable, AFirstColumnOfRowNamesIsRefusedWhateverItsNumbering) {
       {"to_csv after dropna", with_first_column(pandas, ",", pandas_index, WITHOUT_4), "0"},
       {"to_csv of one group", with_first_column(pandas, ",", pandas_index, GROUP_2), "6"},
       {"to_csv, an index from 0 in each group", with_first_column(pandas, ",", index_by_group), "0"},
+      // R's rbind of split groups: "2.10" is no "2.1" (a group of ten rows or more).
+      {"write.csv of split groups bound again", testing::text_of(std::string(KEBO_WRITERS_DIR) + "/friends_split.csv"),
+       "\"1.13\""},
       {"write.table under a count line", "$NVAR:  2\n" + with_first_column(one_short, " ", bare_number, BY_ALTER),
        "3", TableFault::RowNames, 3},
       {"write.csv of named rows", with_first_column(write_csv, ",", quoted_word, BY_ALTER), "\"pair3\"",
@@ -709,6 +713,8 @@ TEST(DataTable, AFirstColumnIsJudgedByWhatItHoldsWhateverItsTitle) {
   // a group number repeats on each of its group's records; refused at the
   // first record line with the title and a cure that drops the column.
   const std::string never = ": the first column never repeats, so it holds row numbers, not group numbers; ";
+  const std::string anew = ": the first column starts again in each group and never repeats within one, so it holds "
+                           "row numbers, not group numbers; ";
   // The cure: the column dropped in R (R_DROP, or READER) or in pandas.
   auto drop = [](const std::string& r_drop, const std::string& reader, const std::string& title) {
     return "drop that column (in R, " + r_drop + " or " + reader + "; in pandas, index_col=0 or drop(columns=\"" +
@@ -761,6 +767,25 @@ TEST(DataTable, AFirstColumnIsJudgedByWhatItHoldsWhateverItsTitle) {
        "numbers; drop that column (in R, d$pair <- NULL or read.csv(..., row.names = 1); in pandas, index_col=0 or "
        "drop(columns=\"pair\")) and load the file again.",
        written("friends_pair_cured.csv")},
+      // A study put together group by group: a column numbering each
+      // group's lines from 0 or from 1, under index, row and Unnamed: 0.
+      {"pandas' per-group frames after reset_index", written("friends_groups_index.csv"), 2,
+       "begins with 0 under the title index" + anew + drop("d$index <- NULL", csv, "index"),
+       written("friends_groups_index_cured.csv")},
+      {"pandas' per-group frames under a named index", written("friends_groups_row.csv"), 2,
+       "begins with 0 under the title row" + anew + drop("d$row <- NULL", csv, "row"),
+       written("friends_groups_row_cured.csv")},
+      {"pandas' per-group frames read back", written("friends_groups_unnamed.csv"), 2,
+       "begins with 0 under the title Unnamed: 0" + anew + drop("d[[1]] <- NULL", csv, "Unnamed: 0"),
+       written("friends_groups_unnamed_cured.csv")},
+      {"pandas' cumcount() + 1 under index", written("friends_cumcount.csv"), 2,
+       "begins with 1 under the title index" + anew + drop("d$index <- NULL", csv, "index"),
+       written("friends_cumcount_cured.csv")},
+      {"R's ave(..., FUN = seq_along) under row", written("friends_ave.csv"), 2,
+       "begins with 1 under the title row" + anew + drop("d$row <- NULL", csv, "row"),
+       written("friends_ave_cured.csv")},
+      {"R's X before group labels, the labels numbered", written("friends_X_labels_numbered.csv"), 2,
+       "begins with 1 under the title X" + never + r_x, written("friends_X_labels_cured.csv")},
       {"R's write.table without a names line", write_table_bare, 1,
        "begins with \"1\": the first column never repeats, so it holds row numbers, not group numbers; drop that "
        "column (in R, d[[1]] <- NULL or read.table(..., header = TRUE, row.names = 1); in pandas, index_col=0) and "
@@ -861,6 +886,7 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
        }(),
        TableFault::GroupLabels, "begins with \"A\"" + labels},
       {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels},
+      {"group labels after R's X", written("friends_X_labels.csv"), TableFault::GroupLabels, "holds \"g1\"" + labels},
       {"person codes in quotes", written("friends_codes.csv"), TableFault::PersonCodes, "holds \"s1\"" + codes},
       {"person codes, bare", written("friends_codes.txt"), TableFault::PersonCodes, "holds s1" + codes},
   };
@@ -921,6 +947,16 @@ TEST(DataTable, ANumberWithACommaIsNamedWithEachReadingItMayHave) {
   double sum = 0.0;
   for (int d = 1; d <= p.records.stored; ++d) sum += s.value(2, d);
   EXPECT_NEAR(sum / p.records.stored, 708.333333, 1e-6);
+  // A point is always a decimal point: TALK / 4 written with three places
+  // ("1.250") is read as 1.25, not refused.
+  std::string decimals = "group,ego,alter,friend,talk\n";
+  for (const auto& r : friends_records()) {
+    char talk[16];
+    std::snprintf(talk, sizeof talk, "%.3f", std::stod(r[4]) / 4);
+    decimals += r[0] + "," + r[1] + "," + r[2] + "," + r[3] + "," + talk + "\n";
+  }
+  ASSERT_NE(decimals.find(",1.250\n"), std::string::npos);
+  expect_loads_as_friends(decimals, {}, 0.25);
 }
 
 TEST(DataTable, ALineAboveTheNamesLineIsTheLineToRemove) {
@@ -953,6 +989,10 @@ TEST(DataTable, ALineAboveTheNamesLineIsTheLineToRemove) {
        "holds a title (\"Friendship study, wave 1\",,,," + remove},
       {"a TAB title", "Friendship study\t\t\t\t", tab, "holds a title (Friendship study" + remove},
       {"a title over blanks", "Friendship study", blanks, "holds a title (Friendship study" + remove},
+      // Longer than the names line: its titles fit the records' items, the
+      // title's words do not.
+      {"a long title over blanks", "Friendship survey of the third grade classes, May 2024", blanks,
+       "holds a title (Friendship survey of the third grade cla" + remove},  // its first 40 characters
       {"Excel's sep=,", "sep=,", csv,
        "is a spreadsheet's separator line (sep=,), no part of a data file: remove line 1."},
   };
@@ -965,10 +1005,16 @@ TEST(DataTable, ALineAboveTheNamesLineIsTheLineToRemove) {
     SCOPED_TRACE("cured");
     expect_loads_as_friends(c.rest);
   }
-  // A row of units under the names line is still the line to remove.
+  // A row of units under the names line is still the line to remove, also
+  // where it is as wide as the names line; removed, the file loads with
+  // the names line's titles.
   expect_refused_at("group,ego,alter,friend,talk\n,,,(0/1),(per week)\n" + csv.substr(csv.find('\n') + 1),
                     TableFault::SecondNames, 2,
                     "is a names line (,,,(0/1),(per week)); a data file has one, at its top: remove it.");
+  const std::string records = blanks.substr(blanks.find('\n') + 1);
+  expect_refused_at("Group Ego Alter friend talk\nnumber id id yes/no minutes\n" + records, TableFault::SecondNames, 2,
+                    "is a names line (number id id yes/no minutes); a data file has one, at its top: remove it.");
+  expect_loads_as_friends("Group Ego Alter friend talk\n" + records);
 }
 
 TEST(DataTable, AnEdgeListWithoutAGroupColumnIsNamedWithItsCure) {
@@ -990,8 +1036,9 @@ TEST(DataTable, AnEdgeListWithoutAGroupColumnIsNamedWithItsCure) {
             std::vector<std::string>{
                 "Line 1 of the data file holds 3 items (4 5 6), as every line does, where a record has 4: group, ego, "
                 "alter and 1 value; lines of an ego, an alter and a value, no pair on two lines, are an edge list of "
-                "one network (as igraph's ncol format writes it) without a group column: put a first column of 1s "
-                "before every line (group 1) and load the file again."});
+                "one network (as igraph's ncol format writes it) without a group column: write a line for every "
+                "ordered pair of persons, a first column of 1s (group 1), the ego and the alter, then the value, 0 "
+                "where the list holds no tie (a pair left out is read as missing), and load the file again."});
   // With a count line of 1 too.
   Store c(1, 100);
   EXPECT_EQ(parse("$NVAR:  1\n" + ncol, c, 100).fault.kind, TableFault::NoGroupColumn);
@@ -1050,6 +1097,7 @@ TEST(DataTable, AnotherProgramsBinaryFileIsNamedWithTheCure) {
       {"friends.rds", "compressed with gzip (as R's .rds and .RData files are)"},
       {"friends.RData", "compressed with gzip (as R's .rds and .RData files are)"},
       {"friends.xlsx", "a zip archive (as a spreadsheet's .xlsx or .ods file is)"},
+      {"friends_plain.rds", "a binary file"},  // saveRDS(compress = FALSE): NUL bytes from line 2 on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -1078,6 +1126,158 @@ TEST(DataTable, TheSeparatorIsTheMajorityOfTheLinesWhereTheFirstDiffer) {
   std::string blanks = friends_lines(" ", 3, "1,1,2,1,5");
   blanks.replace(blanks.find("\n1 1 3 0 0\n"), 11, "\n1,1,3,0,0\n");
   expect_refused_at(blanks, TableFault::NoSeparator, 3, "has commas between its items, where the other lines have blanks.");
+}
+
+TEST(DataTable, RowNamesOfSplitGroupsWrittenWithoutThemLoad) {
+  // The cure of R's rbind of split groups (row.names = FALSE) loads
+  // friends.dat's values.
+  expect_loads_as_friends(written("friends_split_cured.csv"));
+}
+
+TEST(DataTable, AGroupColumnWrittenElsewhereIsNamedAtTheNamesLine) {
+  // R's cbind(frame, group = g) of each group, stacked; igraph's
+  // as_data_frame of each group's graph with the group added last: the
+  // names line titles a column other than the first group, named at the
+  // names line with the cure, which applied loads friends.dat's values.
+  const std::string cure = ": a data file's first column holds the group numbers, then the ego, the alter and the "
+                           "values; put the group column first (in R, d <- d[c(\"group\", setdiff(names(d), "
+                           "\"group\"))]) and load the file again.";
+  expect_refused_at(written("friends_group_last.csv"), TableFault::GroupElsewhere, 1, "titles its column 5 group" + cure);
+  expect_refused_at(written("friends_igraph_last.csv"), TableFault::GroupElsewhere, 1,
+                    "titles its column 5 group" + cure);
+  expect_refused_at("$NVAR:  2\n" + written("friends_group_last.csv"), TableFault::GroupElsewhere, 2,
+                    "titles its column 5 group" + cure);
+  // Under grp and group_id too, in any case.
+  for (const char* title : {"GRP", "Group_ID"}) {
+    SCOPED_TRACE(title);
+    std::string text = written("friends_group_last.csv");
+    text.replace(text.find("\"group\""), 7, std::string("\"") + title + "\"");
+    Store s(2, 100);
+    EXPECT_EQ(parse(text, s, 100).fault.kind, TableFault::GroupElsewhere);
+  }
+  expect_loads_as_friends(written("friends_group_last_cured.csv"));
+}
+
+TEST(DataTable, AnswersWrittenAsWordsAreNamedWithTheCureToNumbers) {
+  // FRIEND written as "yes" and "no": quoted by write.csv, bare by
+  // write.table(quote = FALSE). Named as answers written as words, with the
+  // cure to numbers, which applied loads friends.dat's values; a word for a
+  // missing value is still said as one.
+  const std::string said = " where a number is due: an answer written as a word, which KEBO does not read; write the "
+                           "answers as numbers (in R, d$friend <- as.integer(d$friend == \"yes\")) and load the file "
+                           "again.";
+  expect_refused_at(written("friends_words.csv"), TableFault::AnswerWords, 2, "holds \"yes\"" + said);
+  expect_refused_at(written("friends_words.txt"), TableFault::AnswerWords, 2, "holds yes" + said);
+  // The first answer a "no": the cure still compares with "yes"; a column
+  // without a title is named by its place.
+  std::string no_first = written("friends_words.txt");
+  no_first.replace(no_first.find("\n1 1 2 yes 5\n"), 13, "\n1 1 2 no 5\n");
+  expect_refused_at(no_first, TableFault::AnswerWords, 2, "holds no" + said);
+  expect_refused_at("1 1 2 4 maybe\n1 2 1 3 maybe\n", TableFault::AnswerWords, 1,
+                    "holds maybe where a number is due: an answer written as a word, which KEBO does not read; write "
+                    "the answers as numbers (in R, d[[5]] <- as.integer(d[[5]] == \"maybe\")) and load the file "
+                    "again.");
+  expect_refused_at(friends_lines(" ", 4, "1 1 3 NA 0"), TableFault::NotANumber, 4,
+                    "holds NA where a number is due; KEBO reads numbers only: write a missing value as the "
+                    "missing-value code, -99.");
+  expect_loads_as_friends(written("friends_words_cured.csv"));
+}
+
+TEST(DataTable, ARowOfTotalsIsNamedAsSuch) {
+  // A spreadsheet's sums below the records (11 friends and 51 for TALK, by
+  // hand from friends.dat): named as a row of totals; removed, the file
+  // loads.
+  std::string csv;
+  for (char c : friends_dat().substr(friends_dat().find('\n') + 1)) csv += c == ' ' ? ',' : c;
+  for (const char* totals : {"Total,,,11,51", "\"Total\",\"\",\"\",11,51", "SUM,,,11,51"}) {
+    SCOPED_TRACE(totals);
+    const std::string first = std::string(totals).substr(0, std::string(totals).find(','));
+    expect_refused_at(csv + totals + "\n", TableFault::TotalsRow, 20,
+                      "begins with " + first + ", a row of totals, no record: remove line 20 and load the file again.");
+  }
+  expect_loads_as_friends(csv);
+}
+
+TEST(DataTable, IgraphsEdgeListsAreNamedWithACureThatLoads) {
+  // igraph's write_graph of group 2 (persons 4 to 7 as vertices 0 to 3):
+  // ncol (ego, alter, TALK's ties), edgelist (ego, alter: FRIEND's ties),
+  // and ncol with a loop. Each is an edge list whatever count is typed (no
+  // two edges read as one record, no count offered); the cure (every
+  // ordered pair a record of group 1, persons from 1, 0 for no tie) loads
+  // group 2's values.
+  const std::string tail = " (a pair left out is read as missing), and load the file again.";
+  struct Case {
+    const char* what;
+    std::string text;
+    int nv;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"ncol from 0", written("friends_ncol.txt"), 1,
+       "holds 3 items (0 1 6), as every line does, where a record has 4: group, ego, alter and 1 value; lines of an "
+       "ego, an alter and a value, no pair on two lines, are an edge list of one network (as igraph's ncol format "
+       "writes it) without a group column: write a line for every ordered pair of persons, a first column of 1s "
+       "(group 1), the ego and the alter (numbered from 1: igraph numbers them from 0), then the value, 0 where the "
+       "list holds no tie" + tail},
+      {"ncol with a loop", written("friends_ncol_loop.txt"), 1,
+       "holds 3 items (0 1 6), as every line does, where a record has 4: group, ego, alter and 1 value; lines of an "
+       "ego, an alter and a value, no pair on two lines, are an edge list of one network (as igraph's ncol format "
+       "writes it) without a group column: write a line for every ordered pair of persons, a first column of 1s "
+       "(group 1), the ego and the alter (numbered from 1: igraph numbers them from 0), then the value, 0 where the "
+       "list holds no tie" + tail},
+      {"edgelist, 1 typed", written("friends_edgelist.txt"), 1,
+       "holds 2 items (0 1), as every line does, where a record has 4: group, ego, alter and 1 value; lines of an "
+       "ego and an alter, no pair on two lines, are an edge list of one network (as igraph's edgelist format writes "
+       "it) without a group column: write a line for every ordered pair of persons, a first column of 1s (group 1), "
+       "the ego and the alter (numbered from 1: igraph numbers them from 0), then 1 where the list holds the pair and "
+       "0 where not" + tail},
+      {"edgelist, 2 typed", written("friends_edgelist.txt"), 2,
+       "holds 2 items (0 1), as every line does, where a record has 5: group, ego, alter and 2 values; lines of an "
+       "ego and an alter, no pair on two lines, are an edge list of one network (as igraph's edgelist format writes "
+       "it) without a group column: write a line for every ordered pair of persons, a first column of 1s (group 1), "
+       "the ego and the alter (numbered from 1: igraph numbers them from 0), then 1 where the list holds the pair and "
+       "0 where not" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store s(c.nv, 100);
+    const Parsed p = parse(c.text, s, 100);
+    EXPECT_EQ(p.fault.kind, TableFault::NoGroupColumn);
+    EXPECT_EQ(p.records.stored, 0);
+    EXPECT_EQ(misfit_lines(p.fault, c.nv, false), std::vector<std::string>{"Line 1 of the data file " + c.said});
+    std::istringstream in(c.text);
+    EXPECT_EQ(fitting_count(read_data_table(in, 100)), 0);  // no count to offer
+  }
+  // The cures applied: group 2's TALK and FRIEND, persons 4 to 7 as 1 to 4.
+  const auto all = friends_values();
+  for (const auto& [file, column] : {std::pair<const char*, int>{"friends_ncol_cured.txt", 4},
+                                     std::pair<const char*, int>{"friends_edgelist_cured.txt", 3}}) {
+    SCOPED_TRACE(file);
+    Store t(1, 100);
+    const Parsed q = parse(written(file), t, 100);
+    ASSERT_EQ(q.fault.kind, TableFault::None);
+    ASSERT_EQ(q.records.stored, 12);
+    std::vector<std::array<double, 3>> got, want;
+    for (int d = 1; d <= 12; ++d) {
+      got.push_back({static_cast<double>(t.ego[static_cast<std::size_t>(d)]),
+                     static_cast<double>(t.alter[static_cast<std::size_t>(d)]), t.value(1, d)});
+      const auto& r = all[static_cast<std::size_t>(d + 5)];
+      want.push_back({r[1] - 3, r[2] - 3, r[static_cast<std::size_t>(column)]});
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(DataTable, TheSeparatorIsTheMajorityWhereRecordLinesHoldTwoCountsOfItems) {
+  // A CSV whose records hold 5 items, and 6 on line 9 (a value typed more),
+  // with lines 3 and 14 typed with blanks: the file's separator is the
+  // comma of most lines, and the line named is the first typed otherwise.
+  std::string csv = friends_lines(",", 3, "1 1 2 1 5");
+  csv.replace(csv.find("\n2,4,5,1,6\n"), 11, "\n2,4,5,1,6,1\n");
+  csv.replace(csv.find("\n2,5,7,0,0\n"), 11, "\n2 5 7 0 0\n");
+  expect_refused_at(csv, TableFault::NoSeparator, 3, "has no comma between its items, where the other lines have.");
 }
 
 }  // namespace
@@ -1114,7 +1314,7 @@ TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
       {"each record one line", one_line, "3",
        " The data file typed.dat is not loaded: its records hold 2 values; load it again and give 2 as the number "
        "of variables."},
-      {"each record over two lines", "1 1 2\n5 6 7\n1 2 1\n8 9 10\n", "2",
+      {"each record over two lines", "1 1 2\n5.5 6 7\n1 2 1\n8.5 9 10\n", "2",
        " The data file typed.dat is not loaded: its records hold 3 values; load it again and give 3 as the number "
        "of variables."},
       // Lines that fit no count: the line is the cure.
@@ -1145,6 +1345,10 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
       {"*Vertices 2\n1 \"Ann\"\n2 \"Bob\"\n*Edges\n1 2\n",
        " Line 1 of the data file is a Pajek network file's *Vertices line: a Pajek file is no dyadic data file, which "
        "holds one line for each pair: group, ego, alter and the values."},
+      {kebo::written("friends_plain.rds"),
+       " The data file is a binary file, not text, which KEBO does not read: save the data as a CSV file "
+       "(comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, \"data.csv\", row.names = FALSE)) "
+       "and load that."},
       {kebo::written("friends.rds"),
        " The data file is compressed with gzip (as R's .rds and .RData files are), not text, which KEBO does not "
        "read: save the data as a CSV file (comma-separated text; in a spreadsheet, Save As CSV; in R, write.csv(d, "

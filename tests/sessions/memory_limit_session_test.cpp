@@ -21,9 +21,11 @@ namespace {
 constexpr const char* ENDED = " Not enough memory to go on; KEBO ends here.";
 
 // Whether the run never got to the program: the loader could not map it or
-// its libraries, or the run could not be started at all.
+// its libraries, or make its first thread's storage, or the run could not
+// be started at all.
 bool not_started(const SessionResult& r) {
-  return r.status == 127 && (r.screen.empty() || r.screen.find("error while loading shared libraries") != std::string::npos);
+  return r.status == 127 && (r.screen.empty() || r.screen.find("error while loading shared libraries") != std::string::npos ||
+                             r.screen.find("cannot allocate TLS data structures for initial thread") != std::string::npos);
 }
 
 TEST(MemoryLimit, EveryRunUnderALimitEndsWithALineAndAStatusNeverAnAbort) {

@@ -337,8 +337,8 @@ TEST(SpreadsheetFiles, AFileThatCannotBeReadAsItMeansIsRefusedAtItsLine) {
       // Control bytes of an item are shown escaped.
       {"a terminal's colour", friends(" ", 4, "1 2 3 \x1b[31m 3"),
        {" Line 6 of the data file holds \\x1B[31m" + number}, 6},
-      {"a NUL byte", friends(" ", 4, std::string("1 2 3 1\0 3", 10)), {" Line 6 of the data file holds 1\\x00" + number},
-       6},
+      // (A NUL byte on any of the first lines makes the file a binary one.)
+      {"a control byte", friends(" ", 4, "1 2 3 1\x01 3"), {" Line 6 of the data file holds 1\\x01" + number}, 6},
   };
   // The settings name the file loaded before, friends.dat: the offer is
   // declined, and the settings stay as they were.

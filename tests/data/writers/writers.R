@@ -70,3 +70,70 @@ m <- matrix(c(0, 5, 0, 4, 0, 3, 2, 1, 0), 3, byrow = TRUE,
             dimnames = list(c("ann", "bob", "cy"), c("ann", "bob", "cy")))
 write.table(m, "talk_names.txt")
 write.table(m, "talk_names_cured.txt", row.names = FALSE, col.names = FALSE)
+
+# A study put together group by group. R's split and rbind with the row
+# names it makes ("2.1", ..., "2.10", "2.12", "1.13", ...: group 2 first,
+# so that a group holds ten rows or more), and the cure (row.names = FALSE).
+d2 <- d[order(-d$group), ]; rownames(d2) <- NULL
+write.csv(do.call(rbind, split(d2, d2$group)), "friends_split.csv")
+write.csv(do.call(rbind, split(d2, d2$group)), "friends_split_cured.csv", row.names = FALSE)
+# A column numbering each group's dyads from 1 (ave(..., FUN = seq_along))
+# under the title row, and the cure (d$row <- NULL).
+a <- cbind(row = ave(d$group, d$group, FUN = seq_along), d)
+write.csv(a, "friends_ave.csv", row.names = FALSE)
+a <- read.csv("friends_ave.csv"); a$row <- NULL
+write.csv(a, "friends_ave_cured.csv", row.names = FALSE)
+# R's X round trip of group labels g1 and g2; the labels numbered (the
+# first cure), then X dropped (the second).
+gl <- d; gl$group <- paste0("g", d$group)
+x_round_trip(gl, "friends_X_labels.csv")
+n <- read.csv("friends_X_labels.csv"); n$group <- as.integer(factor(n$group))
+write.csv(n, "friends_X_labels_numbered.csv", row.names = FALSE)
+n$X <- NULL
+write.csv(n, "friends_X_labels_cured.csv", row.names = FALSE)
+# The group column written last: each group's frame with cbind(frame,
+# group = g), stacked; igraph's as_data_frame of each group's graph, the
+# group added last. The cure: the group column first.
+last <- do.call(rbind, lapply(split(d, d$group), function(g) cbind(g[, c("ego", "alter", "friend", "talk")],
+                                                                    group = g$group)))
+write.csv(last, "friends_group_last.csv", row.names = FALSE)
+library(igraph)
+graphs <- lapply(split(d, d$group), function(g) graph_from_data_frame(g[, c("ego", "alter", "friend", "talk")]))
+frames <- lapply(seq_along(graphs), function(k) cbind(as_data_frame(graphs[[k]]), group = k))
+write.csv(do.call(rbind, frames), "friends_igraph_last.csv", row.names = FALSE)
+l <- read.csv("friends_group_last.csv")
+write.csv(l[, c("group", setdiff(names(l), "group"))], "friends_group_last_cured.csv", row.names = FALSE)
+# Edge lists of group 2 (persons 4 to 7) as igraph writes them, numbering
+# the vertices from 0: ncol (ego, alter, weight: TALK's ties), edgelist
+# (ego, alter: FRIEND's ties), and ncol with a loop added (vertex 1 to
+# itself, weight 4).
+g2 <- d[d$group == 2, ]
+talk <- g2[g2$talk > 0, ]
+gt <- graph_from_edgelist(cbind(talk$ego - 3, talk$alter - 3)); E(gt)$weight <- talk$talk
+write_graph(gt, "friends_ncol.txt", format = "ncol")
+fr <- g2[g2$friend == 1, ]
+write_graph(graph_from_edgelist(cbind(fr$ego - 3, fr$alter - 3)), "friends_edgelist.txt", format = "edgelist")
+gl2 <- add_edges(gt, c(2, 2), weight = 4)
+write_graph(gl2, "friends_ncol_loop.txt", format = "ncol")
+# The cure: group 1, persons numbered from 1, every ordered pair of persons
+# a record (0 where the list holds no tie).
+square <- function(file, weighted, out) {
+  e <- read.table(file)
+  n <- max(e$V1, e$V2) + 1
+  p <- expand.grid(alter = seq_len(n), ego = seq_len(n))[, c("ego", "alter")]
+  p <- p[p$ego != p$alter, ]
+  tie <- if (weighted) e$V3 else rep(1, nrow(e))
+  m <- matrix(0, n, n); m[cbind(e$V1 + 1, e$V2 + 1)] <- tie
+  write.table(cbind(group = 1, p, value = m[cbind(p$ego, p$alter)]), out, row.names = FALSE, col.names = FALSE)
+}
+square("friends_ncol.txt", TRUE, "friends_ncol_cured.txt")
+square("friends_edgelist.txt", FALSE, "friends_edgelist_cured.txt")
+# FRIEND written as words: quoted by write.csv, bare by write.table(quote =
+# FALSE); the cure: as.integer(d$friend == "yes").
+w <- d; w$friend <- ifelse(d$friend == 1, "yes", "no")
+write.csv(w, "friends_words.csv", row.names = FALSE)
+write.table(w, "friends_words.txt", row.names = FALSE, quote = FALSE)
+y <- read.csv("friends_words.csv"); y$friend <- as.integer(y$friend == "yes")
+write.csv(y, "friends_words_cured.csv", row.names = FALSE)
+# R's saveRDS uncompressed: its second line holds NUL bytes.
+saveRDS(d, "friends_plain.rds", compress = FALSE)

@@ -67,3 +67,26 @@ parts = {
 with zipfile.ZipFile("friends.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
     for name, text in parts.items():
         z.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), text)
+
+# A study put together group by group: each group's frame numbered from 0,
+# concatenated, and written after reset_index() (index), under a named index
+# (row), and read back by pandas (Unnamed: 0); a column numbering each
+# group's dyads from 1 (groupby().cumcount() + 1) under the title index.
+# The cures: drop(columns=...), or index_col=0.
+frames = [g.reset_index(drop=True) for _, g in d.groupby("group")]
+pd.concat(frames).reset_index().to_csv("friends_groups_index.csv", index=False)
+row = pd.concat(frames)
+row.index.name = "row"
+row.to_csv("friends_groups_row.csv")
+pd.concat(frames).to_csv("friends_groups_kept.tmp")
+pd.read_csv("friends_groups_kept.tmp").to_csv("friends_groups_unnamed.csv", index=False)
+os.remove("friends_groups_kept.tmp")
+counted = d.copy()
+counted.insert(0, "index", d.groupby("group").cumcount() + 1)
+counted.to_csv("friends_cumcount.csv", index=False)
+for name, title in [("friends_groups_index", "index"), ("friends_groups_row", "row"),
+                    ("friends_groups_unnamed", "Unnamed: 0"), ("friends_cumcount", "index")]:
+    a = pd.read_csv(name + ".csv", index_col=0)
+    b = pd.read_csv(name + ".csv").drop(columns=title)
+    assert (a.values == b.values).all()
+    b.to_csv(name + "_cured.csv", index=False)

@@ -1,0 +1,277 @@
+#include "data/first_column.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "platform/text_tokens.h"
+
+namespace kebo {
+
+namespace {
+
+constexpr std::size_t GROUP = 1;  // the second column: the groups a first column of row labels is judged within
+// A titled first column of row numbers: its line holds them, a group, an
+// ego, an alter and a value at least.
+constexpr std::size_t ROW_NUMBERED_ITEMS = 5;
+constexpr std::size_t EGO_AFTER_ROW = 2, ALTER_AFTER_ROW = 3;
+
+// A group column's item as compared: a number by its value ("2" is "2.0"),
+// a label by its text.
+using GroupKey = std::tuple<bool, double, std::string_view>;
+
+GroupKey group_key(const TableItem& item) {
+  return item.number ? GroupKey{true, item.value, {}} : GroupKey{false, 0.0, item.text};
+}
+
+// A word: letters, and none of the words written for a missing or logical
+// value (those are said as such where they stand).
+bool is_word(const TableItem& item) {
+  return !item.empty && !item.number && holds_letter(item.text) &&
+         !missing_or_logical_word(without_blanks_around(item.text));
+}
+
+// Whether a line of COUNT items opens with a column that has no title of
+// its own: under an empty first title, or one item more than the titles.
+bool untitled_first_column(const DataTable& t, std::size_t count) {
+  if (!t.names || t.titles.empty()) return false;
+  const std::size_t titles = t.titles.size();
+  return count == titles + 1 || (t.titles.front().empty() && count == titles);
+}
+
+// Whether the count line gives every line as one record: group, ego, alter
+// and the count's values, with no item left for a column of row numbers or
+// names (as SAVE writes a file, one record a line).
+bool count_gives_the_records(const DataTable& t) {
+  if (!t.count_line) return false;
+  const auto items = static_cast<std::size_t>(3 + t.count);
+  return std::all_of(t.rows.begin(), t.rows.end(), [&](const TableLine& r) { return r.count == items; });
+}
+
+// The title of column COLUMN of lines of COUNT items ("" none): the titles
+// over every item, or over every item but an untitled first.
+std::string title_of(const DataTable& t, std::size_t column, std::size_t count) {
+  if (!t.names) return "";
+  if (t.titles.size() == count && column < count) return t.titles[column];
+  if (t.titles.size() + 1 == count && column >= 1) return t.titles[column - 1];
+  return "";
+}
+
+bool group_title(std::string_view title) {
+  const std::string t = upper(without_blanks_around(title));
+  return t == "GROUP" || t == "GRP" || t == "GROUP_ID";
+}
+
+bool totals_word(std::string_view word) {
+  const std::string w = upper(without_blanks_around(word));
+  return w == "TOTAL" || w == "TOTALS" || w == "GRAND TOTAL" || w == "SUM" || w == "SUBTOTAL";
+}
+
+// Words that answer yes, as a survey's answers are written.
+bool yes_word(std::string_view word) {
+  const std::string w = upper(without_blanks_around(word));
+  return w == "YES" || w == "Y" || w == "JA" || w == "OUI" || w == "SI";
+}
+
+TableFault at_item(TableFault::Kind kind, const DataTable& t, const TableLine& row, std::size_t column) {
+  TableFault f;
+  f.kind = kind;
+  f.line = row.number;
+  f.item = item_shown(t.item(row, column));
+  f.first_item = column == 0;
+  f.column = -1;
+  return f;
+}
+
+// The first column as row numbers or names, with its title, at the first
+// record line.
+TableFault row_column_fault(const DataTable& t) {
+  const TableLine& first = t.rows.front();
+  if (untitled_first_column(t, first.count)) return at_item(TableFault::RowNames, t, first, 0);
+  TableFault f = at_item(TableFault::RowNumbers, t, first, 0);
+  f.title = title_of(t, 0, first.count);
+  f.separator = t.separator;
+  f.words = std::any_of(t.rows.begin(), t.rows.end(), [&](const TableLine& r) { return is_word(t.item(r, 0)); });
+  std::set<std::string_view> seen;
+  f.restarts = !std::all_of(t.rows.begin(), t.rows.end(), [&](const TableLine& r) {
+    return seen.insert(t.item(r, 0).text).second;
+  });
+  return f;
+}
+
+// Whether column COLUMN repeats as group numbers do: whole numbers or
+// labels on every line, two records a group at least on the whole.
+bool repeats_as_groups(const DataTable& t, std::size_t column) {
+  if (t.rows.size() < 2) return false;
+  std::set<GroupKey> groups;
+  for (const TableLine& r : t.rows) {
+    if (r.count <= column) return false;
+    const TableItem item = t.item(r, column);
+    if (!item.whole && !is_word(item)) return false;
+    groups.insert(group_key(item));
+  }
+  return 2 * groups.size() <= t.rows.size();
+}
+
+// Whether the first column's label (the group's word) repeats: group labels.
+bool first_column_repeats_a_word(const DataTable& t) {
+  std::map<std::string_view, int> words;
+  for (const TableLine& r : t.rows) {
+    const TableItem item = t.item(r, 0);
+    if (is_word(item) && ++words[item.text] >= 2) return true;
+  }
+  return false;
+}
+
+// A word at ROW's COLUMN among the values: answers written as words where
+// the column holds words on two lines or more, with the word that answers
+// yes in that column (else the first word met there) for the cure; one
+// word alone (a slip, a mark of its own for a missing value) is an item
+// where a number is due.
+TableFault answer_fault(const DataTable& t, const TableLine& row, std::size_t column) {
+  std::string_view first, yes;
+  int lines = 0;
+  for (const TableLine& r : t.rows) {
+    if (r.count <= column) continue;
+    const TableItem item = t.item(r, column);
+    if (!is_word(item)) continue;
+    ++lines;
+    if (first.empty()) first = item.text;
+    if (yes.empty() && yes_word(item.text)) yes = item.text;
+  }
+  if (lines < 2) return at_item(TableFault::NotANumber, t, row, column);
+  TableFault f = at_item(TableFault::AnswerWords, t, row, column);
+  f.column = static_cast<int>(column);
+  f.title = title_of(t, column, row.count);
+  f.answer = std::string(yes.empty() ? first : yes);
+  return f;
+}
+
+// The verdict on the first line holding a word, by the column it opens at.
+TableFault word_verdict(const DataTable& t, const TableLine& row, std::size_t column) {
+  const bool untitled = untitled_first_column(t, row.count);
+  // The identifiers' places: after a first column of row names without a title.
+  const std::size_t id_column = column - (untitled && column >= 1 ? 1 : 0);
+  if (column == 0) {
+    if (totals_word(t.item(row, 0).text)) return at_item(TableFault::TotalsRow, t, row, 0);
+    if (untitled) return at_item(TableFault::RowNameWords, t, row, 0);
+    if (row_label_column(t)) return row_column_fault(t);
+    if (first_column_repeats_a_word(t)) return at_item(TableFault::GroupLabels, t, row, 0);
+    return at_item(TableFault::NotANumber, t, row, 0);
+  }
+  if (column == 1 && (untitled || row_label_column(t))) {
+    // The group column after row numbers or names: group labels.
+    return at_item(TableFault::GroupLabels, t, row, column);
+  }
+  if (id_column == 1 || id_column == 2) {
+    TableFault f = at_item(TableFault::PersonCodes, t, row, column);
+    f.column = static_cast<int>(id_column);
+    return f;
+  }
+  return answer_fault(t, row, column);
+}
+
+}  // namespace
+
+bool row_label_column(const DataTable& t) {
+  if (t.rows.size() < 2 || count_gives_the_records(t)) return false;
+  const std::size_t count = t.rows.front().count;
+  if (count < 2) return false;
+  for (const TableLine& r : t.rows) {
+    if (r.count != count) return false;
+  }
+  const bool untitled = untitled_first_column(t, count);
+  if (!untitled && count < ROW_NUMBERED_ITEMS) return false;
+
+  std::set<std::pair<std::string_view, GroupKey>> seen;  // (first item, group)
+  std::set<std::string_view> firsts;
+  std::map<GroupKey, int> records;  // by group
+  bool distinct = true;
+  for (const TableLine& r : t.rows) {
+    const TableItem first = t.item(r, 0), group = t.item(r, GROUP);
+    if (first.empty) return false;
+    if (!seen.insert({first.text, group_key(group)}).second) return false;
+    distinct = firsts.insert(first.text).second && distinct;
+    ++records[group_key(group)];
+  }
+  if (untitled) {
+    return distinct || std::any_of(records.begin(), records.end(), [](const auto& g) { return g.second >= 2; });
+  }
+  if (!repeats_as_groups(t, GROUP)) return false;
+  if (distinct) return true;
+  // A numbering that starts again in each group: the columns after the
+  // group hold each group's pairs of persons once, as a data file does.
+  std::set<std::tuple<GroupKey, double, double>> pairs;
+  for (const TableLine& r : t.rows) {
+    const TableItem ego = t.item(r, EGO_AFTER_ROW), alter = t.item(r, ALTER_AFTER_ROW);
+    if (!ego.whole || !alter.whole) return false;
+    if (!pairs.insert({group_key(t.item(r, GROUP)), ego.value, alter.value}).second) return false;
+  }
+  return true;
+}
+
+TableFault first_column_verdict(const DataTable& t) {
+  if (t.rows.empty()) return {};
+
+  // A group column written elsewhere than first (R's cbind(frame, group =
+  // g), igraph's frames with the group added): named at the names line,
+  // unless the column before it holds row numbers or names.
+  if (t.names && !t.titles.empty() && !group_title(t.titles.front())) {
+    for (std::size_t k = 1; k < t.titles.size(); ++k) {
+      if (!group_title(t.titles[k]) || !repeats_as_groups(t, k)) continue;
+      if (k == GROUP && row_label_column(t)) break;
+      TableFault f;
+      f.kind = TableFault::GroupElsewhere;
+      f.line = t.names_number;
+      f.item = t.titles[k];
+      f.column = static_cast<int>(k);
+      return f;
+    }
+  }
+
+  // The first line holding a word, at its first word.
+  for (const TableLine& r : t.rows) {
+    for (std::size_t i = 0; i < r.count; ++i) {
+      if (is_word(t.item(r, i))) return word_verdict(t, r, i);
+    }
+  }
+
+  if (row_label_column(t)) return row_column_fault(t);
+  return {};
+}
+
+bool edge_list(const DataTable& t, int* LOWEST) {
+  if (t.rows.size() < 2) return false;
+  const std::size_t count = t.rows.front().count;
+  if (count != 2 && count != 3) return false;
+  std::set<std::pair<double, double>> pairs;
+  double lowest = 0.0;
+  for (const TableLine& r : t.rows) {
+    if (r.count != count) return false;
+    const TableItem ego = t.item(r, 0), alter = t.item(r, 1);
+    if (!ego.whole || !alter.whole || !pairs.insert({ego.value, alter.value}).second) return false;
+    const double low = std::min(ego.value, alter.value);
+    if (&r == &t.rows.front() || low < lowest) lowest = low;
+  }
+  if (LOWEST != nullptr) *LOWEST = static_cast<int>(std::clamp(lowest, -1.0, 1.0));
+  return true;
+}
+
+bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vector<ItemText>& NEXT,
+                            std::size_t RECORD_ITEMS) {
+  auto filled = [](const std::vector<ItemText>& line) {
+    return std::count_if(line.begin(), line.end(), [](const ItemText& i) { return !i.text.empty(); });
+  };
+  const bool next_fits = RECORD_ITEMS != 0 && NEXT.size() == RECORD_ITEMS;
+  const bool first_fits = RECORD_ITEMS != 0 && FIRST.size() == RECORD_ITEMS;
+  return (next_fits && !first_fits) || filled(FIRST) < filled(NEXT);
+}
+
+std::string binary_content(int NUMBER, std::string_view LINE) {
+  if (NUMBER == 1) return binary_kind(LINE);
+  return LINE.find('\0') != std::string_view::npos ? "a binary file" : "";
+}
+
+}  // namespace kebo
