@@ -1,7 +1,8 @@
 // A root without /proc (a chroot, a minimal container), for the life of the
 // object: the file layer's reopening of a held file through /proc
 // (set_reopen) fails with ENOENT, as it does where /proc is not mounted, and
-// the times it was asked are counted. One at a time.
+// the times it was asked are counted; every other path under /proc (the
+// file mode mask, a descriptor's link) leads nowhere. One at a time.
 #pragma once
 
 #include <cerrno>
@@ -15,8 +16,12 @@ class WithoutProc {
   WithoutProc() {
     asked_() = 0;
     previous_ = set_reopen(reopen);
+    previous_root_ = set_proc_root("/nonexistent-kebo-test-proc");
   }
-  ~WithoutProc() { set_reopen(previous_); }
+  ~WithoutProc() {
+    set_proc_root(previous_root_);
+    set_reopen(previous_);
+  }
   WithoutProc(const WithoutProc&) = delete;
   WithoutProc& operator=(const WithoutProc&) = delete;
 
@@ -36,6 +41,7 @@ class WithoutProc {
   }
 
   Reopen previous_ = nullptr;
+  const char* previous_root_ = nullptr;
 };
 
 }  // namespace kebo::testing

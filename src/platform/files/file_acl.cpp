@@ -3,11 +3,13 @@
 #include <acl/libacl.h>
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files/read_file.h"
 
@@ -23,7 +25,7 @@ using Acl = std::unique_ptr<struct __acl_ext, AclFree>;
 
 // The path through which /proc reaches the open descriptor FD itself (never
 // a name another program could change).
-std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string fd_path(int fd) { return proc_path("self/fd/" + std::to_string(fd)); }
 
 bool unsupported(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
 
@@ -117,6 +119,71 @@ Acl acl_for(const FileAccess& a) {
   return acl;
 }
 
+// The default ACL of the folder open as DIR (O_PATH or not), read on the
+// folder opened again for reading, from "." relative to DIR, so that no
+// /proc is needed: its extended attribute holds it in the system's own
+// form (a version 2, then for each entry its tag, its permissions and its
+// id, little-endian; the tags are the library's). An empty ACL where the
+// folder has none; null (errno set) where it cannot be read, EACCES where
+// the folder may not be opened for reading.
+Acl default_acl_of(int dir) {
+  static constexpr char NAME[] = "system.posix_acl_default";
+  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Acl();
+  std::vector<unsigned char> raw(4 + 8 * 16);
+  ssize_t n = -1;
+  for (int tries = 0; tries < 4; ++tries) {
+    n = fgetxattr(fd, NAME, raw.data(), raw.size());
+    if (n >= 0 || errno != ERANGE) break;
+    const ssize_t need = fgetxattr(fd, NAME, nullptr, 0);
+    if (need < 0) break;
+    raw.resize(static_cast<std::size_t>(need) + 8);  // (it may grow in between: asked again)
+  }
+  const int err = errno;
+  close(fd);
+  if (n < 0 && err == ENODATA) return Acl(acl_init(0));
+  if (n < 0) {
+    errno = err;
+    return Acl();
+  }
+  auto at = [&raw](std::size_t i, int bytes) {
+    unsigned long value = 0;
+    for (int b = bytes - 1; b >= 0; --b) value = (value << 8) | raw[i + static_cast<std::size_t>(b)];
+    return value;
+  };
+  const std::size_t size = static_cast<std::size_t>(n);
+  if (size < 4 || (size - 4) % 8 != 0 || at(0, 4) != 2) {
+    errno = EINVAL;
+    return Acl();
+  }
+  Acl acl(acl_init(static_cast<int>((size - 4) / 8)));
+  if (!acl) return acl;
+  acl_t built = acl.get();
+  bool ok = true;
+  for (std::size_t i = 4; ok && i < size; i += 8) {
+    const auto tag = static_cast<acl_tag_t>(at(i, 2));
+    const auto perm = static_cast<unsigned>(at(i + 2, 2)) & 7u;
+    if (tag == ACL_USER) {
+      const auto user = static_cast<uid_t>(at(i + 4, 4));
+      ok = add_entry(&built, tag, perm, &user);
+    } else if (tag == ACL_GROUP) {
+      const auto group = static_cast<gid_t>(at(i + 4, 4));
+      ok = add_entry(&built, tag, perm, &group);
+    } else if (tag == ACL_USER_OBJ || tag == ACL_GROUP_OBJ || tag == ACL_MASK || tag == ACL_OTHER) {
+      ok = add_entry(&built, tag, perm);
+    } else {
+      ok = false;
+    }
+  }
+  acl.release();
+  acl.reset(built);  // (acl_create_entry may have moved it)
+  if (!ok) {
+    acl.reset();
+    errno = EINVAL;
+  }
+  return acl;
+}
+
 }  // namespace
 
 FileAccess FileAccess::of_mode(mode_t mode) {
@@ -173,8 +240,14 @@ bool access_of(int fd, const struct stat& st, FileAccess& out) {
 
 FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked) {
   errno = 0;
-  // The current folder (AT_FDCWD) is read as ".", which the process holds.
-  Acl defaults(acl_get_file(dir == AT_FDCWD ? "." : fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+  // The current folder (AT_FDCWD) is read as ".", which the process holds;
+  // another on the folder opened for reading, or, where it may not be
+  // opened so, through /proc's link to its descriptor.
+  Acl defaults = dir == AT_FDCWD ? Acl(acl_get_file(".", ACL_TYPE_DEFAULT)) : default_acl_of(dir);
+  if (!defaults && dir != AT_FDCWD && errno == EACCES) {
+    errno = 0;
+    defaults.reset(acl_get_file(fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+  }
   if (!defaults) return FileAccess::of_mode(unsupported(errno) ? umasked : umasked & 0700);
   FileAccess d;
   unsigned group_class = 0;

@@ -57,9 +57,10 @@ bool access_of(int fd, const struct stat& st, FileAccess& out);
 // What open(2) gives a file it makes with CREATE_MODE in the folder open as
 // DIR (AT_FDCWD: the current folder): the folder's default ACL applied to CREATE_MODE where the folder has
 // one (the file mode mask then plays no part), else UMASKED (CREATE_MODE
-// less the mask, as the caller read it). Where the folder's default ACL
-// cannot be read (no /proc), the owner's bits of UMASKED alone: no more
-// than any folder could give.
+// less the mask, as the caller read it). The default ACL is read on the
+// folder opened for reading (no /proc needed), or, where it may not be
+// opened so, through /proc; where neither can be used, the owner's bits of
+// UMASKED alone: no more than any folder could give.
 FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked);
 
 // Gives the file open as FD the access: its ACL first (its named entries,

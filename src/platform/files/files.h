@@ -45,7 +45,8 @@
 // check a name a user typed before it is       file_exists, name_in_use,              typed_names.h
 //   taken (a door check, no read or write)       folder_problem
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
-//                                                set_read_call (a read that fails),   read_file.h,
+//                                                set_proc_root (no /proc),            read_file.h,
+//                                                set_read_call (a read that fails),
 //                                                set_file_calls, set_renamer          write_steps.h
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ios>
@@ -17,7 +18,9 @@ namespace kebo {
 
 namespace {
 
-int reopen_by_proc(int held, int flags) { return ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), flags); }
+std::atomic<const char*> proc_root{"/proc"};
+
+int reopen_by_proc(int held, int flags) { return ::open(proc_path("self/fd/" + std::to_string(held)).c_str(), flags); }
 
 Reopen reopen_held = reopen_by_proc;
 
@@ -30,6 +33,10 @@ ReadCall read_call = read_by_system;
 ReadCall set_read_call(ReadCall read) { return std::exchange(read_call, read != nullptr ? read : read_by_system); }
 
 Reopen set_reopen(Reopen reopen) { return std::exchange(reopen_held, reopen != nullptr ? reopen : reopen_by_proc); }
+
+std::string proc_path(const std::string& rest) { return std::string(proc_root.load()) + "/" + rest; }
+
+const char* set_proc_root(const char* root) { return proc_root.exchange(root != nullptr ? root : "/proc"); }
 
 int reopen_held_file(int held, int flags) { return reopen_held(held, flags); }
 

@@ -134,6 +134,15 @@ class ReadFile : public std::istream {
 using Reopen = int (*)(int held, int flags);
 Reopen set_reopen(Reopen reopen);
 
+// The path of REST ("self/status") under the system's /proc, or under the
+// root a test put in its place (set_proc_root: a root that does not exist
+// stands for a system where /proc is not mounted). Every use of /proc by
+// a path goes through it.
+std::string proc_path(const std::string& rest);
+// Puts ROOT in place of "/proc" (nullptr: the system's); returns the
+// previous one.
+const char* set_proc_root(const char* root);
+
 // The file the descriptor HELD (O_PATH) holds, opened again with FLAGS by
 // the reopen in use (the system's /proc, or a test's stand-in): a new
 // descriptor, or -1 with errno set (ENOENT where /proc cannot be used,

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/read_file.h"
+
 namespace kebo {
 
 namespace {
@@ -244,11 +246,28 @@ std::string first_unread_by_others(gid_t group) {
   return first_not([group](const Read& r) { return others_read(group, r); });
 }
 
+namespace {
+
+// The file mode mask the process started with, read by umask(2) while the
+// process's static objects are made: before main, on its one thread, where
+// setting the mask and setting it back changes nothing for anyone.
+mode_t mask_at_start() {
+  const mode_t mask = umask(077);
+  umask(mask);
+  return mask & 0777;
+}
+const mode_t START_MASK = mask_at_start();
+
+}  // namespace
+
 mode_t new_file_mode() {
-  // The mask as the system shows it ("Umask:\t0022"); reading it by
-  // umask(2) would change it for a moment under every other thread.
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0600;
+  // The mask as the system shows it now ("Umask:\t0022"); reading it by
+  // umask(2) would change it for a moment under every other thread. Where
+  // /proc cannot be used, the mask the process started with: the program
+  // never changes it.
+  const mode_t at_start = static_cast<mode_t>(0666 & ~START_MASK);
+  const int fd = open(proc_path("self/status").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return at_start;
   char text[4096];
   std::size_t got = 0;
   for (ssize_t n; got < sizeof text - 1 && (n = read(fd, text + got, sizeof text - 1 - got)) != 0;) {
@@ -260,10 +279,10 @@ mode_t new_file_mode() {
   text[got] = '\0';
   const std::string_view all(text, got);
   const std::size_t at = all.find("\nUmask:");
-  if (at == std::string_view::npos) return 0600;
+  if (at == std::string_view::npos) return at_start;
   char* end = nullptr;
   const long mask = std::strtol(text + at + 7, &end, 8);
-  if (end == text + at + 7 || mask < 0 || mask > 0777) return 0600;
+  if (end == text + at + 7 || mask < 0 || mask > 0777) return at_start;
   return static_cast<mode_t>(0666 & ~mask);
 }
 

@@ -78,7 +78,8 @@ std::string first_unread_by_others(gid_t group);
 
 // The mode a new file is given by the process's file mode mask, read
 // without changing the mask (which another thread may rely on): 0666 less
-// the mask; owner-only (0600) where the mask cannot be read.
+// the mask; where /proc cannot be used, less the mask the process started
+// with (read once, before any thread).
 mode_t new_file_mode();
 
 // Back to nothing read (for tests).

@@ -255,6 +255,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.through = through();
   r.moved_how = moved_how_;
   r.error = error_;
+  if (done == WholeWrite::NotRenamed || done == WholeWrite::BackupOnly) r.sticky = sticky_;
   if (done == WholeWrite::Done) {
     r.written = written_;
     r.given = given_;
@@ -431,11 +432,10 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // far as what the run read allows.
   given_ = GivenBack{};
   if (replacing) {
-    if (!take_owner_and_mode(fd_, old, old_access, &given_)) {
+    if (!take_owner_and_mode(fd_, old, old_access, &given_, access_unread)) {
       error_ = errno;
       return given_up(WholeWrite::NotWritten);
     }
-    given_.access_unread = access_unread;
   } else if (!give_new_access(fd_, new_file_access(dir_, create_mode_, new_mode_))) {
     error_ = errno;
     return given_up(WholeWrite::NotWritten);
@@ -456,7 +456,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       case Placed::Done:
         break;
       case Placed::NotRenamed:
-        error_ = errno;
+        note_rename_failed(backup_dir, backup_leaf, backup);
         return given_up(WholeWrite::NotRenamed);
       case Placed::NameChanged:
         return changed(WholeWrite::Changed);
@@ -502,7 +502,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     case Placed::Done:
       break;
     case Placed::NotRenamed:
-      error_ = errno;
+      note_rename_failed(dir_, leaf_, linked_ ? through() : name_);
       return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
     case Placed::NameChanged:
     case Placed::Foreign:
@@ -528,6 +528,21 @@ WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& plac
   beside_ = false;
   leaf_ = own;
   return done;
+}
+
+void WholeFile::note_rename_failed(int dir, const std::string& leaf, const std::string& shown) {
+  error_ = errno;
+  sticky_.reset();
+  // In a folder with the sticky bit, only the owner of a file (or of the
+  // folder, or root) may remove it or rename over it: another user's file
+  // there is refused to the running user, whatever its mode or ACL lets it
+  // write. Said so, with whose file it is, as the system's cause.
+  struct stat folder {}, there {};
+  if (error_ == EPERM && fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+      folder.st_uid != geteuid() && fstatat(dir, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      there.st_uid != geteuid())
+    sticky_ = WriteReport::StickyRefusal{shown, there.st_uid};
+  errno = error_;
 }
 
 WholeWrite WholeFile::changed(WholeWrite why) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "platform/files/file_names.h"
@@ -65,7 +66,15 @@ struct WriteReport {
   std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
   std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
                           // leads; NoPrivateFolder: why no folder could be made
-  int error = 0;  // NotWritten: the system's error of the step that failed, when known
+  int error = 0;  // NotWritten, NotRenamed, BackupOnly: the system's error of the step that failed, when known
+  // NotRenamed, BackupOnly: the system refused (EPERM) to put a file in place of another user's in a folder with
+  // the sticky bit that is not the running user's, where only the file's owner may replace it: that file's name as
+  // the lines show it (the name, the file a link leads to, or the backup's name) and its owner.
+  struct StickyRefusal {
+    std::string name;
+    uid_t owner = 0;
+  };
+  std::optional<StickyRefusal> sticky;
   FileIdentity written;  // Done: the file the name holds now, as file_identity would find it
   GivenBack given;       // Done: what the file replaced had and the new one was given (given_lines)
 };
@@ -193,6 +202,7 @@ class WholeFile {
   ResolvedName target_;  // the one look at the name: every step acts through it
   int dir_ = -1, fd_ = -1;
   int error_ = 0;  // the system's error of a step that failed (NotWritten), when known
+  std::optional<WriteReport::StickyRefusal> sticky_;  // a rename the sticky bit of its folder refused
   // Where the text is named now (the temporary's folder and name, then the
   // private folder's): abandon() removes that name while it is the text.
   int text_dir_ = -1;
@@ -221,6 +231,9 @@ class WholeFile {
   // The text could not take its name: kept under a name of its own, the
   // temporary gone; returns WHY.
   WholeWrite changed(WholeWrite why);
+  // A rename over LEAF of the folder DIR failed with errno: the error kept,
+  // and where it is a sticky folder's refusal, whose file (SHOWN) it is.
+  void note_rename_failed(int dir, const std::string& leaf, const std::string& shown);
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut

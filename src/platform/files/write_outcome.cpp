@@ -53,6 +53,20 @@ std::string octal(mode_t mode) {
   return text;
 }
 
+// The system's cause of a step that failed, as the lines say it in
+// brackets before their end: a sticky folder's refusal with whose file it
+// was; else the system's own words where said_cause takes them; "" where
+// no cause of the run's own is known.
+std::string cause_clause(const WriteReport& r) {
+  if (r.sticky) {
+    const std::string folder = fs_folder(r.sticky->name);
+    return " (" + (folder == "." ? std::string("the current folder") : "the folder " + folder) +
+           " is sticky: only the owner of " + r.sticky->name + ", " + user_name(r.sticky->owner) +
+           ", may replace it)";
+  }
+  return said_cause(r.error) ? std::string(" (") + std::strerror(r.error) + ")" : std::string();
+}
+
 }  // namespace
 
 std::vector<std::string> given_lines(const WriteReport& REPORT) {
@@ -271,10 +285,10 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       break;
     case WholeWrite::BackupOnly:
       if (WRITER == Writer::Bitmap)
-        lines.push_back(N + " is not written.");
+        lines.push_back(N + " is not written" + cause_clause(r) + ".");
       else
-        lines.push_back((WRITER == Writer::DataFile ? "Not saved: " : "") + N + " is as it was; " + B +
-                        " is now a copy of it.");
+        lines.push_back((WRITER == Writer::DataFile ? "Not saved: " : "") + N + " is as it was" + cause_clause(r) +
+                        "; " + B + " is now a copy of it.");
       break;
     case WholeWrite::NotWritten:
     case WholeWrite::NotRenamed: {
@@ -282,9 +296,11 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       // a call the write needs (neither a rename that keeps a name in use
       // nor links: EINVAL, then EPERM), a read-only one: not another
       // program's doing, and said with the system's own cause so that it is
-      // not taken for anything else.
-      const bool own_cause = said_cause(r.error);
-      const std::string cause = own_cause ? std::string(" (") + std::strerror(r.error) + ")." : ".";
+      // not taken for anything else; a sticky folder's refusal with whose
+      // file it was.
+      const std::string said = cause_clause(r);
+      const bool own_cause = !said.empty();
+      const std::string cause = said + ".";
       if (WRITER == Writer::DataFile) {
         // "was not made" only where the look found no file at the name.
         lines.push_back("Not saved: " + (!r.existed && r.looked ? N + " was not made" + cause

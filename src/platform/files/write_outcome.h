@@ -28,7 +28,9 @@ enum class Writer {
 //     was." (a result file: what the name is, refusal_line);
 //   OwnBackup: "Not saved: <N> is a link to its own backup <B>; it is as it
 //     was.";
-//   BackupOnly: "<N> is as it was; <B> is now a copy of it.";
+//   BackupOnly: "<N> is as it was; <B> is now a copy of it." (with the
+//     system's cause where said_cause takes it: "<N> is as it was (Too
+//     many open files); ...");
 //   Changed: "<N> was changed by another program during the save; the new
 //     text is in <K>." ("...; the new text could not be kept.");
 //   Moved: "<N> was changed by another program since this run read it: <how>;
@@ -47,6 +49,12 @@ enum class Writer {
 //     name); for a menu record "<N> is as it was."; for a bitmap "<N> is
 //     not written."; each with the system's cause where said_cause takes
 //     it: "... are as they were (Too many open files)."
+// A rename refused by a folder with the sticky bit over another user's file
+// (EPERM) is said with whose file it is, in place of the system's words:
+// "<N> is as it was (the current folder is sticky: only the owner of <N>,
+// daemon, may replace it); <B> is now a copy of it." ("the folder <F>"
+// where the name has a folder part; the backup's name where the older
+// backup was the file refused).
 // Where the same text was kept earlier (kept_before), "the new text is in
 // <K>." reads "the new text is already in <K>, kept earlier.".
 // A data file's lines begin "Not saved: ", a menu record's "Not added: ", a

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/files/file_names.h"
+#include "platform/files/read_file.h"
 #include "platform/files/source_mode.h"
 
 namespace kebo {
@@ -152,7 +153,8 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
 // may give a file only a group of its own), the group alone where only it
 // may be; then its mode and ACL. The mode comes after the owner, as a
 // change of owner clears the set-id bits: so they are what the old file had.
-bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given) {
+bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given,
+                         bool access_unread) {
   const bool owner_ok = user_reads_all(old.st_uid), group_ok = group_reads_all(old.st_gid);
   const uid_t owner = owner_ok ? old.st_uid : static_cast<uid_t>(-1);
   const gid_t group = group_ok ? old.st_gid : static_cast<gid_t>(-1);
@@ -181,10 +183,14 @@ bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_a
     // not let the run give back: whether they may still read the new file.
     given->owner_not_given = owner_ok && now.st_uid != old.st_uid;
     given->group_not_given = group_ok && now.st_gid != old.st_gid;
+    // Who could read the old file is judged by what it granted: where that
+    // could not be read (OLD_ACCESS is its owner's bits alone, made up for
+    // the new file), by its mode bits, which its status always shows.
+    const FileAccess was = access_unread ? FileAccess::of_mode(old.st_mode) : old_access;
     given->owner_shut_out = given->owner_not_given && !user_may_read(old.st_uid, now.st_uid, now.st_gid, access);
-    given->group_shut_out = given->group_not_given &&
-                            group_may_read(old.st_gid, old.st_uid, old.st_gid, old_access) &&
+    given->group_shut_out = given->group_not_given && group_may_read(old.st_gid, old.st_uid, old.st_gid, was) &&
                             !group_may_read(old.st_gid, now.st_uid, now.st_gid, access);
+    given->access_unread = access_unread;
   }
   return true;
 }
@@ -287,7 +293,7 @@ std::string folder_now(int dir, const std::string& folder) {
       named.st_ino == held.st_ino)
     return folder;
   std::string path(PATH_MAX, '\0');
-  const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(dir)).c_str(), path.data(), path.size());
+  const ssize_t n = readlink(proc_path("self/fd/" + std::to_string(dir)).c_str(), path.data(), path.size());
   if (n <= 0 || path[0] != '/') return folder;
   path.resize(static_cast<std::size_t>(n));
   if (path.ends_with(" (deleted)")) return folder;

@@ -151,8 +151,11 @@ int create_temporary(int dir, const std::string& stem, std::string& leaf, mode_t
 // group alone where only it may be); then what `old` grants (`old_access`:
 // its mode and ACL), as far as what the run read allows for the group it
 // has (after the owner, as a change of owner clears the set-id bits).
-// GIVEN (when given) says what was given.
-bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given = nullptr);
+// GIVEN (when given) says what was given. With ACCESS_UNREAD, what `old`
+// granted could not be read and `old_access` is its owner's bits alone:
+// whether its group could read it is then judged by its mode bits.
+bool take_owner_and_mode(int fd, const struct stat& old, const FileAccess& old_access, GivenBack* given = nullptr,
+                         bool access_unread = false);
 
 // The owner, group, mode and ACL of `old` (which grants `access`) given as
 // they are to `fd`, a copy of that very file (a backup where no link can be

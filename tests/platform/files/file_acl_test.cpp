@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "support/file_text.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
+#include "support/without_proc.h"
 
 namespace kebo::testing {
 namespace {
@@ -345,6 +347,141 @@ TEST_F(FileAclFiles, AnotherUsersFileSavedThroughItsAclSaysWhoseItNowIsAndWhoCan
   EXPECT_EQ(st.st_uid, NOBODY);
   EXPECT_EQ(st.st_gid, NOGROUP);
   EXPECT_EQ(testing::text_of("shared.dat"), "saved\n");
+}
+
+TEST_F(FileAclFiles, WithoutProcANewFileGetsWhatItsFolderAndTheMaskGive) {
+  // Where /proc cannot be used, a whole write and a log made in a folder
+  // grant what the system itself gives a file made there by open(2) with
+  // 0666 (under the mask the process started with, which the tests give
+  // back after each change): the folder's default ACL, read on the folder
+  // opened for reading, or the mode the mask gives. Never owner-only.
+  umask(was_);
+  fs::create_directory("plain");
+  fs::create_directory("shared");
+  ASSERT_TRUE(set_acl("shared", named_other("user::rwx,user:nobody:r-x,group::r-x,mask::rwx,other::--x"), true));
+  const WithoutProc no_proc;
+  for (const char* folder : {"plain", "shared"}) {
+    SCOPED_TRACE(folder);
+    const std::string at = std::string(folder) + "/";
+    close(open((at + "by-the-system").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    const std::string system_gives = acl_text(at + "by-the-system");
+    NewFile log;
+    ASSERT_EQ(log.create(at + "run.log"), NewFileMade::Made);
+    ASSERT_TRUE(log.close());
+    ASSERT_EQ(write_whole(at + "new.out", [](std::ostream& out) { out << "new\n"; }).done, WholeWrite::Done);
+    EXPECT_EQ(acl_text(at + "run.log"), system_gives);
+    EXPECT_EQ(acl_text(at + "new.out"), system_gives);
+  }
+}
+
+TEST_F(FileAclFiles, AnotherUsersFileInAStickyFolderIsRefusedWithItsCauseAtEverySave) {
+  // A folder with the sticky bit (as /tmp), root's: daemon's D.DAT lets
+  // nobody read and write it by its ACL, so nobody may write it, but only
+  // daemon may replace it there. nobody's save makes the backup and is
+  // then refused (EPERM) at the last rename; every save says so with the
+  // cause, and D.DAT is as it was. An older D.BAK of daemon's is refused
+  // likewise (the backup's rename), and a result file written over D.DAT
+  // without a backup.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user for the test";
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  ASSERT_EQ(chmod(".", 01777), 0);
+  const std::string refused_dat = "(the current folder is sticky: only the owner of D.DAT, daemon, may replace it)";
+  struct Case {
+    const char* what;
+    bool older_backup;  // D.BAK there before, daemon's
+    bool backup;        // saved with a backup (SAVE) or not (a result file)
+    bool with_proc;
+    std::vector<std::string> said;  // the lines of each of two saves
+  };
+  const std::vector<Case> cases = {
+      {"SAVE", false, true, true, {"Not saved: D.DAT is as it was " + refused_dat + "; D.BAK is now a copy of it."}},
+      {"SAVE without /proc", false, true, false,
+       {"Not saved: D.DAT is as it was " + refused_dat + "; D.BAK is now a copy of it."}},
+      {"SAVE over daemon's older D.BAK", true, true, true,
+       {"Not saved: D.DAT and D.BAK are as they were (the current folder is sticky: only the owner of D.BAK, daemon, "
+        "may replace it)."}},
+      {"a result file", false, false, true, {"D.DAT", "D.DAT is not written " + refused_dat + "."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"D.DAT", "D.BAK"}) fs::remove(name);
+    std::ofstream("D.DAT") << "as it was\n";
+    ASSERT_EQ(chown("D.DAT", DAEMON, DAEMON), 0);
+    ASSERT_TRUE(set_acl("D.DAT", "user::rw-,user:nobody:rw-,group::---,mask::rw-,other::---"));
+    if (c.older_backup) {
+      std::ofstream("D.BAK") << "older\n";
+      ASSERT_EQ(chown("D.BAK", DAEMON, DAEMON), 0);
+      ASSERT_EQ(chmod("D.BAK", 0666), 0);
+    }
+    const ChildSaid said = in_child_as_ordinary_user([&c](std::string& text) {
+      std::optional<WithoutProc> no_proc;
+      if (!c.with_proc) no_proc.emplace();
+      for (int save = 0; save < 2; ++save) {
+        const WriteReport r =
+            write_whole("D.DAT", [](std::ostream& out) { out << "saved\n"; }, c.backup ? "D.BAK" : "");
+        for (const std::string& line : outcome_lines(r, c.backup ? Writer::DataFile : Writer::ResultFile))
+          text += line + "\n";
+        if (r.done == WholeWrite::Done) return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(said.status, 0) << said.text;
+    std::string twice;
+    for (int save = 0; save < 2; ++save)
+      for (const std::string& line : c.said) twice += line + "\n";
+    EXPECT_EQ(said.text, twice);
+    EXPECT_EQ(text_of("D.DAT"), "as it was\n");
+    if (c.backup) {
+      EXPECT_EQ(text_of("D.BAK"), c.older_backup ? "older\n" : "as it was\n");
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("D.DAT", &st), 0);
+    EXPECT_EQ(st.st_uid, DAEMON);
+    // Nothing else left: no temporary, no private folder, no text kept.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), c.backup ? 2 : 1);
+  }
+}
+
+TEST_F(FileAclFiles, AFileReplacedWhoseGrantsCouldNotBeReadJudgesItsGroupByItsModeBits) {
+  // daemon's RANK.Ind, 0662, group daemon: nobody may write it but not read
+  // it. nobody replaces it; neither daemon nor group daemon may be given
+  // the new file. Group daemon could read the old file (its mode bits say
+  // so) and may not read the new one: said so with /proc (the new file
+  // 0662) and without it (where what the file granted could not be read,
+  // and the new file is its owner's alone, said by its own line).
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user for the test";
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  ASSERT_EQ(chmod(".", 0777), 0);
+  const std::string owner_line =
+      "RANK.Ind is now owned by nobody (it was owned by daemon, to whom this run may not give it back); daemon can no "
+      "longer read it.\n";
+  const std::string group_line =
+      "RANK.Ind is now in group nogroup (it was in group daemon, which this run may not give it); group daemon can "
+      "no longer read it.\n";
+  for (const bool with_proc : {true, false}) {
+    SCOPED_TRACE(with_proc ? "with /proc" : "without /proc");
+    std::ofstream("RANK.Ind") << "old\n";
+    ASSERT_EQ(chown("RANK.Ind", DAEMON, DAEMON), 0);
+    ASSERT_EQ(chmod("RANK.Ind", 0662), 0);
+    const ChildSaid said = in_child_as_ordinary_user([with_proc](std::string& text) {
+      std::optional<WithoutProc> no_proc;
+      if (!with_proc) no_proc.emplace();
+      const WriteReport r = write_whole("RANK.Ind", [](std::ostream& out) { out << "new\n"; });
+      for (const std::string& line : given_lines(r)) text += line + "\n";
+      return r.done == WholeWrite::Done ? 0 : 1;
+    });
+    EXPECT_EQ(said.status, 0) << said.text;
+    EXPECT_EQ(said.text, owner_line + group_line +
+                             (with_proc ? ""
+                                        : "RANK.Ind is now 0600 (it was 0662): what it granted others could not be "
+                                          "read, so it is its owner's alone.\n"));
+    struct stat st {};
+    ASSERT_EQ(stat("RANK.Ind", &st), 0);
+    EXPECT_EQ(st.st_uid, NOBODY);
+    EXPECT_EQ(st.st_gid, NOGROUP);
+    EXPECT_EQ(st.st_mode & 07777, with_proc ? 0662u : 0600u);
+    fs::remove("RANK.Ind");
+  }
 }
 
 }  // namespace
