@@ -255,7 +255,7 @@ TEST(CarriedState, TheGroupQuestionAfterNewOffersNoGroupChoiceOfTheOldData) {
 }
 
 TEST(CarriedState, EveryGroupQuestionAfterNewOrImportOffersNoAnswerOfTheOldData) {
-  // DESCRIBE, PECK and STRUCTURE on two groups with group 1 alone chosen
+  // QAP, DESCRIBE, PECK and STRUCTURE on two groups with group 1 alone chosen
   // ("Do only some groups?" yes, then the list); the same command again
   // offers yes on the same data, and no after NEW or IMPORT, whose data
   // the answer was not given on (the second answer is no, whatever offered).
@@ -269,6 +269,8 @@ TEST(CarriedState, EveryGroupQuestionAfterNewOrImportOffersNoAnswerOfTheOldData)
     std::string first, between, second;
     const char* offered;  // the default of the second "Do only some groups?"
   };
+  const std::string qap = "QAP\ny\n1\nX\n";
+  const std::string qap_again = "QAP\nn\nX\n";
   const std::string describe = "DESCRIBE\nF\ny\n1\nTIE\nX\n";
   const std::string describe_again = "DESCRIBE\nF\nn\nTIE\nX\n";
   const std::string peck = "PECK\nTIE\nn\nn\ny\n1\nEXIT\n";
@@ -276,6 +278,9 @@ TEST(CarriedState, EveryGroupQuestionAfterNewOrImportOffersNoAnswerOfTheOldData)
   const std::string structure = "STRUCTUR\nM\ny\n1\nEXIT\nX\n";
   const std::string structure_again = "STRUCTUR\nM\nn\nEXIT\nX\n";
   const Case cases[] = {
+      {"QAP on the same data", qap, "", qap_again, "yes"},
+      {"QAP after NEW", qap, new_data, qap_again, "no"},
+      {"QAP after IMPORT", qap, import, qap_again, "no"},
       {"DESCRIBE on the same data", describe, "", describe_again, "yes"},
       {"DESCRIBE after NEW", describe, new_data, describe_again, "no"},
       {"DESCRIBE after IMPORT", describe, import, describe_again, "no"},
