@@ -76,6 +76,11 @@ bool new_command();
 // are kept: they are what the next load of that file is offered.
 void forget_data_set();
 
+// NEW and IMPORT: the answer to "Do only some groups?" was given on the data
+// given up or changed; QAP, DESCRIBE, PECK and STRUCTURE each offer no again,
+// for the data in memory.
+void forget_group_answers();
+
 // The main menu's last resort: runs one command's BODY; an exception it lets
 // out (other than the end of input, which goes on to the main program) is
 // reported in one line on the screen and in the log ("Unexpected error in

@@ -68,6 +68,7 @@ void import_command() {
   MAIN.KNOWN = false;
   MAIN.NETDATA = true;
   forget_qap_choice();
+  forget_group_answers();
   forget_qap_command();
   forget_qap_design();
   // Model 12's variable and SAVE's answer on self records belonged to the

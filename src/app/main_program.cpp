@@ -11,15 +11,18 @@
 #include "app/app_internal.h"
 #include "app/block_constraint.h"
 #include "app/data_check.h"
+#include "app/describe_command.h"
 #include "app/keywords.h"
 #include "app/peck_command.h"
 #include "app/qap_analysis.h"
 #include "app/qap_command.h"
 #include "app/qap_state.h"
+#include "app/structure_command.h"
 #include "console/dialogue_memory.h"
 #include "console/messages.h"
 #include "console/questions.h"
 #include "console/typed_fields.h"
+#include "create/structure_menu.h"
 #include "data/datafile.h"
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
@@ -512,9 +515,17 @@ void forget_data_set() {
   // SAVE's "Add diagonals to file?" answered for this data set, not the next.
   MAIN.DIAGOUT = false;
   forget_qap_choice();
+  forget_group_answers();
   forget_qap_command();
   forget_qap_design();
   MAIN.BYNAME = MAINOPTS.BYNAME;
+}
+
+void forget_group_answers() {
+  QAP.SOMEGPS = false;
+  DESCRIBE_STATE.SOMEGPS = false;
+  PECK_STATE.SOMEGPS = false;
+  if (structure_module_made()) structure_module().SOMEGPS = false;
 }
 
 namespace {

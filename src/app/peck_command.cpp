@@ -391,18 +391,22 @@ void peck_command() {
 
   for (;;) {
     show_menu(s.GPKNOWN);
-    // Enter takes the model shown: 0 at first, then the number typed last.
+    // Enter takes the model shown: 0 at first, then the number accepted last.
     c.screen(free_form("(default=" + std::to_string(model) + ")"));
     c.screen_open(" ? ");
     const std::string answer = c.read_text(ANSWER_WIDTH);
     c.log(free_form(" ? ", answer));
     if (is_exit_word(answer)) return;  // EXIT leaves the command; it is no model number
-    READINT(model, answer);
-    if (model < 0 || model > PECK_MENU_LAST) {
+    int typed = model;
+    READINT(typed, answer);
+    if (typed < 0 || typed > PECK_MENU_LAST) {
+      // A number the menu has no model for is refused and not kept: the menu
+      // again offers the model it offered before, which Enter runs.
       bool ierr = false;
       ERRMESS(INVALID_MODEL, ierr);
       continue;
     }
+    model = typed;
     c.screen(free_form("Change defaults? (CR=No)"));
     const YesNo change =
         YESNO([&c](const std::string& echo) { c.log(free_form("Change defaults? (CR=No) ", echo)); });

@@ -7,8 +7,6 @@ QapState QAP;
 void forget_qap_choice() {
   QAP.HAVEPREV = false;
   QAP.HAVEGROUPS = false;
-  // "Do only some groups?" offers its answer for the data it was given on.
-  QAP.SOMEGPS = false;
   // The marks name variables of the old data.
   QAP.IVDO.fill(false);
   QAP.REVERSE.fill(false);

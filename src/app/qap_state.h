@@ -46,8 +46,9 @@ extern QapState QAP;
 
 // NEW and IMPORT: the chooser of independent variables forgets its answer, the
 // variable marks (independent, reversed, random error, mask) are cleared, and
-// the group choice belongs to the old data ("Do only some groups?" offers no
-// again).
+// the group choice belongs to the old data (VIEW no longer lists it; the
+// answer to "Do only some groups?" goes with every command's, by
+// forget_group_answers).
 void forget_qap_choice();
 
 // DROP of variable k: the remembered variable marks of the variables above k

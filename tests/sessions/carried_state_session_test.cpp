@@ -2,8 +2,8 @@
 // whole studies: the variable that constrains the permutations follows its
 // name (through DROP, a run that did not save, IMPORT that replaces the data
 // and a data file that changed between runs), DROP takes no remembered
-// answer, a remembered name that is gone is not offered, and the QAP
-// command's group choice does not outlive its data.
+// answer, a remembered name that is gone is not offered, and no command's
+// group choice outlives its data.
 //
 // The constrained p-values are checked against exact permutation tests
 // (tests/sessions/constraint_reference.R): one group of six persons, so that
@@ -252,6 +252,61 @@ TEST(CarriedState, TheGroupQuestionAfterNewOffersNoGroupChoiceOfTheOldData) {
   ASSERT_NE(first, std::string::npos) << r.screen;
   EXPECT_NE(r.screen.find(asked, first + asked.size()), std::string::npos) << r.screen;
   EXPECT_EQ(r.screen.find("(default=yes)"), std::string::npos) << r.screen;
+}
+
+TEST(CarriedState, EveryGroupQuestionAfterNewOrImportOffersNoAnswerOfTheOldData) {
+  // QAP, DESCRIBE, PECK and STRUCTURE on two groups with group 1 alone chosen
+  // ("Do only some groups?" yes, then the list); the same command again
+  // offers yes on the same data, and no after NEW or IMPORT, whose data
+  // the answer was not given on (the second answer is no, whatever offered).
+  const std::string two_groups = "$NVAR:  1\nGroup Ego Alter tie\n1 1 2 5\n1 2 1 6\n2 3 4 7\n2 4 3 8\n";
+  const std::string menu = padded("RECIP", 8) + padded("Reciprocated tie", 45) + "$$T!\n";
+  const std::string new_data = "NEW\ntwo.dat\n\n";
+  // IMPORT appending a 2-by-2 matrix to group 1.
+  const std::string import = "IMPORT\nout\nA\ny\nlike\n1\n\n\n";
+  struct Case {
+    const char* name;
+    std::string first, between, second;
+    const char* offered;  // the default of the second "Do only some groups?"
+  };
+  const std::string qap = "QAP\ny\n1\nX\n";
+  const std::string qap_again = "QAP\nn\nX\n";
+  const std::string describe = "DESCRIBE\nF\ny\n1\nTIE\nX\n";
+  const std::string describe_again = "DESCRIBE\nF\nn\nTIE\nX\n";
+  const std::string peck = "PECK\nTIE\nn\nn\ny\n1\nEXIT\n";
+  const std::string peck_again = "PECK\nTIE\nn\nn\nn\n\nEXIT\n";
+  const std::string structure = "STRUCTUR\nM\ny\n1\nEXIT\nX\n";
+  const std::string structure_again = "STRUCTUR\nM\nn\nEXIT\nX\n";
+  const Case cases[] = {
+      {"QAP on the same data", qap, "", qap_again, "yes"},
+      {"QAP after NEW", qap, new_data, qap_again, "no"},
+      {"QAP after IMPORT", qap, import, qap_again, "no"},
+      {"DESCRIBE on the same data", describe, "", describe_again, "yes"},
+      {"DESCRIBE after NEW", describe, new_data, describe_again, "no"},
+      {"DESCRIBE after IMPORT", describe, import, describe_again, "no"},
+      {"PECK on the same data", peck, "", peck_again, "yes"},
+      {"PECK after NEW", peck, new_data, peck_again, "no"},
+      {"PECK after IMPORT", peck, import, peck_again, "no"},
+      {"STRUCTURE on the same data", structure, "", structure_again, "yes"},
+      {"STRUCTURE after NEW", structure, new_data, structure_again, "no"},
+      {"STRUCTURE after IMPORT", structure, import, structure_again, "no"},
+  };
+  const std::string asked = padded("Do only some groups?", 80) + "\n (default=";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.files = {{"two.dat", two_groups}, {"kebo.mnu", menu}, {"like1.dat", "0 1\n1 0\n"}};
+    s.input = "two.dat\n\n" + c.first + c.between + c.second + "EXIT\n\nn\n";
+    SessionResult r = run_session(s);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    std::vector<std::string> offered;
+    for (std::size_t at = r.screen.find(asked); at != std::string::npos; at = r.screen.find(asked, at + 1)) {
+      const std::size_t from = at + asked.size();
+      offered.push_back(r.screen.substr(from, r.screen.find(')', from) - from));
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"no", c.offered})) << r.screen;
+    EXPECT_EQ(r.screen.find("Input ended."), std::string::npos) << r.screen;  // the dialogue went as typed
+  }
 }
 
 }  // namespace

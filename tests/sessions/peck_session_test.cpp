@@ -528,14 +528,11 @@ TEST(Peck, DialogueRefusals) {
       neg.log(), {{numbered_line(168, "This variable has impermissable negative values given the current model.")}}));
   EXPECT_EQ(neg.screen.find("Split into groups"), std::string::npos);
 
-  // 141 for 16, again for the empty answer that keeps 16, then 11 fits the Bradley-Terry model.
-  SessionResult menu = peck("RANK\nn\nn\nn\ny\n16\n\n11\n\n");
+  // 141 for 16, then 11 fits the Bradley-Terry model.
+  SessionResult menu = peck("RANK\nn\nn\nn\ny\n16\n11\n\n");
   const std::string invalid = numbered_line(141, "Invalid Model number");
   // The answer is echoed as read, in 45 columns.
-  EXPECT_TRUE(has_blocks(menu.log(), {{padded("  ? 16", 49), invalid},
-                                      {" *** PECK MENU ***"},
-                                      {padded("  ? ", 49), invalid},
-                                      {padded("  ? 11", 49)}}));
+  EXPECT_TRUE(has_blocks(menu.log(), {{padded("  ? 16", 49), invalid}, {" *** PECK MENU ***"}, {padded("  ? 11", 49)}}));
   EXPECT_NE(menu.log().find(" Standard deviation of this group:"), std::string::npos);
 
   // 149: ego categories 1..3 (RANK) and alter categories 1..1 (ONE); the menu
@@ -557,18 +554,52 @@ TEST(Peck, DialogueRefusals) {
 }
 
 TEST(Peck, TheMenuShowsTheModelEnterRuns) {
-  // The default is shown under the menu: 0 at first, then the number typed
-  // last (16, refused with error 141, is what Enter gives again).
-  SessionResult r = peck("RANK\nn\nn\nn\ny\n16\n\nEXIT\n");
-  EXPECT_EQ(r.status, 0);
-  auto count = [&](const std::string& shown) {
-    const std::string text = "(15) Horizontal Spatial Influence Model\n " + shown + "\n ? ";
-    std::size_t n = 0;
-    for (std::size_t at = r.screen.find(text); at != std::string::npos; at = r.screen.find(text, at + 1)) ++n;
-    return n;
+  // The default is shown under the menu: 0 at first, then the number
+  // accepted last. A number refused with error 141 is not kept: the menu
+  // offers again what it offered before, a model Enter runs.
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::vector<std::string> shown;  // the defaults under the menus, in order
   };
-  EXPECT_EQ(count("(default=0)"), 1u) << r.screen;
-  EXPECT_EQ(count("(default=16)"), 2u) << r.screen;
+  const Case cases[] = {
+      {"16 at the first menu", "RANK\nn\nn\nn\ny\n16\nEXIT\n", {"0", "0"}},
+      {"-1, then 99", "RANK\nn\nn\nn\ny\n-1\n99\nEXIT\n", {"0", "0", "0"}},
+      // 13 refused with error 149 (categories 1..3 and 1..1): the menu
+      // offers 13; 16 then leaves 13 offered.
+      {"16 after 13 and error 149", "ONE\nn\nn\nn\ny\n13\n\ny\nRANK\nONE\n16\nEXIT\n", {"0", "13", "13"}},
+  };
+  const std::string menu_end = "(15) Horizontal Spatial Influence Model\n (default=";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionResult r = peck(c.typed);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> shown;
+    for (std::size_t at = r.screen.find(menu_end); at != std::string::npos; at = r.screen.find(menu_end, at + 1)) {
+      const std::size_t from = at + menu_end.size();
+      shown.push_back(r.screen.substr(from, r.screen.find(')', from) - from));
+    }
+    EXPECT_EQ(shown, c.shown) << r.screen;
+  }
+}
+
+TEST(Peck, EnterAfterARefusedModelNumberRunsTheModelOffered) {
+  // 16 is refused with error 141; Enter then runs model 0, the one the menu
+  // offers, as 0 typed would (R: peck_models.R, model 0, networks 1 and 2).
+  SessionResult r = peck("RANK\ny\nTEAM\nn\nn\ny\n16\n\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string log = r.log();
+  EXPECT_TRUE(has_blocks(log, {{padded("  ? 16", 49), numbered_line(141, "Invalid Model number")},
+                               {" *** PECK MENU ***"},
+                               {padded("  ? ", 49)}}));
+  std::size_t pos = log.find(" Analysis of network number  1\n");
+  ASSERT_NE(pos, std::string::npos) << log;
+  EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 23.076263, 2e-5);
+  pos = log.find(" Analysis of network number  2\n", pos);
+  ASSERT_NE(pos, std::string::npos) << log;
+  EXPECT_NEAR(number_after(log, pos, " Final likelihood:"), 46.191025, 2e-5);
+  const std::size_t refused = log.find("Invalid Model number");
+  EXPECT_EQ(log.find("Invalid Model number", refused + 1), std::string::npos);  // Enter is not refused
 }
 
 TEST(Peck, ExitLeavesTheMenuAndTheGroupListAsksAgain) {
