@@ -25,7 +25,6 @@ struct MainState {
   bool HASTAIL = false;                         // the line had such a rest
   bool HINT = true;                             // the main menu still shows "Enter HELP for a list of commands."
   bool AT_COMMAND_PROMPT = false;               // the dialogue waits at the main-menu prompt
-  bool SETTINGS_READ = false;                   // the settings file was read once in this run
   // The data file the next load reads, as the data-file question or the
   // start-up's offer chose it, and its root; the data set's own name changes
   // only when the load takes it.

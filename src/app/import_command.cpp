@@ -14,6 +14,7 @@
 #include "data/dyadstore.h"
 #include "data/filenames.h"
 #include "data/import.h"
+#include "data/settings.h"
 #include "platform/console.h"
 #include "platform/edit_list.h"
 
@@ -23,11 +24,12 @@ namespace {
 
 constexpr int EXTEND_MODE = 4;
 // What an import that goes ahead does to the diagonal setting, said when it
-// was off.
+// was off; that KEBO.STS keeps it only where the run writes that file.
 constexpr const char* DIAGMISS_ON_LINE =
     "From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
     "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
-    "answered about the files' diagonals, and KEBO.STS keeps it for later runs.";
+    "answered about the files' diagonals";
+constexpr const char* KEPT_FOR_LATER_RUNS = ", and KEBO.STS keeps it for later runs.";
 
 }  // namespace
 
@@ -53,7 +55,8 @@ void import_command() {
   }
   // The import turns on the one diagonal setting, MAKE's question, whatever
   // was answered about the matrices' diagonals: said where it changes.
-  if (!diagmiss && DATAOPTS.DIAGMISS) con().both(free_form(DIAGMISS_ON_LINE));
+  if (!diagmiss && DATAOPTS.DIAGMISS)
+    con().both(free_form(std::string(DIAGMISS_ON_LINE) + (SETTINGS_STATE.kept_as_it_is() ? "." : KEPT_FOR_LATER_RUNS)));
 
   DataSet& ds = DATASET;
   block_after_import(end == ImportEnd::Appended);

@@ -71,6 +71,14 @@ void say_how_to_end() {
   con().log_then_screen(free_form(line + "."));
 }
 
+// Holds the memory reserve anew when it goes out of scope.
+struct ReserveHeldAnew {
+  ReserveHeldAnew() = default;
+  ~ReserveHeldAnew() { hold_memory_reserve(); }
+  ReserveHeldAnew(const ReserveHeldAnew&) = delete;
+  ReserveHeldAnew& operator=(const ReserveHeldAnew&) = delete;
+};
+
 // A command stopped by Ctrl-C: its result files have said what they hold as
 // the command unwound; one line says what was stopped.
 void say_stopped(std::string_view COMMAND) {
@@ -118,6 +126,10 @@ Next main_menu() {
   int out_of_memory = 0;
   for (;;) {
     try {
+      // The memory reserve, given back by a failure met since (caught
+      // anywhere, or absorbed with nothing thrown), is held anew here at the
+      // top of every round, so that the next failure can be thrown and said.
+      hold_memory_reserve();
       if (show_banner) menu_top();
       show_banner = false;
       int command = 0;
@@ -189,7 +201,6 @@ Next main_menu() {
       // Too short of memory to go on: the run ends, with its line, its
       // settings file and its status (run_program).
       if (++out_of_memory > 3) throw;
-      hold_memory_reserve();  // given back by the failure: held anew for the next
       try {
         con().flush();
         con().both(
@@ -217,7 +228,13 @@ bool run_guarded(std::string_view COMMAND, const std::function<void()>& BODY, bo
   CommandUnit& unit = *made;
   std::string what;
   try {
-    BODY();
+    {
+      // At the end of the command's work, however it ends, the memory
+      // reserve is held anew (a failure the command met and caught gave it
+      // back), before the unit's lines are said.
+      ReserveHeldAnew at_the_end;
+      BODY();
+    }
     unit.keep();
     return true;
   } catch (const InputEnded&) {

@@ -97,13 +97,11 @@ Next restart() {
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
-  bool name_refused = false;
-  const bool first = !MAIN.SETTINGS_READ;
-  const SettingsReading settings = read_settings_file(first, &name_refused);
-  // The data file's facts the settings give are the run's at its first
-  // read; later the run's own loads and saves set them.
-  if (first) take_settings_facts(settings.facts);
-  MAIN.SETTINGS_READ = true;
+  const SettingsReading settings = read_settings_file();
+  // The data file's facts the settings give are the run's at a first
+  // reading (the first that read the file); later the run's own loads and
+  // saves set them.
+  if (settings.FIRST) take_settings_facts(settings.facts);
   MAIN.BYNAME = MAINOPTS.BYNAME;
   // No file, or one that could not be read (which gave no name to offer):
   // the data-file question.
@@ -115,9 +113,10 @@ Next restart() {
   // replaces) a file that was not asked for.
   MAIN.KNOWN = false;
   std::string name = trimmed(DATASET.DATANAME);
-  // A name the settings gave and that was refused (its line said why)
-  // leaves no name to offer: the data-file question follows.
-  if (name_refused && name.empty()) return Next::Question;
+  // No name to offer (a run that loaded no data file wrote none, or the one
+  // the settings gave was refused, its line said why): the data-file
+  // question follows.
+  if (name.empty()) return Next::Question;
   for (;;) {
     con().screen(free_form("Load data file " + name + "?"));
     con().screen(free_form("(Y or <CR> to load, N to choose new file)?"));
@@ -370,7 +369,6 @@ void start_up() {
   reset_all_options();
   make_global_stores();
   DATAOPTS.reset();
-  SETTINGS_STATE.reset();
   MAIN.reset();
   QAP.reset();
   SCREEN.reset();
@@ -428,11 +426,10 @@ int run_ended(const RunEnded& END) {
 // No memory left to go on (three failed allocations in a row at the main
 // menu or before it, or one in the start-up, in EXIT's unit or in the lines
 // of an end): the run ends here. The
-// settings file is written where it can be (only once it was read: a run
-// cut before would write its defaults over the user's), a line says why,
-// and the status is 1: changed data were not saved. Nothing here lets an
-// exception out.
-int ended_for_memory(bool WRITE_SETTINGS) noexcept {
+// settings file is written where it can be (once a reading of it ended,
+// and not where that reading could not read it: SAVESETS), a line says why, and the status is 1: changed data were not
+// saved. Nothing here lets an exception out.
+int ended_for_memory() noexcept {
   try {
     con().recover_streams();
   } catch (...) {
@@ -442,7 +439,9 @@ int ended_for_memory(bool WRITE_SETTINGS) noexcept {
     con().end_screen_line();
   } catch (...) {
   }
-  if (WRITE_SETTINGS) {
+  // Before a reading of the settings file ended, nothing of it is known:
+  // the built-in settings are not written over the user's.
+  if (SETTINGS_STATE.KNOWN != SettingsFileKnown::NotRead) {
     try {
       SAVESETS();
     } catch (...) {
@@ -543,12 +542,12 @@ int run_program() {
   // Ctrl-C typed there.
   InterruptWatch interrupts;
   std::optional<ForegroundGroup> foreground;
-  // No settings file read in this run yet: an end for memory before it is
-  // read writes none over the user's.
-  MAIN.SETTINGS_READ = false;
+  // No settings file read in this run yet: an end for memory before a
+  // reading ended writes none over the user's.
+  SETTINGS_STATE.reset();
   // Without room for even the reserve that lets a failed allocation be
   // thrown, the run cannot go on: its line and status, before anything else.
-  if (!hold_memory_reserve()) return ended_for_memory(false);
+  if (!hold_memory_reserve()) return ended_for_memory();
   // A failed allocation that nothing nearer could take (the start-up and
   // the global stores it makes, the main menu short of memory in a row, the
   // unit of EXIT, the lines of an end) ends the run with a line and a
@@ -557,9 +556,9 @@ int run_program() {
     if (con().reads_standard_input()) foreground.emplace();
     return run_steps();
   } catch (const std::bad_alloc&) {
-    return ended_for_memory(MAIN.SETTINGS_READ);
+    return ended_for_memory();
   } catch (const ShortOfMemory&) {
-    return ended_for_memory(MAIN.SETTINGS_READ);
+    return ended_for_memory();
   }
 }
 
@@ -593,6 +592,10 @@ int run_steps() {
     while (next != Next::End) {
       const Next was = next;
       try {
+        // The memory reserve, given back by a failure met since (caught
+        // anywhere, or absorbed with nothing thrown), is held anew at the top
+        // of every step, as at the top of every round of the main menu.
+        hold_memory_reserve();
         next = step(next);
         if (was == Next::Question) short_of_memory = 0;
       } catch (const std::bad_alloc& e) {
@@ -600,7 +603,6 @@ int run_steps() {
         // facts its guard has put back): a line, and the start again. At the
         // main menu, or three times in a row, the run ends (run_program).
         if (was == Next::MainMenu || ++short_of_memory > 3) throw;
-        hold_memory_reserve();  // given back by the failure: held anew for the next
         con().recover_streams();
         con().end_screen_line();
         con().log_then_screen(

@@ -454,11 +454,22 @@ std::string settings_data_name() {
   return ds.ONDISKNAME;
 }
 
-SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
+SettingsReading read_settings_file(bool* NAME_REFUSED) {
   bool ierr = false;
   if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
+  const bool FIRST = SETTINGS_STATE.first_reading();
   SettingsReading missing;
   missing.facts = settings_facts();
+  missing.FIRST = FIRST;
+  // What the run knows of the file after this reading, put in place where
+  // the reading ends (ended); an exception before leaves the state as it was.
+  auto ended = [FIRST](const SettingsReading& READING) {
+    SettingsFileState known;
+    known.KNOWN = READING.read == SettingsRead::Unreadable ? SettingsFileKnown::CouldNotRead : SettingsFileKnown::Read;
+    known.FAILED_FIRST = known.KNOWN == SettingsFileKnown::CouldNotRead && FIRST;
+    SETTINGS_STATE = known;
+    return READING;
+  };
   // Opened without waiting: a FIFO, a device or a folder under the name is
   // refused with a line naming it, and the run goes on as without the file.
   ReadFile in{ReadHolds::Choices};  // the run's own choices, no data: it narrows nothing
@@ -468,38 +479,44 @@ SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
   auto unread = [&](const std::string& why) {
     con().both(free_form(cannot_read_line(SETTINGS_FILE, why)));
     con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
-    SETTINGS_STATE.UNREAD = true;
     SettingsReading unreadable = missing;
     unreadable.read = SettingsRead::Unreadable;
-    return unreadable;
+    return ended(unreadable);
   };
-  SETTINGS_STATE.UNREAD = false;
   switch (in.open(SETTINGS_FILE)) {
     case ReadOpen::Opened:
       break;
     case ReadOpen::Missing:
       // At a later read the run keeps the settings it has: nothing to say.
       if (FIRST) ERRMESS(73, ierr);
-      return missing;
+      return ended(missing);
     case ReadOpen::NotAFile:
       con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
       con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
-      return missing;
+      return ended(missing);
     case ReadOpen::Failed:
       return unread(in.why());
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
-  // What a read that fails (a failing disk) puts back: nothing of the file
-  // is taken.
+  // What a read that fails (a failing disk) or is cut short (no memory)
+  // puts back: nothing of the file is taken.
   FileSettings settings_before;
   settings_before.take();
-  const SettingsReading reading = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
+  struct PutBack {
+    const FileSettings& before;
+    bool done = false;
+    ~PutBack() {
+      if (!done) before.put_back();
+    }
+  } put_back{settings_before};
+  const SettingsReading read = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
   if (const int error = in.read_error(); error != 0) {
-    settings_before.put_back();
     if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
     return unread(std::strerror(error));
   }
+  SettingsReading reading = read;
+  reading.FIRST = FIRST;
   // The data file's facts are the run's own after its first read (set by a
   // load or a save since): a later read offers no name of its own.
   if (!FIRST && NAME_REFUSED != nullptr) *NAME_REFUSED = false;
@@ -513,7 +530,12 @@ SettingsReading read_settings_file(bool FIRST, bool* NAME_REFUSED) {
     con().both(free_form(FIRST ? "Check for settings that have reverted to their defaults."
                                : "Check for settings that were not read; they keep the values they had."));
   }
-  return reading;
+  put_back.done = true;
+  return ended(reading);
+}
+
+std::string settings_not_kept_line() {
+  return SETTINGS_STATE.FAILED_FIRST ? SETTINGS_NOT_KEPT : SETTINGS_NOT_KEPT_LATER;
 }
 
 void SAVESETS() {
@@ -521,10 +543,10 @@ void SAVESETS() {
   // after this keeps them (a finished step of the settings alone); what else
   // it changed goes back.
   step_finished(FinishedStep::Settings);
-  // A file there that the run could not read is the user's, as it was: it
-  // is never written over with what the run holds.
-  if (SETTINGS_STATE.UNREAD) {
-    con().both(SETTINGS_NOT_KEPT);
+  // A file there that the run's last reading could not read is the user's,
+  // as it was: it is never written over with what the run holds.
+  if (SETTINGS_STATE.kept_as_it_is()) {
+    con().both(settings_not_kept_line());
     return;
   }
   // Written whole under a temporary name first, so that a full disk or a

@@ -30,22 +30,45 @@ enum class SettingsRead {
                // failed): nothing of it taken, and no write of this run replaces it (SAVESETS)
 };
 
-// What the last read of the settings file found, for the writes of the run:
-// UNREAD where it found a file it could not read (SettingsRead::Unreadable),
-// which no write of the run then replaces; cleared by a read that found no
-// file or read one. Set only by read_settings_file.
+// What the run knows of the settings file: one value for the run, set only
+// by a reading that ended (read_settings_file), so that a reading cut short
+// by an exception (no memory) leaves it as it was.
+enum class SettingsFileKnown {
+  NotRead,       // no reading has ended yet in this run: nothing of the file is known, and the end of the run
+                 // does not write it (a run cut before would write its defaults over the user's)
+  Read,          // the last reading that ended read the file (whole or in part), found none, or found no
+                 // regular file there: the writes of the run replace it (SAVESETS)
+  CouldNotRead,  // the last reading that ended found a file it could not read (no permission, no descriptor
+                 // left, a read that failed): nothing of it taken, and no write of this run replaces it
+};
+
 struct SettingsFileState {
-  bool UNREAD = false;
+  SettingsFileKnown KNOWN = SettingsFileKnown::NotRead;
+  // CouldNotRead: the reading that could not read it was a first reading of
+  // the run (at the start), not a later one (back at the start).
+  bool FAILED_FIRST = false;
+
+  // A reading now is a first reading of the run: no reading has read the file
+  // yet (none ended, or the last could not read it). It takes the data file's
+  // facts the file gives.
+  bool first_reading() const { return KNOWN != SettingsFileKnown::Read; }
+  // The writes of the run leave the settings file as it is: the last
+  // reading that ended could not read it.
+  bool kept_as_it_is() const { return KNOWN == SettingsFileKnown::CouldNotRead; }
   void reset() { *this = SettingsFileState{}; }
 };
 extern SettingsFileState SETTINGS_STATE;
 
-// The line said where the settings file is not written because it could not
-// be read (SAVESETS): at SET, ENTER's SAVE and the defaults dialogue, and
-// once at the end of the run (EXIT, the end of input, an end by a signal or
-// for want of memory).
+// The line said where the settings file is not written because the last
+// reading could not read it (SAVESETS): at SET, ENTER's SAVE and the defaults
+// dialogue, and once at the end of the run (EXIT, the end of input, an end
+// by a signal or for want of memory). SETTINGS_NOT_KEPT where that reading
+// was at the start, SETTINGS_NOT_KEPT_LATER where it was back at the start.
 inline constexpr const char* SETTINGS_NOT_KEPT =
     " KEBO.STS could not be read at the start; it is left as it was, and the settings of this run are not kept.";
+inline constexpr const char* SETTINGS_NOT_KEPT_LATER =
+    " KEBO.STS could not be read when KEBO went back to the start; it is left as it was, and the settings of this run "
+    "are not kept.";
 
 // What the settings file says of the data set: the data file's name (item
 // 1), its record lines and variable count as last read or saved (items 10
@@ -63,10 +86,13 @@ struct SettingsFacts {
 };
 
 // A read of the settings file: how far it went, and what the file says of
-// the data set (the items not read as they were before the read).
+// the data set (the items not read as they were before the read). FIRST: a
+// first reading of the run (SettingsFileState::first_reading), whose facts
+// are the run's to take.
 struct SettingsReading {
   SettingsRead read = SettingsRead::Missing;
   SettingsFacts facts;
+  bool FIRST = true;
 };
 
 // DATASET's facts as the settings file holds them.
@@ -132,28 +158,32 @@ void write_settings(std::ostream& out, const std::string& DATANAME);
 // IMPORT's save name) is never offered at the next start.
 std::string settings_data_name();
 
-// The start-up's reading of the settings file in the current folder: warning
-// 73 when it is missing at the first read of a run (FIRST); at a later read
-// (back at the start) a missing file is passed over in silence, since the run
-// keeps the settings it has. When it could not be read whole, the line that was
-// too long (if one was: "Line N of KEBO.STS is longer than 1000 characters;
-// it cannot be read."), then warning 72 and a line on the items not read,
-// which keep the values they had: at the first read of a run (FIRST) those
-// are the built-in ones, "Check for settings that have reverted to their
-// defaults."; at a later read the run's own, "Check for settings that were
-// not read; they keep the values they had." Each value out of its range is
-// named in its line (read_settings), on the screen and in the log, before
-// these. NAME_REFUSED as read_settings sets it (at the first read; a file
-// that cannot be opened gives no name either). The data file's facts come
-// back in the reading, for the start-up to take at the first read of a run
-// only: a later read leaves them as the run's loads and saves set them. A
-// read that fails (a failing disk), or a file that cannot be opened (no
-// permission, no descriptor or memory left), takes nothing of the file, as a
-// name that is no regular file: "KEBO.STS cannot be read: <cause>." and "The
-// built-in settings are used." (FIRST) or "The settings stay as they are.";
-// Unreadable then, with the data set's facts as they were, and
-// SETTINGS_STATE.UNREAD set (cleared by every other outcome).
-SettingsReading read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullptr);
+// The start-up's reading of the settings file in the current folder. It is
+// a first reading where the run has read no file yet
+// (SETTINGS_STATE.first_reading(): none ended, or the last could not read
+// it), a later one otherwise (back at the start). Warning 73 when it is
+// missing at a first reading; at a later read a missing file is passed over
+// in silence, since the run keeps the settings it has. When it could not be
+// read whole, the line that was too long (if one was: "Line N of KEBO.STS is
+// longer than 1000 characters; it cannot be read."), then warning 72 and a
+// line on the items not read, which keep the values they had: at a first
+// reading "Check for settings that have reverted to their defaults."; at a
+// later read the run's own, "Check for settings that were not read; they
+// keep the values they had." Each value out of its range is named in its
+// line (read_settings), on the screen and in the log, before these.
+// NAME_REFUSED as read_settings sets it (at a first reading; a file that
+// cannot be opened gives no name either). The data file's facts come back in
+// the reading, for the start-up to take at a first reading only (FIRST): a
+// later read leaves them as the run's loads and saves set them. A read that
+// fails (a failing disk), or a file that cannot be opened (no permission, no
+// descriptor or memory left), takes nothing of the file, as a name that is no
+// regular file: "KEBO.STS cannot be read: <cause>." and "The built-in
+// settings are used." (first) or "The settings stay as they are.";
+// Unreadable then, with the data set's facts as they were.
+// SETTINGS_STATE is set once, by the outcome of the reading that ended
+// (CouldNotRead for Unreadable, Read otherwise); an exception (no memory)
+// leaves it, and the settings, as they were.
+SettingsReading read_settings_file(bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1
 // being settings_data_name()), whole (write_whole_file: a failed write
@@ -166,9 +196,14 @@ SettingsReading read_settings_file(bool FIRST = true, bool* NAME_REFUSED = nullp
 // link to /dev/null: keep no settings) is not written, and nothing is said;
 // any other name that is no regular file (a FIFO, a folder, a link to
 // nothing) is never replaced, with error 181 and its name. A settings file
-// the last read could not read (SETTINGS_STATE.UNREAD) is not written
-// either: SETTINGS_NOT_KEPT is said, on the screen and in the log, and the
-// file stays as it was.
+// the last reading that ended could not read (SETTINGS_STATE.kept_as_it_is())
+// is not written either: the line of settings_not_kept_line() is said, on the
+// screen and in the log, and the file stays as it was.
 void SAVESETS();
+
+// The line said where the settings file is not written for the reading that
+// could not read it: SETTINGS_NOT_KEPT or SETTINGS_NOT_KEPT_LATER, by which
+// reading that was.
+std::string settings_not_kept_line();
 
 }  // namespace kebo

@@ -1,6 +1,7 @@
 #include "platform/parallel_tasks.h"
 
 #include "platform/interrupt_note.h"
+#include "platform/work_storage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -120,11 +122,12 @@ namespace {
 // thread; the caller waits until every claimed task has ended (done). A
 // call with tasks not yet claimed is open: helpers that have run out of
 // tasks of their own take part in it (open_calls). The helpers hold the
-// call while they may touch it, so it outlives its caller's frame.
+// call while they may touch it, so it outlives its caller's frame; it owns
+// the body it runs (a copy), so that nothing it holds lives in that frame.
 struct Call {
   Call(int TASKS, const std::function<void(int)>& BODY) : tasks(TASKS), body(BODY), errors(static_cast<std::size_t>(TASKS)) {}
   const int tasks;
-  const std::function<void(int)>& body;  // read only for a claimed task, while the caller waits
+  const std::function<void(int)> body;  // run only for a claimed task, while the caller waits
   std::vector<std::exception_ptr> errors;
   std::atomic<int> next{0};
   std::mutex lock;
@@ -205,19 +208,27 @@ void help(std::shared_ptr<Call> OWN) {
 void run_tasks(int TASKS, const std::function<void(int)>& BODY) {
   if (TASKS <= 0) return;
   const auto call = std::make_shared<Call>(TASKS, BODY);
-  const int helpers = take_helpers(TASKS - 1);
   // A call that may wait for threads is open to helpers that free up later.
+  // (Listed before the places are taken: a listing short of memory takes none.)
   const bool shared = TASKS > 1 && task_threads() > 1;
   if (shared) open_calls().add(call);
+  const int helpers = take_helpers(TASKS - 1);
   int started = 0;
   if (helpers > 0) {
     // The helpers leave the dialogue's signals to the calling thread.
     SignalsHeldBack held;
     for (; started < helpers; ++started) {
+      // No thread to be had (the system's refusal, or no memory for the
+      // thread's state or stack): the places not used go back to the budget,
+      // and the tasks left run on the threads there are, the caller's
+      // included, which waits below for every task begun.
       try {
+        check_work_allocation();  // a helper's start allocates; tests make it fail here
         std::thread(help, call).detach();
       } catch (const std::system_error&) {
-        break;  // no thread to be had: the tasks left run on the threads there are
+        break;
+      } catch (const std::bad_alloc&) {
+        break;
       }
     }
   }

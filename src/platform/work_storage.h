@@ -29,7 +29,9 @@ void work_assign(std::vector<T>& v, long long n) {
   v.assign(size, T{});
 }
 
-// For tests: the next `count` work allocations fail with std::bad_alloc.
-void fail_work_allocations(int count);
+// For tests: after `passing` more work allocations that succeed, the next
+// `count` fail with std::bad_alloc. A helper thread's start (run_tasks) is a
+// work allocation too.
+void fail_work_allocations(int count, int passing = 0);
 
 }  // namespace kebo

@@ -49,6 +49,25 @@ int failures_in_a_row = 1;
 int failures_left = 0;
 // When not 0: the next allocation of at least this many bytes fails.
 std::size_t fail_one_of_at_least = 0;
+// The failures met when the run held no memory reserve to give back: in a
+// run short of memory the exception could then not even be made, and the
+// run would end by terminate rather than with its line.
+int failures_without_reserve = 0;
+
+// A failed allocation as the allocator has it: the new handler is called
+// (the run's gives its memory reserve back, or throws where it holds none);
+// the allocation, larger than the reserve, fails all the same.
+[[noreturn]] void allocation_fails() {
+  if (std::new_handler handler = std::get_new_handler()) {
+    try {
+      handler();
+    } catch (const std::bad_alloc&) {
+      ++failures_without_reserve;
+      throw;
+    }
+  }
+  throw std::bad_alloc();
+}
 }  // namespace
 
 // The replacements take memory from malloc and give it back to free. GCC
@@ -61,17 +80,17 @@ std::size_t fail_one_of_at_least = 0;
 void* operator new(std::size_t size) {
   if (fail_one_of_at_least > 0 && size >= fail_one_of_at_least) {
     fail_one_of_at_least = 0;
-    throw std::bad_alloc();
+    allocation_fails();
   }
   if (failures_left > 0) {
     --failures_left;
-    throw std::bad_alloc();
+    allocation_fails();
   }
   if (fail_next_allocation) {
     if (allocations_to_pass == 0) {
       fail_next_allocation = false;
       failures_left = failures_in_a_row - 1;
-      throw std::bad_alloc();
+      allocation_fails();
     }
     --allocations_to_pass;
   }
@@ -134,15 +153,25 @@ struct CutRun {
 // moment `cut_when` holds (until `spare_when` holds), FAILURES in a row; the
 // program's status is kept. The run returns: an end by terminate would end
 // the test program.
+// The same with the screen's watch WATCH arming the failures.
+CutRun run_watched(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed, int pass,
+                   int failures, bool armed_at_start, std::function<void(const std::string&)> watch);
+
 CutRun run_short_of_memory(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed,
                            int pass, int failures, bool armed_at_start,
                            std::function<bool(const std::string&)> cut_when = [](const std::string&) { return false; },
                            std::function<bool(const std::string&)> spare_when = {}) {
+  return run_watched(files, typed, pass, failures, armed_at_start,
+                     cut_at(std::move(cut_when), std::move(spare_when)));
+}
+
+CutRun run_watched(const std::vector<std::pair<std::string, std::string>>& files, const std::string& typed, int pass,
+                   int failures, bool armed_at_start, std::function<void(const std::string&)> watch) {
   for (const auto& [name, text] : files) std::ofstream(name, std::ios::binary) << text;
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
   // (Room for the whole screen is taken at once: the failed allocation is to
   // come from the command, not from the screen's own text.)
-  testing::WatchingScreen shown(cut_at(std::move(cut_when), std::move(spare_when)), std::size_t{1} << 23);
+  testing::WatchingScreen shown(std::move(watch), std::size_t{1} << 23);
   CutRun run;
   {
     std::istringstream in(typed);
@@ -520,6 +549,85 @@ TEST(AppCutShort, AFailedAllocationAtTheMainMenuGivesALineAndTheMenuAndAtExitThe
   }
   EXPECT_GT(said, 0);
   EXPECT_LE(ended_by_exit, 1);  // the pass that reached EXIT's unit, where it needs new storage
+}
+
+// A watch of the screen that makes one allocation fail at each moment of
+// WHEN in turn: the next allocation once the text shown satisfies it (and
+// the failures armed before have come).
+std::function<void(const std::string&)> cut_at_each(std::vector<std::function<bool(const std::string&)>> when) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [when = std::move(when), next](const std::string& text) {
+    if (*next >= when.size() || fail_next_allocation || failures_left > 0 || !when[*next](text)) return;
+    ++*next;
+    fail_next_allocation = true;
+  };
+}
+
+std::size_t times_in(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A failed allocation gives the memory reserve back; the run holds it anew
+// at points every path passes, so that a later failure can still be thrown
+// and said, whatever caught the earlier one: at the top of each step of the
+// start-up, at the top of each round of the main menu, and at the end of
+// each command's work. Each row meets a failure, then another before or at
+// the next such point; the second is said with its line, and no failure
+// comes when the run holds no reserve.
+TEST(AppCutShort, AFailureAfterAnotherIsSaidWithTheReserveHeldAnew) {
+  const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n";
+  const std::string AT_MENU = " Unexpected error at the main menu: std::bad_alloc; back to the main menu.";
+  const std::string IN_SET = " Unexpected error in SET: std::bad_alloc; back to the main menu.";
+  const std::string AT_START = " Unexpected error before the main menu: std::bad_alloc; back to the start.";
+  struct Row {
+    const char* what;
+    std::string typed;
+    std::vector<std::function<bool(const std::string&)>> moments;
+    int in_a_row;
+    std::vector<std::pair<std::string, std::size_t>> said;  // a line, and the times it is said
+  };
+  const Row rows[] = {
+      // The menu's own failure (no command's unit ends before the next
+      // round), then one in SET: held anew at the top of the round.
+      {"at the main menu, then in the next command",
+       "$NONE\nSET DS_ITER\n1234\nEXIT\n\n",
+       {after("MAIN MENU", "\n", 1), after(AT_MENU, "New value of DS_ITER", 1)},
+       1,
+       {{AT_MENU, 1}, {IN_SET, 1}}},
+      // Two in a row: SET's, which its runner catches, then the very next
+      // allocation, as the unit puts the state back or says its line: held
+      // anew at the end of the command's work, before either.
+      {"in a command, then as its unit ends",
+       "$NONE\nSET DS_ITER\n1234\nEXIT\n\n",
+       {after("MAIN MENU", "New value of DS_ITER", 1)},
+       2,
+       {{AT_MENU, 1}}},
+      // In the start-up's step that EXIT at the data-file question leads
+      // to (the settings read again), then in the next: held anew at the top
+      // of each step.
+      {"before the main menu, then at the start again",
+       "EXIT\n$NONE\nEXIT\n\n",
+       {after("Data file?", "\n", 1), after(AT_START, "\n", 1)},
+       1,
+       {{AT_START, 2}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::TempFolder folder("cut-reserve");
+    failures_without_reserve = 0;
+    const CutRun r = run_watched({{"d.dat", data}}, row.typed, 0, row.in_a_row, /*armed_at_start=*/false,
+                                 cut_at_each(row.moments));
+    EXPECT_EQ(failures_without_reserve, 0) << r.screen;
+    for (const auto& [line, times] : row.said) {
+      EXPECT_EQ(times_in(r.screen, line + "\n"), times) << line << "\n" << r.screen;
+      EXPECT_EQ(times_in(r.log, line + "\n"), times) << line << "\n" << r.log;
+    }
+    EXPECT_NE(r.screen.find("Bye!"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.status, 0) << r.screen;
+  }
+  failures_without_reserve = 0;
 }
 
 // A settings file that is there but could not be read at the start (every

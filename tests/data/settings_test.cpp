@@ -452,7 +452,7 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOfferAndIsNotWrittenOve
   bool refused = true;
   {
     ScriptConsole warm;  // once with descriptors, so that the sanitizers' checks need none later
-    EXPECT_EQ(read_settings_file(true, &refused).read, SettingsRead::Complete);
+    EXPECT_EQ(read_settings_file(&refused).read, SettingsRead::Complete);
     EXPECT_FALSE(refused);
   }
   reset();
@@ -460,7 +460,7 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOfferAndIsNotWrittenOve
   SettingsReading reading;
   {
     testing::FewDescriptors few(0);
-    reading = read_settings_file(true, &refused);
+    reading = read_settings_file(&refused);
   }
   EXPECT_EQ(reading.read, SettingsRead::Unreadable);
   EXPECT_EQ(trimmed(reading.facts.DATANAME), "");
@@ -472,8 +472,8 @@ TEST_F(SettingsFile, AFileThatCannotBeOpenedGivesNoNameToOfferAndIsNotWrittenOve
   SAVESETS();
   EXPECT_EQ(testing::text_of(SETTINGS_FILE), before);
   EXPECT_EQ(script.screen_lines(), std::vector<std::string>{SETTINGS_NOT_KEPT});
-  // A later read that reads it lets the writes replace it again.
-  EXPECT_EQ(read_settings_file(false).read, SettingsRead::Complete);
+  // A reading that reads it then lets the writes replace it again.
+  EXPECT_EQ(read_settings_file().read, SettingsRead::Complete);
   MAINOPTS.NFIXPERM = 99;
   SAVESETS();
   EXPECT_NE(testing::text_of(SETTINGS_FILE), before);
@@ -558,7 +558,9 @@ TEST_F(SettingsFile, ALaterReadSaysTheItemsNotReadKeepTheirValues) {
   std::ofstream(SETTINGS_FILE) << "x.DAT T 12 nonsense\n";
   ScriptConsole script;
   bool refused = true;
-  const SettingsReading reading = read_settings_file(/*FIRST=*/false, &refused);
+  SETTINGS_STATE.KNOWN = SettingsFileKnown::Read;  // a reading of the run read it before
+  const SettingsReading reading = read_settings_file(&refused);
+  EXPECT_FALSE(reading.FIRST);
   EXPECT_EQ(reading.read, SettingsRead::Partial);
   EXPECT_EQ(script.log_lines().back(), " Check for settings that were not read; they keep the values they had.");
   EXPECT_EQ(MAINOPTS.PERMTOL, 0.25);

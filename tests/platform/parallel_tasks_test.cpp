@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/failing_allocations.h"
 #include "support/threads.h"
 
 namespace kebo::testing {
@@ -114,6 +115,44 @@ TEST(ParallelTasks, ANestedCallGetsTheHelpersThatFreeUpLater) {
   for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << "task " << k;
   EXPECT_GT(crowd.most.load(), 1) << "threads freed by the outer call took part";
   EXPECT_LE(crowd.most.load(), 4);
+}
+
+// A helper whose start finds no memory (its thread's state cannot be
+// allocated): the call goes on with the threads there are, every task runs
+// once, the call returns only once they all ended (the helpers already
+// started run the body the call owns), and every place taken goes back to
+// the budget, so that later calls have all their threads again.
+TEST(ParallelTasks, AHelperThatCannotStartLeavesEveryTaskRunOnceAndThePlacesBack) {
+  constexpr int THREADS = 4, TASKS = 12;
+  TaskThreads scope(THREADS);
+  for (int failing : {1, 2, 3}) {
+    SCOPED_TRACE(::testing::Message() << "the start of helper " << failing << " fails");
+    std::vector<std::atomic<int>> runs(TASKS);
+    {
+      FailingAllocations fail(/*count=*/1, /*passing=*/failing - 1);
+      // The body made here, for this call only: a helper that ran it after
+      // the call returned would use this frame's memory (the sanitizers say so).
+      EXPECT_NO_THROW(run_tasks(TASKS, [&runs](int t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        runs[static_cast<std::size_t>(t)].fetch_add(1);
+      }));
+    }
+    for (int t = 0; t < TASKS; ++t) EXPECT_EQ(runs[static_cast<std::size_t>(t)].load(), 1) << "task " << t;
+    // The helpers that started give their places back as they leave (a
+    // generous guard against a hang, never a measure).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (free_task_helpers() != THREADS - 1 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(free_task_helpers(), THREADS - 1);
+    // A later call has its helpers again.
+    Crowd crowd;
+    run_tasks(2 * THREADS, [&](int) {
+      crowd.enter();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      crowd.leave();
+    });
+    EXPECT_GT(crowd.most.load(), 1);
+  }
 }
 
 TEST(ParallelTasks, TheLowestFailingTaskIsThrownAfterEveryTaskEnded) {

@@ -17,7 +17,7 @@ const std::string PAJEK_NAME = "fake     05-Mar-09--- 2-07 PM.net";
 SessionResult without_data(const std::string& commands) {
   Session s;
   s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
-  s.input = "n\n$NONE\n" + commands + "EXIT\n\n";
+  s.input = "$NONE\n" + commands + "EXIT\n\n";
   return run_session(s);
 }
 

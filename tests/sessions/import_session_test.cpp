@@ -150,7 +150,7 @@ TEST(ImportSession, AnImportTurnsOnTheDiagonalSettingOfMakeAndSaysSo) {
     Session s;
     s.files = MATRICES;
     s.files["KEBO.STS"] = settings_file([&] { DATAOPTS.DIAGMISS = c.before; });
-    s.input = std::string("n\n$NONE\n") + c.typed + "EXIT\n\nn\n";
+    s.input = std::string("$NONE\n") + c.typed + "EXIT\n\nn\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.log().find(said) != std::string::npos, c.line) << r.log();

@@ -17,7 +17,7 @@ const std::vector<std::string> MENU_TOP = {"  ", " *** MAIN MENU ***", "  ", "  
 SessionResult without_data(const std::string& commands) {
   Session s;
   s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
-  s.input = "n\n$NONE\n" + commands + "EXIT\n\n";
+  s.input = "$NONE\n" + commands + "EXIT\n\n";
   return run_session(s);
 }
 
@@ -161,7 +161,7 @@ TEST(MainMenu, AnInterruptDuringADosCommandEndsTheCommandOnly) {
   Session s;
   s.own_process_group = true;
   s.files["KEBO.STS"] = settings_file([] { MAINOPTS.PATHPROMPT = false; });
-  s.input = "n\n$NONE\nDOS\nkill -INT 0; touch not_reached\ntouch after\nEXIT\nEXIT\n\n";
+  s.input = "$NONE\nDOS\nkill -INT 0; touch not_reached\ntouch after\nEXIT\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.count("not_reached"), 0U);

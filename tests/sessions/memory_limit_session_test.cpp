@@ -20,12 +20,17 @@ namespace {
 
 constexpr const char* ENDED = " Not enough memory to go on; KEBO ends here.";
 
-// Whether the run never got to the program: the loader could not map it or
-// its libraries, or make its first thread's storage, or the run could not
-// be started at all.
+// Whether the run never got to the program: the system's loader could not
+// start it (its libraries not mapped, no room for the initial thread's TLS
+// data, whatever line it gives), or the run could not be started at all.
+// Status 127 is the system's: KEBO's own are 0, 1 and 128 + a signal, and
+// nothing of KEBO's was shown (its banner, or the lines of a run that
+// could not go on before it).
 bool not_started(const SessionResult& r) {
-  return r.status == 127 && (r.screen.empty() || r.screen.find("error while loading shared libraries") != std::string::npos ||
-                             r.screen.find("cannot allocate TLS data structures for initial thread") != std::string::npos);
+  if (r.status != 127) return false;
+  for (const char* own : {"+-----------------+", ENDED, "We're off to a bad start"})
+    if (r.screen.find(own) != std::string::npos) return false;
+  return true;
 }
 
 TEST(MemoryLimit, EveryRunUnderALimitEndsWithALineAndAStatusNeverAnAbort) {

@@ -234,11 +234,14 @@ TEST(Startup, DecliningTheOfferTurnsConstrainedPermutationsOff) {
 
 TEST(Startup, ExitAtTheDataFileQuestionReadsTheSettingsAgain) {
   Session s;
-  s.files["KEBO.STS"] = settings_naming("", false);
+  s.files["KEBO.STS"] = settings_naming("study.DAT", false);
   s.input = "n\nEXIT\nn\n$NONE\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file ? n"}, {"  > EXIT"}, {" Load data file ? n"}, {"  > $NONE"}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" Load data file study.DAT? n"},
+                                   {"  > EXIT"},
+                                   {" Load data file study.DAT? n"},
+                                   {"  > $NONE"}}));
 }
 
 TEST(Startup, ASecondRunReadsTheSettingsTheFirstOneWrote) {
@@ -246,11 +249,14 @@ TEST(Startup, ASecondRunReadsTheSettingsTheFirstOneWrote) {
   ASSERT_EQ(first.files.count("KEBO.STS"), 1u);
   Session second;
   second.files["KEBO.STS"] = first.files.at("KEBO.STS");
-  second.input = "n\n$NONE\nEXIT\n\n";
+  second.input = "$NONE\nEXIT\n\n";
   SessionResult r = run_session(second);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.log().find("WARNING #"), std::string::npos);  // read whole: neither 72 nor 73
-  EXPECT_TRUE(has_blocks(r.log(), {BANNER, {" Load data file ? n"}}));
+  // It names no data file (the first run loaded none): no offer, the
+  // data-file question.
+  EXPECT_TRUE(has_blocks(r.log(), {BANNER, {" Data file? (Include extension if other than DAT)", "  > $NONE"}}));
+  EXPECT_EQ(r.log().find("Load data file"), std::string::npos);
   EXPECT_EQ(r.files.at("KEBO.STS"), first.files.at("KEBO.STS"));
 }
 
