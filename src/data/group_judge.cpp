@@ -127,23 +127,26 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
     return rec;
   };
   // Each number's records, by their numbers (ascending: the store's, the self records, those past the stop).
+  // The records past the stop are counted by number, not listed: they may
+  // be many, and only those holding a disputed person are named.
   std::array<std::vector<int>, MAXGROUPS + 1> of_number;
-  for (int r = 1; r <= total; ++r)
-    if (const int g = record(r).G; g != 0) of_number[at(g)].push_back(r);
+  std::array<int, MAXGROUPS + 1> past_of{};
+  for (int r = 1; r <= total; ++r) {
+    const int g = record(r).G;
+    if (g == 0) continue;
+    if (r < first_past) {
+      of_number[at(g)].push_back(r);
+    } else {
+      ++past_of[at(g)];
+    }
+  }
   std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: index into plans, -1 for none
   plan_of.fill(-1);
   for (int g = 1; g <= MAXGROUPS; ++g) {
     GroupPlan p;
     p.g = g;
-    for (int r : of_number[at(g)]) {
-      if (r < first_self) {
-        p.records.push_back(r);
-      } else if (r < first_past) {
-        p.selfs.push_back(r);
-      } else {
-        ++p.past;
-      }
-    }
+    for (int r : of_number[at(g)]) (r < first_self ? p.records : p.selfs).push_back(r);
+    p.past = past_of[at(g)];
     if (p.records.empty() && p.selfs.empty()) continue;  // none, or held only past the stop
     for (std::size_t k = 0; k < p.records.size(); ++k)
       if (k == 0 || p.records[k] != p.records[k - 1] + 1) ++p.places;
@@ -176,6 +179,12 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
       numbers.join(at(rec.G), at(first_number[at(id)]));
     }
   }
+  // The records past the stop holding a disputed person, by number, in one pass.
+  std::array<std::vector<int>, MAXGROUPS + 1> past_held;
+  for (int r = first_past; r <= total; ++r) {
+    const FileRecord rec = record(r);
+    if (rec.G != 0 && (disputed[at(rec.EGO)] || disputed[at(rec.ALTER)])) past_held[at(rec.G)].push_back(r);
+  }
   std::array<int, MAXGROUPS + 1> dispute_of{};  // by top number: index into disputes, -1 for none
   dispute_of.fill(-1);
   for (int g = 1; g <= MAXGROUPS; ++g) {
@@ -190,6 +199,7 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
     std::vector<int>& held = d.records.emplace_back();
     for (int r : of_number[at(g)])
       if (disputed[at(record(r).EGO)] || disputed[at(record(r).ALTER)]) held.push_back(r);
+    held.insert(held.end(), past_held[at(g)].begin(), past_held[at(g)].end());
     if (plan_of[at(g)] >= 0) plans[at(plan_of[at(g)])].dispute = dispute_of[top];
   }
   for (int id = 1; id <= MAXID; ++id)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dyadstore.h"
 #include "support/session.h"
 
 namespace kebo::testing {
@@ -192,7 +193,7 @@ TEST(SavedFile, ALoadStoppedInItsCheckLeavesTheSettingsOfTheFileBefore) {
   SessionResult r = run_session(s);
   EXPECT_TRUE(has_blocks(r.log(), {{" Diagonals included; they will be removed for most analyses."},
                                    {" Number of rows of data for group # 1 does not match group size."},
-                                   {"Input ended."}}))
+                                   {" Input ended."}}))
       << r.log();
   EXPECT_EQ(r.files["KEBO.STS"], settings_file(before));
 }
