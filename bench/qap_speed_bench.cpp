@@ -112,11 +112,11 @@ void load(int dataset) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
   ds.DATANAME = name;
-  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
+  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
                                     store_arrays(), /*SILENT_IDS=*/true);
   put_load_facts(report.facts);
   take_names_as_read();
-  check_data(report);
+  check_data(std::move(report));
   std::filesystem::remove(name);
   if (st.NVARS != nvars || st.NDYADS != groups * persons * (persons - 1)) {
     fprintf(stderr, "%d %d\n%s", st.NVARS, st.NDYADS, script.screen_text().c_str());

@@ -116,7 +116,7 @@ std::string save(const Read& read) {
   const bool diagonals = read.diagonals;
   std::ostringstream out;
   const int lines = write_data_file(out, read.r.names_line, ds.VARNAME.data(), /*DIAGOUT=*/diagonals);
-  FUZZ_CHECK(lines >= read.r.stored + static_cast<int>(ds.SELFRECS.size()));
+  FUZZ_CHECK(lines >= read.r.stored + static_cast<int>(ds.LOADED.SELFRECS.size()));
   return out.str();
 }
 

@@ -163,14 +163,14 @@ void load_fixture() {
   DataSet& ds = DATASET;
   ds.DATANAME = FIXTURE_NAME;
   ds.OUTSHORT = "fix";
-  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
+  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
                                     store_arrays(), /*SILENT_IDS=*/true);
   put_load_facts(report.facts);
   const int lines = report.lines;
   ds.NRECREAD = lines;
   ds.LINESREAD = lines;
   take_names_as_read();
-  const Next next = check_data(report);
+  const Next next = check_data(std::move(report));
   if (next != Next::MainMenu || st.NVARS != 3 || st.NDYADS != 18) fail("the fixture does not load", __FILE__, __LINE__);
 }
 

@@ -59,7 +59,8 @@ bool exit_command();
 
 // EXIT's offer to save changed data ("Data file has been changed; save new
 // version?"), which NEW and IMPORT's replacement make as well; nothing is
-// asked when the data are unchanged. False when a save was tried and failed.
+// asked when the data are unchanged. False when a save was tried and failed,
+// or the part's question (partial_save_confirmed) was declined.
 bool offer_save();
 
 // NEW: when the data were changed, first offers to save them as EXIT does;

@@ -135,11 +135,11 @@ class Walk {
  public:
   enum class End { Done, MainMenu, BadIdentifier };
 
-  // PARTIAL: the load stopped before the end of its file. WHERE: where the
-  // records stand in the file and what the file holds past the stop.
-  Walk(bool partial, const RecordsRead& where) : partial_(partial), where_(where) {
-    for (const SelfRecord& r : DATASET.SELFRECS) self_.push_back(r.REC);
-    if (partial_) past_ = where_.past;
+  // PARTIAL: the load stopped before the end of its file. FILE: where the
+  // records stand in the file, its self records and what it holds past a
+  // stop (read, never copied: the records past a stop may be many).
+  Walk(bool partial, LoadedFile& file) : partial_(partial), file_(file), past_(file.PAST) {
+    for (const SelfRecord& r : file.SELFRECS) self_.push_back(r.REC);
   }
 
   End run() {
@@ -156,7 +156,7 @@ class Walk {
       return End::MainMenu;
     }
     if (!identifiers_in_range()) return End::BadIdentifier;
-    judgement_ = judge_groups(st, self_, past_);
+    judgement_ = judge_groups(st, self_, past_, file_.CUT);
     number_places();
     // What no answer can mend, before any question: persons held under two
     // group numbers.
@@ -186,13 +186,14 @@ class Walk {
   void number_places() {
     const int n = DYADSTOR.NDYADS;
     const int total = n + static_cast<int>(self_.size() + past_.size());
-    lines_ = !where_.line.empty();
+    const std::vector<int>& lines = file_.LINES;
+    lines_ = !lines.empty();
     position_.assign(at(total) + 1, 0);
     for (int r = 1; r <= total; ++r) {
       int line = r;
       if (lines_) {
         if (r <= n) {
-          line = at(r) < where_.line.size() ? where_.line[at(r)] : 0;
+          line = at(r) < lines.size() ? lines[at(r)] : 0;
         } else if (at(r - n - 1) < self_.size()) {
           line = self_[at(r - n - 1)].LINE;
         } else {
@@ -434,7 +435,7 @@ class Walk {
   // At the store's limit, the groups the file has records of past it: those
   // the store holds a part of, and those it holds none of.
   void say_past_store_limit() const {
-    if (!partial_ || !where_.store_full || past_.empty()) return;
+    if (!partial_ || !file_.STOREFULL || past_.empty()) return;
     std::vector<int> groups_past;  // ascending, once each
     for (const FileRecord& r : past_) groups_past.push_back(r.G);
     std::sort(groups_past.begin(), groups_past.end());
@@ -470,11 +471,12 @@ class Walk {
     const std::vector<StoreStretch> stretches = rebuild_store(st, judgement_, DATAOPTS.MISSVAL, moved, &from);
     changed_ = moved;
     // The records' lines follow them (a record squaring added has none).
-    if (!ds.RECLINES.empty()) {
+    std::vector<int>& file_lines = file_.LINES;
+    if (!file_lines.empty()) {
       std::vector<int> lines(from.size(), 0);
       for (std::size_t k = 1; k < from.size(); ++k)
-        if (from[k] > 0 && at(from[k]) < ds.RECLINES.size()) lines[k] = ds.RECLINES[at(from[k])];
-      ds.RECLINES = std::move(lines);
+        if (from[k] > 0 && at(from[k]) < file_lines.size()) lines[k] = file_lines[at(from[k])];
+      file_lines = std::move(lines);
     }
     // What squaring added to each group.
     for (const GroupPlan& p : judgement_.groups) {
@@ -501,9 +503,9 @@ class Walk {
   }
 
   bool partial_ = false;
-  const RecordsRead& where_;
+  LoadedFile& file_;  // its lines follow the records through the rebuild
   std::vector<FileRecord> self_;  // the data set's self records
-  std::vector<FileRecord> past_;  // the file's records past the stop of a load in part
+  const std::vector<FileRecord>& past_;  // the file's records past the stop of a load in part
   bool lines_ = false;            // the records are named by their lines
   std::vector<int> position_, rank_;  // by record of the judgement (number_places)
   GroupJudgement judgement_;
@@ -550,22 +552,27 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
-LoadReport data_set_load() {
-  const DataSet& ds = DATASET;
-  LoadReport load;
-  // A part saved over its file is still the part its load cut: the records
-  // past the stop stay with the data set until a load replaces it.
-  load.outcome = ds.PARTLOAD || !ds.PASTSTOP.empty() ? LoadOutcome::Part : LoadOutcome::Whole;
-  load.where.line = ds.RECLINES;
-  load.where.past = ds.PASTSTOP;
-  load.where.store_full = ds.STOREFULL;
-  return load;
+Next check_data(LoadReport&& LOAD, std::string_view SOURCE) {
+  const bool read = LOAD.outcome == LoadOutcome::Whole || LOAD.outcome == LoadOutcome::Part;
+  if (read) {
+    // Where the records stand in the file, and what the file holds past a
+    // stop, go with the data set (moved: the records past a stop may be
+    // many): every later check of it (IMPORT's) judges the groups as this
+    // one does. Its self records the reader placed there itself.
+    const bool partial = LOAD.outcome == LoadOutcome::Part;
+    LoadedFile& file = DATASET.LOADED;
+    file.LINES = std::move(LOAD.where.line);
+    file.PAST = partial ? std::move(LOAD.where.past) : std::vector<FileRecord>{};
+    file.STOREFULL = partial && LOAD.where.store_full;
+    file.CUT.clear();
+  }
+  return check_data_set(LOAD.outcome, DATASET.LOADED, SOURCE);
 }
 
-Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
+Next check_data_set(LoadOutcome OUTCOME, LoadedFile& FILE, std::string_view SOURCE) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
-  switch (LOAD.outcome) {
+  switch (OUTCOME) {
     case LoadOutcome::Refused:
       // Its line said; the caller gives up what it read.
       return Next::Question;
@@ -578,7 +585,7 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
     case LoadOutcome::Part:
       break;
   }
-  const bool partial = LOAD.outcome == LoadOutcome::Part;
+  const bool partial = OUTCOME == LoadOutcome::Part;
   // A load that stopped early is never offered for saving over its file.
   auto finish = [&](Next next) {
     if (partial) ds.DATACHANGED = false;
@@ -588,12 +595,6 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   // later commands) marks it.
   ds.DATACHANGED = false;
   ds.REORDERED = false;
-  // Where the records stand in the file, and what the file holds past a
-  // stop, go with the data set: every later check of it (IMPORT's) judges
-  // the groups as this one does.
-  ds.RECLINES = LOAD.where.line;
-  ds.PASTSTOP = partial ? LOAD.where.past : std::vector<FileRecord>{};
-  ds.STOREFULL = partial && LOAD.where.store_full;
 
   // The names of the store are those its loader put there (the data file's
   // reader or IMPORT): the check never renames a variable.
@@ -609,8 +610,8 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   // only where every one of the file is of one group and one ego
   // (not_network_data): those past a stop and the self records too.
   std::vector<FileRecord> self;
-  for (const SelfRecord& r : ds.SELFRECS) self.push_back(r.REC);
-  if (not_network_data(st, self, ds.PASTSTOP)) {
+  for (const SelfRecord& r : FILE.SELFRECS) self.push_back(r.REC);
+  if (not_network_data(st, self, FILE.PAST)) {
     con().both(free_form("Non-network data detected."));
     MAIN.NETDATA = false;
   }
@@ -629,7 +630,7 @@ Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
   // The walk, once for the data in the store.
   std::vector<bool> too_large(MAXGROUPS + 1, false);
   if (MAIN.NETDATA && !MAIN.DATACHECKED) {
-    Walk walk(partial, LOAD.where);
+    Walk walk(partial, FILE);
     Walk::End end = walk.run();
     if (walk.changed()) ds.DATACHANGED = true;
     ds.REORDERED = walk.reordered();

@@ -21,38 +21,39 @@
 namespace kebo {
 
 // The check after a load (LOAD, in: the outcome GETDATA reported, with
-// where its records stand in the file). Returns where the run goes next:
-// the main menu (after the node names file when the check ran to its end),
-// or the data-file question (no variables asked for, with KNOWN cleared so
-// that the question is asked; or an identifier outside 1..10000, after
-// forget_data_set). A load that read nothing to keep (no variables, or
-// refused) changes nothing here.
+// where its records stand in the file, moved from). Where the records stand
+// in the file, and the records the file holds past the stop of a load in
+// part, become the data set's picture of its file (DATASET.LOADED, whose
+// self records the reader placed), which the check then takes
+// (check_data_set).
+Next check_data(LoadReport&& LOAD, std::string_view SOURCE = {});
+
+// The check of the data set against FILE, its picture of its file (the
+// load's, or IMPORT's of the data set in memory). Returns where the run goes
+// next: the main menu (after the node names file when the check ran to its
+// end), or the data-file question (no variables asked for, with KNOWN
+// cleared so that the question is asked; or an identifier outside 1..10000,
+// after forget_data_set). A load that read nothing to keep (no variables,
+// or refused) changes nothing here.
 // A load starts unmarked: the data are marked as changed when a group was
-// squared, gathered or put in order; a load in part (the asked-for count
-// reached, the store filled, a group number out of range) or one that
-// brought no records leaves them marked unchanged.
+// squared, gathered or put in order; a load in part (OUTCOME Part: the
+// asked-for count reached, the store filled, a group number out of range)
+// or one that brought no records leaves them marked unchanged.
 // SOURCE (in): the data file read, named in the line that tells what was
 // read (" KEBO read 2820 dyads from  7 groups of emon.dat."); empty for data
 // that came from elsewhere (IMPORT), whose line names no file. The line
 // counts the groups that hold records, and NGROUPS becomes that count.
-// LOAD.where.line names the records in the lines (a record of a person held
+// FILE.LINES names the records in the lines (a record of a person held
 // under two group numbers, the records of a number that stands for two
-// groups); without it, records are named by their place in the store. The
-// data set's self records (DATASET.SELFRECS) are judged with the store's
-// records, each named by its line. LOAD.where.past gives the records the
-// file holds past the stop of a load in part: judged with the rest (a person
-// they hold under another number is disputed), and a number with records
-// among them is cut (never kept, split or squared). The lines and the
-// records past the stop go with the data set (DATASET.RECLINES, kept in step
-// with the records, PASTSTOP and STOREFULL), so that a later check of it
-// (data_set_load) judges as this one.
-Next check_data(const LoadReport& LOAD, std::string_view SOURCE = {});
-
-// The load of the data set in memory as a later check of its store takes it
-// (IMPORT's): in part while DATASET.PARTLOAD holds or records past its stop
-// are kept (a part saved over its file), with those records and the
-// records' lines the data set keeps.
-LoadReport data_set_load();
+// groups); without them, records are named by their place in the store.
+// FILE's self records are judged with the store's records, each named by
+// its line. FILE.PAST gives the records the file holds past the stop of a
+// load in part: judged with the rest (a person they hold under another
+// number is disputed), and a number with records among them, or among
+// FILE.CUT, is cut (never kept, split or squared). FILE.LINES follow the
+// records through the rebuild, so that a later check names the file's
+// lines.
+Next check_data_set(LoadOutcome OUTCOME, LoadedFile& FILE, std::string_view SOURCE = {});
 
 // The arithmetic of the walk, free of dialogue; both work on DYADSTOR and
 // DATASET, records indexed from 1.

@@ -90,7 +90,7 @@ void import_command() {
   const auto pointers = ds.GPPTR;
   // Checked as the data set's load was: appended to a load in part, the
   // records past its stop keep what it cut cut.
-  check_data(data_set_load());
+  check_data_set(ds.PARTLOAD || ds.LOADED.cut() ? LoadOutcome::Part : LoadOutcome::Whole, ds.LOADED);
   if (end == ImportEnd::Appended && had_names && !ds.HAVENODENAMES) {
     ds.HAVENODENAMES = true;
     ds.nodes = nodes;

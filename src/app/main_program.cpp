@@ -266,7 +266,7 @@ Next read_data_file() {
   // one of another name is no look at this file.
   std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
-  const LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, known_lines, known_vars, ds.DATANAME,
+  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, known_lines, known_vars, ds.DATANAME,
                                     ds.OUTSHORT, store_arrays(), /*SILENT_IDS=*/true, look.get());
   switch (report.outcome) {
     case LoadOutcome::Refused:
@@ -279,7 +279,7 @@ Next read_data_file() {
     case LoadOutcome::NoVariables:
       st.NDYADS = 0;
       st.NVARS = 0;
-      return check_data(report, trimmed(ds.DATANAME));
+      return check_data(std::move(report), trimmed(ds.DATANAME));
     case LoadOutcome::Whole:
     case LoadOutcome::Part:
       break;
@@ -313,7 +313,8 @@ Next read_data_file() {
   ds.LINESREAD = report.lines;
   ds.FILEVARS = report.unread.file_vars;
   ds.LONGRECORDS = report.unread.longer_records ? st.NVARS : 0;
-  const Next next = check_data(report, trimmed(ds.DATANAME));
+  ds.LOADED.NAME = trimmed(ds.DATANAME);
+  const Next next = check_data(std::move(report), trimmed(ds.DATANAME));
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
     guard.keep();
@@ -324,16 +325,24 @@ Next read_data_file() {
 }  // namespace
 
 // A store read only in part is written over its file only after
-// partial_save_confirmed. Self-pair values the store holds are saved with it.
+// partial_save_confirmed; declined there, nothing is saved or erased and
+// the run goes on (false). Self-pair values the store holds are saved with
+// it.
 bool offer_save() {
   if (!DATASET.DATACHANGED) return true;
   // A load whose only change put records in order says so: the file's
   // values are all there, in another order.
   const std::string why = DATASET.REORDERED ? " (records put in order)" : "";
   con().both(free_form("Data file has been changed" + why + "; save new version?   (<CR>=yes)"));
-  if (YESNO() == YesNo::NO || !partial_save_confirmed()) {
+  if (YESNO() == YesNo::NO) {
     con().log(free_form(" Changes erased...."));
     return true;
+  }
+  // The part's question follows a yes: declined (Enter among the ways), the
+  // data stay in memory, unsaved, and the run goes on.
+  if (!partial_save_confirmed()) {
+    con().both(free_form("Not saved; the data stay in memory."));
+    return false;
   }
   // Self records are written only for self values the store holds: SAVE's
   // answer to "Add diagonals to file?" is not taken for this offer.
@@ -500,11 +509,7 @@ void forget_data_set() {
   DYADSTOR.NGROUPS = 0;
   DATASET.DIAGPRESERVED = false;
   DATASET.DIAGREAD.fill(false);
-  DATASET.SELFRECS.clear();
-  DATASET.spareself.clear();
-  DATASET.RECLINES.clear();
-  DATASET.PASTSTOP.clear();
-  DATASET.STOREFULL = false;
+  DATASET.LOADED.clear();
   DATASET.DATACHANGED = false;
   DATASET.PARTLOAD = false;
   DATASET.LINESREAD = 0;

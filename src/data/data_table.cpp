@@ -723,8 +723,8 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
   }
 
   // A person's identifier lies in 1..MAXID: the lowest record (by group,
-  // ego and alter) of a pair with one outside it is named, wherever the
-  // file holds it.
+  // ego and alter) with one outside it, a self record as a pair, is named,
+  // wherever the file holds it.
   const TableRecord* lowest = nullptr;
   std::array<int, 3> low{};
   for (const TableRecord& rec : out.records) {
@@ -738,7 +738,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
       v = static_cast<int>(TABLE.item(rows[row], at++).value);
     }
     const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
-    if (outside && id[1] != id[2] && (lowest == nullptr || id < low)) {
+    if (outside && (lowest == nullptr || id < low)) {
       lowest = &rec;
       low = id;
     }

@@ -556,6 +556,13 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
     case ParseEnd::AllRead:
     case ParseEnd::StoreFull:
       if (r.stored > 0) break;
+      // The count typed stopped before the first pair: the records asked
+      // for, not the file, hold self-pair records only.
+      if (r.lines > 0 && r.end == ParseEnd::AllRead && r.more) {
+        return refuse({"The first " + std::to_string(r.lines) + " records of " + shown_name(DATANAME) +
+                       " are self-pair records only; it is not loaded: load it again and type a larger count, "
+                       "or <CR> to read every record."});
+      }
       return refuse({"The data file " + shown_name(DATANAME) +
                      (r.lines > 0 ? " holds self-pair records only; it is not loaded."
                                   : " holds no records; it is not loaded.")});
@@ -627,7 +634,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   facts.file_lines = r.file_records;
   report.lines = r.lines;
   report.where.line = r.record_lines;
-  report.where.past = r.past;
+  report.where.past = std::move(r.past);  // moved: the records past a stop may be many
   report.where.store_full = r.end == ParseEnd::StoreFull;
 
   // How it ended.
@@ -691,8 +698,8 @@ RecordArrays store_arrays() {
           ds.GROUPIN.data(),
           ds.BIG_VARNAME.data(),
           ds.BIG_CAPSNAME.data(),
-          &ds.SELFRECS,
-          &ds.spareself};
+          &ds.LOADED.SELFRECS,
+          &ds.LOADED.SPARE};
 }
 
 void put_load_facts(const LoadFacts& FACTS) {

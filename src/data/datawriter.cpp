@@ -93,13 +93,15 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
          (lost.size() == 1 ? "the name " + names + " is" : "the names " + names + " are") + " not kept.";
 }
 
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT) {
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT, LoadedFile* PICTURE) {
   const DyadStor& s = DYADSTOR;
   const DataSet& ds = DATASET;
   const int nvars = s.NVARS;
   const double missval = DATAOPTS.MISSVAL;
   out << "$NVAR:" << format_I(nvars, 3) << '\n';
+  int line = 1;  // the file line last written
   if (HAVENAMES) {
+    ++line;
     std::string line = name_field("Group") + name_field("Ego") + name_field("Alter");
     for (int v = 1; v <= nvars; ++v) line += name_field(VARNAME[v]);
     out << line << ' ' << '\n';
@@ -112,19 +114,24 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
   // has none and that no other number holds.
   constexpr int MISSING_ONE = -1;
   std::vector<std::map<int, std::vector<int>>> due(MAXGROUPS + 1);  // by group: person, its self records
+  const LoadedFile& file = ds.LOADED;
+  // A person has a self record when the data set or the file (past the stop
+  // of a load in part too) holds one: none is made up for it.
   std::vector<bool> has_self(MAXID + 1, false);
-  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
-    const FileRecord& r = ds.SELFRECS[k].REC;
+  for (std::size_t k = 0; k < file.SELFRECS.size(); ++k) {
+    const FileRecord& r = file.SELFRECS[k].REC;
     if (r.EGO >= 1 && r.EGO <= MAXID) has_self[at(r.EGO)] = true;
   }
+  for (const FileRecord& r : file.PAST)
+    if (r.EGO == r.ALTER && r.EGO >= 1 && r.EGO <= MAXID) has_self[at(r.EGO)] = true;
   std::vector<bool> own(MAXGROUPS + 1, false);  // the group's self records are placed among its records
   for (int d = 1; d <= n; ++d) {
     const int g = s.COMID[at(d)];
     if (g >= 1 && g <= MAXGROUPS) own[at(g)] = true;
   }
   std::vector<int> rest;  // self records of numbers that hold no record of two persons: after the records
-  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
-    const FileRecord& r = ds.SELFRECS[k].REC;
+  for (std::size_t k = 0; k < file.SELFRECS.size(); ++k) {
+    const FileRecord& r = file.SELFRECS[k].REC;
     if (r.LINE < 1 && !DIAGOUT) continue;
     if (r.G >= 1 && r.G <= MAXGROUPS && own[at(r.G)]) {
       due[at(r.G)][r.EGO].push_back(static_cast<int>(k));
@@ -143,17 +150,40 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
       hold(s.EGO[at(d)], s.COMID[at(d)]);
       hold(s.ALTER[at(d)], s.COMID[at(d)]);
     }
-    for (const SelfRecord& r : ds.SELFRECS) hold(r.REC.EGO, r.REC.G);
+    for (const SelfRecord& r : file.SELFRECS) hold(r.REC.EGO, r.REC.G);
+    for (const FileRecord& r : file.PAST) {
+      hold(r.EGO, r.G);
+      hold(r.ALTER, r.G);
+    }
     for (int id = 1; id <= MAXID; ++id) {
       const int g = number_of[at(id)];
       if (g >= 1 && g <= MAXGROUPS && !has_self[at(id)]) due[at(g)][id].push_back(MISSING_ONE);
     }
   }
   int lines = 0;
+  // The picture of the file written: each record's line, and each self
+  // record written with its line (its values where they were; one made up
+  // takes DIAGS's row of its person, which the caller sets).
+  std::vector<bool> written(file.SELFRECS.size(), false);
+  if (PICTURE != nullptr) {
+    PICTURE->clear();
+    PICTURE->LINES.assign(at(n) + 1, 0);
+  }
   auto write_self = [&](int g, int id, int k) {
     write_record(out, g, id, id, nvars, missval,
                  [&](int v) { return k == MISSING_ONE ? missval : ds.SELFVALUE(at(k), v); });
     ++lines;
+    ++line;
+    if (PICTURE == nullptr) return;
+    SelfRecord& made = PICTURE->SELFRECS.emplace_back();
+    made.REC = {g, id, id, line};
+    if (k == MISSING_ONE) return;
+    written[at(k)] = true;
+    const SelfRecord& was = file.SELFRECS[at(k)];
+    if (was.SPARE < 0) return;
+    made.SPARE = static_cast<int>(PICTURE->SPARE.size() / MAXVARS);
+    const auto from = file.SPARE.begin() + static_cast<std::ptrdiff_t>(at(was.SPARE) * MAXVARS);
+    PICTURE->SPARE.insert(PICTURE->SPARE.end(), from, from + MAXVARS);
   };
   // The self records of person ID in group G still due, written now.
   auto diagonal = [&](int g, int id) {
@@ -175,6 +205,8 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
   for (int d = 1; d <= n; ++d) {
     write_record(out, s.COMID[at(d)], s.EGO[at(d)], s.ALTER[at(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
     ++lines;
+    ++line;
+    if (PICTURE != nullptr) PICTURE->LINES[at(d)] = line;
     if (d == n || s.COMID[at(d) + 1] != s.COMID[at(d)]) {
       close_group(d);
       if (d != n) diagonal(s.COMID[at(d) + 1], s.EGO[at(d) + 1]);
@@ -182,13 +214,34 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
       diagonal(s.COMID[at(d)], s.EGO[at(d)]);
     }
   }
-  for (int k : rest) write_self(ds.SELFRECS[at(k)].REC.G, ds.SELFRECS[at(k)].REC.EGO, k);
+  for (int k : rest) write_self(file.SELFRECS[at(k)].REC.G, file.SELFRECS[at(k)].REC.EGO, k);
+  if (PICTURE != nullptr) {
+    // The self records not written (IMPORT's, without "Add diagonals") stay
+    // with the data set, of no line of the file.
+    for (std::size_t k = 0; k < file.SELFRECS.size(); ++k) {
+      if (written[k]) continue;
+      SelfRecord kept = file.SELFRECS[k];
+      kept.REC.LINE = 0;
+      if (kept.SPARE >= 0) {
+        const auto from = file.SPARE.begin() + static_cast<std::ptrdiff_t>(at(kept.SPARE) * MAXVARS);
+        kept.SPARE = static_cast<int>(PICTURE->SPARE.size() / MAXVARS);
+        PICTURE->SPARE.insert(PICTURE->SPARE.end(), from, from + MAXVARS);
+      }
+      PICTURE->SELFRECS.push_back(kept);
+    }
+    // The groups a stop cut stay cut: the file written holds only their part.
+    std::vector<int> cut = file.CUT;
+    for (const FileRecord& r : file.PAST) cut.push_back(r.G);
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    PICTURE->CUT = std::move(cut);
+  }
   return lines;
 }
 
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               int& NLINES, const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED,
-              const std::function<void()>& WRITTEN) {
+              const std::function<void()>& WRITTEN, LoadedFile* PICTURE) {
   IERR = false;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
@@ -276,7 +329,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   WriteReport done = write_whole(
       std::move(look),
       [&](std::ostream& out) {
-        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT);
+        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, PICTURE);
       },
       existing && !read_unknown ? backup : std::string(), read_here || read_unknown ? LOADED : nullptr);
   if (done.done != WholeWrite::Done) {
@@ -382,6 +435,36 @@ void say_leftover_temporaries(const std::string& DATANAME) {
   if (!marks.empty()) con().both(free_form("Removed the name claims of runs that did not finish:" + marks));
 }
 
+namespace {
+
+// Whether a save of the data set writes over the file it was read from
+// (or its file is not known).
+bool saves_over_file_read() {
+  const DataSet& ds = DATASET;
+  return ds.LOADED.NAME.empty() || trimmed(ds.DATANAME) == ds.LOADED.NAME;
+}
+
+// What of the file read the data set lacks, one clause each, the file
+// called OF: "Only N records of OF were read" (PARTLOAD, N the record lines
+// read), "Only N of OF's M variables were read" (FILEVARS), "Only the first
+// N values of each record of OF were read" (LONGRECORDS).
+std::vector<std::string> unread_parts(const std::string& OF, const std::string& OFS) {
+  const DataSet& ds = DATASET;
+  std::vector<std::string> unread;
+  if (ds.PARTLOAD) unread.push_back("Only " + std::to_string(ds.LINESREAD) + " records of " + OF + " were read");
+  if (ds.FILEVARS > 0) {
+    unread.push_back("Only " + std::to_string(ds.NVARREAD) + " of " + OFS + " " + std::to_string(ds.FILEVARS) +
+                     " variables were read");
+  }
+  if (ds.LONGRECORDS > 0) {
+    unread.push_back("Only the first " + std::to_string(ds.LONGRECORDS) + " values of each record of " + OF +
+                     " were read");
+  }
+  return unread;
+}
+
+}  // namespace
+
 bool save_data_set(bool DIAGOUT) {
   bool ierr = false;
   int lines = 0;
@@ -389,6 +472,13 @@ bool save_data_set(bool DIAGOUT) {
   // Made ready before the write: once the file is written, its record is
   // put in place by moves alone.
   std::string ondisk_name = DATASET.DATANAME;
+  std::string picture_name = trimmed(DATASET.DATANAME);
+  LoadedFile picture;
+  // A part saved under another name than its file's: the file read stays
+  // as it is, and the line says what the new one holds.
+  std::vector<std::string> elsewhere;
+  const std::string read_from = DATASET.LOADED.NAME;
+  if (!saves_over_file_read()) elsewhere = unread_parts(read_from, read_from + "'s");
   const std::function<void()> written = [&] {
     DataSet& ds = DATASET;
     ds.ONDISKNAME.swap(ondisk_name);
@@ -399,10 +489,27 @@ bool save_data_set(bool DIAGOUT) {
     ds.LONGRECORDS = 0;
     ds.NVARREAD = DYADSTOR.NVARS;
     if (lines >= 1) ds.NRECREAD = lines;  // a count of 0 would offer to read nothing next time
+    // The data set's picture of its file is the file written: every record
+    // with its line; a self record of missing values made up is its
+    // person's one self record now.
+    ds.LOADED = std::move(picture);
+    ds.LOADED.NAME.swap(picture_name);
+    for (const SelfRecord& r : ds.LOADED.SELFRECS) {
+      const int id = r.REC.EGO;
+      if (r.SPARE >= 0 || r.REC.LINE < 1 || id < 1 || id > MAXID || ds.DIAGREAD[static_cast<std::size_t>(id)]) continue;
+      ds.DIAGREAD[static_cast<std::size_t>(id)] = true;
+      for (int v = 1; v <= MAXVARS; ++v) ds.DIAGS(id, v) = DATAOPTS.MISSVAL;
+    }
     ++ds.SAVES;
   };
   SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, lines, &DATASET.ONDISKID,
-           &DATASET.OTHERSBAK, &saved, written);
+           &DATASET.OTHERSBAK, &saved, written, &picture);
+  if (!ierr && !elsewhere.empty()) {
+    const std::string name = trimmed(DATASET.DATANAME);
+    for (std::size_t k = 0; k + 1 < elsewhere.size(); ++k) con().both(free_form(elsewhere[k] + "."));
+    con().both(free_form(elsewhere.back() + "; " + name + " holds them and what was added, and " + read_from +
+                         " is as it was."));
+  }
   return !ierr;
 }
 
@@ -413,18 +520,10 @@ void say_names_not_kept() {
 }
 
 bool partial_save_confirmed() {
-  const DataSet& ds = DATASET;
+  // Saved under another name, the file read is not replaced: nothing to ask.
+  if (!saves_over_file_read()) return true;
   // What of the file was not read, each in a line; the last one asks.
-  std::vector<std::string> unread;
-  if (ds.PARTLOAD) unread.push_back("Only " + std::to_string(ds.LINESREAD) + " records of the file were read");
-  if (ds.FILEVARS > 0) {
-    unread.push_back("Only " + std::to_string(ds.NVARREAD) + " of the file's " + std::to_string(ds.FILEVARS) +
-                     " variables were read");
-  }
-  if (ds.LONGRECORDS > 0) {
-    unread.push_back("Only the first " + std::to_string(ds.LONGRECORDS) +
-                     " values of each record of the file were read");
-  }
+  const std::vector<std::string> unread = unread_parts("the file", "the file's");
   if (unread.empty()) return true;
   for (std::size_t k = 0; k + 1 < unread.size(); ++k) con().both(free_form(unread[k] + "."));
   con().both(free_form(unread.back() + "; saving replaces the file with them. Save anyway?"));
@@ -435,7 +534,7 @@ bool partial_save_confirmed() {
 bool store_holds_self_values() {
   const DataSet& ds = DATASET;
   const double missval = DATAOPTS.MISSVAL;
-  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
+  for (std::size_t k = 0; k < ds.LOADED.SELFRECS.size(); ++k) {
     for (int v = 1; v <= DYADSTOR.NVARS; ++v) {
       const double value = ds.SELFVALUE(k, v);
       if (value != missval && std::isfinite(value)) return true;

@@ -44,11 +44,20 @@ std::string data_value_field(double v, double MISSVAL);
 //     and one self record of missing values (MISSVAL) for each person of the
 //     store's records that has none and that no other group number holds, in
 //     its place in its group.
+// No self record is made up for a person whose self record the file holds
+// past the stop of a load in part (DATASET.LOADED.PAST), nor for one held
+// there under another number.
 // So a store of the file's records, nothing squared, saved without DIAGOUT
 // holds the file's records, self records included, as a multiset. Returns
 // the number of record lines written, self-pair lines included. Prints
-// nothing.
-int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT);
+// nothing. PICTURE (out, when given): the data set's picture of the file
+// written (loaded_file.h): each store record's line, each self record
+// written with its line (one made up: SPARE < 0, its values the missing
+// code), then those not written (LINE 0), and as CUT the groups a stop cut
+// (LOADED's CUT and the groups of its PAST); NAME empty.
+struct LoadedFile;
+int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
+                    LoadedFile* PICTURE = nullptr);
 
 // The line a save without a names line adds when a name of the store is lost
 // by it: the file (NAME) read back names its NVARS variables Var001, Var002,
@@ -112,10 +121,12 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
 // WRITTEN (when given) is called as soon as the file is written, NLINES and
 // SAVED set, before any line is said: the caller records the save there,
 // allocating nothing, so that nothing that fails after the write (a line, a
-// want of memory) can leave the save unrecorded.
+// want of memory) can leave the save unrecorded. PICTURE (out, when given):
+// the picture of the file written (write_data_file), set before WRITTEN.
 void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
               int& NLINES, const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr,
-              FileIdentity* SAVED = nullptr, const std::function<void()>& WRITTEN = {});
+              FileIdentity* SAVED = nullptr, const std::function<void()>& WRITTEN = {},
+              LoadedFile* PICTURE = nullptr);
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the
@@ -130,8 +141,16 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
 void say_leftover_temporaries(const std::string& DATANAME);
 
 // Saves the data set to its file with SAVEFILE; on success the data count as
-// unchanged, the store as the whole file, and the variable count and record
-// lines of the file become those written (NVARREAD, NRECREAD). Returns
+// unchanged, the store as the whole file, the variable count and record
+// lines of the file become those written (NVARREAD, NRECREAD), and the data
+// set's picture of its file (LOADED) the file written: every record written
+// is a record of the file with its line, a self record made up is its
+// person's one self record (DIAGREAD, of missing values), no record lies
+// past a stop, and the groups a stop cut stay cut (LOADED.CUT) until the
+// next load. A data set read in part from another file than the one saved
+// leaves that file as it was, and a line says what the saved one holds
+// ("Only 10 records of friends.dat were read; out1.dat holds them and what
+// was added, and friends.dat is as it was."). Returns
 // whether the save succeeded. The record is made the moment the file is
 // written (SAVEFILE's WRITTEN), from values made ready before the write, in
 // the data file's facts (DataFileFacts), whose count of saves then grows by
@@ -144,7 +163,8 @@ bool save_data_set(bool DIAGOUT);
 void say_names_not_kept();
 
 // Whether a store read only in part from its file may be written over it:
-// true at once for a store that read every value of its file; otherwise one
+// true at once for a store that read every value of its file, or saved under
+// another name than the file's it was read from; otherwise one
 // line for each part left unread (screen and log), the last one ending
 // "; saving replaces the file with them. Save anyway?": "Only N records of
 // the file were read" (DATASET.PARTLOAD, N the record lines read), "Only N of

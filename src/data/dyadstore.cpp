@@ -50,13 +50,7 @@ void DataSet::reset() {
   ERRGP.fill(false);
   HAVENAMES = false;
   NODATA = false;
-  DIAGPRESERVED = false;
   DIAGREAD.fill(false);
-  SELFRECS.clear();
-  spareself.clear();
-  RECLINES.clear();
-  PASTSTOP.clear();
-  STOREFULL = false;
   EGOFIX.assign(MAXDYADS + 1, 0);
   ALTERFIX.assign(MAXDYADS + 1, 0);
   REVLIST.assign(MAXDYADS + 1, 0);
@@ -103,7 +97,7 @@ void self_values_missing(int V) {
   DataSet& ds = DATASET;
   const double miss = DATAOPTS.MISSVAL;
   for (int p = 1; p <= MAXID; ++p) ds.DIAGS(p, V) = miss;
-  for (std::size_t r = 0; r < ds.spareself.size() / MAXVARS; ++r) ds.SPARESELF(static_cast<int>(r), V) = miss;
+  for (std::size_t r = 0; r < ds.LOADED.SPARE.size() / MAXVARS; ++r) ds.SPARESELF(static_cast<int>(r), V) = miss;
 }
 
 void drop_self_values(int V, int NVARS) {
@@ -112,7 +106,7 @@ void drop_self_values(int V, int NVARS) {
     for (int v = V; v < NVARS; ++v) ds.DIAGS(p, v) = ds.DIAGS(p, v + 1);
     ds.DIAGS(p, NVARS) = 0.0;
   }
-  for (std::size_t r = 0; r < ds.spareself.size() / MAXVARS; ++r) {
+  for (std::size_t r = 0; r < ds.LOADED.SPARE.size() / MAXVARS; ++r) {
     const int row = static_cast<int>(r);
     for (int v = V; v < NVARS; ++v) ds.SPARESELF(row, v) = ds.SPARESELF(row, v + 1);
     ds.SPARESELF(row, NVARS) = 0.0;

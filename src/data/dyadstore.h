@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/match_words.h"
+#include "data/loaded_file.h"
 #include "kebo_limits.h"
 #include "matrix/view.h"
 #include "platform/no_storage.h"
@@ -67,8 +68,9 @@ extern DataOpts DATAOPTS;
 // backup of another program's version (OTHERSBAK), its counts as last read
 // whole or saved (NRECREAD, NVARREAD: what KEBO.STS says of it), how much of
 // it the store holds (PARTLOAD, LINESREAD, FILEVARS, LONGRECORDS), whether
-// the store differs from it (DATACHANGED), and the number of saves of this
-// run (SAVES). Only a load that read its file to the end, or a save, sets
+// the store differs from it (DATACHANGED), whether its self-pair values are
+// kept (DIAGPRESERVED), the data set's picture of it (LOADED), and the
+// number of saves of this run (SAVES). Only a load that read its file to the end, or a save, sets
 // them; the settings file is written from them, and a later read of the
 // settings file never overwrites them. A load takes them before it starts
 // and puts them back when it is refused or stopped; a command stopped after
@@ -105,33 +107,17 @@ struct DataFileFacts {
   int FILEVARS = 0;
   int LONGRECORDS = 0;
   bool DATACHANGED = false;  // the store differs from the file on disk
+  // The file's self-pair values are kept (DIAGS holds some; saved as
+  // settings item 97).
+  bool DIAGPRESERVED = false;
+  // The data set's picture of its file: lines, self records, records past
+  // a stop (loaded_file.h).
+  LoadedFile LOADED;
   // The store's one change since its load is the data check's putting
   // records in order (a group gathered or put ego by ego): the save offer
   // says so. Cleared by every other change that marks DATACHANGED.
   bool REORDERED = false;
   int SAVES = 0;             // data files saved in this run
-};
-
-// A record of the data file by its group, ego and alter, and the file line
-// it begins on (0: none, as for a record IMPORT made).
-struct FileRecord {
-  int G = 0;
-  int EGO = 0;
-  int ALTER = 0;
-  int LINE = 0;
-  bool operator==(const FileRecord&) const = default;
-};
-
-// A self record (ego = alter) of the data set: a record of its group like
-// any other, kept apart from the store's records, which hold pairs of two
-// persons. Its values are DIAGS(EGO, v) when it is its person's only self
-// record in the data set (SPARE < 0), otherwise row SPARE of the data set's
-// spare self values (SPARESELF): a person with two or more self records
-// (held twice in a group, or under two group numbers) has no value of its
-// own that a fit could take.
-struct SelfRecord {
-  FileRecord REC;  // EGO = ALTER
-  int SPARE = -1;
 };
 
 // The main program's storage that belongs to the data set.
@@ -155,28 +141,10 @@ struct DataSet : DataFileFacts {
   std::array<bool, MAXGROUPS + 1> ERRGP{};            // group has data errors
   bool HAVENAMES = false;                             // variable names came from the file
   bool NODATA = false;                                // no data are active
-  bool DIAGPRESERVED = false;                         // DIAGS holds self-pair values (saved)
   // DIAGREAD(p): identifier p (1..MAXID) has one self record in the data
   // set, whose values DIAGS(p, v) holds; DIAGS(p, v) is the missing code for
   // a person without one (none, or two or more).
   std::array<bool, MAXID + 1> DIAGREAD{};
-  // Every self record of the data set, in the order the file has them (those
-  // IMPORT made after them), with the group number the file gives it; and
-  // the values of those that DIAGS cannot hold, MAXVARS a record
-  // (SPARESELF).
-  std::vector<SelfRecord> SELFRECS;
-  std::vector<double> spareself;
-  // By store record 1..NDYADS (element 0 unused; empty: not known): the file
-  // line the record begins on, 0 for a record squaring made. Kept in step
-  // with the records by the data check, so that a later check names the
-  // file's lines.
-  std::vector<int> RECLINES;
-  // The records of the data file past the stop of a load in part (none
-  // after a whole load), and whether the stop was the store's limit: every
-  // check of the store judges its groups with them, so that what the load
-  // cut stays cut while the data set is in memory.
-  std::vector<FileRecord> PASTSTOP;
-  bool STOREFULL = false;
   // Consecutive case numbers of each record's ego and alter, over the whole
   // store, and the record holding each record's reverse pair (0: none); set
   // by the data check, indexed by record from 1.
@@ -196,13 +164,13 @@ struct DataSet : DataFileFacts {
   double& DIAGS(int p, int v) { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
   double DIAGS(int p, int v) const { return diags[static_cast<std::size_t>((p - 1) + (v - 1) * MAXID)]; }
   // The value of variable v of spare self record row r (from 0).
-  double& SPARESELF(int r, int v) { return spareself[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)]; }
+  double& SPARESELF(int r, int v) { return LOADED.SPARE[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)]; }
   double SPARESELF(int r, int v) const {
-    return spareself[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)];
+    return LOADED.SPARE[static_cast<std::size_t>(r) * MAXVARS + static_cast<std::size_t>(v - 1)];
   }
-  // The value of variable v of self record k (from 0) of SELFRECS.
+  // The value of variable v of self record k (from 0) of LOADED.SELFRECS.
   double SELFVALUE(std::size_t k, int v) const {
-    const SelfRecord& s = SELFRECS[k];
+    const SelfRecord& s = LOADED.SELFRECS[k];
     return s.SPARE < 0 ? DIAGS(s.REC.EGO, v) : SPARESELF(s.SPARE, v);
   }
   // The name of the k-th person (1..MAXGPSIZE) of the group owning row `row` (1..NODEROWS).

@@ -102,7 +102,7 @@ bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF
 }
 
 GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>& SELF,
-                            const std::vector<FileRecord>& PAST) {
+                            const std::vector<FileRecord>& PAST, const std::vector<int>& CUT) {
   const DyadStor& st = STORE;
   GroupJudgement j;
   std::vector<GroupPlan>& plans = j.groups;
@@ -113,32 +113,40 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
   const int first_self = n + 1;
   const int first_past = first_self + static_cast<int>(SELF.size());
   const int total = first_past - 1 + static_cast<int>(PAST.size());
-  std::vector<FileRecord> all(at(total) + 1);
-  for (int r = 1; r <= n; ++r) all[at(r)] = {st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)], 0};
-  for (std::size_t k = 0; k < SELF.size(); ++k) all[at(first_self) + k] = SELF[k];
-  for (std::size_t k = 0; k < PAST.size(); ++k) all[at(first_past) + k] = PAST[k];
-  for (int r = 1; r <= total; ++r) {
-    FileRecord& rec = all[at(r)];
+  // Read where they lie, never copied (the records past a stop may be many).
+  const auto record = [&](int r) {
+    FileRecord rec;
+    if (r < first_self) {
+      rec = {st.COMID[at(r)], st.EGO[at(r)], st.ALTER[at(r)], 0};
+    } else if (r < first_past) {
+      rec = SELF[at(r - first_self)];
+    } else {
+      rec = PAST[at(r - first_past)];
+    }
     if (rec.G < 1 || rec.G > MAXGROUPS || !valid_id(rec.EGO) || !valid_id(rec.ALTER)) rec.G = 0;
-  }
+    return rec;
+  };
   // Each number's records, by their numbers (ascending: the store's, the self records, those past the stop).
+  // The records past the stop are counted by number, not listed: they may
+  // be many, and only those holding a disputed person are named.
   std::array<std::vector<int>, MAXGROUPS + 1> of_number;
-  for (int r = 1; r <= total; ++r)
-    if (all[at(r)].G != 0) of_number[at(all[at(r)].G)].push_back(r);
+  std::array<int, MAXGROUPS + 1> past_of{};
+  for (int r = 1; r <= total; ++r) {
+    const int g = record(r).G;
+    if (g == 0) continue;
+    if (r < first_past) {
+      of_number[at(g)].push_back(r);
+    } else {
+      ++past_of[at(g)];
+    }
+  }
   std::array<int, MAXGROUPS + 1> plan_of{};  // by group number: index into plans, -1 for none
   plan_of.fill(-1);
   for (int g = 1; g <= MAXGROUPS; ++g) {
     GroupPlan p;
     p.g = g;
-    for (int r : of_number[at(g)]) {
-      if (r < first_self) {
-        p.records.push_back(r);
-      } else if (r < first_past) {
-        p.selfs.push_back(r);
-      } else {
-        ++p.past;
-      }
-    }
+    for (int r : of_number[at(g)]) (r < first_self ? p.records : p.selfs).push_back(r);
+    p.past = past_of[at(g)];
     if (p.records.empty() && p.selfs.empty()) continue;  // none, or held only past the stop
     for (std::size_t k = 0; k < p.records.size(); ++k)
       if (k == 0 || p.records[k] != p.records[k - 1] + 1) ++p.places;
@@ -150,7 +158,7 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
   std::vector<int> first_number(MAXID + 1, 0);  // by identifier: a number that holds it (0: none)
   std::vector<bool> disputed(MAXID + 1, false);
   for (int r = 1; r <= total; ++r) {
-    const FileRecord& rec = all[at(r)];
+    const FileRecord rec = record(r);
     if (rec.G == 0) continue;
     for (int id : {rec.EGO, rec.ALTER}) {
       if (first_number[at(id)] == 0) {
@@ -163,13 +171,19 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
   Joined numbers(MAXGROUPS + 1);
   std::vector<bool> holds_disputed(MAXGROUPS + 1, false);
   for (int r = 1; r <= total; ++r) {
-    const FileRecord& rec = all[at(r)];
+    const FileRecord rec = record(r);
     if (rec.G == 0) continue;
     for (int id : {rec.EGO, rec.ALTER}) {
       if (!disputed[at(id)]) continue;
       holds_disputed[at(rec.G)] = true;
       numbers.join(at(rec.G), at(first_number[at(id)]));
     }
+  }
+  // The records past the stop holding a disputed person, by number, in one pass.
+  std::array<std::vector<int>, MAXGROUPS + 1> past_held;
+  for (int r = first_past; r <= total; ++r) {
+    const FileRecord rec = record(r);
+    if (rec.G != 0 && (disputed[at(rec.EGO)] || disputed[at(rec.ALTER)])) past_held[at(rec.G)].push_back(r);
   }
   std::array<int, MAXGROUPS + 1> dispute_of{};  // by top number: index into disputes, -1 for none
   dispute_of.fill(-1);
@@ -184,7 +198,8 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
     d.groups.push_back(g);
     std::vector<int>& held = d.records.emplace_back();
     for (int r : of_number[at(g)])
-      if (disputed[at(all[at(r)].EGO)] || disputed[at(all[at(r)].ALTER)]) held.push_back(r);
+      if (disputed[at(record(r).EGO)] || disputed[at(record(r).ALTER)]) held.push_back(r);
+    held.insert(held.end(), past_held[at(g)].begin(), past_held[at(g)].end());
     if (plan_of[at(g)] >= 0) plans[at(plan_of[at(g)])].dispute = dispute_of[top];
   }
   for (int id = 1; id <= MAXID; ++id)
@@ -198,7 +213,7 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
     p.persons = static_cast<int>(p.order.persons.size());
     // Its lowest person, self records included.
     int lowest = p.order.persons.empty() ? MAXID + 1 : p.order.persons.front();
-    for (int r : p.selfs) lowest = std::min(lowest, all[at(r)].EGO);
+    for (int r : p.selfs) lowest = std::min(lowest, record(r).EGO);
     from_one = from_one && lowest == 1;
     if (p.dispute >= 0) {
       p.verdict = V::Disputed;
@@ -208,7 +223,7 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
     // pair of the number, and a person's self record held twice.
     std::vector<std::pair<int, int>> self_of;  // person, record
     for (int r : p.selfs) {
-      const int id = all[at(r)].EGO;
+      const int id = record(r).EGO;
       self_of.emplace_back(id, r);
       if (!std::binary_search(p.order.persons.begin(), p.order.persons.end(), id)) p.lone.push_back(r);
     }
@@ -219,7 +234,7 @@ GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>
         if (id == self_of[k].first) p.self_twice.push_back(r);
     }
     std::vector<GroupPart> parts = parts_of(st, p);
-    if (p.past > 0) {
+    if (p.past > 0 || std::binary_search(CUT.begin(), CUT.end(), p.g)) {
       p.verdict = V::Cut;
     } else if (parts.size() > 1) {
       p.parts = std::move(parts);

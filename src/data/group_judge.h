@@ -129,8 +129,11 @@ bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF
 // (those of a group outside 1..MAXGROUPS or an identifier outside 1..MAXID
 // are passed over). A plan is made for each number the store's records or
 // SELF hold; a number held only past the stop appears in disputes alone.
+// CUT (ascending) gives numbers that a stop cut besides those PAST holds (a
+// part saved over its file no longer has its records past the stop): they
+// are cut too.
 GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>& SELF,
-                            const std::vector<FileRecord>& PAST);
+                            const std::vector<FileRecord>& PAST, const std::vector<int>& CUT = {});
 
 // One kept group's stretch of the rebuilt store.
 struct StoreStretch {

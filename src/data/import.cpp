@@ -489,11 +489,7 @@ void commit(const Staging& s, bool missing_asked, double missval) {
     ds.ERRGP.fill(false);
     ds.DIAGREAD.fill(false);
     ds.DIAGPRESERVED = false;
-    ds.SELFRECS.clear();
-    ds.spareself.clear();
-    ds.RECLINES.clear();
-    ds.PASTSTOP.clear();
-    ds.STOREFULL = false;
+    ds.LOADED.clear();  // the data set has no file now
     ds.GROUPIN.fill(false);
     for (int g = 1; g <= MAXGROUPS; ++g) ds.GROUPIN[at(g)] = s.COMTOT[at(g)] > 0;
   }
@@ -505,8 +501,8 @@ void commit(const Staging& s, bool missing_asked, double missval) {
   // records are two or more, or under another number, is in a group left
   // out (held twice, or disputed): no value of the file's is given to it.
   std::vector<std::vector<std::size_t>> selfs_of(MAXID + 1);  // by person: its self records
-  for (std::size_t k = 0; k < ds.SELFRECS.size(); ++k) {
-    const int id = ds.SELFRECS[k].REC.EGO;
+  for (std::size_t k = 0; k < ds.LOADED.SELFRECS.size(); ++k) {
+    const int id = ds.LOADED.SELFRECS[k].REC.EGO;
     if (id >= 1 && id <= MAXID) selfs_of[at(id)].push_back(k);
   }
   for (const Variable& var : s.done) {
@@ -523,13 +519,13 @@ void commit(const Staging& s, bool missing_asked, double missval) {
       std::vector<std::size_t>& mine = selfs_of[at(dg.person)];
       if (mine.empty()) {
         if (s.append && !ds.GROUPIN[at(dg.g)]) continue;
-        mine.push_back(ds.SELFRECS.size());
-        ds.SELFRECS.push_back({{dg.g, dg.person, dg.person, 0}, -1});
+        mine.push_back(ds.LOADED.SELFRECS.size());
+        ds.LOADED.SELFRECS.push_back({{dg.g, dg.person, dg.person, 0}, -1});
         for (int w = 1; w < v; ++w) ds.DIAGS(dg.person, w) = miss;
         ds.DIAGREAD[at(dg.person)] = true;
       }
-      if (mine.size() != 1 || ds.SELFRECS[mine.front()].REC.G != dg.g) continue;
-      const SelfRecord& r = ds.SELFRECS[mine.front()];
+      if (mine.size() != 1 || ds.LOADED.SELFRECS[mine.front()].REC.G != dg.g) continue;
+      const SelfRecord& r = ds.LOADED.SELFRECS[mine.front()];
       if (r.SPARE < 0) {
         ds.DIAGS(dg.person, v) = dg.value;
       } else {

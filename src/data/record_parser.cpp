@@ -34,6 +34,9 @@ std::string caps_of(const std::string& name) {
 // read from their first items.
 std::vector<FileRecord> records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
   std::vector<FileRecord> past;
+  // Room for the table's records taken once: grown by doubling, the list
+  // would take up to twice its size while it is made.
+  if (from < layout.records.size()) past.reserve(layout.records.size() - from);
   auto meet = [&](double g, double ego, double alter, int line) {
     if (g >= 1 && g <= LASTGROUP)
       past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});

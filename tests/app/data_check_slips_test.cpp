@@ -160,9 +160,9 @@ Loaded load(const std::string& text, bool fixall, bool diagout, int lines = 0, i
   std::string answers;
   for (int k = 0; k < 2 * MAXGROUPS; ++k) answers += answer + "\n";
   ScriptConsole script(answers);
-  const LoadReport report = whole ? testing::whole_load(r.record_lines)
+  LoadReport report = whole ? testing::whole_load(r.record_lines)
                                   : testing::part_load(r.past, r.end == ParseEnd::StoreFull, r.record_lines);
-  EXPECT_EQ(check_data(report), Next::MainMenu);
+  EXPECT_EQ(check_data(std::move(report)), Next::MainMenu);
   out.kept.assign(ds.GROUPIN.begin(), ds.GROUPIN.end());
   for (int d = 1; d <= st.NDYADS; ++d) {
     out.rows.emplace_back(st.COMID[at(d)], st.EGO[at(d)], st.ALTER[at(d)], st.VARS(1, d), st.VARS(2, d));
@@ -397,7 +397,7 @@ void check_parts(const Study& s, std::mt19937& draw, int& parts, int& cut) {
       }
       kept_records[g].insert({st.EGO[at(d)], st.ALTER[at(d)], st.VARS(1, d)});
     }
-    for (const SelfRecord& r : ds.SELFRECS)
+    for (const SelfRecord& r : ds.LOADED.SELFRECS)
       if (ds.GROUPIN[at(r.REC.G)]) kept_records[r.REC.G].insert({r.REC.EGO, r.REC.EGO, ds.DIAGS(r.REC.EGO, 1)});
     for (int g = 1; g <= MAXGROUPS; ++g) {
       if (!ds.GROUPIN[at(g)]) continue;

@@ -329,7 +329,7 @@ TEST_F(DataCheck, SelfRecordsAreJudgedWithTheirGroupsAndNamedAtTheirLines) {
   for (const FileRecord& r : selves) values.push_back({100.0 + r.LINE});
   place_self_records(selves, values, 1, MAXVARS, DATAOPTS.MISSVAL,
                      MatrixView<double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(),
-                     DATASET.SELFRECS, DATASET.spareself);
+                     DATASET.LOADED.SELFRECS, DATASET.LOADED.SPARE);
   const std::vector<std::string> judged = {
       " Group 2 holds 2 self records of person 4 (lines 20-21).",
       " Group # 2 is eliminated from further analysis.",
@@ -361,15 +361,15 @@ TEST_F(DataCheck, SelfRecordsAreJudgedWithTheirGroupsAndNamedAtTheirLines) {
   EXPECT_EQ(DATASET.SELFVALUE(4, 1), 121.0);
   // The lines follow the records: group 1's late answer, gathered into its
   // place (its sixth record), keeps its line 14.
-  ASSERT_EQ(DATASET.RECLINES.size(), 15u);
+  ASSERT_EQ(DATASET.LOADED.LINES.size(), 15u);
   EXPECT_EQ(DYADSTOR.EGO[6], 3);
   EXPECT_EQ(DYADSTOR.ALTER[6], 2);
-  EXPECT_EQ(DATASET.RECLINES[6], 14);
-  EXPECT_EQ(DATASET.RECLINES[7], 8);
+  EXPECT_EQ(DATASET.LOADED.LINES[6], 14);
+  EXPECT_EQ(DATASET.LOADED.LINES[7], 8);
   // A later check of the store (IMPORT's) judges and names them alike.
   MAIN.DATACHECKED = false;
   ScriptConsole script;
-  EXPECT_EQ(check_data(data_set_load()), Next::MainMenu);
+  EXPECT_EQ(check_data_set(LoadOutcome::Whole, DATASET.LOADED), Next::MainMenu);
   std::vector<std::string> want = {" KEBO read    14 dyads from  3 groups."};
   want.insert(want.end(), judged.begin(), judged.end());
   EXPECT_EQ(script.log_lines(), want);
@@ -531,8 +531,8 @@ TEST_F(DataCheck, IdentifiersOutsideOneToTenThousandFailBackToTheQuestion) {
       {"12000 in a self record",
        [] {
          add_group(1, {1, 2});
-         DATASET.SELFRECS.push_back({{2, 12000, 12000, 5}, 0});
-         DATASET.spareself.assign(MAXVARS, 9.0);
+         DATASET.LOADED.SELFRECS.push_back({{2, 12000, 12000, 5}, 0});
+         DATASET.LOADED.SPARE.assign(MAXVARS, 9.0);
        },
        {" Person identifiers run from 1 to 10000, but group 2 has a record of ego 12000 and alter 12000."}},
   };
@@ -601,7 +601,7 @@ TEST_F(DataCheck, ALoadThatReadNothingChangesNothing) {
     LoadReport load;
     load.outcome = outcome;
     ScriptConsole script;
-    EXPECT_EQ(check_data(load), Next::Question);
+    EXPECT_EQ(check_data(std::move(load)), Next::Question);
     EXPECT_EQ(script.log_text(), "");
     EXPECT_TRUE(MAIN.BYNAME);
     EXPECT_TRUE(MAIN.DATACHECKED);

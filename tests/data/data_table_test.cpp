@@ -1079,10 +1079,16 @@ TEST(DataTable, AnIdentifierOutOfRangeIsNamedAtItsLine) {
                     "holds a record of ego 4 and alter 10007 (group 2), but person identifiers run from 1 to 10000.");
   expect_refused_at(low, TableFault::IdRange, 16,
                     "holds a record of ego 6 and alter 0 (group 2), but person identifiers start at 1.");
-  // A self record of a person outside the range is no pair: it is read as before.
-  std::string self = friends_dat() + "2 10007 10007 1 1\n";
-  Store s(2, 100);
-  EXPECT_EQ(parse(self, s, 100).fault.kind, TableFault::None);
+  // A self record of a person outside the range is refused at its line as a
+  // pair is, before anything is asked, wherever the file holds it.
+  expect_refused_at(friends_dat() + "2 10001 10001 1 1\n", TableFault::IdRange, 21,
+                    "holds a record of ego 10001 and alter 10001 (group 2), but person identifiers run from 1 to 10000.");
+  expect_refused_at(friends_dat() + "1 0 0 1 1\n", TableFault::IdRange, 21,
+                    "holds a record of ego 0 and alter 0 (group 1), but person identifiers start at 1.");
+  std::string first = friends_dat();
+  first.replace(first.find("\n1 1 2"), 1, "\n1 0 0 1 1\n");
+  expect_refused_at(first, TableFault::IdRange, 3,
+                    "holds a record of ego 0 and alter 0 (group 1), but person identifiers start at 1.");
 }
 
 TEST(DataTable, AnotherProgramsBinaryFileIsNamedWithTheCure) {

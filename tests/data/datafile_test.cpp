@@ -339,7 +339,7 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   write("diag.dat",
         "$NVAR:  1\n"
         "1 1 1 7\n1 1 2 1\n1 2 1 2\n1 2 2 8\n"
-        "2 12000 12000 9\n");  // an identifier without a row: kept apart (the data check refuses it)
+        "2 3 3 9\n");  // a person no pair holds: kept with its group number (the data check names it)
   ScriptConsole script("\n");
   ReadOutcome r = get_data("diag.dat");
   EXPECT_EQ(r.outcome, LoadOutcome::Whole);
@@ -351,8 +351,8 @@ TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   EXPECT_EQ(DYADSTOR.EGO[2], 2);
   EXPECT_EQ(DYADSTOR.VARS(1, 2), 2.0);
   EXPECT_EQ(DYADSTOR.NGROUPS, 2);  // the self-pair record's group counts
-  ASSERT_EQ(DATASET.SELFRECS.size(), 3u);
-  EXPECT_EQ(DATASET.SELFRECS[2].REC, (FileRecord{2, 12000, 12000, 6}));
+  ASSERT_EQ(DATASET.LOADED.SELFRECS.size(), 3u);
+  EXPECT_EQ(DATASET.LOADED.SELFRECS[2].REC, (FileRecord{2, 3, 3, 6}));
   EXPECT_EQ(DATASET.SELFVALUE(2, 1), 9.0);
   int told = 0;
   for (const std::string& l : script.log_lines())
@@ -435,6 +435,36 @@ TEST_F(DataFile, FilesWithoutRecordsAreRefused) {
     }
     EXPECT_EQ(script.log_lines(), std::vector<std::string>{" The data file empty.dat holds no records; it is not loaded."});
     EXPECT_EQ(script.screen_lines(), script.log_lines());  // no question
+  }
+}
+
+TEST_F(DataFile, ACountThatReadsSelfRecordsOnlyIsSaidAsSuch) {
+  // A self record for each of friends.dat's persons, the self records first:
+  // 5 typed reads self records only, which the line says of the records
+  // asked for (the file holds 18 pairs), with what to type; the count
+  // typed again as told, or Enter, loads the pairs.
+  std::string text = "$NVAR:  2\n";
+  for (int p = 1; p <= 7; ++p) text += (p <= 3 ? "1 " : "2 ") + std::to_string(p) + " " + std::to_string(p) + " 0 0\n";
+  text += "1 1 2 1 5\n1 1 3 0 0\n1 2 1 1 4\n1 2 3 1 3\n1 3 1 1 2\n1 3 2 0 1\n";
+  write("s.dat", text);
+  struct Case {
+    const char* typed;
+    LoadOutcome outcome;
+    int stored;
+  };
+  for (const Case& c : {Case{"5\n", LoadOutcome::Refused, 0}, Case{"7\n", LoadOutcome::Refused, 0},
+                        Case{"8\n", LoadOutcome::Part, 1}, Case{"\n", LoadOutcome::Whole, 6}}) {
+    SCOPED_TRACE(c.typed);
+    reset_stores();
+    ScriptConsole script(c.typed);
+    ReadOutcome r = get_data("s.dat");
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(DYADSTOR.NDYADS, c.stored);
+    const std::string n = std::string(c.typed).substr(0, 1);
+    const std::string said = " The first " + n + " records of s.dat are self-pair records only; it is not loaded: "
+                             "load it again and type a larger count, or <CR> to read every record.";
+    EXPECT_EQ(has_line(script.log_lines(), said), c.outcome == LoadOutcome::Refused) << script.log_text();
+    EXPECT_FALSE(has_line(script.log_lines(), " The data file s.dat holds self-pair records only; it is not loaded."));
   }
 }
 
@@ -589,7 +619,7 @@ TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
   EXPECT_FALSE(DATASET.DIAGPRESERVED);
   EXPECT_EQ(DATASET.DIAGS(5, 1), DATAOPTS.MISSVAL);  // a person without a self record has the missing code
   EXPECT_FALSE(DATASET.DIAGREAD[5]);
-  EXPECT_TRUE(DATASET.SELFRECS.empty());
+  EXPECT_TRUE(DATASET.LOADED.SELFRECS.empty());
   // Only the self-pair records the file holds are marked as read.
   write("some.dat", std::string("$NVAR:  2\n1 2 2 20 21\n") + FOUR_RECORDS);
   ScriptConsole script("\n");
@@ -598,8 +628,8 @@ TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {
   EXPECT_TRUE(DATASET.DIAGREAD[2]);
   EXPECT_FALSE(DATASET.DIAGREAD[1]);
   EXPECT_EQ(DATASET.DIAGS(2, 2), 21.0);
-  ASSERT_EQ(DATASET.SELFRECS.size(), 1u);
-  EXPECT_EQ(DATASET.SELFRECS[0].REC, (FileRecord{1, 2, 2, 2}));  // its group, person and line
+  ASSERT_EQ(DATASET.LOADED.SELFRECS.size(), 1u);
+  EXPECT_EQ(DATASET.LOADED.SELFRECS[0].REC, (FileRecord{1, 2, 2, 2}));  // its group, person and line
 }
 
 TEST_F(DataFile, ALineLongerThan2500CharactersRefusesTheFile) {

@@ -77,7 +77,7 @@ void set_self_records(const std::vector<Self>& selfs, bool imported = false) {
   const int nvars = selfs.empty() ? 0 : static_cast<int>(selfs.front().values.size());
   place_self_records(recs, values, nvars, MAXVARS, DATAOPTS.MISSVAL,
                      MatrixView<double>(DATASET.diags.data(), MAXID, MAXID, MAXVARS), DATASET.DIAGREAD.data(),
-                     DATASET.SELFRECS, DATASET.spareself);
+                     DATASET.LOADED.SELFRECS, DATASET.LOADED.SPARE);
 }
 
 class DataWriter : public DataFolder {

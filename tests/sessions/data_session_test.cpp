@@ -458,12 +458,14 @@ TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
 
 TEST(DataFiles, AStoreReadInPartIsSavedOverItsFileOnlyWhenConfirmed) {
   // SAVE declined by default; then a change (DROP) and EXIT's offer, whose
-  // partial-read question is declined by default too.
-  SessionResult r = partly_read("SAVE\n\nDROP\ntrust\nEXIT\n\n\n\n");
+  // partial-read question is declined by default too: nothing is saved or
+  // erased and the run goes on, until the offer itself is declined.
+  SessionResult r = partly_read("SAVE\n\nDROP\ntrust\nEXIT\n\n\n\nEXIT\n\nn\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(
-      r.log(), {{ONLY_3, "  ?  "},
-                {CHANGED, "  ?  ", ONLY_3, "  ?  ", "  Changes erased....", " Session ended relatively normally"}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{ONLY_3, "  ?  "},
+                                   {CHANGED, "  ?  ", ONLY_3, "  ?  ", " Not saved; the data stay in memory."},
+                                   {CHANGED, "  ? n", "  Changes erased....", " Session ended relatively normally"}}))
+      << r.log();
   EXPECT_EQ(r.log().find("Add diagonals"), std::string::npos);
   EXPECT_NE(r.screen.find(ONLY_3 + "\n (default=no)\n ? "), std::string::npos);
   EXPECT_EQ(r.files["study.dat"], STUDY);

@@ -42,13 +42,15 @@ TEST(Limits, AFileOfMoreThan100VariablesIsWrittenBackOnlyAfterAQuestion) {
   };
   const std::vector<Case> cases = {
       {"SAVE with Enter", "SAVE\n\nEXIT\n\n", {asked, "  ?  "}, false},
+      // Declined at the question that follows the offer: nothing saved or
+      // erased, the run goes on; the offer declined then erases.
       {"EXIT's offer after DROP",
-       "DROP\nV5\nEXIT\n\n\n\n",
-       {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."},
+       "DROP\nV5\nEXIT\n\n\n\nEXIT\n\nn\n",
+       {CHANGED, "  ?  ", asked, "  ?  ", " Not saved; the data stay in memory."},
        false},
       {"NEW's offer after DROP",
-       "DROP\nV5\nNEW\n\n\n$NONE\nEXIT\n\n",
-       {CHANGED, "  ?  ", asked, "  ?  ", "  Changes erased...."},
+       "DROP\nV5\nNEW\n\n\nNEW\nn\n$NONE\nEXIT\n\n",
+       {CHANGED, "  ?  ", asked, "  ?  ", " Not saved; the data stay in memory."},
        false},
       {"SAVE confirmed", "SAVE\ny\n\nEXIT\n\n", {asked, "  ? y"}, true},
   };

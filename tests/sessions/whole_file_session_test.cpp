@@ -137,8 +137,9 @@ TEST(WholeFile, ImportAppendingToALoadInPartKeepsWhatTheLoadCut) {
   // (group 2's ego 5 to alter 6) has group number 0, which stops the load
   // there: group 2 is cut. IMPORT then appends a series whose group-2 matrix
   // is missing: the check of the store keeps group 2 cut (no squaring asked,
-  // no record of missing values made up for the pairs the file holds), and
-  // the data set stays a part of its file, which SAVE says.
+  // no record of missing values made up for the pairs the file holds); SAVE
+  // writes the new name without asking about the part, and says that
+  // friends.dat is as it was.
   const std::string friends = R"($NVAR:  2
 Group Ego Alter friend talk
 1 1 2 1 5
@@ -175,7 +176,7 @@ Group Ego Alter friend talk
     Session s;
     s.files = {{"friends.dat", c.file}, {"ff1.dat", "0 1 2\n3 0 4\n5 6 0\n"}};
     // IMPORT: the output name, Append, a series, root ff, groups 1 to 2,
-    // diagonals present, not preserved; then SAVE, declined at its question.
+    // diagonals present, not preserved; then SAVE, Enter at "Add diagonals to file?".
     s.input = "friends.dat\n" + c.count + "\nIMPORT\nout.dat\nA\ny\nff\n2\n\n\nSAVE\n\nEXIT\n\nn\n";
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0) << r.screen;
@@ -189,12 +190,16 @@ Group Ego Alter friend talk
                                  {" KEBO read    10 dyads from  2 groups.",
                                   " Number of rows of data for group # 2 does not match group size.", cut,
                                   " Group # 2 is eliminated from further analysis."},
-                                 {" Only " + std::to_string(c.read) +
-                                  " records of the file were read; saving replaces the file with them. Save anyway?"}}))
+                                 {" New data file saved to out.dat.",
+                                  " Only " + std::to_string(c.read) + " records of friends.dat were read; out.dat "
+                                  "holds them and what was added, and friends.dat is as it was."}}))
         << log;
     EXPECT_EQ(log.find("square data matrix"), std::string::npos);
     EXPECT_EQ(log.find("Squaring added"), std::string::npos);
-    EXPECT_EQ(r.files.count("out.dat"), 0u);  // the part was not saved
+    EXPECT_EQ(log.find("Save anyway?"), std::string::npos);
+    EXPECT_EQ(r.files["friends.dat"], c.file);  // the file read is as it was
+    const std::string out = r.files["out.dat"];
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 + c.read);
   }
 }
 
