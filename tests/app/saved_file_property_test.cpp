@@ -417,7 +417,7 @@ class Answering : public std::streambuf {
 struct Counts {
   int parts = 0, cut_inside = 0, saves = 0, anyway = 0, new_names = 0, imports = 0,
       preserved = 0, not_preserved = 0, without_diagonals = 0, drops = 0, creates = 0, fresh = 0,
-      named = 0, import_checks_named = 0, made_up = 0;
+      named = 0, import_checks_named = 0, made_up = 0, cut_at_import = 0;
   std::array<int, 3> answers{};  // saves answered y, n, Enter
 };
 
@@ -445,8 +445,14 @@ class Sequence {
       egos.insert(s.records[at(k)].ego);
     }
     if (numbers.size() == 1 && egos.size() == 1) count_ = 0;
-    for (int k = uniform(3, 6); k > 1; --k) steps_.push_back(Step(uniform(0, 3)));
+    // IMPORT twice as often as the others: it cannot run where no group is
+    // kept, and gives way to a SAVE there.
+    static constexpr Step kinds[] = {Step::Save, Step::Import, Step::Import, Step::Drop, Step::Create};
+    for (int k = uniform(3, 6); k > 1; --k) steps_.push_back(kinds[uniform(0, 4)]);
     steps_.push_back(Step::Save);
+    // A part is saved over its file first in half the sequences, so that
+    // the steps after it meet the groups its stop cut.
+    if (count_ > 0 && uniform(0, 1) == 0) steps_.front() = Step::Save;
     std::ofstream("study.dat") << study_;
   }
 
@@ -669,6 +675,7 @@ class Sequence {
         counts_.preserved += preserved_;
         counts_.not_preserved += present_ && !preserved_;
         counts_.without_diagonals += !present_;
+        counts_.cut_at_import += !m_.cut.empty();  // the check after it keeps a saved part's cut
         import(m_, preserved_, root_, "out" + std::to_string(imports_) + ".dat");
         check_kept("IMPORT " + std::to_string(imports_));
         const int before = counts_.named;
@@ -775,7 +782,7 @@ void check_sequences(unsigned seed, int sequences) {
         << counts.preserved << ", not " << counts.not_preserved << ", without diagonals " << counts.without_diagonals
         << "), drops " << counts.drops << ", creates " << counts.creates << ", fresh loads " << counts.fresh
         << ", lines named " << counts.named << " (in " << counts.import_checks_named << " IMPORT checks), made up "
-        << counts.made_up;
+        << counts.made_up << ", cut at import " << counts.cut_at_import;
   SCOPED_TRACE(spans.str());
   std::cout << "[ family  ] " << spans.str() << '\n';
   EXPECT_GT(counts.parts, sequences / 3);
@@ -790,13 +797,14 @@ void check_sequences(unsigned seed, int sequences) {
   EXPECT_GT(counts.creates, sequences / 3);
   EXPECT_EQ(counts.fresh, counts.saves);
   EXPECT_GT(counts.import_checks_named, sequences / 20);
+  EXPECT_GT(counts.cut_at_import, sequences / 40);
   EXPECT_GT(counts.made_up, sequences);
 }
 
 TEST(SavedFileProperty, EverySaveOfASequenceHoldsWhatTheModelSaysAndLoadsAgainAlike) { check_sequences(118, 120); }
 
 // A second family, drawn once the code was final.
-TEST(SavedFileProperty, ASecondFamilyOfSequences) { check_sequences(41273, 120); }
+TEST(SavedFileProperty, ASecondFamilyOfSequences) { check_sequences(9264, 120); }
 
 }  // namespace
 }  // namespace kebo
