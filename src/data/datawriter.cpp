@@ -146,9 +146,16 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
       int& held = number_of[at(id)];
       held = held == 0 || held == g ? g : -1;
     };
+    // Only a person the store's records hold gets one: a person the file
+    // holds past the stop alone has no record in the file written, and a
+    // self record of it would be one of a person no other record of its
+    // group holds.
+    std::vector<bool> in_store(MAXID + 1, false);
     for (int d = 1; d <= n; ++d) {
       hold(s.EGO[at(d)], s.COMID[at(d)]);
       hold(s.ALTER[at(d)], s.COMID[at(d)]);
+      for (int id : {s.EGO[at(d)], s.ALTER[at(d)]})
+        if (id >= 1 && id <= MAXID) in_store[at(id)] = true;
     }
     for (const SelfRecord& r : file.SELFRECS) hold(r.REC.EGO, r.REC.G);
     for (const FileRecord& r : file.PAST) {
@@ -157,7 +164,7 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
     }
     for (int id = 1; id <= MAXID; ++id) {
       const int g = number_of[at(id)];
-      if (g >= 1 && g <= MAXGROUPS && !has_self[at(id)]) due[at(g)][id].push_back(MISSING_ONE);
+      if (g >= 1 && g <= MAXGROUPS && in_store[at(id)] && !has_self[at(id)]) due[at(g)][id].push_back(MISSING_ONE);
     }
   }
   int lines = 0;

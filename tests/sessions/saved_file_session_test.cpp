@@ -176,6 +176,28 @@ TEST(SavedFile, APartSavedOverItsFileKeepsItsCutAndMakesUpNoSelfRecordTheFileHel
   }
 }
 
+TEST(SavedFile, APartSavedWithDiagonalsMakesUpNoSelfRecordOfAPersonHeldPastTheStopAlone) {
+  // Eight records read: group 2 is cut after its records 4-5 and 4-6, and
+  // person 7 is held only past the stop. "Add diagonals" makes up a self
+  // record of missing values for persons 1 to 6, whom the part holds, and
+  // none for person 7: no record of the part holds it, so the file would
+  // hold a self record of a person no other record of group 2 holds.
+  Session s;
+  s.files = {{"friends.dat", friends_text()}};
+  s.input = "friends.dat\n8\nSAVE\ny\ny\nEXIT\n\n";
+  SessionResult r = run_session(s);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string saved = r.files["friends.dat"];
+  ASSERT_NE(saved, friends_text());
+  const std::string miss = "-99.0000000";
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_NE(saved.find(saved_line(p <= 3 ? 1 : 2, p, p, {miss, miss})), std::string::npos) << p << "\n" << saved;
+  }
+  EXPECT_EQ(saved.find(" 2     7     7"), std::string::npos) << saved;
+  // The count and names lines, 8 pairs and 6 self records.
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 2 + 8 + 6) << saved;
+}
+
 TEST(SavedFile, ALoadStoppedInItsCheckLeavesTheSettingsOfTheFileBefore) {
   // The settings name friends.dat, whose self values are not kept; a file
   // with a self record, loaded instead, stops at its squaring question (the
