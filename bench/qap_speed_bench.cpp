@@ -28,6 +28,7 @@
 
 #include "app/app_internal.h"
 #include "app/data_check.h"
+#include "app/load_questions.h"
 #include "app/qap_analysis.h"
 #include "app/qap_state.h"
 #include "data/datafile.h"
@@ -112,8 +113,9 @@ void load(int dataset) {
   DyadStor& st = DYADSTOR;
   DataSet& ds = DATASET;
   ds.DATANAME = name;
-  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
-                                    store_arrays(), /*SILENT_IDS=*/true);
+  LoadRequest request;
+  request.DATANAME = ds.DATANAME;
+  LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
   put_load_facts(report.facts);
   take_names_as_read();
   check_data(std::move(report));

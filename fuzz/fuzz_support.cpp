@@ -15,6 +15,7 @@
 #include "app/data_check.h"
 #include "app/main_program.h"
 #include "app/keywords.h"
+#include "app/load_questions.h"
 #include "console/dialogue_memory.h"
 #include "data/datafile.h"
 #include "data/datawriter.h"
@@ -163,8 +164,9 @@ void load_fixture() {
   DataSet& ds = DATASET;
   ds.DATANAME = FIXTURE_NAME;
   ds.OUTSHORT = "fix";
-  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, /*KNOWN=*/false, 0, 0, ds.DATANAME, ds.OUTSHORT,
-                                    store_arrays(), /*SILENT_IDS=*/true);
+  LoadRequest request;
+  request.DATANAME = ds.DATANAME;
+  LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
   put_load_facts(report.facts);
   const int lines = report.lines;
   ds.NRECREAD = lines;

@@ -13,6 +13,7 @@
 #include "app/data_check.h"
 #include "app/describe_command.h"
 #include "app/keywords.h"
+#include "app/load_questions.h"
 #include "app/peck_command.h"
 #include "app/qap_analysis.h"
 #include "app/qap_command.h"
@@ -245,7 +246,8 @@ class LoadGuard {
   bool kept_ = false;
 };
 
-// The reader call, then the check of what was read. The load's report has
+// The load (the file read whole, the count questions, the records stored:
+// GETDATA), then the check of what was read. The load's report has
 // one outcome, read here: refused (its line said; nothing of the file is
 // kept and the data-file question follows), no variable count (the
 // question follows), or a whole or part load, which the check takes on.
@@ -266,8 +268,13 @@ Next read_data_file() {
   // one of another name is no look at this file.
   std::shared_ptr<const ResolvedName> look = std::exchange(MAIN.LOADLOOK, nullptr);
   if (look != nullptr && look->name() != ds.DATANAME) look = nullptr;
-  LoadReport report = GETDATA(MAXDYADS, MAXVARS, LASTGROUP, MAIN.KNOWN, known_lines, known_vars, ds.DATANAME,
-                                    ds.OUTSHORT, store_arrays(), /*SILENT_IDS=*/true, look.get());
+  LoadRequest request;
+  request.KNOWN = MAIN.KNOWN;
+  request.KNOWN_LINES = known_lines;
+  request.KNOWN_VARS = known_vars;
+  request.DATANAME = ds.DATANAME;
+  request.LOOK = look.get();
+  LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
   switch (report.outcome) {
     case LoadOutcome::Refused:
       // Its line said: nothing of it kept, the data file's facts as they

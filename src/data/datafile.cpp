@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "console/messages.h"
-#include "console/readers.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
 #include "data/result_file.h"
@@ -26,7 +25,6 @@ namespace kebo {
 
 namespace {
 
-constexpr int ANSWER_WIDTH = 45;  // a typed answer
 constexpr const char* SETTINGS_NAME = "KEBO.STS";  // the settings file, where the count offered was kept
 
 // The line after error 173 that names the group numbers a data file may use.
@@ -34,18 +32,10 @@ void group_range(int last) {
   con().both(free_form("Group numbers run from 1 to " + std::to_string(last) + "; the load stops before this record."));
 }
 
-// The "Too many for this version" line.
-void too_many(int MAXREC) {
-  con().log_then_screen(edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC));
-}
-
 }  // namespace
 
-std::string no_variable_count_line(const std::string& TYPED) {
-  const std::string answer = trimmed(TYPED);
-  return "The file has no $NVAR: line, so KEBO needs the number of its variables (a names line only names them); " +
-         (answer.empty() ? std::string("<CR>") : answer) +
-         " is not a count. Type the number, or start the file with a line such as $NVAR:  2.";
+EditOutput too_many_line(int MAXREC) {
+  return edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC);
 }
 
 namespace {
@@ -369,10 +359,45 @@ std::string not_loaded_at(const std::string& DATANAME, int LINE) {
 
 }  // namespace
 
-LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
-                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool SILENT_IDS, const ResolvedName* LOOK) {
+namespace {
+
+// The refusal of FILE at LINE, read as records of NVARS values: the lines
+// that name it, then the cure (the count that fits, where one typed does
+// not), else the line to correct.
+LoadReport refused_at(const DataFileRead& FILE, const MisfitLine& LINE, int NVARS, LoadReport report) {
+  const DataFileHead& head = FILE.head;
+  std::vector<std::string> lines = misfit_lines(LINE, NVARS, head.count_line, DATAOPTS.MISSVAL);
+  // A count typed that does not fit the file: the cure is the count.
+  // (Not where the lines are no records of this file's kind: an edge list
+  // without a group column, or an identifier out of range at a count that
+  // fits.)
+  const bool count_cure = LINE.kind != TableFault::NoGroupColumn && LINE.kind != TableFault::IdRange;
+  const int fits =
+      head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : fitting_count(FILE.parser->table());
+  if (fits > 0 && fits != NVARS) {
+    lines.push_back("The data file " + shown_name(FILE.DATANAME) + " is not loaded: its records hold " +
+                    count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
+                    " as the number of variables.");
+  } else if (LINE.kind == TableFault::Utf16 || LINE.kind == TableFault::Pajek || LINE.kind == TableFault::Binary) {
+    // No line of it is to be corrected: the file is of another kind.
+    lines.push_back("The data file " + shown_name(FILE.DATANAME) + " is not loaded.");
+  } else {
+    lines.push_back(not_loaded_at(FILE.DATANAME, LINE.line));
+  }
+  return refused(lines, std::move(report));
+}
+
+}  // namespace
+
+DataFileRead read_whole_data_file(const std::string& DATANAME, const ResolvedName* LOOK) {
+  DataFileRead file;
+  file.DATANAME = DATANAME;
   LoadReport report;
-  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, report); };
+  auto refuse = [&](const std::vector<std::string>& lines) {
+    file.parser.reset();
+    file.refusal = refused(lines, report);
+    return std::move(file);
+  };
 
   // The file and its first line.
   // Opened without waiting: a FIFO, a device or a folder is refused.
@@ -392,47 +417,28 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
     return refuse({cannot_read_line(shown_name(DATANAME), in.why().empty() ? std::strerror(ENOENT) : in.why())});
   }
   report.read_id = file_identity(look);
+  file.read_id = report.read_id;
 
   // The whole file is read as a table before anything is asked or loaded:
   // a file that cannot be read as it means is refused at its line, with
   // nothing of it taken. A read that fails (a failing disk) and storage that
   // cannot be had refuse it with their cause.
-  std::optional<DataFileParser> parser;
   try {
     check_work_allocation();  // the table is the load's large allocation
-    parser.emplace(in);
+    file.parser.emplace(in);
   } catch (const std::bad_alloc&) {
-    parser.reset();
     return refuse({"The data file " + shown_name(DATANAME) + " is not loaded: there is not enough memory to read it."});
   } catch (const std::ios_base::failure& e) {
-    parser.reset();
     const int error = e.code().category() == std::generic_category() ? e.code().value() : EIO;
     return refuse({cannot_read_line(shown_name(DATANAME), std::strerror(error))});
   }
-  const DataFileHead head = parser->head();
-  auto refuse_at = [&](const MisfitLine& line, int nvars) {
-    std::vector<std::string> lines = misfit_lines(line, nvars, head.count_line, DATAOPTS.MISSVAL);
-    // A count typed that does not fit the file: the cure is the count.
-    // (Not where the lines are no records of this file's kind: an edge list
-    // without a group column, or an identifier out of range at a count that
-    // fits.)
-    const bool count_cure = line.kind != TableFault::NoGroupColumn && line.kind != TableFault::IdRange;
-    const int fits =
-        head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : fitting_count(parser->table());
-    if (fits > 0 && fits != nvars) {
-      lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded: its records hold " +
-                      count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +
-                      " as the number of variables.");
-    } else if (line.kind == TableFault::Utf16 || line.kind == TableFault::Pajek || line.kind == TableFault::Binary) {
-      // No line of it is to be corrected: the file is of another kind.
-      lines.push_back("The data file " + shown_name(DATANAME) + " is not loaded.");
-    } else {
-      lines.push_back(not_loaded_at(DATANAME, line.line));
-    }
-    return refuse(lines);
-  };
-  if (head.fault.kind != TableFault::None) return refuse_at(head.fault, head.count);
-  if (head.tagged && !head.count_line) {
+  file.head = file.parser->head();
+  if (file.head.fault.kind != TableFault::None) {
+    file.refusal = refused_at(file, file.head.fault, file.head.count, report);
+    file.parser.reset();
+    return file;
+  }
+  if (file.head.tagged && !file.head.count_line) {
     // A "$NVAR:" line whose count cannot be read.
     bool own_ierr = false;
     ERRMESS(184, own_ierr);
@@ -440,97 +446,41 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   }
   // The file was read whole: one without records is refused before any
   // question.
-  if (parser->table().rows.empty()) {
+  if (file.parser->table().rows.empty()) {
     return refuse({"The data file " + shown_name(DATANAME) + " holds no records; it is not loaded."});
   }
+  return file;
+}
 
-  // The number of record lines to read. Self-pair lines do not take a place
-  // in the store, so a file within the store's limits holds at most one more
-  // line per person identifier than the store has records. The count offered
-  // for the file of the settings is what was kept of it (none when none
-  // was); Enter reads the whole file, and only a count typed is one asked
-  // for.
-  const int max_lines = MAXREC + MAXID;
-  int kept = 0;  // the count kept of the file and offered, 0: none
-  if (KNOWN) {
-    if (KNOWN_LINES >= 1) {
-      kept = KNOWN_LINES;
-      con().both(edit("(1X,'Press <CR> to read in ',I5,' cases; otherwise enter a different number')", kept));
-    } else {
-      con().both(free_form("Press <CR> to read in every case; otherwise enter a number"));
-    }
-    std::string root = file_root(DATANAME);
-    if (root.size() == DATANAME.size()) {
-      bool own_ierr = false;  // the load goes on without the root
-      ERRMESS(187, own_ierr);
-    } else {
-      OUTSHORT = root;
-    }
-  } else {
-    con().screen(free_form("Enter number of cases if known; if not, enter <CR>"));
-  }
-  int lines_asked = max_lines;  // to the end of the file
-  con().screen_open(" ? ");
-  std::string answer = con().read_text(ANSWER_WIDTH);
-  con().log(free_form(" ? ", answer));
-  int asked = 0;
-  READINT(asked, answer);
-  if (asked >= 1) lines_asked = asked;
-  bool told_full = false;  // the store's limit was shown
-  if (lines_asked > max_lines) {
-    too_many(MAXREC);
-    con().screen(free_form("Press <CR> to read in only that many cases; or cntl-c"));
-    con().pause("");
-    lines_asked = max_lines;
-    told_full = true;
-  }
-
-  // The count line, or the number of variables asked when the file has
-  // none. A known count below 1 is not offered: it is asked for as for a
-  // new file. The count is the store's only once the file is laid out.
-  int file_vars = head.count_line ? head.count : KNOWN_VARS;
-  if (!head.tagged) {
-    int answered = file_vars;
-    if (KNOWN && file_vars >= 1) {
-      con().both(edit("(1X,'Press <CR> to read in ',I5,' variables; otherwise enter a different number')", file_vars));
-    } else {
-      con().screen(free_form("Number of variables to read in (not counting ego, alter, or network IDs)?"));
-      file_vars = 0;
-      answered = 0;
-    }
-    con().screen_open(" ? ");
-    const std::string typed = con().read_text(ANSWER_WIDTH);
-    READINT(answered, typed);
-    if (answered >= 1) file_vars = answered;
-    if (file_vars < 1) {
-      // Back to "Data file?": say why, so that the question does not seem to
-      // have been passed over.
-      con().both(free_form(no_variable_count_line(typed)));
-      report.outcome = LoadOutcome::NoVariables;
-      return report;
-    }
-  }
+LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT) {
+  LoadReport report;
+  report.read_id = FILE.read_id;
+  const std::string& DATANAME = FILE.DATANAME;
+  const DataFileParser& parser = *FILE.parser;
+  auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, report); };
+  const int file_vars = ASKED.variables;
+  const int MAXREC = ASKED.MAXREC;
 
   // The records as the file lays them out, for the count it gives or the
   // count typed: a line that does not fit refuses the file.
-  const MisfitLine misfit = parser->layout_fault(file_vars);
-  if (misfit.kind != TableFault::None) return refuse_at(misfit, file_vars);
+  const MisfitLine misfit = parser.layout_fault(file_vars);
+  if (misfit.kind != TableFault::None) return refused_at(FILE, misfit, file_vars, report);
 
-  // At most MAXVAR variables.
-  const int read_vars = std::min(file_vars, MAXVAR);
+  // At most MAXVARS variables.
+  const int read_vars = std::min(file_vars, MAXVARS);
 
   // The names and records.
   RecordRequest request;
   request.NVARS = read_vars;
   request.file_vars = file_vars;
   request.MAXREC = MAXREC;
-  request.MAXVAR = MAXVAR;
-  request.MAXGRP = MAXGRP;
-  request.lines = lines_asked;
+  request.MAXVAR = MAXVARS;
+  request.MAXGRP = LASTGROUP;
+  request.lines = ASKED.lines;
   request.missing = DATAOPTS.MISSVAL;
   ParsedRecords r;
   try {
-    r = parser->records(request, OUT);
+    r = parser.records(request, OUT);
   } catch (const std::bad_alloc&) {
     return refuse({"The data file " + shown_name(DATANAME) + " is not loaded: there is not enough memory to read it."});
   }
@@ -540,7 +490,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   switch (r.end) {
     case ParseEnd::Misfit:
     case ParseEnd::TooLong:
-      return refuse_at(r.misfit, file_vars);  // not reached: judged above
+      return refused_at(FILE, r.misfit, file_vars, report);  // not reached: judged above
     case ParseEnd::FirstGroup:
     case ParseEnd::GroupRange:
       if (r.end == ParseEnd::GroupRange && r.stored > 0) break;
@@ -549,7 +499,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
         ERRMESS(173, own_ierr);
       }
       con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.bad_line, r.bad_group));
-      group_range(r.end == ParseEnd::FirstGroup ? MAXGRP : LASTGROUP);
+      group_range(LASTGROUP);
       return refuse({not_loaded_at(DATANAME, r.bad_line)});
     case ParseEnd::Empty:
     case ParseEnd::EndOfFile:
@@ -572,11 +522,11 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   LoadFacts& facts = report.facts;
   UnreadValues& unread = report.unread;
   facts.NVARS = file_vars;
-  if (file_vars > MAXVAR) {
+  if (file_vars > MAXVARS) {
     unread.file_vars = file_vars;
-    con().both(edit("(1X,'Request exceeds maximum possible for this version of ',I3,' IVs')", MAXVAR));
-    con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVAR));
-    facts.NVARS = MAXVAR;
+    con().both(edit("(1X,'Request exceeds maximum possible for this version of ',I3,' IVs')", MAXVARS));
+    con().both(edit("(1X,'The first ',I3,' will be read in and others ignored')", MAXVARS));
+    facts.NVARS = MAXVARS;
   }
   const int NVARS = facts.NVARS;
   // Two columns for the count; a count of 100 takes three.
@@ -586,7 +536,7 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   facts.HAVENAMES = r.names_line;
   if (r.names_read) {
     if (!r.names_matched) {
-      con().both(free_form(names_misfit_line(parser->table().names_number, r.titles, r.columns, NVARS)));
+      con().both(free_form(names_misfit_line(parser.table().names_number, r.titles, r.columns, NVARS)));
     }
     con().screen(free_form("Reading in data..."));
   }
@@ -602,7 +552,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
     if (marks) con().screen("");
     marks = false;
   };
-  bool ids_warned = false;
   for (const ParseEvent& e : r.events) {
     switch (e.kind) {
       case ParseEvent::SLASH:
@@ -613,15 +562,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
         con().screen_open("\\");
         marks = true;
         break;
-      case ParseEvent::ID_TOO_HIGH:
-      case ParseEvent::ID_TOO_LOW:
-        // One warning for the load, however many identifiers it met.
-        if (!SILENT_IDS && !ids_warned) {
-          bool own_ierr = false;
-          ERRMESS(e.kind == ParseEvent::ID_TOO_HIGH ? 40 : 41, own_ierr);
-          ids_warned = true;
-        }
-        break;
       case ParseEvent::DIAGONALS:
         facts.DIAGPRESERVED = true;
         end_marks();
@@ -629,7 +569,6 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
         break;
     }
   }
-  facts.IDPROB = r.id_problem;
   facts.NDYADS = r.stored;
   facts.file_lines = r.file_records;
   report.lines = r.lines;
@@ -653,14 +592,13 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
       report.outcome = LoadOutcome::Whole;
       break;
     case ParseEnd::StoreFull:
-      if (!told_full) too_many(MAXREC);
+      if (!ASKED.told_full) con().log_then_screen(too_many_line(MAXREC));
       break;
     case ParseEnd::GroupRange: {
       bool own_ierr = false;
       ERRMESS(173, own_ierr);
       con().screen(edit("(1X,'Error was at line #',I5,' and data read was ',I6)", r.bad_line, r.bad_group));
       group_range(LASTGROUP);
-      report.where.group_range = true;
       break;
     }
     case ParseEnd::AllRead:
@@ -676,10 +614,11 @@ LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LIN
   }
   // The count kept, reached at the end of the file: the reading ends with
   // an empty line, as when every record asked for was read.
-  if (r.end == ParseEnd::EndOfFile && asked < 1 && kept >= 1 && r.lines == kept) con().screen(free_form());
+  const int kept = ASKED.lines_offered;
+  if (r.end == ParseEnd::EndOfFile && !ASKED.lines_typed && kept >= 1 && r.lines == kept) con().screen(free_form());
   // A file that holds more records than the count kept of it was changed
   // since: it is read whole, and the line says so.
-  if (report.outcome == LoadOutcome::Whole && kept >= 1 && r.lines > kept && asked < 1) {
+  if (report.outcome == LoadOutcome::Whole && kept >= 1 && r.lines > kept && !ASKED.lines_typed) {
     con().both(free_form(shown_name(DATANAME) + " holds " + std::to_string(r.lines) + " records now, where " +
                          SETTINGS_NAME + " kept " + std::to_string(kept) + ": the whole file is read."));
   }

@@ -1,7 +1,10 @@
-// The dyadic data file and its reader's dialogue. The file is read whole as
-// a table by DataFileParser (record_parser.h, data_table.h), which asks and
-// prints nothing; GETDATA has it read, says why a file is refused, asks how
-// much to read, has the records laid out and prints what it reports.
+// The dyadic data file and its reader. The file is read whole as a table by
+// DataFileParser (record_parser.h, data_table.h), which asks and prints
+// nothing. The reader works in two steps with the load's count questions
+// between them (GETDATA in app/load_questions.h asks them): read_whole_data_file
+// reads the file and says why it is refused before any question;
+// store_data_file lays out and stores its records for the counts answered and
+// says what happened. Neither asks anything.
 //
 // The file, as the reader accepts it:
 //   1. an optional count line: "$NVAR:" and the number of variables in
@@ -20,11 +23,14 @@
 //      no place in the store.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/record_parser.h"
+#include "kebo_limits.h"
 #include "matrix/view.h"
+#include "platform/edit_list.h"
 #include "platform/files/file_names.h"
 
 namespace kebo {
@@ -41,7 +47,6 @@ struct RecordsRead {
   std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
   std::vector<FileRecord> past;  // the records past the load's stop (groups 1..99), self-pair records included
   bool store_full = false;       // the load stopped at the store's limit
-  bool group_range = false;      // the load stopped at a group number out of range
 };
 
 // How a load ended: the one outcome the dialogue reads.
@@ -59,27 +64,26 @@ enum class LoadOutcome {
 // in place (put_load_facts) once the load holds records. Nothing of them
 // is set by a refused load.
 struct LoadFacts {
-  int NDYADS = 0;               // dyad records stored, in places 1..NDYADS
-  int NVARS = 0;                // variables read of each record (at most MAXVAR)
-  bool HAVENAMES = false;       // the file has a names line
-  int NGROUPS = 0;              // changes of group number met among the records held
-  int HIGHGP = 0, LOWGP = 0;    // the highest and lowest group number met
-  bool DIAGPRESERVED = false;   // a self-pair record was read
-  bool IDPROB = false;          // a record had an identifier outside 1..MAXREC or a group below 1
+  int NDYADS = 0;              // dyad records stored, in places 1..NDYADS
+  int NVARS = 0;               // variables read of each record (at most MAXVARS)
+  bool HAVENAMES = false;      // the file has a names line
+  int NGROUPS = 0;             // changes of group number met among the records held
+  int HIGHGP = 0, LOWGP = 0;   // the highest and lowest group number met
+  bool DIAGPRESERVED = false;  // a self-pair record was read
   // The file's record lines, self-pair lines included, whatever part of
   // them the load holds; 0 when the file holds more than the reader keeps
   // (more than the store could take of it).
   int file_lines = 0;
 };
 
-// What a load reports back (GETDATA's result).
+// What a load reports back (GETDATA's result, app/load_questions.h).
 struct LoadReport {
   LoadOutcome outcome = LoadOutcome::Refused;
   // The records read, self-pair records included (a record whose group
   // number is out of range is not read).
   int lines = 0;
   // What the file holds that was not read: the file's variable count when it
-  // is above MAXVAR (only the first MAXVAR are read, as the lines "Request
+  // is above MAXVARS (only the first MAXVARS are read, as the lines "Request
   // exceeds maximum ..." say), and whether every record read held more
   // values than NVARS (the line "Every record holds more than n values; only
   // the first n of each were read." says so when the file is read).
@@ -95,84 +99,102 @@ struct LoadReport {
 };
 
 
-// GETDATA: reads the data file DATANAME into the store's arrays, asking how
-// many record lines and (without a count line) how many variables to read.
-//   MAXREC, MAXVAR, MAXGRP (in): capacities of records, variables, groups.
-//     Self-pair records take no place in the store and do not count against
-//     MAXREC; a dyad record beyond MAXREC stops the load (a part, with the
-//     "Too many for this version" line). At most MAXREC + MAXID lines are
-//     asked for.
-//   KNOWN (in): the file is the one the settings name; KNOWN_LINES and
-//     KNOWN_VARS are its counts of last read or save and are offered as
-//     defaults (a record count below 1 is not known: " Press <CR> to read in
-//     every case; otherwise enter a number" offers none; a variable count
-//     below 1 is not offered, the number is asked for as for a new file).
-//     Enter at the offered record count reads the whole file: only a count
-//     typed is a count asked for, so a file that grew since its count was
-//     kept is read whole, with the line "friends.dat holds 25 records now,
-//     where KEBO.STS kept 18: the whole file is read.". An answer below 1
-//     keeps the default; with fewer than 1 variable the reader ends with
-//     LoadOutcome::NoVariables.
+// The data file read whole as a table, the step before the load's
+// questions (read_whole_data_file): the table the records are stored from
+// (store_data_file) once the counts are answered, or the refusal.
+struct DataFileRead {
+  // The refusal (LoadOutcome::Refused, no facts), its lines said, when the
+  // file is refused before any question; empty when it can be asked about.
+  std::optional<LoadReport> refusal;
+  std::string DATANAME;  // the file's name
+  FileIdentity read_id;  // the file read, on the one look it was opened on (unknown where it was not opened)
+  DataFileHead head;     // its count line (head.count_line, head.count)
+  std::optional<DataFileParser> parser;  // its table; empty when refused
+};
+
+// read_whole_data_file: opens the data file DATANAME and reads it whole as a
+// table before anything is asked or loaded.
 //   DATANAME (in): the file's name (it exists).
-//   OUTSHORT (out): under KNOWN, the name's root (error 187 when the name has
-//     no extension, which does not fail the load).
+//   LOOK (in, when given): the look at DATANAME that found the file when its
+//     name was chosen; the file is read through it, not looked up again.
+// A file that cannot be read as it means is refused at its line, with
+// nothing of it taken: a line longer than 2500 characters, items separated
+// by ';', an item that is not a number (R's NA, Inf, NaN, TRUE, a row name
+// in quotes, a decimal comma, a number whose comma may be a thousands
+// separator, group labels, person codes), a first column of row names or row
+// numbers (under any title), a title line above the names line, a second
+// names line, a count line written otherwise than "$NVAR:", giving 0
+// variables or a number that does not fit the record lines (misfit_lines),
+// and another program's binary file, refused as such; a "$NVAR:" line whose
+// count cannot be read gives error 184. A refused file is said with "The
+// data file friends.dat is not loaded: correct line 4 and load it again."
+// (screen and log). Every other way it can fail is a refusal too, said in
+// one line: a name that is no regular file (not_a_file_line) or that cannot
+// be opened (cannot_read_line: no permission, no descriptor left), a read
+// that fails (EIO: cannot_read_line with the system's reason), an allocation
+// that fails ("The data file friends.dat is not loaded: there is not enough
+// memory to read it.") and a file without records ("The data file
+// friends.dat holds no records; it is not loaded."). The file is always
+// closed; nothing is asked and nothing of the store is touched.
+DataFileRead read_whole_data_file(const std::string& DATANAME, const ResolvedName* LOOK = nullptr);
+
+// What the load's count questions settled, for store_data_file.
+struct RecordsAsked {
+  int MAXREC = MAXDYADS;     // records the store holds (a smaller store in tests)
+  int lines = 0;             // record lines to read at most, self-pair lines included
+  bool lines_typed = false;  // that count was typed (not Enter, which reads to the end of the file)
+  int lines_offered = 0;     // the count offered, kept of the file (0: none)
+  bool told_full = false;    // the store's limit was said at the question
+  int variables = 0;         // values of each record as the file holds them (1 or more)
+};
+
+// store_data_file: lays out the records of FILE (read whole, not refused) as
+// records of ASKED.variables values and stores at most ASKED.lines of them
+// into the arrays OUT, then says what happened.
 //   OUT (out): the store's arrays (record_parser.h): COMID, EGO, ALTER and
-//     VARS(v, d) of records from 1 (room for MAXREC + 1 records); VARNAME and
-//     CAPSNAME (1..NVARS) the names as read (at most 60 characters) and the
-//     upper-case form of their first 8; the self-pair records read, with
+//     VARS(v, d) of records from 1 (room for MAXREC + 1 records); VARNAME
+//     and CAPSNAME (1..NVARS) the names as read (at most 60 characters) and
+//     the upper-case form of their first 8; the self-pair records read, with
 //     their group numbers, lines and values (SELFRECS, DIAGS, DIAGREAD,
 //     SPARESELF: place_self_records in dyadstore.h); GROUPIN (by group
 //     number) set for every group met.
-//   SILENT_IDS (in): true to keep the identifier warnings 40 and 41 silent.
-//   LOOK (in, when given): the look at DATANAME that found the file when its
-//     name was chosen; the file is read through it, not looked up again.
-// What the load fills besides the arrays comes back in the report's facts
-// (LoadFacts): the records stored, the variables read, the names line, the
-// groups met, the self-pair values and the file's record lines; the caller
-// puts them in place (put_load_facts) when the load holds records.
-// Returns the load's report (LoadReport): its one outcome and what the
-// dialogue keeps of it.
-// Before anything is asked, the file is read whole as a table: a line
-// longer than 2500 characters, items separated by ';', an item that is not a
-// number (R's NA, Inf, NaN, TRUE, a row name in quotes, a decimal comma, a
-// number whose comma may be a thousands separator, group labels, person
-// codes), a first column of row names or row numbers (under any title), a
-// title line above the names line, a second names line, a count line written
-// otherwise than "$NVAR:", giving 0 variables or a number that does not fit
-// the record lines refuse the file at its line (misfit_lines), and another
-// program's binary file is refused as such; so does, once the count
-// is known, a line whose items do not fit the file's layout (an edge list
-// without a group column named so), a group, ego or alter that is empty or
-// not a whole number, a person outside 1..MAXID, and a file ending inside a
-// record. A refused file is said with "The data file friends.dat is not
-// loaded: correct line 4 and load it again." (screen and log) (LoadOutcome::Refused);
-// nothing of it is kept.
-// Every other way a load can fail is a refusal too, said in one line, with
-// no facts (LoadOutcome::Refused): a name that is no
-// regular file (not_a_file_line) or that cannot be opened (cannot_read_line:
-// no permission, no descriptor left), a read that fails (EIO:
-// cannot_read_line with the system's reason), an allocation that fails ("The
-// data file friends.dat is not loaded: there is not enough memory to read
-// it."), a file without records ("The data file friends.dat holds no
-// records; it is not loaded.", before any question: the file is read whole
-// first), and a first record whose group lies outside the range (below).
-// A group number outside the range (the first record's against 1..MAXGRP,
-// every other's against 1..LASTGROUP) stops the load with error 173, the
+// At most MAXVARS variables are read ("Request exceeds maximum ..." says so
+// when the file has more); self-pair records take no place in the store and
+// do not count against MAXREC; a dyad record beyond MAXREC stops the load (a
+// part, with the "Too many for this version" line unless the question said
+// it). A line whose items do not fit the layout (an edge list without a
+// group column named so), a group, ego or alter that is empty or not a whole
+// number, a person outside 1..MAXID, and a file ending inside a record
+// refuse the file at its line (misfit_lines; a count typed that does not fit
+// the records says the count that does), before anything is stored.
+// A group number outside 1..LASTGROUP stops the load with error 173, the
 // line "Error was at line #    6 and data read was      0" (screen; the
 // file's line) and the line "Group numbers run from 1 to 99; the load stops
-// before this record." (screen and log): a part is loaded (where.group_range);
-// at the first record the file is refused at that line.
+// before this record." (screen and log): a part is loaded; at the first
+// record the file is refused at that line. A load that would hold no record
+// is refused: the file holds self-pair records only, or the count typed
+// reads self-pair records only (said with what to type).
 // Empty items read as missing are said in one line (empty_items_line); when
 // every record holds more items than it is read for, "Every record holds
 // more than n values; only the first n of each were read." says so. A names
 // line whose titles do not match the records' items one to one gives every
-// variable its generated name, said with names_misfit_line.
-// On every stop the facts' NDYADS is the number of records stored in places
-// 1..NDYADS; after a group number out of range or a full store, the record
-// that stopped the load stands in place NDYADS+1 (its identifiers only, when
-// the store was full). The file is always closed.
-LoadReport GETDATA(int MAXREC, int MAXVAR, int MAXGRP, bool KNOWN, int KNOWN_LINES, int KNOWN_VARS,
-                   const std::string& DATANAME, std::string& OUTSHORT, const RecordArrays& OUT, bool SILENT_IDS, const ResolvedName* LOOK = nullptr);
+// variable its generated name, said with names_misfit_line. A count typed
+// that stops before the file's end says "Stopped after ... records as
+// asked; the data file holds more."; a file read whole that holds more
+// records than the count offered says so ("friends.dat holds 25 records now,
+// where KEBO.STS kept 18: the whole file is read.").
+// What the load fills besides the arrays comes back in the report's facts
+// (LoadFacts), which the caller puts in place (put_load_facts) when the load
+// holds records. On every stop the facts' NDYADS is the number of records
+// stored in places 1..NDYADS; after a group number out of range or a full
+// store, the record that stopped the load stands in place NDYADS+1 (its
+// identifiers only, when the store was full).
+// Returns the load's report: Whole, Part or Refused.
+LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT);
+
+// The "Too many for this version" line of a store of MAXREC records, said
+// (log, then screen) where a count asked for or the file exceeds it.
+EditOutput too_many_line(int MAXREC);
 
 // The line that names an item of a record that is not a number (R's NA, a
 // "." or a word), on line LINE of the data file: "Line 6 of the data file
@@ -210,14 +232,7 @@ std::string names_misfit_line(int LINE, int TITLES, int COLUMNS, int NVARS);
 // they are read as the missing value -99."
 std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
 
-// The line said when the number of variables asked for a file without a
-// count line is not a count (TYPED, the answer: Enter, 0, a word), before
-// "Data file?" is asked again: "The file has no $NVAR: line, so KEBO needs the
-// number of its variables (a names line only names them); <CR> is not a
-// count. Type the number, or start the file with a line such as $NVAR:  2."
-std::string no_variable_count_line(const std::string& TYPED);
-
-// The program's store as GETDATA fills it: DYADSTOR's records and variables,
+// The program's store as store_data_file fills it: DYADSTOR's records and variables,
 // DATASET's names as read, self-pair values and groups.
 RecordArrays store_arrays();
 

@@ -259,13 +259,6 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
       return ended();
     }
 
-    const bool too_high = ego[p] > MAXREC || alter[p] > MAXREC;
-    const bool too_low = ego[p] < 1 || alter[p] < 1 || comid[p] < 1;
-    if ((too_high || too_low) && !r.id_problem) {
-      r.id_problem = true;
-      r.events.push_back({too_high ? ParseEvent::ID_TOO_HIGH : ParseEvent::ID_TOO_LOW});
-    }
-
     if (diagonal && !diagonals_met) {
       r.events.push_back({ParseEvent::DIAGONALS});
       diagonals_met = true;

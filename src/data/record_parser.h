@@ -1,8 +1,8 @@
 // The dyadic data file's record parser: it reads the file from a stream and
 // returns its count line, names and records, a status and what happened on
-// the way (progress marks, identifier problems, self-pair records), and it
-// prints and asks nothing. The reader's dialogue (GETDATA in datafile.h)
-// asks the cases and variables questions, calls it, and prints its report.
+// the way (progress marks, self-pair records), and it prints and asks
+// nothing. The reader (datafile.h) calls it with the counts the load's
+// questions settled and prints its report.
 #pragma once
 
 #include <istream>
@@ -74,7 +74,7 @@ using MisfitLine = TableFault;
 
 // One thing that happened while the records were read, in order.
 struct ParseEvent {
-  enum Kind { SLASH, BACKSLASH, ID_TOO_HIGH, ID_TOO_LOW, DIAGONALS } kind;
+  enum Kind { SLASH, BACKSLASH, DIAGONALS } kind;
 };
 
 // What the parse returns besides the arrays.
@@ -86,12 +86,11 @@ struct ParsedRecords {
   bool names_matched = false;      // its titles match the records' columns, one to one
   int titles = 0;                  // its titles, the three headers included
   int columns = 0;                 // the items of a record as the file holds them
-  std::vector<ParseEvent> events;  // the record events, first identifier problem and first self-pair only
+  std::vector<ParseEvent> events;  // the record events, the first self-pair only
   int stored = 0;                  // dyad records stored in places 1..stored
   int lines = 0;                   // records read, self-pair records included
   int groups = 0;                  // changes of group number
   int high_group = 0, low_group = 0;
-  bool id_problem = false;  // an identifier outside 1..MAXREC or a group below 1
   bool more = false;        // AllRead, and records follow
   int bad_group = 0;        // GroupRange: the group number met
   int bad_line = 0;         // FirstGroup, GroupRange: the file's line of the record refused

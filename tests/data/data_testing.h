@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/load_questions.h"
 #include "data/datafile.h"
 #include "data/dyadstore.h"
 #include "kebo_limits.h"
@@ -20,12 +21,10 @@ namespace kebo::testing {
 
 // What one GETDATA call returned besides the store.
 struct ReadOutcome {
-  bool idprob = false;
   int lines = 0;
   UnreadValues unread;
   FileIdentity read_id;  // the file read, on the read's own look
   LoadOutcome outcome = LoadOutcome::Refused;
-  bool group_range = false;  // a part cut at a group number out of range
   LoadFacts facts;
 };
 
@@ -47,9 +46,8 @@ class DataFolder : public ::testing::Test {
   }
   static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
   static std::string read(const std::string& name) { return testing::text_of(name); }
-  // The main program's reader call on `name`, with the warnings about
-  // identifiers kept silent as the main program keeps them and the group
-  // numbers it allows, the load's facts put in the store as it puts them;
+  // The main program's load of `name` (its count questions answered from
+  // the script), the load's facts put in the store as it puts them;
   // `maxrec` stands in for the store's capacity of records. Under `known`,
   // the store's counts are the ones offered.
   static ReadOutcome get_data(const std::string& name, bool known = false, int maxrec = MAXDYADS) {
@@ -57,18 +55,21 @@ class DataFolder : public ::testing::Test {
     DataSet& ds = DATASET;
     ReadOutcome r;
     ds.DATANAME = name;
-    const LoadReport report = GETDATA(maxrec, MAXVARS, LASTGROUP, known, st.NDYADS, st.NVARS, ds.DATANAME,
-                                      ds.OUTSHORT, store_arrays(), /*SILENT_IDS=*/true);
+    LoadRequest request;
+    request.MAXREC = maxrec;
+    request.KNOWN = known;
+    request.KNOWN_LINES = st.NDYADS;
+    request.KNOWN_VARS = st.NVARS;
+    request.DATANAME = ds.DATANAME;
+    const LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
     if (report.outcome == LoadOutcome::Whole || report.outcome == LoadOutcome::Part) {
       put_load_facts(report.facts);
     } else {
       st.NDYADS = 0;
       if (report.outcome == LoadOutcome::NoVariables) st.NVARS = 0;
     }
-    r.idprob = report.facts.IDPROB;
     r.facts = report.facts;
     r.outcome = report.outcome;
-    r.group_range = report.where.group_range;
     r.lines = report.lines;
     r.unread = report.unread;
     r.read_id = report.read_id;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -33,6 +34,9 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
 
 const std::string ANSWER_ECHO = "  ? " + std::string(45, ' ');  // an empty answer in the log
 
+// The line that says a load stopped before a group number out of range.
+const std::string GROUP_RANGE = " Group numbers run from 1 to 99; the load stops before this record.";
+
 class DataFile : public DataFolder {};
 
 TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
@@ -60,7 +64,6 @@ TEST_F(DataFile, CountLineNamesLineAndRecordsLoad) {
   EXPECT_EQ(DYADSTOR.VARS(1, 12), 1.0);
   EXPECT_EQ(DYADSTOR.VARS(2, 12), 11.0);
   EXPECT_EQ(DYADSTOR.VARS(2, 1), 0.5);
-  EXPECT_FALSE(r.idprob);
   EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" Enter number of cases if known; if not, enter <CR>",
                                                              " ?  Reading in data...", "/"}));  // a mark after record 2
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
@@ -365,7 +368,6 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     bool named;  // the file has a names line
     const char* records;
     LoadOutcome outcome;
-    bool group_range;  // a part cut at the number
     int ndyads;
     std::string screen;  // a line expected on the screen ("" for none)
     int ngroups;         // the groups held
@@ -376,16 +378,14 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
   // file's line; at the first record nothing would be kept, and the file is
   // refused at that line.
   const Case cases[] = {
-      {true, "1 1 2 5\n0 1 2 5\n", LoadOutcome::Part, true, 1, " Error was at line #    4 and data read was      0", 1,
-       1},
-      {true, "100 1 2 5\n", LoadOutcome::Refused, false, 0, " Error was at line #    3 and data read was    100", 0, 0},
-      {false, "99 1 2 5\n99 2 1 6\n", LoadOutcome::Whole, false, 2, "", 1, 2},
-      {false, "100 1 2 5\n100 2 1 6\n", LoadOutcome::Refused, false, 0, " Error was at line #    2 and data read was    100", 0, 0},
-      {false, "0 1 2 5\n", LoadOutcome::Refused, false, 0, " Error was at line #    2 and data read was      0", 0, 0},
-      {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", LoadOutcome::Part, true, 2,
+      {true, "1 1 2 5\n0 1 2 5\n", LoadOutcome::Part, 1, " Error was at line #    4 and data read was      0", 1, 1},
+      {true, "100 1 2 5\n", LoadOutcome::Refused, 0, " Error was at line #    3 and data read was    100", 0, 0},
+      {false, "99 1 2 5\n99 2 1 6\n", LoadOutcome::Whole, 2, "", 1, 2},
+      {false, "100 1 2 5\n100 2 1 6\n", LoadOutcome::Refused, 0, " Error was at line #    2 and data read was    100", 0, 0},
+      {false, "0 1 2 5\n", LoadOutcome::Refused, 0, " Error was at line #    2 and data read was      0", 0, 0},
+      {false, "1 1 2 5\n1 2 1 6\n100 2 1 6\n", LoadOutcome::Part, 2,
        " Error was at line #    4 and data read was    100", 1, 2},
   };
-  const std::string range = " Group numbers run from 1 to 99; the load stops before this record.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
     reset_stores();
@@ -393,14 +393,21 @@ TEST_F(DataFile, GroupNumbersOutOfRange) {
     ScriptConsole script("\n");
     ReadOutcome r = get_data("groups.dat");
     EXPECT_EQ(r.outcome, c.outcome);
-    EXPECT_EQ(r.group_range, c.group_range);
     const bool stopped = c.outcome != LoadOutcome::Whole;  // the range is said
     EXPECT_EQ(DYADSTOR.NDYADS, c.ndyads);
     if (!c.screen.empty()) {
-      EXPECT_TRUE(has_line(script.screen_lines(), c.screen));
+      // The file's line, then the range, on the screen; the range in the log.
+      const std::vector<std::string> screen = script.screen_lines();
+      const auto at = std::find(screen.begin(), screen.end(), c.screen);
+      ASSERT_NE(at, screen.end()) << script.screen_text();
+      ASSERT_NE(at + 1, screen.end());
+      EXPECT_EQ(*(at + 1), GROUP_RANGE);
     }
-    EXPECT_EQ(has_line(script.log_lines(), range), stopped);
-    EXPECT_EQ(has_line(script.screen_lines(), range), stopped);
+    EXPECT_EQ(has_line(script.log_lines(), GROUP_RANGE), stopped);
+    EXPECT_EQ(has_line(script.screen_lines(), GROUP_RANGE), stopped);
+    // A part cut at the number keeps what came before it: the file is not refused.
+    const bool refused = script.log_text().find(" The data file groups.dat is not loaded") != std::string::npos;
+    EXPECT_EQ(refused, c.outcome == LoadOutcome::Refused) << script.log_text();
     if (c.outcome == LoadOutcome::Refused) {
       // The line named in the refusal is the one of the "Error was at line #" line.
       const std::string line = std::to_string(std::stoi(c.screen.substr(std::string(" Error was at line #").size(), 5)));
@@ -475,7 +482,7 @@ TEST_F(DataFile, AskingForFewerRecordsReadsThatManyAndSaysWhenMoreFollow) {
     ScriptConsole script("3\n");
     ReadOutcome r = get_data("diag.dat");
     EXPECT_EQ(r.outcome, LoadOutcome::Part);
-    EXPECT_FALSE(r.group_range);
+    EXPECT_FALSE(has_line(script.log_lines(), GROUP_RANGE));  // stopped by the count, not at a group
     EXPECT_EQ(r.lines, 3);
     EXPECT_EQ(DYADSTOR.NDYADS, 2);
     EXPECT_TRUE(has_line(script.log_lines(), " Stopped after     3 records as asked; the data file holds more."));
@@ -524,6 +531,30 @@ TEST_F(DataFile, TheKnownFileOffersItsCounts) {
   EXPECT_EQ(DYADSTOR.NDYADS, 12);
   EXPECT_EQ(DATASET.OUTSHORT, "before");
   EXPECT_EQ(script.log_lines()[1].substr(0, 24), " ERROR #187: Unable to f");
+}
+
+TEST_F(DataFile, AKnownFileThatGrewIsSaidSoOnlyWhenEnterReadItWhole) {
+  // 3 records kept of study.dat, which holds 12 now: Enter reads it whole and
+  // says so; a count typed is the count asked for, read whole or not, and no
+  // kept count is compared with it.
+  write("study.dat", NAMED_FILE);
+  const std::string grew = " study.dat holds 12 records now, where KEBO.STS kept 3: the whole file is read.";
+  struct Case {
+    const char* typed;
+    LoadOutcome outcome;
+    bool said;
+  };
+  for (const Case& c : {Case{"\n", LoadOutcome::Whole, true}, Case{"20\n", LoadOutcome::Whole, false},
+                        Case{"12\n", LoadOutcome::Whole, false}, Case{"3\n", LoadOutcome::Part, false}}) {
+    SCOPED_TRACE(c.typed);
+    reset_stores();
+    DYADSTOR.NDYADS = 3;
+    ScriptConsole script(c.typed);
+    ReadOutcome r = get_data("study.dat", /*known=*/true);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(has_line(script.log_lines(), grew), c.said) << script.log_text();
+    EXPECT_EQ(has_line(script.screen_lines(), grew), c.said) << script.screen_text();
+  }
 }
 
 TEST_F(DataFile, TheKnownFileWithoutAKnownCountOffersNoNumber) {
@@ -597,13 +628,31 @@ TEST_F(DataFile, SelfPairRecordsDoNotCountAgainstTheStoresRecords) {
   ScriptConsole script("\n");
   ReadOutcome r = get_data("over.dat", false, /*maxrec=*/4);
   EXPECT_EQ(r.outcome, LoadOutcome::Part);
-  EXPECT_FALSE(r.group_range);
+  EXPECT_FALSE(has_line(script.log_lines(), GROUP_RANGE));  // stopped by the store, not at a group
   EXPECT_EQ(r.lines, 7);  // the lines taken: the fifth dyad is not
   EXPECT_EQ(DYADSTOR.NDYADS, 4);
   EXPECT_EQ(DYADSTOR.VARS(1, 4), 4.0);
   EXPECT_EQ(DYADSTOR.EGO[5], 4);  // where reading stopped
   EXPECT_EQ(DYADSTOR.ALTER[5], 5);
   EXPECT_TRUE(has_line(script.log_lines(), " Too many for this version, which can only read     4 cases."));
+}
+
+TEST_F(DataFile, TheStoresLimitIsSaidOnceWhenTheCountTypedAlreadyPassedIt) {
+  // A store of 4 records and a count typed above what it can take: the
+  // limit is said at the question and the reading stops at the fifth dyad
+  // without saying it again.
+  write("over.dat", "$NVAR:  1\n1 1 2 1\n1 2 1 2\n1 1 3 3\n1 3 1 4\n1 2 3 5\n1 3 2 6\n");
+  ScriptConsole script("20000\n\n");
+  ReadOutcome r = get_data("over.dat", false, /*maxrec=*/4);
+  EXPECT_EQ(r.outcome, LoadOutcome::Part);
+  EXPECT_EQ(DYADSTOR.NDYADS, 4);
+  const std::string limit = " Too many for this version, which can only read     4 cases.";
+  int said = 0;
+  for (const std::string& l : script.log_lines()) said += l == limit;
+  EXPECT_EQ(said, 1) << script.log_text();
+  said = 0;
+  for (const std::string& l : script.screen_lines()) said += l.find(limit.substr(1)) != std::string::npos;
+  EXPECT_EQ(said, 1) << script.screen_text();
 }
 
 TEST_F(DataFile, ReadingAFileClearsTheSelfPairValuesOfEarlierOnes) {

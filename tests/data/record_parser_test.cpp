@@ -106,7 +106,7 @@ TEST(RecordParser, HowAParseEnds) {
        ParseEnd::StoreFull,
        1,
        2,
-       {ParseEvent::ID_TOO_HIGH, ParseEvent::DIAGONALS, ParseEvent::SLASH}},
+       {ParseEvent::DIAGONALS, ParseEvent::SLASH}},
       // The record of a group out of range is not read, nor its group held.
       {"a group above 99", "1 1 2 3 4\n100 2 1 3 4\n", 20, 100, ParseEnd::GroupRange, 1, 1, {ParseEvent::SLASH}},
       // After a names line the first record's group is checked like any
@@ -118,7 +118,7 @@ TEST(RecordParser, HowAParseEnds) {
        ParseEnd::GroupRange,
        0,
        0,
-       {ParseEvent::ID_TOO_LOW}},
+       {}},
       {"an identifier above the store",
        "1 1 2 3 4\n1 2 99 3 4\n",
        20,
@@ -126,7 +126,7 @@ TEST(RecordParser, HowAParseEnds) {
        ParseEnd::EndOfFile,
        2,
        2,
-       {ParseEvent::ID_TOO_HIGH, ParseEvent::SLASH}},
+       {ParseEvent::SLASH}},
       // A person below 1 refuses the file at its line (the table's layout).
       {"an identifier below 1", "1 0 2 3 4\n1 2 99 3 4\n", 20, 100, ParseEnd::Misfit, 0, 0, {}},
       {"fewer lines asked than the file holds", "1 1 2 3 4\n1 2 1 3 4\n", 20, 1, ParseEnd::AllRead, 1, 1, {}},
