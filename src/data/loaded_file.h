@@ -5,7 +5,10 @@
 // records.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kebo {
@@ -18,6 +21,32 @@ struct FileRecord {
   int ALTER = 0;
   int LINE = 0;
   bool operator==(const FileRecord&) const = default;
+};
+
+// No records.
+inline const std::vector<FileRecord> NO_FILE_RECORDS;
+
+// The records a file holds past the stop of a load in part: made once by
+// the load, then never changed, only replaced or cleared. Copies share the
+// one list (the data set's picture of its file is copied by every command
+// and load that may be left, and the list may hold millions of records).
+class PastRecords {
+ public:
+  PastRecords() = default;
+  // Takes RECORDS over (moved, never copied).
+  PastRecords(std::vector<FileRecord>&& RECORDS)  // NOLINT(google-explicit-constructor): a list is one
+      : list_(RECORDS.empty() ? nullptr : std::make_shared<const std::vector<FileRecord>>(std::move(RECORDS))) {}
+
+  const std::vector<FileRecord>& list() const { return list_ ? *list_ : NO_FILE_RECORDS; }
+  operator const std::vector<FileRecord>&() const { return list(); }  // NOLINT(google-explicit-constructor)
+  std::vector<FileRecord>::const_iterator begin() const { return list().begin(); }
+  std::vector<FileRecord>::const_iterator end() const { return list().end(); }
+  std::size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const FileRecord& operator[](std::size_t K) const { return list()[K]; }
+
+ private:
+  std::shared_ptr<const std::vector<FileRecord>> list_;
 };
 
 // A self record (ego = alter) of the data set: a record of its group like
@@ -52,7 +81,7 @@ struct LoadedFile {
   // the store's limit: every check of the store judges its groups with
   // them, so that what the load cut stays cut while the data set is in
   // memory.
-  std::vector<FileRecord> PAST;
+  PastRecords PAST;
   bool STOREFULL = false;
   // The groups (ascending) such a stop cut, once a save has replaced the
   // file and so its records past the stop: they stay left out until the

@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kebo_limits.h"
@@ -82,6 +83,32 @@ TEST(LoadedNames, HeaderNamesDrawnAtRandomLeaveNoControlCharacterInTheStoreOrThe
 
 // A second family, drawn after the code was final.
 TEST(LoadedNames, ASecondFamilyOfHeaderNames) { check_family(57211, 400); }
+
+// The records past a stop are one list, however often the data set's
+// picture of its file is copied (a load's saved facts, a command's saved
+// stores): a copy reads the same records from the same place, and a
+// picture replaced or cleared leaves its copies theirs.
+TEST(LoadedFile, CopiesShareTheRecordsPastAStop) {
+  LoadedFile a;
+  a.PAST = std::vector<FileRecord>{{1, 2, 3, 4}, {2, 5, 6, 9}};
+  const LoadedFile b = a;
+  EXPECT_EQ(&b.PAST.list(), &a.PAST.list());
+  ASSERT_EQ(b.PAST.size(), 2u);
+  EXPECT_EQ(b.PAST[1], (FileRecord{2, 5, 6, 9}));
+  a.clear();
+  EXPECT_TRUE(a.PAST.empty());
+  EXPECT_FALSE(a.cut());
+  EXPECT_EQ(b.PAST.list(), (std::vector<FileRecord>{{1, 2, 3, 4}, {2, 5, 6, 9}}));
+  EXPECT_TRUE(b.cut());
+
+  DATASET.LOADED.PAST = std::vector<FileRecord>{{3, 7, 8, 12}};
+  DataFileFacts facts = data_file_facts();
+  EXPECT_EQ(&facts.LOADED.PAST.list(), &DATASET.LOADED.PAST.list());
+  DATASET.LOADED.clear();
+  put_data_file_facts(std::move(facts));
+  EXPECT_EQ(DATASET.LOADED.PAST.list(), (std::vector<FileRecord>{{3, 7, 8, 12}}));
+  DATASET.LOADED.clear();
+}
 
 }  // namespace
 }  // namespace kebo
