@@ -520,7 +520,7 @@ class Walk {
   bool partial_ = false;
   LoadedFile& file_;  // its lines follow the records through the rebuild
   std::vector<FileRecord> self_;  // the data set's self records
-  const std::vector<FileRecord>& past_;  // the file's records past the stop of a load in part
+  const PastList& past_;  // the file's records past the stop of a load in part
   bool lines_ = false;            // the records are named by their lines
   std::vector<int> rank_;         // by record of the judgement (number_places)
   GroupJudgement judgement_;
@@ -577,7 +577,7 @@ Next check_data(LoadReport&& LOAD, std::string_view SOURCE) {
     const bool partial = LOAD.outcome == LoadOutcome::Part;
     LoadedFile& file = DATASET.LOADED;
     file.LINES = std::move(LOAD.where.line);
-    file.PAST = partial ? std::move(LOAD.where.past) : std::vector<FileRecord>{};
+    file.PAST = partial ? std::move(LOAD.where.past) : PastList{};
     file.STOREFULL = partial && LOAD.where.store_full;
     file.CUT.clear();
   }

@@ -86,12 +86,12 @@ void walk_records_from(const DataTable& table, const RecordLayout& layout, std::
   }
 }
 
-std::vector<FileRecord> records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
+PastList records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
   std::size_t count = 0;
   walk_records_from(table, layout, from, [&](double g, double, double, int) {
     if (g >= 1 && g <= LASTGROUP) ++count;
   });
-  std::vector<FileRecord> past;
+  PastList past;
   past.reserve(count);
   walk_records_from(table, layout, from, [&](double g, double ego, double alter, int line) {
     if (g >= 1 && g <= LASTGROUP)
