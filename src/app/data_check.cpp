@@ -88,9 +88,9 @@ EditOutput mismatch_line(int g) {
 // their lines: "line 9", "lines 10-20", "lines 3-8, 21-26, 30 and 2 more
 // places", or without the file's lines "records 3-8". RANK gives each
 // record's place among every record of the file (consecutive ranks: no
-// record between), POSITION its line (or number).
-std::string places_text(std::vector<int> records, bool lines, const std::vector<int>& rank,
-                        const std::vector<int>& position) {
+// record between), POSITION(r) its line (or number).
+template <class Position>
+std::string places_text(std::vector<int> records, bool lines, const std::vector<int>& rank, const Position& position) {
   constexpr std::size_t SHOWN_PLACES = 3;
   std::sort(records.begin(), records.end(), [&](int a, int b) { return rank[at(a)] < rank[at(b)]; });
   std::vector<std::pair<int, int>> runs;  // first and last record of each run
@@ -105,10 +105,10 @@ std::string places_text(std::vector<int> records, bool lines, const std::vector<
   std::string text = one ? (lines ? "line " : "record ") : (lines ? "lines " : "records ");
   for (std::size_t k = 0; k < runs.size() && k < SHOWN_PLACES; ++k) {
     if (k > 0) text += ", ";
-    text += std::to_string(position[at(runs[k].first)]);
+    text += std::to_string(position(runs[k].first));
     if (runs[k].second != runs[k].first) {
       text += '-';
-      text += std::to_string(position[at(runs[k].second)]);
+      text += std::to_string(position(runs[k].second));
     }
   }
   if (runs.size() > SHOWN_PLACES) {
@@ -182,34 +182,49 @@ class Walk {
 
  private:
   // Each record of the judgement's place in the file: its line where the
-  // lines are known (else its number), and its rank among them all.
-  void number_places() {
+  // lines are known (else its number), read where it lies (the lines do not
+  // change before the rebuild, which names no place).
+  int position(int r) const {
+    if (!lines_) return r;
     const int n = DYADSTOR.NDYADS;
-    const int total = n + static_cast<int>(self_.size() + past_.size());
-    const std::vector<int>& lines = file_.LINES;
-    lines_ = !lines.empty();
-    position_.assign(at(total) + 1, 0);
-    for (int r = 1; r <= total; ++r) {
-      int line = r;
-      if (lines_) {
-        if (r <= n) {
-          line = at(r) < lines.size() ? lines[at(r)] : 0;
-        } else if (at(r - n - 1) < self_.size()) {
-          line = self_[at(r - n - 1)].LINE;
-        } else {
-          line = past_[at(r - n - 1) - self_.size()].LINE;
-        }
-      }
-      position_[at(r)] = line;
-    }
-    std::vector<int> order(at(total));
-    std::iota(order.begin(), order.end(), 1);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return position_[at(a)] < position_[at(b)]; });
-    rank_.assign(at(total) + 1, 0);
-    for (std::size_t k = 0; k < order.size(); ++k) rank_[at(order[k])] = static_cast<int>(k) + 1;
+    if (r <= n) return at(r) < file_.LINES.size() ? file_.LINES[at(r)] : 0;
+    if (at(r - n - 1) < self_.size()) return self_[at(r - n - 1)].LINE;
+    return past_[at(r - n - 1) - self_.size()].LINE;
   }
 
-  std::string places(const std::vector<int>& records) const { return places_text(records, lines_, rank_, position_); }
+  // Each record's rank among them all, by place and then by number: the
+  // records in that order are sorted into rank_ itself, which is then
+  // turned into its inverse in place, so that no second list as long as
+  // the file's records is held (the records past a stop may be many).
+  void number_places() {
+    const int total = DYADSTOR.NDYADS + static_cast<int>(self_.size() + past_.size());
+    lines_ = !file_.LINES.empty();
+    rank_.assign(at(total) + 1, 0);
+    std::iota(rank_.begin() + 1, rank_.end(), 1);
+    std::sort(rank_.begin() + 1, rank_.end(), [&](int a, int b) {
+      const int pa = position(a), pb = position(b);
+      return pa != pb ? pa < pb : a < b;
+    });
+    // rank_[k] is the record of rank k: each cycle of that permutation is
+    // walked once, each record given its rank as a negative mark of being
+    // done, and the marks are taken off at the end.
+    for (int i = 1; i <= total; ++i) {
+      if (rank_[at(i)] < 0) continue;
+      int before = i, r = rank_[at(i)];
+      while (r != i) {
+        const int next = rank_[at(r)];
+        rank_[at(r)] = -before;
+        before = r;
+        r = next;
+      }
+      rank_[at(i)] = -before;
+    }
+    for (int i = 1; i <= total; ++i) rank_[at(i)] = -rank_[at(i)];
+  }
+
+  std::string places(const std::vector<int>& records) const {
+    return places_text(records, lines_, rank_, [this](int r) { return position(r); });
+  }
 
   // An identifier outside 1..10000 cannot be numbered (one below 1 could
   // otherwise stand in for a missing pair): the record of the lowest group,
@@ -505,9 +520,9 @@ class Walk {
   bool partial_ = false;
   LoadedFile& file_;  // its lines follow the records through the rebuild
   std::vector<FileRecord> self_;  // the data set's self records
-  const std::vector<FileRecord>& past_;  // the file's records past the stop of a load in part
+  const PastList& past_;  // the file's records past the stop of a load in part
   bool lines_ = false;            // the records are named by their lines
-  std::vector<int> position_, rank_;  // by record of the judgement (number_places)
+  std::vector<int> rank_;         // by record of the judgement (number_places)
   GroupJudgement judgement_;
   std::vector<bool> too_large_ = std::vector<bool>(MAXGROUPS + 1, false);
   bool ask_fixall_ = true;  // the question about other mis-shaped groups may still be asked
@@ -562,7 +577,7 @@ Next check_data(LoadReport&& LOAD, std::string_view SOURCE) {
     const bool partial = LOAD.outcome == LoadOutcome::Part;
     LoadedFile& file = DATASET.LOADED;
     file.LINES = std::move(LOAD.where.line);
-    file.PAST = partial ? std::move(LOAD.where.past) : std::vector<FileRecord>{};
+    file.PAST = partial ? std::move(LOAD.where.past) : PastList{};
     file.STOREFULL = partial && LOAD.where.store_full;
     file.CUT.clear();
   }

@@ -241,7 +241,8 @@ class TableBuilder {
   // over, is passed over here too).
   void note(int number, const std::string& line) {
     if (line.find_first_not_of(" \t") == std::string::npos) return;
-    std::string buf = line;
+    std::string& buf = beyond_text_;  // one buffer for every such line
+    buf.assign(line);
     std::size_t where = 0;
     split_places(buf.data(), buf.size(), t_.separator, 3, places_, where);
     BeyondLine b;
@@ -293,7 +294,7 @@ class TableBuilder {
     const std::size_t widest = t_.count_line
                                    ? static_cast<std::size_t>(std::max(3 + t_.count, widest_line_))
                                    : static_cast<std::size_t>(MOST_LINE_ITEMS);
-    if (t_.values.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
+    if (t_.places.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
       t_.more = true;
       note(number, line);
       return true;
@@ -302,7 +303,7 @@ class TableBuilder {
     TableLine row;
     row.number = number;
     row.text = static_cast<std::uint32_t>(t_.text.size());
-    row.first = static_cast<std::uint32_t>(t_.values.size());
+    row.first = static_cast<std::uint32_t>(t_.places.size());
     t_.text += line;
     std::size_t where = 0;
     const Split s = split_places(t_.text.data() + row.text, line.size(), t_.separator,
@@ -324,14 +325,12 @@ class TableBuilder {
           judged_item(std::string_view(t_.text).substr(row.text + p.at, p.size), p.quoted, value);
       all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
       t_.places.push_back(static_cast<std::uint32_t>(p.at) | static_cast<std::uint32_t>(p.size) << PLACE_BITS | flags);
-      t_.values.push_back(value);
     }
     row.count = static_cast<std::uint32_t>(places_.size());
     if (all_empty) {
       // A spreadsheet's empty row (a row of "" holds empty values).
       t_.text.resize(row.text);
       t_.places.resize(row.first);
-      t_.values.resize(row.first);
       return true;
     }
     if (titles_row(row)) {
@@ -406,9 +405,109 @@ class TableBuilder {
   bool judged_ = false;
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
+  std::string beyond_text_;  // a line past the bound, split in place (note)
   int widest_line_ = 0;
   int first_word_line_ = 0;  // the first line holding a word (0: none)
 };
+
+}  // namespace
+
+namespace {
+
+// A packed line's first byte: its count of items (2 bits), which of them
+// are no whole number (3 bits) and the step from the line before where it
+// is below 8 (3 bits; 0: the step follows as a number).
+constexpr unsigned BEYOND_COUNT_MASK = 0x3;
+constexpr unsigned BEYOND_NOT_WHOLE_SHIFT = 2;
+constexpr unsigned BEYOND_STEP_SHIFT = 5;
+constexpr unsigned BEYOND_SMALL_STEPS = 8;
+// A variable-length number: 7 bits a byte, the high bit set on every byte
+// but the last.
+constexpr unsigned VARINT_BITS = 7;
+constexpr std::uint8_t VARINT_MORE = 0x80;
+
+}  // namespace
+
+void BeyondLines::put(std::uint32_t value) {
+  while (value >= VARINT_MORE) {
+    bytes_.push_back(static_cast<std::uint8_t>(value | VARINT_MORE));
+    value >>= VARINT_BITS;
+  }
+  bytes_.push_back(static_cast<std::uint8_t>(value));
+}
+
+void BeyondLines::push_back(const BeyondLine& LINE) {
+  // Lines come in file order: each number above the last.
+  const std::uint32_t step = static_cast<std::uint32_t>(LINE.number) - static_cast<std::uint32_t>(last_);
+  unsigned head = LINE.count & BEYOND_COUNT_MASK;
+  for (unsigned i = 0; i < LINE.count; ++i)
+    if (LINE.ids[i] == BeyondLine::NOT_WHOLE) head |= 1u << (BEYOND_NOT_WHOLE_SHIFT + i);
+  const bool small = step > 0 && step < BEYOND_SMALL_STEPS;
+  if (small) head |= step << BEYOND_STEP_SHIFT;
+  bytes_.push_back(static_cast<std::uint8_t>(head));
+  if (!small) put(step);
+  for (unsigned i = 0; i < LINE.count; ++i) {
+    if (LINE.ids[i] == BeyondLine::NOT_WHOLE) continue;
+    // Zigzag: small numbers of either sign take few bytes.
+    const auto v = static_cast<std::uint32_t>(LINE.ids[i]);
+    put((v << 1) ^ (LINE.ids[i] < 0 ? 0xFFFFFFFFu : 0u));
+  }
+  last_ = LINE.number;
+  ++count_;
+}
+
+std::uint32_t BeyondLines::Reader::number() {
+  std::uint32_t value = 0;
+  for (unsigned shift = 0;; shift += VARINT_BITS) {
+    const std::uint8_t b = lines_.bytes_[at_++];
+    value |= static_cast<std::uint32_t>(b & ~VARINT_MORE) << shift;
+    if ((b & VARINT_MORE) == 0) return value;
+  }
+}
+
+bool BeyondLines::Reader::next(BeyondLine& LINE) {
+  if (at_ >= lines_.bytes_.size()) return false;
+  const unsigned head = lines_.bytes_[at_++];
+  LINE = BeyondLine{};
+  LINE.count = static_cast<std::uint8_t>(head & BEYOND_COUNT_MASK);
+  std::uint32_t step = head >> BEYOND_STEP_SHIFT;
+  if (step == 0) step = number();
+  last_ = static_cast<int>(static_cast<std::uint32_t>(last_) + step);
+  LINE.number = last_;
+  for (unsigned i = 0; i < LINE.count; ++i) {
+    if (head & (1u << (BEYOND_NOT_WHOLE_SHIFT + i))) {
+      LINE.ids[i] = BeyondLine::NOT_WHOLE;
+      continue;
+    }
+    const std::uint32_t z = number();
+    LINE.ids[i] = static_cast<int>((z >> 1) ^ (0u - (z & 1u)));
+  }
+  return true;
+}
+
+namespace {
+
+// The most digits of a whole number read at once: below 2^53, every such
+// number is a double exactly, as the free-form reading gives it.
+constexpr std::size_t EXACT_DIGITS = 15;
+
+// The number an item judged a number reads as (judged_item's VALUE): a
+// sign and digits alone, as most items are, read at once.
+double item_number(std::string_view text, bool quoted) {
+  if (!quoted) {
+    const bool sign = !text.empty() && (text[0] == '-' || text[0] == '+');
+    const std::string_view digits = text.substr(sign ? 1 : 0);
+    if (!digits.empty() && digits.size() <= EXACT_DIGITS &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      double v = 0.0;
+      for (char c : digits) v = v * 10.0 + (c - '0');
+      return text[0] == '-' ? -v : v;
+    }
+  }
+  double value = 0.0;
+  judged_item(text, quoted, value);
+  return value;
+}
 
 }  // namespace
 
@@ -424,7 +523,9 @@ TableItem DataTable::item(const TableLine& row, std::size_t i) const {
   item.empty = (p & ITEM_EMPTY) != 0;
   item.number = (p & ITEM_NUMBER) != 0;
   item.whole = (p & ITEM_WHOLE) != 0;
-  item.value = values[row.first + i];
+  // The number it reads as, read again from its text where it is one
+  // (kept for every item, the numbers would take twice its place).
+  if (item.number) item.value = item_number(item.text, item.quoted);
   return item;
 }
 

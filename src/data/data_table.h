@@ -8,9 +8,11 @@
 // caller says it.
 //
 // The table costs about the file's size: the record lines' text is kept
-// once, each item as its place in its line with the number it reads as
-// (read once, as the line is split), and a line holding more items than the
-// widest record is refused as it is met.
+// once, each item as its place in its line with what it reads as (judged
+// once, as the line is split; the number of a numeric item is read again
+// from its text when asked), and a line holding more items than the
+// widest record is refused as it is met. Past the table's bound a line
+// keeps its number and first three items only, packed (BeyondLines).
 #pragma once
 
 #include <array>
@@ -50,6 +52,40 @@ struct BeyondLine {
   std::array<int, 3> ids{};             // its first items (group, ego and alter of a record on one line)
   std::uint8_t count = 0;               // how many it holds, at most 3
   int number = 0;                       // the line's number in the file
+};
+
+// The lines past the table's bound, in file order, packed: a file may hold
+// millions of them, where a BeyondLine takes 20 bytes. Each line is a byte
+// of what it holds (its count of items, which of them are no whole number,
+// and the step from the number of the line before, when it is below 8),
+// then its whole numbers and a larger step as variable-length integers:
+// about 6 bytes a line of a record of small numbers. Read back in file
+// order by a Reader, as they were added.
+class BeyondLines {
+ public:
+  void push_back(const BeyondLine& LINE);
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  // The lines from the first, one by one.
+  class Reader {
+   public:
+    explicit Reader(const BeyondLines& LINES) : lines_(LINES) {}
+    // The next line into LINE (out); false at the end.
+    bool next(BeyondLine& LINE);
+
+   private:
+    std::uint32_t number();
+    const BeyondLines& lines_;
+    std::size_t at_ = 0;
+    int last_ = 0;
+  };
+
+ private:
+  void put(std::uint32_t value);
+  std::vector<std::uint8_t> bytes_;
+  std::size_t count_ = 0;
+  int last_ = 0;  // the number of the last line added
 };
 
 // A line holding items (lines of blanks alone are no part of the table).
@@ -149,13 +185,13 @@ struct DataTable {
   std::vector<std::string> titles;  // its fields, the three headers included, quotes taken off
   std::vector<TableLine> rows;      // the record lines, in file order
   bool more = false;                // lines follow that were not kept (more records than the store can take)
-  std::vector<BeyondLine> beyond;   // those lines, holding items, in file order
+  BeyondLines beyond;               // those lines, holding items, in file order
 
   // The record lines' text, and each item's place in its line and what it
-  // reads as (see TableItem), by item from 0.
+  // reads as (see TableItem: its flags; its number is read from its text
+  // when the item is asked for), by item from 0.
   std::string text;
   std::vector<std::uint32_t> places;
-  std::vector<double> values;
 
   // Item i (from 0) of a line.
   TableItem item(const TableLine& row, std::size_t i) const;

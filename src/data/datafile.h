@@ -45,7 +45,7 @@ struct UnreadValues {
 // a stop: for the data check's lines and judgement.
 struct RecordsRead {
   std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
-  std::vector<FileRecord> past;  // the records past the load's stop (groups 1..99), self-pair records included
+  PastList past;                 // the records past the load's stop (groups 1..99), self-pair records included
   bool store_full = false;       // the load stopped at the store's limit
 };
 

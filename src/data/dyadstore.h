@@ -205,7 +205,8 @@ void self_values_missing(int V);
 // after it move up one column, and the last of the NVARS columns is cleared.
 void drop_self_values(int V, int NVARS);
 
-// DATASET's data-file facts, copied.
+// DATASET's data-file facts, copied (the records past a stop shared, never
+// copied: PastRecords).
 DataFileFacts data_file_facts();
 
 // FACTS put in DATASET's place of them (moved: FACTS is left empty). Throws

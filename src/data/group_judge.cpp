@@ -90,19 +90,17 @@ int first_identifier_out_of_range(const DyadStor& STORE, const std::vector<FileR
   return best;
 }
 
-bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF, const std::vector<FileRecord>& PAST) {
+bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF, const PastList& PAST) {
   const int n = STORE.NDYADS;
   if (n < 1) return false;
   for (int r = 2; r <= n; ++r)
     if (STORE.COMID[at(r)] != STORE.COMID[1] || STORE.EGO[at(r)] != STORE.EGO[1]) return false;
-  for (const std::vector<FileRecord>* others : {&SELF, &PAST})
-    for (const FileRecord& r : *others)
-      if (r.G != STORE.COMID[1] || r.EGO != STORE.EGO[1]) return false;
-  return true;
+  auto one_ego = [&](const FileRecord& r) { return r.G == STORE.COMID[1] && r.EGO == STORE.EGO[1]; };
+  return std::all_of(SELF.begin(), SELF.end(), one_ego) && std::all_of(PAST.begin(), PAST.end(), one_ego);
 }
 
 GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>& SELF,
-                            const std::vector<FileRecord>& PAST, const std::vector<int>& CUT) {
+                            const PastList& PAST, const std::vector<int>& CUT) {
   const DyadStor& st = STORE;
   GroupJudgement j;
   std::vector<GroupPlan>& plans = j.groups;

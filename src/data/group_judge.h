@@ -120,7 +120,7 @@ int first_identifier_out_of_range(const DyadStor& STORE, const std::vector<FileR
 // is judged as the whole file has it). A network's records, in any order and
 // with persons who never answered, are not.
 bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF = {},
-                      const std::vector<FileRecord>& PAST = {});
+                      const PastList& PAST = {});
 
 // The judgement of records 1..NDYADS of STORE (group numbers in
 // 1..MAXGROUPS, identifiers in 1..MAXID: see the two checks above) with the
@@ -133,7 +133,7 @@ bool not_network_data(const DyadStor& STORE, const std::vector<FileRecord>& SELF
 // part saved over its file no longer has its records past the stop): they
 // are cut too.
 GroupJudgement judge_groups(const DyadStor& STORE, const std::vector<FileRecord>& SELF,
-                            const std::vector<FileRecord>& PAST, const std::vector<int>& CUT = {});
+                            const PastList& PAST, const std::vector<int>& CUT = {});
 
 // One kept group's stretch of the rebuilt store.
 struct StoreStretch {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "kebo_limits.h"
 #include "platform/field_read.h"
@@ -31,16 +32,11 @@ std::string caps_of(const std::string& name) {
 // 1..LASTGROUP, in file order, with their lines: the table's records, then,
 // in a table cut at its bound, the records of the lines after its last
 // whole record and past the bound (each of the layout's lines per record),
-// read from their first items.
-std::vector<FileRecord> records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
-  std::vector<FileRecord> past;
-  // Room for the table's records taken once: grown by doubling, the list
-  // would take up to twice its size while it is made.
-  if (from < layout.records.size()) past.reserve(layout.records.size() - from);
-  auto meet = [&](double g, double ego, double alter, int line) {
-    if (g >= 1 && g <= LASTGROUP)
-      past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});
-  };
+// read from their first items. Walked twice, to count them and then to
+// keep them in a list of that size: grown by doubling, the list would take
+// up to twice its size while it is made, and the table is alive meanwhile.
+template <class Meet>
+void walk_records_from(const DataTable& table, const RecordLayout& layout, std::size_t from, Meet&& meet) {
   for (std::size_t k = from; k < layout.records.size(); ++k) {
     // The record's group, ego and alter: its first three items, over its lines.
     std::size_t row = layout.records[k].row, at = 0;
@@ -54,36 +50,53 @@ std::vector<FileRecord> records_from(const DataTable& table, const RecordLayout&
     }
     meet(id[0], id[1], id[2], layout.records[k].line);
   }
-  if (table.more) {
-    // The lines past the last whole record, as BeyondLine holds them.
-    const std::size_t per = static_cast<std::size_t>(std::max(layout.lines_per_record, 1));
-    std::vector<BeyondLine> rest;
-    for (std::size_t r = layout.records.size() * per; r < table.rows.size(); ++r) {
-      BeyondLine b;
-      const TableLine& line = table.rows[r];
+  if (!table.more) return;
+  // The lines past the last whole record, as BeyondLine holds them: the
+  // table's lines after it, then those past its bound.
+  const std::size_t per = static_cast<std::size_t>(std::max(layout.lines_per_record, 1));
+  std::size_t r = layout.records.size() * per;
+  BeyondLines::Reader beyond(table.beyond);
+  auto next_line = [&](BeyondLine& b) {
+    if (r < table.rows.size()) {
+      const TableLine& line = table.rows[r++];
+      b = BeyondLine{};
       b.number = line.number;
       for (std::size_t i = 0; i < line.count && b.count < 3; ++i) {
         const TableItem item = table.item(line, i);
         b.ids[b.count++] = item.whole ? static_cast<int>(item.value) : BeyondLine::NOT_WHOLE;
       }
-      rest.push_back(b);
+      return true;
     }
-    const std::size_t lines = rest.size() + table.beyond.size();
-    auto line_at = [&](std::size_t i) -> const BeyondLine& {
-      return i < rest.size() ? rest[i] : table.beyond[i - rest.size()];
-    };
-    for (std::size_t first = 0; first + per <= lines; first += per) {
-      int id[3] = {0, 0, 0};
-      int got = 0;
-      for (std::size_t i = first; i < first + per && got < 3; ++i) {
-        const BeyondLine& b = line_at(i);
-        for (int c = 0; c < b.count && got < 3; ++c) id[got++] = b.ids[static_cast<std::size_t>(c)];
-      }
-      if (got == 3 && id[0] != BeyondLine::NOT_WHOLE && id[1] != BeyondLine::NOT_WHOLE &&
-          id[2] != BeyondLine::NOT_WHOLE)
-        meet(id[0], id[1], id[2], line_at(first).number);
+    return beyond.next(b);
+  };
+  BeyondLine b;
+  for (;;) {
+    // One record's lines: its identifiers from their first items, its line the first's.
+    int id[3] = {0, 0, 0};
+    int got = 0, first = 0;
+    std::size_t lines = 0;
+    for (; lines < per && next_line(b); ++lines) {
+      if (lines == 0) first = b.number;
+      for (int c = 0; c < b.count && got < 3; ++c) id[got++] = b.ids[static_cast<std::size_t>(c)];
     }
+    if (lines < per) return;  // the file ends inside a record
+    if (got == 3 && id[0] != BeyondLine::NOT_WHOLE && id[1] != BeyondLine::NOT_WHOLE &&
+        id[2] != BeyondLine::NOT_WHOLE)
+      meet(id[0], id[1], id[2], first);
   }
+}
+
+PastList records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
+  std::size_t count = 0;
+  walk_records_from(table, layout, from, [&](double g, double, double, int) {
+    if (g >= 1 && g <= LASTGROUP) ++count;
+  });
+  PastList past;
+  past.reserve(count);
+  walk_records_from(table, layout, from, [&](double g, double ego, double alter, int line) {
+    if (g >= 1 && g <= LASTGROUP)
+      past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});
+  });
   return past;
 }
 
@@ -167,11 +180,12 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   std::vector<std::vector<double>> self_values;
   std::vector<SelfRecord> own_selfrecs;
   std::vector<double> own_spare;
-  auto ended = [&]() -> ParsedRecords& {
+  // (Moved out, never copied: the records past a stop may be many.)
+  auto ended = [&]() -> ParsedRecords {
     place_self_records(self, self_values, NVARS, request.MAXVAR, request.missing, out.DIAGS, out.DIAGREAD,
                        out.SELFRECS != nullptr ? *out.SELFRECS : own_selfrecs,
                        out.SPARESELF != nullptr ? *out.SPARESELF : own_spare);
-    return r;
+    return std::move(r);
   };
   if (layout.records.empty()) {
     r.end = ParseEnd::Empty;

@@ -108,7 +108,7 @@ struct ParsedRecords {
   // the file (StoreFull, GroupRange, AllRead with more), to the end of the
   // file, past the table's bound too, in file order: the data check judges
   // the groups of the part with them, as the whole file has them.
-  std::vector<FileRecord> past;
+  PastList past;
 };
 
 // The parser over one stream: the stream is read whole as a table (see

@@ -409,6 +409,31 @@ TEST_F(DataCheck, DuplicatesAndReusedIdentifiersEliminateTheGroup) {
   for (int d = 1; d <= 4; ++d) EXPECT_EQ(DATASET.EGOFIX[static_cast<std::size_t>(d)], 0) << d;
 }
 
+// The places named are the file's lines in the file's order, whatever the
+// store's order: here the file holds group 2 (lines 3-4), then group 1
+// (lines 5-9), then group 3 (lines 10-15), the store groups 3, 1 and 2.
+TEST_F(DataCheck, RecordsAreNamedByTheirLinesInTheFileOrderWhereTheStoreHoldsAnother) {
+  add_group(3, {5, 7, 8});
+  add_group(1, {1, 2, 3}, {{3, 2}});
+  add_group(2, {4, 6});
+  DYADSTOR.ALTER[12] = 5;  // group 2's 4 -> 6
+  ASSERT_EQ(DYADSTOR.NDYADS, 13);
+  std::vector<int> lines(14, 0);
+  for (int d = 1; d <= 6; ++d) lines[static_cast<std::size_t>(d)] = d + 9;
+  for (int d = 7; d <= 11; ++d) lines[static_cast<std::size_t>(d)] = d - 2;
+  for (int d = 12; d <= 13; ++d) lines[static_cast<std::size_t>(d)] = d - 9;
+  ScriptConsole script("y\nn\n");
+  check_data(whole_load(lines));
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{
+                " KEBO read    13 dyads from  3 groups.",
+                " Person 5 is held in 1 record of group 2 (line 3) and in 4 records of group 3 (lines 10-12, 14); a "
+                "person belongs to one group: groups 2 and 3 are left out; correct the group number of the record that "
+                "is wrong and load the file again.",
+                " Number of rows of data for group # 1 does not match group size.", SQUARE_QUESTION, "  ? y",
+                OTHERS_QUESTION, "  ? n", " Squaring added 1 record of missing values (-99) to group 1."}));
+}
+
 TEST_F(DataCheck, PersonsUnderTwoNumbersAreNamedBeforeAnyQuestionAndTheirGroupsAreNotNumbered) {
   // Group 2 holds person 5 of group 3 (its record 4 -> 6 typed 4 -> 5);
   // group 1, short of a pair, is asked about after the line that names the

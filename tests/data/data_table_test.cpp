@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -656,6 +657,70 @@ TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) 
   const DataTable c = read_data_table(counted, 10);
   EXPECT_TRUE(c.more);
   EXPECT_EQ(lay_out_records(c, 4).records.size(), 10u);
+}
+
+// The lines past the bound are kept packed, and read back as they were:
+// their numbers over blank lines and long gaps, and their first three
+// items, whole numbers of any size and sign, or none.
+TEST(DataTable, LinesPastTheBoundReadBackAsTheFileHasThem) {
+  // A bound of 2 records of 4 items: lines 2 and 3 are the table's.
+  std::string text = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n1 3 4 7\n\n\n2 9999 10000 8\n";
+  for (int k = 0; k < 9; ++k) text += "\n";
+  text += "-5 2147483647 -2147483648 1\n7\n1.5 x\n";
+  for (int k = 0; k < 300; ++k) text += "\n";
+  text += "99 200 16384 0\n";
+  std::istringstream in(text);
+  const DataTable t = read_data_table(in, 2);
+  ASSERT_TRUE(t.more);
+  EXPECT_EQ(t.rows.size(), 2u);
+  const std::vector<std::array<int, 5>> expected = {
+      // number, count, first items (NOT_WHOLE: -1)
+      {4, 3, 1, 3, 4},
+      {7, 3, 2, 9999, 10000},
+      {17, 3, -5, 2147483647, -2147483647 - 1},
+      {18, 1, 7, 0, 0},
+      {19, 2, -1, -1, 0},
+      {320, 3, 99, 200, 16384},
+  };
+  ASSERT_EQ(t.beyond.size(), expected.size());
+  BeyondLines::Reader reader(t.beyond);
+  BeyondLine line;
+  for (const auto& e : expected) {
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line.number, e[0]);
+    ASSERT_EQ(line.count, e[1]);
+    for (int c = 0; c < e[1]; ++c) EXPECT_EQ(line.ids[static_cast<std::size_t>(c)], e[static_cast<std::size_t>(c) + 2]);
+  }
+  EXPECT_FALSE(reader.next(line));
+
+  // Lines as far apart as a file's numbers go.
+  BeyondLines far;
+  far.push_back({{1, 2, 3}, 3, 1});
+  far.push_back({{4, 5, 6}, 3, 2147483647});
+  BeyondLines::Reader back(far);
+  ASSERT_TRUE(back.next(line));
+  EXPECT_EQ(line.number, 1);
+  ASSERT_TRUE(back.next(line));
+  EXPECT_EQ(line.number, 2147483647);
+  EXPECT_EQ(line.ids[2], 6);
+}
+
+// An item's number is read from its text when it is asked for: the same
+// number the free-form reading gives, a sign and digits alone included.
+TEST(DataTable, AnItemReadsAsTheNumberItsTextGives) {
+  std::istringstream in("$NVAR:  9\n1 2 3 -0 +5 007 1e3 12.000 \" 4 \" 12345678901234567 -12 2.5\n");
+  const DataTable t = read_data_table(in, 10);
+  ASSERT_EQ(t.fault.kind, TableFault::None);
+  ASSERT_EQ(t.rows.size(), 1u);
+  const TableLine& row = t.rows[0];
+  ASSERT_EQ(row.count, 12u);
+  const double expected[] = {1, 2, 3, -0.0, 5, 7, 1000, 12, 4, 12345678901234567.0, -12, 2.5};
+  for (std::size_t i = 0; i < row.count; ++i) {
+    const TableItem item = t.item(row, i);
+    EXPECT_TRUE(item.number) << i;
+    EXPECT_EQ(item.value, expected[i]) << i;
+    EXPECT_EQ(std::signbit(item.value), std::signbit(expected[i])) << i;
+  }
 }
 
 // A file R or pandas wrote of friends.dat (tests/data/writers, made by

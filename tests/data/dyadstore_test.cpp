@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kebo_limits.h"
@@ -82,6 +83,52 @@ TEST(LoadedNames, HeaderNamesDrawnAtRandomLeaveNoControlCharacterInTheStoreOrThe
 
 // A second family, drawn after the code was final.
 TEST(LoadedNames, ASecondFamilyOfHeaderNames) { check_family(57211, 400); }
+
+// The records past a stop are packed, 8 bytes each: every record reads
+// back as it was put, those at the edges of what fits packed and those
+// beyond them (kept whole aside) alike, in their order.
+TEST(LoadedFile, RecordsPastAStopReadBackAsPut) {
+  const std::vector<FileRecord> records = {
+      {1, 1, 2, 3},          {99, 10000, 9999, 1142401}, {127, 16383, 16383, 536870911},  // fit packed
+      {1, 0, 0, 0},          {128, 1, 2, 3},             {0, 1, 2, 3},                    // group 0 or above 127
+      {5, -1, 2, 7},         {5, 2, 16384, 8},           {5, 20000, -300, 9},             // persons that do not fit
+      {6, 1, 2, 536870912},  {6, 1, 2, -1},              {7, 3, 4, 2147483647},           // lines that do not fit
+      {-2, -2, -2, -2},      {8, 8, 8, 10},
+  };
+  const PastList list(records);
+  ASSERT_EQ(list.size(), records.size());
+  for (std::size_t k = 0; k < records.size(); ++k) EXPECT_EQ(list[k], records[k]) << k;
+  EXPECT_EQ(list, records);
+  EXPECT_EQ(list.back(), (FileRecord{8, 8, 8, 10}));
+  std::vector<FileRecord> walked(list.begin(), list.end());
+  EXPECT_EQ(walked, records);
+}
+
+// The records past a stop are one list, however often the data set's
+// picture of its file is copied (a load's saved facts, a command's saved
+// stores): a copy reads the same records from the same place, and a
+// picture replaced or cleared leaves its copies theirs.
+TEST(LoadedFile, CopiesShareTheRecordsPastAStop) {
+  LoadedFile a;
+  a.PAST = std::vector<FileRecord>{{1, 2, 3, 4}, {2, 5, 6, 9}};
+  const LoadedFile b = a;
+  EXPECT_EQ(&b.PAST.list(), &a.PAST.list());
+  ASSERT_EQ(b.PAST.size(), 2u);
+  EXPECT_EQ(b.PAST[1], (FileRecord{2, 5, 6, 9}));
+  a.clear();
+  EXPECT_TRUE(a.PAST.empty());
+  EXPECT_FALSE(a.cut());
+  EXPECT_EQ(b.PAST.list(), (std::vector<FileRecord>{{1, 2, 3, 4}, {2, 5, 6, 9}}));
+  EXPECT_TRUE(b.cut());
+
+  DATASET.LOADED.PAST = std::vector<FileRecord>{{3, 7, 8, 12}};
+  DataFileFacts facts = data_file_facts();
+  EXPECT_EQ(&facts.LOADED.PAST.list(), &DATASET.LOADED.PAST.list());
+  DATASET.LOADED.clear();
+  put_data_file_facts(std::move(facts));
+  EXPECT_EQ(DATASET.LOADED.PAST.list(), (std::vector<FileRecord>{{3, 7, 8, 12}}));
+  DATASET.LOADED.clear();
+}
 
 }  // namespace
 }  // namespace kebo

@@ -21,7 +21,7 @@ inline LoadReport whole_load(std::vector<int> LINES = {}) {
 
 // A load in part: PAST, the records the file holds past the stop (group,
 // ego, alter, line); STORE_FULL, the stop was the store's limit.
-inline LoadReport part_load(std::vector<FileRecord> PAST, bool STORE_FULL = false, std::vector<int> LINES = {}) {
+inline LoadReport part_load(PastList PAST, bool STORE_FULL = false, std::vector<int> LINES = {}) {
   LoadReport r = whole_load(std::move(LINES));
   r.outcome = LoadOutcome::Part;
   r.where.past = std::move(PAST);
