@@ -807,5 +807,9 @@ TEST(SavedFileProperty, EverySaveOfASequenceHoldsWhatTheModelSaysAndLoadsAgainAl
 // A second family, drawn once the code was final.
 TEST(SavedFileProperty, ASecondFamilyOfSequences) { check_sequences(9264, 120); }
 
+// A third, drawn once the reader asked nothing and the records past a stop
+// were packed.
+TEST(SavedFileProperty, AThirdFamilyOfSequences) { check_sequences(60317, 120); }
+
 }  // namespace
 }  // namespace kebo
