@@ -26,7 +26,6 @@ namespace {
 using namespace kebo;
 
 constexpr int MAXREC = 400;  // a small store, so that a full store is met too
-constexpr int MAXGRP = LASTGROUP;  // as the program reads a data file
 
 // What one parse left in the store, copied out.
 struct Read {
@@ -65,7 +64,6 @@ Read parse(const std::string& text, int default_vars) {
   request.file_vars = head.count_line ? head.count : nvars;
   request.MAXREC = MAXREC;
   request.MAXVAR = MAXVARS;
-  request.MAXGRP = MAXGRP;
   request.lines = MAXREC + MAXID;
   request.missing = DATAOPTS.MISSVAL;
   out.r = parser.records(request, store_arrays());

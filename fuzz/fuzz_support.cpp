@@ -210,7 +210,6 @@ void check_save_reads_back(bool DIAGOUT) {
   request.NVARS = st.NVARS;
   request.MAXREC = room;
   request.MAXVAR = MAXVARS;
-  request.MAXGRP = MAXGROUPS;
   request.lines = MAXDYADS + MAXID;
   bool* read_flags = reinterpret_cast<bool*>(diagread.data());
   const RecordArrays arrays{comid.data(),

@@ -475,7 +475,6 @@ LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, 
   request.file_vars = file_vars;
   request.MAXREC = MAXREC;
   request.MAXVAR = MAXVARS;
-  request.MAXGRP = LASTGROUP;
   request.lines = ASKED.lines;
   request.missing = DATAOPTS.MISSVAL;
   ParsedRecords r;

@@ -247,8 +247,8 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     }
     if (k == 1 && !table_.names) {
       // Without a names line the first record opens the reading: its group
-      // must lie within 1..MAXGRP.
-      if (comid[p] < 1 || comid[p] > request.MAXGRP) {
+      // must lie within 1..LASTGROUP.
+      if (comid[p] < 1 || comid[p] > LASTGROUP) {
         r.end = ParseEnd::FirstGroup;
         r.bad_line = rec.line;
         r.bad_group = comid[p];

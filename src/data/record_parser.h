@@ -51,7 +51,6 @@ struct RecordRequest {
   int file_vars = 0;        // variables per record as the file holds them (0: NVARS)
   int MAXREC = 0;           // records the store holds
   int MAXVAR = 0;           // variables the store holds
-  int MAXGRP = 0;           // highest group number the first record may carry
   int lines = 0;            // record lines to read at most (self-pair records included)
   double missing = 0.0;     // the value an empty item is read as (the missing-value code)
 };
@@ -59,7 +58,7 @@ struct RecordRequest {
 // How the parse ended.
 enum class ParseEnd {
   Empty,       // the file holds no record after its count line and names line: nothing was read
-  FirstGroup,  // the first record (no names line) has a group outside 1..MAXGRP
+  FirstGroup,  // the first record (no names line) has a group outside 1..LASTGROUP
   EndOfFile,   // the file ended (the normal end)
   TooLong,     // a line is longer than DATA_LINE_LIMIT (misfit.line)
   StoreFull,   // a dyad record beyond MAXREC

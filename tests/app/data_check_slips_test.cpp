@@ -126,7 +126,6 @@ Loaded load(const std::string& text, bool fixall, bool diagout, int lines = 0, i
   request.NVARS = request.file_vars = 2;
   request.MAXREC = maxrec > 0 ? maxrec : MAXDYADS;
   request.MAXVAR = MAXVARS;
-  request.MAXGRP = LASTGROUP;
   request.lines = lines > 0 ? lines : MAXDYADS + MAXID;
   request.missing = DATAOPTS.MISSVAL;
   const ParsedRecords r = parser.records(request, store_arrays());

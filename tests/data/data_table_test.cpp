@@ -54,7 +54,6 @@ Parsed parse(const std::string& text, Store& s, int maxrec) {
   request.file_vars = file_vars;
   request.MAXREC = maxrec;
   request.MAXVAR = s.nv;
-  request.MAXGRP = MAXGROUPS;
   request.lines = maxrec + MAXID;
   request.missing = MISSING;
   p.records = parser.records(request, s.view());

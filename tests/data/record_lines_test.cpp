@@ -48,7 +48,6 @@ Parsed parse(const std::string& text, Store& s) {
   request.file_vars = p.head.count_line ? p.head.count : s.nv;
   request.MAXREC = static_cast<int>(s.comid.size()) - 2;
   request.MAXVAR = s.nv;
-  request.MAXGRP = MAXGROUPS;
   request.lines = 10000;
   request.missing = MISSING;
   p.records = parser.records(request, s.view());

@@ -39,7 +39,6 @@ Parsed parse(const std::string& text, Arrays& a, int maxrec = 20, int lines = 10
   request.NVARS = NV;
   request.MAXREC = maxrec;
   request.MAXVAR = NV;
-  request.MAXGRP = MAXGROUPS;
   request.lines = lines;
   p.records = parser.records(request, a.view());
   return p;
@@ -263,7 +262,6 @@ TEST(RecordParser, SelfPairRecordsAreKeptWithTheirGroupsAndLines) {
     request.NVARS = NV;
     request.MAXREC = 20;
     request.MAXVAR = NV;
-    request.MAXGRP = MAXGROUPS;
     request.lines = lines;
     request.missing = -99.0;
     const ParsedRecords r = parser.records(request, out);
