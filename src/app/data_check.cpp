@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <numeric>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +13,7 @@
 #include "data/datawriter.h"
 #include "data/dyadstore.h"
 #include "data/group_judge.h"
+#include "data/place_ranks.h"
 #include "data/record_order.h"
 #include "kebo_limits.h"
 #include "matrix/edit.h"
@@ -89,13 +89,13 @@ EditOutput mismatch_line(int g) {
 // places", or without the file's lines "records 3-8". RANK gives each
 // record's place among every record of the file (consecutive ranks: no
 // record between), POSITION(r) its line (or number).
-template <class Position>
-std::string places_text(std::vector<int> records, bool lines, const std::vector<int>& rank, const Position& position) {
+template <class Rank, class Position>
+std::string places_text(std::vector<int> records, bool lines, const Rank& rank, const Position& position) {
   constexpr std::size_t SHOWN_PLACES = 3;
-  std::sort(records.begin(), records.end(), [&](int a, int b) { return rank[at(a)] < rank[at(b)]; });
+  std::sort(records.begin(), records.end(), [&](int a, int b) { return rank(a) < rank(b); });
   std::vector<std::pair<int, int>> runs;  // first and last record of each run
   for (int d : records) {
-    if (runs.empty() || rank[at(runs.back().second)] != rank[at(d)] - 1) {
+    if (runs.empty() || rank(runs.back().second) != rank(d) - 1) {
       runs.emplace_back(d, d);
     } else {
       runs.back().second = d;
@@ -192,38 +192,16 @@ class Walk {
     return past_[at(r - n - 1) - self_.size()].LINE;
   }
 
-  // Each record's rank among them all, by place and then by number: the
-  // records in that order are sorted into rank_ itself, which is then
-  // turned into its inverse in place, so that no second list as long as
-  // the file's records is held (the records past a stop may be many).
+  // Each record's rank among them all, by place and then by number.
   void number_places() {
-    const int total = DYADSTOR.NDYADS + static_cast<int>(self_.size() + past_.size());
     lines_ = !file_.LINES.empty();
-    rank_.assign(at(total) + 1, 0);
-    std::iota(rank_.begin() + 1, rank_.end(), 1);
-    std::sort(rank_.begin() + 1, rank_.end(), [&](int a, int b) {
-      const int pa = position(a), pb = position(b);
-      return pa != pb ? pa < pb : a < b;
-    });
-    // rank_[k] is the record of rank k: each cycle of that permutation is
-    // walked once, each record given its rank as a negative mark of being
-    // done, and the marks are taken off at the end.
-    for (int i = 1; i <= total; ++i) {
-      if (rank_[at(i)] < 0) continue;
-      int before = i, r = rank_[at(i)];
-      while (r != i) {
-        const int next = rank_[at(r)];
-        rank_[at(r)] = -before;
-        before = r;
-        r = next;
-      }
-      rank_[at(i)] = -before;
-    }
-    for (int i = 1; i <= total; ++i) rank_[at(i)] = -rank_[at(i)];
+    ranks_.number(DYADSTOR.NDYADS + static_cast<int>(self_.size()), past_.size(),
+                  [this](int r) { return position(r); });
   }
 
   std::string places(const std::vector<int>& records) const {
-    return places_text(records, lines_, rank_, [this](int r) { return position(r); });
+    return places_text(records, lines_, [this](int r) { return ranks_.rank(r); },
+                       [this](int r) { return position(r); });
   }
 
   // An identifier outside 1..10000 cannot be numbered (one below 1 could
@@ -522,7 +500,7 @@ class Walk {
   std::vector<FileRecord> self_;  // the data set's self records
   const PastList& past_;  // the file's records past the stop of a load in part
   bool lines_ = false;            // the records are named by their lines
-  std::vector<int> rank_;         // by record of the judgement (number_places)
+  PlaceRanks ranks_;              // of the records of the judgement (number_places)
   GroupJudgement judgement_;
   std::vector<bool> too_large_ = std::vector<bool>(MAXGROUPS + 1, false);
   bool ask_fixall_ = true;  // the question about other mis-shaped groups may still be asked

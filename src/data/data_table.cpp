@@ -12,6 +12,7 @@
 #include "data/first_column.h"
 #include "kebo_limits.h"
 #include "platform/field_read.h"
+#include "platform/free_memory.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t COUNT_FIELD_START = 6;  // columns 7-9
 constexpr std::size_t COUNT_FIELD_WIDTH = 3;
 constexpr int HEADER_FIELDS = 3;        // group, ego and alter
+constexpr int FEWEST_RECORD_ITEMS = 4;  // group, ego, alter and one value
 constexpr std::size_t LONG_NAME = 60;   // a name as read
 constexpr char QUOTE = '"';
 constexpr std::size_t JUDGED_LINES = 1000;  // the first lines holding items, on which the separator is judged
@@ -290,10 +292,16 @@ class TableBuilder {
       return false;
     }
     // The bound: more items than MAXRECORDS records of the widest layout
-    // the file allows hold more records than the store takes.
-    const std::size_t widest = t_.count_line
-                                   ? static_cast<std::size_t>(std::max(3 + t_.count, widest_line_))
-                                   : static_cast<std::size_t>(MOST_LINE_ITEMS);
+    // the count line allows hold more records than the store takes.
+    // Without a count line, the widest layout of one record a line (a
+    // record holds at least group, ego, alter and a value): the number of
+    // values is typed only after the reading, and keeping the lines of
+    // MAXRECORDS records of the widest record a file could hold would keep
+    // the whole of almost every file. Records that run over several lines
+    // and are asked for past the lines kept refuse the load, with what to
+    // type (ParseEnd::Unkept).
+    const std::size_t widest = static_cast<std::size_t>(
+        t_.count_line ? std::max(3 + t_.count, widest_line_) : std::max(FEWEST_RECORD_ITEMS, widest_line_));
     if (t_.places.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
       t_.more = true;
       note(number, line);
@@ -429,14 +437,22 @@ constexpr std::uint8_t VARINT_MORE = 0x80;
 }  // namespace
 
 void BeyondLines::put(std::uint32_t value) {
+  std::vector<std::uint8_t>& bytes = blocks_.back();
   while (value >= VARINT_MORE) {
-    bytes_.push_back(static_cast<std::uint8_t>(value | VARINT_MORE));
+    bytes.push_back(static_cast<std::uint8_t>(value | VARINT_MORE));
     value >>= VARINT_BITS;
   }
-  bytes_.push_back(static_cast<std::uint8_t>(value));
+  bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
 void BeyondLines::push_back(const BeyondLine& LINE) {
+  // A line's bytes: its first byte, its step and its three numbers, five
+  // bytes each at most. A block that cannot take them is closed.
+  constexpr std::size_t MOST_LINE_BYTES = 1 + 5 + 3 * 5;
+  if (blocks_.empty() || blocks_.back().size() + MOST_LINE_BYTES > BLOCK) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(BLOCK);
+  }
   // Lines come in file order: each number above the last.
   const std::uint32_t step = static_cast<std::uint32_t>(LINE.number) - static_cast<std::uint32_t>(last_);
   unsigned head = LINE.count & BEYOND_COUNT_MASK;
@@ -444,7 +460,7 @@ void BeyondLines::push_back(const BeyondLine& LINE) {
     if (LINE.ids[i] == BeyondLine::NOT_WHOLE) head |= 1u << (BEYOND_NOT_WHOLE_SHIFT + i);
   const bool small = step > 0 && step < BEYOND_SMALL_STEPS;
   if (small) head |= step << BEYOND_STEP_SHIFT;
-  bytes_.push_back(static_cast<std::uint8_t>(head));
+  blocks_.back().push_back(static_cast<std::uint8_t>(head));
   if (!small) put(step);
   for (unsigned i = 0; i < LINE.count; ++i) {
     if (LINE.ids[i] == BeyondLine::NOT_WHOLE) continue;
@@ -459,15 +475,28 @@ void BeyondLines::push_back(const BeyondLine& LINE) {
 std::uint32_t BeyondLines::Reader::number() {
   std::uint32_t value = 0;
   for (unsigned shift = 0;; shift += VARINT_BITS) {
-    const std::uint8_t b = lines_.bytes_[at_++];
+    const std::uint8_t b = byte();
     value |= static_cast<std::uint32_t>(b & ~VARINT_MORE) << shift;
     if ((b & VARINT_MORE) == 0) return value;
   }
 }
 
 bool BeyondLines::Reader::next(BeyondLine& LINE) {
-  if (at_ >= lines_.bytes_.size()) return false;
-  const unsigned head = lines_.bytes_[at_++];
+  // The block of the next line: a block read through is given back when the
+  // lines are taken.
+  while (block_ < lines_.blocks_.size() && at_ >= lines_.blocks_[block_].size()) {
+    if (taken_ != nullptr) {
+      std::vector<std::uint8_t>().swap(taken_->blocks_[block_]);
+      give_back_free_memory();
+    }
+    ++block_;
+    at_ = 0;
+  }
+  if (block_ >= lines_.blocks_.size()) {
+    if (taken_ != nullptr && taken_->count_ != 0) *taken_ = BeyondLines{};
+    return false;
+  }
+  const unsigned head = byte();
   LINE = BeyondLine{};
   LINE.count = static_cast<std::uint8_t>(head & BEYOND_COUNT_MASK);
   std::uint32_t step = head >> BEYOND_STEP_SHIFT;

@@ -59,10 +59,15 @@ struct BeyondLine {
 // of what it holds (its count of items, which of them are no whole number,
 // and the step from the number of the line before, when it is below 8),
 // then its whole numbers and a larger step as variable-length integers:
-// about 6 bytes a line of a record of small numbers. Read back in file
-// order by a Reader, as they were added.
+// about 6 bytes a line of a record of small numbers. The bytes lie in
+// blocks of BLOCK bytes, a line never split between two, so that the list
+// grows without copying itself and can be given back block by block as it
+// is read (Reader with TAKE). Read back in file order by a Reader, as they
+// were added.
 class BeyondLines {
  public:
+  static constexpr std::size_t BLOCK = std::size_t{1} << 20;
+
   void push_back(const BeyondLine& LINE);
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -71,19 +76,28 @@ class BeyondLines {
   class Reader {
    public:
     explicit Reader(const BeyondLines& LINES) : lines_(LINES) {}
+    // As the lines are read, each block read through is given back to the
+    // system, and TAKE is left empty once the last line is read: for the
+    // one reading that makes the records past a stop, which would
+    // otherwise lie in memory twice.
+    struct Take {};
+    Reader(BeyondLines& TAKE, Take) : lines_(TAKE), taken_(&TAKE) {}
     // The next line into LINE (out); false at the end.
     bool next(BeyondLine& LINE);
 
    private:
+    std::uint8_t byte() { return lines_.blocks_[block_][at_++]; }
     std::uint32_t number();
     const BeyondLines& lines_;
+    BeyondLines* taken_ = nullptr;
+    std::size_t block_ = 0;
     std::size_t at_ = 0;
     int last_ = 0;
   };
 
  private:
   void put(std::uint32_t value);
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::vector<std::uint8_t>> blocks_;
   std::size_t count_ = 0;
   int last_ = 0;  // the number of the last line added
 };
@@ -199,8 +213,9 @@ struct DataTable {
 
 // Reads the stream whole (a "$NVAR:" line whose count cannot be read ends
 // the reading: tagged, without count_line). The lines are kept until they
-// hold more than MAXRECORDS records of the widest layout (MOST_LINE_ITEMS
-// items each); `more` tells that the file holds more, and of the lines
+// hold more than MAXRECORDS records of the widest layout (the count line's
+// records, or a line's widest; without a count line, one record a line of
+// the widest line's items); `more` tells that the file holds more, and of the lines
 // past that bound only their first three items are kept (`beyond`). A
 // UTF-8 byte-order mark before the first line is no part of it, nor of its length. A first
 // line meant as a count line but written otherwise, and a count line below

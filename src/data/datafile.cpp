@@ -38,6 +38,15 @@ EditOutput too_many_line(int MAXREC) {
   return edit("(1X,'Too many for this version, which can only read ',I5,' cases.')", MAXREC);
 }
 
+std::string unkept_records_line(const std::string& SHOWN, int LINES_PER_RECORD, int KEPT, int NVARS) {
+  std::string count = std::to_string(NVARS);
+  count.insert(0, count.size() < 3 ? 3 - count.size() : 0, ' ');  // columns 7-9 of the count line
+  return "The data file " + SHOWN + " has no $NVAR: line and its records run over " +
+         std::to_string(LINES_PER_RECORD) + " lines each: KEBO keeps the lines of the first " + std::to_string(KEPT) +
+         " records only; it is not loaded. Start the file with the line $NVAR:" + count +
+         " and load it again, or type a count of " + std::to_string(KEPT) + " or fewer.";
+}
+
 namespace {
 
 constexpr std::size_t SHOWN_ITEMS = 60;  // characters of a line's items shown
@@ -452,11 +461,11 @@ DataFileRead read_whole_data_file(const std::string& DATANAME, const ResolvedNam
   return file;
 }
 
-LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT) {
+LoadReport store_data_file(DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT) {
   LoadReport report;
   report.read_id = FILE.read_id;
   const std::string& DATANAME = FILE.DATANAME;
-  const DataFileParser& parser = *FILE.parser;
+  DataFileParser& parser = *FILE.parser;
   auto refuse = [&](const std::vector<std::string>& lines) { return refused(lines, report); };
   const int file_vars = ASKED.variables;
   const int MAXREC = ASKED.MAXREC;
@@ -490,6 +499,8 @@ LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, 
     case ParseEnd::Misfit:
     case ParseEnd::TooLong:
       return refused_at(FILE, r.misfit, file_vars, report);  // not reached: judged above
+    case ParseEnd::Unkept:
+      return refuse({unkept_records_line(shown_name(DATANAME), r.lines_per_record, r.kept, file_vars)});
     case ParseEnd::FirstGroup:
     case ParseEnd::GroupRange:
       if (r.end == ParseEnd::GroupRange && r.stored > 0) break;

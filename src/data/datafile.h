@@ -173,7 +173,8 @@ struct RecordsAsked {
 // before this record." (screen and log): a part is loaded; at the first
 // record the file is refused at that line. A load that would hold no record
 // is refused: the file holds self-pair records only, or the count typed
-// reads self-pair records only (said with what to type).
+// reads self-pair records only (said with what to type); so is a load
+// whose records run past the lines the table keeps whole (unkept_records_line).
 // Empty items read as missing are said in one line (empty_items_line); when
 // every record holds more items than it is read for, "Every record holds
 // more than n values; only the first n of each were read." says so. A names
@@ -190,7 +191,14 @@ struct RecordsAsked {
 // store, the record that stopped the load stands in place NDYADS+1 (its
 // identifiers only, when the store was full).
 // Returns the load's report: Whole, Part or Refused.
-LoadReport store_data_file(const DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT);
+LoadReport store_data_file(DataFileRead& FILE, const RecordsAsked& ASKED, const RecordArrays& OUT);
+
+// The refusal of a file without a count line whose records run over
+// LINES_PER_RECORD lines each, where the records asked for lie past the
+// KEPT whose lines the table keeps whole: the line tells both cures, a
+// count line for NVARS variables (the table then keeps the lines of as
+// many such records as the store takes) or a count of KEPT or fewer.
+std::string unkept_records_line(const std::string& SHOWN, int LINES_PER_RECORD, int KEPT, int NVARS);
 
 // The "Too many for this version" line of a store of MAXREC records, said
 // (log, then screen) where a count asked for or the file exceeds it.

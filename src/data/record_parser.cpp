@@ -34,9 +34,11 @@ std::string caps_of(const std::string& name) {
 // whole record and past the bound (each of the layout's lines per record),
 // read from their first items. Walked twice, to count them and then to
 // keep them in a list of that size: grown by doubling, the list would take
-// up to twice its size while it is made, and the table is alive meanwhile.
+// up to twice its size while it is made. The second walk takes the lines
+// past the bound (TAKE): each of their blocks is given back once read, so
+// that they and the list made of them are not held whole at once.
 template <class Meet>
-void walk_records_from(const DataTable& table, const RecordLayout& layout, std::size_t from, Meet&& meet) {
+void walk_records_from(DataTable& table, const RecordLayout& layout, std::size_t from, bool TAKE, Meet&& meet) {
   for (std::size_t k = from; k < layout.records.size(); ++k) {
     // The record's group, ego and alter: its first three items, over its lines.
     std::size_t row = layout.records[k].row, at = 0;
@@ -55,7 +57,8 @@ void walk_records_from(const DataTable& table, const RecordLayout& layout, std::
   // table's lines after it, then those past its bound.
   const std::size_t per = static_cast<std::size_t>(std::max(layout.lines_per_record, 1));
   std::size_t r = layout.records.size() * per;
-  BeyondLines::Reader beyond(table.beyond);
+  BeyondLines::Reader beyond = TAKE ? BeyondLines::Reader(table.beyond, BeyondLines::Reader::Take{})
+                                    : BeyondLines::Reader(table.beyond);
   auto next_line = [&](BeyondLine& b) {
     if (r < table.rows.size()) {
       const TableLine& line = table.rows[r++];
@@ -86,14 +89,14 @@ void walk_records_from(const DataTable& table, const RecordLayout& layout, std::
   }
 }
 
-PastList records_from(const DataTable& table, const RecordLayout& layout, std::size_t from) {
+PastList records_from(DataTable& table, const RecordLayout& layout, std::size_t from) {
   std::size_t count = 0;
-  walk_records_from(table, layout, from, [&](double g, double, double, int) {
+  walk_records_from(table, layout, from, false, [&](double g, double, double, int) {
     if (g >= 1 && g <= LASTGROUP) ++count;
   });
   PastList past;
   past.reserve(count);
-  walk_records_from(table, layout, from, [&](double g, double ego, double alter, int line) {
+  walk_records_from(table, layout, from, true, [&](double g, double ego, double alter, int line) {
     if (g >= 1 && g <= LASTGROUP)
       past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});
   });
@@ -131,7 +134,7 @@ TableFault DataFileParser::layout_fault(int FILE_VARS) const {
   return lay_out_records(table_, FILE_VARS).fault;
 }
 
-ParsedRecords DataFileParser::records(const RecordRequest& request, const RecordArrays& out) const {
+ParsedRecords DataFileParser::records(const RecordRequest& request, const RecordArrays& out) {
   ParsedRecords r;
   const int NVARS = request.NVARS;
   const int MAXREC = request.MAXREC;
@@ -203,6 +206,16 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   std::vector<double> read_values(static_cast<std::size_t>(std::max(NVARS, 0)), 0.0);
   std::vector<double> spare_values(static_cast<std::size_t>(std::max(request.MAXVAR, 1)), 0.0);
   int spare_ids[3][2] = {};
+  if (table_.more && request.lines > held) {
+    // The records asked for run past the lines the table keeps whole (it
+    // keeps the lines of the store's records and more where each record
+    // is one line, or the file's count line gives the record's width):
+    // none is stored, rather than a part the user did not ask for.
+    r.end = ParseEnd::Unkept;
+    r.kept = held;
+    r.lines_per_record = layout.lines_per_record;
+    return ended();
+  }
   r.record_lines.assign(static_cast<std::size_t>(std::min(held, MAXREC)) + 1, 0);
   for (int k = 1; k <= request.lines && k <= held; ++k) {
     const TableRecord& rec = layout.records[static_cast<std::size_t>(k - 1)];

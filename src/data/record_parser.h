@@ -65,6 +65,8 @@ enum class ParseEnd {
   GroupRange,  // a record's group lies outside 1..99
   AllRead,     // every asked-for line was read
   Misfit,      // the file cannot be read as it means, at one line (see ParsedRecords::misfit)
+  Unkept,      // records asked for lie past the lines the table keeps whole (see ParsedRecords::kept):
+               // a file without a count line whose records run over several lines each
 };
 
 // A line at which the file cannot be read as it means: nothing of it is
@@ -99,6 +101,8 @@ struct ParsedRecords {
   int empty_lines = 0;      // the lines that hold them
   int first_empty_line = 0;  // the first of those lines
   MisfitLine misfit;        // Misfit, TooLong: the line
+  int kept = 0;             // Unkept: the records whose lines the table keeps whole
+  int lines_per_record = 1; // Unkept: the lines each record runs over
   // Where the records stand, for the data check's lines: by stored record
   // 1..stored (element 0 unused), the file line it begins on.
   std::vector<int> record_lines;
@@ -133,8 +137,12 @@ class DataFileParser {
   // (ego = alter) take no place in the store: each is kept with its group
   // number and line, once the parse has ended, by place_self_records
   // (dyadstore.h), so that a person's diagonal value depends on the set of
-  // self-pair records read, not on their order.
-  ParsedRecords records(const RecordRequest& request, const RecordArrays& out) const;
+  // self-pair records read, not on their order. Without a count line the
+  // table keeps whole the lines of as many records as the store can take
+  // only where each record is one line: records asked for past the lines
+  // it keeps stop the parse, nothing stored (Unkept). Called once: the
+  // lines past the table's bound are taken to make `past`.
+  ParsedRecords records(const RecordRequest& request, const RecordArrays& out);
 
   // What refuses the file laid out as records of FILE_VARS values (None:
   // nothing); records() stops there without writing anything.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -635,22 +636,154 @@ TEST(DataTable, RecordsOverTwoLinesBeyondTheLineCountOfTheStoreLoadWhole) {
   }
 }
 
+TEST(DataTable, RecordsOverTwoLinesOfAFileWithoutCountLineAreReadAsFarAsItsLinesAreKept) {
+  // 13 000 records of 7 values over two lines of 5 items, without a count
+  // line: the table keeps the lines of 25 001 records of one line (25 001
+  // lines: 12 500 whole records and the first line of record 12 501).
+  std::string text;
+  for (int g = 1, first = 1; g <= 20; ++g, first += 26)
+    for (int e = first; e < first + 26; ++e)
+      for (int a = first; a < first + 26; ++a)
+        if (a != e) text.append(std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " 1 2\n3 4 5 6 7\n");
+  for (const int lines : {MAXDYADS + MAXID, 12501, 12500}) {
+    SCOPED_TRACE(lines);
+    Store s(7, MAXDYADS);
+    std::istringstream in(text);
+    DataFileParser parser(in);
+    ASSERT_EQ(parser.layout_fault(7).kind, TableFault::None);
+    RecordRequest request;
+    request.NVARS = request.file_vars = request.MAXVAR = 7;
+    request.MAXREC = MAXDYADS;
+    request.lines = lines;
+    request.missing = MISSING;
+    const ParsedRecords r = parser.records(request, s.view());
+    if (lines > 12500) {
+      // Records asked for past the lines kept: none is stored.
+      EXPECT_EQ(r.end, ParseEnd::Unkept);
+      EXPECT_EQ(r.kept, 12500);
+      EXPECT_EQ(r.lines_per_record, 2);
+      EXPECT_EQ(r.stored, 0);
+      EXPECT_TRUE(r.past.empty());
+      continue;
+    }
+    // The part asked for, and the 500 records past it from the table's last
+    // line and the lines past its bound: record 12 501 is group 20's 151st
+    // (ego 501's first, alter 495) on line 25 001, record 13 000 ego 520's
+    // last (alter 519) on line 25 999.
+    EXPECT_EQ(r.end, ParseEnd::AllRead);
+    EXPECT_TRUE(r.more);
+    EXPECT_EQ(r.stored, 12500);
+    ASSERT_EQ(r.past.size(), 500u);
+    EXPECT_EQ(r.past[0], (FileRecord{20, 501, 495, 25001}));
+    EXPECT_EQ(r.past.back(), (FileRecord{20, 520, 519, 25999}));
+  }
+}
+
+// Files past the table's bound, loaded in part: with a count line or
+// without, each record one line or two, the records of the part stored
+// and every record past the stop whose group lies in 1..99 (a few of
+// groups 0 and 150 among the last) listed with its line, as the file
+// holds them, or, without a count line, the load refused where the
+// records asked for run past the lines kept (those of 25 001 lines of 5
+// items: 12 500 records of two lines).
+void check_files_past_the_bound(unsigned seed, int files) {
+  std::mt19937 draw(seed);
+  int spans[4] = {};  // by count line and layout
+  int refused = 0;
+  for (int f = 0; f < files; ++f) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
+    // Each kind of file in turn (count line or not, one line or two), each
+    // with a count drawn from the store's range, at or just below the 12 500
+    // records of two lines kept without a count line, or just past them.
+    const bool counted = f % 2 == 0;
+    const int per = 1 + (f / 2) % 2;
+    const int nvars = per == 1 ? 2 : 7;
+    const int persons = 20 + static_cast<int>(draw() % 21);
+    const int groups = std::min(99, 26000 / (persons * (persons - 1)) + 1 + static_cast<int>(draw() % 4));
+    std::vector<FileRecord> records;  // each record, its line included
+    std::string text = counted ? "$NVAR:  " + std::to_string(nvars) + "\n" : "";
+    int line = counted ? 1 : 0;
+    auto add = [&](int g, int e, int a) {
+      records.push_back({g, e, a, line + 1});
+      text.append(std::to_string(g) + " " + std::to_string(e) + " " + std::to_string(a) + " " +
+                  std::to_string((e * a) % 5) + " 1\n");
+      line += 1;
+      if (per == 2) {
+        text.append("2 3 4 5 " + std::to_string(e % 9) + "\n");
+        line += 1;
+      }
+    };
+    for (int g = 1, first = 1; g <= groups; ++g, first += persons)
+      for (int e = first; e < first + persons; ++e)
+        for (int a = first; a < first + persons; ++a)
+          if (a != e) add(g, e, a);
+    // A few records of groups out of range at the end, past every stop.
+    for (int k = 0; k < 5; ++k) add(k % 2 == 0 ? 150 : 0, 1, 2);
+    const int round = (f / 4) % 4;
+    const int lines = round == 1   ? 12401 + static_cast<int>(draw() % 100)
+                      : round == 3 ? 12501 + static_cast<int>(draw() % 100)
+                                   : 1 + static_cast<int>(draw() % MAXDYADS);
+    Store s(nvars, MAXDYADS);
+    std::istringstream in(text);
+    DataFileParser parser(in);
+    ASSERT_TRUE(parser.table().more);
+    ASSERT_EQ(parser.layout_fault(nvars).kind, TableFault::None);
+    RecordRequest request;
+    request.NVARS = request.file_vars = request.MAXVAR = nvars;
+    request.MAXREC = MAXDYADS;
+    request.lines = lines;
+    request.missing = MISSING;
+    const ParsedRecords r = parser.records(request, s.view());
+    ++spans[(counted ? 2 : 0) + per - 1];
+    if (!counted && per == 2 && lines > 12500) {
+      EXPECT_EQ(r.end, ParseEnd::Unkept);
+      EXPECT_EQ(r.stored, 0);
+      ++refused;
+      continue;
+    }
+    ASSERT_EQ(r.end, ParseEnd::AllRead);
+    EXPECT_TRUE(r.more);
+    ASSERT_EQ(r.stored, lines);
+    const FileRecord& last = records[static_cast<std::size_t>(lines - 1)];
+    EXPECT_EQ(s.comid[lines], last.G);
+    EXPECT_EQ(s.ego[lines], last.EGO);
+    EXPECT_EQ(s.alter[lines], last.ALTER);
+    EXPECT_EQ(s.value(1, lines), (last.EGO * last.ALTER) % 5);
+    if (per == 2) EXPECT_EQ(s.value(7, lines), last.EGO % 9);
+    std::vector<FileRecord> past;
+    for (std::size_t k = static_cast<std::size_t>(lines); k < records.size(); ++k)
+      if (records[k].G >= 1 && records[k].G <= 99) past.push_back(records[k]);
+    EXPECT_EQ(r.past.size(), past.size());
+    EXPECT_TRUE(r.past == past);
+  }
+  // The family spans every kind of file and the refusal.
+  for (const int n : spans) EXPECT_GE(n, 2);
+  EXPECT_GE(refused, 1);
+}
+
+TEST(DataTable, FilesPastTheBoundLoadInPartWithTheRecordsPastTheStopTheFileHolds) {
+  check_files_past_the_bound(1181, 16);
+}
+
+// Drawn once the reading of the lines past the bound was final.
+TEST(DataTable, ASecondFamilyOfFilesPastTheBound) { check_files_past_the_bound(36450, 16); }
+
 TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) {
   // 2 000 records of 4 values, each over two lines of 3 and 4 items.
   std::string text;
   for (int k = 0; k < 2000; ++k) text += "1 " + std::to_string(k / 40 + 1) + " " + std::to_string(k % 40 + 1) + "\n5 6 7 8\n";
-  // A bound of 10 records of the widest layout (1002 items each): the table
-  // keeps more items than those records hold, is cut inside record 1432 (10
-  // 017 items before it), tells that the file holds more, and lays out as
-  // its whole records.
+  // Without a count line, a bound of 10 records of one line of the widest
+  // line's 4 items: 40 items. The table keeps lines while it holds fewer
+  // (38 items after 11 lines, 42 after 12), is cut after record 6, tells
+  // that the file holds more, and lays out as its whole records.
   std::istringstream in(text);
   const DataTable t = read_data_table(in, 10);
   EXPECT_EQ(t.fault.kind, TableFault::None);
   EXPECT_TRUE(t.more);
-  EXPECT_EQ(t.rows.size(), 2u * 1431 + 1);
+  EXPECT_EQ(t.rows.size(), 12u);
   const RecordLayout layout = lay_out_records(t, 4);
   EXPECT_EQ(layout.fault.kind, TableFault::None);
-  EXPECT_EQ(layout.records.size(), 1431u);
+  EXPECT_EQ(layout.records.size(), 6u);
   // With a count line the widest record is known: 10 records of 7 items.
   std::istringstream counted("$NVAR:  4\n" + text);
   const DataTable c = read_data_table(counted, 10);
@@ -702,6 +835,39 @@ TEST(DataTable, LinesPastTheBoundReadBackAsTheFileHasThem) {
   ASSERT_TRUE(back.next(line));
   EXPECT_EQ(line.number, 2147483647);
   EXPECT_EQ(line.ids[2], 6);
+}
+
+// Lines past the bound that fill several blocks read back as they were
+// added, and a reading that takes them leaves the list empty.
+TEST(DataTable, LinesPastTheBoundOverSeveralBlocksReadBackWholeAndAreTaken) {
+  // 400 000 lines of up to three numbers of 4 bytes each packed, some
+  // lines apart: about 2.8 MB, three blocks.
+  auto line = [](int k) {
+    BeyondLine b;
+    b.count = static_cast<std::uint8_t>(k % 4);
+    b.number = 3 * k + k % 2 + 1;
+    for (int c = 0; c < b.count; ++c)
+      b.ids[static_cast<std::size_t>(c)] = c == 1 && k % 7 == 0 ? BeyondLine::NOT_WHOLE : (k * 977 + c) % 40000000 - 1000;
+    return b;
+  };
+  constexpr int LINES = 400000;
+  BeyondLines lines;
+  for (int k = 0; k < LINES; ++k) lines.push_back(line(k));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(LINES));
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take);
+    BeyondLines::Reader reader = take ? BeyondLines::Reader(lines, BeyondLines::Reader::Take{}) : BeyondLines::Reader(lines);
+    BeyondLine got;
+    int k = 0;
+    for (; reader.next(got); ++k) {
+      const BeyondLine want = line(k);
+      ASSERT_EQ(got.number, want.number) << k;
+      ASSERT_EQ(got.count, want.count) << k;
+      for (int c = 0; c < want.count; ++c) ASSERT_EQ(got.ids[static_cast<std::size_t>(c)], want.ids[static_cast<std::size_t>(c)]) << k;
+    }
+    EXPECT_EQ(k, LINES);
+    EXPECT_EQ(lines.empty(), take);
+  }
 }
 
 // An item's number is read from its text when it is asked for: the same

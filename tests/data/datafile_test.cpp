@@ -114,6 +114,74 @@ TEST_F(DataFile, WithoutCountLineTheVariablesAreAskedAndTheAnswerIsNotLogged) {
   EXPECT_EQ(script.log_lines(), (std::vector<std::string>{ANSWER_ECHO, " Reading  2 variables."}));
 }
 
+// 20 groups of 26 persons, every ordered pair one record of 7 values over
+// two lines of 5 items (group, ego, alter, (e + a) mod 2, e mod 7; then
+// a mod 5, 1, 2, 3, e mod 3): 13 000 records on 26 000 lines.
+std::string two_line_records_of_seven() {
+  std::string text;
+  for (int g = 1, first = 1; g <= 20; ++g, first += 26) {
+    for (int e = first; e < first + 26; ++e) {
+      for (int a = first; a < first + 26; ++a) {
+        if (a == e) continue;
+        text.append(std::to_string(g)).append(" ").append(std::to_string(e)).append(" ").append(std::to_string(a));
+        text.append(" ").append(std::to_string((e + a) % 2)).append(" ").append(std::to_string(e % 7)).append("\n");
+        text.append(std::to_string(a % 5)).append(" 1 2 3 ").append(std::to_string(e % 3)).append("\n");
+      }
+    }
+  }
+  return text;
+}
+
+TEST_F(DataFile, RecordsOverLinesPastTheLinesKeptOfAFileWithoutCountLineAreRefusedWithTheCuresThatHold) {
+  // Without a count line the table keeps the lines of 25 001 records of one
+  // line of 5 items (the widest line): 25 001 lines, 12 500 whole records
+  // of two lines. Read whole, the records asked for run past them: nothing
+  // is loaded, rather than a part that was not asked for.
+  const std::string records = two_line_records_of_seven();
+  write("wide.dat", records);
+  const std::string said =
+      " The data file wide.dat has no $NVAR: line and its records run over 2 lines each: KEBO keeps the lines of the "
+      "first 12500 records only; it is not loaded. Start the file with the line $NVAR:  7 and load it again, or type "
+      "a count of 12500 or fewer.";
+  {
+    ScriptConsole script("\n7\n");
+    const ReadOutcome r = get_data("wide.dat");
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    EXPECT_NE(script.screen_text().find(said + "\n"), std::string::npos);
+    EXPECT_TRUE(has_line(script.log_lines(), said));
+  }
+  // Each cure the line gives holds. A count of 12 500 loads that part: its
+  // last record is group 20's 150th (19 groups of 650 before it), ego 500's
+  // 25th, alter 520.
+  reset_stores();
+  {
+    ScriptConsole script("12500\n7\n");
+    const ReadOutcome r = get_data("wide.dat");
+    EXPECT_EQ(r.outcome, LoadOutcome::Part);
+    ASSERT_EQ(DYADSTOR.NDYADS, 12500);
+    EXPECT_EQ(DYADSTOR.COMID[12500], 20);
+    EXPECT_EQ(DYADSTOR.EGO[12500], 500);
+    EXPECT_EQ(DYADSTOR.ALTER[12500], 520);
+    EXPECT_EQ(DYADSTOR.VARS(1, 12500), 0.0);
+    EXPECT_EQ(DYADSTOR.VARS(7, 12500), 2.0);
+    EXPECT_FALSE(has_line(script.log_lines(), said));
+  }
+  // The count line written at the top of the file loads it whole.
+  reset_stores();
+  write("wide.dat", "$NVAR:  7\n" + records);
+  {
+    ScriptConsole script("\n");
+    const ReadOutcome r = get_data("wide.dat");
+    EXPECT_EQ(r.outcome, LoadOutcome::Whole);
+    ASSERT_EQ(DYADSTOR.NDYADS, 13000);
+    EXPECT_EQ(DYADSTOR.EGO[13000], 520);
+    EXPECT_EQ(DYADSTOR.ALTER[13000], 519);
+    EXPECT_EQ(DYADSTOR.VARS(3, 13000), 4.0);  // 519 mod 5
+    EXPECT_EQ(DYADSTOR.VARS(7, 13000), 1.0);  // 520 mod 3
+  }
+}
+
 TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
   write("plain.dat", FOUR_RECORDS);
   // Each is said before "Data file?" comes back: why the answer took no count.
