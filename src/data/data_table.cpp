@@ -65,6 +65,30 @@ TableFault line_fault(TableFault::Kind kind, int number, std::string_view line) 
   return f;
 }
 
+// LINE, line NUMBER of the file, split into T's text and items (PLACES:
+// room for the split): ROW is it, ALL_EMPTY whether its items are all
+// empty and unquoted; WHERE the quote of a split ended Unclosed. What T
+// holds past its last whole line is then no part of it.
+Split put_line(DataTable& t, int number, std::string_view line, std::vector<ItemPlace>& places, std::size_t& where,
+               TableLine& row, bool& all_empty) {
+  row.number = number;
+  row.text = static_cast<std::uint32_t>(t.text.size());
+  row.first = static_cast<std::uint32_t>(t.places.size());
+  t.text += line;
+  const Split s = split_places(t.text.data() + row.text, line.size(), t.separator,
+                               static_cast<std::size_t>(MOST_LINE_ITEMS), places, where);
+  if (s != Split::Done) return s;
+  all_empty = true;
+  for (const ItemPlace& p : places) {
+    double value = 0.0;
+    const std::uint32_t flags = judged_item(std::string_view(t.text).substr(row.text + p.at, p.size), p.quoted, value);
+    all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
+    t.places.push_back(static_cast<std::uint32_t>(p.at) | static_cast<std::uint32_t>(p.size) << PLACE_BITS | flags);
+  }
+  row.count = static_cast<std::uint32_t>(places.size());
+  return s;
+}
+
 // Reads the record lines into the table, one by one, as they are met.
 class TableBuilder {
  public:
@@ -238,36 +262,26 @@ class TableBuilder {
     t_.fault = line_fault(TableFault::Unclosed, number, line.substr(at == std::string_view::npos ? 0 : at));
   }
 
-  // A line past the table's bound: its first three items, as whole
-  // numbers where they are (a line of empty items, which the table passes
-  // over, is passed over here too).
-  void note(int number, const std::string& line) {
-    if (line.find_first_not_of(" \t") == std::string::npos) return;
-    std::string& buf = beyond_text_;  // one buffer for every such line
-    buf.assign(line);
-    std::size_t where = 0;
-    split_places(buf.data(), buf.size(), t_.separator, 3, places_, where);
+  // A line past the table's bound, judged as every line (ROW, its items in
+  // the table until it is taken out again): its number, its count of items
+  // and its first three, as whole numbers where they are; its text where
+  // it is odd (BeyondLines).
+  void note(const TableLine& row, const std::string& line) {
     BeyondLine b;
-    b.number = number;
-    bool all_empty = true;
-    for (const ItemPlace& p : places_) {
-      double value = 0.0;
-      const std::uint32_t flags = judged_item(std::string_view(buf).substr(p.at, p.size), p.quoted, value);
-      all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
-      b.ids[b.count++] = (flags & ITEM_WHOLE) && value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value)
-                                                                                   : BeyondLine::NOT_WHOLE;
+    b.number = row.number;
+    b.items = static_cast<int>(row.count);
+    for (std::size_t i = 0; i < row.count && b.count < 3; ++i) {
+      const TableItem item = t_.item(row, i);
+      b.ids[b.count++] = item.whole && item.value >= INT_MIN && item.value <= INT_MAX ? static_cast<int>(item.value)
+                                                                                    : BeyondLine::NOT_WHOLE;
     }
-    if (places_.empty() || all_empty) return;
-    t_.beyond.push_back(b);
+    t_.beyond.push_back(b, line);
   }
 
   // A record line split into the table. False: a fault at it. Once the
-  // table's bound is met, the lines are only noted.
+  // table's bound is met, each line is judged as the table's are and then
+  // only noted (note).
   bool keep(int number, const std::string& line) {
-    if (t_.more) {
-      note(number, line);
-      return true;
-    }
     if (opens_with(line, '#')) {
       t_.fault = line_fault(TableFault::Comment, number, line);
       return false;
@@ -302,20 +316,13 @@ class TableBuilder {
     // type (ParseEnd::Unkept).
     const std::size_t widest = static_cast<std::size_t>(
         t_.count_line ? std::max(3 + t_.count, widest_line_) : std::max(FEWEST_RECORD_ITEMS, widest_line_));
-    if (t_.places.size() >= static_cast<std::size_t>(maxrecords_) * widest) {
-      t_.more = true;
-      note(number, line);
-      return true;
-    }
+    // (Once met, the bound stays met.)
+    if (t_.places.size() >= static_cast<std::size_t>(maxrecords_) * widest) t_.more = true;
 
     TableLine row;
-    row.number = number;
-    row.text = static_cast<std::uint32_t>(t_.text.size());
-    row.first = static_cast<std::uint32_t>(t_.places.size());
-    t_.text += line;
     std::size_t where = 0;
-    const Split s = split_places(t_.text.data() + row.text, line.size(), t_.separator,
-                                 static_cast<std::size_t>(MOST_LINE_ITEMS), places_, where);
+    bool all_empty = true;
+    const Split s = put_line(t_, number, line, places_, where, row, all_empty);
     if (s != Split::Done) {
       if (s == Split::Unclosed) {
         unclosed_fault(number, std::string_view(line).substr(where));
@@ -326,15 +333,6 @@ class TableBuilder {
       }
       return false;
     }
-    bool all_empty = true;
-    for (const ItemPlace& p : places_) {
-      double value = 0.0;
-      const std::uint32_t flags =
-          judged_item(std::string_view(t_.text).substr(row.text + p.at, p.size), p.quoted, value);
-      all_empty = all_empty && (flags & ITEM_EMPTY) && !(flags & ITEM_QUOTED);
-      t_.places.push_back(static_cast<std::uint32_t>(p.at) | static_cast<std::uint32_t>(p.size) << PLACE_BITS | flags);
-    }
-    row.count = static_cast<std::uint32_t>(places_.size());
     if (all_empty) {
       // A spreadsheet's empty row (a row of "" holds empty values).
       t_.text.resize(row.text);
@@ -347,7 +345,13 @@ class TableBuilder {
       t_.fault = line_fault(TableFault::SecondNames, number, line);
       return false;
     }
-    if (!item_fault(row)) return false;
+    if (!item_fault(row, t_.more)) return false;
+    if (t_.more) {
+      note(row, line);
+      t_.text.resize(row.text);
+      t_.places.resize(row.first);
+      return true;
+    }
     widest_line_ = std::max(widest_line_, static_cast<int>(row.count));
     t_.rows.push_back(row);
     return true;
@@ -374,13 +378,15 @@ class TableBuilder {
   // False, with the fault, when an item of the line is not a number (empty
   // items are judged when the records are laid out). A word (letters, no
   // missing-value or logical word) is judged with the table's other items
-  // once the lines are read (first_column_verdict): the line is kept.
-  bool item_fault(const TableLine& row) {
+  // once the lines are read (first_column_verdict): the line is kept; past
+  // the table's bound (PAST), where the lines are not kept, it is a fault
+  // at its line.
+  bool item_fault(const TableLine& row, bool PAST) {
     const bool untitled = untitled_first_column(row.count);
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
-      if (holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text))) {
+      if (!PAST && holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text))) {
         if (first_word_line_ == 0) first_word_line_ = row.number;
         continue;
       }
@@ -413,7 +419,6 @@ class TableBuilder {
   bool judged_ = false;
   std::vector<Pending> pending_;
   std::vector<ItemPlace> places_;
-  std::string beyond_text_;  // a line past the bound, split in place (note)
   int widest_line_ = 0;
   int first_word_line_ = 0;  // the first line holding a word (0: none)
 };
@@ -422,13 +427,16 @@ class TableBuilder {
 
 namespace {
 
-// A packed line's first byte: its count of items (2 bits), which of them
-// are no whole number (3 bits) and the step from the line before where it
-// is below 8 (3 bits; 0: the step follows as a number).
+// A packed line's first byte: its count of first items (2 bits), which of
+// them are no whole number (3 bits), whether it holds as many items as the
+// line two before (1 bit; else the count follows as a number) and the step
+// from the line before where it is below 4 (2 bits; 0: the step follows as
+// a number).
 constexpr unsigned BEYOND_COUNT_MASK = 0x3;
 constexpr unsigned BEYOND_NOT_WHOLE_SHIFT = 2;
-constexpr unsigned BEYOND_STEP_SHIFT = 5;
-constexpr unsigned BEYOND_SMALL_STEPS = 8;
+constexpr unsigned BEYOND_SAME_ITEMS = 1u << 5;
+constexpr unsigned BEYOND_STEP_SHIFT = 6;
+constexpr unsigned BEYOND_SMALL_STEPS = 4;
 // A variable-length number: 7 bits a byte, the high bit set on every byte
 // but the last.
 constexpr unsigned VARINT_BITS = 7;
@@ -445,10 +453,11 @@ void BeyondLines::put(std::uint32_t value) {
   bytes.push_back(static_cast<std::uint8_t>(value));
 }
 
-void BeyondLines::push_back(const BeyondLine& LINE) {
-  // A line's bytes: its first byte, its step and its three numbers, five
-  // bytes each at most. A block that cannot take them is closed.
-  constexpr std::size_t MOST_LINE_BYTES = 1 + 5 + 3 * 5;
+void BeyondLines::push_back(const BeyondLine& LINE, std::string_view TEXT) {
+  // A line's bytes: its first byte, its step, its count of items and its
+  // three numbers, five bytes each at most. A block that cannot take them
+  // is closed.
+  constexpr std::size_t MOST_LINE_BYTES = 1 + 5 + 5 + 3 * 5;
   if (blocks_.empty() || blocks_.back().size() + MOST_LINE_BYTES > BLOCK) {
     blocks_.emplace_back();
     blocks_.back().reserve(BLOCK);
@@ -456,20 +465,39 @@ void BeyondLines::push_back(const BeyondLine& LINE) {
   // Lines come in file order: each number above the last.
   const std::uint32_t step = static_cast<std::uint32_t>(LINE.number) - static_cast<std::uint32_t>(last_);
   unsigned head = LINE.count & BEYOND_COUNT_MASK;
-  for (unsigned i = 0; i < LINE.count; ++i)
-    if (LINE.ids[i] == BeyondLine::NOT_WHOLE) head |= 1u << (BEYOND_NOT_WHOLE_SHIFT + i);
+  bool odd = LINE.count < 3;
+  for (unsigned i = 0; i < LINE.count; ++i) {
+    if (LINE.ids[i] != BeyondLine::NOT_WHOLE) continue;
+    head |= 1u << (BEYOND_NOT_WHOLE_SHIFT + i);
+    odd = true;
+  }
+  const bool same = count_ >= 2 && LINE.items == items_[0];
+  if (same) {
+    head |= BEYOND_SAME_ITEMS;
+  } else {
+    odd = true;
+  }
   const bool small = step > 0 && step < BEYOND_SMALL_STEPS;
   if (small) head |= step << BEYOND_STEP_SHIFT;
   blocks_.back().push_back(static_cast<std::uint8_t>(head));
   if (!small) put(step);
+  if (!same) put(static_cast<std::uint32_t>(LINE.items));
   for (unsigned i = 0; i < LINE.count; ++i) {
     if (LINE.ids[i] == BeyondLine::NOT_WHOLE) continue;
     // Zigzag: small numbers of either sign take few bytes.
     const auto v = static_cast<std::uint32_t>(LINE.ids[i]);
     put((v << 1) ^ (LINE.ids[i] < 0 ? 0xFFFFFFFFu : 0u));
   }
+  if (odd) odd_.emplace_back(LINE.number, std::string(TEXT));
+  items_ = {items_[1], LINE.items};
   last_ = LINE.number;
   ++count_;
+}
+
+const std::string* BeyondLines::text_of(int NUMBER) const {
+  const auto at = std::lower_bound(odd_.begin(), odd_.end(), NUMBER,
+                                   [](const std::pair<int, std::string>& o, int n) { return o.first < n; });
+  return at != odd_.end() && at->first == NUMBER ? &at->second : nullptr;
 }
 
 std::uint32_t BeyondLines::Reader::number() {
@@ -493,7 +521,10 @@ bool BeyondLines::Reader::next(BeyondLine& LINE) {
     at_ = 0;
   }
   if (block_ >= lines_.blocks_.size()) {
-    if (taken_ != nullptr && taken_->count_ != 0) *taken_ = BeyondLines{};
+    if (taken_ != nullptr && !taken_->taken_) {
+      *taken_ = BeyondLines{};
+      taken_->taken_ = true;
+    }
     return false;
   }
   const unsigned head = byte();
@@ -503,6 +534,8 @@ bool BeyondLines::Reader::next(BeyondLine& LINE) {
   if (step == 0) step = number();
   last_ = static_cast<int>(static_cast<std::uint32_t>(last_) + step);
   LINE.number = last_;
+  LINE.items = (head & BEYOND_SAME_ITEMS) != 0 ? items_[0] : static_cast<int>(number());
+  items_ = {items_[1], LINE.items};
   for (unsigned i = 0; i < LINE.count; ++i) {
     if (head & (1u << (BEYOND_NOT_WHOLE_SHIFT + i))) {
       LINE.ids[i] = BeyondLine::NOT_WHOLE;
@@ -574,14 +607,6 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
     const LineGot got = next_data_line(*buf, line, DATA_LINE_LIMIT + UTF8_BOM.size());
     if (got == LineGot::End) break;
     ++number;
-    if (t.more) {
-      // Past the table's bound: the first items of each line, for its
-      // group (a line too long gives its first characters, and the rest of
-      // it is passed over).
-      if (got == LineGot::TooLong) skip_data_line(*buf);
-      builder.add(number, line);
-      continue;
-    }
     if (number == 1) {
       if (const std::string name = utf16_name(line); !name.empty()) {
         t.fault.kind = TableFault::Utf16;
@@ -659,6 +684,55 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
   return t;
 }
 
+// The fault of a line ROW of T that holds another count of items than
+// EXPECTED (EVERY: every record line holds that many; 0, they differ).
+TableFault item_count_fault_at(const DataTable& T, const TableLine& row, int expected, int every) {
+  const int count = static_cast<int>(row.count);
+  bool row_name = count == expected + 1 && T.item(row, 0).quoted && every == 0;
+  for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !T.item(row, k).quoted;
+  if (row_name) {
+    // One item more, opening with the line's one quoted item: a row name.
+    return first_column_fault(TableFault::QuotedFirst, T, row);
+  }
+  TableFault f;
+  f.kind = TableFault::ItemCount;
+  f.line = row.number;
+  f.count = count;
+  f.record_items = expected;
+  f.every_line = every;
+  f.items = joined(T, row);
+  return f;
+}
+
+// Whether item AT of line LINE of T, the record's identifier C (0: group,
+// 1: ego, 2: alter), cannot be one: empty, or no whole number (F: the
+// fault).
+bool id_fault(const DataTable& T, const TableLine& line, std::size_t at, int c, TableFault& f) {
+  const TableItem item = T.item(line, at);
+  if (item.empty) {
+    f.kind = TableFault::EmptyId;
+    f.line = line.number;
+    f.column = c;
+    std::string shown;
+    for (std::size_t k = 0; k < line.count; ++k) {
+      const TableItem other = T.item(line, k);
+      if (other.empty) continue;
+      if (!shown.empty()) shown += ' ';
+      shown += item_shown(other);
+    }
+    f.items = shown;
+    return true;
+  }
+  if (!item.whole) {
+    f.kind = TableFault::NotAnInteger;
+    f.line = line.number;
+    f.column = c;
+    f.item = std::string(item.text);
+    return true;
+  }
+  return false;
+}
+
 RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
   RecordLayout out;
   const int K = 3 + NVARS;
@@ -670,20 +744,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
   auto count = [&](int i) { return static_cast<int>(rows[static_cast<std::size_t>(i)].count); };
 
   auto item_count_fault = [&](int i, int expected, int every) {
-    const TableLine& row = rows[static_cast<std::size_t>(i)];
-    bool row_name = count(i) == expected + 1 && TABLE.item(row, 0).quoted && every == 0;
-    for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !TABLE.item(row, k).quoted;
-    if (row_name) {
-      // One item more, opening with the line's one quoted item: a row name.
-      out.fault = first_column_fault(TableFault::QuotedFirst, TABLE, row);
-      return;
-    }
-    out.fault.kind = TableFault::ItemCount;
-    out.fault.line = row.number;
-    out.fault.count = count(i);
-    out.fault.record_items = expected;
-    out.fault.every_line = every;
-    out.fault.items = joined(TABLE, row);
+    out.fault = item_count_fault_at(TABLE, rows[static_cast<std::size_t>(i)], expected, every);
   };
 
   // An edge list of one network, without a group column.
@@ -823,28 +884,7 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
         ++row;
         at = 0;
       }
-      const TableLine& line = rows[row];
-      const TableItem item = TABLE.item(line, at++);
-      if (item.empty) {
-        out.fault.kind = TableFault::EmptyId;
-        out.fault.line = line.number;
-        out.fault.column = c;
-        std::string shown;
-        for (std::size_t k = 0; k < line.count; ++k) {
-          const TableItem other = TABLE.item(line, k);
-          if (other.empty) continue;
-          if (!shown.empty()) shown += ' ';
-          shown += item_shown(other);
-        }
-        out.fault.items = shown;
-        out.records.clear();
-        return out;
-      }
-      if (!item.whole) {
-        out.fault.kind = TableFault::NotAnInteger;
-        out.fault.line = line.number;
-        out.fault.column = c;
-        out.fault.item = std::string(item.text);
+      if (id_fault(TABLE, rows[row], at++, c, out.fault)) {
         out.records.clear();
         return out;
       }
@@ -855,8 +895,15 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
   // A person's identifier lies in 1..MAXID: the lowest record (by group,
   // ego and alter) with one outside it, a self record as a pair, is named,
   // wherever the file holds it.
-  const TableRecord* lowest = nullptr;
   std::array<int, 3> low{};
+  int low_line = 0;  // its line (0: none)
+  auto judge_ids = [&](const std::array<int, 3>& id, int line) {
+    const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
+    if (outside && (low_line == 0 || id < low)) {
+      low = id;
+      low_line = line;
+    }
+  };
   for (const TableRecord& rec : out.records) {
     std::array<int, 3> id{};
     std::size_t row = rec.row, at = 0;
@@ -867,15 +914,94 @@ RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
       }
       v = static_cast<int>(TABLE.item(rows[row], at++).value);
     }
-    const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
-    if (outside && (lowest == nullptr || id < low)) {
-      lowest = &rec;
-      low = id;
+    judge_ids(id, rec.line);
+  }
+
+  // A table cut short: the lines after its last whole record, its own and
+  // those past its bound, are judged as its lines are (their counts of
+  // items, each record's group, ego and alter), so that a file is refused
+  // at its line wherever the line lies. An odd line past the bound (the
+  // only kind that can fail here) is split again from its text.
+  if (TABLE.more && !TABLE.beyond.taken()) {
+    BeyondLines::Reader beyond(TABLE.beyond);
+    std::size_t next_row = static_cast<std::size_t>((n / p) * p);
+    DataTable odd;
+    odd.separator = TABLE.separator;
+    std::vector<ItemPlace> places;
+    std::size_t j = 0;  // the lines after the last whole record
+    int records = n / p, last = 0, first = 0, got = 0;
+    std::array<int, 3> id{};
+    for (;;) {
+      // The next line: its first items (b), and where its items can be
+      // read (t, row) when it is the table's or odd.
+      const DataTable* t = nullptr;
+      TableLine row;
+      BeyondLine b;
+      if (next_row < rows.size()) {
+        row = rows[next_row++];
+        t = &TABLE;
+        b.number = row.number;
+        b.items = static_cast<int>(row.count);
+      } else {
+        if (!beyond.next(b)) break;
+        if (const std::string* text = TABLE.beyond.text_of(b.number)) {
+          odd.text.clear();
+          odd.places.clear();
+          std::size_t where = 0;
+          bool all_empty = true;
+          put_line(odd, b.number, *text, places, where, row, all_empty);
+          t = &odd;
+        }
+      }
+      last = b.number;
+      const int expected = pattern[j % static_cast<std::size_t>(p)];
+      if (b.items != expected) {
+        if (t != nullptr) {
+          out.fault = item_count_fault_at(*t, row, expected, 0);
+        } else {
+          out.fault.kind = TableFault::ItemCount;
+          out.fault.line = b.number;
+          out.fault.count = b.items;
+          out.fault.record_items = expected;
+          for (int i = 0; i < b.count; ++i)
+            out.fault.items += (i > 0 ? " " : "") + std::to_string(b.ids[static_cast<std::size_t>(i)]);
+        }
+        out.fault.span = p;
+        out.records.clear();
+        return out;
+      }
+      if (j % static_cast<std::size_t>(p) == 0) {
+        got = 0;
+        first = b.number;
+      }
+      for (int i = 0; i < b.items && got < HEADER_FIELDS; ++i) {
+        if (t != nullptr) {
+          if (id_fault(*t, row, static_cast<std::size_t>(i), got, out.fault)) {
+            out.records.clear();
+            return out;
+          }
+          id[static_cast<std::size_t>(got++)] = static_cast<int>(t->item(row, static_cast<std::size_t>(i)).value);
+        } else {
+          id[static_cast<std::size_t>(got++)] = b.ids[static_cast<std::size_t>(i)];  // whole: the line is not odd
+        }
+      }
+      if (++j % static_cast<std::size_t>(p) == 0) {
+        judge_ids(id, first);
+        ++records;
+      }
+    }
+    if (j % static_cast<std::size_t>(p) != 0) {
+      out.fault.kind = TableFault::Cut;
+      out.fault.line = last;
+      out.fault.record = records + 1;
+      out.records.clear();
+      return out;
     }
   }
-  if (lowest != nullptr) {
+
+  if (low_line != 0) {
     out.fault.kind = TableFault::IdRange;
-    out.fault.line = lowest->line;
+    out.fault.line = low_line;
     out.fault.ids = low;
     out.records.clear();
   }

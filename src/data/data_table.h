@@ -11,8 +11,10 @@
 // once, each item as its place in its line with what it reads as (judged
 // once, as the line is split; the number of a numeric item is read again
 // from its text when asked), and a line holding more items than the
-// widest record is refused as it is met. Past the table's bound a line
-// keeps its number and first three items only, packed (BeyondLines).
+// widest record is refused as it is met. Past the table's bound a line is
+// judged as every line is, then keeps its number, its count of items and
+// its first three items only, packed (BeyondLines), and lay_out_records
+// judges its records as the table's.
 #pragma once
 
 #include <array>
@@ -21,6 +23,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/data_lines.h"
@@ -52,25 +55,35 @@ struct BeyondLine {
   std::array<int, 3> ids{};             // its first items (group, ego and alter of a record on one line)
   std::uint8_t count = 0;               // how many it holds, at most 3
   int number = 0;                       // the line's number in the file
+  int items = 0;                        // the items it holds
 };
 
 // The lines past the table's bound, in file order, packed: a file may hold
 // millions of them, where a BeyondLine takes 20 bytes. Each line is a byte
-// of what it holds (its count of items, which of them are no whole number,
-// and the step from the number of the line before, when it is below 8),
-// then its whole numbers and a larger step as variable-length integers:
-// about 6 bytes a line of a record of small numbers. The bytes lie in
-// blocks of BLOCK bytes, a line never split between two, so that the list
-// grows without copying itself and can be given back block by block as it
-// is read (Reader with TAKE). Read back in file order by a Reader, as they
-// were added.
+// of what it holds (its count of first items, which of them are no whole
+// number, whether it holds as many items as the line two before, and the
+// step from the number of the line before, when it is below 4), then a
+// larger step, its count of items where it differs, and its whole numbers
+// as variable-length integers: about 6 bytes a line of a record of small
+// numbers. The text of an odd line (a first item that is no whole number,
+// fewer than three items, or another count of items than the line two
+// before) is kept too, for the fault that may lie at it (text_of). The
+// bytes lie in blocks of BLOCK bytes, a line never split between two, so
+// that the list grows without copying itself and can be given back block
+// by block as it is read (Reader with TAKE). Read back in file order by a
+// Reader, as they were added.
 class BeyondLines {
  public:
   static constexpr std::size_t BLOCK = std::size_t{1} << 20;
 
-  void push_back(const BeyondLine& LINE);
+  // LINE, written in the file as TEXT.
+  void push_back(const BeyondLine& LINE, std::string_view TEXT = {});
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
+  // The text of odd line NUMBER (nullptr: the line is not odd, or not here).
+  const std::string* text_of(int NUMBER) const;
+  // The lines were taken by a Reader: they are read no more.
+  bool taken() const { return taken_; }
 
   // The lines from the first, one by one.
   class Reader {
@@ -93,13 +106,17 @@ class BeyondLines {
     std::size_t block_ = 0;
     std::size_t at_ = 0;
     int last_ = 0;
+    std::array<int, 2> items_{};  // the items of the two lines before (the one two before first)
   };
 
  private:
   void put(std::uint32_t value);
   std::vector<std::vector<std::uint8_t>> blocks_;
+  std::vector<std::pair<int, std::string>> odd_;  // the odd lines' numbers and texts, in file order
   std::size_t count_ = 0;
   int last_ = 0;  // the number of the last line added
+  std::array<int, 2> items_{};  // the items of the last two lines added (the one before last first)
+  bool taken_ = false;
 };
 
 // A line holding items (lines of blanks alone are no part of the table).
@@ -216,7 +233,9 @@ struct DataTable {
 // hold more than MAXRECORDS records of the widest layout (the count line's
 // records, or a line's widest; without a count line, one record a line of
 // the widest line's items); `more` tells that the file holds more, and of the lines
-// past that bound only their first three items are kept (`beyond`). A
+// past that bound, each judged as the table's are (a word among its values
+// is no number there: the table's words are judged together), only their
+// count of items and first three items are kept (`beyond`). A
 // UTF-8 byte-order mark before the first line is no part of it, nor of its length. A first
 // line meant as a count line but written otherwise, and a count line below
 // the first, are faults at their line. The separator is judged by the
@@ -275,7 +294,10 @@ struct RecordLayout {
 // records over lines. A record's group, ego and alter must be whole numbers, and
 // cannot be empty; the lowest record (by group, ego and alter) of a pair
 // with an ego or alter outside 1..MAXID is a fault at its line (IdRange). A
-// table cut short (`more`) ends at its last whole record.
+// table cut short (`more`) ends at its last whole record; the lines after
+// it and past its bound are judged as its own (their counts of items, the
+// records' identifiers, a file ending inside a record), until a Reader
+// takes them.
 RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
 
 // The number of values for which the table's records lay out without a

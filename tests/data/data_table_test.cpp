@@ -8,6 +8,7 @@
 // line with what it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -749,7 +750,9 @@ void check_files_past_the_bound(unsigned seed, int files) {
     EXPECT_EQ(s.ego[lines], last.EGO);
     EXPECT_EQ(s.alter[lines], last.ALTER);
     EXPECT_EQ(s.value(1, lines), (last.EGO * last.ALTER) % 5);
-    if (per == 2) EXPECT_EQ(s.value(7, lines), last.EGO % 9);
+    if (per == 2) {
+      EXPECT_EQ(s.value(7, lines), last.EGO % 9);
+    }
     std::vector<FileRecord> past;
     for (std::size_t k = static_cast<std::size_t>(lines); k < records.size(); ++k)
       if (records[k].G >= 1 && records[k].G <= 99) past.push_back(records[k]);
@@ -767,6 +770,122 @@ TEST(DataTable, FilesPastTheBoundLoadInPartWithTheRecordsPastTheStopTheFileHolds
 
 // Drawn once the reading of the lines past the bound was final.
 TEST(DataTable, ASecondFamilyOfFilesPastTheBound) { check_files_past_the_bound(36450, 16); }
+
+// The fault of TEXT read with a bound of 10 records, laid out as records
+// of NV values: the table's, else the layout's.
+TableFault fault_of(const std::string& text, int nv) {
+  std::istringstream in(text);
+  const DataTable t = read_data_table(in, 10);
+  return t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, nv).fault;
+}
+
+// A line at fault refuses the file at its line with the same fault and
+// the same lines said wherever it lies: among the table's lines, or past
+// the table's bound, where only the first items of a line are kept.
+TEST(DataTable, ALineAtFaultPastTheBoundRefusesTheFileAsInTheTable) {
+  // 60 records of one group (persons 1..8, ordered pairs but 4 of them).
+  auto file = [](bool counted, char sep, const std::string& odd, int at) {
+    std::vector<std::string> lines;
+    for (int e = 1; e <= 8; ++e)
+      for (int a = 1; a <= 8; ++a)
+        if (a != e && lines.size() < 60) {
+          std::string l = "1 " + std::to_string(e) + " " + std::to_string(a) + " " + std::to_string((e + a) % 2) + " 3";
+          std::replace(l.begin(), l.end(), ' ', sep);
+          lines.push_back(l);
+        }
+    lines[static_cast<std::size_t>(at)] = odd;
+    std::string text = counted ? "$NVAR:  2\n" : "";
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+  };
+  const struct {
+    const char* line;
+    char sep;
+    TableFault::Kind kind;
+  } cases[] = {
+      {"1 2 3 1", ' ', TableFault::ItemCount},          // a value left out
+      {"1 2 3 1 2 3", ' ', TableFault::ItemCount},      // one more
+      {"\"1\" 2 3 1 2 3", ' ', TableFault::QuotedFirst},  // a row name
+      {"1 2.5 3 1 2", ' ', TableFault::NotAnInteger},
+      {"1,,3,1,2", ',', TableFault::EmptyId},
+      {"1 2 10007 1 2", ' ', TableFault::IdRange},
+      {"1 -1 3 1 2", ' ', TableFault::IdRange},         // a whole number below 1
+      {"1 0 3 1 2", ' ', TableFault::IdRange},
+      {"1 2 3 NA 2", ' ', TableFault::NotANumber},
+      {"1 2 3 0,5 2", ' ', TableFault::DecimalComma},
+      {"1,2,3,1,2", ' ', TableFault::NoSeparator},      // commas where the file has blanks
+      {"# wave 2", ' ', TableFault::Comment},
+      {"$NVAR:  2", ' ', TableFault::SecondCount},
+      {"1 2 3 \"1 2", ' ', TableFault::Unclosed},
+  };
+  for (const auto& c : cases) {
+    for (const bool counted : {true, false}) {
+      SCOPED_TRACE(std::string(c.line) + (counted ? ", counted" : ""));
+      const int first = counted ? 2 : 1;  // the file line of record 1
+      const TableFault early = fault_of(file(counted, c.sep, c.line, 2), 2);
+      const TableFault late = fault_of(file(counted, c.sep, c.line, 50), 2);
+      if (c.kind == TableFault::SecondCount && !counted) continue;  // a count line below others is another fault
+      EXPECT_EQ(early.kind, c.kind);
+      EXPECT_EQ(early.line, first + 2);
+      EXPECT_EQ(late.kind, c.kind);
+      EXPECT_EQ(late.line, first + 50);
+      const std::vector<std::string> said_early = misfit_lines(early, 2, counted);
+      std::vector<std::string> said_late = misfit_lines(late, 2, counted);
+      ASSERT_FALSE(said_late.empty());
+      // The same lines, but for the line's number.
+      const std::string from = std::to_string(first + 50), to = std::to_string(first + 2);
+      for (std::string& l : said_late)
+        for (std::size_t at = l.find(from); at != std::string::npos; at = l.find(from, at + to.size()))
+          l.replace(at, from.size(), to);
+      EXPECT_EQ(said_late, said_early);
+    }
+  }
+  // A word among the values: in the table it is judged with the others
+  // (answers written as words); past the bound, where the lines are not
+  // kept, it is not a number at its line.
+  EXPECT_EQ(fault_of(file(true, ' ', "1 2 3 yes 2", 50), 2).kind, TableFault::NotANumber);
+  EXPECT_EQ(fault_of(file(true, ' ', "1 2 3 yes 2", 50), 2).line, 52);
+  // A line too long, wherever it lies.
+  const std::string long_line = "1 2 3 1 " + std::string(2600, '2');
+  for (const int at : {2, 50}) {
+    const TableFault f = fault_of(file(true, ' ', long_line, at), 2);
+    EXPECT_EQ(f.kind, TableFault::TooLong);
+    EXPECT_EQ(f.line, at + 2);
+  }
+}
+
+// Records over lines past the bound: a line of another count than its
+// place in the record, even where it holds as many items as the line two
+// before (its text is then not kept: the items known are said), and a
+// file ending inside a record.
+TEST(DataTable, RecordsOverLinesPastTheBoundAreJudgedAsTheTableJudgesThem) {
+  // 40 records of 3 lines of 3, 2 and 2 items: 7 values.
+  std::string text = "$NVAR:  4\n";
+  for (int k = 0; k < 40; ++k) text += "1 " + std::to_string(k / 7 + 1) + " " + std::to_string(k % 7 + 10) + "\n5 6\n7 8\n";
+  EXPECT_EQ(fault_of(text, 4).kind, TableFault::None);
+  // Line 103 is record 34's last line, where 2 items are due; line 101,
+  // two before it, holds 3 (record 34's first line), and so does it; line
+  // 102, its second, another 3.
+  for (const int line : {103, 102}) {
+    SCOPED_TRACE(line);
+    std::string wrong = text;
+    std::size_t at = 0;
+    for (int l = 1; l < line; ++l) at = wrong.find('\n', at) + 1;
+    wrong.replace(at, wrong.find('\n', at) - at, "5 6 9");
+    const TableFault f = fault_of(wrong, 4);
+    EXPECT_EQ(f.kind, TableFault::ItemCount);
+    EXPECT_EQ(f.line, line);
+    EXPECT_EQ(f.count, 3);
+    EXPECT_EQ(f.record_items, 2);
+    EXPECT_EQ(f.span, 3);
+    EXPECT_EQ(f.items, "5 6 9");
+  }
+  // The file cut inside record 40.
+  const TableFault cut = fault_of(text.substr(0, text.size() - 4), 4);
+  EXPECT_EQ(cut.kind, TableFault::Cut);
+  EXPECT_EQ(cut.line, 120);
+  EXPECT_EQ(cut.record, 40);
+}
 
 TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) {
   // 2 000 records of 4 values, each over two lines of 3 and 4 items.
@@ -798,21 +917,21 @@ TEST(DataTable, LinesPastTheBoundReadBackAsTheFileHasThem) {
   // A bound of 2 records of 4 items: lines 2 and 3 are the table's.
   std::string text = "$NVAR:  1\n1 1 2 5\n1 2 1 6\n1 3 4 7\n\n\n2 9999 10000 8\n";
   for (int k = 0; k < 9; ++k) text += "\n";
-  text += "-5 2147483647 -2147483648 1\n7\n1.5 x\n";
+  text += "-5 2147483647 -2147483648 1\n7\n1.5 2.5\n";
   for (int k = 0; k < 300; ++k) text += "\n";
   text += "99 200 16384 0\n";
   std::istringstream in(text);
   const DataTable t = read_data_table(in, 2);
   ASSERT_TRUE(t.more);
   EXPECT_EQ(t.rows.size(), 2u);
-  const std::vector<std::array<int, 5>> expected = {
-      // number, count, first items (NOT_WHOLE: -1)
-      {4, 3, 1, 3, 4},
-      {7, 3, 2, 9999, 10000},
-      {17, 3, -5, 2147483647, -2147483647 - 1},
-      {18, 1, 7, 0, 0},
-      {19, 2, -1, -1, 0},
-      {320, 3, 99, 200, 16384},
+  const std::vector<std::array<int, 6>> expected = {
+      // number, count, first items (NOT_WHOLE: -1), items
+      {4, 3, 1, 3, 4, 4},
+      {7, 3, 2, 9999, 10000, 4},
+      {17, 3, -5, 2147483647, -2147483647 - 1, 4},
+      {18, 1, 7, 0, 0, 1},
+      {19, 2, -1, -1, 0, 2},
+      {320, 3, 99, 200, 16384, 4},
   };
   ASSERT_EQ(t.beyond.size(), expected.size());
   BeyondLines::Reader reader(t.beyond);
@@ -822,6 +941,7 @@ TEST(DataTable, LinesPastTheBoundReadBackAsTheFileHasThem) {
     EXPECT_EQ(line.number, e[0]);
     ASSERT_EQ(line.count, e[1]);
     for (int c = 0; c < e[1]; ++c) EXPECT_EQ(line.ids[static_cast<std::size_t>(c)], e[static_cast<std::size_t>(c) + 2]);
+    EXPECT_EQ(line.items, e[5]);
   }
   EXPECT_FALSE(reader.next(line));
 
@@ -846,13 +966,14 @@ TEST(DataTable, LinesPastTheBoundOverSeveralBlocksReadBackWholeAndAreTaken) {
     BeyondLine b;
     b.count = static_cast<std::uint8_t>(k % 4);
     b.number = 3 * k + k % 2 + 1;
+    b.items = k % 1000 < 500 ? 5 : b.count + k % 7;  // runs of one count, then counts that change
     for (int c = 0; c < b.count; ++c)
       b.ids[static_cast<std::size_t>(c)] = c == 1 && k % 7 == 0 ? BeyondLine::NOT_WHOLE : (k * 977 + c) % 40000000 - 1000;
     return b;
   };
   constexpr int LINES = 400000;
   BeyondLines lines;
-  for (int k = 0; k < LINES; ++k) lines.push_back(line(k));
+  for (int k = 0; k < LINES; ++k) lines.push_back(line(k), "line " + std::to_string(k));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(LINES));
   for (const bool take : {false, true}) {
     SCOPED_TRACE(take);
@@ -864,10 +985,43 @@ TEST(DataTable, LinesPastTheBoundOverSeveralBlocksReadBackWholeAndAreTaken) {
       ASSERT_EQ(got.number, want.number) << k;
       ASSERT_EQ(got.count, want.count) << k;
       for (int c = 0; c < want.count; ++c) ASSERT_EQ(got.ids[static_cast<std::size_t>(c)], want.ids[static_cast<std::size_t>(c)]) << k;
+      ASSERT_EQ(got.items, want.items) << k;
     }
     EXPECT_EQ(k, LINES);
     EXPECT_EQ(lines.empty(), take);
+    EXPECT_EQ(lines.taken(), take);
   }
+}
+
+// A line past the bound keeps its text only where it is odd: a first item
+// that is no whole number, fewer than three items, or another count of
+// items than the line two before.
+TEST(DataTable, OnlyTheOddLinesPastTheBoundKeepTheirText) {
+  BeyondLines lines;
+  const struct {
+    BeyondLine line;
+    bool odd;
+  } cases[] = {
+      {{{1, 2, 3}, 3, 10, 5}, true},   // no line two before
+      {{{1, 2, 4}, 3, 11, 5}, true},
+      {{{1, 2, 5}, 3, 12, 5}, false},
+      {{{1, 3, 1}, 3, 13, 5}, false},
+      {{{1, -1, 2}, 3, 14, 5}, true},  // an ego that is no whole number
+      {{{1, 3, 4}, 3, 15, 4}, true},   // one item short
+      {{{1, 3, 5}, 3, 16, 5}, false},  // as line 14
+      {{{1, 4, 0}, 2, 17, 5}, true},   // two first items
+      {{{2, 4, 5}, 3, 19, 5}, false},  // as line 16
+  };
+  for (const auto& c : cases) lines.push_back(c.line, "text " + std::to_string(c.line.number));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.number);
+    const std::string* text = lines.text_of(c.line.number);
+    EXPECT_EQ(text != nullptr, c.odd);
+    if (text != nullptr) {
+      EXPECT_EQ(*text, "text " + std::to_string(c.line.number));
+    }
+  }
+  EXPECT_EQ(lines.text_of(18), nullptr);
 }
 
 // An item's number is read from its text when it is asked for: the same

@@ -182,6 +182,38 @@ TEST_F(DataFile, RecordsOverLinesPastTheLinesKeptOfAFileWithoutCountLineAreRefus
   }
 }
 
+TEST_F(DataFile, ALineAtFaultFarPastTheRecordsTheStoreTakesRefusesTheFileBeforeAnyQuestion) {
+  // 20 groups of 40 persons, every ordered pair one record of 2 values on
+  // one line: 31 200 records, counted. The table keeps the lines of 25 001
+  // records whole; line 30 000, past them, lacks a value.
+  std::string text = "$NVAR:  2\n";
+  for (int g = 1, first = 1; g <= 20; ++g, first += 40)
+    for (int e = first; e < first + 40; ++e)
+      for (int a = first; a < first + 40; ++a)
+        if (a != e) {
+          text.append(std::to_string(g)).append(" ").append(std::to_string(e)).append(" ").append(std::to_string(a));
+          text.append(" ").append(std::to_string((e + a) % 2)).append(" ").append(std::to_string(e % 7)).append("\n");
+        }
+  std::size_t at = 0;
+  for (int l = 1; l < 30000; ++l) at = text.find('\n', at) + 1;
+  const std::string was = text.substr(at, text.find('\n', at) - at);
+  text.replace(at, was.size(), was.substr(0, was.rfind(' ')));
+  write("many.dat", text);
+  ScriptConsole script("");
+  const ReadOutcome r = get_data("many.dat");
+  EXPECT_EQ(r.outcome, LoadOutcome::Refused);
+  EXPECT_EQ(DYADSTOR.NDYADS, 0);
+  // Line 30 000 is record 29 999: group 20's 359th (29 640 records before
+  // group 20, persons 761..800), ego 761 + 358 / 39 = 770's 8th pair,
+  // alter 768; (770 + 768) mod 2 = 0.
+  EXPECT_TRUE(has_line(script.log_lines(),
+                       " Line 30000 of the data file holds 4 items (20 770 768 0) where a record has 5: group, ego, "
+                       "alter and 2 values."));
+  EXPECT_TRUE(has_line(script.log_lines(), " The data file many.dat is not loaded: correct line 30000 and load it again."));
+  // Nothing was asked: the file was refused as soon as it was read.
+  EXPECT_EQ(script.screen_text().find("Enter number of cases"), std::string::npos);
+}
+
 TEST_F(DataFile, NoVariablesAskedForEndsWithStatusOne) {
   write("plain.dat", FOUR_RECORDS);
   // Each is said before "Data file?" comes back: why the answer took no count.
