@@ -57,18 +57,6 @@ LineGot next_data_line(std::streambuf& IN, std::string& LINE, std::size_t LIMIT)
   return LineGot::Line;
 }
 
-void skip_data_line(std::streambuf& IN) {
-  using Traits = std::streambuf::traits_type;
-  for (int c = IN.sbumpc(); !Traits::eq_int_type(c, Traits::eof()); c = IN.sbumpc()) {
-    const char ch = Traits::to_char_type(c);
-    if (ch == '\n') return;
-    if (ch == '\r') {
-      if (Traits::eq_int_type(IN.sgetc(), Traits::to_int_type('\n'))) IN.sbumpc();
-      return;
-    }
-  }
-}
-
 bool holds_outside_quotes(std::string_view LINE, char SEP) {
   bool in_quotes = false;
   for (char c : LINE) {

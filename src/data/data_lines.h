@@ -38,9 +38,6 @@ enum class LineGot { Line, End, TooLong };
 // of it stays unread).
 LineGot next_data_line(std::streambuf& IN, std::string& LINE, std::size_t LIMIT = DATA_LINE_LIMIT);
 
-// Passes over the rest of the line IN is in (after a TooLong line).
-void skip_data_line(std::streambuf& IN);
-
 // Whether LINE holds the character SEP outside double quotes.
 bool holds_outside_quotes(std::string_view LINE, char SEP);
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -853,6 +854,80 @@ TEST(DataTable, ALineAtFaultPastTheBoundRefusesTheFileAsInTheTable) {
     EXPECT_EQ(f.line, at + 2);
   }
 }
+
+// Files of every shape with one line at fault, read with a bound of 10
+// records and with none: the same fault, at the same line, said in the
+// same lines, whether the line lies in the table or past its bound.
+void check_faults_past_the_bound(unsigned seed, int files) {
+  std::mt19937 draw(seed);
+  int past = 0;
+  std::map<int, int> kinds;  // files by the kind of their fault
+  for (int f = 0; f < files; ++f) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
+    const bool counted = draw() % 2 == 0;
+    const bool two = draw() % 3 == 0;  // records over two lines of 3 and 2 items
+    const char sep = draw() % 2 == 0 ? ' ' : ',';
+    const int records = 40 + static_cast<int>(draw() % 40);
+    std::vector<std::string> lines;
+    for (int k = 0; k < records; ++k) {
+      const std::string g = std::to_string(1 + k / 30), e = std::to_string(1 + k % 30 / 6), a = std::to_string(7 + k % 6);
+      if (two) {
+        lines.push_back(g + sep + e + sep + a);
+        lines.push_back(std::to_string(k % 2) + sep + std::to_string(k % 5));
+      } else {
+        lines.push_back(g + sep + e + sep + a + sep + std::to_string(k % 2) + sep + std::to_string(k % 5));
+      }
+    }
+    // One line at fault, anywhere: a value left out or one more, an
+    // identifier that is no whole number, empty, outside 1..10000, a value
+    // that is no number, a comment, a second count line, a quote left open,
+    // the file cut inside a record.
+    const std::size_t at = draw() % lines.size();
+    std::string& l = lines[at];
+    const std::size_t cut = l.rfind(sep);
+    const std::size_t first_sep = l.find(sep);
+    switch (draw() % 10) {
+      case 0: l = l.substr(0, cut); break;
+      case 1: l += sep + std::string("4"); break;
+      case 2: l = "2.5" + l.substr(first_sep); break;
+      case 3: l = (sep == ',' ? "" : "\"\"") + l.substr(first_sep); break;
+      case 4: {
+        // The ego (a values line of two items: its second value).
+        const std::size_t second = l.find(sep, first_sep + 1);
+        l = l.substr(0, first_sep + 1) + (draw() % 2 == 0 ? "10007" : "-1") +
+            (second == std::string::npos ? "" : l.substr(second));
+        break;
+      }
+      case 5: l = l.substr(0, cut) + sep + "NA"; break;
+      case 6: l = "# a note"; break;
+      case 7: l = "$NVAR:  2"; break;
+      case 8: l = l.substr(0, cut) + sep + "\"5"; break;
+      default: if (two) lines.pop_back(); else l = l.substr(0, cut); break;
+    }
+    std::string text = counted ? "$NVAR:  2\n" : "";
+    for (const std::string& x : lines) text += x + "\n";
+    std::istringstream a_in(text), b_in(text);
+    const DataTable cut_table = read_data_table(a_in, 10);
+    const DataTable whole = read_data_table(b_in, 1000000);
+    const TableFault in_cut = cut_table.fault.kind != TableFault::None ? cut_table.fault : lay_out_records(cut_table, 2).fault;
+    const TableFault in_whole = whole.fault.kind != TableFault::None ? whole.fault : lay_out_records(whole, 2).fault;
+    EXPECT_EQ(in_cut.kind, in_whole.kind) << text;
+    EXPECT_EQ(in_cut.line, in_whole.line);
+    if (in_whole.kind != TableFault::None) {
+      EXPECT_EQ(misfit_lines(in_cut, 2, counted), misfit_lines(in_whole, 2, counted));
+    }
+    if (cut_table.more && in_whole.line > cut_table.rows.back().number) ++past;
+    ++kinds[in_whole.kind];
+  }
+  // Faults past the bound, of many kinds.
+  EXPECT_GT(past, files / 3);
+  EXPECT_GE(kinds.size(), 8u);
+}
+
+TEST(DataTable, ALineAtFaultInFilesOfEveryShapeIsJudgedAlikePastTheBound) { check_faults_past_the_bound(2606, 400); }
+
+// Drawn once the judgement of the lines past the bound was final.
+TEST(DataTable, ASecondFamilyOfFilesWithALineAtFault) { check_faults_past_the_bound(34290, 400); }
 
 // Records over lines past the bound: a line of another count than its
 // place in the record, even where it holds as many items as the line two
