@@ -289,6 +289,14 @@ bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vecto
   return (next_fits && !first_fits) || filled(FIRST) < filled(NEXT);
 }
 
+namespace {
+
+bool holds_letters_only(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace
+
 MarkedNumber marked_number(std::string_view ITEM) {
   static constexpr std::string_view CURRENCY[] = {"$", "\xE2\x82\xAC", "\xC2\xA3"};  // $, the euro's, the pound's
   constexpr std::size_t MOST_UNIT = 8;  // letters of a unit ("min", "minutes", "kg")
@@ -337,8 +345,7 @@ MarkedNumber marked_number(std::string_view ITEM) {
     out.mark = MarkedNumber::Percent;
   } else if (currency(mark)) {
     out.mark = MarkedNumber::Currency;
-  } else if (!mark.empty() && mark.size() <= MOST_UNIT &&
-             std::all_of(mark.begin(), mark.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); })) {
+  } else if (!mark.empty() && mark.size() <= MOST_UNIT && holds_letters_only(mark)) {
     out.mark = MarkedNumber::Unit;
   } else {
     return {};
