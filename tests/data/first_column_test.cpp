@@ -292,6 +292,29 @@ TEST(FirstColumn, WordsAmongTheValuesAreNamedAsTheyStandInAnyOrderOfTheLines) {
   }
 }
 
+TEST(FirstColumn, NumbersWithTheirUnitAreNamedSoOnlyWhereEveryWordIsOne) {
+  // TALK of a group of three with 5 min and 4 min typed, and with one of
+  // them missing instead, in either order of the lines.
+  const std::string head = "group,ego,alter,friend,talk\n";
+  const std::string lines[] = {"1,1,2,1,5 min\n", "1,1,3,0,0\n", "1,2,1,1,4 min\n",
+                               "1,2,3,1,3\n",     "1,3,1,1,2\n", "1,3,2,0,1\n"};
+  for (const char* second : {"4 min", "missing"}) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << second << (reversed ? " reversed" : ""));
+      std::string text = head;
+      for (int k = 0; k < 6; ++k) {
+        const std::string& l = lines[reversed ? 5 - k : k];
+        text += l == lines[2] ? "1,2,1,1," + std::string(second) + "\n" : l;
+      }
+      const TableFault f = first_column_verdict(table_of(text));
+      ASSERT_EQ(f.kind, TableFault::AnswerWords);
+      EXPECT_EQ(f.answers, std::string(second) == "4 min" ? TableFault::Answers::Units
+                                                          : TableFault::Answers::AmongNumbers);
+      EXPECT_EQ(f.words_found, 2);
+    }
+  }
+}
+
 TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
   struct Case {
     const char* item;
