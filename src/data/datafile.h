@@ -207,8 +207,11 @@ EditOutput too_many_line(int MAXREC);
 // The line that names an item of a record that is not a number (R's NA, a
 // "." or a word), on line LINE of the data file: "Line 6 of the data file
 // holds NA where a number is due; KEBO reads numbers only: write a missing
-// value as the missing-value code, -99." The item is shown with its control
-// bytes escaped.
+// value as the missing-value code, -99." A number written with %, a
+// currency sign or a unit (marked_number) is named as such, with the number
+// alone: "Line 2 of the data file holds 50%, a number written with %; KEBO
+// reads numbers only: write the number alone, 50." The item is shown with
+// its control bytes escaped.
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL);
 
 // The lines that name the line at which the data file is refused (NVARS

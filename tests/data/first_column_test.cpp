@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +194,153 @@ TEST(FirstColumn, EdgeListsOfOneNetworkAreFoundLoopsOrNot) {
   for (const char* text : {"1 2 5\n1 2 6\n", "1 2.5 5\n2 1 6\n", "1 2 5\n2 1\n", "1 1 2\n1 1 3\n1 2 1\n"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(edge_list(table_of(text)));
+  }
+}
+
+// How the generated studies write TALK: numbers with words on some lines,
+// numbers with their unit on some lines, one word alone, or a scale's
+// choice texts on every line.
+enum class Talk { WordsAmongNumbers, Units, OneWord, Choices };
+
+TEST(FirstColumn, WordsAmongTheValuesAreNamedAsTheyStandInAnyOrderOfTheLines) {
+  // Studies of 1 to 3 groups, their records in file order and shuffled,
+  // TALK written otherwise on some lines: the verdict, its first line, the
+  // words with their lines (counted here from where the study put them)
+  // and, for choice texts, the words by their texts, never by the lines'
+  // order.
+  const char* const words[] = {"missing", "DK", "NR", "#DIV/0!", "n.a", "refused"};
+  const char* const choices[] = {"Never", "Rarely", "Sometimes", "Often", "Daily", "Hourly", "Always", "Constantly"};
+  std::mt19937 shuffle(125);
+  for (const auto& sizes : std::vector<std::vector<int>>{{3}, {2, 2}, {3, 4}, {2, 3, 4}, {5, 6}}) {
+    const std::vector<Dyad> d = study(sizes);
+    for (Talk talk : {Talk::WordsAmongNumbers, Talk::Units, Talk::OneWord, Talk::Choices}) {
+      for (int written_words : {2, 3, 6}) {
+        for (bool shuffled : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "groups " << sizes.size() << " talk " << static_cast<int>(talk)
+                                            << " words " << written_words << (shuffled ? " shuffled" : ""));
+          std::vector<std::size_t> order = in_order(d.size());
+          if (shuffled) std::shuffle(order.begin(), order.end(), shuffle);
+          // Record k (from 0 in the study) holds a word where k % 3 == 1
+          // and k / 3 < 4 * WRITTEN_WORDS (record 1 alone for OneWord),
+          // the word (k / 3) % WRITTEN_WORDS of the list; choice texts on
+          // every line, by TALK and FRIEND, WRITTEN_WORDS + 2 at most.
+          std::map<std::string, std::vector<int>> lines;  // by word: its lines
+          std::string text = "group,ego,alter,friend,talk\n";
+          int line = 1, first = 0, placed = 0;
+          for (std::size_t k : order) {
+            ++line;
+            const Dyad& r = d[k];
+            std::string item = std::to_string(r.talk);
+            const int most = talk == Talk::OneWord ? 1 : 4 * written_words;
+            const bool word = talk == Talk::Choices || (k % 3 == 1 && static_cast<int>(k / 3) < most);
+            if (word) {
+              if (talk == Talk::Choices) {
+                const auto choice = static_cast<std::size_t>((r.talk + 7 * r.friend_tie) % (written_words + 2));
+                item = choices[choice];
+              } else if (talk == Talk::Units) {
+                item += k % 2 == 0 ? " min" : "min";
+              } else {
+                item = words[(k / 3) % static_cast<std::size_t>(written_words)];
+              }
+              lines[item].push_back(line);
+              ++placed;
+              if (first == 0) first = line;
+            }
+            text += std::to_string(r.group) + "," + std::to_string(r.ego) + "," + std::to_string(r.alter) + "," +
+                    std::to_string(r.friend_tie) + "," + item + "\n";
+          }
+          const TableFault f = first_column_verdict(table_of(text));
+          ASSERT_GT(placed, 0);
+          EXPECT_EQ(f.line, first);
+          if (placed == 1) {
+            EXPECT_EQ(f.kind, TableFault::NotANumber);
+            continue;
+          }
+          ASSERT_EQ(f.kind, TableFault::AnswerWords);
+          EXPECT_EQ(f.column, 4);
+          EXPECT_EQ(f.title, "talk");
+          EXPECT_EQ(f.words_found, static_cast<int>(lines.size()));
+          if (talk == Talk::Choices) {
+            EXPECT_EQ(f.answers, TableFault::Answers::Choices);
+            // The first 7 by their texts (std::map's order is the texts').
+            std::vector<std::string> want;
+            for (const auto& w : lines) {
+              if (want.size() < 7) want.push_back(w.first);
+            }
+            std::vector<std::string> got;
+            for (const auto& w : f.found) got.push_back(w.text);
+            EXPECT_EQ(got, want);
+            continue;
+          }
+          EXPECT_EQ(f.answers, talk == Talk::Units ? TableFault::Answers::Units : TableFault::Answers::AmongNumbers);
+          // Each word with its first 3 lines and its count of lines, the
+          // first 4 words by their first lines.
+          std::vector<std::pair<int, std::string>> by_first;
+          for (const auto& w : lines) by_first.push_back({w.second.front(), w.first});
+          std::sort(by_first.begin(), by_first.end());
+          ASSERT_EQ(f.found.size(), std::min<std::size_t>(4, lines.size()));
+          for (std::size_t i = 0; i < f.found.size(); ++i) {
+            const std::vector<int>& at = lines[by_first[i].second];
+            EXPECT_EQ(f.found[i].text, by_first[i].second);
+            const auto listed = static_cast<long>(std::min<std::size_t>(3, at.size()));
+            EXPECT_EQ(f.found[i].lines, std::vector<int>(at.begin(), at.begin() + listed));
+            EXPECT_EQ(f.found[i].line_count, static_cast<int>(at.size()));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FirstColumn, NumbersWithTheirUnitAreNamedSoOnlyWhereEveryWordIsOne) {
+  // TALK of a group of three with 5 min and 4 min typed, and with one of
+  // them missing instead, in either order of the lines.
+  const std::string head = "group,ego,alter,friend,talk\n";
+  const std::string lines[] = {"1,1,2,1,5 min\n", "1,1,3,0,0\n", "1,2,1,1,4 min\n",
+                               "1,2,3,1,3\n",     "1,3,1,1,2\n", "1,3,2,0,1\n"};
+  for (const char* second : {"4 min", "missing"}) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << second << (reversed ? " reversed" : ""));
+      std::string text = head;
+      for (int k = 0; k < 6; ++k) {
+        const std::string& l = lines[reversed ? 5 - k : k];
+        text += l == lines[2] ? "1,2,1,1," + std::string(second) + "\n" : l;
+      }
+      const TableFault f = first_column_verdict(table_of(text));
+      ASSERT_EQ(f.kind, TableFault::AnswerWords);
+      EXPECT_EQ(f.answers, std::string(second) == "4 min" ? TableFault::Answers::Units
+                                                          : TableFault::Answers::AmongNumbers);
+      EXPECT_EQ(f.words_found, 2);
+    }
+  }
+}
+
+TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
+  struct Case {
+    const char* item;
+    MarkedNumber::Mark mark;
+    const char* number;
+  };
+  const Case cases[] = {
+      {"50%", MarkedNumber::Percent, "50"},      {" 12.5 % ", MarkedNumber::Percent, "12.5"},
+      {"$5", MarkedNumber::Currency, "5"},       {"$5.00", MarkedNumber::Currency, "5.00"},
+      {"-$5", MarkedNumber::Currency, "-5"},     {"$-5", MarkedNumber::Currency, "-5"},
+      {"\u20AC5", MarkedNumber::Currency, "5"},  {"5 \u20AC", MarkedNumber::Currency, "5"},
+      {"\u00A3.5", MarkedNumber::Currency, ".5"}, {"5 min", MarkedNumber::Unit, "5"},
+      {"12kg", MarkedNumber::Unit, "12"},        {"+3 minutes", MarkedNumber::Unit, "3"},
+      // No number with a mark: a number alone, words, two marks, a mark
+      // alone, a unit too long to be one, letters around the number.
+      {"5", MarkedNumber::None, ""},             {"missing", MarkedNumber::None, ""},
+      {"$5%", MarkedNumber::None, ""},           {"%", MarkedNumber::None, ""},
+      {"$", MarkedNumber::None, ""},             {"5 kilometres", MarkedNumber::None, ""},
+      {"5 min 30", MarkedNumber::None, ""},      {"min 5", MarkedNumber::None, ""},
+      {"#DIV/0!", MarkedNumber::None, ""},       {"5..5%", MarkedNumber::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const MarkedNumber m = marked_number(c.item);
+    EXPECT_EQ(m.mark, c.mark);
+    EXPECT_EQ(m.number, c.number);
   }
 }
 
