@@ -119,17 +119,17 @@ Acl acl_for(const FileAccess& a) {
   return acl;
 }
 
-// The default ACL of the folder open as DIR (O_PATH or not), read on the
-// folder opened again for reading, from "." relative to DIR, so that no
-// /proc is needed: its extended attribute holds it in the system's own
-// form (a version 2, then for each entry its tag, its permissions and its
-// id, little-endian; the tags are the library's). An empty ACL where the
-// folder has none; null (errno set) where it cannot be read, EACCES where
-// the folder may not be opened for reading.
-Acl default_acl_of(int dir) {
+// The default ACL of the folder open for reading as FD, decoded from its
+// extended attribute. The system's ACL library reads a default ACL only by
+// a path (acl_get_file), which for a folder held by a descriptor means
+// /proc; the attribute read on the descriptor itself needs neither /proc
+// nor a name. It holds the ACL in the system's own form: a version 2, then
+// for each entry its tag, its permissions and its id, little-endian; the
+// tags are the library's. An ACL longer than the first buffer is read again
+// at the size the system gives. An empty ACL where the folder has none;
+// null (errno set) where it cannot be read.
+Acl default_acl_on(int fd) {
   static constexpr char NAME[] = "system.posix_acl_default";
-  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Acl();
   std::vector<unsigned char> raw(4 + 8 * 16);
   ssize_t n = -1;
   for (int tries = 0; tries < 4; ++tries) {
@@ -139,13 +139,8 @@ Acl default_acl_of(int dir) {
     if (need < 0) break;
     raw.resize(static_cast<std::size_t>(need) + 8);  // (it may grow in between: asked again)
   }
-  const int err = errno;
-  close(fd);
-  if (n < 0 && err == ENODATA) return Acl(acl_init(0));
-  if (n < 0) {
-    errno = err;
-    return Acl();
-  }
+  if (n < 0 && errno == ENODATA) return Acl(acl_init(0));
+  if (n < 0) return Acl();
   auto at = [&raw](std::size_t i, int bytes) {
     unsigned long value = 0;
     for (int b = bytes - 1; b >= 0; --b) value = (value << 8) | raw[i + static_cast<std::size_t>(b)];
@@ -181,6 +176,20 @@ Acl default_acl_of(int dir) {
     acl.reset();
     errno = EINVAL;
   }
+  return acl;
+}
+
+// The default ACL of the folder open as DIR (O_PATH or not), read on the
+// folder opened again for reading, from "." relative to DIR (no /proc
+// needed). Null (errno set) where it cannot be read: EACCES where the folder
+// may not be opened for reading, EMFILE where no descriptor is left.
+Acl default_acl_of(int dir) {
+  const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Acl();
+  Acl acl = default_acl_on(fd);
+  const int err = errno;
+  close(fd);
+  errno = err;
   return acl;
 }
 
@@ -238,17 +247,31 @@ bool access_of(int fd, const struct stat& st, FileAccess& out) {
   return true;
 }
 
-FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked) {
+FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked, int made_in, bool* known) {
+  if (known != nullptr) *known = true;
   errno = 0;
-  // The current folder (AT_FDCWD) is read as ".", which the process holds;
-  // another on the folder opened for reading, or, where it may not be
-  // opened so, through /proc's link to its descriptor.
-  Acl defaults = dir == AT_FDCWD ? Acl(acl_get_file(".", ACL_TYPE_DEFAULT)) : default_acl_of(dir);
-  if (!defaults && dir != AT_FDCWD && errno == EACCES) {
+  // A folder the run made in DIR holds DIR's default ACL as its own (a
+  // folder made inherits it whole): read on it, open already, no
+  // descriptor, no reading of DIR and no /proc is needed. Else the current
+  // folder (AT_FDCWD) is read as ".", which the process holds; another on
+  // the folder opened for reading, or, where it may not be opened so or no
+  // descriptor is left for it, through /proc's link to its descriptor.
+  Acl defaults;
+  if (made_in >= 0) defaults = default_acl_on(made_in);
+  if (!defaults && !unsupported(errno)) {
     errno = 0;
-    defaults.reset(acl_get_file(fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+    defaults = dir == AT_FDCWD ? Acl(acl_get_file(".", ACL_TYPE_DEFAULT)) : default_acl_of(dir);
+    if (!defaults && dir != AT_FDCWD && (errno == EACCES || errno == EMFILE || errno == ENFILE)) {
+      errno = 0;
+      defaults.reset(acl_get_file(fd_path(dir).c_str(), ACL_TYPE_DEFAULT));
+    }
   }
-  if (!defaults) return FileAccess::of_mode(unsupported(errno) ? umasked : umasked & 0700);
+  if (!defaults) {
+    if (unsupported(errno)) return FileAccess::of_mode(umasked);
+    // What the folder gives cannot be known: no more than any folder could.
+    if (known != nullptr) *known = false;
+    return FileAccess::of_mode(umasked & 0700);
+  }
   FileAccess d;
   unsigned group_class = 0;
   if (acl_entries(defaults.get()) <= 0 || !from_acl(defaults.get(), 0, d, &group_class)) return FileAccess::of_mode(umasked);

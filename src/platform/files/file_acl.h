@@ -2,7 +2,9 @@
 // it has one, its POSIX ACL (named users and groups, limited by the ACL's
 // mask, which the mode shows as the group's bits). The one place that reads
 // and gives ACLs, through the system's ACL library and always on open
-// descriptors. A file system without ACLs gives and takes the mode alone.
+// descriptors; a folder's default ACL, which the library reads by path
+// alone, is decoded here from its extended attribute read on the folder's
+// descriptor. A file system without ACLs gives and takes the mode alone.
 #pragma once
 
 #include <sys/stat.h>
@@ -55,13 +57,19 @@ struct FileAccess {
 bool access_of(int fd, const struct stat& st, FileAccess& out);
 
 // What open(2) gives a file it makes with CREATE_MODE in the folder open as
-// DIR (AT_FDCWD: the current folder): the folder's default ACL applied to CREATE_MODE where the folder has
-// one (the file mode mask then plays no part), else UMASKED (CREATE_MODE
-// less the mask, as the caller read it). The default ACL is read on the
-// folder opened for reading (no /proc needed), or, where it may not be
-// opened so, through /proc; where neither can be used, the owner's bits of
-// UMASKED alone: no more than any folder could give.
-FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked);
+// DIR (AT_FDCWD: the current folder): the folder's default ACL applied to
+// CREATE_MODE where the folder has one (the file mode mask then plays no
+// part), else UMASKED (CREATE_MODE less the mask, as the caller read it).
+// The default ACL is read on MADE_IN where given (a folder the run made in
+// DIR and holds open for reading, such as a commit's private folder: a
+// folder made inherits its folder's default ACL whole, and reading it there
+// needs no descriptor, no read of DIR and no /proc); else on DIR opened for
+// reading (no /proc needed, decoded from its extended attribute by hand, as
+// the ACL library reads a default ACL by path alone), or, where it may not
+// be opened so or no descriptor is left, through /proc. Where none of these
+// can be used, the owner's bits of UMASKED alone (no more than any folder
+// could give), and KNOWN (when given) is set false.
+FileAccess new_file_access(int dir, mode_t create_mode, mode_t umasked, int made_in = -1, bool* known = nullptr);
 
 // Gives the file open as FD the access: its ACL first (its named entries,
 // or none, which takes away what the file had, inherited at its making),

@@ -10,6 +10,7 @@
 #include <streambuf>
 
 #include "platform/files/file_acl.h"
+#include "platform/files/private_folder.h"
 #include "platform/files/source_mode.h"
 #include "platform/files/write_steps.h"
 
@@ -129,8 +130,16 @@ NewFileMade NewFile::create(const std::string& name) {
     }
   } dir_closed{dir};
   // Read before the file is made, as the mask is: a failed allocation then
-  // leaves nothing made.
-  const FileAccess access = new_file_access(dir, 0666, new_file_mode());
+  // leaves nothing made. Where the folder's default ACL cannot be read there
+  // (a folder that may be written and not read, without /proc), it is read
+  // on a folder of the run's own made in it for the look, which inherits it
+  // whole, and removed at once.
+  bool known = true;
+  FileAccess access = new_file_access(dir, 0666, new_file_mode(), -1, &known);
+  if (!known) {
+    write_steps::PrivateFolder look;
+    if (look.make(dir, folder, leaf)) access = new_file_access(dir, 0666, new_file_mode(), look.fd());
+  }
   const int fd = ::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const bool taken = errno == EEXIST;

@@ -1,7 +1,9 @@
 #include "platform/files/whole_file.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -402,6 +404,13 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       return given_up(WholeWrite::BackupNotAFile);
     }
   }
+  // A folder with the sticky bit lets only the owner of a file there (or of
+  // the folder) replace it: where the backup's rename or the last one would
+  // be refused so, the save is refused here, before anything moves, so that
+  // no older backup is given up for a save that cannot take place.
+  if ((backup_dir >= 0 && sticky_refuses(backup_dir, backup_leaf, backup)) ||
+      (replacing && sticky_refuses(dir_, leaf_, linked_ ? through() : name_)))
+    return given_up(WholeWrite::NotRenamed);
   if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
   release_buffer();
   step_done(WriteStep::Temporary, dir_, temp_leaf_);
@@ -436,7 +445,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       error_ = errno;
       return given_up(WholeWrite::NotWritten);
     }
-  } else if (!give_new_access(fd_, new_file_access(dir_, create_mode_, new_mode_))) {
+  } else if (!give_new_access(fd_, new_file_access(dir_, create_mode_, new_mode_, own.fd()))) {
     error_ = errno;
     return given_up(WholeWrite::NotWritten);
   }
@@ -530,17 +539,48 @@ WholeWrite WholeFile::commit_beside(const std::string& suffix, std::string& plac
   return done;
 }
 
+namespace {
+
+// The sticky rule: in a folder with the sticky bit (of status FOLDER), only
+// the owner of an entry (of status THERE) or of the folder may remove it or
+// rename over it, whatever the entry's mode or ACL lets others write (the
+// system's own check, on the running user's id; a user holding CAP_FOWNER,
+// root, is let through).
+bool sticky_keeps_out(const struct stat& folder, const struct stat& there) {
+  return (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != geteuid() && there.st_uid != geteuid();
+}
+
+// Whether the running user holds CAP_FOWNER, which the system lets past the
+// sticky rule; true where that cannot be read (the rule is then left to the
+// rename itself).
+bool passes_sticky_rule() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) != 0) return true;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+}
+
+}  // namespace
+
+bool WholeFile::sticky_refuses(int dir, const std::string& leaf, const std::string& shown) {
+  struct stat folder {}, there {};
+  if (fstat(dir, &folder) != 0 || fstatat(dir, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !sticky_keeps_out(folder, there) || passes_sticky_rule())
+    return false;
+  error_ = EPERM;
+  sticky_ = WriteReport::StickyRefusal{shown, there.st_uid};
+  return true;
+}
+
 void WholeFile::note_rename_failed(int dir, const std::string& leaf, const std::string& shown) {
   error_ = errno;
   sticky_.reset();
-  // In a folder with the sticky bit, only the owner of a file (or of the
-  // folder, or root) may remove it or rename over it: another user's file
-  // there is refused to the running user, whatever its mode or ACL lets it
-  // write. Said so, with whose file it is, as the system's cause.
+  // Another user's file in a folder with the sticky bit, refused (EPERM):
+  // said so, with whose file it is, as the system's cause.
   struct stat folder {}, there {};
-  if (error_ == EPERM && fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-      folder.st_uid != geteuid() && fstatat(dir, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-      there.st_uid != geteuid())
+  if (error_ == EPERM && fstat(dir, &folder) == 0 && fstatat(dir, leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      sticky_keeps_out(folder, there))
     sticky_ = WriteReport::StickyRefusal{shown, there.st_uid};
   errno = error_;
 }

@@ -68,8 +68,9 @@ struct WriteReport {
                           // leads; NoPrivateFolder: why no folder could be made
   int error = 0;  // NotWritten, NotRenamed, BackupOnly: the system's error of the step that failed, when known
   // NotRenamed, BackupOnly: the system refused (EPERM) to put a file in place of another user's in a folder with
-  // the sticky bit that is not the running user's, where only the file's owner may replace it: that file's name as
-  // the lines show it (the name, the file a link leads to, or the backup's name) and its owner.
+  // the sticky bit that is not the running user's, where only the file's owner may replace it, or would have
+  // refused it (the save is then refused before anything moves: NotRenamed): that file's name as the lines show it
+  // (the name, the file a link leads to, or the backup's name) and its owner.
   struct StickyRefusal {
     std::string name;
     uid_t owner = 0;
@@ -90,11 +91,17 @@ struct WriteReport {
 // created its owner's alone and kept open (O_EXCL, O_CLOEXEC), never
 // reopened by name; out() writes into it through a small buffer, so records
 // reach the disk as they are made and the text is never held whole.
-// commit() flushes it (fsync); moves it into the private folder and there
+// commit() first refuses (NotRenamed) where the sticky rule of a folder
+// would refuse the backup's rename or the last one (another user's file in
+// a folder with the sticky bit that is not the running user's), before
+// anything moves, so that an older backup is never given up for a save that
+// cannot take place; then flushes the text (fsync); moves it into the
+// private folder and there
 // gives it the old file's owner, group, mode and ACL (fchown, then the ACL
 // and fchmod, so that set-id bits are kept as the old file had them) or
 // what a new file gets in its folder (the mode the file mode mask gives, or
-// the folder's default ACL), as far as what the run read allows
+// the folder's default ACL, read on the private folder, which holds it as
+// its own), as far as what the run read allows
 // (take_owner_and_mode, give_new_access), each checked;
 // makes the backup; checks that the temporary's name
 // still holds the open file; renames it to the name, relative to one open
@@ -234,6 +241,11 @@ class WholeFile {
   // A rename over LEAF of the folder DIR failed with errno: the error kept,
   // and where it is a sticky folder's refusal, whose file (SHOWN) it is.
   void note_rename_failed(int dir, const std::string& leaf, const std::string& shown);
+  // Whether the rename over LEAF of the folder DIR would be refused by the
+  // sticky rule (another user's file in a folder with the sticky bit that
+  // is not the running user's, which may not pass the rule): the error and
+  // whose file it is (SHOWN) kept, as a refused rename keeps them.
+  bool sticky_refuses(int dir, const std::string& leaf, const std::string& shown);
 };
 
 // Writes a file that holds the user's data so that no failure leaves it cut

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "platform/files/whole_file.h"
 #include "platform/files/write_outcome.h"
 #include "support/file_acl.h"
+#include "support/few_descriptors.h"
 #include "support/file_text.h"
 #include "support/ordinary_user.h"
 #include "support/temp_folder.h"
@@ -374,33 +377,223 @@ TEST_F(FileAclFiles, WithoutProcANewFileGetsWhatItsFolderAndTheMaskGive) {
   }
 }
 
+// The ACL of PATH (or its default ACL) as the ACL library gives it, in
+// getfacl's order, with ids for names; "" for a default ACL that is not
+// there, "?" where it cannot be read.
+std::string acl_ids(const std::string& path, bool default_acl) {
+  acl_t acl = acl_get_file(path.c_str(), default_acl ? ACL_TYPE_DEFAULT : ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "?";
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  acl_free(acl);
+  if (text == nullptr) return "?";
+  std::string line = text;
+  acl_free(text);
+  return line;
+}
+
+TEST_F(FileAclFiles, AFoldersDefaultAclReadOnItsDescriptorIsTheOneTheAclLibraryReads) {
+  // A folder held by a descriptor has its default ACL read from its
+  // extended attribute, decoded by the file layer itself; the ACL library
+  // reads it by path (acl_get_file with ACL_TYPE_DEFAULT). What a file made
+  // with 0777 gets is that ACL as it stands, so the two must agree entry
+  // for entry: named users and groups, without a mask where none is
+  // needed, and one of 43 entries (more than the 16 of the first buffer,
+  // so read again at its size). Read on the folder itself and on a folder
+  // made in it (which inherits it whole), with /proc and without.
+  std::string many = "user::rwx";
+  for (unsigned id = 5000; id < 5030; ++id) many += ",user:" + std::to_string(id) + ":" + perm_text(id % 8);
+  many += ",group::r-x";
+  for (unsigned id = 6000; id < 6009; ++id) many += ",group:" + std::to_string(id) + ":" + perm_text((id + 3) % 8);
+  many += ",mask::rwx,other::--x";
+  struct Case {
+    const char* what;
+    std::string acl;
+  };
+  const std::vector<Case> cases = {
+      {"owner, group and others alone", "user::rwx,group::r-x,other::r--"},
+      {"named users and groups", "user::rw-,user:1:r--,user:65534:rwx,group::---,group:50:rw-,group:65534:r--,"
+                                 "mask::rwx,other::---"},
+      {"a mask narrower than the entries", "user::rwx,user:2:rwx,group::rwx,group:3:r-x,mask::r--,other::r-x"},
+      {"43 entries", many},
+  };
+  for (const bool with_proc : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (with_proc ? "" : ", without /proc"));
+      fs::remove_all("d");
+      fs::create_directory("d");
+      ASSERT_TRUE(set_acl("d", c.acl, true)) << c.acl;
+      const std::string library = acl_ids("d", true);
+      ASSERT_EQ(library, c.acl);  // as set, in the system's order
+      fs::create_directory("d/made");
+      const int dir = open("d", O_PATH | O_DIRECTORY | O_CLOEXEC);
+      const int made = open("d/made", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(dir, 0);
+      ASSERT_GE(made, 0);
+      std::optional<WithoutProc> no_proc;
+      if (!with_proc) no_proc.emplace();
+      bool known = false;
+      EXPECT_EQ(shown(new_file_access(dir, 0777, 0, -1, &known)), library);
+      EXPECT_TRUE(known);
+      EXPECT_EQ(shown(new_file_access(dir, 0777, 0, made, &known)), library);
+      EXPECT_TRUE(known);
+      close(made);
+      close(dir);
+    }
+  }
+  fs::remove_all("d");
+}
+
+TEST_F(FileAclFiles, ANewFileInAFolderThatMayBeWrittenButNotReadGetsWhatTheFolderGives) {
+  // A folder of mode 0300 (-wx: its owner may make files in it and not list
+  // it), with a default ACL or without. A whole write and a log made there
+  // by its owner grant what the system itself gives a file made there by
+  // open(2) with 0666, with /proc and without it (where the folder can be
+  // neither opened for reading nor reached through /proc): never its
+  // owner's alone. Run as nobody where the tests run as root (whom no mode
+  // keeps out of a folder).
+  umask(was_);
+  const uid_t owner = geteuid() == 0 ? NOBODY : geteuid();
+  struct Case {
+    const char* what;
+    std::string default_acl;  // "" none
+    bool with_proc;
+  };
+  const std::vector<Case> cases = {
+      {"without a default ACL", "", true},
+      {"without a default ACL, without /proc", "", false},
+      {"with a default ACL", named_other("user::rwx,user:nobody:r-x,group::r-x,mask::rwx,other::--x"), true},
+      {"with a default ACL, without /proc",
+       named_other("user::rwx,user:nobody:r-x,group::r-x,mask::rwx,other::--x"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("wx");
+    fs::create_directory("wx");
+    if (!c.default_acl.empty()) {
+      ASSERT_TRUE(set_acl("wx", c.default_acl, true));
+    }
+    ASSERT_EQ(chown("wx", owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod("wx", 0300), 0);
+    const ChildSaid said = in_child_as_ordinary_user([&c](std::string& text) {
+      // The folder may not be read here (else the case tests nothing).
+      const int readable = open("wx", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (readable >= 0) {
+        close(readable);
+        text = "wx can be read";
+        return 2;
+      }
+      std::optional<WithoutProc> no_proc;
+      if (!c.with_proc) no_proc.emplace();
+      close(open("wx/by-the-system", O_WRONLY | O_CREAT | O_EXCL, 0666));
+      const std::string system_gives = acl_text("wx/by-the-system");
+      NewFile log;
+      if (log.create("wx/run.log") != NewFileMade::Made || !log.close()) return 3;
+      if (write_whole("wx/new.out", [](std::ostream& out) { out << "new\n"; }).done != WholeWrite::Done) return 4;
+      text = system_gives + "\n" + acl_text("wx/run.log") + "\n" + acl_text("wx/new.out") + "\n";
+      return 0;
+    });
+    ASSERT_EQ(said.status, 0) << said.text;
+    // What the system gives, by hand: 0666 less the mask (022 here: 0644),
+    // or the default ACL applied to 0666.
+    const std::string gives =
+        c.default_acl.empty() ? "user::rw-,group::r--,other::r--"
+                              : named_other("user::rw-,user:nobody:r-x,group::r-x,mask::rw-,other::---");
+    if (was_ == 022) {
+      EXPECT_EQ(said.text, gives + "\n" + gives + "\n" + gives + "\n");
+    }
+    const std::string made = said.text.substr(0, said.text.find('\n') + 1);
+    EXPECT_EQ(said.text, made + made + made);
+    ASSERT_EQ(chmod("wx", 0700), 0);
+  }
+  fs::remove_all("wx");
+}
+
+TEST_F(FileAclFiles, ANewFileMadeWithFewDescriptorsLeftGetsWhatItsFolderGivesOrIsRefusedWithTheCause) {
+  // A whole write and a log made in a folder, with a default ACL or without,
+  // from enough descriptors down to none: each file made grants what the
+  // system itself gives a file made there by open(2) with 0666 (never its
+  // owner's alone for want of a descriptor to read the folder with); each
+  // write refused says the cause. (From many to few: the first are made.)
+  umask(was_);
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "with a default ACL" : "without a default ACL");
+    fs::remove_all("f");
+    fs::create_directory("f");
+    if (shared) {
+      ASSERT_TRUE(set_acl("f", named_other("user::rwx,user:nobody:r-x,group::r-x,mask::rwx,other::--x"), true));
+    }
+    close(open("f/by-the-system", O_WRONLY | O_CREAT | O_EXCL, 0666));
+    const std::string system_gives = acl_text("f/by-the-system");
+    int made = 0, refused = 0, logs = 0;
+    for (int free = 12; free >= 0; --free) {
+      SCOPED_TRACE(free);
+      fs::remove("f/new.out");
+      fs::remove("f/run.log");
+      WriteReport r;
+      NewFileMade log_made = NewFileMade::Failed;
+      {
+        FewDescriptors few(free);
+        r = write_whole("f/new.out", [](std::ostream& out) { out << "new\n"; });
+        NewFile log;
+        log_made = log.create("f/run.log");
+        if (log_made == NewFileMade::Made) {
+          EXPECT_TRUE(log.close());
+        }
+      }
+      if (log_made == NewFileMade::Made) {
+        ++logs;
+        EXPECT_EQ(acl_text("f/run.log"), system_gives);
+      }
+      if (r.done == WholeWrite::Done) {
+        ++made;
+        EXPECT_EQ(acl_text("f/new.out"), system_gives);
+        continue;
+      }
+      ++refused;
+      std::string said;
+      for (const std::string& line : outcome_lines(r, Writer::ResultFile)) said += line + "\n";
+      EXPECT_NE(said.find("Too many open files"), std::string::npos) << said;
+      EXPECT_FALSE(fs::exists("f/new.out"));
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_GT(logs, 0);
+    EXPECT_GT(refused, 0);
+  }
+  fs::remove_all("f");
+}
+
 TEST_F(FileAclFiles, AnotherUsersFileInAStickyFolderIsRefusedWithItsCauseAtEverySave) {
   // A folder with the sticky bit (as /tmp), root's: daemon's D.DAT lets
   // nobody read and write it by its ACL, so nobody may write it, but only
-  // daemon may replace it there. nobody's save makes the backup and is
-  // then refused (EPERM) at the last rename; every save says so with the
-  // cause, and D.DAT is as it was. An older D.BAK of daemon's is refused
-  // likewise (the backup's rename), and a result file written over D.DAT
-  // without a backup.
+  // daemon may replace it there. nobody's save is refused (EPERM) before
+  // anything moves: every save says so with the cause, D.DAT is as it was
+  // and no D.BAK is made; nobody's own older D.BAK is kept byte for byte
+  // (made the backup first, it would be lost to a save that did not take
+  // place). An older D.BAK of daemon's is refused likewise (the backup's
+  // rename), and a result file written over D.DAT without a backup.
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user for the test";
   if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
   ASSERT_EQ(chmod(".", 01777), 0);
   const std::string refused_dat = "(the current folder is sticky: only the owner of D.DAT, daemon, may replace it)";
+  constexpr int NONE = -1;
   struct Case {
     const char* what;
-    bool older_backup;  // D.BAK there before, daemon's
-    bool backup;        // saved with a backup (SAVE) or not (a result file)
+    int older_owner;  // the owner of the older D.BAK there before (NONE: no D.BAK)
+    bool backup;      // saved with a backup (SAVE) or not (a result file)
     bool with_proc;
     std::vector<std::string> said;  // the lines of each of two saves
   };
   const std::vector<Case> cases = {
-      {"SAVE", false, true, true, {"Not saved: D.DAT is as it was " + refused_dat + "; D.BAK is now a copy of it."}},
-      {"SAVE without /proc", false, true, false,
-       {"Not saved: D.DAT is as it was " + refused_dat + "; D.BAK is now a copy of it."}},
-      {"SAVE over daemon's older D.BAK", true, true, true,
+      {"SAVE", NONE, true, true, {"Not saved: D.DAT and D.BAK are as they were " + refused_dat + "."}},
+      {"SAVE without /proc", NONE, true, false, {"Not saved: D.DAT and D.BAK are as they were " + refused_dat + "."}},
+      {"SAVE over nobody's own older D.BAK", NOBODY, true, true,
+       {"Not saved: D.DAT and D.BAK are as they were " + refused_dat + "."}},
+      {"SAVE over nobody's own older D.BAK without /proc", NOBODY, true, false,
+       {"Not saved: D.DAT and D.BAK are as they were " + refused_dat + "."}},
+      {"SAVE over daemon's older D.BAK", DAEMON, true, true,
        {"Not saved: D.DAT and D.BAK are as they were (the current folder is sticky: only the owner of D.BAK, daemon, "
         "may replace it)."}},
-      {"a result file", false, false, true, {"D.DAT", "D.DAT is not written " + refused_dat + "."}},
+      {"a result file", NONE, false, true, {"D.DAT", "D.DAT is not written " + refused_dat + "."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,9 +601,9 @@ TEST_F(FileAclFiles, AnotherUsersFileInAStickyFolderIsRefusedWithItsCauseAtEvery
     std::ofstream("D.DAT") << "as it was\n";
     ASSERT_EQ(chown("D.DAT", DAEMON, DAEMON), 0);
     ASSERT_TRUE(set_acl("D.DAT", "user::rw-,user:nobody:rw-,group::---,mask::rw-,other::---"));
-    if (c.older_backup) {
+    if (c.older_owner != NONE) {
       std::ofstream("D.BAK") << "older\n";
-      ASSERT_EQ(chown("D.BAK", DAEMON, DAEMON), 0);
+      ASSERT_EQ(chown("D.BAK", static_cast<uid_t>(c.older_owner), static_cast<gid_t>(c.older_owner)), 0);
       ASSERT_EQ(chmod("D.BAK", 0666), 0);
     }
     const ChildSaid said = in_child_as_ordinary_user([&c](std::string& text) {
@@ -431,15 +624,67 @@ TEST_F(FileAclFiles, AnotherUsersFileInAStickyFolderIsRefusedWithItsCauseAtEvery
       for (const std::string& line : c.said) twice += line + "\n";
     EXPECT_EQ(said.text, twice);
     EXPECT_EQ(text_of("D.DAT"), "as it was\n");
-    if (c.backup) {
-      EXPECT_EQ(text_of("D.BAK"), c.older_backup ? "older\n" : "as it was\n");
-    }
     struct stat st {};
     ASSERT_EQ(stat("D.DAT", &st), 0);
     EXPECT_EQ(st.st_uid, DAEMON);
-    // Nothing else left: no temporary, no private folder, no text kept.
-    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), c.backup ? 2 : 1);
+    if (c.older_owner != NONE) {
+      EXPECT_EQ(text_of("D.BAK"), "older\n");
+      ASSERT_EQ(stat("D.BAK", &st), 0);
+      EXPECT_EQ(st.st_uid, static_cast<uid_t>(c.older_owner));
+    }
+    // Nothing else left: no backup made, no temporary, no private folder,
+    // no text kept.
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), c.older_owner != NONE ? 2 : 1);
   }
+}
+
+// Fails the rename that gives the new text the name D.DAT (the last of a
+// save) with EPERM, as a folder's rule would; every other rename is made.
+int refuse_rename_to_data(const char* from, const char* to) {
+  if (fs::path(to).filename() == "D.DAT") {
+    errno = EPERM;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+
+TEST_F(FileAclFiles, ARefusedRenameInAFolderWithoutTheStickyBitIsSaidWithTheSystemsCause) {
+  // daemon's folder (0777, no sticky bit) and daemon's D.DAT; root saves
+  // it and the last rename is refused (EPERM) by another cause than the
+  // sticky rule: the line gives the system's words, not the sticky rule's,
+  // which only a folder with the sticky bit has.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder and a file to another user for the test";
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  ASSERT_EQ(chmod(".", 0777), 0);
+  ASSERT_EQ(chown(".", DAEMON, DAEMON), 0);
+  std::ofstream("D.DAT") << "as it was\n";
+  ASSERT_EQ(chown("D.DAT", DAEMON, DAEMON), 0);
+  const Renamer was = set_renamer(refuse_rename_to_data);
+  const WriteReport r = write_whole("D.DAT", [](std::ostream& out) { out << "saved\n"; }, "D.BAK");
+  set_renamer(was);
+  EXPECT_EQ(r.done, WholeWrite::BackupOnly);
+  EXPECT_FALSE(r.sticky.has_value());
+  EXPECT_EQ(outcome_lines(r, Writer::DataFile),
+            std::vector<std::string>{"Not saved: D.DAT is as it was (Operation not permitted); D.BAK is now a copy "
+                                     "of it."});
+  EXPECT_EQ(text_of("D.DAT"), "as it was\n");
+}
+
+TEST_F(FileAclFiles, RootReplacesAnotherUsersFileInAStickyFolder) {
+  // daemon's sticky folder (1777) and daemon's D.DAT: the sticky rule lets
+  // root (CAP_FOWNER) through, so root's save is made, with its backup.
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder and a file to another user for the test";
+  if (!user_database_as_expected()) GTEST_SKIP() << "the user database is not Debian's own (nobody, daemon, sync, staff)";
+  ASSERT_EQ(chmod(".", 01777), 0);
+  ASSERT_EQ(chown(".", DAEMON, DAEMON), 0);
+  std::ofstream("D.DAT") << "as it was\n";
+  ASSERT_EQ(chown("D.DAT", DAEMON, DAEMON), 0);
+  std::ofstream("D.BAK") << "older\n";
+  ASSERT_EQ(chown("D.BAK", DAEMON, DAEMON), 0);
+  const WriteReport r = write_whole("D.DAT", [](std::ostream& out) { out << "saved\n"; }, "D.BAK");
+  EXPECT_EQ(r.done, WholeWrite::Done);
+  EXPECT_EQ(text_of("D.DAT"), "saved\n");
+  EXPECT_EQ(text_of("D.BAK"), "as it was\n");
 }
 
 TEST_F(FileAclFiles, AFileReplacedWhoseGrantsCouldNotBeReadJudgesItsGroupByItsModeBits) {
