@@ -24,12 +24,14 @@ namespace {
 
 constexpr int EXTEND_MODE = 4;
 // What an import that goes ahead does to the diagonal setting, said when it
-// was off; that KEBO.STS keeps it only where the run writes that file.
+// was off: that KEBO.STS keeps it where the run writes that file (the import
+// writes it), and for the rest of the run where it does not.
 constexpr const char* DIAGMISS_ON_LINE =
     "From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
     "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
     "answered about the files' diagonals";
 constexpr const char* KEPT_FOR_LATER_RUNS = ", and KEBO.STS keeps it for later runs.";
+constexpr const char* KEPT_FOR_THIS_RUN = ", for the rest of this run.";
 
 }  // namespace
 
@@ -48,6 +50,7 @@ void import_command() {
   StoreValuesGuard values;
   ierr = false;
   const bool diagmiss = DATAOPTS.DIAGMISS;
+  const double missval = DATAOPTS.MISSVAL;
   const ImportEnd end = IMPORT(ierr, offer_save);
   if (end == ImportEnd::Unchanged) {
     values.release();
@@ -56,7 +59,8 @@ void import_command() {
   // The import turns on the one diagonal setting, MAKE's question, whatever
   // was answered about the matrices' diagonals: said where it changes.
   if (!diagmiss && DATAOPTS.DIAGMISS)
-    con().both(free_form(std::string(DIAGMISS_ON_LINE) + (SETTINGS_STATE.kept_as_it_is() ? "." : KEPT_FOR_LATER_RUNS)));
+    con().both(free_form(std::string(DIAGMISS_ON_LINE) +
+                         (SETTINGS_STATE.kept_as_it_is() ? KEPT_FOR_THIS_RUN : KEPT_FOR_LATER_RUNS)));
 
   DataSet& ds = DATASET;
   block_after_import(end == ImportEnd::Appended);
@@ -99,6 +103,20 @@ void import_command() {
   }
   ds.DATACHANGED = true;
   ds.REORDERED = false;
+  // The settings the import set (the diagonal setting, the missing value
+  // answered) are the run's, as SET's are: written to KEBO.STS where the run
+  // writes it, so that the start's next reading of it keeps them; where it
+  // does not, kept for the rest of the run through every later reading.
+  const bool diagmiss_set = DATAOPTS.DIAGMISS != diagmiss;
+  const bool missval_set = DATAOPTS.MISSVAL != missval;
+  if (diagmiss_set || missval_set) {
+    if (SETTINGS_STATE.kept_as_it_is()) {
+      if (diagmiss_set) keep_for_the_run(DATAOPTS.DIAGMISS);
+      if (missval_set) keep_for_the_run(DATAOPTS.MISSVAL);
+    } else {
+      SAVESETS();
+    }
+  }
   values.release();
 }
 

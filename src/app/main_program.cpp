@@ -98,11 +98,10 @@ Next restart() {
   DATASET.ERRGP.fill(false);
   DATASET.HAVENAMES = false;
   DYADSTOR.NDYADS = 0;  // the count offered to the reader is the file's own (NRECREAD)
+  // The reading puts in place, at its end, the data file's facts the file
+  // gives where it is the run's first reading that read the file; later the
+  // run's own loads and saves set them.
   const SettingsReading settings = read_settings_file();
-  // The data file's facts the settings give are the run's at a first
-  // reading (the first that read the file); later the run's own loads and
-  // saves set them.
-  if (settings.FIRST) take_settings_facts(settings.facts);
   MAIN.BYNAME = MAINOPTS.BYNAME;
   // No file, or one that could not be read (which gave no name to offer):
   // the data-file question.

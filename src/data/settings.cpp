@@ -354,14 +354,77 @@ SettingsFacts settings_facts() {
   return {ds.DATANAME, ds.NRECREAD, ds.NVARREAD, ds.DIAGPRESERVED};
 }
 
-void take_settings_facts(const SettingsFacts& FACTS) {
+namespace {
+
+// A reading's facts of the data file made ready to be put in place by moves
+// alone: each name copied before (the copies allocate), nothing after.
+struct ReadyFacts {
+  std::string DATANAME;
+  std::string ONDISKNAME;
+  int NRECREAD = 0;
+  int NVARREAD = 0;
+  bool DIAGPRESERVED = false;
+};
+
+ReadyFacts ready_facts(const SettingsFacts& FACTS) {
+  return {FACTS.DATANAME, FACTS.DATANAME, FACTS.NRECREAD, FACTS.NVARREAD, FACTS.DIAGPRESERVED};
+}
+
+void put_facts(ReadyFacts&& FACTS) noexcept {
   DataSet& ds = DATASET;
-  ds.DATANAME = FACTS.DATANAME;
+  ds.DATANAME = std::move(FACTS.DATANAME);
+  ds.ONDISKNAME = std::move(FACTS.ONDISKNAME);
   ds.NRECREAD = FACTS.NRECREAD;
   ds.NVARREAD = FACTS.NVARREAD;
   ds.DIAGPRESERVED = FACTS.DIAGPRESERVED;
-  ds.ONDISKNAME = ds.DATANAME;
 }
+
+// The settings the run's commands set where KEBO.STS could not take them
+// (keep_for_the_run): their places, each once.
+struct RunSettings {
+  std::vector<bool*> logicals;
+  std::vector<double*> reals;
+};
+
+RunSettings& run_settings() {
+  static RunSettings kept;
+  return kept;
+}
+
+// The values the settings kept for the run have before a reading, to be put
+// back after it by a step that cannot fail.
+struct RunValues {
+  std::vector<std::pair<bool*, bool>> logicals;
+  std::vector<std::pair<double*, double>> reals;
+
+  static RunValues now() {
+    RunValues v;
+    for (bool* place : run_settings().logicals) v.logicals.emplace_back(place, *place);
+    for (double* place : run_settings().reals) v.reals.emplace_back(place, *place);
+    return v;
+  }
+  void put() const noexcept {
+    for (const auto& [place, value] : logicals) *place = value;
+    for (const auto& [place, value] : reals) *place = value;
+  }
+};
+
+template <class T>
+void keep_place(std::vector<T*>& places, T* place) {
+  if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+}
+
+}  // namespace
+
+void SettingsFileState::reset() {
+  *this = SettingsFileState{};
+  run_settings() = RunSettings{};
+}
+
+void keep_for_the_run(bool& SETTING) { keep_place(run_settings().logicals, &SETTING); }
+void keep_for_the_run(double& SETTING) { keep_place(run_settings().reals, &SETTING); }
+
+void take_settings_facts(const SettingsFacts& FACTS) { put_facts(ready_facts(FACTS)); }
 
 SettingsReading read_settings(std::istream& in, int* BAD_LINE, std::vector<std::string>* OUT_OF_RANGE,
                               bool* NAME_REFUSED) {
@@ -461,13 +524,40 @@ SettingsReading read_settings_file(bool* NAME_REFUSED) {
   SettingsReading missing;
   missing.facts = settings_facts();
   missing.FIRST = FIRST;
-  // What the run knows of the file after this reading, put in place where
-  // the reading ends (ended); an exception before leaves the state as it was.
-  auto ended = [FIRST](const SettingsReading& READING) {
-    SettingsFileState known;
+  // The settings the file's values went into are put back unless the
+  // reading ends (a read that fails, or one cut short by an exception):
+  // nothing of the file is taken then.
+  FileSettings settings_before;
+  settings_before.take();
+  // The settings kept for the run, as the run has them before the reading.
+  const RunValues run_values = RunValues::now();
+  struct PutBack {
+    const FileSettings& before;
+    bool done = false;
+    ~PutBack() {
+      if (!done) before.put_back();
+    }
+  } put_back{settings_before};
+  // The reading's end: what the run knows of the file after it, the
+  // settings read, and (at a first reading that read the file) the data
+  // file's facts. All that may throw is made first (the facts' copies, the
+  // values of the settings kept for the run); then one step that cannot fail
+  // puts it all in place, the state among it. An exception before leaves the
+  // state, the settings and the facts as they were.
+  auto ended = [FIRST, &put_back, &run_values](SettingsReading READING) {
+    SettingsFileState known = SETTINGS_STATE;
     known.KNOWN = READING.read == SettingsRead::Unreadable ? SettingsFileKnown::CouldNotRead : SettingsFileKnown::Read;
     known.FAILED_FIRST = known.KNOWN == SettingsFileKnown::CouldNotRead && FIRST;
-    SETTINGS_STATE = known;
+    known.READ_ONCE = known.READ_ONCE || known.KNOWN == SettingsFileKnown::Read;
+    const bool took_file = READING.read == SettingsRead::Complete || READING.read == SettingsRead::Partial;
+    std::optional<ReadyFacts> facts;
+    if (took_file && FIRST) facts = ready_facts(READING.facts);
+    [&]() noexcept {
+      put_back.done = took_file;
+      if (took_file) run_values.put();
+      if (facts) put_facts(std::move(*facts));
+      SETTINGS_STATE = known;
+    }();
     return READING;
   };
   // Opened without waiting: a FIFO, a device or a folder under the name is
@@ -481,7 +571,7 @@ SettingsReading read_settings_file(bool* NAME_REFUSED) {
     con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
     SettingsReading unreadable = missing;
     unreadable.read = SettingsRead::Unreadable;
-    return ended(unreadable);
+    return ended(std::move(unreadable));
   };
   switch (in.open(SETTINGS_FILE)) {
     case ReadOpen::Opened:
@@ -489,33 +579,21 @@ SettingsReading read_settings_file(bool* NAME_REFUSED) {
     case ReadOpen::Missing:
       // At a later read the run keeps the settings it has: nothing to say.
       if (FIRST) ERRMESS(73, ierr);
-      return ended(missing);
+      return ended(std::move(missing));
     case ReadOpen::NotAFile:
       con().both(free_form(not_a_file_line(SETTINGS_FILE, in.why())));
       con().both(free_form(FIRST ? "The built-in settings are used." : "The settings stay as they are."));
-      return ended(missing);
+      return ended(std::move(missing));
     case ReadOpen::Failed:
       return unread(in.why());
   }
   int bad_line = 0;
   std::vector<std::string> out_of_range;
-  // What a read that fails (a failing disk) or is cut short (no memory)
-  // puts back: nothing of the file is taken.
-  FileSettings settings_before;
-  settings_before.take();
-  struct PutBack {
-    const FileSettings& before;
-    bool done = false;
-    ~PutBack() {
-      if (!done) before.put_back();
-    }
-  } put_back{settings_before};
-  const SettingsReading read = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
+  SettingsReading reading = read_settings(in, &bad_line, &out_of_range, NAME_REFUSED);
   if (const int error = in.read_error(); error != 0) {
     if (NAME_REFUSED != nullptr) *NAME_REFUSED = false;
     return unread(std::strerror(error));
   }
-  SettingsReading reading = read;
   reading.FIRST = FIRST;
   // The data file's facts are the run's own after its first read (set by a
   // load or a save since): a later read offers no name of its own.
@@ -530,8 +608,7 @@ SettingsReading read_settings_file(bool* NAME_REFUSED) {
     con().both(free_form(FIRST ? "Check for settings that have reverted to their defaults."
                                : "Check for settings that were not read; they keep the values they had."));
   }
-  put_back.done = true;
-  return ended(reading);
+  return ended(std::move(reading));
 }
 
 std::string settings_not_kept_line() {

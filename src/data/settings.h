@@ -31,8 +31,8 @@ enum class SettingsRead {
 };
 
 // What the run knows of the settings file: one value for the run, set only
-// by a reading that ended (read_settings_file), so that a reading cut short
-// by an exception (no memory) leaves it as it was.
+// by a reading that ended (read_settings_file), in the step that ends it, so
+// that a reading cut short by an exception (no memory) leaves it as it was.
 enum class SettingsFileKnown {
   NotRead,       // no reading has ended yet in this run: nothing of the file is known, and the end of the run
                  // does not write it (a run cut before would write its defaults over the user's)
@@ -44,20 +44,33 @@ enum class SettingsFileKnown {
 
 struct SettingsFileState {
   SettingsFileKnown KNOWN = SettingsFileKnown::NotRead;
-  // CouldNotRead: the reading that could not read it was a first reading of
-  // the run (at the start), not a later one (back at the start).
+  // CouldNotRead: the reading that could not read it was the run's first
+  // (no reading of the run had read the file), not a later one.
   bool FAILED_FIRST = false;
+  // A reading of the run has ended as Read (it read the file, found none, or
+  // found no regular file there): set by the first such reading and never
+  // cleared, whatever later readings meet.
+  bool READ_ONCE = false;
 
-  // A reading now is a first reading of the run: no reading has read the file
-  // yet (none ended, or the last could not read it). It takes the data file's
-  // facts the file gives.
-  bool first_reading() const { return KNOWN != SettingsFileKnown::Read; }
+  // A reading now is the run's first reading: no reading of the run has read
+  // the file yet (none ended, or each that ended could not read it). It takes
+  // the data file's facts the file gives; after it, the run's own loads and
+  // saves set them.
+  bool first_reading() const { return !READ_ONCE; }
   // The writes of the run leave the settings file as it is: the last
   // reading that ended could not read it.
   bool kept_as_it_is() const { return KNOWN == SettingsFileKnown::CouldNotRead; }
-  void reset() { *this = SettingsFileState{}; }
+  // No reading of the run yet; no setting kept for the run (keep_for_the_run).
+  void reset();
 };
 extern SettingsFileState SETTINGS_STATE;
+
+// SETTING, a setting the file holds, set by a command of the run where
+// KEBO.STS could not take it (the last reading could not read it): every
+// later reading of the run leaves it as the run has it then, whatever the
+// file holds, so that what the command said holds for the rest of the run.
+void keep_for_the_run(bool& SETTING);
+void keep_for_the_run(double& SETTING);
 
 // The line said where the settings file is not written because the last
 // reading could not read it (SAVESETS): at SET, ENTER's SAVE and the defaults
@@ -75,9 +88,9 @@ inline constexpr const char* SETTINGS_NOT_KEPT_LATER =
 // and 14: NRECREAD and NVARREAD, kept apart from the store's own counts, are
 // what the reader offers when the file of item 1 is loaded), and whether its
 // self-pair values are kept (item 97). They go with the data, not with the
-// settings: a read gives them as a value, and only the start-up's first read
-// of a run takes them (take_settings_facts); a run that reads no file writes
-// them back unchanged.
+// settings: a read gives them as a value, and only the run's first reading
+// that reads the file takes them (take_settings_facts); a run that reads no
+// file writes them back unchanged.
 struct SettingsFacts {
   std::string DATANAME;
   int NRECREAD = 0;
@@ -86,9 +99,9 @@ struct SettingsFacts {
 };
 
 // A read of the settings file: how far it went, and what the file says of
-// the data set (the items not read as they were before the read). FIRST: a
-// first reading of the run (SettingsFileState::first_reading), whose facts
-// are the run's to take.
+// the data set (the items not read as they were before the read). FIRST: the
+// run's first reading (SettingsFileState::first_reading), whose facts are
+// the run's to take.
 struct SettingsReading {
   SettingsRead read = SettingsRead::Missing;
   SettingsFacts facts;
@@ -159,9 +172,9 @@ void write_settings(std::ostream& out, const std::string& DATANAME);
 std::string settings_data_name();
 
 // The start-up's reading of the settings file in the current folder. It is
-// a first reading where the run has read no file yet
-// (SETTINGS_STATE.first_reading(): none ended, or the last could not read
-// it), a later one otherwise (back at the start). Warning 73 when it is
+// the run's first reading where no reading of the run has read the file yet
+// (SETTINGS_STATE.first_reading(): none ended, or each that ended could not
+// read it), a later one otherwise (back at the start). Warning 73 when it is
 // missing at a first reading; at a later read a missing file is passed over
 // in silence, since the run keeps the settings it has. When it could not be
 // read whole, the line that was too long (if one was: "Line N of KEBO.STS is
@@ -172,17 +185,21 @@ std::string settings_data_name();
 // keep the values they had." Each value out of its range is named in its
 // line (read_settings), on the screen and in the log, before these.
 // NAME_REFUSED as read_settings sets it (at a first reading; a file that
-// cannot be opened gives no name either). The data file's facts come back in
-// the reading, for the start-up to take at a first reading only (FIRST): a
-// later read leaves them as the run's loads and saves set them. A read that
-// fails (a failing disk), or a file that cannot be opened (no permission, no
-// descriptor or memory left), takes nothing of the file, as a name that is no
-// regular file: "KEBO.STS cannot be read: <cause>." and "The built-in
-// settings are used." (first) or "The settings stay as they are.";
-// Unreadable then, with the data set's facts as they were.
-// SETTINGS_STATE is set once, by the outcome of the reading that ended
-// (CouldNotRead for Unreadable, Read otherwise); an exception (no memory)
-// leaves it, and the settings, as they were.
+// cannot be opened gives no name either). A first reading that reads the
+// file (whole or in part) takes the data file's facts it gives as the data
+// set's (take_settings_facts); a later one leaves them as the run's loads
+// and saves set them; the reading gives them back as a value either way. A
+// read that fails (a failing disk), or a file that cannot be opened (no
+// permission, no descriptor or memory left), takes nothing of the file, as a
+// name that is no regular file: "KEBO.STS cannot be read: <cause>." and
+// "The built-in settings are used." (first) or "The settings stay as they
+// are."; Unreadable then, with the data set's facts as they were. The
+// settings kept for the run (keep_for_the_run) keep their values.
+// The reading's outcome is made whole first; then one step that cannot fail
+// puts it in place: SETTINGS_STATE (CouldNotRead for Unreadable, Read
+// otherwise), the settings read, and the data file's facts at a first
+// reading. An exception before (no memory, at any allocation of the reading)
+// leaves all of them as they were.
 SettingsReading read_settings_file(bool* NAME_REFUSED = nullptr);
 
 // SAVESETS: rewrites the settings file from the current settings (item 1

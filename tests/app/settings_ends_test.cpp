@@ -1,8 +1,10 @@
 // A settings file that is there but could not be read at the start (a
 // failing disk: every read fails, or the first gives 100 bytes and the next
-// fails) is the user's, as it was: no write of that run replaces it. Whole
-// runs of the program in process with typed input; the disk fails through
-// the file layer's read seam.
+// fails) is the user's, as it was: no write of that run replaces it; a
+// reading cut short by a failed allocation at any point changes nothing of
+// what the run knows of it. Whole runs of the program in process with typed
+// input; the disk fails through the file layer's read seam, and allocations
+// fail through this program's own operator new (it holds these tests alone).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +36,54 @@
 #include "support/temp_folder.h"
 #include "support/text.h"
 
+namespace {
+// The allocation seam: while COUNTING, allocations are numbered from 1, and
+// those numbered FAIL_FROM to FAIL_FROM + FAIL_COUNT - 1 fail (none when
+// FAIL_FROM is 0).
+bool counting = false;
+int allocations_counted = 0;
+int fail_from = 0;
+int fail_count = 1;
+
+// A failed allocation as the allocator has it: the new handler is called
+// (the run's gives its memory reserve back, or throws where it holds none);
+// the allocation fails all the same.
+[[noreturn]] void allocation_fails() {
+  if (std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
+}  // namespace
+
+// The replacements take memory from malloc and give it back to free. GCC
+// (12, optimising) sees a free of memory from operator new once the two are
+// inlined into one caller and warns of a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+  if (counting) {
+    ++allocations_counted;
+    if (fail_from > 0 && allocations_counted >= fail_from && allocations_counted < fail_from + fail_count) {
+      allocation_fails();
+    }
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace kebo {
 namespace {
 
@@ -45,12 +96,12 @@ struct Ended {
   std::string screen, log;
 };
 
-// A whole run on TYPED; SIG (0: none) raised once the screen shows WHEN.
-Ended run(const std::string& typed, int SIG = 0, const std::string& WHEN = "") {
+// A whole run on TYPED, the screen watched by WATCH.
+Ended run_watched(const std::string& typed, std::function<void(const std::string&)> watch) {
   set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
-  testing::WatchingScreen shown(testing::raise_once(SIG != 0 ? SIG : SIGINT, [SIG, WHEN](const std::string& text) {
-    return SIG != 0 && text.find(WHEN) != std::string::npos;
-  }));
+  // (Room for the whole screen is taken at once: the allocations counted are
+  // the run's, not the screen's own text.)
+  testing::WatchingScreen shown(std::move(watch), std::size_t{1} << 20);
   Ended r;
   {
     std::istringstream in(typed);
@@ -63,6 +114,13 @@ Ended run(const std::string& typed, int SIG = 0, const std::string& WHEN = "") {
   r.screen = shown.text();
   r.log = text_of("KEBO 05-Mar-09--- 2-07 PM.log");
   return r;
+}
+
+// A whole run on TYPED; SIG (0: none) raised once the screen shows WHEN.
+Ended run(const std::string& typed, int SIG = 0, const std::string& WHEN = "") {
+  return run_watched(typed, testing::raise_once(SIG != 0 ? SIG : SIGINT, [SIG, WHEN](const std::string& text) {
+                       return SIG != 0 && text.find(WHEN) != std::string::npos;
+                     }));
 }
 
 
@@ -137,8 +195,11 @@ enum class Meets { Disk, FailingReads, NoMemory };
 class SettingsReadings {
  public:
   // SCRIPT[k]: what reading k meets; the last one holds for every later reading.
-  explicit SettingsReadings(std::vector<Meets> script) {
+  // COUNTED_FROM (1 for the first): the reading at whose look at the name the
+  // allocations start to be counted (0: none).
+  explicit SettingsReadings(std::vector<Meets> script, int counted_from = 0) {
     script_() = std::move(script);
+    counted_from_() = counted_from;
     looks_() = 0;
     failing_() = false;
     previous_look_ = set_after_resolve(look);
@@ -160,6 +221,10 @@ class SettingsReadings {
     static int looks = 0;
     return looks;
   }
+  static int& counted_from_() {
+    static int from = 0;
+    return from;
+  }
   static bool& failing_() {
     static bool failing = false;
     return failing;
@@ -168,6 +233,10 @@ class SettingsReadings {
     if (r.name() != SETTINGS_FILE) return;
     const std::vector<Meets>& script = script_();
     const Meets meets = script[std::min(static_cast<std::size_t>(looks_()++), script.size() - 1)];
+    if (looks_() == counted_from_()) {
+      counting = true;
+      allocations_counted = 0;
+    }
     failing_() = meets == Meets::FailingReads;
     if (meets == Meets::NoMemory) throw std::bad_alloc();
   }
@@ -194,10 +263,13 @@ std::vector<std::string> data_items(const std::string& settings) {
 
 // The run's state of the settings file is set only by a reading that ended:
 // readings cut short by a failed allocation after one that could not read
-// the file leave it so, and no end writes over the file; a reading that
-// reads it after one that could not is the run's first (its data file is
-// offered, its counts kept); one that fails after one that read it is named
-// as such.
+// the file leave it so, and no end writes over the file. The run's first
+// reading is the first that read the file: one that reads it after
+// readings that could not is the first (its data file is offered, its
+// counts kept); after one that read it, every later reading is a later one,
+// whatever came between: one that fails says the settings stay as they are
+// and the end names it, one that reads offers the run's own data file and
+// keeps its counts.
 TEST(SettingsEnds, TheSettingsFileIsWrittenOnlyWhereTheLastReadingThatEndedReadIt) {
   const std::string settings = testing::settings_file([] {
     SIMPOPTS.DS_ITER = 7777;
@@ -207,7 +279,11 @@ TEST(SettingsEnds, TheSettingsFileIsWrittenOnlyWhereTheLastReadingThatEndedReadI
   });
   ASSERT_EQ(data_items(settings), (std::vector<std::string>{"net.dat", "128", "2"}));
   const std::string AT_START = " Unexpected error before the main menu: std::bad_alloc; back to the start.";
-  const std::string OFFER = " Load data file net.dat?";
+  const std::string STAY = " The settings stay as they are.";
+  const std::string BUILT_IN = " The built-in settings are used.";
+  const std::vector<std::string> FILES_OWN = {"net.dat", "128", "2"};
+  // other.dat: 6 records of 1 variable (counted by hand).
+  const std::string other = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 1 3 0\n1 2 1 1\n1 2 3 0\n1 3 1 1\n1 3 2 0\n";
   struct Row {
     const char* what;
     std::vector<Meets> readings;
@@ -215,26 +291,46 @@ TEST(SettingsEnds, TheSettingsFileIsWrittenOnlyWhereTheLastReadingThatEndedReadI
     int status;
     long cannot_read, no_memory;  // the times said
     const char* not_kept;         // the line said once at the end instead of a write (null: the file is written)
-    bool offered;
+    std::vector<std::string> offers;  // the data files offered, in order
+    long stay = 0, built_in = 0;      // the times said: the settings stay, the built-in ones are used
+    std::vector<std::string> written = {};  // items 1, 10 and 14 written (empty: the file's own)
   };
   const Row rows[] = {
       {"unreadable, then short of memory at every later reading",
-       {Meets::FailingReads, Meets::NoMemory}, "EXIT\n$NONE\nEXIT\n\n", 1, 1, 3, SETTINGS_NOT_KEPT, false},
+       {Meets::FailingReads, Meets::NoMemory}, "EXIT\n$NONE\nEXIT\n\n", 1, 1, 3, SETTINGS_NOT_KEPT, {}, 0, 1},
       {"unreadable, short of memory twice, then unreadable",
        {Meets::FailingReads, Meets::NoMemory, Meets::NoMemory, Meets::FailingReads}, "EXIT\n$NONE\nEXIT\n\n", 0, 2,
-       2, SETTINGS_NOT_KEPT, false},
+       2, SETTINGS_NOT_KEPT, {}, 0, 2},
       {"unreadable, then read after NEW and EXIT at the data-file question",
-       {Meets::FailingReads, Meets::Disk}, "$NONE\nNEW\nEXIT\nEXIT\n$NONE\nEXIT\n\n", 0, 1, 0, nullptr, true},
+       {Meets::FailingReads, Meets::Disk}, "$NONE\nNEW\nEXIT\nEXIT\n$NONE\nEXIT\n\n", 0, 1, 0, nullptr, {"net.dat"}, 0, 1},
       {"unreadable, then short of memory, then read",
-       {Meets::FailingReads, Meets::NoMemory, Meets::Disk}, "EXIT\nEXIT\n$NONE\nEXIT\n\n", 0, 1, 1, nullptr, true},
+       {Meets::FailingReads, Meets::NoMemory, Meets::Disk}, "EXIT\nEXIT\n$NONE\nEXIT\n\n", 0, 1, 1, nullptr,
+       {"net.dat"}, 0, 1},
       {"read, then unreadable back at the start",
        {Meets::Disk, Meets::FailingReads}, "EXIT\n$NONE\nNEW\nEXIT\n$NONE\nEXIT\n\n", 0, 1, 0,
-       SETTINGS_NOT_KEPT_LATER, true},
+       SETTINGS_NOT_KEPT_LATER, {"net.dat"}, 1, 0},
+      // The start read it: the two readings that could not are later ones,
+      // and the end names the later one.
+      {"read, then unreadable twice back at the start",
+       {Meets::Disk, Meets::FailingReads, Meets::FailingReads}, "EXIT\n$NONE\nNEW\nEXIT\nEXIT\n$NONE\nEXIT\n\n", 0, 2,
+       0, SETTINGS_NOT_KEPT_LATER, {"net.dat"}, 2, 0},
+      // The run loaded other.dat: a reading that reads the file after one
+      // that could not is a later one, and offers the run's own data file,
+      // whose counts the end writes. (The load looks at KEBO.STS once, for
+      // files left beside the data file: the second look.)
+      {"read, other.dat loaded, unreadable, then read",
+       {Meets::Disk, Meets::Disk, Meets::FailingReads, Meets::Disk}, "n\nother.dat\n\nNEW\nEXIT\nEXIT\nn\n$NONE\nEXIT\n\n", 0, 1, 0,
+       nullptr, {"net.dat", "other.dat"}, 1, 0, {"other.dat", "6", "1"}},
+      // The same answers with every reading read: the same offers, the same file.
+      {"read, other.dat loaded, then read twice",
+       {Meets::Disk}, "n\nother.dat\n\nNEW\nEXIT\nn\nEXIT\nn\n$NONE\nEXIT\n\n", 0, 0, 0,
+       nullptr, {"net.dat", "other.dat", "other.dat"}, 0, 0, {"other.dat", "6", "1"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     testing::TempFolder folder("settings-readings");
     std::ofstream("KEBO.STS", std::ios::binary) << settings;
+    std::ofstream("other.dat", std::ios::binary) << other;
     Ended r;
     {
       SettingsReadings readings(row.readings);
@@ -246,20 +342,27 @@ TEST(SettingsEnds, TheSettingsFileIsWrittenOnlyWhereTheLastReadingThatEndedReadI
     for (const std::string* text : {&r.screen, &r.log}) {
       EXPECT_EQ(testing::times_said(*text, CANNOT_READ), row.cannot_read) << *text;
       EXPECT_EQ(testing::times_said(*text, AT_START), row.no_memory) << *text;
+      EXPECT_EQ(testing::times_said(*text, STAY), row.stay) << *text;
+      EXPECT_EQ(testing::times_said(*text, BUILT_IN), row.built_in) << *text;
       EXPECT_EQ(testing::times_said(*text, SETTINGS_NOT_KEPT), row.not_kept == SETTINGS_NOT_KEPT ? 1 : 0) << *text;
       EXPECT_EQ(testing::times_said(*text, SETTINGS_NOT_KEPT_LATER), row.not_kept == SETTINGS_NOT_KEPT_LATER ? 1 : 0)
           << *text;
     }
-    EXPECT_EQ(r.screen.find(OFFER) != std::string::npos, row.offered) << r.screen;
-    // An offer always names a file.
-    EXPECT_EQ(r.screen.find(" Load data file ?"), std::string::npos) << r.screen;
+    // The data files offered, in order; an offer always names a file.
+    std::vector<std::string> offers;
+    const std::string offer = " Load data file ";
+    for (std::size_t at = r.screen.find(offer); at != std::string::npos; at = r.screen.find(offer, at + 1)) {
+      const std::size_t from = at + offer.size();
+      offers.push_back(r.screen.substr(from, r.screen.find('?', from) - from));
+    }
+    EXPECT_EQ(offers, row.offers) << r.screen;
     if (row.not_kept != nullptr) {
       EXPECT_EQ(text_of("KEBO.STS"), settings);  // byte for byte as it was
       continue;
     }
-    // Written by the run, with the file's data file and counts and its settings.
+    // Written by the run, with the data file and counts and the file's settings.
     const std::string written = text_of("KEBO.STS");
-    EXPECT_EQ(data_items(written), (std::vector<std::string>{"net.dat", "128", "2"})) << written;
+    EXPECT_EQ(data_items(written), row.written.empty() ? FILES_OWN : row.written) << written;
     std::istringstream in(written);
     reset_all_options();
     EXPECT_EQ(read_settings(in).read, SettingsRead::Complete);
@@ -268,32 +371,144 @@ TEST(SettingsEnds, TheSettingsFileIsWrittenOnlyWhereTheLastReadingThatEndedReadI
   }
 }
 
+// A reading of KEBO.STS cut short by a failed allocation at any point of
+// it, one failure or two in a row: the start is tried again, and what the
+// run knows of the file (its state, the data file's facts it takes) is as
+// though the cut reading had not been: the offer of the file's data file
+// is made, and the end writes KEBO.STS byte for byte as it was (or, where
+// the second failure ends the run for memory, writes it so or leaves it).
+// The data file's name is longer than a string holds in place (15
+// characters), so that its copies allocate. At the start's first reading,
+// and at the first that reads it after a start that could not.
+TEST(SettingsEnds, AReadingCutShortByAFailedAllocationChangesNothingOfWhatTheRunKnows) {
+  const std::string NAME = "friendship_network_w1.dat";
+  ASSERT_GT(NAME.size(), 15u);
+  const std::string settings = testing::settings_file([&] {
+    SIMPOPTS.DS_ITER = 7777;
+    DATASET.DATANAME = NAME;
+    DATASET.NRECREAD = 128;
+    DATASET.NVARREAD = 2;
+  });
+  ASSERT_EQ(data_items(settings), (std::vector<std::string>{NAME, "128", "2"}));
+  const std::string OFFER = " Load data file " + NAME + "?";
+  const std::string AT_START = " Unexpected error before the main menu: std::bad_alloc; back to the start.";
+  const std::string NO_MEMORY = " Not enough memory to go on; KEBO ends here.";
+  struct Row {
+    const char* what;
+    std::vector<Meets> readings;
+    int counted_from;       // the reading cut
+    std::string before;     // typed before it
+  };
+  const Row rows[] = {
+      {"the start's reading", {Meets::Disk}, 1, ""},
+      {"the first reading that reads it, after a start that could not", {Meets::FailingReads, Meets::Disk}, 2,
+       "EXIT\n"},
+  };
+  const std::string after = "n\n$NONE\nEXIT\n\n";  // the offer declined, no data, EXIT
+  // The offer on the screen stops the count: the reading has ended by then.
+  auto stop_at_offer = [OFFER](const std::string& text) {
+    if (counting && text.find(OFFER) != std::string::npos) counting = false;
+  };
+  for (const Row& row : rows) {
+    // The allocations of the reading, counted in a run where none fails.
+    int reading_allocations = 0;
+    {
+      testing::TempFolder folder("settings-allocations");
+      std::ofstream("KEBO.STS", std::ios::binary) << settings;
+      SettingsReadings readings(row.readings, row.counted_from);
+      const Ended r = run_watched(row.before + after, stop_at_offer);
+      counting = false;
+      reading_allocations = allocations_counted;
+      ASSERT_EQ(r.status, 0) << r.screen;
+      ASSERT_EQ(testing::times_said(r.screen, OFFER), 1) << r.screen;
+      ASSERT_EQ(text_of("KEBO.STS"), settings);
+    }
+    ASSERT_GT(reading_allocations, 20) << row.what;
+    for (const int in_a_row : {1, 2}) {
+      for (int k = 1; k <= reading_allocations; ++k) {
+        SCOPED_TRACE(std::string(row.what) + ", allocation " + std::to_string(k) + " of " +
+                     std::to_string(reading_allocations) + " failing, " + std::to_string(in_a_row) + " in a row");
+        testing::TempFolder folder("settings-allocations");
+        std::ofstream("KEBO.STS", std::ios::binary) << settings;
+        Ended r;
+        {
+          SettingsReadings readings(row.readings, row.counted_from);
+          fail_from = k;
+          fail_count = in_a_row;
+          r = run_watched(row.before + after, [](const std::string&) {});
+          counting = false;
+          fail_from = 0;
+          fail_count = 1;
+        }
+        // Byte for byte as it was, at the end of the run for memory too.
+        EXPECT_EQ(text_of("KEBO.STS"), settings) << r.screen;
+        if (r.status == 1) {
+          // Only the second failure, met at once in the line of the first, ends the run.
+          EXPECT_EQ(in_a_row, 2);
+          EXPECT_EQ(testing::times_said(r.screen, NO_MEMORY), 1) << r.screen;
+          continue;
+        }
+        EXPECT_EQ(r.status, 0) << r.screen;
+        EXPECT_EQ(testing::times_said(r.screen, AT_START), 1) << r.screen;
+        EXPECT_EQ(testing::times_said(r.screen, OFFER), 1) << r.screen;
+      }
+    }
+  }
+}
+
 // IMPORT's line on the diagonal setting says that KEBO.STS keeps it only
-// where the run writes that file.
+// where the run writes that file, and for the rest of the run otherwise: a
+// reading that reads the file later keeps it on all the same.
 TEST(SettingsEnds, NoLinePromisesWhatTheSettingsFileWillNotKeep) {
   const std::string settings = testing::settings_file([] {});
   const std::string line =
       " From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
       "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
       "answered about the files' diagonals";
-  for (const bool readable : {true, false}) {
-    SCOPED_TRACE(readable ? "KEBO.STS read" : "KEBO.STS unreadable");
+  const std::string FOR_LATER_RUNS = line + ", and KEBO.STS keeps it for later runs.";
+  const std::string FOR_THIS_RUN = line + ", for the rest of this run.";
+  const std::string IMPORTED = "$NONE\nIMPORT\nout\ny\nnet\n1\n\nn\n";
+  struct Case {
+    const char* what;
+    std::vector<Meets> readings;
+    std::string typed;
+    bool later_runs;  // the line that KEBO.STS keeps it (or: for the rest of this run)
+    bool written;     // KEBO.STS written at the end, the setting on
+  };
+  const Case cases[] = {
+      {"KEBO.STS read", {Meets::Disk}, IMPORTED + "EXIT\n\nn\n", true, true},
+      {"KEBO.STS unreadable", {Meets::FailingReads}, IMPORTED + "EXIT\n\nn\n", false, false},
+      // NEW (its save declined), EXIT at the data-file question: the file
+      // read now, the setting stays on, and the end writes it.
+      {"KEBO.STS unreadable, then read", {Meets::FailingReads, Meets::Disk},
+       IMPORTED + "NEW\nn\nEXIT\n$NONE\nEXIT\n\n", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     testing::TempFolder folder("settings-import");
     std::ofstream("KEBO.STS", std::ios::binary) << settings;
     std::ofstream("net1.dat", std::ios::binary) << "7 10 20\n30 8 40\n50 60 9\n";
     Ended r;
     {
-      SettingsReadings readings({readable ? Meets::Disk : Meets::FailingReads});
-      r = run("$NONE\nIMPORT\nout\ny\nnet\n1\n\nn\nEXIT\n\nn\n");
+      SettingsReadings readings(c.readings);
+      r = run(c.typed);
     }
     EXPECT_EQ(r.status, 0) << r.screen;
     for (const std::string* text : {&r.screen, &r.log}) {
-      EXPECT_EQ(testing::times_said(*text, line + ", and KEBO.STS keeps it for later runs."), readable ? 1 : 0) << *text;
-      EXPECT_EQ(testing::times_said(*text, line + "."), readable ? 0 : 1) << *text;
+      EXPECT_EQ(testing::times_said(*text, FOR_LATER_RUNS), c.later_runs ? 1 : 0) << *text;
+      EXPECT_EQ(testing::times_said(*text, FOR_THIS_RUN), c.later_runs ? 0 : 1) << *text;
     }
-    if (!readable) {
+    if (!c.written) {
       EXPECT_EQ(text_of("KEBO.STS"), settings);
+      continue;
     }
+    std::istringstream written(text_of("KEBO.STS"));
+    reset_all_options();
+    DATAOPTS.reset();
+    EXPECT_EQ(read_settings(written).read, SettingsRead::Complete);
+    EXPECT_TRUE(DATAOPTS.DIAGMISS) << r.screen;
+    reset_all_options();
+    DATAOPTS.reset();
   }
 }
 

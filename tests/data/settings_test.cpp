@@ -559,6 +559,7 @@ TEST_F(SettingsFile, ALaterReadSaysTheItemsNotReadKeepTheirValues) {
   ScriptConsole script;
   bool refused = true;
   SETTINGS_STATE.KNOWN = SettingsFileKnown::Read;  // a reading of the run read it before
+  SETTINGS_STATE.READ_ONCE = true;
   const SettingsReading reading = read_settings_file(&refused);
   EXPECT_FALSE(reading.FIRST);
   EXPECT_EQ(reading.read, SettingsRead::Partial);

@@ -129,7 +129,8 @@ TEST(ImportSession, SelfValuesAreSavedOnlyForTheVariablesThatKeptThem) {
 TEST(ImportSession, AnImportTurnsOnTheDiagonalSettingOfMakeAndSaysSo) {
   // An import that goes ahead sets MAKE's "Write designated missing value
   // instead of zero on diagonals?" to yes, whatever was answered about the
-  // diagonals, and KEBO.STS keeps it; the line says so where it was off.
+  // diagonals, and KEBO.STS keeps it: written at once, so that the start's
+  // reading of it after NEW keeps it too. The line says so where it was off.
   const std::string said =
       " From now on the diagonal cells of the matrices that MAKE, DESCRIBE and PECK load hold the missing value, not 0: "
       "the import sets MAKE's \"Write designated missing value instead of zero on diagonals?\" to yes, whatever was "
@@ -139,18 +140,23 @@ TEST(ImportSession, AnImportTurnsOnTheDiagonalSettingOfMakeAndSaysSo) {
     bool before;        // the setting at the start
     const char* typed;  // the IMPORT dialogue of net (series, group 1)
     bool line;
+    const char* then = "EXIT\n\nn\n";  // the rest of the run
   };
   const std::vector<Case> cases = {
       {"diagonals not kept", false, "IMPORT\nout\ny\nnet\n1\n\nn\n", true},
       {"diagonals kept", false, "IMPORT\nout\ny\nnet\n1\n\ny\n", true},
       {"the setting on already", true, "IMPORT\nout\ny\nnet\n1\n\nn\n", false},
+      // Saved, NEW, and EXIT at "Data file?": KEBO.STS read again (its offer
+      // of out.dat declined), then no data and EXIT.
+      {"diagonals kept, saved, then KEBO.STS read again", false, "IMPORT\nout\ny\nnet\n1\n\ny\n", true,
+       "SAVE\n\nNEW\nEXIT\nn\n$NONE\nEXIT\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;
     s.files = MATRICES;
     s.files["KEBO.STS"] = settings_file([&] { DATAOPTS.DIAGMISS = c.before; });
-    s.input = std::string("$NONE\n") + c.typed + "EXIT\n\nn\n";
+    s.input = std::string("$NONE\n") + c.typed + c.then;
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.log().find(said) != std::string::npos, c.line) << r.log();
