@@ -1051,6 +1051,11 @@ TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
       {"a person under two numbers",
        {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {2, 2, 3, {0}}, {2, 3, 2, {0}}},
        {"1 1", "1 2", "2 1", "2 3", "3 2", "3 3"}},
+      // One number for two classes (persons 1-2, then 5-6 after group 2):
+      // each class's self records go with its own records.
+      {"one number for two classes",
+       {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {2, 3, 4, {0}}, {2, 4, 3, {0}}, {1, 5, 6, {0}}, {1, 6, 5, {0}}},
+       {"1 1", "1 2", "2 1", "2 2", "3 3", "3 4", "4 3", "4 4", "5 5", "5 6", "6 5", "6 6"}},
       // An eliminated group: person 3 is an alter only.
       {"alter only",
        {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
