@@ -192,11 +192,14 @@ class Walk {
     return past_[at(r - n - 1) - self_.size()].LINE;
   }
 
-  // Each record's rank among them all, by place and then by number.
+  // Each record's rank among them all, by place and then by number; where
+  // the records are named by their lines, the file's records of no group
+  // (the one the load stopped at) rank among them, so that no run of lines
+  // named passes over one.
   void number_places() {
     lines_ = !file_.LINES.empty();
     ranks_.number(DYADSTOR.NDYADS + static_cast<int>(self_.size()), past_.size(),
-                  [this](int r) { return position(r); });
+                  [this](int r) { return position(r); }, lines_ ? past_.outside() : std::vector<int>{});
   }
 
   std::string places(const std::vector<int>& records) const {
@@ -294,12 +297,20 @@ class Walk {
   }
 
   // The line of a number that stands for groups with no person in common,
-  // each part by its lines and persons: "lines 3-8 (persons 1, 2 and 3)".
+  // each part by its lines, its persons' self records among them (so that
+  // renumbering the lines named moves the whole part), and its persons:
+  // "lines 3-8 (persons 1, 2 and 3)".
   std::string split_line(const GroupPlan& p) const {
     std::string line = "Group " + std::to_string(p.g) + "'s number stands for " + std::to_string(p.parts.size()) +
                        " groups with no person in common: ";
     std::vector<std::string> parts;
-    for (const GroupPart& part : p.parts) parts.push_back(places(part.records) + " (" + persons_text(part.persons) + ")");
+    for (const GroupPart& part : p.parts) {
+      std::vector<int> records = part.records;
+      for (int r : p.selfs)
+        if (std::binary_search(part.persons.begin(), part.persons.end(), self_[at(r - DYADSTOR.NDYADS - 1)].EGO))
+          records.push_back(r);
+      parts.push_back(places(records) + " (" + persons_text(part.persons) + ")");
+    }
     return line + and_joined(parts) + "; renumber one of them to use it.";
   }
 

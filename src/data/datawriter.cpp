@@ -200,22 +200,56 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
     for (int k : it->second) write_self(g, id, k);
     due[at(g)].erase(it);
   };
-  // Closes the group of record d: its last ego's record, then any person of
-  // the group not yet written (a group out of the standard order), ascending.
-  auto close_group = [&](int d) {
+  // By group: the persons its records hold, ascending, once each.
+  std::vector<std::vector<int>> persons_of(MAXGROUPS + 1);
+  for (int d = 1; d <= n; ++d) {
+    const int g = s.COMID[at(d)];
+    if (g < 1 || g > MAXGROUPS) continue;
+    persons_of[at(g)].push_back(s.EGO[at(d)]);
+    persons_of[at(g)].push_back(s.ALTER[at(d)]);
+  }
+  for (std::vector<int>& ids : persons_of) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  }
+  std::vector<bool> run_met(MAXGROUPS + 1, false);  // a run of the group's records was closed
+  // Closes the run of records FIRST..d of one group: its last ego's self
+  // record, then, ascending, those of the run's persons not yet written (a
+  // run out of the standard order) and, after the group's first run, those
+  // of persons no record of the group holds. So each self record goes with
+  // the run that first holds its person: the records of one number for two
+  // groups (two classes) are written each with its own self records.
+  auto close_group = [&](int first, int d) {
     const int g = s.COMID[at(d)];
     diagonal(g, s.EGO[at(d)]);
-    if (g < 1 || g > MAXGROUPS) return;
-    while (!due[at(g)].empty()) diagonal(g, due[at(g)].begin()->first);
+    if (g < 1 || g > MAXGROUPS || due[at(g)].empty()) return;
+    std::vector<int> run;
+    for (int k = first; k <= d; ++k) {
+      run.push_back(s.EGO[at(k)]);
+      run.push_back(s.ALTER[at(k)]);
+    }
+    std::sort(run.begin(), run.end());
+    const std::vector<int>& held = persons_of[at(g)];
+    const bool group_first = !run_met[at(g)];
+    run_met[at(g)] = true;
+    std::vector<int> now;
+    for (const auto& [id, selfs] : due[at(g)]) {
+      if (std::binary_search(run.begin(), run.end(), id) ||
+          (group_first && !std::binary_search(held.begin(), held.end(), id)))
+        now.push_back(id);
+    }
+    for (int id : now) diagonal(g, id);
   };
   if (n >= 1) diagonal(s.COMID[1], s.EGO[1]);
+  int run_first = 1;  // the first record of the run being written
   for (int d = 1; d <= n; ++d) {
     write_record(out, s.COMID[at(d)], s.EGO[at(d)], s.ALTER[at(d)], nvars, missval, [&](int v) { return s.VARS(v, d); });
     ++lines;
     ++line;
     if (PICTURE != nullptr) PICTURE->LINES[at(d)] = line;
     if (d == n || s.COMID[at(d) + 1] != s.COMID[at(d)]) {
-      close_group(d);
+      close_group(run_first, d);
+      run_first = d + 1;
       if (d != n) diagonal(s.COMID[at(d) + 1], s.EGO[at(d) + 1]);
     } else if (s.ALTER[at(d)] < s.EGO[at(d)] && s.ALTER[at(d) + 1] > s.EGO[at(d) + 1]) {
       diagonal(s.COMID[at(d)], s.EGO[at(d)]);
@@ -246,14 +280,15 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
   return lines;
 }
 
-void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              int& NLINES, const FileIdentity* LOADED, FileIdentity* OTHERS, FileIdentity* SAVED,
-              const std::function<void()>& WRITTEN, LoadedFile* PICTURE) {
-  IERR = false;
+SaveResult SAVEFILE(bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
+                    const FileIdentity* LOADED, FileIdentity* OTHERS,
+                    const std::function<void(SaveResult&)>& WRITTEN) {
+  SaveResult result;
+  bool& IERR = result.IERR;
   const std::string name = trimmed(DATANAME);
   if (name.empty()) {
     ERRMESS(181, IERR);
-    return;
+    return result;
   }
   // The file as this run read or saved it, when it was this name's: a name
   // that no longer leads there (a link put in its place) is not written
@@ -280,7 +315,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     if (!lock.held()) {
       ERRMESS(181, IERR);
       con().both(free_form("Not saved: " + name + " cannot be locked: " + why + "; it is as it was."));
-      return;
+      return result;
     }
   }
   // The new text goes to a temporary file first and takes the name only when
@@ -303,12 +338,12 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
     ERRMESS(181, IERR);
     if (kept.done != WholeWrite::ReadUnknown) {
       for (const std::string& line : outcome_lines(kept, Writer::DataFile)) con().both(free_form(line));
-      return;
+      return result;
     }
     con().both(free_form("Not saved: " + name + " is as it was: nothing had that name when it was chosen, and " +
                          "another program has put a file there since, which this run does not replace; " +
                          (kept.kept.empty() ? "the new text could not be kept." : "the new text is in " + kept.kept + ".")));
-    return;
+    return result;
   }
   const bool existing = look.kind() == WrittenFile::Kind::File;
   const std::string backup = backup_name(name);
@@ -327,7 +362,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
       ERRMESS(181, IERR);
       con().both(free_form("Not saved: " + backup + " holds another program's version of " + name +
                            ", which could not be kept elsewhere; " + name + " and " + backup + " are as they were."));
-      return;
+      return result;
     }
     con().both(free_form(backup + " held another program's version of " + name + "; it is kept as " + kept + "."));
     *OTHERS = FileIdentity{};
@@ -336,19 +371,19 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
   WriteReport done = write_whole(
       std::move(look),
       [&](std::ostream& out) {
-        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, PICTURE);
+        lines = write_data_file(out, HAVENAMES, VARNAME, DIAGOUT, &result.PICTURE);
       },
       existing && !read_unknown ? backup : std::string(), read_here || read_unknown ? LOADED : nullptr);
   if (done.done != WholeWrite::Done) {
     ERRMESS(181, IERR);
     for (const std::string& line : outcome_lines(done, Writer::DataFile)) con().both(free_form(line));
-    return;
+    return result;
   }
   // The file is written: recorded now, by moves, before anything that could
   // fail (a line, an allocation).
-  NLINES = lines;
-  if (SAVED != nullptr) *SAVED = std::move(done.written);
-  if (WRITTEN) WRITTEN();
+  result.NLINES = lines;
+  result.SAVED = std::move(done.written);
+  if (WRITTEN) WRITTEN(result);
   // The names as they lead now: where the folder the save's look found them
   // in is no longer at its path (another program renamed it, or put another
   // in its place), the lines name that folder where it is.
@@ -371,6 +406,7 @@ void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std
                          shown_backup + "."));
     if (OTHERS != nullptr) *OTHERS = file_identity(resolve_again(backup_look));
   }
+  return result;
 }
 
 void say_leftover_temporaries(const std::string& DATANAME) {
@@ -473,23 +509,20 @@ std::vector<std::string> unread_parts(const std::string& OF, const std::string& 
 }  // namespace
 
 bool save_data_set(bool DIAGOUT) {
-  bool ierr = false;
-  int lines = 0;
-  FileIdentity saved;
   // Made ready before the write: once the file is written, its record is
   // put in place by moves alone.
   std::string ondisk_name = DATASET.DATANAME;
   std::string picture_name = trimmed(DATASET.DATANAME);
-  LoadedFile picture;
   // A part saved under another name than its file's: the file read stays
   // as it is, and the line says what the new one holds.
   std::vector<std::string> elsewhere;
   const std::string read_from = DATASET.LOADED.NAME;
   if (!saves_over_file_read()) elsewhere = unread_parts(read_from, read_from + "'s");
-  const std::function<void()> written = [&] {
+  const std::function<void(SaveResult&)> written = [&](SaveResult& saved) {
     DataSet& ds = DATASET;
+    const int lines = saved.NLINES;
     ds.ONDISKNAME.swap(ondisk_name);
-    ds.ONDISKID = std::move(saved);  // the file the save put at the name, not a second look at it
+    ds.ONDISKID = std::move(saved.SAVED);  // the file the save put at the name, not a second look at it
     ds.DATACHANGED = false;
     ds.PARTLOAD = false;  // the file now holds what the store holds
     ds.FILEVARS = 0;
@@ -499,7 +532,7 @@ bool save_data_set(bool DIAGOUT) {
     // The data set's picture of its file is the file written: every record
     // with its line; a self record of missing values made up is its
     // person's one self record now.
-    ds.LOADED = std::move(picture);
+    ds.LOADED = std::move(saved.PICTURE);
     ds.LOADED.NAME.swap(picture_name);
     for (const SelfRecord& r : ds.LOADED.SELFRECS) {
       const int id = r.REC.EGO;
@@ -509,8 +542,9 @@ bool save_data_set(bool DIAGOUT) {
     }
     ++ds.SAVES;
   };
-  SAVEFILE(ierr, DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, lines, &DATASET.ONDISKID,
-           &DATASET.OTHERSBAK, &saved, written, &picture);
+  const bool ierr = SAVEFILE(DATASET.HAVENAMES, DATASET.DATANAME, DATASET.VARNAME.data(), DIAGOUT, &DATASET.ONDISKID,
+                             &DATASET.OTHERSBAK, written)
+                        .IERR;
   if (!ierr && !elsewhere.empty()) {
     const std::string name = trimmed(DATASET.DATANAME);
     for (std::size_t k = 0; k + 1 < elsewhere.size(); ++k) con().both(free_form(elsewhere[k] + "."));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "data/loaded_file.h"
 #include "platform/files/file_names.h"
 
 namespace kebo {
@@ -33,12 +34,14 @@ std::string data_value_field(double v, double MISSVAL);
 //     0 unused);
 //   every self record the file held (SELFRECS with a line) is written once,
 //     with its group number and values: those of a group among the store's
-//     records stand where its
-//     own pair would in the ego-by-ego order of its group's first run of
-//     records (the run's first ego before it, a middle ego between its last
-//     alter below and its first alter above, the run's last ego after it;
-//     persons the run leaves without a place after it, ascending; a person's
-//     records held twice together); those of a number without such records
+//     records stand where its own pair would in the ego-by-ego order of the
+//     first run of its group's records that holds its person (the run's
+//     first ego before it, a middle ego between its last alter below and its
+//     first alter above, the run's last ego after it; persons the run leaves
+//     without a place after it, ascending; a person's records held twice
+//     together), so that the records of one number for two groups go each
+//     with its own self records; a person no record of its group holds
+//     after the group's first run; those of a number without such records
 //     follow the last record, in their order;
 //   DIAGOUT (in): besides them, those IMPORT made (SELFRECS without a line),
 //     and one self record of missing values (MISSVAL) for each person of the
@@ -55,7 +58,6 @@ std::string data_value_field(double v, double MISSVAL);
 // written with its line (one made up: SPARE < 0, its values the missing
 // code), then those not written (LINE 0), and as CUT the groups a stop cut
 // (LOADED's CUT and the groups of its PAST); NAME empty.
-struct LoadedFile;
 int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAME, bool DIAGOUT,
                     LoadedFile* PICTURE = nullptr);
 
@@ -67,7 +69,21 @@ int write_data_file(std::ostream& out, bool HAVENAMES, const std::string* VARNAM
 // so the name TIES2 is not kept." Empty when every name is its default one.
 std::string names_not_kept_line(const std::string& NAME, const std::string* VARNAME, int NVARS);
 
-// SAVEFILE(IERR, HAVENAMES, DATANAME, VARNAME, DIAGOUT, NLINES): writes the
+// What SAVEFILE did.
+struct SaveResult {
+  // Set, with error 181 and the line that says why, when the file was not
+  // saved; clear otherwise.
+  bool IERR = false;
+  // On success: the record lines written (self-pair lines included), the
+  // file the save put at the name (taken from the write, not from a second
+  // look), and the data set's picture of the file written
+  // (write_data_file's PICTURE).
+  int NLINES = 0;
+  FileIdentity SAVED;
+  LoadedFile PICTURE;
+};
+
+// SAVEFILE(HAVENAMES, DATANAME, VARNAME, DIAGOUT): writes the
 // store and its self records to the data file DATANAME (its full
 // name) with write_data_file, through write_whole_file: the text goes to a
 // temporary file in the same folder, and only once it was written whole (and
@@ -77,7 +93,7 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
 // that the name always holds a whole file and the backup is the old file as
 // it was. A data file that is a symbolic link is saved through to the file it
 // points at. A file that does not exist yet (imported data saved the first
-// time) is written without a backup. IERR (out) is set, with error 181, when
+// time) is written without a backup. IERR (of the result) is set, with error 181, when
 // the name is empty or the text cannot be written whole or renamed; the data
 // file and its backup are then as they were, and "Not saved: <name> and
 // <backup> are as they were." ("Not saved: <name> was not made." for a new
@@ -108,25 +124,23 @@ std::string names_not_kept_line(const std::string& NAME, const std::string* VARN
 // the file on disk is no longer that, by "<name> had been changed on disk
 // since this run read it; that version is now <backup>." The whole save is
 // made under the lock, so that of two saves at once the second's backup
-// holds the first's text. NLINES (out): the record lines written, on
-// success. OTHERS (both, when given): the backup an earlier save made of
+// holds the first's text. NLINES, SAVED and PICTURE (of the result): see
+// SaveResult. OTHERS (both, when given): the backup an earlier save made of
 // another program's version; while the backup is still that file, it is
 // first kept under a name of its own (" <backup> held another program's
 // version of <name>; it is kept as <kept>."), so that no later save rotates
 // that version out of every name (where it cannot be kept, nothing is
 // saved). Set, after a save whose backup is such a version, to that backup.
 // The backup's name is looked at from the folder the one look at DATANAME
-// found it in. SAVED (out, when given): on success, the file the save put
-// at the name (taken from the write, not from a second look).
-// WRITTEN (when given) is called as soon as the file is written, NLINES and
-// SAVED set, before any line is said: the caller records the save there,
-// allocating nothing, so that nothing that fails after the write (a line, a
-// want of memory) can leave the save unrecorded. PICTURE (out, when given):
-// the picture of the file written (write_data_file), set before WRITTEN.
-void SAVEFILE(bool& IERR, bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
-              int& NLINES, const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr,
-              FileIdentity* SAVED = nullptr, const std::function<void()>& WRITTEN = {},
-              LoadedFile* PICTURE = nullptr);
+// found it in. WRITTEN (when given) is called with the result as soon as the
+// file is written (NLINES, SAVED and PICTURE set), before any line is said:
+// the caller records the save there, by moves out of the result, allocating
+// nothing, so that nothing that fails after the write (a line, a want of
+// memory) can leave the save unrecorded; the result returned is what it
+// leaves of them.
+SaveResult SAVEFILE(bool HAVENAMES, const std::string& DATANAME, const std::string* VARNAME, bool DIAGOUT,
+                    const FileIdentity* LOADED = nullptr, FileIdentity* OTHERS = nullptr,
+                    const std::function<void(SaveResult&)>& WRITTEN = {});
 
 // The temporary files (TEMP_MARK) a save that did not finish (a killed run)
 // left beside DATANAME, its backup, the file a linked DATANAME leads to, the

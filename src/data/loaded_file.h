@@ -60,6 +60,14 @@ class PastList {
   }
   std::size_t size() const { return packed_.size(); }
   bool empty() const { return packed_.empty(); }
+
+  // The lines, ascending, of the file's records from the stop on whose group
+  // lies outside 1..LASTGROUP (the record a load stopped at among them): the
+  // list holds no record of theirs, but they stand between the records a
+  // check names, so that a run of lines named never passes over them.
+  void push_outside(int LINE) { outside_.push_back(LINE); }
+  void reserve_outside(std::size_t N) { outside_.reserve(N); }
+  const std::vector<int>& outside() const { return outside_; }
   FileRecord operator[](std::size_t K) const {
     const std::uint64_t p = packed_[K];
     if ((p & G_MASK) == 0) return wide_[static_cast<std::size_t>(p >> EGO_SHIFT)];
@@ -113,6 +121,7 @@ class PastList {
 
   std::vector<std::uint64_t> packed_;
   std::vector<FileRecord> wide_;  // the records that do not fit packed
+  std::vector<int> outside_;      // lines of records of no group 1..LASTGROUP
 };
 
 // No records.
@@ -127,7 +136,8 @@ class PastRecords {
   PastRecords() = default;
   // Takes RECORDS over (moved, never copied).
   PastRecords(PastList&& RECORDS)  // NOLINT(google-explicit-constructor): a list is one
-      : list_(RECORDS.empty() ? nullptr : std::make_shared<const PastList>(std::move(RECORDS))) {}
+      : list_(RECORDS.empty() && RECORDS.outside().empty() ? nullptr
+                                                           : std::make_shared<const PastList>(std::move(RECORDS))) {}
   PastRecords(const std::vector<FileRecord>& RECORDS)  // NOLINT(google-explicit-constructor): a list is one
       : PastRecords(PastList(RECORDS)) {}
 

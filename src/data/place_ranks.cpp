@@ -6,10 +6,11 @@
 
 namespace kebo {
 
-void PlaceRanks::number(int NEAR, std::size_t PAST, std::function<int(int)> PLACE) {
+void PlaceRanks::number(int NEAR, std::size_t PAST, std::function<int(int)> PLACE, std::vector<int> OTHERS) {
   near_ = NEAR;
   past_ = PAST;
   place_ = std::move(PLACE);
+  others_ = std::move(OTHERS);
   past_in_order_ = true;
   for (std::size_t k = 1; k < past_ && past_in_order_; ++k) past_in_order_ = place_past(k - 1) <= place_past(k);
   const int listed = past_in_order_ ? near_ : near_ + static_cast<int>(past_);
@@ -43,7 +44,17 @@ void PlaceRanks::number(int NEAR, std::size_t PAST, std::function<int(int)> PLAC
   for (int i = 1; i <= listed; ++i) rank_[at(i)] = -rank_[at(i)];
 }
 
+int PlaceRanks::others_before(int PLACE) const {
+  return static_cast<int>(std::lower_bound(others_.begin(), others_.end(), PLACE) - others_.begin());
+}
+
 int PlaceRanks::rank(int R) const {
+  // Among the listed records and those past the stop, then counted on by
+  // the further records before it.
+  return ranked(R) + (others_.empty() ? 0 : others_before(place_(R)));
+}
+
+int PlaceRanks::ranked(int R) const {
   if (!past_in_order_ || past_ == 0) return rank_[static_cast<std::size_t>(R)];
   if (R <= near_) {
     // After the listed records before it and the records past the stop at

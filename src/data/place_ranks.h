@@ -18,14 +18,21 @@ class PlaceRanks {
   // one to the next (file order, as a load leaves them), only records
   // 1..NEAR are sorted and a later record's rank is counted from the
   // places of the others; else all are sorted. PLACE is kept, and must
-  // give the same places while the ranks are used.
-  void number(int NEAR, std::size_t PAST, std::function<int(int)> PLACE);
+  // give the same places while the ranks are used. OTHERS (ascending): the
+  // places of further records of the file, never asked about, which rank
+  // among the others all the same, so that two records with one of them
+  // between never have consecutive ranks (the record a load stopped at).
+  void number(int NEAR, std::size_t PAST, std::function<int(int)> PLACE, std::vector<int> OTHERS = {});
 
   // Record R's rank, from 1.
   int rank(int R) const;
 
  private:
   int place_past(std::size_t K) const { return place_(near_ + static_cast<int>(K) + 1); }
+  // Record R's rank among the listed records and those past the stop.
+  int ranked(int R) const;
+  // The records of OTHERS before PLACE.
+  int others_before(int PLACE) const;
 
   int near_ = 0;
   std::size_t past_ = 0;
@@ -33,6 +40,7 @@ class PlaceRanks {
   std::function<int(int)> place_;
   std::vector<int> rank_;         // by record listed, its rank among those listed
   std::vector<int> near_places_;  // with the records past the stop in order: the listed records' places, by rank
+  std::vector<int> others_;       // OTHERS
 };
 
 }  // namespace kebo

@@ -29,7 +29,8 @@ std::string caps_of(const std::string& name) {
 }
 
 // The records of LAYOUT from index FROM on whose group lies in
-// 1..LASTGROUP, in file order, with their lines: the table's records, then,
+// 1..LASTGROUP, in file order, with their lines (and the lines of the
+// others, as PastList::outside): the table's records, then,
 // in a table cut at its bound, the records of the lines after its last
 // whole record and past the bound (each of the layout's lines per record),
 // read from their first items. Walked twice, to count them and then to
@@ -90,15 +91,19 @@ void walk_records_from(DataTable& table, const RecordLayout& layout, std::size_t
 }
 
 PastList records_from(DataTable& table, const RecordLayout& layout, std::size_t from) {
-  std::size_t count = 0;
+  std::size_t count = 0, outside = 0;
   walk_records_from(table, layout, from, false, [&](double g, double, double, int) {
-    if (g >= 1 && g <= LASTGROUP) ++count;
+    ++(g >= 1 && g <= LASTGROUP ? count : outside);
   });
   PastList past;
   past.reserve(count);
+  past.reserve_outside(outside);
   walk_records_from(table, layout, from, true, [&](double g, double ego, double alter, int line) {
-    if (g >= 1 && g <= LASTGROUP)
+    if (g >= 1 && g <= LASTGROUP) {
       past.push_back({static_cast<int>(g), static_cast<int>(ego), static_cast<int>(alter), line});
+    } else {
+      past.push_outside(line);  // no record of a group, but a record between those named
+    }
   });
   return past;
 }
@@ -309,7 +314,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
         r.bad_group = current_group;
         r.bad_line = rec.line;
         r.stored = stored;
-        r.past = records_from(table_, layout, static_cast<std::size_t>(k));
+        r.past = records_from(table_, layout, static_cast<std::size_t>(k - 1));  // from the record stopped at
         return ended();
       }
       out.GROUPIN[current_group] = true;

@@ -110,7 +110,9 @@ struct ParsedRecords {
   // group lies in 1..LASTGROUP), when the parse stopped before the end of
   // the file (StoreFull, GroupRange, AllRead with more), to the end of the
   // file, past the table's bound too, in file order: the data check judges
-  // the groups of the part with them, as the whole file has them.
+  // the groups of the part with them, as the whole file has them. The
+  // lines of the records there of another group (the one a GroupRange stop
+  // stopped at first) are kept beside them (PastList::outside).
   PastList past;
 };
 

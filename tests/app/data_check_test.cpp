@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_internal.h"
+#include "app/main_program.h"
 #include "console/dialogue_memory.h"
 #include "data/datafile.h"
 #include "data/dyadstore.h"
 #include "options.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "support/loads.h"
 #include "support/temp_folder.h"
@@ -706,6 +710,157 @@ TEST_F(DataCheck, TheNodeNamesFileIsReadAtTheEnd) {
   EXPECT_TRUE(DATASET.HAVENODENAMES);
   EXPECT_EQ(DATASET.NODES(1, 2), "two");
   EXPECT_EQ(script.log_lines().back(), " Loading names file....");
+}
+
+// Whole runs of the program on a file the test writes: the typed input
+// TYPED, the screen as it was written.
+std::string run_typed(const std::string& typed) {
+  set_clock(DateTime{2009, 3, 5, 14, 7, 0, 0});
+  std::string screen;
+  {
+    ScriptConsole script(typed);
+    EXPECT_EQ(run_program(), 0);
+    screen = script.screen_text();
+  }
+  set_clock(std::nullopt);
+  return screen;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The README's examples/friends.dat (lines 3-20 its records), its line
+// LINE (from 1) replaced by the lines REPLACED.
+std::string friends_with(int line, const std::vector<std::string>& replaced) {
+  const std::vector<std::string> lines = {
+      "$NVAR:  2", "Group Ego Alter friend talk", "1 1 2 1 5", "1 1 3 0 0", "1 2 1 1 4", "1 2 3 1 3",
+      "1 3 1 1 2", "1 3 2 0 1", "2 4 5 1 6", "2 4 6 0 1", "2 4 7 1 2", "2 5 4 1 5", "2 5 6 1 4",
+      "2 5 7 0 0", "2 6 4 0 0", "2 6 5 1 3", "2 6 7 1 7", "2 7 4 0 1", "2 7 5 0 1", "2 7 6 1 6"};
+  std::string text;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (static_cast<int>(k) + 1 != line) {
+      text += lines[k] + "\n";
+      continue;
+    }
+    for (const std::string& l : replaced) text += l + "\n";
+  }
+  return text;
+}
+
+// A range of lines names only lines of the records it speaks of: a record
+// of a group out of range, where the load stops, lies between the records
+// named as any other record does. The file: friends.dat with "0 4 6 0 1"
+// after group 2's record "2 4 6" (line 10), so at line 11, and group 2's
+// last record typed "1 7 6" (line 21). By hand: persons 6 and 7 are held
+// in group 1 by line 21 alone, and in group 2 by lines 10 (4 6), 12 (4 7)
+// and 14-20 (5 6, 5 7, 6 4, 6 5, 6 7, 7 4, 7 5): 9 records; line 11 is the
+// stop, line 13 (5 4) holds neither. The same with group 100 at line 11,
+// and in the check after IMPORT appends a variable to group 1 (the data set
+// still the part of its file, judged alike).
+TEST_F(DataCheck, ARangeOfLinesNeverPassesOverTheRecordTheLoadStoppedAt) {
+  const std::string held =
+      " Persons 6 and 7 are held in 1 record of group 1 (line 21) and in 9 records of group 2 (lines 10, 12, "
+      "14-20); a person belongs to one group: groups 1 and 2 are left out; correct the group number of the record "
+      "that is wrong and load the file again.";
+  const std::string import = "IMPORT\nout.dat\nA\ny\nx\n1\n\n\n";  // x1.dat appended to group 1, diagonals present
+  struct Case {
+    const char* what;
+    const char* stop;
+    std::string typed;
+    std::size_t said;  // times the line is said
+  } cases[] = {{"a record of group 0", "0 4 6 0 1", "", 1},
+               {"a record of group 100", "100 4 6 0 1", "", 1},
+               {"after IMPORT appending", "0 4 6 0 1", import, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("stop");
+    reset();
+    std::string text = friends_with(10, {"2 4 6 0 1", c.stop});
+    text.replace(text.rfind("2 7 6 1 6"), 9, "1 7 6 1 6");
+    std::ofstream("s.dat") << text;
+    std::ofstream("x1.dat") << "1 0 1\n1 1 0\n0 1 1\n";
+    const std::string screen = run_typed("s.dat\n\n" + c.typed + "EXIT\n\nn\n");
+    EXPECT_NE(screen.find("Error was at line #   11"), std::string::npos) << screen;
+    EXPECT_EQ(count_of(screen, held), c.said) << screen;
+  }
+}
+
+// One number for two classes, each person with a self record: SAVE writes
+// each class's self records with its own records, so that the file saved
+// is the file read, record for record, and the line that names the classes
+// names every line of each, its self records among them; renumbered as
+// that line advises, the file loads, every value as it was.
+TEST_F(DataCheck, TheSelfRecordsOfTwoClassesUnderOneNumberAreSavedAndNamedWithTheirClass) {
+  // The file by hand: group 1 (persons 1-3), group 2 (4-7), group 1 again
+  // (8-10), each group ego by ego with alters ascending and each person's
+  // self record (values p and p + 10) where its own pair would stand.
+  struct Rec {
+    int g, e, a;
+    double friend_, talk;
+  };
+  std::vector<Rec> recs = {
+      {1, 1, 1, 1, 11}, {1, 1, 2, 1, 5},  {1, 1, 3, 0, 0},   {1, 2, 1, 1, 4},   {1, 2, 2, 2, 12},  {1, 2, 3, 1, 3},
+      {1, 3, 1, 1, 2},  {1, 3, 2, 0, 1},  {1, 3, 3, 3, 13},  {2, 4, 4, 4, 14},  {2, 4, 5, 1, 6},   {2, 4, 6, 0, 1},
+      {2, 4, 7, 1, 2},  {2, 5, 4, 1, 5},  {2, 5, 5, 5, 15},  {2, 5, 6, 1, 4},   {2, 5, 7, 0, 0},   {2, 6, 4, 0, 0},
+      {2, 6, 5, 1, 3},  {2, 6, 6, 6, 16}, {2, 6, 7, 1, 7},   {2, 7, 4, 0, 1},   {2, 7, 5, 0, 1},   {2, 7, 6, 1, 6},
+      {2, 7, 7, 7, 17}, {1, 8, 8, 8, 18}, {1, 8, 9, 1, 7},   {1, 8, 10, 0, 8},  {1, 9, 8, 1, 7},   {1, 9, 9, 9, 19},
+      {1, 9, 10, 1, 9}, {1, 10, 8, 0, 8}, {1, 10, 9, 1, 9},  {1, 10, 10, 10, 20}};
+  // The file as typed, and as SAVE writes it (I2, I5, I5, F15.7 fields, a
+  // blank after each identifier and at the end), from line 3 on.
+  auto typed = [&] {
+    std::ostringstream out;
+    out << "$NVAR:  2\nGroup Ego Alter friend talk\n";
+    for (const Rec& r : recs) out << r.g << ' ' << r.e << ' ' << r.a << ' ' << r.friend_ << ' ' << r.talk << '\n';
+    return out.str();
+  };
+  auto saved_lines = [&] {
+    std::vector<std::string> lines;
+    for (const Rec& r : recs) {
+      char line[80];
+      std::snprintf(line, sizeof line, "%2d %5d %5d %15.7f%15.7f ", r.g, r.e, r.a, r.friend_, r.talk);
+      lines.emplace_back(line);
+    }
+    return lines;
+  };
+  auto file_lines = [](const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  std::ofstream("c.dat") << typed();
+  const std::string split =
+      " Group 1's number stands for 2 groups with no person in common: lines 3-11 (persons 1, 2 and 3) and lines "
+      "28-36 (persons 8, 9 and 10); renumber one of them to use it.";
+  const std::string screen = run_typed("c.dat\n\nSAVE\nn\nEXIT\n\n");
+  EXPECT_NE(screen.find(split), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Changed file saved to c.dat"), std::string::npos) << screen;
+  std::vector<std::string> lines = file_lines("c.dat");
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), saved_lines());
+
+  // The saved file, read again, is named alike; its lines 28-36 renumbered
+  // as group 3, it loads whole, each value where it was: saved again, it is
+  // the same text.
+  reset();
+  const std::string again = run_typed("c.dat\n\nEXIT\n\n");
+  EXPECT_NE(again.find(split), std::string::npos) << again;
+  for (std::size_t k = 27; k < 36; ++k) lines[k].replace(0, 2, " 3");
+  std::string renumbered;
+  for (const std::string& line : lines) renumbered += line + "\n";
+  std::ofstream("c.dat") << renumbered;
+  for (std::size_t k = 25; k < recs.size(); ++k) recs[k].g = 3;
+  reset();
+  const std::string loaded = run_typed("c.dat\n\nSAVE\nn\nEXIT\n\n");
+  EXPECT_NE(loaded.find(" KEBO read    24 dyads from  3 groups of c.dat."), std::string::npos) << loaded;
+  for (const char* said : {"stands for", "left out", "eliminated", "does not match"})
+    EXPECT_EQ(loaded.find(said), std::string::npos) << said << "\n" << loaded;
+  lines = file_lines("c.dat");
+  ASSERT_EQ(lines.size(), 36u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), saved_lines());
 }
 
 }  // namespace

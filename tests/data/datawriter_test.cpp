@@ -221,14 +221,13 @@ TEST_F(DataWriter, AWrittenFileReadsBackAsTheSameStore) {
   fill_store(records, {"first", "second"});
   DATASET.HAVENAMES = true;
   write("round.dat", "the file before\n");
-  bool ierr = true;
-  int lines = 0;
+  SaveResult saved;
   {
     ScriptConsole script;
-    SAVEFILE(ierr, true, "round.dat", DATASET.VARNAME.data(), false, lines);
+    saved = SAVEFILE(true, "round.dat", DATASET.VARNAME.data(), false);
   }
-  ASSERT_FALSE(ierr);
-  EXPECT_EQ(lines, 5);
+  ASSERT_FALSE(saved.IERR);
+  EXPECT_EQ(saved.NLINES, 5);
   reset_stores();
   ScriptConsole script("\n");  // the count line spares the variables question
   ReadOutcome r = get_data("round.dat");
@@ -267,10 +266,7 @@ TEST_F(DataWriter, SaveKeepsTheOldVersionAndUsesTheFullName) {
   const std::string name = "a_long_folder_name_for_the_study_data_set_of_2009.dat";  // 53 characters
   write(name, "old\tversion\n");
   ScriptConsole script;
-  bool ierr = true;
-  int lines = 0;
-  SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, lines);
-  EXPECT_FALSE(ierr);
+  EXPECT_FALSE(SAVEFILE(false, name, DATASET.VARNAME.data(), false).IERR);
   EXPECT_EQ(read("a_long_folder_name_for_the_study_data_set_of_2009.BAK"), "old\tversion\n");
   EXPECT_EQ(read(name), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
   // The success line, on the screen and in the log, with the file and its backup.
@@ -301,11 +297,9 @@ TEST_F(DataWriter, AFailedBackupStopsTheSave) {
   for (const auto& [name, said] : cases) {
     SCOPED_TRACE(name);
     ScriptConsole script;
-    bool ierr = false;
-    int lines = -1;
-    SAVEFILE(ierr, false, name, DATASET.VARNAME.data(), false, lines);
-    EXPECT_TRUE(ierr);
-    EXPECT_EQ(lines, -1);
+    const SaveResult saved = SAVEFILE(false, name, DATASET.VARNAME.data(), false);
+    EXPECT_TRUE(saved.IERR);
+    EXPECT_EQ(saved.NLINES, 0);
     EXPECT_EQ(read("held.dat"), "old\n");  // nothing written without a backup
     EXPECT_EQ(script.screen_lines()[0].substr(0, 51), " ERROR #181: Unable to save file; it may be in use.");
     if (!said.empty()) {
@@ -332,13 +326,11 @@ TEST_F(DataWriter, WhenOnlyTheLastRenameFailsTheSaveSaysTheBackupIsACopy) {
   write("study.dat", "the user's data\n");
   write("study.BAK", "an older version\n");
   ScriptConsole script;
-  bool ierr = false;
-  int lines = -1;
   set_renamer(fail_rename_to_data);
-  SAVEFILE(ierr, false, "study.dat", DATASET.VARNAME.data(), false, lines);
+  const SaveResult saved = SAVEFILE(false, "study.dat", DATASET.VARNAME.data(), false);
   set_renamer(nullptr);
-  EXPECT_TRUE(ierr);
-  EXPECT_EQ(lines, -1);
+  EXPECT_TRUE(saved.IERR);
+  EXPECT_EQ(saved.NLINES, 0);
   EXPECT_EQ(read("study.dat"), "the user's data\n");
   EXPECT_EQ(read("study.BAK"), "the user's data\n");  // the older version is gone
   EXPECT_EQ(script.log_lines(),
@@ -351,11 +343,9 @@ TEST_F(DataWriter, ANewFileIsWrittenWithoutABackup) {
   // The first save of imported data: the file does not exist yet.
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
   ScriptConsole script;
-  bool ierr = true;
-  int lines = 0;
-  SAVEFILE(ierr, false, "new.dat", DATASET.VARNAME.data(), false, lines);
-  EXPECT_FALSE(ierr);
-  EXPECT_EQ(lines, 2);
+  const SaveResult saved = SAVEFILE(false, "new.dat", DATASET.VARNAME.data(), false);
+  EXPECT_FALSE(saved.IERR);
+  EXPECT_EQ(saved.NLINES, 2);
   EXPECT_EQ(read("new.dat"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
   EXPECT_FALSE(std::filesystem::exists("new.BAK"));
   EXPECT_EQ(script.screen_lines(), (std::vector<std::string>{" New data file saved to new.dat."}));
@@ -1061,6 +1051,11 @@ TEST_F(DataWriter, EachPersonsSelfPairIsWrittenOnceWhateverTheOrder) {
       {"a person under two numbers",
        {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {2, 2, 3, {0}}, {2, 3, 2, {0}}},
        {"1 1", "1 2", "2 1", "2 3", "3 2", "3 3"}},
+      // One number for two classes (persons 1-2, then 5-6 after group 2):
+      // each class's self records go with its own records.
+      {"one number for two classes",
+       {{1, 1, 2, {0}}, {1, 2, 1, {0}}, {2, 3, 4, {0}}, {2, 4, 3, {0}}, {1, 5, 6, {0}}, {1, 6, 5, {0}}},
+       {"1 1", "1 2", "2 1", "2 2", "3 3", "3 4", "4 3", "4 4", "5 5", "5 6", "6 5", "6 6"}},
       // An eliminated group: person 3 is an alter only.
       {"alter only",
        {{1, 1, 2, {0}}, {1, 1, 3, {0}}, {1, 2, 1, {0}}, {2, 4, 5, {0}}, {2, 5, 4, {0}}},
@@ -1085,10 +1080,7 @@ TEST_F(DataWriter, ABackupFileSavedKeepsItsOwnBackup) {
   fill_store({{1, 1, 2, {3.0}}, {1, 2, 1, {4.0}}}, {"x"});
   write("study.BAK", "the earlier version\n");
   ScriptConsole script;
-  bool ierr = true;
-  int lines = 0;
-  SAVEFILE(ierr, false, "study.BAK", DATASET.VARNAME.data(), false, lines);
-  EXPECT_FALSE(ierr);
+  EXPECT_FALSE(SAVEFILE(false, "study.BAK", DATASET.VARNAME.data(), false).IERR);
   EXPECT_EQ(read("study.BAK.BAK"), "the earlier version\n");
   EXPECT_EQ(read("study.BAK"), "$NVAR:  1\n 1     1     2       3.0000000 \n 1     2     1       4.0000000 \n");
 }
