@@ -144,13 +144,14 @@ TEST(FullDisk, AFileSizeLimitIsSaidWithItsCause) {
   EXPECT_EQ(names_in("."), before);
 }
 
-// A tmpfs of 64 KB mounted on a folder for the life of the object, where the
-// system lets the run mount one (root, with the right to mount).
+// A small tmpfs mounted on a folder for the life of the object (OPTIONS its
+// size and count of files), where the system lets the run mount one (root,
+// with the right to mount).
 class SmallTmpfs {
  public:
-  explicit SmallTmpfs(const fs::path& at) : at_(at) {
+  SmallTmpfs(const fs::path& at, const std::string& options) : at_(at) {
     fs::create_directory(at_);
-    if (mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0) {
+    if (mount("tmpfs", at_.c_str(), "tmpfs", 0, (options + ",mode=0700").c_str()) == 0) {
       mounted_ = true;
     } else {
       why_ = std::strerror(errno);
@@ -171,22 +172,35 @@ class SmallTmpfs {
 };
 
 TEST(FullDisk, ASaveOnAFullTmpfsIsSaidWithItsCause) {
-  TempFolder folder{"full-tmpfs"};
-  SmallTmpfs disk(folder.path() / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here (" << disk.why() << ")";
-  fs::current_path("disk");
-  std::ofstream("BIG.DAT") << "old\n";
-  std::ofstream("BIG.BAK") << "older\n";
-  const std::vector<std::string> before = names_in(".");
-  const FileIdentity read = file_identity(resolve_name("BIG.DAT"));
-  // 278 400 bytes into 64 KB.
-  const WriteReport saved = write_whole("BIG.DAT", records, "BIG.BAK", &read);
-  EXPECT_EQ(outcome_lines(saved, Writer::DataFile),
-            std::vector<std::string>{"Not saved: BIG.DAT and BIG.BAK are as they were (No space left on device)."});
-  EXPECT_EQ(text_of("BIG.DAT"), "old\n");
-  EXPECT_EQ(text_of("BIG.BAK"), "older\n");
-  EXPECT_EQ(names_in("."), before);
-  fs::current_path(folder.path());
+  // The system's own full disk: 278 400 bytes into 64 KB (the text's
+  // writes fail); and a disk of three files (its folder, the file and its
+  // backup: the temporary cannot be made).
+  struct Disk {
+    const char* what;
+    const char* options;
+  };
+  const Disk disks[] = {
+      {"no room for the text", "size=64k"},
+      {"no room for another file", "size=1m,nr_inodes=3"},
+  };
+  for (const Disk& d : disks) {
+    SCOPED_TRACE(d.what);
+    TempFolder folder{"full-tmpfs"};
+    SmallTmpfs disk(folder.path() / "disk", d.options);
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here (" << disk.why() << ")";
+    fs::current_path("disk");
+    std::ofstream("BIG.DAT") << "old\n";
+    std::ofstream("BIG.BAK") << "older\n";
+    const std::vector<std::string> before = names_in(".");
+    const FileIdentity read = file_identity(resolve_name("BIG.DAT"));
+    const WriteReport saved = write_whole("BIG.DAT", records, "BIG.BAK", &read);
+    EXPECT_EQ(outcome_lines(saved, Writer::DataFile),
+              std::vector<std::string>{"Not saved: BIG.DAT and BIG.BAK are as they were (No space left on device)."});
+    EXPECT_EQ(text_of("BIG.DAT"), "old\n");
+    EXPECT_EQ(text_of("BIG.BAK"), "older\n");
+    EXPECT_EQ(names_in("."), before);
+    fs::current_path(folder.path());
+  }
 }
 
 }  // namespace
