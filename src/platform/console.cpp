@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <istream>
+#include <new>
 #include <ostream>
 
 #include "platform/files/files.h"
@@ -139,7 +140,17 @@ std::string Console::read_line() {
     interruption_point();
   }
   std::string line;
-  if (!read_text_line(in_, line)) {
+  bool read = false;
+  try {
+    read = read_text_line(in_, line);
+  } catch (const std::bad_alloc&) {
+    // No room for the line typed: it was dropped whole (its line end taken,
+    // so that the next read begins at the next line), and the failed
+    // allocation goes to the caller, which says it; never the end of input.
+    screen_line_open_ = false;
+    throw;
+  }
+  if (!read) {
     // A read broken off by a signal is no end of input.
     if (interrupt_pending()) {
       recover_streams();

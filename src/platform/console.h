@@ -68,7 +68,9 @@ class Console {
   // One typed line without its line end (a trailing carriage return is
   // removed too). Throws InputEnded at end of input; Interrupted or RunEnded
   // (platform/interrupt_note.h) when a Ctrl-C or an end of the run is
-  // pending, or a signal broke the read off.
+  // pending, or a signal broke the read off; std::bad_alloc where the line
+  // could not be held, the line then dropped whole (the next read takes the
+  // next line).
   std::string read_line();
   // A typed line cut or blank-padded to `width` characters.
   std::string read_text(int width);

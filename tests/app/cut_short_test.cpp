@@ -569,6 +569,68 @@ std::size_t times_in(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A typed line that cannot be held (the allocation of its growth past the
+// string's own room fails) is a failed allocation, never the end of the
+// input: the main menu says its line and comes back, the line is dropped
+// whole (a command it names does not run, and no rest of it is read as the
+// next line), and the next line typed is read. The growth comes at the
+// 16th character of a line: lines of 30.
+TEST(AppCutShort, ATypedLineThatCannotBeHeldIsSaidAndTheNextLineRead) {
+  const std::string AT_MENU = " Unexpected error at the main menu: std::bad_alloc; back to the main menu.";
+  struct Row {
+    const char* what;
+    std::string line;  // typed at the menu after DROP, 30 characters
+  };
+  const Row rows[] = {
+      {"blanks", std::string(30, ' ')},
+      // LIST would list the variable that remains.
+      {"a command", "LIST" + std::string(26, ' ')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_EQ(row.line.size(), 30u);
+    testing::TempFolder folder("cut-typed-line");
+    failures_without_reserve = 0;
+    // Armed once the menu's prompt after DROP's line is shown: the next
+    // allocation is the line's own.
+    const CutRun r = run_short_of_memory(
+        {{NET, testing::session_data("pstar_net.dat")}}, "net.dat\n\nDROP\nSAMESEX\n" + row.line + "\nEXIT\n\nn\n", 0,
+        1, /*armed_at_start=*/false,
+        [](const std::string& t) { return t.find("Dropped SAMESEX") != std::string::npos && t.back() == '>'; });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(failures_without_reserve, 0);
+    EXPECT_EQ(r.screen.find("Input ended."), std::string::npos) << r.screen;
+    EXPECT_EQ(r.log.find("Input ended."), std::string::npos) << r.log;
+    // Said once, on the screen and in the log, after DROP; then EXIT's
+    // question, its offer of the changed data declined, and the end.
+    for (const std::string* text : {&r.screen, &r.log}) {
+      const std::size_t dropped = text->find("Dropped SAMESEX");
+      ASSERT_NE(dropped, std::string::npos) << *text;
+      const std::size_t said = text->find(AT_MENU + "\n", dropped);
+      ASSERT_NE(said, std::string::npos) << *text;
+      EXPECT_EQ(times_in(*text, AT_MENU), 1u) << *text;
+      EXPECT_EQ(text->find("Unexpected error", said + AT_MENU.size()), std::string::npos) << *text;
+      EXPECT_NE(text->find("Data file has been changed", said), std::string::npos) << *text;
+    }
+    const std::size_t said = r.screen.find(AT_MENU);
+    const std::size_t exit_asked = r.screen.find("To exit, Press <CR>", said);
+    ASSERT_NE(exit_asked, std::string::npos) << r.screen;
+    // Nothing ran between the line said and EXIT: no listing, and no
+    // second turn of the menu (the rest of the line read as a line): one
+    // prompt, at which EXIT was typed.
+    EXPECT_EQ(r.screen.find("FRIEND", said), std::string::npos) << r.screen.substr(said);
+    EXPECT_EQ(std::count(r.screen.begin() + static_cast<std::ptrdiff_t>(said),
+                         r.screen.begin() + static_cast<std::ptrdiff_t>(exit_asked), '>'),
+              1)
+        << r.screen.substr(said);
+    EXPECT_NE(r.screen.find("Bye!", exit_asked), std::string::npos) << r.screen;
+    EXPECT_EQ(text_of(NET), testing::session_data("pstar_net.dat"));  // the change was declined
+  }
+  failures_without_reserve = 0;
+}
+
+
 // A failed allocation gives the memory reserve back; the run holds it anew
 // at points every path passes, so that a later failure can still be thrown
 // and said, whatever caught the earlier one: at the top of each step of the

@@ -81,7 +81,7 @@ TEST(DataSafety, ASaveThatFailsPartWayLeavesTheFileAndItsBackupAsTheyWere) {
     if (c.older) expected.insert("short.BAK");
     EXPECT_EQ(names, expected);
     const std::vector<std::string> failed = {numbered_line(181, "Unable to save file; it may be in use."),
-                                             " Not saved: short.dat and short.BAK are as they were."};
+                                             " Not saved: short.dat and short.BAK are as they were (File too large)."};
     EXPECT_TRUE(has_blocks(r.log(), {failed, {" Session ended relatively normally"}})) << r.log();
     EXPECT_EQ(count_of(r.screen, failed[1] + "\n"), c.tries);  // the error itself follows a prompt there
     EXPECT_EQ(count_of(r.log(), failed[1]), c.tries);

@@ -179,7 +179,9 @@ TEST(MenuFilesSession, SubtractAndRestoreUnderAFileSizeLimitChangeBothFilesOrNei
     after.erase(r.log_name);
     EXPECT_EQ(after, c.after);  // byte for byte, and no temporary file left
     if (c.failed) {
-      EXPECT_TRUE(has_blocks(r.log(), {{e181, " kebo.mnu", " *** STRUCTURE MENU ***"}})) << r.log();
+      EXPECT_TRUE(has_blocks(r.log(), {{e181, " kebo.mnu", " kebo.mnu is not written (File too large).",
+                                        " *** STRUCTURE MENU ***"}}))
+          << r.log();
       EXPECT_EQ(r.log().find("Old menu file changed"), std::string::npos);
       EXPECT_EQ(r.log().find("Restored"), std::string::npos);
     } else {
@@ -258,7 +260,7 @@ TEST(MenuFilesSession, AnAppendUnderAFileSizeLimitLeavesTheOldBytesOrThemAndOneW
       if (!room) {
         std::size_t at = 0;
         for (const char* menu : {"kebo.mnu", "comb.mnu"}) {
-          at = r.screen.find(e195.substr(1) + "\n Not added: " + menu + " is as it was.\n", at);
+          at = r.screen.find(e195.substr(1) + "\n Not added: " + menu + " is as it was (File too large).\n", at);
           EXPECT_NE(at, std::string::npos) << menu << "\n" << r.screen;
           if (at == std::string::npos) break;
           ++at;

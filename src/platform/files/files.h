@@ -47,7 +47,8 @@
 // the tests' seams                             set_after_resolve, set_reopen,         file_names.h,
 //                                                set_proc_root (no /proc),            read_file.h,
 //                                                set_read_call (a read that fails),
-//                                                set_file_calls, set_renamer          write_steps.h
+//                                                set_file_calls (FileCalls::write, a  write_steps.h
+//                                                write that fails), set_renamer
 #pragma once
 
 #include "platform/files/file_acl.h"

@@ -35,12 +35,15 @@ class WholeFile::Buffer : public std::streambuf {
     if (n > 0) {
       lines_ += std::count(pbase(), pptr(), '\n');
       bytes_ += static_cast<long long>(n);
-      if (!failed_ && !write_all(fd_, pbase(), n)) failed_ = true;
+      if (!failed_ && !write_all(fd_, pbase(), n)) fail();
       setp(block_, block_ + sizeof block_);
     }
     return !failed_;
   }
   bool failed() const { return failed_; }
+  // The system's error of the write that failed (a full disk: ENOSPC); 0
+  // while none failed, or where the system gave none.
+  int error() const { return error_; }
   long long lines() const { return lines_ + std::count(pbase(), pptr(), '\n'); }
   long long bytes() const { return bytes_ + (pptr() - pbase()); }
   // The bytes the buffer can hold at most.
@@ -58,7 +61,7 @@ class WholeFile::Buffer : public std::streambuf {
       const std::size_t whole = static_cast<std::size_t>(end - pbase()), rest = static_cast<std::size_t>(pptr() - end);
       lines_ += std::count(pbase(), end, '\n');
       bytes_ += static_cast<long long>(whole);
-      if (!failed_ && !write_all(fd_, pbase(), whole)) failed_ = true;
+      if (!failed_ && !write_all(fd_, pbase(), whole)) fail();
       if (failed_) return traits_type::eof();
       std::memmove(block_, end, rest);
       setp(block_, block_ + sizeof block_);
@@ -75,8 +78,15 @@ class WholeFile::Buffer : public std::streambuf {
  private:
   int fd_;
   bool failed_ = false;
+  int error_ = 0;
   long long lines_ = 0, bytes_ = 0;
   char block_[SIZE];
+  // A write failed: what follows is dropped, and the system's error is kept
+  // for the lines that say why the file was not written.
+  void fail() {
+    failed_ = true;
+    error_ = errno;
+  }
 };
 
 WholeFile::WholeFile(const std::string& name, const FileIdentity* read) : WholeFile(resolve_name(name), read) {}
@@ -257,6 +267,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.through = through();
   r.moved_how = moved_how_;
   r.error = error_;
+  r.text_failed = done == WholeWrite::NotWritten && text_failed_;
   if (done == WholeWrite::NotRenamed || done == WholeWrite::BackupOnly) r.sticky = sticky_;
   if (done == WholeWrite::Done) {
     r.written = written_;
@@ -278,8 +289,14 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     abandon();
     return why;
   };
-  // Every byte written, through the descriptor.
-  if (stream_->fail() || !buffer_->drain()) return given_up(WholeWrite::NotWritten);
+  // Every byte written, through the descriptor; a write that failed is
+  // said with the system's cause (a full disk, a quota, a file-size limit,
+  // a failing disk).
+  if (stream_->fail() || !buffer_->drain()) {
+    error_ = buffer_->error();
+    text_failed_ = true;
+    return given_up(WholeWrite::NotWritten);
+  }
   // A name that no longer leads to the file read, or leads through another
   // user's link, is not written through.
   if (foreign_) return changed(WholeWrite::ForeignLink);
@@ -411,7 +428,13 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   if ((backup_dir >= 0 && sticky_refuses(backup_dir, backup_leaf, backup)) ||
       (replacing && sticky_refuses(dir_, leaf_, linked_ ? through() : name_)))
     return given_up(WholeWrite::NotRenamed);
-  if (flush_to_disk(fd_) != 0) return given_up(WholeWrite::NotWritten);
+  // The text on the disk before anything is renamed: a flush that fails (a
+  // failing disk, a network file system out of room) is said with its cause.
+  if (flush_to_disk(fd_) != 0) {
+    error_ = errno;
+    text_failed_ = true;
+    return given_up(WholeWrite::NotWritten);
+  }
   release_buffer();
   step_done(WriteStep::Temporary, dir_, temp_leaf_);
   // The text into a folder of the run's own beside the file, where no other

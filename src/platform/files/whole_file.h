@@ -67,6 +67,8 @@ struct WriteReport {
   std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
                           // leads; NoPrivateFolder: why no folder could be made
   int error = 0;  // NotWritten, NotRenamed, BackupOnly: the system's error of the step that failed, when known
+  bool text_failed = false;  // NotWritten: `error` is that of the text's own write or flush to disk (a full disk,
+                             // a quota, a file-size limit, a failing disk)
   // NotRenamed, BackupOnly: the system refused (EPERM) to put a file in place of another user's in a folder with
   // the sticky bit that is not the running user's, where only the file's owner may replace it, or would have
   // refused it (the save is then refused before anything moves: NotRenamed): that file's name as the lines show it
@@ -209,6 +211,7 @@ class WholeFile {
   ResolvedName target_;  // the one look at the name: every step acts through it
   int dir_ = -1, fd_ = -1;
   int error_ = 0;  // the system's error of a step that failed (NotWritten), when known
+  bool text_failed_ = false;  // error_ is that of the text's write or flush (WriteReport::text_failed)
   std::optional<WriteReport::StickyRefusal> sticky_;  // a rename the sticky bit of its folder refused
   // Where the text is named now (the temporary's folder and name, then the
   // private folder's): abandon() removes that name while it is the text.

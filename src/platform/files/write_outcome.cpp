@@ -55,8 +55,9 @@ std::string octal(mode_t mode) {
 
 // The system's cause of a step that failed, as the lines say it in
 // brackets before their end: a sticky folder's refusal with whose file it
-// was; else the system's own words where said_cause takes them; "" where
-// no cause of the run's own is known.
+// was; else the system's own words where said_cause takes them, or where
+// the text's own write or flush failed (a failing disk: EIO); "" where no
+// cause of the run's own is known.
 std::string cause_clause(const WriteReport& r) {
   if (r.sticky) {
     const std::string folder = fs_folder(r.sticky->name);
@@ -64,7 +65,10 @@ std::string cause_clause(const WriteReport& r) {
            " is sticky: only the owner of " + r.sticky->name + ", " + user_name(r.sticky->owner) +
            ", may replace it)";
   }
-  return said_cause(r.error) ? std::string(" (") + std::strerror(r.error) + ")" : std::string();
+  // The text itself could not be written (or flushed to disk): whatever
+  // the system gave for it is its cause.
+  const bool said = said_cause(r.error) || (r.text_failed && r.error != 0);
+  return said ? std::string(" (") + std::strerror(r.error) + ")" : std::string();
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ std::vector<std::string> given_lines(const WriteReport& REPORT) {
 
 bool said_cause(int ERR) {
   return ERR == EMFILE || ERR == ENFILE || ERR == ENOMEM || ERR == EACCES || ERR == EPERM || ERR == EINVAL ||
-         ERR == EROFS;
+         ERR == EROFS || ERR == ENOSPC || ERR == EDQUOT || ERR == EFBIG;
 }
 
 std::string backup_not_a_file_line(const std::string& NAME, const std::string& BACKUP, const std::string& WHAT) {
@@ -294,10 +298,11 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
     case WholeWrite::NotRenamed: {
       // No descriptor or memory left, no permission, a file system without
       // a call the write needs (neither a rename that keeps a name in use
-      // nor links: EINVAL, then EPERM), a read-only one: not another
-      // program's doing, and said with the system's own cause so that it is
-      // not taken for anything else; a sticky folder's refusal with whose
-      // file it was.
+      // nor links: EINVAL, then EPERM), a read-only one, a full one (or a
+      // quota, a file-size limit; a failing disk where the text's own write
+      // or flush failed): not another program's doing, and said with the
+      // system's own cause so that it is not taken for anything else; a
+      // sticky folder's refusal with whose file it was.
       const std::string said = cause_clause(r);
       const bool own_cause = !said.empty();
       const std::string cause = said + ".";

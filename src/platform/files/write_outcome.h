@@ -48,7 +48,10 @@ enum class Writer {
 //     were." ("<N> was not made." where the look found no file at the
 //     name); for a menu record "<N> is as it was."; for a bitmap "<N> is
 //     not written."; each with the system's cause where said_cause takes
-//     it: "... are as they were (Too many open files)."
+//     it: "... are as they were (Too many open files).", "... (No space
+//     left on device)."; for a result file, a menu rewritten and the
+//     settings file, after the name, "<N> is not written (<cause>)." where
+//     said_cause takes the cause (nothing more otherwise).
 // A rename refused by a folder with the sticky bit over another user's file
 // (EPERM) is said with whose file it is, in place of the system's words:
 // "<N> is as it was (the current folder is sticky: only the owner of <N>,
@@ -96,8 +99,11 @@ std::vector<std::string> given_lines(const WriteReport& REPORT);
 
 // Whether a system error ERR is a cause the lines say: a want of the run's
 // own or of the file system's (no descriptor or memory left, no permission,
-// a call the file system does not have, a read-only file system), never
-// another program's change.
+// a call the file system does not have, a read-only file system, no room
+// left on it, a quota or a file-size limit reached), never another
+// program's change. (Where the text's own write or flush failed,
+// WriteReport::text_failed, whatever the system gave is said, EIO among
+// them.)
 bool said_cause(int ERR);
 
 // "<BACKUP>, the name of <NAME>'s backup, is not a regular file (<WHAT>);

@@ -115,8 +115,9 @@ int folder_at(int held) {
 // Writes all of `size` bytes; false on a failed write.
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = file_calls.write != nullptr ? file_calls.write(fd, data, size) : ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = 0;  // nothing written and no error given: no cause known
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);

@@ -32,8 +32,9 @@ inline constexpr std::string_view KEPT_MARK = ".kept-";
 
 // Stand-ins for the system calls of a whole write that tests make fail or
 // watch: the owner given to the open temporary (fchown), the flush of a file
-// or folder to disk (fsync) and the hard link of the backup (linkat). A
-// member left null is the system's call. Returns the previous stand-ins;
+// or folder to disk (fsync), the hard link of the backup (linkat) and the
+// writes of the text, of a backup copied and of a text kept (write: a full
+// disk, ENOSPC, as a test has it). A member left null is the system's call. Returns the previous stand-ins;
 // FileCalls{} puts the system's calls back.
 // `after_step`, when set, is called after each step of a commit with the
 // step done and where the file that step made or moved now is (an open
@@ -60,6 +61,7 @@ struct FileCalls {
   int (*link)(int from_dir, const char* from, int to_dir, const char* to, int flags) = nullptr;
   // renameat2 with RENAME_NOREPLACE (a file system without it says EINVAL)
   int (*rename_no_replace)(int from_dir, const char* from, int to_dir, const char* to) = nullptr;
+  ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;
   void (*after_step)(WriteStep step, int dir, const char* name) = nullptr;
 };
 FileCalls set_file_calls(const FileCalls& calls);
@@ -118,7 +120,8 @@ int open_folder(const std::string& folder);
 // the look's own descriptor where the folder may be searched but not read.
 int folder_at(int held);
 
-// Writes all of `size` bytes; false on a failed write.
+// Writes all of `size` bytes; false on a failed write, with errno the
+// system's error (0 where the system wrote nothing and gave none).
 bool write_all(int fd, const char* data, std::size_t size);
 
 // The stand-ins' calls: fchown, fsync, linkat and renameat2 with
