@@ -1057,8 +1057,9 @@ TEST(DataTable, WhereLinesHoldTwoCountsTheLineOfTheFewerIsAtFault) {
     }
     return text;
   };
-  std::vector<int> all_but_first;
+  std::vector<int> all_but_first, all_but_three;
   for (int r = 1; r < 18; ++r) all_but_first.push_back(r);
+  for (int r = 3; r < 18; ++r) all_but_three.push_back(r);
   const struct {
     const char* name;
     std::vector<int> longer;
@@ -1067,6 +1068,10 @@ TEST(DataTable, WhereLinesHoldTwoCountsTheLineOfTheFewerIsAtFault) {
   } cases[] = {
       // 17 lines of 6 items, one of 5: the first record (line 2) holds a value less.
       {"all but the first longer", all_but_first, 2,
+       "Line 2 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 values."},
+      // 15 lines of 6 items, 3 of 5, the first: with a bound of 2 records
+      // the table holds two lines of 5 items, the lines past it the 6.
+      {"all but the first three longer", all_but_three, 2,
        "Line 2 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 values."},
       // 17 lines of 5 items: record 12 (line 13) holds a value more.
       {"record 12 longer", {11}, 13,
@@ -1242,6 +1247,9 @@ void check_shapes_past_the_bound(unsigned seed, int files) {
 }
 
 TEST(DataTable, RecordsOfEveryShapeAreRefusedAtTheSameLineWhateverTheBound) { check_shapes_past_the_bound(5150, 150); }
+
+// Drawn once the layout of records over lines was final.
+TEST(DataTable, ASecondFamilyOfFilesOfEveryShape) { check_shapes_past_the_bound(80417, 150); }
 
 TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) {
   // 2 000 records of 4 values, each over two lines of 3 and 4 items.
