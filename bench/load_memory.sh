@@ -17,7 +17,10 @@
 # record (group, ego, alter and two values; persons numbered on from group
 # to group), 1 142 400 records, written with a count line ("$NVAR:  2")
 # and without one (the count of variables typed: 2); and the first RECORDS
-# records of it, loaded whole.
+# records of it, loaded whole. Each in three shapes: each record on one
+# line; over two lines (group, ego and alter; the two values); over three
+# (group, ego and alter; a value; a value). The ratio is the larger peak
+# of the load in part over the whole load's.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 records=${RECORDS:-100}
@@ -40,15 +43,23 @@ if [ $# -eq 0 ]; then
 fi
 for p in "$@"; do programs="$programs $(cd "$(dirname "$p")" && pwd)/$(basename "$p")"; done
 
-# The data files.
-awk 'BEGIN {
-  for (g = 1; g <= 80; ++g)
-    for (e = 1; e <= 120; ++e)
-      for (a = 1; a <= 120; ++a)
-        if (e != a) printf "%d %d %d %d %d\n", g, (g - 1) * 120 + e, (g - 1) * 120 + a, (g + e + a) % 2, (e * a) % 3 == 0
-}' >"$work/nocount.dat"
-{ printf '$NVAR:  2\n'; cat "$work/nocount.dat"; } >"$work/counted.dat"
-head -n "$records" "$work/nocount.dat" >"$work/part.dat"
+# The data files: SHAPE 1, 2 or 3 (the lines of a record).
+for shape in 1 2 3; do
+  awk -v shape="$shape" 'BEGIN {
+    for (g = 1; g <= 80; ++g)
+      for (e = 1; e <= 120; ++e)
+        for (a = 1; a <= 120; ++a)
+          if (e != a) {
+            ids = sprintf("%d %d %d", g, (g - 1) * 120 + e, (g - 1) * 120 + a)
+            v1 = (g + e + a) % 2; v2 = (e * a) % 3 == 0
+            if (shape == 1) printf "%s %d %d\n", ids, v1, v2
+            else if (shape == 2) printf "%s\n%d %d\n", ids, v1, v2
+            else printf "%s\n%d\n%d\n", ids, v1, v2
+          }
+  }' >"$work/nocount$shape.dat"
+  { printf '$NVAR:  2\n'; cat "$work/nocount$shape.dat"; } >"$work/counted$shape.dat"
+  head -n "$((records * shape))" "$work/nocount$shape.dat" >"$work/part$shape.dat"
+done
 
 # PROGRAM FILE ANSWERS...: the peak resident set in kB of one run.
 peak() {
@@ -65,12 +76,15 @@ peak() {
 }
 
 echo "machine: $(uname -srm), $(nproc) cores; load: $(uptime | sed 's/.*load average: //')"
-echo "file: $(wc -l <"$work/nocount.dat") records, $(wc -c <"$work/counted.dat") bytes with a count line"
-printf '%-60s %14s %14s %14s\n' program "part, counted" "part, typed" "whole $records"
+echo "file: $(wc -l <"$work/nocount1.dat") records, $(wc -c <"$work/counted1.dat") bytes with a count line on one line a record"
+printf '%-50s %5s %14s %14s %14s %6s\n' program lines "part, counted" "part, typed" "whole $records" ratio
 for program in $programs; do
-  counted=$(peak "$program" counted.dat "$records")
-  typed=$(peak "$program" nocount.dat "$records" 2)
-  whole=$(peak "$program" part.dat "" 2)
-  printf '%-60s %11s kB %11s kB %11s kB\n' "$program" "$counted" "$typed" "$whole"
+  for shape in 1 2 3; do
+    counted=$(peak "$program" "counted$shape.dat" "$records")
+    typed=$(peak "$program" "nocount$shape.dat" "$records" 2)
+    whole=$(peak "$program" "part$shape.dat" "" 2)
+    ratio=$(awk -v c="$counted" -v t="$typed" -v w="$whole" 'BEGIN { m = c > t ? c : t; if (w > 0) printf "%.2f", m / w }')
+    printf '%-50s %5s %11s kB %11s kB %11s kB %6s\n' "$program" "$shape" "$counted" "$typed" "$whole" "$ratio"
+  done
 done
 echo "load after: $(uptime | sed 's/.*load average: //')"

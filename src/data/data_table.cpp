@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <map>
 #include <optional>
-#include <set>
 #include <streambuf>
 #include <utility>
 
 #include "data/first_column.h"
+#include "data/record_layout.h"
 #include "kebo_limits.h"
 #include "platform/field_read.h"
-#include "platform/free_memory.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -35,26 +33,6 @@ constexpr unsigned PLACE_BITS = 12;
 constexpr std::uint32_t PLACE_MASK = (1u << PLACE_BITS) - 1;
 static_assert(DATA_LINE_LIMIT < (1u << PLACE_BITS));
 static_assert(((ITEM_QUOTED | ITEM_EMPTY | ITEM_NUMBER | ITEM_WHOLE) & ((1u << (2 * PLACE_BITS)) - 1)) == 0);
-
-// The fault KIND at ROW's line, naming its first item.
-TableFault first_column_fault(TableFault::Kind kind, const DataTable& t, const TableLine& row) {
-  TableFault f;
-  f.kind = kind;
-  f.line = row.number;
-  f.first_item = true;
-  f.item = item_shown(t.item(row, 0));
-  return f;
-}
-
-std::string joined(const DataTable& t, const TableLine& row) {
-  std::string text;
-  for (std::size_t i = 0; i < row.count; ++i) {
-    const TableItem item = t.item(row, i);
-    if (!text.empty()) text += ' ';
-    text += item_shown(item);
-  }
-  return text;
-}
 
 // The fault KIND at line NUMBER, naming the line's first characters.
 TableFault line_fault(TableFault::Kind kind, int number, std::string_view line) {
@@ -264,18 +242,24 @@ class TableBuilder {
 
   // A line past the table's bound, judged as every line (ROW, its items in
   // the table until it is taken out again): its number, its count of items
-  // and its first three, as whole numbers where they are; its text where
-  // it is odd (BeyondLines).
+  // and those of its first items that may be a record's group, ego and
+  // alter, as whole numbers where they are; its text where it may be at
+  // fault (PastLineWatch).
   void note(const TableLine& row, const std::string& line) {
+    if (!watch_) watch_.emplace(t_);
     BeyondLine b;
     b.number = row.number;
     b.items = static_cast<int>(row.count);
-    for (std::size_t i = 0; i < row.count && b.count < 3; ++i) {
+    int first = 0;
+    for (std::size_t i = 0; i < row.count && first < 3; ++i) {
       const TableItem item = t_.item(row, i);
-      b.ids[b.count++] = item.whole && item.value >= INT_MIN && item.value <= INT_MAX ? static_cast<int>(item.value)
-                                                                                    : BeyondLine::NOT_WHOLE;
+      b.ids[static_cast<std::size_t>(first++)] = item.whole && item.value >= INT_MIN && item.value <= INT_MAX
+                                                     ? static_cast<int>(item.value)
+                                                     : BeyondLine::NOT_WHOLE;
     }
-    t_.beyond.push_back(b, line);
+    const PastLineWatch::Keep keep = watch_->next(b.items, b.ids, first);
+    b.count = static_cast<std::uint8_t>(std::min(first, keep.ids));
+    t_.beyond.push_back(b, keep.text ? std::string_view(line) : std::string_view());
   }
 
   // A record line split into the table. False: a fault at it. Once the
@@ -421,131 +405,10 @@ class TableBuilder {
   std::vector<ItemPlace> places_;
   int widest_line_ = 0;
   int first_word_line_ = 0;  // the first line holding a word (0: none)
+  std::optional<PastLineWatch> watch_;  // once the bound is met
 };
 
 }  // namespace
-
-namespace {
-
-// A packed line's first byte: its count of first items (2 bits), which of
-// them are no whole number (3 bits), whether it holds as many items as the
-// line two before (1 bit; else the count follows as a number) and the step
-// from the line before where it is below 4 (2 bits; 0: the step follows as
-// a number).
-constexpr unsigned BEYOND_COUNT_MASK = 0x3;
-constexpr unsigned BEYOND_NOT_WHOLE_SHIFT = 2;
-constexpr unsigned BEYOND_SAME_ITEMS = 1u << 5;
-constexpr unsigned BEYOND_STEP_SHIFT = 6;
-constexpr unsigned BEYOND_SMALL_STEPS = 4;
-// A variable-length number: 7 bits a byte, the high bit set on every byte
-// but the last.
-constexpr unsigned VARINT_BITS = 7;
-constexpr std::uint8_t VARINT_MORE = 0x80;
-
-}  // namespace
-
-void BeyondLines::put(std::uint32_t value) {
-  std::vector<std::uint8_t>& bytes = blocks_.back();
-  while (value >= VARINT_MORE) {
-    bytes.push_back(static_cast<std::uint8_t>(value | VARINT_MORE));
-    value >>= VARINT_BITS;
-  }
-  bytes.push_back(static_cast<std::uint8_t>(value));
-}
-
-void BeyondLines::push_back(const BeyondLine& LINE, std::string_view TEXT) {
-  // A line's bytes: its first byte, its step, its count of items and its
-  // three numbers, five bytes each at most. A block that cannot take them
-  // is closed.
-  constexpr std::size_t MOST_LINE_BYTES = 1 + 5 + 5 + 3 * 5;
-  if (blocks_.empty() || blocks_.back().size() + MOST_LINE_BYTES > BLOCK) {
-    blocks_.emplace_back();
-    blocks_.back().reserve(BLOCK);
-  }
-  // Lines come in file order: each number above the last.
-  const std::uint32_t step = static_cast<std::uint32_t>(LINE.number) - static_cast<std::uint32_t>(last_);
-  unsigned head = LINE.count & BEYOND_COUNT_MASK;
-  bool odd = LINE.count < 3;
-  for (unsigned i = 0; i < LINE.count; ++i) {
-    if (LINE.ids[i] != BeyondLine::NOT_WHOLE) continue;
-    head |= 1u << (BEYOND_NOT_WHOLE_SHIFT + i);
-    odd = true;
-  }
-  const bool same = count_ >= 2 && LINE.items == items_[0];
-  if (same) {
-    head |= BEYOND_SAME_ITEMS;
-  } else {
-    odd = true;
-  }
-  const bool small = step > 0 && step < BEYOND_SMALL_STEPS;
-  if (small) head |= step << BEYOND_STEP_SHIFT;
-  blocks_.back().push_back(static_cast<std::uint8_t>(head));
-  if (!small) put(step);
-  if (!same) put(static_cast<std::uint32_t>(LINE.items));
-  for (unsigned i = 0; i < LINE.count; ++i) {
-    if (LINE.ids[i] == BeyondLine::NOT_WHOLE) continue;
-    // Zigzag: small numbers of either sign take few bytes.
-    const auto v = static_cast<std::uint32_t>(LINE.ids[i]);
-    put((v << 1) ^ (LINE.ids[i] < 0 ? 0xFFFFFFFFu : 0u));
-  }
-  if (odd) odd_.emplace_back(LINE.number, std::string(TEXT));
-  items_ = {items_[1], LINE.items};
-  last_ = LINE.number;
-  ++count_;
-}
-
-const std::string* BeyondLines::text_of(int NUMBER) const {
-  const auto at = std::lower_bound(odd_.begin(), odd_.end(), NUMBER,
-                                   [](const std::pair<int, std::string>& o, int n) { return o.first < n; });
-  return at != odd_.end() && at->first == NUMBER ? &at->second : nullptr;
-}
-
-std::uint32_t BeyondLines::Reader::number() {
-  std::uint32_t value = 0;
-  for (unsigned shift = 0;; shift += VARINT_BITS) {
-    const std::uint8_t b = byte();
-    value |= static_cast<std::uint32_t>(b & ~VARINT_MORE) << shift;
-    if ((b & VARINT_MORE) == 0) return value;
-  }
-}
-
-bool BeyondLines::Reader::next(BeyondLine& LINE) {
-  // The block of the next line: a block read through is given back when the
-  // lines are taken.
-  while (block_ < lines_.blocks_.size() && at_ >= lines_.blocks_[block_].size()) {
-    if (taken_ != nullptr) {
-      std::vector<std::uint8_t>().swap(taken_->blocks_[block_]);
-      give_back_free_memory();
-    }
-    ++block_;
-    at_ = 0;
-  }
-  if (block_ >= lines_.blocks_.size()) {
-    if (taken_ != nullptr && !taken_->taken_) {
-      *taken_ = BeyondLines{};
-      taken_->taken_ = true;
-    }
-    return false;
-  }
-  const unsigned head = byte();
-  LINE = BeyondLine{};
-  LINE.count = static_cast<std::uint8_t>(head & BEYOND_COUNT_MASK);
-  std::uint32_t step = head >> BEYOND_STEP_SHIFT;
-  if (step == 0) step = number();
-  last_ = static_cast<int>(static_cast<std::uint32_t>(last_) + step);
-  LINE.number = last_;
-  LINE.items = (head & BEYOND_SAME_ITEMS) != 0 ? items_[0] : static_cast<int>(number());
-  items_ = {items_[1], LINE.items};
-  for (unsigned i = 0; i < LINE.count; ++i) {
-    if (head & (1u << (BEYOND_NOT_WHOLE_SHIFT + i))) {
-      LINE.ids[i] = BeyondLine::NOT_WHOLE;
-      continue;
-    }
-    const std::uint32_t z = number();
-    LINE.ids[i] = static_cast<int>((z >> 1) ^ (0u - (z & 1u)));
-  }
-  return true;
-}
 
 namespace {
 
@@ -589,6 +452,17 @@ TableItem DataTable::item(const TableLine& row, std::size_t i) const {
   // (kept for every item, the numbers would take twice its place).
   if (item.number) item.value = item_number(item.text, item.quoted);
   return item;
+}
+
+DataTable one_line_table(std::string_view TEXT, int NUMBER, Separator SEP) {
+  DataTable t;
+  t.separator = SEP;
+  std::vector<ItemPlace> places;
+  std::size_t where = 0;
+  bool all_empty = true;
+  TableLine row;
+  if (put_line(t, NUMBER, TEXT, places, where, row, all_empty) == Split::Done) t.rows.push_back(row);
+  return t;
 }
 
 DataTable read_data_table(std::istream& in, int MAXRECORDS) {
@@ -682,350 +556,6 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
   builder.finish();
   builder.settle();
   return t;
-}
-
-// The fault of a line ROW of T that holds another count of items than
-// EXPECTED (EVERY: every record line holds that many; 0, they differ).
-TableFault item_count_fault_at(const DataTable& T, const TableLine& row, int expected, int every) {
-  const int count = static_cast<int>(row.count);
-  bool row_name = count == expected + 1 && T.item(row, 0).quoted && every == 0;
-  for (std::size_t k = 1; row_name && k < row.count; ++k) row_name = !T.item(row, k).quoted;
-  if (row_name) {
-    // One item more, opening with the line's one quoted item: a row name.
-    return first_column_fault(TableFault::QuotedFirst, T, row);
-  }
-  TableFault f;
-  f.kind = TableFault::ItemCount;
-  f.line = row.number;
-  f.count = count;
-  f.record_items = expected;
-  f.every_line = every;
-  f.items = joined(T, row);
-  return f;
-}
-
-// Whether item AT of line LINE of T, the record's identifier C (0: group,
-// 1: ego, 2: alter), cannot be one: empty, or no whole number (F: the
-// fault).
-bool id_fault(const DataTable& T, const TableLine& line, std::size_t at, int c, TableFault& f) {
-  const TableItem item = T.item(line, at);
-  if (item.empty) {
-    f.kind = TableFault::EmptyId;
-    f.line = line.number;
-    f.column = c;
-    std::string shown;
-    for (std::size_t k = 0; k < line.count; ++k) {
-      const TableItem other = T.item(line, k);
-      if (other.empty) continue;
-      if (!shown.empty()) shown += ' ';
-      shown += item_shown(other);
-    }
-    f.items = shown;
-    return true;
-  }
-  if (!item.whole) {
-    f.kind = TableFault::NotAnInteger;
-    f.line = line.number;
-    f.column = c;
-    f.item = std::string(item.text);
-    return true;
-  }
-  return false;
-}
-
-RecordLayout lay_out_records(const DataTable& TABLE, int NVARS) {
-  RecordLayout out;
-  const int K = 3 + NVARS;
-  out.items_per_record = K;
-  out.columns = K;
-  const std::vector<TableLine>& rows = TABLE.rows;
-  const int n = static_cast<int>(rows.size());
-  if (n == 0) return out;
-  auto count = [&](int i) { return static_cast<int>(rows[static_cast<std::size_t>(i)].count); };
-
-  auto item_count_fault = [&](int i, int expected, int every) {
-    out.fault = item_count_fault_at(TABLE, rows[static_cast<std::size_t>(i)], expected, every);
-  };
-
-  // An edge list of one network, without a group column.
-  auto edge_list_fault = [&] {
-    int lowest = 1;
-    edge_list(TABLE, &lowest);
-    out.fault.kind = TableFault::NoGroupColumn;
-    out.fault.line = rows[0].number;
-    out.fault.count = count(0);
-    out.fault.record_items = K;
-    out.fault.items = joined(TABLE, rows[0]);
-    out.fault.ids = {lowest, 0, 0};
-  };
-  // Without a count line, lines that are an edge list are not laid out as
-  // records over lines (two edges read as one record).
-  if (!TABLE.count_line && count(0) < K && edge_list(TABLE)) {
-    edge_list_fault();
-    return out;
-  }
-
-  // The item count of each line of a record.
-  std::vector<int> pattern;
-  bool same = true, short_lines = true;
-  for (int i = 0; i < n; ++i) {
-    same = same && count(i) == count(0);
-    short_lines = short_lines && count(i) < K;
-  }
-  if (same && count(0) >= K) {
-    pattern = {count(0)};
-  } else if (short_lines) {
-    // Every line holds fewer items than a record: records run over whole
-    // lines, the same for every record, as the first record's lines show.
-    auto same_lines_fault = [&] {
-      // Every line holds the same number of items, too few for a record
-      // and not whole lines of one.
-      if (edge_list(TABLE)) {
-        edge_list_fault();
-      } else if (TABLE.count_line) {
-        out.fault.kind = TableFault::CountMisfit;
-        out.fault.line = 1;
-        out.fault.variables = NVARS;
-        out.fault.count = count(0);
-        out.fault.items = joined(TABLE, rows[0]);
-      } else {
-        item_count_fault(0, K, count(0));
-      }
-    };
-    int sum = 0;
-    for (int i = 0; i < n && sum < K; ++i) {
-      if (sum + count(i) > K) {
-        if (same) {
-          same_lines_fault();
-        } else {
-          item_count_fault(i, K, 0);
-        }
-        return out;
-      }
-      pattern.push_back(count(i));
-      sum += count(i);
-    }
-    if (sum < K && same) {
-      same_lines_fault();
-      return out;
-    }
-    if (sum < K) {
-      out.fault.kind = TableFault::Cut;
-      out.fault.line = rows.back().number;
-      out.fault.record = 1;
-      return out;
-    }
-  } else {
-    // Each line one record: the count most lines hold when that is more
-    // than a record's, else a record's.
-    std::map<int, int> counts;
-    for (int i = 0; i < n; ++i) ++counts[count(i)];
-    int usual = K, most = 0;
-    for (const auto& [c, many] : counts) {
-      if (many > most) {
-        most = many;
-        usual = c;
-      }
-    }
-    if (usual < K || counts[K] == most) usual = K;
-    for (int i = 0; i < n; ++i) {
-      if (count(i) != usual) {
-        item_count_fault(i, usual, 0);
-        return out;
-      }
-    }
-    pattern = {usual};
-  }
-
-  const int p = static_cast<int>(pattern.size());
-  out.lines_per_record = p;
-  int per = 0;
-  for (int c : pattern) per += c;
-  out.items_per_record = per;
-  out.columns = per;
-  for (int i = 0; i < n; ++i) {
-    const int expected = pattern[static_cast<std::size_t>(i % p)];
-    if (count(i) != expected) {
-      item_count_fault(i, expected, 0);
-      out.fault.span = p;
-      return out;
-    }
-  }
-  // A table cut short ends at its last whole record; a file ends with one.
-  if (n % p != 0 && !TABLE.more) {
-    out.fault.kind = TableFault::Cut;
-    out.fault.line = rows.back().number;
-    out.fault.record = n / p + 1;
-    return out;
-  }
-  // Columns past a record's values that are empty on every line (a
-  // spreadsheet's empty last column, a separator ending every line) hold
-  // no values: no column.
-  if (p == 1) {
-    while (out.columns > K && std::all_of(rows.begin(), rows.end(), [&](const TableLine& row) {
-             return TABLE.item(row, static_cast<std::size_t>(out.columns - 1)).empty;
-           })) {
-      --out.columns;
-    }
-  }
-
-  // The records, and their group, ego and alter.
-  out.records.reserve(static_cast<std::size_t>(n / p));
-  for (int r = 0; r < n / p; ++r) {
-    TableRecord rec;
-    const std::size_t first = static_cast<std::size_t>(r * p);
-    rec.row = first;
-    rec.line = rows[first].number;
-    rec.items = per;
-    // The three identifiers, on the record's first lines.
-    std::size_t row = first, at = 0;
-    for (int c = 0; c < HEADER_FIELDS; ++c) {
-      while (at >= rows[row].count) {
-        ++row;
-        at = 0;
-      }
-      if (id_fault(TABLE, rows[row], at++, c, out.fault)) {
-        out.records.clear();
-        return out;
-      }
-    }
-    out.records.push_back(rec);
-  }
-
-  // A person's identifier lies in 1..MAXID: the lowest record (by group,
-  // ego and alter) with one outside it, a self record as a pair, is named,
-  // wherever the file holds it.
-  std::array<int, 3> low{};
-  int low_line = 0;  // its line (0: none)
-  auto judge_ids = [&](const std::array<int, 3>& id, int line) {
-    const bool outside = id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID;
-    if (outside && (low_line == 0 || id < low)) {
-      low = id;
-      low_line = line;
-    }
-  };
-  for (const TableRecord& rec : out.records) {
-    std::array<int, 3> id{};
-    std::size_t row = rec.row, at = 0;
-    for (int& v : id) {
-      while (at >= rows[row].count) {
-        ++row;
-        at = 0;
-      }
-      v = static_cast<int>(TABLE.item(rows[row], at++).value);
-    }
-    judge_ids(id, rec.line);
-  }
-
-  // A table cut short: the lines after its last whole record, its own and
-  // those past its bound, are judged as its lines are (their counts of
-  // items, each record's group, ego and alter), so that a file is refused
-  // at its line wherever the line lies. An odd line past the bound (the
-  // only kind that can fail here) is split again from its text.
-  if (TABLE.more && !TABLE.beyond.taken()) {
-    BeyondLines::Reader beyond(TABLE.beyond);
-    std::size_t next_row = static_cast<std::size_t>((n / p) * p);
-    DataTable odd;
-    odd.separator = TABLE.separator;
-    std::vector<ItemPlace> places;
-    std::size_t j = 0;  // the lines after the last whole record
-    int records = n / p, last = 0, first = 0, got = 0;
-    std::array<int, 3> id{};
-    for (;;) {
-      // The next line: its first items (b), and where its items can be
-      // read (t, row) when it is the table's or odd.
-      const DataTable* t = nullptr;
-      TableLine row;
-      BeyondLine b;
-      if (next_row < rows.size()) {
-        row = rows[next_row++];
-        t = &TABLE;
-        b.number = row.number;
-        b.items = static_cast<int>(row.count);
-      } else {
-        if (!beyond.next(b)) break;
-        if (const std::string* text = TABLE.beyond.text_of(b.number)) {
-          odd.text.clear();
-          odd.places.clear();
-          std::size_t where = 0;
-          bool all_empty = true;
-          put_line(odd, b.number, *text, places, where, row, all_empty);
-          t = &odd;
-        }
-      }
-      last = b.number;
-      const int expected = pattern[j % static_cast<std::size_t>(p)];
-      if (b.items != expected) {
-        if (t != nullptr) {
-          out.fault = item_count_fault_at(*t, row, expected, 0);
-        } else {
-          out.fault.kind = TableFault::ItemCount;
-          out.fault.line = b.number;
-          out.fault.count = b.items;
-          out.fault.record_items = expected;
-          for (int i = 0; i < b.count; ++i)
-            out.fault.items += (i > 0 ? " " : "") + std::to_string(b.ids[static_cast<std::size_t>(i)]);
-        }
-        out.fault.span = p;
-        out.records.clear();
-        return out;
-      }
-      if (j % static_cast<std::size_t>(p) == 0) {
-        got = 0;
-        first = b.number;
-      }
-      for (int i = 0; i < b.items && got < HEADER_FIELDS; ++i) {
-        if (t != nullptr) {
-          if (id_fault(*t, row, static_cast<std::size_t>(i), got, out.fault)) {
-            out.records.clear();
-            return out;
-          }
-          id[static_cast<std::size_t>(got++)] = static_cast<int>(t->item(row, static_cast<std::size_t>(i)).value);
-        } else {
-          id[static_cast<std::size_t>(got++)] = b.ids[static_cast<std::size_t>(i)];  // whole: the line is not odd
-        }
-      }
-      if (++j % static_cast<std::size_t>(p) == 0) {
-        judge_ids(id, first);
-        ++records;
-      }
-    }
-    if (j % static_cast<std::size_t>(p) != 0) {
-      out.fault.kind = TableFault::Cut;
-      out.fault.line = last;
-      out.fault.record = records + 1;
-      out.records.clear();
-      return out;
-    }
-  }
-
-  if (low_line != 0) {
-    out.fault.kind = TableFault::IdRange;
-    out.fault.line = low_line;
-    out.fault.ids = low;
-    out.records.clear();
-  }
-  return out;
-}
-
-int fitting_count(const DataTable& TABLE) {
-  const std::vector<TableLine>& rows = TABLE.rows;
-  if (rows.empty()) return 0;
-  std::vector<int> candidates;
-  // Each line one record; or each record over the first lines.
-  candidates.push_back(static_cast<int>(rows[0].count) - 3);
-  int sum = 0;
-  // (A layout over lines only where it repeats: two records at least.)
-  for (std::size_t i = 0; 2 * (i + 1) <= rows.size() && i < static_cast<std::size_t>(MOST_LINE_ITEMS); ++i) {
-    sum += static_cast<int>(rows[i].count);
-    if (sum > MOST_LINE_ITEMS) break;
-    if (i > 0) candidates.push_back(sum - 3);
-  }
-  for (int c : candidates) {
-    if (c < 1 || c > MOST_RECORD_VALUES) continue;
-    if (lay_out_records(TABLE, c).fault.kind == TableFault::None) return c;
-  }
-  return 0;
 }
 
 bool names_from_titles(const std::vector<std::string>& TITLES, int COLUMNS, int NVARS, std::vector<std::string>& NAMES) {

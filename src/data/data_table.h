@@ -2,10 +2,10 @@
 // loaded or asked: its lines (ended by LF, CRLF or CR alone), the one
 // separator of the file (runs of blanks and TABs, each TAB, or each comma),
 // quoted items, the count line, the names line and its titles, and every
-// record line's items. Then, once the number of variables is known, the
-// layout of the records over the lines. It prints and asks nothing: what is
-// wrong with a file is told by the line it is at (TableFault), and the
-// caller says it.
+// record line's items. It prints and asks nothing: what is wrong with a
+// file is told by the line it is at (TableFault), and the caller says it.
+// The records are laid out over the lines once the number of variables is
+// known (record_layout.h).
 //
 // The table costs about the file's size: the record lines' text is kept
 // once, each item as its place in its line with what it reads as (judged
@@ -13,8 +13,9 @@
 // from its text when asked), and a line holding more items than the
 // widest record is refused as it is met. Past the table's bound a line is
 // judged as every line is, then keeps its number, its count of items and
-// its first three items only, packed (BeyondLines), and lay_out_records
-// judges its records as the table's.
+// the first items that may be a record's identifiers only, packed
+// (BeyondLines), with its text where it may be at fault (PastLineWatch),
+// and the layout judges its records as the table's.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/beyond_lines.h"
 #include "data/data_lines.h"
 
 namespace kebo {
@@ -45,78 +47,6 @@ struct TableItem {
   bool number = false;    // it reads as a number (in quotes or not): `value`
   bool whole = false;     // a whole number: digits, perhaps a sign, perhaps a point and zeros ("12.000")
   double value = 0.0;
-};
-
-// A line past the table's bound (more records than the store can take):
-// its first items, kept so that the groups of the records the table does
-// not hold are known all the same.
-struct BeyondLine {
-  static constexpr int NOT_WHOLE = -1;  // an item that is no whole number of an int's range, or no number
-  std::array<int, 3> ids{};             // its first items (group, ego and alter of a record on one line)
-  std::uint8_t count = 0;               // how many it holds, at most 3
-  int number = 0;                       // the line's number in the file
-  int items = 0;                        // the items it holds
-};
-
-// The lines past the table's bound, in file order, packed: a file may hold
-// millions of them, where a BeyondLine takes 20 bytes. Each line is a byte
-// of what it holds (its count of first items, which of them are no whole
-// number, whether it holds as many items as the line two before, and the
-// step from the number of the line before, when it is below 4), then a
-// larger step, its count of items where it differs, and its whole numbers
-// as variable-length integers: about 6 bytes a line of a record of small
-// numbers. The text of an odd line (a first item that is no whole number,
-// fewer than three items, or another count of items than the line two
-// before) is kept too, for the fault that may lie at it (text_of). The
-// bytes lie in blocks of BLOCK bytes, a line never split between two, so
-// that the list grows without copying itself and can be given back block
-// by block as it is read (Reader with TAKE). Read back in file order by a
-// Reader, as they were added.
-class BeyondLines {
- public:
-  static constexpr std::size_t BLOCK = std::size_t{1} << 20;
-
-  // LINE, written in the file as TEXT.
-  void push_back(const BeyondLine& LINE, std::string_view TEXT = {});
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
-  // The text of odd line NUMBER (nullptr: the line is not odd, or not here).
-  const std::string* text_of(int NUMBER) const;
-  // The lines were taken by a Reader: they are read no more.
-  bool taken() const { return taken_; }
-
-  // The lines from the first, one by one.
-  class Reader {
-   public:
-    explicit Reader(const BeyondLines& LINES) : lines_(LINES) {}
-    // As the lines are read, each block read through is given back to the
-    // system, and TAKE is left empty once the last line is read: for the
-    // one reading that makes the records past a stop, which would
-    // otherwise lie in memory twice.
-    struct Take {};
-    Reader(BeyondLines& TAKE, Take) : lines_(TAKE), taken_(&TAKE) {}
-    // The next line into LINE (out); false at the end.
-    bool next(BeyondLine& LINE);
-
-   private:
-    std::uint8_t byte() { return lines_.blocks_[block_][at_++]; }
-    std::uint32_t number();
-    const BeyondLines& lines_;
-    BeyondLines* taken_ = nullptr;
-    std::size_t block_ = 0;
-    std::size_t at_ = 0;
-    int last_ = 0;
-    std::array<int, 2> items_{};  // the items of the two lines before (the one two before first)
-  };
-
- private:
-  void put(std::uint32_t value);
-  std::vector<std::vector<std::uint8_t>> blocks_;
-  std::vector<std::pair<int, std::string>> odd_;  // the odd lines' numbers and texts, in file order
-  std::size_t count_ = 0;
-  int last_ = 0;  // the number of the last line added
-  std::array<int, 2> items_{};  // the items of the last two lines added (the one before last first)
-  bool taken_ = false;
 };
 
 // A line holding items (lines of blanks alone are no part of the table).
@@ -250,7 +180,8 @@ struct DataTable {
 // the widest line's items); `more` tells that the file holds more, and of the lines
 // past that bound, each judged as the table's are (a word among its values
 // is no number there: the table's words are judged together), only their
-// count of items and first three items are kept (`beyond`). A
+// count of items and the first items that may be identifiers are kept
+// (`beyond`), and their text where they may be at fault. A
 // UTF-8 byte-order mark before the first line is no part of it, nor of its length. A first
 // line meant as a count line but written otherwise, and a count line below
 // the first, are faults at their line. The separator is judged by the
@@ -277,48 +208,10 @@ struct DataTable {
 // compressed file, NUL bytes on any of the first lines) is Binary.
 DataTable read_data_table(std::istream& in, int MAXRECORDS);
 
-// One record of the table: its lines, from rows[row].
-struct TableRecord {
-  int line = 0;  // the record's first line
-  std::size_t row = 0;
-  int items = 0;  // the items of its lines
-};
-
-// How the records lie over the lines, for records of NVARS values as the
-// file holds them (3 + NVARS items each).
-struct RecordLayout {
-  TableFault fault;        // the line that does not fit (None: every line fits)
-  int lines_per_record = 1;
-  int items_per_record = 0;  // the items a record's lines hold (at least 3 + NVARS)
-  // The items of a record as the file has them, the columns past its
-  // values that are empty on every record not counted (a spreadsheet's
-  // empty last column): the names line's titles must match them.
-  int columns = 0;
-  std::vector<TableRecord> records;
-};
-
-// Lays the table's record lines out as records of 3 + NVARS items. Each
-// line is one record; when every line holds the same number of items, more
-// than a record's, each record is one line and its extra items are not
-// read; a record runs over lines only where every record runs over the same
-// whole lines (the count of items of each line repeating from record to
-// record, and adding up to 3 + NVARS). Any line whose count differs from
-// that layout is a fault at its number; lines that are an edge list of
-// one network (edge_list: ego, alter and perhaps a value, no pair twice)
-// are NoGroupColumn, and without a count line they are never laid out as
-// records over lines. A record's group, ego and alter must be whole numbers, and
-// cannot be empty; the lowest record (by group, ego and alter) of a pair
-// with an ego or alter outside 1..MAXID is a fault at its line (IdRange). A
-// table cut short (`more`) ends at its last whole record; the lines after
-// it and past its bound are judged as its own (their counts of items, the
-// records' identifiers, a file ending inside a record), until a Reader
-// takes them.
-RecordLayout lay_out_records(const DataTable& TABLE, int NVARS);
-
-// The number of values for which the table's records lay out without a
-// fault, judged from its first lines (0: none): each line one record, or
-// each record over the same first lines, at least twice.
-int fitting_count(const DataTable& TABLE);
+// TEXT, line NUMBER of a file whose items SEP separates, split as the
+// reader splits a record line: a table of that line alone (rows[0]; no
+// row where the line cannot be split).
+DataTable one_line_table(std::string_view TEXT, int NUMBER, Separator SEP);
 
 // The names of the variables 1..NVARS as the titles give them, when the
 // titles match the record's COLUMNS (empty titles past them are none: a

@@ -458,7 +458,7 @@ LoadReport refused_at(const DataFileRead& FILE, const MisfitLine& LINE, int NVAR
   // fits.)
   const bool count_cure = LINE.kind != TableFault::NoGroupColumn && LINE.kind != TableFault::IdRange;
   const int fits =
-      head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : fitting_count(FILE.parser->table());
+      head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : FILE.parser->fitting_count();
   if (fits > 0 && fits != NVARS) {
     lines.push_back("The data file " + shown_name(FILE.DATANAME) + " is not loaded: its records hold " +
                     count_of(fits, "value", "values") + "; load it again and give " + std::to_string(fits) +

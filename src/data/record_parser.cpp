@@ -128,15 +128,28 @@ DataFileHead DataFileParser::head() const {
   h.fault = table_.fault;
   // A count line's number is judged against the record lines at once.
   if (h.fault.kind == TableFault::None && table_.count_line) {
-    const RecordLayout layout = lay_out_records(table_, table_.count);
-    if (layout.fault.kind != TableFault::None) h.fault = layout.fault;
+    const RecordLayout& laid = layout(table_.count);
+    if (laid.fault.kind != TableFault::None) h.fault = laid.fault;
   }
   return h;
 }
 
+const RecordLayout& DataFileParser::layout(int FILE_VARS) const {
+  auto at = layouts_.find(FILE_VARS);
+  if (at == layouts_.end()) at = layouts_.emplace(FILE_VARS, lay_out_records(table_, FILE_VARS)).first;
+  return at->second;
+}
+
 TableFault DataFileParser::layout_fault(int FILE_VARS) const {
   if (table_.fault.kind != TableFault::None) return table_.fault;
-  return lay_out_records(table_, FILE_VARS).fault;
+  return layout(FILE_VARS).fault;
+}
+
+int DataFileParser::fitting_count() const {
+  for (int c : fitting_candidates(table_)) {
+    if (layout(c).fault.kind == TableFault::None) return c;
+  }
+  return 0;
 }
 
 ParsedRecords DataFileParser::records(const RecordRequest& request, const RecordArrays& out) {
@@ -149,7 +162,7 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     return r;
   }
   const int file_vars = std::max(request.file_vars, NVARS);
-  const RecordLayout layout = lay_out_records(table_, file_vars);
+  const RecordLayout& layout = this->layout(file_vars);
   r.columns = layout.columns;
   if (layout.fault.kind != TableFault::None) {
     r.end = ParseEnd::Misfit;

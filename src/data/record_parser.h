@@ -6,11 +6,13 @@
 #pragma once
 
 #include <istream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "matrix/view.h"
 #include "data/data_table.h"
+#include "data/record_layout.h"
 #include "data/dyadstore.h"
 #include "platform/text_tokens.h"
 
@@ -150,10 +152,19 @@ class DataFileParser {
   // nothing); records() stops there without writing anything.
   TableFault layout_fault(int FILE_VARS) const;
 
+  // The number of values for which the file's records lay out without a
+  // fault, of those its first lines offer (fitting_candidates; 0: none).
+  int fitting_count() const;
+
   const DataTable& table() const { return table_; }
 
  private:
+  // The table laid out as records of FILE_VARS values: once for each count
+  // asked, and kept (the lines past the bound are walked once a count).
+  const RecordLayout& layout(int FILE_VARS) const;
+
   DataTable table_;
+  mutable std::map<int, RecordLayout> layouts_;
 };
 
 // The default name of variable n (1..999): the digits of n written over the

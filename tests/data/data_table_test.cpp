@@ -962,6 +962,295 @@ TEST(DataTable, RecordsOverLinesPastTheBoundAreJudgedAsTheTableJudgesThem) {
   EXPECT_EQ(cut.record, 40);
 }
 
+// The fault of TEXT read with a bound of BOUND records, laid out as records
+// of NV values: the table's, else the layout's.
+TableFault fault_at_bound(const std::string& text, int nv, int bound) {
+  std::istringstream in(text);
+  const DataTable t = read_data_table(in, bound);
+  return t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, nv).fault;
+}
+
+// friends.dat under its count line (when COUNTED) and names line, each
+// record over lines as SHAPE splits its five items ({3, 2}: group, ego
+// and alter, then friend and talk), record WHOLE (from 0; -1 none) written
+// on one line.
+std::string friends_over_lines(const std::vector<int>& shape, bool counted, int whole) {
+  std::string text = (counted ? "$NVAR:  2\n" : "") + std::string("Group Ego Alter friend talk\n");
+  const auto records = friends_records();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    std::size_t at = 0;
+    for (const int n : static_cast<int>(r) == whole ? std::vector<int>{5} : shape) {
+      for (int i = 0; i < n; ++i) text += (i == 0 ? "" : " ") + records[r][at++];
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+// Records over several lines are laid out by the counts their first lines
+// repeat, even where a later line holds a whole record: that line is the
+// one at fault, named alike whatever the table's bound (2 records, 10, or
+// the parser's, which holds the file whole).
+TEST(DataTable, RecordsOverLinesAreLaidOutByTheirFirstLinesAndALineOfAnotherCountIsRefusedAtIt) {
+  const struct {
+    const char* name;
+    std::vector<int> shape;
+    int whole;      // the record written on one line (from 0)
+    int line;       // the line at fault under a count line (by hand: 2 + lines of the records before)
+    int count;      // its items
+    int due;        // the items its place in a record holds
+    const char* items;
+  } cases[] = {
+      // Records 1-9 on lines 3-20 (two lines each): record 10 on line 21.
+      {"over 2 lines, record 10 whole", {3, 2}, 9, 21, 5, 3, "2 5 4 1 5"},
+      // Records 1-17 on lines 3-36: the last record on line 37.
+      {"over 2 lines, the last record whole", {3, 2}, 17, 37, 5, 3, "2 7 6 1 6"},
+      // Records 1-4 on lines 3-14 (three lines each): record 5 on line 15.
+      {"over 3 lines, record 5 whole", {3, 1, 1}, 4, 15, 5, 3, "1 3 1 1 2"},
+      // Identifiers over two lines (group and ego; alter, friend, talk):
+      // records 1-6 on lines 3-14, record 7 on line 15.
+      {"identifiers over 2 lines, record 7 whole", {2, 3}, 6, 15, 5, 2, "2 4 5 1 6"},
+  };
+  for (const auto& c : cases) {
+    for (const bool counted : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (counted ? ", counted" : ", typed"));
+      const std::string text = friends_over_lines(c.shape, counted, c.whole);
+      const int line = c.line - (counted ? 0 : 1);
+      const std::string said = "Line " + std::to_string(line) + " of the data file holds " + std::to_string(c.count) +
+                               " items (" + c.items + ") where its records, each over " +
+                               std::to_string(c.shape.size()) + " lines, hold " + std::to_string(c.due) +
+                               " on this line.";
+      // Read through the parser, as a load reads it.
+      Store s(2, 100);
+      const Parsed p = parse(text, s, 100);
+      std::vector<TableFault> faults = {p.fault};
+      for (const int bound : {2, 10}) faults.push_back(fault_at_bound(text, 2, bound));
+      for (const TableFault& f : faults) {
+        EXPECT_EQ(f.kind, TableFault::ItemCount);
+        EXPECT_EQ(f.line, line);
+        EXPECT_EQ(misfit_lines(f, 2, counted), std::vector<std::string>{said});
+      }
+      EXPECT_EQ(p.records.stored, 0);
+      // The same file without the whole record loads.
+      Store whole(2, 100);
+      const Parsed loaded = parse(friends_over_lines(c.shape, counted, -1), whole, 100);
+      EXPECT_EQ(loaded.fault.kind, TableFault::None);
+      EXPECT_EQ(loaded.records.stored, 18);
+    }
+  }
+}
+
+// Each record one line, where the lines hold two counts of items: the lines
+// of the count most of the file's lines hold (where it is more than a
+// record's) are the records, and the first line of the other count is the
+// one at fault, whatever the table's bound and wherever the lines lie.
+TEST(DataTable, WhereLinesHoldTwoCountsTheLineOfTheFewerIsAtFault) {
+  // friends.dat with a third value on the records of LONGER (from 0), typed
+  // as 2 values without a count line.
+  auto file = [](const std::vector<int>& longer) {
+    std::string text = "Group Ego Alter friend talk\n";
+    const auto records = friends_records();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      for (int i = 0; i < 5; ++i) text += (i == 0 ? "" : " ") + records[r][static_cast<std::size_t>(i)];
+      if (std::find(longer.begin(), longer.end(), static_cast<int>(r)) != longer.end()) text += " 9";
+      text += "\n";
+    }
+    return text;
+  };
+  std::vector<int> all_but_first, all_but_three;
+  for (int r = 1; r < 18; ++r) all_but_first.push_back(r);
+  for (int r = 3; r < 18; ++r) all_but_three.push_back(r);
+  const struct {
+    const char* name;
+    std::vector<int> longer;
+    int line;  // by hand: the names line is line 1, record r on line r + 2
+    const char* said;
+  } cases[] = {
+      // 17 lines of 6 items, one of 5: the first record (line 2) holds a value less.
+      {"all but the first longer", all_but_first, 2,
+       "Line 2 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 values."},
+      // 15 lines of 6 items, 3 of 5, the first: with a bound of 2 records
+      // the table holds two lines of 5 items, the lines past it the 6.
+      {"all but the first three longer", all_but_three, 2,
+       "Line 2 of the data file holds 5 items (1 1 2 1 5) where a record has 6: group, ego, alter and 3 values."},
+      // 17 lines of 5 items: record 12 (line 13) holds a value more.
+      {"record 12 longer", {11}, 13,
+       "Line 13 of the data file holds 6 items (2 5 7 0 0 9) where a record has 5: group, ego, alter and 2 values."},
+      // 9 lines of each: a record's count wins the tie; record 2 (line 3) is the first longer.
+      {"half longer", {1, 3, 5, 7, 9, 11, 13, 15, 17}, 3,
+       "Line 3 of the data file holds 6 items (1 1 3 0 0 9) where a record has 5: group, ego, alter and 2 values."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = file(c.longer);
+    for (const int bound : {2, 10, 1000}) {
+      SCOPED_TRACE(bound);
+      const TableFault f = fault_at_bound(text, 2, bound);
+      EXPECT_EQ(f.kind, TableFault::ItemCount);
+      EXPECT_EQ(f.line, c.line);
+      EXPECT_EQ(misfit_lines(f, 2, false), std::vector<std::string>{c.said});
+    }
+  }
+}
+
+// A file of SHAPE's records (the counts of their lines: {5}, {3, 2},
+// {3, 1, 1}, {2, 3}) under a count line of 2 values: RECORDS records of
+// groups of 40 persons, values 0, 1 or a half where DECIMALS.
+std::vector<std::string> shaped_lines(const std::vector<int>& shape, int records, bool decimals) {
+  std::vector<std::string> lines = {"$NVAR:  2"};
+  for (int k = 0; k < records; ++k) {
+    const int g = 1 + k / 1560, e = 1 + (k % 1560) / 39, a0 = 1 + (k % 1560) % 39;
+    const int a = a0 >= e ? a0 + 1 : a0;  // every ordered pair of 40 persons
+    const std::string items[5] = {std::to_string(g), std::to_string(40 * (g - 1) + e), std::to_string(40 * (g - 1) + a),
+                                  decimals && k % 3 == 0 ? "0.5" : std::to_string(k % 2), decimals ? "1.5" : "1"};
+    std::size_t at = 0;
+    for (const int n : shape) {
+      std::string l;
+      for (int i = 0; i < n; ++i) l += (i == 0 ? "" : " ") + items[at++];
+      lines.push_back(l);
+    }
+  }
+  return lines;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  return text;
+}
+
+// A line past the table's bound keeps its text only where it may be at
+// fault by the lines read before it, and its first items only where they
+// may be a record's group, ego and alter: a file past its bound costs few
+// bytes a line, whatever the lines its records run over.
+TEST(DataTable, ALinePastTheBoundKeepsItsTextOnlyWhereItMayBeAtFault) {
+  const std::vector<std::vector<int>> shapes = {{5}, {3, 2}, {3, 1, 1}, {2, 3}};
+  for (const auto& shape : shapes) {
+    const std::size_t per = shape.size();
+    // The items of a record's identifiers on each of its lines.
+    std::vector<int> ids_on;
+    for (std::size_t i = 0, before = 0; i < per; before += static_cast<std::size_t>(shape[i]), ++i)
+      ids_on.push_back(std::clamp(3 - static_cast<int>(before), 0, 3));
+    for (const int fault : {0, 1, 2}) {  // none; a line of another count; an ego that is no whole number
+      SCOPED_TRACE(std::to_string(per) + " lines, fault " + std::to_string(fault));
+      std::vector<std::string> lines = shaped_lines(shape, 4000, true);
+      // Record 3500's last line, or its ego, past the bound of 1000 records
+      // (the file's line of record r's first line: 2 + (r - 1) * per).
+      const int record_line = 2 + 3499 * static_cast<int>(per);
+      const int at = fault == 1 ? record_line + static_cast<int>(per) - 1 : record_line;
+      std::string& l = lines[static_cast<std::size_t>(at - 1)];
+      if (fault == 1) l += " 7";
+      if (fault == 2) {
+        const std::size_t first = l.find(' ');
+        const std::size_t second = shape[0] >= 3 ? l.find(' ', first + 1) : std::string::npos;
+        l = l.substr(0, first + 1) + "2.5" + (second == std::string::npos ? "" : l.substr(second));
+      }
+      std::istringstream in(joined_lines(lines));
+      const DataTable t = read_data_table(in, 1000);
+      ASSERT_EQ(t.fault.kind, TableFault::None);
+      ASSERT_TRUE(t.more);
+      BeyondLines::Reader reader(t.beyond);
+      BeyondLine b;
+      int texts = 0;
+      std::size_t index = t.rows.size();  // the line's place among the record lines
+      for (; reader.next(b); ++index) {
+        const bool at_fault = fault != 0 && b.number == at;
+        if (t.beyond.text_of(b.number) != nullptr) {
+          ++texts;
+          EXPECT_TRUE(at_fault) << b.number;
+        }
+        if (at_fault) {
+          EXPECT_NE(t.beyond.text_of(b.number), nullptr);
+        } else if (fault == 1 && b.number > at) {
+          EXPECT_EQ(b.count, 0) << b.number;  // nothing after the first line at fault is judged
+        } else {
+          EXPECT_EQ(b.count, std::min(ids_on[index % per], b.items)) << b.number;
+        }
+      }
+      EXPECT_EQ(texts, fault != 0 ? 1 : 0);
+      const RecordLayout layout = lay_out_records(t, 2);
+      if (fault == 0) {
+        EXPECT_EQ(layout.fault.kind, TableFault::None);
+      } else {
+        EXPECT_EQ(layout.fault.kind, fault == 1 ? TableFault::ItemCount : TableFault::NotAnInteger);
+        EXPECT_EQ(layout.fault.line, at);
+      }
+    }
+  }
+}
+
+// Files of every shape (records over one, two or three lines, identifiers
+// over two), large enough that the lines past a bound of 2 or 10 records
+// outrun every layout's first lines, with one fault or none: read with
+// those bounds and whole, the same fault at the same line, said alike.
+void check_shapes_past_the_bound(unsigned seed, int files) {
+  std::mt19937 draw(seed);
+  const std::vector<std::vector<int>> shapes = {{5}, {3, 2}, {3, 1, 1}, {2, 3}, {1, 2, 2}};
+  std::map<int, int> kinds;
+  int past = 0;
+  for (int f = 0; f < files; ++f) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", file " + std::to_string(f));
+    const auto& shape = shapes[draw() % shapes.size()];
+    const int per = static_cast<int>(shape.size());
+    const int records = 300 + static_cast<int>(draw() % 1200);
+    std::vector<std::string> lines = shaped_lines(shape, records, draw() % 2 == 0);
+    const bool counted = draw() % 4 != 0;
+    if (!counted) lines.erase(lines.begin());
+    const int first = counted ? 1 : 0;  // lines before the records
+    const int record = static_cast<int>(draw() % static_cast<unsigned>(records));
+    const int at = first + record * per + static_cast<int>(draw() % static_cast<unsigned>(per));  // from 0
+    std::string& l = lines[static_cast<std::size_t>(at)];
+    const std::size_t cut = l.rfind(' ');
+    switch (draw() % 9) {
+      case 0: if (cut != std::string::npos) l = l.substr(0, cut); break;  // an item less
+      case 1: l += " 4"; break;                                            // one more
+      case 2: {  // the record on one line
+        std::string whole;
+        const std::size_t begin = static_cast<std::size_t>(first + record * per);
+        for (int i = 0; i < per; ++i) whole += (i == 0 ? "" : " ") + lines[begin + static_cast<std::size_t>(i)];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin), lines.begin() + static_cast<std::ptrdiff_t>(begin) + per);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(begin), whole);
+        break;
+      }
+      case 3: l = "2.5" + (l.find(' ') == std::string::npos ? "" : l.substr(l.find(' '))); break;
+      case 4: l = "\"\"" + (l.find(' ') == std::string::npos ? "" : l.substr(l.find(' '))); break;
+      case 5: {  // an ego outside 1..10000: the second item of the record
+        const std::size_t begin = static_cast<std::size_t>(first + record * per);
+        std::string& id_line = lines[begin + (shape[0] >= 2 ? 0 : 1)];
+        const std::size_t a = shape[0] >= 2 ? id_line.find(' ') + 1 : 0;
+        const std::size_t b = id_line.find(' ', a);
+        id_line = id_line.substr(0, a) + "10007" + (b == std::string::npos ? "" : id_line.substr(b));
+        break;
+      }
+      case 6: lines.pop_back(); break;  // the file ends inside its last record (or a record short)
+      case 7: if (per > 1) std::swap(lines[static_cast<std::size_t>(first + record * per)],
+                                     lines[static_cast<std::size_t>(first + record * per + 1)]); break;
+      default: break;  // none
+    }
+    const std::string text = joined_lines(lines);
+    const TableFault whole = fault_at_bound(text, 2, 1000000);
+    for (const int bound : {2, 10}) {
+      SCOPED_TRACE(bound);
+      const TableFault cut_short = fault_at_bound(text, 2, bound);
+      EXPECT_EQ(cut_short.kind, whole.kind);
+      EXPECT_EQ(cut_short.line, whole.line);
+      if (whole.kind != TableFault::None) {
+        EXPECT_EQ(misfit_lines(cut_short, 2, counted), misfit_lines(whole, 2, counted));
+      }
+    }
+    ++kinds[whole.kind];
+    if (whole.line > 200) ++past;
+  }
+  // Faults of many kinds, most far past the bounds.
+  EXPECT_GE(kinds.size(), 6u);
+  EXPECT_GT(past, files / 2);
+}
+
+TEST(DataTable, RecordsOfEveryShapeAreRefusedAtTheSameLineWhateverTheBound) { check_shapes_past_the_bound(5150, 150); }
+
+// Drawn once the layout of records over lines was final.
+TEST(DataTable, ASecondFamilyOfFilesOfEveryShape) { check_shapes_past_the_bound(80417, 150); }
+
 TEST(DataTable, TheBoundCountsRecordsAndATableCutShortEndsAtItsLastWholeRecord) {
   // 2 000 records of 4 values, each over two lines of 3 and 4 items.
   std::string text;
@@ -1019,84 +1308,6 @@ TEST(DataTable, LinesPastTheBoundReadBackAsTheFileHasThem) {
     EXPECT_EQ(line.items, e[5]);
   }
   EXPECT_FALSE(reader.next(line));
-
-  // Lines as far apart as a file's numbers go.
-  BeyondLines far;
-  far.push_back({{1, 2, 3}, 3, 1});
-  far.push_back({{4, 5, 6}, 3, 2147483647});
-  BeyondLines::Reader back(far);
-  ASSERT_TRUE(back.next(line));
-  EXPECT_EQ(line.number, 1);
-  ASSERT_TRUE(back.next(line));
-  EXPECT_EQ(line.number, 2147483647);
-  EXPECT_EQ(line.ids[2], 6);
-}
-
-// Lines past the bound that fill several blocks read back as they were
-// added, and a reading that takes them leaves the list empty.
-TEST(DataTable, LinesPastTheBoundOverSeveralBlocksReadBackWholeAndAreTaken) {
-  // 400 000 lines of up to three numbers of 4 bytes each packed, some
-  // lines apart: about 2.8 MB, three blocks.
-  auto line = [](int k) {
-    BeyondLine b;
-    b.count = static_cast<std::uint8_t>(k % 4);
-    b.number = 3 * k + k % 2 + 1;
-    b.items = k % 1000 < 500 ? 5 : b.count + k % 7;  // runs of one count, then counts that change
-    for (int c = 0; c < b.count; ++c)
-      b.ids[static_cast<std::size_t>(c)] = c == 1 && k % 7 == 0 ? BeyondLine::NOT_WHOLE : (k * 977 + c) % 40000000 - 1000;
-    return b;
-  };
-  constexpr int LINES = 400000;
-  BeyondLines lines;
-  for (int k = 0; k < LINES; ++k) lines.push_back(line(k), "line " + std::to_string(k));
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(LINES));
-  for (const bool take : {false, true}) {
-    SCOPED_TRACE(take);
-    BeyondLines::Reader reader = take ? BeyondLines::Reader(lines, BeyondLines::Reader::Take{}) : BeyondLines::Reader(lines);
-    BeyondLine got;
-    int k = 0;
-    for (; reader.next(got); ++k) {
-      const BeyondLine want = line(k);
-      ASSERT_EQ(got.number, want.number) << k;
-      ASSERT_EQ(got.count, want.count) << k;
-      for (int c = 0; c < want.count; ++c) ASSERT_EQ(got.ids[static_cast<std::size_t>(c)], want.ids[static_cast<std::size_t>(c)]) << k;
-      ASSERT_EQ(got.items, want.items) << k;
-    }
-    EXPECT_EQ(k, LINES);
-    EXPECT_EQ(lines.empty(), take);
-    EXPECT_EQ(lines.taken(), take);
-  }
-}
-
-// A line past the bound keeps its text only where it is odd: a first item
-// that is no whole number, fewer than three items, or another count of
-// items than the line two before.
-TEST(DataTable, OnlyTheOddLinesPastTheBoundKeepTheirText) {
-  BeyondLines lines;
-  const struct {
-    BeyondLine line;
-    bool odd;
-  } cases[] = {
-      {{{1, 2, 3}, 3, 10, 5}, true},   // no line two before
-      {{{1, 2, 4}, 3, 11, 5}, true},
-      {{{1, 2, 5}, 3, 12, 5}, false},
-      {{{1, 3, 1}, 3, 13, 5}, false},
-      {{{1, -1, 2}, 3, 14, 5}, true},  // an ego that is no whole number
-      {{{1, 3, 4}, 3, 15, 4}, true},   // one item short
-      {{{1, 3, 5}, 3, 16, 5}, false},  // as line 14
-      {{{1, 4, 0}, 2, 17, 5}, true},   // two first items
-      {{{2, 4, 5}, 3, 19, 5}, false},  // as line 16
-  };
-  for (const auto& c : cases) lines.push_back(c.line, "text " + std::to_string(c.line.number));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line.number);
-    const std::string* text = lines.text_of(c.line.number);
-    EXPECT_EQ(text != nullptr, c.odd);
-    if (text != nullptr) {
-      EXPECT_EQ(*text, "text " + std::to_string(c.line.number));
-    }
-  }
-  EXPECT_EQ(lines.text_of(18), nullptr);
 }
 
 // An item's number is read from its text when it is asked for: the same
