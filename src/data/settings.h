@@ -70,6 +70,7 @@ extern SettingsFileState SETTINGS_STATE;
 // later reading of the run leaves it as the run has it then, whatever the
 // file holds, so that what the command said holds for the rest of the run.
 void keep_for_the_run(bool& SETTING);
+void keep_for_the_run(int& SETTING);
 void keep_for_the_run(double& SETTING);
 
 // The line said where the settings file is not written because the last
@@ -150,6 +151,10 @@ class FileSettings {
   void take();
   // The values copied put in place.
   void put_back() const;
+  // Each setting whose value differs from the one copied in (set since the
+  // take) kept for the run (keep_for_the_run): all of them, or none where an
+  // allocation fails.
+  void keep_changed_for_the_run() const;
 
  private:
   std::vector<std::pair<bool*, bool>> logicals_;
