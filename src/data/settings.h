@@ -69,6 +69,8 @@ extern SettingsFileState SETTINGS_STATE;
 // KEBO.STS could not take it (the last reading could not read it): every
 // later reading of the run leaves it as the run has it then, whatever the
 // file holds, so that what the command said holds for the rest of the run.
+// The main menu's command unit keeps so every setting a command changed
+// (FileSettings::keep_changed_for_the_run) at its finished steps and its end.
 void keep_for_the_run(bool& SETTING);
 void keep_for_the_run(int& SETTING);
 void keep_for_the_run(double& SETTING);
