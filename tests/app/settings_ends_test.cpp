@@ -146,7 +146,7 @@ TEST(SettingsEnds, ASettingsFileThatCouldNotBeReadIsNeverWrittenOver) {
   const End ends[] = {
       {"EXIT", "$NONE\nEXIT\n\n", 1, 0},
       {"the end of input", "$NONE\n", 1, 0},
-      {"SET's save, then EXIT", "SET DS_ITER\n1234\nEXIT\n\n", 2, 0},
+      {"SET's save, then EXIT", "$NONE\nSET DS_ITER\n1234\nEXIT\n\n", 2, 0},
       {"ENTER's SAVE, then EXIT", "d.dat\n\nENTER BEEP SAVE\nEXIT\n\nn\n", 2, 0},
       {"an end asked by SIGTERM", "$NONE\nEXIT\n\n", 1, 128 + SIGTERM, SIGTERM, "MAIN MENU"},
   };
