@@ -127,6 +127,7 @@ class FileSettingsCopy final : public StoreCopy {
  public:
   void take() override { copy_.take(); }
   void put_back() const override { copy_.put_back(); }
+  void keep_changed_for_the_run() const override { copy_.keep_changed_for_the_run(); }
 
  private:
   FileSettings copy_;
@@ -289,6 +290,10 @@ void CommandUnit::take(FinishedStep STEP) {
     if (whole) saves_ = DATASET.SAVES;  // a save made before is in the state taken
     return;
   }
+  // What the step keeps of the settings stays: kept for the run where the
+  // settings file cannot take it, once the copies are made (a failure there
+  // is a stop before the step, which keeps nothing).
+  keep_settings_set();
   for (std::size_t k = 0; k < N_STORES; ++k) {
     if (whole || STORES[k].kind == Kind::Setting) {
       saved_[k].swap(spare_[k]);
@@ -298,6 +303,16 @@ void CommandUnit::take(FinishedStep STEP) {
     }
   }
   if (whole) saves_ = DATASET.SAVES;
+}
+
+void CommandUnit::keep() {
+  keep_settings_set();
+  done_ = true;
+}
+
+void CommandUnit::keep_settings_set() const {
+  if (!SETTINGS_STATE.kept_as_it_is()) return;
+  for (const std::unique_ptr<StoreCopy>& copy : saved_) copy->keep_changed_for_the_run();
 }
 
 bool CommandUnit::saved_since() const { return DATASET.SAVES != saves_; }

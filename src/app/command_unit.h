@@ -26,6 +26,12 @@
 //
 // Kept as they are after a stop, since they tell what is on disk: the files
 // MAKE made in the run.
+//
+// Where the settings file cannot be written (the last reading of it could
+// not read it), the settings a command changed are kept for the rest of the
+// run (data/settings.h keep_for_the_run) at the points where they stay: a
+// finished step, and the command's end. A command stopped keeps none of
+// what it changed after its last finished step, since that is put back.
 #pragma once
 
 #include <memory>
@@ -50,6 +56,10 @@ class StoreCopy {
   // The copy is no longer one to put back, only storage for a later take:
   // what it holds that is not its own storage is let go (most: nothing).
   virtual void let_go() {}
+  // The settings of the settings file it holds that the store has changed
+  // since the take kept for the run (data/settings.h keep_for_the_run), all
+  // or none (most: nothing to keep).
+  virtual void keep_changed_for_the_run() const {}
 };
 
 class CommandUnit {
@@ -61,8 +71,12 @@ class CommandUnit {
   CommandUnit(const CommandUnit&) = delete;
   CommandUnit& operator=(const CommandUnit&) = delete;
 
-  // The command ended whole: nothing is put back.
-  void keep() { done_ = true; }
+  // The command ended whole: nothing is put back. Where the settings file
+  // cannot take what the command set (the last reading could not read it),
+  // the settings it changed are kept for the run first, so that a later
+  // reading of the file does not undo them; a failed allocation there
+  // leaves the command to be put back.
+  void keep();
   // The command was stopped: the state taken last is put back now.
   void put_back();
   // A data file was saved since the state was last taken whole: put_back
@@ -74,6 +88,9 @@ class CommandUnit {
 
  private:
   void take(FinishedStep STEP);
+  // The settings changed since the state was last taken kept for the run,
+  // where the settings file cannot take them.
+  void keep_settings_set() const;
   Copies saved_;
   // The copies the last step gave up, kept for the next one: copied into,
   // they need no new storage.

@@ -383,6 +383,7 @@ void put_facts(ReadyFacts&& FACTS) noexcept {
 // (keep_for_the_run): their places, each once.
 struct RunSettings {
   std::vector<bool*> logicals;
+  std::vector<int*> integers;
   std::vector<double*> reals;
 };
 
@@ -395,16 +396,19 @@ RunSettings& run_settings() {
 // back after it by a step that cannot fail.
 struct RunValues {
   std::vector<std::pair<bool*, bool>> logicals;
+  std::vector<std::pair<int*, int>> integers;
   std::vector<std::pair<double*, double>> reals;
 
   static RunValues now() {
     RunValues v;
     for (bool* place : run_settings().logicals) v.logicals.emplace_back(place, *place);
+    for (int* place : run_settings().integers) v.integers.emplace_back(place, *place);
     for (double* place : run_settings().reals) v.reals.emplace_back(place, *place);
     return v;
   }
   void put() const noexcept {
     for (const auto& [place, value] : logicals) *place = value;
+    for (const auto& [place, value] : integers) *place = value;
     for (const auto& [place, value] : reals) *place = value;
   }
 };
@@ -422,6 +426,7 @@ void SettingsFileState::reset() {
 }
 
 void keep_for_the_run(bool& SETTING) { keep_place(run_settings().logicals, &SETTING); }
+void keep_for_the_run(int& SETTING) { keep_place(run_settings().integers, &SETTING); }
 void keep_for_the_run(double& SETTING) { keep_place(run_settings().reals, &SETTING); }
 
 void take_settings_facts(const SettingsFacts& FACTS) { put_facts(ready_facts(FACTS)); }
@@ -501,6 +506,20 @@ void FileSettings::put_back() const {
   for (const auto& [place, value] : logicals_) *place = value;
   for (const auto& [place, value] : integers_) *place = value;
   for (const auto& [place, value] : reals_) *place = value;
+}
+
+void FileSettings::keep_changed_for_the_run() const {
+  // The places kept after this, made apart from those kept now and put in
+  // their place by moves: a failed allocation keeps none of them.
+  RunSettings kept = run_settings();
+  const std::size_t before = kept.logicals.size() + kept.integers.size() + kept.reals.size();
+  for (const auto& [place, value] : logicals_)
+    if (*place != value) keep_place(kept.logicals, place);
+  for (const auto& [place, value] : integers_)
+    if (*place != value) keep_place(kept.integers, place);
+  for (const auto& [place, value] : reals_)
+    if (*place != value) keep_place(kept.reals, place);
+  if (kept.logicals.size() + kept.integers.size() + kept.reals.size() != before) run_settings() = std::move(kept);
 }
 
 void write_settings(std::ostream& out) { write_settings(out, DATASET.DATANAME); }

@@ -69,7 +69,10 @@ extern SettingsFileState SETTINGS_STATE;
 // KEBO.STS could not take it (the last reading could not read it): every
 // later reading of the run leaves it as the run has it then, whatever the
 // file holds, so that what the command said holds for the rest of the run.
+// The main menu's command unit keeps so every setting a command changed
+// (FileSettings::keep_changed_for_the_run) at its finished steps and its end.
 void keep_for_the_run(bool& SETTING);
+void keep_for_the_run(int& SETTING);
 void keep_for_the_run(double& SETTING);
 
 // The line said where the settings file is not written because the last
@@ -150,6 +153,10 @@ class FileSettings {
   void take();
   // The values copied put in place.
   void put_back() const;
+  // Each setting whose value differs from the one copied in (set since the
+  // take) kept for the run (keep_for_the_run): all of them, or none where an
+  // allocation fails.
+  void keep_changed_for_the_run() const;
 
  private:
   std::vector<std::pair<bool*, bool>> logicals_;

@@ -512,6 +512,99 @@ TEST(SettingsEnds, NoLinePromisesWhatTheSettingsFileWillNotKeep) {
   }
 }
 
+// Where KEBO.STS could not be read at the start, what the run's own
+// commands set (SET, ENTER's keyword lines, with SAVE or without) stays the
+// run's through a later reading that reads the file (NEW, then EXIT at the
+// data-file question): that reading takes the file's values of the other
+// settings alone, and the end writes both. A command stopped keeps what it
+// set up to its last finished step (ENTER's SAVE) and nothing after it. Where
+// the file was read at the start, a later reading takes the file's values
+// over a keyword line the run did not save, as the file says.
+TEST(SettingsEnds, ALaterReadingKeepsWhatTheRunsCommandsSetWhereTheFileCouldNotBeWritten) {
+  // The file: the simplex limit 7777 and tolerance 0.25 (the built-in ones
+  // are 3000 and 1e-11), and the beep as a row gives it (built-in: on).
+  auto settings = [](bool beep) {
+    return testing::settings_file([beep] {
+      SIMPOPTS.DS_ITER = 7777;
+      SIMPOPTS.DS_TOL = 0.25;
+      MAINOPTS.BEEP = beep;
+    });
+  };
+  // CHECK's lines, as (1X,'Current default for ',A20,I10) and F20.18 lay
+  // them out by hand: the name in 20 columns, the count right in 10, the
+  // tolerance 0.25 with 18 decimals.
+  auto iterations = [](const std::string& count) {
+    return " Current default for DS_ITER             " + std::string(10 - count.size(), ' ') + count;
+  };
+  const std::string TOLERANCE = " Current default for DS_TOL              0.250000000000000000";
+  // d.dat, loaded before the command and after the later reading (CHECK
+  // needs data).
+  const std::string data = "$NVAR:  1\nGroup Ego Alter A\n1 1 2 1\n1 2 1 0\n";
+  // After the command: NEW (the data's save declined), EXIT at the
+  // data-file question (the file read again), d.dat loaded (where the run
+  // had read the file, after its offer of d.dat is declined), CHECK of both,
+  // EXIT.
+  auto then = [](bool offered) {
+    return std::string("NEW\nn\nEXIT\n") + (offered ? "n\n" : "") +
+           "d.dat\n\nCHECK DS_ITER\nCHECK DS_TOL\nEXIT\n\nn\n";
+  };
+  const std::string ENTER_STOPPED = " ENTER stopped by Ctrl-C; back to the main menu.";
+  struct Row {
+    const char* what;
+    std::vector<Meets> readings;
+    bool file_beep;      // the beep as the file holds it
+    std::string typed;   // before NEW
+    bool stop;           // Ctrl-C at ENTER's second prompt
+    std::string ds_iter;  // CHECK's count after the later reading
+    bool beep;           // the beep after it, as the end writes it
+  };
+  const std::vector<Meets> UNREADABLE_THEN_READ = {Meets::FailingReads, Meets::Disk};
+  const Row rows[] = {
+      {"SET", UNREADABLE_THEN_READ, true, "SET DS_ITER\n1234\n", false, "1234", true},
+      {"ENTER's line with SAVE", UNREADABLE_THEN_READ, true, "ENTER OFF BEEP SAVE\n", false, "7777", false},
+      {"ENTER's line without SAVE", UNREADABLE_THEN_READ, true, "ENTER OFF BEEP\n", false, "7777", false},
+      // The line's SAVE is a finished step of the settings: the stop keeps it.
+      {"ENTER's line with SAVE, then ENTER stopped", UNREADABLE_THEN_READ, true,
+       "ENTER\nOFF BEEP SAVE\n", true, "7777", false},
+      // Stopped, ENTER puts the beep back on: the file's (off) is taken.
+      {"ENTER's line without SAVE, then ENTER stopped", UNREADABLE_THEN_READ, false, "ENTER\nOFF BEEP\n",
+       true, "7777", false},
+      {"the file read at the start, ENTER's line without SAVE", {Meets::Disk}, true, "ENTER OFF BEEP\n",
+       false, "7777", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    testing::TempFolder folder("settings-kept-for-the-run");
+    const std::string file = settings(row.file_beep);
+    std::ofstream("KEBO.STS", std::ios::binary) << file;
+    std::ofstream("d.dat", std::ios::binary) << data;
+    Ended r;
+    {
+      SettingsReadings readings(row.readings);
+      // The stop: once ENTER's prompt is shown the second time.
+      r = run_watched("d.dat\n\n" + row.typed + then(row.readings.size() == 1), testing::raise_once(SIGINT, [&row](const std::string& text) {
+                        const std::size_t at = text.find(" Type Done to exit back to main menu.");
+                        return row.stop && at != std::string::npos &&
+                               std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), ']') == 2;
+                      }));
+    }
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(testing::times_said(r.screen, ENTER_STOPPED), row.stop ? 1 : 0) << r.screen;
+    // The later reading read the file: the end writes it.
+    const std::string later = r.screen.substr(r.screen.rfind(" Data file? (Include extension if other than DAT)"));
+    EXPECT_EQ(testing::times_said(later, iterations(row.ds_iter)), 1) << later;
+    EXPECT_EQ(testing::times_said(later, TOLERANCE), 1) << later;
+    ASSERT_NE(text_of("KEBO.STS"), file) << r.screen;
+    std::istringstream written(text_of("KEBO.STS"));
+    reset_all_options();
+    EXPECT_EQ(read_settings(written).read, SettingsRead::Complete);
+    EXPECT_EQ(SIMPOPTS.DS_ITER, std::stoi(row.ds_iter));
+    EXPECT_EQ(SIMPOPTS.DS_TOL, 0.25);
+    EXPECT_EQ(MAINOPTS.BEEP, row.beep);
+    reset_all_options();
+  }
+}
+
 // A run that loads no data file writes a settings file that names none; the
 // next start asks for a data file and offers none.
 TEST(SettingsEnds, AStartOffersNoDataFileWithoutAName) {
