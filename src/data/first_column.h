@@ -62,8 +62,14 @@ bool edge_list(const DataTable& TABLE, int* LOWEST = nullptr);
 // where FIRST does not, whatever FIRST's length, or FIRST holds fewer
 // filled items than NEXT. A names line over a row of units of its own
 // width is no stray line (the row of units is named instead).
+// FIRST is a stray line too where it holds as many items as NEXT and the
+// records: a title holding a number (a year), which no line of titles
+// does, or words over NEXT's titles of a group, an ego and an alter.
 bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vector<ItemText>& NEXT,
                             std::size_t RECORD_ITEMS);
+
+// Whether WORD opens a row of totals (Total, Sum, Grand total, any case).
+bool totals_word(std::string_view WORD);
 
 // What line NUMBER (from 1) shows of another program's binary file: the
 // first line's mark (binary_kind), or NUL bytes on any line; "" for text.
