@@ -119,7 +119,7 @@ class TableBuilder {
       // Lines after the records that are no records: a row of totals or
       // means, a note, a source.
       const Pending& first = trailing_.front();
-      const auto items = split_items(first.text, split_of(first.text));
+      const auto items = split_items(first.text, t_.separator);
       t_.fault.kind = totals_word(items.front().text) ? TableFault::TotalsRow : TableFault::NoRecordLines;
       t_.fault.line = first.number;
       t_.fault.first_item = true;
@@ -326,8 +326,8 @@ class TableBuilder {
     return own ? t_.separator : Separator::Blanks;
   }
 
-  // Whether LINE is no record: its first item a word, its second and
-  // third no ego and alter (a row of totals or means, a note, a source).
+  // Whether LINE is no record: its first item a word, and no ego and
+  // alter after it (a row of totals or means, a note, a source).
   bool no_record(const std::string& line) const {
     const auto items = split_items(line, split_of(line));
     auto flags = [&](std::size_t k) {
@@ -339,7 +339,8 @@ class TableBuilder {
       return false;
     }
     auto whole = [&](std::size_t k) { return (flags(k) & ITEM_WHOLE) != 0; };
-    return !(whole(1) && whole(2));
+    // (An ego and an alter after the word, or after a label of two words.)
+    return !(whole(1) && whole(2)) && !(whole(2) && whole(3));
   }
 
   // A line after the first records. Lines that are no records are held

@@ -174,8 +174,8 @@ struct TableFault {
                    // line's; `ids[0]`: the lowest person number, 0 where they start at 0)
     GroupElsewhere,// the names line titles column `column` (from 0, not the first) `item`, a group's title
     AnswerWords,   // `item`, a word, stands among the values (column `column` from 0, under the title
-                   // `title`, "" none): answers written as words (`answer`: the word that answers yes,
-                   // else the column's first word)
+                   // `title`, "" none) as words do on two lines or more: how, `answers`; the words,
+                   // `found` and `words_found`
     TotalsRow,     // the line begins with `item`, a word of totals: a row of totals, no record (`lines`:
                    // it and the lines after it that are no records either)
     NoRecordLines, // after the records, the line begins with `item`, a word, and its other items make no
@@ -202,7 +202,22 @@ struct TableFault {
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
   Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
   std::string title;      // RowNumbers: the first column's title; AnswerWords: the column's ("": none)
-  std::string answer;     // AnswerWords: the word the cure compares with
+  // AnswerWords: how the column holds its words. Choices: words and no
+  // number (answers written as their texts); AmongNumbers: numbers on its
+  // other lines (values written otherwise); Units: every word a number
+  // written with its unit ("5 min").
+  enum class Answers { Choices, AmongNumbers, Units } answers = Answers::Choices;
+  // AnswerWords: a word of the column as written (`text`, `shown` as a
+  // line shows it), with the first of its lines (`lines`) and how many
+  // lines hold it (`line_count`).
+  struct FoundWord {
+    std::string text, shown;
+    std::vector<int> lines;
+    int line_count = 0;
+  };
+  std::vector<FoundWord> found;  // AnswerWords: the first of the column's words (Choices: in the order
+                                 // of their texts; else of their first lines)
+  int words_found = 0;           // AnswerWords: the column's distinct words in all
   bool words = false;     // RowNumbers: the column holds words (row names)
   bool restarts = false;  // RowNumbers: the column repeats, numbering each group's lines anew
   bool thousands = false; // CommaNumber: the commas can only be thousands separators

@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "data/dyadstore.h"
 #include "data/filenames.h"
+#include "data/first_column.h"
 #include "data/result_file.h"
 #include "data/record_parser.h"
 #include "kebo_limits.h"
@@ -123,6 +124,81 @@ bool is_logical_word(const std::string& item) {
 bool is_name_word(const std::string& item) {
   if (item.empty() || !std::isalpha(static_cast<unsigned char>(item[0])) || missing_or_logical_word(item)) return false;
   return item.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-'._ ") == std::string::npos;
+}
+
+// TEXT as an R string, in its quotes.
+std::string r_string(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return shown_escaped(out + "\"");
+}
+
+// The lines of WORD as a line names them: "line 5", "lines 5 and 13",
+// "lines 5, 13, 15 and 2 more".
+std::string lines_of(const TableFault::FoundWord& word) {
+  const std::vector<int>& l = word.lines;
+  std::string out = l.size() == 1 && word.line_count == 1 ? "line " : "lines ";
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const bool last = i + 1 == l.size() && word.line_count == static_cast<int>(l.size());
+    out += (i == 0 ? "" : last ? " and " : ", ") + std::to_string(l[i]);
+  }
+  const int more = word.line_count - static_cast<int>(l.size());
+  if (more > 0) out += " and " + std::to_string(more) + " more";
+  return out;
+}
+
+// The words of a column found among its numbers, each on its lines:
+// "missing on lines 5 and 13", "DK on line 3 and NR on line 10".
+std::string words_on_lines(const MisfitLine& LINE) {
+  std::string out;
+  const std::size_t n = LINE.found.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool last = i + 1 == n && LINE.words_found == static_cast<int>(n);
+    out += (i == 0 ? "" : last ? " and " : ", ") + shown_cut(LINE.found[i].shown, SHOWN_ITEM) + " on " +
+           lines_of(LINE.found[i]);
+  }
+  const int more = LINE.words_found - static_cast<int>(n);
+  if (more > 0) out += " and " + count_of(more, "other word", "other words");
+  return out;
+}
+
+// What a column that holds words on two lines or more holds, and the cure
+// that keeps every value: each number written alone; a value written
+// otherwise written as its number or as the missing-value code MISSVAL; a
+// column of answers written as texts numbered in the order the user gives.
+std::string answer_words_said(const MisfitLine& LINE, double MISSVAL) {
+  const std::string column = "column " + std::to_string(LINE.column + 1) +
+                             (LINE.title.empty() ? "" : " (" + shown_escaped(LINE.title) + ")");
+  switch (LINE.answers) {
+    case TableFault::Answers::Units: {
+      const TableFault::FoundWord& first = LINE.found.front();
+      return column + " holds numbers written with their unit (" + words_on_lines(LINE) +
+             "); KEBO reads numbers only: write each number alone (" + shown_escaped(marked_number(first.text).number) +
+             " for " + shown_cut(first.shown, SHOWN_ITEM) + ") and load the file again.";
+    }
+    case TableFault::Answers::AmongNumbers:
+      return column + " holds numbers on its other lines, and " + words_on_lines(LINE) +
+             ": values written otherwise, which KEBO does not read; write each as its number, or as the "
+             "missing-value code, " + free_number(MISSVAL) + ", where it stands for no value, and load the file again.";
+    case TableFault::Answers::Choices:
+      break;
+  }
+  const std::string title = shown_escaped(LINE.title);
+  const std::string d = r_name(LINE.title)   ? "d$" + title
+                        : LINE.title.empty() ? "d[[" + std::to_string(LINE.column + 1) + "]]"
+                                             : "d[[" + r_string(LINE.title) + "]]";
+  std::string words;
+  for (const TableFault::FoundWord& w : LINE.found) words += (words.empty() ? "" : ", ") + r_string(w.text);
+  const int more = LINE.words_found - static_cast<int>(LINE.found.size());
+  if (more > 0) words += ", ...";
+  return column + " holds " + count_of(LINE.words_found, "answer", "answers") +
+         " written as words and no numbers; KEBO reads answers as numbers, whose order is yours to give: write each "
+         "answer as its number (in R, " + d + " <- match(" + d + ", c(" + words + "))" +
+         (more > 0 ? " with the column's " + count_of(more, "other word", "other words") + " added" : "") +
+         ", which numbers the words from 1 in the order listed: list them in yours) and load the file again.";
 }
 
 }  // namespace
@@ -310,16 +386,9 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {rule + "; put the group column first (in R, d <- d[c(\"" + title + "\", setdiff(names(d), \"" + title +
               "\"))]) and load the file again."};
     }
-    case TableFault::AnswerWords: {
-      const std::string title = shown_escaped(LINE.title);
-      const std::string column = r_name(LINE.title)   ? "d$" + title
-                                 : LINE.title.empty() ? "d[[" + std::to_string(LINE.column + 1) + "]]"
-                                                      : "d[[\"" + title + "\"]]";
-      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) +
-              " where a number is due: an answer written as a word, which KEBO does not read; write the answers as "
-              "numbers (in R, " + column + " <- as.integer(" + column + " == \"" + shown_escaped(LINE.answer) +
-              "\")) and load the file again."};
-    }
+    case TableFault::AnswerWords:
+      return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where a number is due: " +
+              answer_words_said(LINE, MISSVAL)};
     case TableFault::TotalsRow:
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) + ", a row of totals, no record" +
               (cured ? ": " + remove_said(LINE.cure.lines.empty() ? std::vector<int>{LINE.line} : LINE.cure.lines)
@@ -399,8 +468,15 @@ std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL) {
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
   constexpr std::size_t SHOWN = 20;  // characters of the item shown
   const std::string item = shown_escaped(ITEM.size() > SHOWN ? ITEM.substr(0, SHOWN) + "..." : ITEM);
-  return "Line " + std::to_string(LINE) + " of the data file holds " + item +
-         " where a number is due; KEBO reads numbers only: write a missing value as the missing-value code, " +
+  const std::string head = "Line " + std::to_string(LINE) + " of the data file holds " + item;
+  // A number written with a mark: the value is there, written otherwise.
+  const MarkedNumber marked = marked_number(ITEM);
+  if (marked.mark != MarkedNumber::None) {
+    const char* const written[] = {"", "with %", "with a currency sign", "with its unit"};
+    return head + ", a number written " + written[marked.mark] + "; KEBO reads numbers only: write the number alone, " +
+           shown_escaped(marked.number) + ".";
+  }
+  return head + " where a number is due; KEBO reads numbers only: write a missing value as the missing-value code, " +
          free_number(MISSVAL) + ".";
 }
 

@@ -65,12 +65,6 @@ bool group_title(std::string_view title) {
   return t == "GROUP" || t == "GRP" || t == "GROUP_ID";
 }
 
-// Words that answer yes, as a survey's answers are written.
-bool yes_word(std::string_view word) {
-  const std::string w = upper(without_blanks_around(word));
-  return w == "YES" || w == "Y" || w == "JA" || w == "OUI" || w == "SI";
-}
-
 TableFault at_item(TableFault::Kind kind, const DataTable& t, const TableLine& row, std::size_t column) {
   TableFault f;
   f.kind = kind;
@@ -121,27 +115,53 @@ bool first_column_repeats_a_word(const DataTable& t) {
   return false;
 }
 
-// A word at ROW's COLUMN among the values: answers written as words where
-// the column holds words on two lines or more, with the word that answers
-// yes in that column (else the first word met there) for the cure; one
-// word alone (a slip, a mark of its own for a missing value) is an item
-// where a number is due.
+// The most words a line names of a column: its answers' texts (a 7-point
+// scale's), or the words found among numbers, each with its first lines.
+constexpr std::size_t LISTED_CHOICES = 7, LISTED_WORDS = 4, LISTED_LINES = 3;
+
+// A word at ROW's COLUMN among the values. Where the column holds words on
+// two lines or more, they are named as they stand, never read as numbers
+// by a rule of KEBO's: numbers written with their unit where every word is
+// one; values written otherwise where the column holds numbers on its other
+// lines; else answers written as their texts, whose numbers are the user's
+// to give. One word alone (a slip, a mark of its own for a missing value)
+// is an item where a number is due.
 TableFault answer_fault(const DataTable& t, const TableLine& row, std::size_t column) {
-  std::string_view first, yes;
+  std::vector<TableFault::FoundWord> words;  // in the order of their first lines
+  std::map<std::string_view, std::size_t> place;
   int lines = 0;
+  bool numbers = false, units = true;
   for (const TableLine& r : t.rows) {
     if (r.count <= column) continue;
     const TableItem item = t.item(r, column);
+    numbers = numbers || item.number;
     if (!is_word(item)) continue;
     ++lines;
-    if (first.empty()) first = item.text;
-    if (yes.empty() && yes_word(item.text)) yes = item.text;
+    const auto [at, added] = place.try_emplace(item.text, words.size());
+    if (added) {
+      words.push_back({std::string(item.text), item_shown(item), {}, 0});
+      units = units && marked_number(item.text).mark == MarkedNumber::Unit;
+    }
+    TableFault::FoundWord& w = words[at->second];
+    if (w.lines.size() < LISTED_LINES) w.lines.push_back(r.number);
+    ++w.line_count;
   }
   if (lines < 2) return at_item(TableFault::NotANumber, t, row, column);
   TableFault f = at_item(TableFault::AnswerWords, t, row, column);
   f.column = static_cast<int>(column);
   f.title = title_of(t, column, row.count);
-  f.answer = std::string(yes.empty() ? first : yes);
+  f.answers = units     ? TableFault::Answers::Units
+              : numbers ? TableFault::Answers::AmongNumbers
+                        : TableFault::Answers::Choices;
+  f.words_found = static_cast<int>(words.size());
+  if (f.answers == TableFault::Answers::Choices) {
+    // Listed by their texts, so that no order of the file's lines reads as
+    // the answers' order.
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.text < b.text; });
+  }
+  const std::size_t listed = f.answers == TableFault::Answers::Choices ? LISTED_CHOICES : LISTED_WORDS;
+  if (words.size() > listed) words.resize(listed);
+  f.found = std::move(words);
   return f;
 }
 
@@ -383,6 +403,71 @@ bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vecto
   // names line over NEXT's titles would.
   if (!next_fits || !first_fits) return false;
   return (id_titles(NEXT) && !id_titles(FIRST)) || !titles_like(FIRST);
+}
+
+namespace {
+
+bool holds_letters_only(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+}  // namespace
+
+MarkedNumber marked_number(std::string_view ITEM) {
+  static constexpr std::string_view CURRENCY[] = {"$", "\xE2\x82\xAC", "\xC2\xA3"};  // $, the euro's, the pound's
+  constexpr std::size_t MOST_UNIT = 8;  // letters of a unit ("min", "minutes", "kg")
+  std::string_view s = without_blanks_around(ITEM);
+  const auto currency = [&](std::string_view v) {
+    return std::any_of(std::begin(CURRENCY), std::end(CURRENCY), [&](std::string_view c) { return v == c; });
+  };
+  const auto currency_first = [&] {
+    for (std::string_view c : CURRENCY) {
+      if (s.substr(0, c.size()) == c) {
+        s.remove_prefix(c.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  std::string sign;
+  const auto sign_first = [&] {
+    if (s.empty() || (s.front() != '-' && s.front() != '+')) return false;
+    if (s.front() == '-') sign = "-";
+    s.remove_prefix(1);
+    return true;
+  };
+  const bool signed_first = sign_first();
+  const bool before = currency_first();
+  if (before && !signed_first) sign_first();
+  std::size_t end = 0, digits = 0;
+  bool point = false;
+  for (; end < s.size(); ++end) {
+    const char c = s[end];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return {};
+  const std::string_view mark = without_blanks_around(s.substr(end));
+  MarkedNumber out;
+  if (before) {
+    if (!mark.empty()) return {};
+    out.mark = MarkedNumber::Currency;
+  } else if (mark == "%") {
+    out.mark = MarkedNumber::Percent;
+  } else if (currency(mark)) {
+    out.mark = MarkedNumber::Currency;
+  } else if (!mark.empty() && mark.size() <= MOST_UNIT && holds_letters_only(mark)) {
+    out.mark = MarkedNumber::Unit;
+  } else {
+    return {};
+  }
+  out.number = sign + std::string(s.substr(0, end));
+  return out;
 }
 
 std::string binary_content(int NUMBER, std::string_view LINE) {

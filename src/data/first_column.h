@@ -29,8 +29,10 @@ namespace kebo {
 //   under a title; group labels (a word the group column repeats, or the
 //   group column after a column of row numbers or names); a name where a
 //   group number is due; a person's code where an ego or alter is due;
-//   answers written as words among the values (a column holding words on
-//   two lines or more; one word alone is an item where a number is due);
+//   words among the values on two lines or more (answer_fault: answers
+//   written as their texts, values written otherwise among numbers, or
+//   numbers written with their unit; one word alone is an item where a
+//   number is due);
 // - a first column of row numbers or names (RowNames without a title of
 //   its own, else RowNumbers with its title): see row_label_column.
 TableFault first_column_verdict(const DataTable& TABLE);
@@ -70,6 +72,17 @@ bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vecto
 
 // Whether WORD opens a row of totals (Total, Sum, Grand total, any case).
 bool totals_word(std::string_view WORD);
+
+// A number written with a mark that is no part of it: a percent sign after
+// it ("50%"), a currency sign ($, the euro's or the pound's) before or after
+// it ("$5", "-$5", "5€"), or a unit of letters after it ("5 min", "12kg").
+// `number` is the number as written without the mark ("50", "-5", "5.00");
+// kind None where ITEM is no such number (a number alone included).
+struct MarkedNumber {
+  enum Mark { None, Percent, Currency, Unit } mark = None;
+  std::string number;
+};
+MarkedNumber marked_number(std::string_view ITEM);
 
 // What line NUMBER (from 1) shows of another program's binary file: the
 // first line's mark (binary_kind), or NUL bytes on any line; "" for text.

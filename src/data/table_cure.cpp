@@ -126,7 +126,8 @@ long values_kept(const DataTable& t, const TableCure& cure, int nvars) {
     for (std::size_t i = 0; i < row.count && taken < nvars; ++i) {
       if (std::find(ids.begin(), ids.end(), i) != ids.end()) continue;
       ++taken;
-      if (!no_value(t.item(row, i))) ++n;
+      const TableItem item = t.item(row, i);
+      if (!no_value(item) && !(item.number && item.value == cure.missing)) ++n;
     }
   }
   return n;
@@ -236,7 +237,9 @@ bool cure_loads(const DataTable& t, const TableCure& cure, int nvars) {
         if (!fresh && at->second != group) return false;
       }
     }
-    for (std::size_t k = 3; k < items.size(); ++k) values += no_value(items[k]) ? 0 : 1;
+    for (std::size_t k = 3; k < items.size(); ++k) {
+      values += no_value(items[k]) || (items[k].number && items[k].value == cure.missing) ? 0 : 1;
+    }
   }
   // Every value of the file's data kept: each original line one record.
   const bool one_line_each = std::all_of(t.rows.begin(), t.rows.end(), [&](const TableLine& row) {

@@ -1626,25 +1626,27 @@ TEST(DataTable, AGroupColumnWrittenElsewhereIsNamedAtTheNamesLine) {
   expect_loads_as_friends(written("friends_group_last_cured.csv"));
 }
 
-TEST(DataTable, AnswersWrittenAsWordsAreNamedWithTheCureToNumbers) {
+TEST(DataTable, AnswersWrittenAsWordsAreNamedWithTheWordsToNumber) {
   // FRIEND written as "yes" and "no": quoted by write.csv, bare by
-  // write.table(quote = FALSE). Named as answers written as words, with the
-  // cure to numbers, which applied loads friends.dat's values; a word for a
-  // missing value is still said as one.
-  const std::string said = " where a number is due: an answer written as a word, which KEBO does not read; write the "
-                           "answers as numbers (in R, d$friend <- as.integer(d$friend == \"yes\")) and load the file "
-                           "again.";
+  // write.table(quote = FALSE). Named as answers written as words, listed
+  // for the user to number in the order the user gives (never compared with
+  // one word); a word for a missing value is still said as one.
+  const std::string said = " where a number is due: column 4 (friend) holds 2 answers written as words and no "
+                           "numbers; KEBO reads answers as numbers, whose order is yours to give: write each answer "
+                           "as its number (in R, d$friend <- match(d$friend, c(\"no\", \"yes\")), which numbers the "
+                           "words from 1 in the order listed: list them in yours) and load the file again.";
   expect_refused_at(written("friends_words.csv"), TableFault::AnswerWords, 2, "holds \"yes\"" + said);
   expect_refused_at(written("friends_words.txt"), TableFault::AnswerWords, 2, "holds yes" + said);
-  // The first answer a "no": the cure still compares with "yes"; a column
-  // without a title is named by its place.
+  // The first answer a "no": the words are listed alike; a column without
+  // a title is named by its place.
   std::string no_first = written("friends_words.txt");
   no_first.replace(no_first.find("\n1 1 2 yes 5\n"), 13, "\n1 1 2 no 5\n");
   expect_refused_at(no_first, TableFault::AnswerWords, 2, "holds no" + said);
   expect_refused_at("1 1 2 4 maybe\n1 2 1 3 maybe\n", TableFault::AnswerWords, 1,
-                    "holds maybe where a number is due: an answer written as a word, which KEBO does not read; write "
-                    "the answers as numbers (in R, d[[5]] <- as.integer(d[[5]] == \"maybe\")) and load the file "
-                    "again.");
+                    "holds maybe where a number is due: column 5 holds 1 answer written as words and no numbers; "
+                    "KEBO reads answers as numbers, whose order is yours to give: write each answer as its number "
+                    "(in R, d[[5]] <- match(d[[5]], c(\"maybe\")), which numbers the words from 1 in the order "
+                    "listed: list them in yours) and load the file again.");
   expect_refused_at(friends_lines(" ", 4, "1 1 3 NA 0"), TableFault::NotANumber, 4,
                     "holds NA where a number is due; KEBO reads numbers only: write a missing value as the "
                     "missing-value code, -99.");

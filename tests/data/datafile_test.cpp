@@ -380,6 +380,121 @@ TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
   DATAOPTS.reset();
 }
 
+// A file R, pandas or a spreadsheet wrote (tests/data/writers, made by
+// writers.R and writers.py there), whole.
+std::string written(const std::string& name) { return testing::text_of(std::string(KEBO_WRITERS_DIR) + "/" + name); }
+
+// TEXT with every FROM replaced by TO.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+TEST_F(DataFile, WordsAmongTheValuesAreNamedAsTheyStandAndTheCureNamedKeepsEveryValue) {
+  // Words written among a column's values, as spreadsheets, surveys, pandas
+  // and R write them: refused at the first word's line with the words as
+  // they stand, never read as numbers by a rule of KEBO's; the cure the line
+  // names, applied to the file, loads it with the means R gives of the data
+  // the file holds (tests/data/writers/means.tsv, by means.R: the words read
+  // as missing, a number's mark taken off, choice texts by their order).
+  const std::string other = ": values written otherwise, which KEBO does not read; write each as its number, or as "
+                            "the missing-value code, -99, where it stands for no value, and load the file again.";
+  const std::string alone = "; KEBO reads numbers only: write the number alone, ";
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    std::string said;     // the refusal's line after " Line N of the data file "
+    std::string from, to;  // the cure: every FROM written as TO
+    std::string cured;     // else the cured file writers.R wrote
+    int values;            // the last variable's values not missing (by R)
+    double mean;           // and their mean (by R)
+  };
+  const std::string dollar = written("friends_dollar.csv");
+  const Case cases[] = {
+      {"TALK typed missing in two cells", written("friends_missing.csv"), 5,
+       "holds missing where a number is due: column 5 (talk) holds numbers on its other lines, and missing on lines "
+       "5 and 13" + other,
+       "missing", "-99", "", 16, 3.0},
+      {"Excel's #DIV/0! in an averaged column", written("friends_div0.csv"), 7,
+       "holds #DIV/0! where a number is due: column 5 (talk) holds numbers on its other lines, and #DIV/0! on lines "
+       "7 and 14" + other,
+       "#DIV/0!", "-99", "", 16, 3.03125},
+      {"a survey's DK and NR", written("friends_dk_nr.csv"), 3,
+       "holds DK where a number is due: column 5 (talk) holds numbers on its other lines, and DK on line 3 and NR on "
+       "line 10" + other,
+       "", "", "", 16, 3.0625},
+      {"minutes typed with the unit in two cells", written("friends_minutes.csv"), 2,
+       "holds 5 min where a number is due: column 5 (talk) holds numbers written with their unit (5 min on line 2 "
+       "and 4 min on line 4); KEBO reads numbers only: write each number alone (5 for 5 min) and load the file "
+       "again.",
+       " min", "", "", 18, 51.0 / 18},
+      {"minutes typed with the unit in one cell", replaced(written("friends_minutes.csv"), "4 min", "4"), 2,
+       "holds 5 min, a number written with its unit" + alone + "5.", " min", "", "", 18, 51.0 / 18},
+      {"a 5-point scale as its choice texts", written("friends_liking.csv"), 2,
+       "holds \"Strongly agree\" where a number is due: column 4 (liking) holds 5 answers written as words and no "
+       "numbers; KEBO reads answers as numbers, whose order is yours to give: write each answer as its number (in R, "
+       "d$liking <- match(d$liking, c(\"Agree\", \"Disagree\", \"Neither agree nor disagree\", \"Strongly agree\", "
+       "\"Strongly disagree\")), which numbers the words from 1 in the order listed: list them in yours) and load "
+       "the file again.",
+       "", "", "friends_liking_cured.csv", 18, 3.277778},
+      {"a share typed 50% in one cell", written("friends_percent.csv"), 2,
+       "holds 50%, a number written with %" + alone + "50.", "%", "", "", 18, 28.333333},
+      {"a share formatted as percent", written("friends_percent_all.csv"), 2,
+       "holds 50%, a number written with %" + alone + "50.", "%", "", "", 18, 28.333333},
+      {"an amount typed $5 in one cell", dollar, 2, "holds $5, a number written with a currency sign" + alone + "5.",
+       "$", "", "", 18, 51.0 / 18},
+      {"an amount formatted as currency", written("friends_dollar_all.csv"), 2,
+       "holds $5.00, a number written with a currency sign" + alone + "5.00.", "$", "", "", 18, 51.0 / 18},
+      {"an amount typed in euros", replaced(dollar, "$5", "\u20AC5"), 2,
+       "holds \u20AC5, a number written with a currency sign" + alone + "5.", "\u20AC", "", "", 18, 51.0 / 18},
+      {"an amount typed in pounds after the number", replaced(dollar, "$5", "-5\u00A3"), 2,
+       "holds -5\u00A3, a number written with a currency sign" + alone + "-5.", "\u00A3", "", "", 18, 41.0 / 18},
+      {"TALK typed missing in one cell", written("friends_missing_once.csv"), 5,
+       "holds missing where a number is due; KEBO reads numbers only: write a missing value as the missing-value "
+       "code, -99.",
+       "missing", "-99", "", 17, 2.823529},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    write("words.csv", c.text);
+    {
+      ScriptConsole script("");
+      EXPECT_EQ(get_data("words.csv").outcome, LoadOutcome::Refused);
+      EXPECT_EQ(DYADSTOR.NDYADS, 0);
+      const std::string at = std::to_string(c.line);
+      EXPECT_EQ(script.log_lines(),
+                (std::vector<std::string>{" Line " + at + " of the data file " + c.said,
+                                          " The data file words.csv is not loaded: correct line " + at +
+                                              " and load it again."}));
+    }
+    // The cure applied: every value of the file in its place.
+    const std::string cured = !c.cured.empty() ? written(c.cured)
+                              : !c.from.empty() ? replaced(c.text, c.from, c.to)
+                                                : replaced(replaced(c.text, "DK", "-99"), "NR", "-99");
+    reset_stores();
+    write("cured.csv", cured);
+    const int nv = std::count(cured.begin(), cured.begin() + static_cast<long>(cured.find('\n')), ',') - 2;
+    ScriptConsole script("\n" + std::to_string(nv) + "\n");
+    ASSERT_EQ(get_data("cured.csv").outcome, LoadOutcome::Whole) << script.log_text();
+    ASSERT_EQ(DYADSTOR.NDYADS, 18);
+    int values = 0;
+    double sum = 0;
+    for (int d = 1; d <= DYADSTOR.NDYADS; ++d) {
+      const double v = DYADSTOR.VARS(nv, d);
+      if (v == DATAOPTS.MISSVAL) continue;
+      ++values;
+      sum += v;
+    }
+    EXPECT_EQ(values, c.values);
+    EXPECT_NEAR(sum / values, c.mean, 1e-6);
+  }
+}
+
 TEST_F(DataFile, MoreValuesThanTheStoreHoldsKeepTheFirstHundred) {
   std::string line = "1 1 2";
   for (int v = 1; v <= 101; ++v) line += " " + std::to_string(v);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +18,12 @@
 #include "data/data_lines.h"
 #include "data/data_table.h"
 #include "data/first_column.h"
+#include "data/table_cure.h"
 
 namespace kebo {
 namespace {
+
+constexpr unsigned SECOND_SEED = 907;  // drawn once the code was final
 
 struct Dyad {
   int group, ego, alter, friend_tie, talk;
@@ -194,6 +199,356 @@ TEST(FirstColumn, EdgeListsOfOneNetworkAreFoundLoopsOrNot) {
     EXPECT_FALSE(edge_list(table_of(text)));
   }
 }
+
+// How the generated studies write TALK: numbers with words on some lines,
+// numbers with their unit on some lines, one word alone, or a scale's
+// choice texts on every line.
+enum class Talk { WordsAmongNumbers, Units, OneWord, Choices };
+
+TEST(FirstColumn, WordsAmongTheValuesAreNamedAsTheyStandInAnyOrderOfTheLines) {
+  // Studies of 1 to 3 groups, their records in file order and shuffled,
+  // TALK written otherwise on some lines: the verdict, its first line, the
+  // words with their lines (counted here from where the study put them)
+  // and, for choice texts, the words by their texts, never by the lines'
+  // order.
+  const char* const words[] = {"missing", "DK", "NR", "#DIV/0!", "n.a", "refused"};
+  const char* const choices[] = {"Never", "Rarely", "Sometimes", "Often", "Daily", "Hourly", "Always", "Constantly"};
+  std::mt19937 shuffle(125);
+  for (const auto& sizes : std::vector<std::vector<int>>{{3}, {2, 2}, {3, 4}, {2, 3, 4}, {5, 6}}) {
+    const std::vector<Dyad> d = study(sizes);
+    for (Talk talk : {Talk::WordsAmongNumbers, Talk::Units, Talk::OneWord, Talk::Choices}) {
+      for (int written_words : {2, 3, 6}) {
+        for (bool shuffled : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "groups " << sizes.size() << " talk " << static_cast<int>(talk)
+                                            << " words " << written_words << (shuffled ? " shuffled" : ""));
+          std::vector<std::size_t> order = in_order(d.size());
+          if (shuffled) std::shuffle(order.begin(), order.end(), shuffle);
+          // Record k (from 0 in the study) holds a word where k % 3 == 1
+          // and k / 3 < 4 * WRITTEN_WORDS (record 1 alone for OneWord),
+          // the word (k / 3) % WRITTEN_WORDS of the list; choice texts on
+          // every line, by TALK and FRIEND, WRITTEN_WORDS + 2 at most.
+          std::map<std::string, std::vector<int>> lines;  // by word: its lines
+          std::string text = "group,ego,alter,friend,talk\n";
+          int line = 1, first = 0, placed = 0;
+          for (std::size_t k : order) {
+            ++line;
+            const Dyad& r = d[k];
+            std::string item = std::to_string(r.talk);
+            const int most = talk == Talk::OneWord ? 1 : 4 * written_words;
+            const bool word = talk == Talk::Choices || (k % 3 == 1 && static_cast<int>(k / 3) < most);
+            if (word) {
+              if (talk == Talk::Choices) {
+                const auto choice = static_cast<std::size_t>((r.talk + 7 * r.friend_tie) % (written_words + 2));
+                item = choices[choice];
+              } else if (talk == Talk::Units) {
+                item += k % 2 == 0 ? " min" : "min";
+              } else {
+                item = words[(k / 3) % static_cast<std::size_t>(written_words)];
+              }
+              lines[item].push_back(line);
+              ++placed;
+              if (first == 0) first = line;
+            }
+            text += std::to_string(r.group) + "," + std::to_string(r.ego) + "," + std::to_string(r.alter) + "," +
+                    std::to_string(r.friend_tie) + "," + item + "\n";
+          }
+          const TableFault f = first_column_verdict(table_of(text));
+          ASSERT_GT(placed, 0);
+          EXPECT_EQ(f.line, first);
+          if (placed == 1) {
+            EXPECT_EQ(f.kind, TableFault::NotANumber);
+            continue;
+          }
+          ASSERT_EQ(f.kind, TableFault::AnswerWords);
+          EXPECT_EQ(f.column, 4);
+          EXPECT_EQ(f.title, "talk");
+          EXPECT_EQ(f.words_found, static_cast<int>(lines.size()));
+          if (talk == Talk::Choices) {
+            EXPECT_EQ(f.answers, TableFault::Answers::Choices);
+            // The first 7 by their texts (std::map's order is the texts').
+            std::vector<std::string> want;
+            for (const auto& w : lines) {
+              if (want.size() < 7) want.push_back(w.first);
+            }
+            std::vector<std::string> got;
+            for (const auto& w : f.found) got.push_back(w.text);
+            EXPECT_EQ(got, want);
+            continue;
+          }
+          EXPECT_EQ(f.answers, talk == Talk::Units ? TableFault::Answers::Units : TableFault::Answers::AmongNumbers);
+          // Each word with its first 3 lines and its count of lines, the
+          // first 4 words by their first lines.
+          std::vector<std::pair<int, std::string>> by_first;
+          for (const auto& w : lines) by_first.push_back({w.second.front(), w.first});
+          std::sort(by_first.begin(), by_first.end());
+          ASSERT_EQ(f.found.size(), std::min<std::size_t>(4, lines.size()));
+          for (std::size_t i = 0; i < f.found.size(); ++i) {
+            const std::vector<int>& at = lines[by_first[i].second];
+            EXPECT_EQ(f.found[i].text, by_first[i].second);
+            const auto listed = static_cast<long>(std::min<std::size_t>(3, at.size()));
+            EXPECT_EQ(f.found[i].lines, std::vector<int>(at.begin(), at.begin() + listed));
+            EXPECT_EQ(f.found[i].line_count, static_cast<int>(at.size()));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FirstColumn, NumbersWithTheirUnitAreNamedSoOnlyWhereEveryWordIsOne) {
+  // TALK of a group of three with 5 min and 4 min typed, and with one of
+  // them missing instead, in either order of the lines.
+  const std::string head = "group,ego,alter,friend,talk\n";
+  const std::string lines[] = {"1,1,2,1,5 min\n", "1,1,3,0,0\n", "1,2,1,1,4 min\n",
+                               "1,2,3,1,3\n",     "1,3,1,1,2\n", "1,3,2,0,1\n"};
+  for (const char* second : {"4 min", "missing"}) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << second << (reversed ? " reversed" : ""));
+      std::string text = head;
+      for (int k = 0; k < 6; ++k) {
+        const std::string& l = lines[reversed ? 5 - k : k];
+        text += l == lines[2] ? "1,2,1,1," + std::string(second) + "\n" : l;
+      }
+      const TableFault f = first_column_verdict(table_of(text));
+      ASSERT_EQ(f.kind, TableFault::AnswerWords);
+      EXPECT_EQ(f.answers, std::string(second) == "4 min" ? TableFault::Answers::Units
+                                                          : TableFault::Answers::AmongNumbers);
+      EXPECT_EQ(f.words_found, 2);
+    }
+  }
+}
+
+TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
+  struct Case {
+    const char* item;
+    MarkedNumber::Mark mark;
+    const char* number;
+  };
+  const Case cases[] = {
+      {"50%", MarkedNumber::Percent, "50"},      {" 12.5 % ", MarkedNumber::Percent, "12.5"},
+      {"$5", MarkedNumber::Currency, "5"},       {"$5.00", MarkedNumber::Currency, "5.00"},
+      {"-$5", MarkedNumber::Currency, "-5"},     {"$-5", MarkedNumber::Currency, "-5"},
+      {"\u20AC5", MarkedNumber::Currency, "5"},  {"5 \u20AC", MarkedNumber::Currency, "5"},
+      {"\u00A3.5", MarkedNumber::Currency, ".5"}, {"5 min", MarkedNumber::Unit, "5"},
+      {"12kg", MarkedNumber::Unit, "12"},        {"+3 minutes", MarkedNumber::Unit, "3"},
+      // No number with a mark: a number alone, words, two marks, a mark
+      // alone, a unit too long to be one, letters around the number.
+      {"5", MarkedNumber::None, ""},             {"missing", MarkedNumber::None, ""},
+      {"$5%", MarkedNumber::None, ""},           {"%", MarkedNumber::None, ""},
+      {"$", MarkedNumber::None, ""},             {"5 kilometres", MarkedNumber::None, ""},
+      {"5 min 30", MarkedNumber::None, ""},      {"min 5", MarkedNumber::None, ""},
+      {"#DIV/0!", MarkedNumber::None, ""},       {"5..5%", MarkedNumber::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const MarkedNumber m = marked_number(c.item);
+    EXPECT_EQ(m.mark, c.mark);
+    EXPECT_EQ(m.number, c.number);
+  }
+}
+
+// The family of files a study is written as by the tools users have (row
+// labels first, a title line above the names, lines after the records,
+// records of missing values pairing two groups, nominations left blank, a
+// group label with a blank, the group column last), each judged; every
+// cure the reader names is applied here to the file's text, by this test's
+// own reading of the cure, and the cured file read again: it loads, and its
+// records are the study's, every value as it was.
+namespace cured {
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> out;
+  if (sep == ' ') {
+    std::istringstream in(line);
+    for (std::string f; in >> f;) out.push_back(f);
+    return out;
+  }
+  std::string f;
+  for (char c : line) {
+    if (c == sep) {
+      out.push_back(f);
+      f.clear();
+    } else {
+      f += c;
+    }
+  }
+  out.push_back(f);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& f, char sep) {
+  std::string out;
+  for (std::size_t i = 0; i < f.size(); ++i) out += (i ? std::string(1, sep) : "") + f[i];
+  return out;
+}
+
+bool missing(const std::string& f) { return f.empty() || f == "NA" || f == "-99"; }
+
+// TEXT (lines separated by SEP) with CURE applied as a user does it.
+std::string apply(const std::string& text, char sep, const TableCure& cure) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::string out;
+  std::map<std::string, int> labels;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::vector<std::string> f = split(lines[i], sep);
+    const bool names = i == 0 || (number == 2 && cure.kind == TableCure::RemoveLines && cure.lines == std::vector<int>{1});
+    switch (cure.kind) {
+      case TableCure::RemoveLines:
+        if (std::find(cure.lines.begin(), cure.lines.end(), number) != cure.lines.end()) continue;
+        break;
+      case TableCure::DropColumn:
+        // Under a names line one title short, the names line keeps its own.
+        if (!(names && f.size() < split(lines.back(), sep).size())) f.erase(f.begin());
+        break;
+      case TableCure::MoveColumnFirst:
+        std::rotate(f.begin(), f.begin() + cure.column, f.begin() + cure.column + 1);
+        break;
+      case TableCure::DropMissingRecords:
+        if (!names && std::all_of(f.begin() + 3, f.end(), missing)) continue;
+        break;
+      case TableCure::DropRecordsWithoutId:
+        if (!names && std::any_of(f.begin(), f.begin() + 3, missing)) continue;
+        break;
+      case TableCure::NumberGroups:
+        if (!names) {
+          const std::string label = f[0] + " " + f[1];
+          const int g = labels.emplace(label, static_cast<int>(labels.size()) + 1).first->second;
+          f.erase(f.begin(), f.begin() + 2);
+          f.insert(f.begin(), std::to_string(g));
+        }
+        break;
+      default:
+        ADD_FAILURE() << "a cure this family has no use for: " << cure.kind;
+    }
+    out += join(f, sep) + "\n";
+  }
+  return out;
+}
+
+}  // namespace cured
+
+// One family of generated files, drawn with SEED.
+void cures_load_the_study(unsigned seed, int files) {
+  std::mt19937 rng(seed);
+  auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int named = 0;
+  for (int k = 0; k < files; ++k) {
+    std::vector<int> sizes(static_cast<std::size_t>(draw(1, 3)));
+    for (int& n : sizes) n = draw(2, 5);
+    const std::vector<Dyad> d = study(sizes);
+    const int form = draw(0, 7);
+    const char sep = form == 5 ? ' ' : ',';
+    auto record = [&](const Dyad& r) {
+      return cured::join({std::to_string(r.group), std::to_string(r.ego), std::to_string(r.alter),
+                          std::to_string(r.friend_tie), std::to_string(r.talk)},
+                         sep);
+    };
+    std::string text = cured::join({"group", "ego", "alter", "friend", "talk"}, sep) + "\n";
+    // The records the cured file must hold: the study's own.
+    switch (form) {
+      case 0: {  // row labels first
+        const Numbering n = static_cast<Numbering>(draw(0, 3));
+        const char* titles[] = {"X", "index", "Unnamed: 0", "\"\""};
+        text = with_labels(d, n, titles[draw(0, 3)], in_order(d.size()));
+        break;
+      }
+      case 1:  // a title above the names, as wide as a record or not
+        text = (draw(0, 1) ? "Friendship survey grade three 2024\n" : "Friendship study\n") + text;
+        for (const Dyad& r : d) text += record(r) + "\n";
+        break;
+      case 2: {  // lines after the records
+        for (const Dyad& r : d) text += record(r) + "\n";
+        const char* rows[] = {"Total,,,11,51", "Mean,,,0.61,2.83", "N,,,18,18", "Note: -99 means no answer,,,,"};
+        for (int m = draw(1, 2); m > 0; --m) text += std::string(rows[draw(0, 3)]) + "\n";
+        break;
+      }
+      case 3: {  // a wide matrix of each group made long over every column
+        const bool empty = draw(0, 1) != 0;
+        const std::string na = empty ? "" : "-99";
+        int persons = 0;
+        for (int n : sizes) persons += n;
+        std::size_t at = 0;
+        for (std::size_t g = 0; g < sizes.size(); ++g) {
+          int first = 1;
+          for (std::size_t h = 0; h < g; ++h) first += sizes[h];
+          for (int e = first; e < first + sizes[g]; ++e) {
+            for (int a = 1; a <= persons; ++a) {
+              if (a >= first && a < first + sizes[g] && a != e) {
+                text += record(d[at++]) + "\n";
+              } else {
+                text += cured::join({std::to_string(g + 1), std::to_string(e), std::to_string(a), na, na}, sep) + "\n";
+              }
+            }
+          }
+        }
+        break;
+      }
+      case 4: {  // nominations left blank, a record without an alter
+        for (const Dyad& r : d) {
+          text += record(r) + "\n";
+          if (draw(0, 3) == 0) text += cured::join({std::to_string(r.group), std::to_string(r.ego), "NA", "NA", "NA"}, sep) + "\n";
+        }
+        break;
+      }
+      case 5: {  // group labels with a blank (write.table(quote = FALSE))
+        for (const Dyad& r : d) {
+          std::string line = record(r);
+          line.replace(0, line.find(' '), std::string("class ") + static_cast<char>('A' + r.group - 1));
+          text += line + "\n";
+        }
+        break;
+      }
+      case 6: {  // the group column last, its first column the ego
+        text = "ego,alter,friend,talk,group\n";
+        for (const Dyad& r : d) {
+          text += cured::join({std::to_string(r.ego), std::to_string(r.alter), std::to_string(r.friend_tie),
+                               std::to_string(r.talk), std::to_string(r.group)},
+                              ',') +
+                  "\n";
+        }
+        break;
+      }
+      default:  // as a data file is
+        for (const Dyad& r : d) text += record(r) + "\n";
+        break;
+    }
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << " file " << k << " form " << form << "\n" << text);
+    const DataTable t = table_of(text);
+    const TableFault f = t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, 2).fault;
+    TableCure cure = f.cure;
+    if (cure.kind == TableCure::None && f.kind != TableFault::None) cure = cure_of(t, f, 2);
+    if (f.kind == TableFault::None) {
+      // (A matrix of one group, nominations none left blank, a data file.)
+      EXPECT_TRUE(form == 3 || form == 4 || form == 7) << "read as it stands";
+      continue;
+    }
+    // Each form here has a cure that loads.
+    ASSERT_NE(cure.kind, TableCure::None) << "fault " << f.kind << " at line " << f.line;
+    ++named;
+    const DataTable c = table_of(cured::apply(text, sep, cure));
+    ASSERT_EQ(c.fault.kind, TableFault::None) << cured::apply(text, sep, cure);
+    const RecordLayout lay = lay_out_records(c, 2);
+    ASSERT_EQ(lay.fault.kind, TableFault::None);
+    ASSERT_EQ(lay.records.size(), d.size());
+    for (std::size_t r = 0; r < d.size(); ++r) {
+      const TableLine& row = c.rows[lay.records[r].row];
+      const double got[] = {c.item(row, 0).value, c.item(row, 1).value, c.item(row, 2).value, c.item(row, 3).value,
+                            c.item(row, 4).value};
+      const double want[] = {static_cast<double>(d[r].group), static_cast<double>(d[r].ego),
+                             static_cast<double>(d[r].alter), static_cast<double>(d[r].friend_tie),
+                             static_cast<double>(d[r].talk)};
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(got[i], want[i]) << "record " << r << " item " << i;
+    }
+  }
+  EXPECT_GT(named, files / 2);
+}
+
+TEST(FirstColumn, EveryCureNamedAppliedLoadsTheStudyWithEveryValue) { cures_load_the_study(20261218, 240); }
+
+TEST(FirstColumn, EveryCureNamedLoadsTheStudyInASecondFamily) { cures_load_the_study(SECOND_SEED, 240); }
 
 std::vector<ItemText> blanks_split(const std::string& line) { return split_items(line, Separator::Blanks); }
 
