@@ -191,6 +191,12 @@ TEST_F(WritersTable, EachFileIsNamedForWhatItHoldsAndItsCureLoadsItsValues) {
        " Line 21 of the data file begins with Source: friendship s..., a line after the records that is no record (a "
        "group, an ego, an alter and the values): remove line 21 and load the file again.",
        remove_lines({21}), friends},
+      // Row names of words over a column of codes: dropping the row names
+      // leaves no record, so no cure is named (the line and the rule).
+      {"row_names_words.txt", "\n2\n",
+       " Line 2 of the data file begins with Anna, a row name: the first column has no title of its own and holds a "
+       "word where a group number is due; a data file's lines hold a group number, an ego, an alter and the values.",
+       nullptr, {}},
       // A list of ties of two groups, 1 typed: read.csv("friends_ties_cured.csv"):
       // friend 1.000000 over 11.
       {"friends_ties.csv", "\n1\n",
@@ -208,7 +214,9 @@ TEST_F(WritersTable, EachFileIsNamedForWhatItHoldsAndItsCureLoadsItsValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     reset_stores();
-    write("f.csv", written(c.file));
+    write("f.csv", std::string(c.file) == "row_names_words.txt"
+                       ? "group ego alter friend talk\nAnna x 1 2 1 5\nBert y 1 3 0 0\nCarl z 2 1 1 4\n"
+                       : written(c.file));
     {
       ScriptConsole script(c.answers);
       const testing::ReadOutcome r = get_data("f.csv");
