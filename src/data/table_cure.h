@@ -36,7 +36,7 @@ struct TableCure {
   int column = 0;
   int span = 1;
   std::string title;
-  double missing = -99.0;  // DropMissingRecords: the missing-value code
+  double missing = -99.0;  // the missing-value code (DropMissingRecords; values counted as kept)
   bool first_dropped = false;  // the first column (row numbers or names) is dropped before the rest
 };
 
