@@ -87,14 +87,31 @@ class TableBuilder {
   void finish() {
     if (!judged_) judge();
     if (t_.fault.kind == TableFault::None) t_.fault = first_column_verdict(t_);
+    if (t_.fault.kind == TableFault::None && !trailing_.empty()) {
+      // Lines after the records that are no records: a row of totals or
+      // means, a note, a source.
+      const Pending& first = trailing_.front();
+      const auto items = split_items(first.text, t_.separator);
+      t_.fault.kind = totals_word(items.front().text) ? TableFault::TotalsRow : TableFault::NoRecordLines;
+      t_.fault.line = first.number;
+      t_.fault.first_item = true;
+      t_.fault.item = items.front().quoted ? "\"" + items.front().text + "\"" : items.front().text;
+      for (const Pending& p : trailing_) t_.fault.lines.push_back(p.number);
+    }
   }
 
   // The reading ended at a fault: a word met on an earlier line than the
   // fault is judged on the lines read, whatever came after them.
   void settle() {
-    if (first_word_line_ == 0 || t_.fault.kind == TableFault::None || t_.fault.line <= first_word_line_) return;
-    const TableFault verdict = first_column_verdict(t_);
-    if (verdict.kind != TableFault::None && verdict.line < t_.fault.line) t_.fault = verdict;
+    if (deferred_.kind != TableFault::None && (t_.fault.kind == TableFault::None || deferred_.line < t_.fault.line)) {
+      t_.fault = deferred_;
+    }
+    if (first_word_line_ != 0 && t_.fault.kind != TableFault::None && t_.fault.line > first_word_line_) {
+      const TableFault verdict = first_column_verdict(t_);
+      if (verdict.kind != TableFault::None && verdict.line < t_.fault.line) t_.fault = verdict;
+    }
+    // The cure, judged on the table as read.
+    t_.fault.cure = cure_of(t_, t_.fault, t_.count_line ? t_.count : 0);
   }
 
  private:
@@ -183,13 +200,31 @@ class TableBuilder {
         return false;
       }
       if (title_above_names(items)) {
-        t_.fault = line_fault(TableFault::TitleLine, first.number, first.text);
-        return false;
+        // Named once the file is read, where removing it is judged; the
+        // names line is the next.
+        deferred_ = line_fault(TableFault::TitleLine, first.number, first.text);
+        pending_.erase(pending_.begin());
+        return judge();
       }
       t_.names = true;
       t_.names_number = first.number;
       for (const auto& item : items) t_.titles.push_back(item.text);
       from = 1;
+      // A header over several lines (pandas' pivot table: a line of the
+      // columns' names, then the index's): lines below the names line that
+      // are no records, one at least not a line of titles, before the
+      // records. Named once the file is read.
+      std::size_t below = 1;
+      bool titles_only = true;
+      while (below < pending_.size() && no_record(pending_[below].text)) {
+        titles_only = titles_only && titles_like(split_items(pending_[below].text, split_of(pending_[below].text)));
+        ++below;
+      }
+      if (below > 1 && below < pending_.size() && !titles_only) {
+        deferred_ = line_fault(TableFault::HeaderLines, pending_[1].number, pending_[1].text);
+        for (std::size_t k = 1; k < below; ++k) deferred_.lines.push_back(pending_[k].number);
+        from = below;
+      }
     }
     for (std::size_t i = from; i < pending_.size(); ++i) {
       if (!keep(pending_[i].number, pending_[i].text)) return false;
@@ -262,10 +297,53 @@ class TableBuilder {
     t_.beyond.push_back(b, keep.text ? std::string_view(line) : std::string_view());
   }
 
+  // The separator a line is split at: the file's where the line holds it,
+  // else blanks.
+  Separator split_of(const std::string& line) const {
+    const bool own = t_.separator == Separator::Blanks || holds_outside_quotes(line, separator_char(t_.separator));
+    return own ? t_.separator : Separator::Blanks;
+  }
+
+  // Whether LINE is no record: its first item a word, and no ego and
+  // alter after it (a row of totals or means, a note, a source).
+  bool no_record(const std::string& line) const {
+    const auto items = split_items(line, split_of(line));
+    auto flags = [&](std::size_t k) {
+      double value = 0.0;
+      return k < items.size() ? judged_item(items[k].text, items[k].quoted, value) : 0u;
+    };
+    if (items.empty() || (flags(0) & (ITEM_NUMBER | ITEM_EMPTY)) || !holds_letter(items[0].text) ||
+        missing_or_logical_word(without_blanks_around(items[0].text))) {
+      return false;
+    }
+    auto whole = [&](std::size_t k) { return (flags(k) & ITEM_WHOLE) != 0; };
+    // (An ego and an alter after the word, or after a label of two words.)
+    return !(whole(1) && whole(2)) && !(whole(2) && whole(3));
+  }
+
+  // A line after the first records. Lines that are no records are held
+  // until a line that is one follows (then they are judged as every line)
+  // or the file ends (then they are named as lines after the records,
+  // wherever they lie, past the table's bound too).
+  bool keep(int number, const std::string& line) {
+    if ((!t_.rows.empty() || !t_.beyond.empty()) && no_record(line)) {
+      trailing_.push_back({number, line});
+      return true;
+    }
+    if (!trailing_.empty()) {
+      std::vector<Pending> held;
+      held.swap(trailing_);
+      for (const Pending& p : held) {
+        if (!keep_line(p.number, p.text)) return false;
+      }
+    }
+    return keep_line(number, line);
+  }
+
   // A record line split into the table. False: a fault at it. Once the
   // table's bound is met, each line is judged as the table's are and then
   // only noted (note).
-  bool keep(int number, const std::string& line) {
+  bool keep_line(int number, const std::string& line) {
     if (opens_with(line, '#')) {
       t_.fault = line_fault(TableFault::Comment, number, line);
       return false;
@@ -341,6 +419,22 @@ class TableBuilder {
     return true;
   }
 
+  // Whether ROW is a record of a group, an ego and an alter, one of them
+  // missing (NA or empty), and values all missing: items of whole numbers
+  // or missing, four at least.
+  bool no_id_nor_value(const TableLine& row) const {
+    if (row.count < 4) return false;
+    bool no_id = false;
+    for (std::size_t i = 0; i < row.count; ++i) {
+      const TableItem item = t_.item(row, i);
+      const bool missing = item.empty || (!item.number && missing_word(item.text));
+      if (i < 3 && !missing && !item.whole) return false;
+      if (i < 3) no_id = no_id || missing;
+      if (i >= 3 && !missing) return false;
+    }
+    return no_id;
+  }
+
   // Whether the line's items are titles rather than values (titles_like).
   bool titles_row(const TableLine& row) const {
     std::vector<ItemText> items;
@@ -367,6 +461,10 @@ class TableBuilder {
   // at its line.
   bool item_fault(const TableLine& row, bool PAST) {
     const bool untitled = untitled_first_column(row.count);
+    // A record without a group, ego or alter (NA or empty) that holds no
+    // value either (a nomination left blank): named where the records are
+    // laid out, with the cure to drop it.
+    if (!untitled && no_id_nor_value(row)) return true;
     for (std::size_t i = 0; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
@@ -406,6 +504,8 @@ class TableBuilder {
   int widest_line_ = 0;
   int first_word_line_ = 0;  // the first line holding a word (0: none)
   std::optional<PastLineWatch> watch_;  // once the bound is met
+  TableFault deferred_;       // a title line or header lines above the records, named once the file is read
+  std::vector<Pending> trailing_;  // lines after the records that are no records (no_record), held
 };
 
 }  // namespace

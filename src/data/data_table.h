@@ -29,6 +29,7 @@
 
 #include "data/beyond_lines.h"
 #include "data/data_lines.h"
+#include "data/table_cure.h"
 
 namespace kebo {
 
@@ -105,7 +106,14 @@ struct TableFault {
     AnswerWords,   // `item`, a word, stands among the values (column `column` from 0, under the title
                    // `title`, "" none) as words do on two lines or more: how, `answers`; the words,
                    // `found` and `words_found`
-    TotalsRow,     // the line begins with `item`, a word of totals: a row of totals, no record
+    TotalsRow,     // the line begins with `item`, a word of totals: a row of totals, no record (`lines`:
+                   // it and the lines after it that are no records either)
+    NoRecordLines, // after the records, the line begins with `item`, a word, and its other items make no
+                   // record (a row of means, a note, a source): no record (`lines`: it and those after it)
+    HeaderLines,   // below the names line, lines that are no records (`lines`; `item`: the first's text)
+                   // before the records: a table's header over several lines (pandas' pivot table)
+    MissingRecords,// records whose every value is missing (`missing` or empty) and that pair persons of
+                   // two groups (`ids`: the first's group, ego and alter; `count`: how many)
     IdRange,       // the record at the line has an ego or alter outside 1..MAXID (`ids`: its group,
                    // ego and alter): the lowest such record by group, ego and alter
   } kind = None;
@@ -118,7 +126,8 @@ struct TableFault {
                           // TooManyItems: the items it was found to hold at least; LateCount: the lines above it
   int record_items = 0;   // ItemCount: the items of one record
   int every_line = 0;     // ItemCount: every record line holds this many items (0: they differ)
-  int span = 1;           // ItemCount: the lines each record runs over (record_items: this line's items)
+  int span = 1;           // ItemCount: the lines each record runs over (record_items: this line's items);
+                          // GroupLabels: the items a label runs over (a label with a blank, unquoted)
   int record = 0;         // Cut: the record
   int variables = 0;      // ZeroCount, CountMisfit: the count line's number
   Separator separator = Separator::Blanks;  // NoSeparator: the separator of the other lines
@@ -143,6 +152,9 @@ struct TableFault {
   bool restarts = false;  // RowNumbers: the column repeats, numbering each group's lines anew
   bool thousands = false; // CommaNumber: the commas can only be thousands separators
   std::array<int, 3> ids{};  // IdRange: the record's group, ego and alter
+  std::vector<int> lines;    // TotalsRow, NoRecordLines, HeaderLines: the lines that are no records
+  double missing = -99.0;    // MissingRecords: the missing-value code
+  TableCure cure;            // the cure that loads (cure_of), kind None where none does
 };
 
 // ITEM as a line shows it: in its quotes where it was written in quotes.

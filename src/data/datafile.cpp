@@ -59,6 +59,24 @@ std::string shown_cut(const std::string& text, std::size_t most) {
 
 // The cure of a first column of row names.
 constexpr const char* ROW_NAMES_CURE = "write the file without it: in R, row.names = FALSE; in pandas, index=False.";
+// What a first column that is no group column leaves, where dropping it
+// does not make the file load.
+constexpr const char* RECORD_RULE = "a data file's lines hold a group number, an ego, an alter and the values.";
+
+// "line 5", "lines 5 and 6", "lines 5 to 9" of LINES (ascending) from FROM.
+std::string lines_named(const std::vector<int>& lines, std::size_t from) {
+  const std::size_t n = lines.size() - from;
+  if (n == 1) return "line " + std::to_string(lines[from]);
+  const bool run = lines.back() - lines[from] == static_cast<int>(n) - 1;
+  if (run) return "lines " + std::to_string(lines[from]) + (n == 2 ? " and " : " to ") + std::to_string(lines.back());
+  std::vector<int> shown(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end());
+  return "lines " + and_joined(shown);
+}
+
+// The cure that removes LINES.
+std::string remove_said(const std::vector<int>& lines) {
+  return "remove " + lines_named(lines, 0) + " and load the file again.";
+}
 
 const char* const ID_NAMES[] = {"group", "ego", "alter"};
 const char* const ID_DUE[] = {"a group number", "an ego", "an alter"};
@@ -187,6 +205,9 @@ std::string answer_words_said(const MisfitLine& LINE, double MISSVAL) {
 
 std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool COUNT_LINE, double MISSVAL) {
   const std::string head = "Line " + std::to_string(LINE.line) + " of the data file ";
+  // The cure is said where the reader applied it and the file then loads
+  // (TableFault::cure); otherwise the line says what it holds and the rule.
+  const bool cured = LINE.cure.kind != TableCure::None;
   const std::string items = shown_cut(LINE.items, SHOWN_ITEMS);
   switch (LINE.kind) {
     case TableFault::TooLong:
@@ -234,11 +255,11 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     case TableFault::RowNames:
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
               ", a row name: the first column has no title of its own and never repeats within a group, where a "
-              "group number would; " + ROW_NAMES_CURE};
+              "group number would; " + (cured ? ROW_NAMES_CURE : RECORD_RULE)};
     case TableFault::RowNameWords:
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
               ", a row name: the first column has no title of its own and holds a word where a group number is "
-              "due; " + ROW_NAMES_CURE};
+              "due; " + (cured ? ROW_NAMES_CURE : RECORD_RULE)};
     case TableFault::QuotedFirst:
       return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
               ", a text in quotes where a group number is due: a first column of row names is no part of a data "
@@ -294,20 +315,46 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
               (LINE.restarts ? ": the first column starts again in each group and never repeats within one, so it holds "
                              : ": the first column never repeats, so it holds ") +
               (LINE.words ? "row names" : "row numbers") +
-              ", not group numbers; " + row_numbers_cure(LINE.title, LINE.separator)};
+              ", not group numbers; " + (cured ? row_numbers_cure(LINE.title, LINE.separator) : RECORD_RULE)};
     }
-    case TableFault::GroupLabels:
-      return {head + (LINE.first_item ? "begins with " : "holds ") + shown_cut(LINE.item, SHOWN_ITEM) +
-              ", a group label where a group number is due: a data file numbers its groups; number the groups 1 "
-              "to 99 (one number for each label) and load the file again."};
-    case TableFault::PersonCodes:
+    case TableFault::GroupLabels: {
+      const std::string label = LINE.span == 2 ? ", a group label written with a blank, where" : ", a group label where";
+      const std::string cure = std::string(LINE.cure.first_dropped ? "; drop the first column (row numbers or names), "
+                                                                   : "; ") +
+                               "number the groups 1 to 99 (one number for each label) and load the file again.";
+      return {head + (LINE.first_item ? "begins with " : "holds ") + shown_cut(LINE.item, SHOWN_ITEM) + label +
+              " a group number is due: a data file numbers its groups" + (cured ? cure : " 1 to 99.")};
+    }
+    case TableFault::PersonCodes: {
+      const std::string cure = "; number the persons 1 to " + std::to_string(MAXID) +
+                               " (one number for each code, no number in two groups) and load the file again.";
       return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where " + (LINE.column == 2 ? "an alter" : "an ego") +
-              " is due: a data file numbers its persons; number the persons 1 to " + std::to_string(MAXID) +
-              " (one number for each code, no number in two groups) and load the file again."};
+              " is due: a data file numbers its persons" + (cured ? cure : " 1 to " + std::to_string(MAXID) + ".")};
+    }
     case TableFault::TitleLine:
       return {head + "holds a title (" + shown_cut(LINE.item, SHOWN_ITEMS) +
-              ") above the names line; a data file opens with its names line (or its $NVAR: line): remove line " +
-              std::to_string(LINE.line) + "."};
+              ") above the names line; a data file opens with its names line (or its $NVAR: line)" +
+              (cured ? ": remove line " + std::to_string(LINE.line) + "." : ".")};
+    case TableFault::HeaderLines: {
+      const std::string more = LINE.lines.size() >= 2 ? ", as " + lines_named(LINE.lines, 1) + (LINE.lines.size() == 2 ? " is" : " are") : "";
+      return {head + "is a header line (" + shown_cut(LINE.item, SHOWN_ITEMS) + ") below the names line" + more +
+              ", no record: a data file has one names line, then its records" +
+              (cured ? "; " + remove_said(LINE.cure.lines) : ".")};
+    }
+    case TableFault::NoRecordLines:
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
+              ", a line after the records that is no record (a group, an ego, an alter and the values)" +
+              (cured ? ": " + remove_said(LINE.cure.lines) : ".")};
+    case TableFault::MissingRecords: {
+      const auto& id = LINE.ids;
+      const std::string others = LINE.count >= 2 ? ", as " + std::to_string(LINE.count - 1) + " more records do" : "";
+      return {head + "holds a record of ego " + std::to_string(id[1]) + " and alter " + std::to_string(id[2]) +
+              " (group " + std::to_string(id[0]) + ") whose every value is missing and that pairs persons of two "
+              "groups" + others + ": a wide matrix of each group made long over every column" +
+              (cured ? "; drop the records whose every value is missing (in R, pivot_longer(..., values_drop_na = "
+                       "TRUE); in pandas, dropna()) and load the file again."
+                     : "; a group's records pair its own persons.")};
+    }
     case TableFault::SeparatorLine:
       return {head + "is a spreadsheet's separator line (" + shown_cut(LINE.item, SHOWN_ITEM) +
               "), no part of a data file: remove line " + std::to_string(LINE.line) + "."};
@@ -332,17 +379,20 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     }
     case TableFault::GroupElsewhere: {
       const std::string title = shown_escaped(LINE.item);
-      return {head + "titles its column " + std::to_string(LINE.column + 1) + " " + title +
-              ": a data file's first column holds the group numbers, then the ego, the alter and the values; put "
-              "the group column first (in R, d <- d[c(\"" + title + "\", setdiff(names(d), \"" + title +
+      const std::string rule = head + "titles its column " + std::to_string(LINE.column + 1) + " " + title +
+                               ": a data file's first column holds the group numbers, then the ego, the alter and "
+                               "the values";
+      if (!cured) return {rule + "."};
+      return {rule + "; put the group column first (in R, d <- d[c(\"" + title + "\", setdiff(names(d), \"" + title +
               "\"))]) and load the file again."};
     }
     case TableFault::AnswerWords:
       return {head + "holds " + shown_cut(LINE.item, SHOWN_ITEM) + " where a number is due: " +
               answer_words_said(LINE, MISSVAL)};
     case TableFault::TotalsRow:
-      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) +
-              ", a row of totals, no record: remove line " + std::to_string(LINE.line) + " and load the file again."};
+      return {head + "begins with " + shown_cut(LINE.item, SHOWN_ITEM) + ", a row of totals, no record" +
+              (cured ? ": " + remove_said(LINE.cure.lines.empty() ? std::vector<int>{LINE.line} : LINE.cure.lines)
+                     : ".")};
     case TableFault::IdRange: {
       const auto& id = LINE.ids;
       const std::string record = head + "holds a record of ego " + std::to_string(id[1]) + " and alter " +
@@ -355,7 +405,10 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
               " is due: a record's group, ego and alter are whole numbers."};
     case TableFault::EmptyId:
       return {head + "has no " + ID_NAMES[std::clamp(LINE.column, 0, 2)] + " (" + items +
-              "): a record's group, ego and alter cannot be missing."};
+              "): a record's group, ego and alter cannot be missing" +
+              (cured ? "; drop the records without a group, ego or alter (in R, d <- d[complete.cases(d[1:3]), ]; "
+                       "in pandas, d = d.dropna(subset=d.columns[:3])) and load the file again."
+                     : ".")};
     case TableFault::ZeroCount:
       return {head + "gives 0 variables (" + shown_cut(LINE.item, SHOWN_ITEM) +
               "): the count stands in columns 7 to 9, as in $NVAR:  2."};
@@ -378,6 +431,13 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
   std::vector<std::string> lines{head + "holds " + count_of(LINE.count, "item", "items") + " (" + items +
                                  ") where a record has " + std::to_string(LINE.record_items) + ": group, ego, alter and " +
                                  count_of(LINE.record_items - 3, "value", "values") + "."};
+  if (LINE.cure.kind == TableCure::ValueColumnOfOnes) {
+    // A list of ties of several groups: group, ego and alter, no pair twice.
+    lines.back().pop_back();
+    lines.back() += "; lines of a group, an ego and an alter, no pair on two lines, are a list of ties: write a value "
+                    "of 1 after each (a column of 1s; a pair left out is read as missing) and load the file again.";
+    return lines;
+  }
   const int values = LINE.every_line - 3;
   if (LINE.every_line != 0 && LINE.every_line != LINE.record_items && values >= 1) {
     lines.push_back("Every record line of the data file holds " + std::to_string(LINE.every_line) + " items: " +
@@ -451,7 +511,9 @@ namespace {
 // not), else the line to correct.
 LoadReport refused_at(const DataFileRead& FILE, const MisfitLine& LINE, int NVARS, LoadReport report) {
   const DataFileHead& head = FILE.head;
-  std::vector<std::string> lines = misfit_lines(LINE, NVARS, head.count_line, DATAOPTS.MISSVAL);
+  MisfitLine misfit = LINE;
+  if (misfit.cure.kind == TableCure::None) misfit.cure = cure_of(FILE.parser->table(), LINE, NVARS);
+  std::vector<std::string> lines = misfit_lines(misfit, NVARS, head.count_line, DATAOPTS.MISSVAL);
   // A count typed that does not fit the file: the cure is the count.
   // (Not where the lines are no records of this file's kind: an edge list
   // without a group column, or an identifier out of range at a count that

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "data/dyadstore.h"
 #include "platform/text_tokens.h"
 
 namespace kebo {
@@ -62,11 +63,6 @@ std::string title_of(const DataTable& t, std::size_t column, std::size_t count) 
 bool group_title(std::string_view title) {
   const std::string t = upper(without_blanks_around(title));
   return t == "GROUP" || t == "GRP" || t == "GROUP_ID";
-}
-
-bool totals_word(std::string_view word) {
-  const std::string w = upper(without_blanks_around(word));
-  return w == "TOTAL" || w == "TOTALS" || w == "GRAND TOTAL" || w == "SUM" || w == "SUBTOTAL";
 }
 
 TableFault at_item(TableFault::Kind kind, const DataTable& t, const TableLine& row, std::size_t column) {
@@ -169,6 +165,46 @@ TableFault answer_fault(const DataTable& t, const TableLine& row, std::size_t co
   return f;
 }
 
+// Whether the first column can be the groups: it repeats as group numbers
+// do (whatever its title), the next two columns are whole numbers, each
+// group holds each pair of them once, and each person (an item of either)
+// is in one group only. A title over a later column is then a variable's
+// name, as every title after the first three is.
+bool first_column_can_be_groups(const DataTable& t) {
+  if (!repeats_as_groups(t, 0)) return false;
+  std::set<std::tuple<GroupKey, double, double>> pairs;
+  std::map<double, GroupKey> group_of;
+  for (const TableLine& r : t.rows) {
+    if (r.count < 3) return false;
+    const TableItem ego = t.item(r, 1), alter = t.item(r, 2);
+    if (!ego.whole || !alter.whole) return false;
+    const GroupKey g = group_key(t.item(r, 0));
+    if (!pairs.insert({g, ego.value, alter.value}).second) return false;
+    for (double person : {ego.value, alter.value}) {
+      const auto [at, fresh] = group_of.emplace(person, g);
+      if (!fresh && at->second != g) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the first two columns, each a word on every line, are one group
+// label written with a blank and no quotes (write.table(quote = FALSE) of
+// "class A"): the lines open with one item more than the titles, the
+// labels repeat, and the ego and alter follow as whole numbers.
+bool label_with_blank(const DataTable& t) {
+  std::map<std::string, int> labels;
+  bool repeats = false;
+  for (const TableLine& r : t.rows) {
+    if (r.count < 4 || !untitled_first_column(t, r.count)) return false;
+    const TableItem a = t.item(r, 0), b = t.item(r, 1);
+    if (!is_word(a) || a.quoted || b.quoted || b.empty || (b.number && !b.whole)) return false;
+    if (!t.item(r, 2).whole || !t.item(r, 3).whole) return false;
+    repeats = ++labels[std::string(a.text) + " " + std::string(b.text)] >= 2 || repeats;
+  }
+  return repeats;
+}
+
 // The verdict on the first line holding a word, by the column it opens at.
 TableFault word_verdict(const DataTable& t, const TableLine& row, std::size_t column) {
   const bool untitled = untitled_first_column(t, row.count);
@@ -176,6 +212,12 @@ TableFault word_verdict(const DataTable& t, const TableLine& row, std::size_t co
   const std::size_t id_column = column - (untitled && column >= 1 ? 1 : 0);
   if (column == 0) {
     if (totals_word(t.item(row, 0).text)) return at_item(TableFault::TotalsRow, t, row, 0);
+    if (untitled && label_with_blank(t)) {
+      TableFault f = at_item(TableFault::GroupLabels, t, row, 0);
+      f.item += " " + item_shown(t.item(row, 1));
+      f.span = 2;
+      return f;
+    }
     if (untitled) return at_item(TableFault::RowNameWords, t, row, 0);
     if (row_label_column(t)) return row_column_fault(t);
     if (first_column_repeats_a_word(t)) return at_item(TableFault::GroupLabels, t, row, 0);
@@ -191,6 +233,54 @@ TableFault word_verdict(const DataTable& t, const TableLine& row, std::size_t co
     return f;
   }
   return answer_fault(t, row, column);
+}
+
+// Whether every value of ROW (its items after group, ego and alter) is
+// missing: empty, or the missing-value code MISSING.
+bool values_missing(const DataTable& t, const TableLine& row, double missing) {
+  if (row.count <= 3) return false;
+  for (std::size_t i = 3; i < row.count; ++i) {
+    const TableItem item = t.item(row, i);
+    if (!item.empty && !(item.number && item.value == missing)) return false;
+  }
+  return true;
+}
+
+// Records whose every value is missing and that pair persons of two groups
+// (a wide matrix of each group made long over every column): a person of
+// a group is an ego or alter of one of its records holding a value; such
+// a record's ego or alter is no person of its group but one of another.
+// Named at the first, with how many there are.
+TableFault missing_records(const DataTable& t, double missing) {
+  std::map<double, std::set<GroupKey>> groups_of;  // the persons of the records holding a value
+  for (const TableLine& r : t.rows) {
+    if (r.count <= 3 || values_missing(t, r, missing)) continue;
+    const TableItem g = t.item(r, 0), ego = t.item(r, 1), alter = t.item(r, 2);
+    if (!g.whole || !ego.whole || !alter.whole) return {};
+    groups_of[ego.value].insert(group_key(g));
+    groups_of[alter.value].insert(group_key(g));
+  }
+  auto elsewhere = [&](double person, const GroupKey& g) {
+    const auto at = groups_of.find(person);
+    return at != groups_of.end() && at->second.count(g) == 0;
+  };
+  TableFault f;
+  for (const TableLine& r : t.rows) {
+    if (!values_missing(t, r, missing)) continue;
+    const TableItem g = t.item(r, 0), ego = t.item(r, 1), alter = t.item(r, 2);
+    if (!g.whole || !ego.whole || !alter.whole) continue;
+    if (!elsewhere(ego.value, group_key(g)) && !elsewhere(alter.value, group_key(g))) continue;
+    if (f.kind == TableFault::None) {
+      f.kind = TableFault::MissingRecords;
+      f.line = r.number;
+      f.missing = missing;
+      f.column = -1;
+      f.ids = {static_cast<int>(g.value), static_cast<int>(ego.value), static_cast<int>(alter.value)};
+      f.item = item_shown(t.item(r, 3));
+    }
+    ++f.count;
+  }
+  return f;
 }
 
 }  // namespace
@@ -238,7 +328,7 @@ TableFault first_column_verdict(const DataTable& t) {
   // A group column written elsewhere than first (R's cbind(frame, group =
   // g), igraph's frames with the group added): named at the names line,
   // unless the column before it holds row numbers or names.
-  if (t.names && !t.titles.empty() && !group_title(t.titles.front())) {
+  if (t.names && !t.titles.empty() && !group_title(t.titles.front()) && !first_column_can_be_groups(t)) {
     for (std::size_t k = 1; k < t.titles.size(); ++k) {
       if (!group_title(t.titles[k]) || !repeats_as_groups(t, k)) continue;
       if (k == GROUP && row_label_column(t)) break;
@@ -258,6 +348,7 @@ TableFault first_column_verdict(const DataTable& t) {
     }
   }
 
+  if (TableFault f = missing_records(t, DATAOPTS.MISSVAL); f.kind != TableFault::None) return f;
   if (row_label_column(t)) return row_column_fault(t);
   return {};
 }
@@ -279,6 +370,31 @@ bool edge_list(const DataTable& t, int* LOWEST) {
   return true;
 }
 
+namespace {
+
+// Whether the first three of ITEMS title a group, an ego and an alter.
+bool id_titles(const std::vector<ItemText>& items) {
+  static const std::set<std::string> GROUPS = {"GROUP", "GRP", "GROUP_ID", "NETWORK", "NET", "CLASS", "SCHOOL", "G"};
+  static const std::set<std::string> PERSONS = {"EGO",    "ALTER",    "FROM",   "TO",    "SOURCE", "TARGET", "SENDER",
+                                                "RECEIVER", "RATER", "RATEE", "I",     "J",      "ID1",    "ID2",
+                                                "EGO_ID", "ALTER_ID", "V1",     "V2",    "NODE1",  "NODE2"};
+  if (items.size() < 3) return false;
+  auto word = [&](std::size_t k) { return upper(without_blanks_around(items[k].text)); };
+  return GROUPS.count(word(0)) != 0 && PERSONS.count(word(1)) != 0 && PERSONS.count(word(2)) != 0;
+}
+
+}  // namespace
+
+bool totals_word(std::string_view WORD) {
+  const std::string w = upper(without_blanks_around(WORD));
+  return w == "TOTAL" || w == "TOTALS" || w == "GRAND TOTAL" || w == "SUM" || w == "SUBTOTAL";
+}
+
+bool missing_word(std::string_view TEXT) {
+  const std::string w = upper(without_blanks_around(TEXT));
+  return w == "NA" || w == "#N/A" || w == "N/A";
+}
+
 bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vector<ItemText>& NEXT,
                             std::size_t RECORD_ITEMS) {
   auto filled = [](const std::vector<ItemText>& line) {
@@ -286,7 +402,12 @@ bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vecto
   };
   const bool next_fits = RECORD_ITEMS != 0 && NEXT.size() == RECORD_ITEMS;
   const bool first_fits = RECORD_ITEMS != 0 && FIRST.size() == RECORD_ITEMS;
-  return (next_fits && !first_fits) || filled(FIRST) < filled(NEXT);
+  if ((next_fits && !first_fits) || filled(FIRST) < filled(NEXT)) return true;
+  // Of as many items as NEXT: a title of words where NEXT titles the
+  // group, ego and alter, or a title holding a number (a year), which no
+  // names line over NEXT's titles would.
+  if (!next_fits || !first_fits) return false;
+  return (id_titles(NEXT) && !id_titles(FIRST)) || !titles_like(FIRST);
 }
 
 namespace {

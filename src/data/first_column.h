@@ -64,8 +64,18 @@ bool edge_list(const DataTable& TABLE, int* LOWEST = nullptr);
 // where FIRST does not, whatever FIRST's length, or FIRST holds fewer
 // filled items than NEXT. A names line over a row of units of its own
 // width is no stray line (the row of units is named instead).
+// FIRST is a stray line too where it holds as many items as NEXT and the
+// records: a title holding a number (a year), which no line of titles
+// does, or words over NEXT's titles of a group, an ego and an alter.
 bool stray_line_above_names(const std::vector<ItemText>& FIRST, const std::vector<ItemText>& NEXT,
                             std::size_t RECORD_ITEMS);
+
+// Whether WORD opens a row of totals (Total, Sum, Grand total, any case).
+bool totals_word(std::string_view WORD);
+
+// Whether TEXT is a word written for a missing item where an identifier is
+// due (R's NA, a spreadsheet's #N/A, N/A; any case).
+bool missing_word(std::string_view TEXT);
 
 // A number written with a mark that is no part of it: a percent sign after
 // it ("50%"), a currency sign ($, the euro's or the pound's) before or after

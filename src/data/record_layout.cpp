@@ -119,7 +119,7 @@ std::map<int, long> count_lines(const DataTable& t) {
 // 2: alter), cannot be one: empty, or no whole number (F: the fault).
 bool id_fault(const DataTable& t, const TableLine& row, std::size_t at, int c, TableFault& f) {
   const TableItem item = t.item(row, at);
-  if (item.empty) {
+  if (item.empty || (!item.number && missing_word(item.text))) {
     f.kind = TableFault::EmptyId;
     f.line = row.number;
     f.column = c;

@@ -1526,6 +1526,9 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
   // Group labels (R's factor written without row names) and person codes,
   // in quotes and bare: each named with its own cure, and the cure applied
   // loads friends.dat's values.
+  const std::string labels_after = ", a group label where a group number is due: a data file numbers its groups; drop the "
+                                   "first column (row numbers or names), number the groups 1 to 99 (one number for each "
+                                   "label) and load the file again.";
   const std::string labels = ", a group label where a group number is due: a data file numbers its groups; number the "
                              "groups 1 to 99 (one number for each label) and load the file again.";
   const std::string codes = " where an ego is due: a data file numbers its persons; number the persons 1 to 10000 (one "
@@ -1555,8 +1558,8 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
          return t;
        }(),
        TableFault::GroupLabels, "begins with \"A\"" + labels},
-      {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels},
-      {"group labels after R's X", written("friends_X_labels.csv"), TableFault::GroupLabels, "holds \"g1\"" + labels},
+      {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels_after},
+      {"group labels after R's X", written("friends_X_labels.csv"), TableFault::GroupLabels, "holds \"g1\"" + labels_after},
       {"person codes in quotes", written("friends_codes.csv"), TableFault::PersonCodes, "holds \"s1\"" + codes},
       {"person codes, bare", written("friends_codes.txt"), TableFault::PersonCodes, "holds s1" + codes},
   };

@@ -18,9 +18,13 @@
 #include "data/data_lines.h"
 #include "data/data_table.h"
 #include "data/first_column.h"
+#include "data/record_layout.h"
+#include "data/table_cure.h"
 
 namespace kebo {
 namespace {
+
+constexpr unsigned SECOND_SEED = 907;  // drawn once the code was final
 
 struct Dyad {
   int group, ego, alter, friend_tie, talk;
@@ -343,6 +347,209 @@ TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
     EXPECT_EQ(m.number, c.number);
   }
 }
+
+// The family of files a study is written as by the tools users have (row
+// labels first, a title line above the names, lines after the records,
+// records of missing values pairing two groups, nominations left blank, a
+// group label with a blank, the group column last), each judged; every
+// cure the reader names is applied here to the file's text, by this test's
+// own reading of the cure, and the cured file read again: it loads, and its
+// records are the study's, every value as it was.
+namespace cured {
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> out;
+  if (sep == ' ') {
+    std::istringstream in(line);
+    for (std::string f; in >> f;) out.push_back(f);
+    return out;
+  }
+  std::string f;
+  for (char c : line) {
+    if (c == sep) {
+      out.push_back(f);
+      f.clear();
+    } else {
+      f += c;
+    }
+  }
+  out.push_back(f);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& f, char sep) {
+  std::string out;
+  for (std::size_t i = 0; i < f.size(); ++i) out += (i ? std::string(1, sep) : "") + f[i];
+  return out;
+}
+
+bool missing(const std::string& f) { return f.empty() || f == "NA" || f == "-99"; }
+
+// TEXT (lines separated by SEP) with CURE applied as a user does it.
+std::string apply(const std::string& text, char sep, const TableCure& cure) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::string out;
+  std::map<std::string, int> labels;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::vector<std::string> f = split(lines[i], sep);
+    const bool names = i == 0 || (number == 2 && cure.kind == TableCure::RemoveLines && cure.lines == std::vector<int>{1});
+    switch (cure.kind) {
+      case TableCure::RemoveLines:
+        if (std::find(cure.lines.begin(), cure.lines.end(), number) != cure.lines.end()) continue;
+        break;
+      case TableCure::DropColumn:
+        // Under a names line one title short, the names line keeps its own.
+        if (!(names && f.size() < split(lines.back(), sep).size())) f.erase(f.begin());
+        break;
+      case TableCure::MoveColumnFirst:
+        std::rotate(f.begin(), f.begin() + cure.column, f.begin() + cure.column + 1);
+        break;
+      case TableCure::DropMissingRecords:
+        if (!names && std::all_of(f.begin() + 3, f.end(), missing)) continue;
+        break;
+      case TableCure::DropRecordsWithoutId:
+        if (!names && std::any_of(f.begin(), f.begin() + 3, missing)) continue;
+        break;
+      case TableCure::NumberGroups:
+        if (!names) {
+          const std::string label = f[0] + " " + f[1];
+          const int g = labels.emplace(label, static_cast<int>(labels.size()) + 1).first->second;
+          f.erase(f.begin(), f.begin() + 2);
+          f.insert(f.begin(), std::to_string(g));
+        }
+        break;
+      default:
+        ADD_FAILURE() << "a cure this family has no use for: " << cure.kind;
+    }
+    out += join(f, sep) + "\n";
+  }
+  return out;
+}
+
+}  // namespace cured
+
+// One family of generated files, drawn with SEED.
+void cures_load_the_study(unsigned seed, int files) {
+  std::mt19937 rng(seed);
+  auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int named = 0;
+  for (int k = 0; k < files; ++k) {
+    std::vector<int> sizes(static_cast<std::size_t>(draw(1, 3)));
+    for (int& n : sizes) n = draw(2, 5);
+    const std::vector<Dyad> d = study(sizes);
+    const int form = draw(0, 7);
+    const char sep = form == 5 ? ' ' : ',';
+    auto record = [&](const Dyad& r) {
+      return cured::join({std::to_string(r.group), std::to_string(r.ego), std::to_string(r.alter),
+                          std::to_string(r.friend_tie), std::to_string(r.talk)},
+                         sep);
+    };
+    std::string text = cured::join({"group", "ego", "alter", "friend", "talk"}, sep) + "\n";
+    // The records the cured file must hold: the study's own.
+    switch (form) {
+      case 0: {  // row labels first
+        const Numbering n = static_cast<Numbering>(draw(0, 3));
+        const char* titles[] = {"X", "index", "Unnamed: 0", "\"\""};
+        text = with_labels(d, n, titles[draw(0, 3)], in_order(d.size()));
+        break;
+      }
+      case 1:  // a title above the names, as wide as a record or not
+        text = (draw(0, 1) ? "Friendship survey grade three 2024\n" : "Friendship study\n") + text;
+        for (const Dyad& r : d) text += record(r) + "\n";
+        break;
+      case 2: {  // lines after the records
+        for (const Dyad& r : d) text += record(r) + "\n";
+        const char* rows[] = {"Total,,,11,51", "Mean,,,0.61,2.83", "N,,,18,18", "Note: -99 means no answer,,,,"};
+        for (int m = draw(1, 2); m > 0; --m) text += std::string(rows[draw(0, 3)]) + "\n";
+        break;
+      }
+      case 3: {  // a wide matrix of each group made long over every column
+        const bool empty = draw(0, 1) != 0;
+        const std::string na = empty ? "" : "-99";
+        int persons = 0;
+        for (int n : sizes) persons += n;
+        std::size_t at = 0;
+        for (std::size_t g = 0; g < sizes.size(); ++g) {
+          int first = 1;
+          for (std::size_t h = 0; h < g; ++h) first += sizes[h];
+          for (int e = first; e < first + sizes[g]; ++e) {
+            for (int a = 1; a <= persons; ++a) {
+              if (a >= first && a < first + sizes[g] && a != e) {
+                text += record(d[at++]) + "\n";
+              } else {
+                text += cured::join({std::to_string(g + 1), std::to_string(e), std::to_string(a), na, na}, sep) + "\n";
+              }
+            }
+          }
+        }
+        break;
+      }
+      case 4: {  // nominations left blank, a record without an alter
+        for (const Dyad& r : d) {
+          text += record(r) + "\n";
+          if (draw(0, 3) == 0) text += cured::join({std::to_string(r.group), std::to_string(r.ego), "NA", "NA", "NA"}, sep) + "\n";
+        }
+        break;
+      }
+      case 5: {  // group labels with a blank (write.table(quote = FALSE))
+        for (const Dyad& r : d) {
+          std::string line = record(r);
+          line.replace(0, line.find(' '), std::string("class ") + static_cast<char>('A' + r.group - 1));
+          text += line + "\n";
+        }
+        break;
+      }
+      case 6: {  // the group column last, its first column the ego
+        text = "ego,alter,friend,talk,group\n";
+        for (const Dyad& r : d) {
+          text += cured::join({std::to_string(r.ego), std::to_string(r.alter), std::to_string(r.friend_tie),
+                               std::to_string(r.talk), std::to_string(r.group)},
+                              ',') +
+                  "\n";
+        }
+        break;
+      }
+      default:  // as a data file is
+        for (const Dyad& r : d) text += record(r) + "\n";
+        break;
+    }
+    SCOPED_TRACE(::testing::Message() << "seed " << seed << " file " << k << " form " << form << "\n" << text);
+    const DataTable t = table_of(text);
+    const TableFault f = t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, 2).fault;
+    TableCure cure = f.cure;
+    if (cure.kind == TableCure::None && f.kind != TableFault::None) cure = cure_of(t, f, 2);
+    if (f.kind == TableFault::None) {
+      // (A matrix of one group, nominations none left blank, a data file.)
+      EXPECT_TRUE(form == 3 || form == 4 || form == 7) << "read as it stands";
+      continue;
+    }
+    // Each form here has a cure that loads.
+    ASSERT_NE(cure.kind, TableCure::None) << "fault " << f.kind << " at line " << f.line;
+    ++named;
+    const DataTable c = table_of(cured::apply(text, sep, cure));
+    ASSERT_EQ(c.fault.kind, TableFault::None) << cured::apply(text, sep, cure);
+    const RecordLayout lay = lay_out_records(c, 2);
+    ASSERT_EQ(lay.fault.kind, TableFault::None);
+    ASSERT_EQ(lay.records.size(), d.size());
+    for (std::size_t r = 0; r < d.size(); ++r) {
+      const TableLine& row = c.rows[lay.records[r].row];
+      const double got[] = {c.item(row, 0).value, c.item(row, 1).value, c.item(row, 2).value, c.item(row, 3).value,
+                            c.item(row, 4).value};
+      const double want[] = {static_cast<double>(d[r].group), static_cast<double>(d[r].ego),
+                             static_cast<double>(d[r].alter), static_cast<double>(d[r].friend_tie),
+                             static_cast<double>(d[r].talk)};
+      for (int i = 0; i < 5; ++i) ASSERT_EQ(got[i], want[i]) << "record " << r << " item " << i;
+    }
+  }
+  EXPECT_GT(named, files / 2);
+}
+
+TEST(FirstColumn, EveryCureNamedAppliedLoadsTheStudyWithEveryValue) { cures_load_the_study(20261218, 240); }
+
+TEST(FirstColumn, EveryCureNamedLoadsTheStudyInASecondFamily) { cures_load_the_study(SECOND_SEED, 240); }
 
 std::vector<ItemText> blanks_split(const std::string& line) { return split_items(line, Separator::Blanks); }
 

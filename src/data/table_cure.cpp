@@ -1,0 +1,309 @@
+#include "data/table_cure.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "data/data_lines.h"
+#include "data/data_table.h"
+#include "data/record_layout.h"
+#include "kebo_limits.h"
+#include "platform/text_tokens.h"
+
+namespace kebo {
+
+namespace {
+
+// A cured table is read with a bound no file of the store's size meets.
+constexpr int CURED_BOUND = 1 << 22;
+
+// The cure being judged: the cured table's own faults get no cure.
+thread_local int judging = 0;
+
+struct Judging {
+  Judging() { ++judging; }
+  ~Judging() { --judging; }
+  Judging(const Judging&) = delete;
+  Judging& operator=(const Judging&) = delete;
+};
+
+// An item that holds no value: empty, or a word written for a missing value.
+bool no_value(const TableItem& item) {
+  if (item.empty) return true;
+  if (item.number) return false;
+  const std::string w = upper(without_blanks_around(item.text));
+  return w == "NA" || w == "NAN" || w == "N/A" || w == "#N/A" || w == "NULL" || w == "NONE" || w == "." ||
+         w == "-" || w == "?";
+}
+
+// An item as the file writes it, for a file separated by SEP: in quotes
+// where it was, or where it holds a quote or the separator (a blank or an
+// empty item in a file of blanks).
+std::string written(std::string_view text, bool quoted, Separator sep) {
+  const bool blanks = sep == Separator::Blanks;
+  const bool needs = quoted || text.find('"') != std::string_view::npos ||
+                     (!blanks && text.find(separator_char(sep)) != std::string_view::npos) ||
+                     (blanks && (text.empty() || text.find_first_of(" \t") != std::string_view::npos));
+  if (!needs) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+std::string line_of(const std::vector<std::string>& items, Separator sep) {
+  const char c = sep == Separator::Blanks ? ' ' : separator_char(sep);
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += c;
+    out += items[i];
+  }
+  return out;
+}
+
+// Whether ROW is a record without a group, ego or alter.
+bool without_id(const DataTable& t, const TableLine& row) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i >= row.count || no_value(t.item(row, i))) return true;
+  }
+  return false;
+}
+
+// Whether every value of ROW (its items after the group, ego and alter)
+// is missing: empty, a missing word, or MISSING.
+bool every_value_missing(const DataTable& t, const TableLine& row, double missing) {
+  if (row.count <= 3) return false;
+  for (std::size_t i = 3; i < row.count; ++i) {
+    const TableItem item = t.item(row, i);
+    if (!no_value(item) && !(item.number && item.value == missing)) return false;
+  }
+  return true;
+}
+
+bool removed(const DataTable& t, const TableLine& row, const TableCure& cure) {
+  switch (cure.kind) {
+    case TableCure::RemoveLines:
+      return std::binary_search(cure.lines.begin(), cure.lines.end(), row.number);
+    case TableCure::DropRecordsWithoutId:
+      return without_id(t, row);
+    case TableCure::DropMissingRecords:
+      return every_value_missing(t, row, cure.missing);
+    default:
+      return false;
+  }
+}
+
+// Where a line's group, ego and alter stand, as the file has them before
+// CURE, and the columns it drops or merges: no values.
+std::vector<std::size_t> id_places(const TableCure& cure) {
+  if (cure.first_dropped) return {0, 1, 2, 3};
+  const auto c = static_cast<std::size_t>(std::max(cure.column, 0));
+  switch (cure.kind) {
+    case TableCure::DropColumn:
+      return {c, c == 0 ? 1u : 0u, c <= 1 ? 2u : 1u, c <= 2 ? 3u : 2u};
+    case TableCure::NumberGroups:
+      return cure.span == 2 ? std::vector<std::size_t>{0, 1, 2, 3} : std::vector<std::size_t>{0, 1, 2};
+    case TableCure::MoveColumnFirst:
+      return {0, 1, c};
+    default:
+      return {0, 1, 2};
+  }
+}
+
+// The values that are not missing on the lines of T that CURE keeps, in
+// the NVARS value columns of each (the lines as one record each).
+long values_kept(const DataTable& t, const TableCure& cure, int nvars) {
+  const std::vector<std::size_t> ids = id_places(cure);
+  long n = 0;
+  for (const TableLine& row : t.rows) {
+    // (A record dropped for want of an identifier keeps its values here:
+    // dropped, they are lost.)
+    if (cure.kind == TableCure::RemoveLines && removed(t, row, cure)) continue;
+    int taken = 0;
+    for (std::size_t i = 0; i < row.count && taken < nvars; ++i) {
+      if (std::find(ids.begin(), ids.end(), i) != ids.end()) continue;
+      ++taken;
+      const TableItem item = t.item(row, i);
+      if (!no_value(item) && !(item.number && item.value == cure.missing)) ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string cured_text(const DataTable& t, const TableCure& cure) {
+  std::string out;
+  const Separator sep = t.separator;
+  if (t.count_line) out += t.count_text + "\n";
+  const std::size_t width = t.rows.empty() ? 0 : t.rows.front().count;
+  // The titles: a first column without a title of its own has none to drop.
+  const bool untitled = t.names && t.titles.size() + 1 == width;
+  if (t.names) {
+    std::vector<std::string> titles(t.titles.begin(), t.titles.end());
+    const auto c = static_cast<std::size_t>(std::max(cure.column, 0));
+    if (cure.first_dropped && !untitled && !titles.empty()) titles.erase(titles.begin());
+    if (cure.kind == TableCure::DropColumn && !untitled && c < titles.size()) titles.erase(titles.begin() + static_cast<std::ptrdiff_t>(c));
+    if (cure.kind == TableCure::MoveColumnFirst && c < titles.size()) std::rotate(titles.begin(), titles.begin() + static_cast<std::ptrdiff_t>(c), titles.begin() + static_cast<std::ptrdiff_t>(c) + 1);
+    if (cure.kind == TableCure::NumberGroups && cure.span == 2 && !untitled && titles.size() > 1) titles.erase(titles.begin() + 1);
+    if (cure.kind == TableCure::ValueColumnOfOnes) titles.push_back("tie");
+    std::vector<std::string> shown;
+    for (const std::string& s : titles) shown.push_back(written(s, false, sep));
+    out += line_of(shown, sep) + "\n";
+  }
+  std::map<std::string, int> groups;
+  std::map<std::pair<std::string, std::string>, int> persons;
+  for (const TableLine& row : t.rows) {
+    if (removed(t, row, cure)) continue;
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < row.count; ++i) {
+      const TableItem item = t.item(row, i);
+      items.push_back(written(item.text, item.quoted, sep));
+    }
+    const std::size_t from = cure.first_dropped ? 1 : 0;  // the row's items as the rest of the cure sees them
+    if (from == 1 && !items.empty()) items.erase(items.begin());
+    const auto c = static_cast<std::size_t>(std::max(cure.column, 0));
+    switch (cure.kind) {
+      case TableCure::DropColumn:
+        if (c < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(c));
+        break;
+      case TableCure::MoveColumnFirst:
+        if (c < items.size()) std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(c), items.begin() + static_cast<std::ptrdiff_t>(c) + 1);
+        break;
+      case TableCure::NumberGroups: {
+        const auto span = static_cast<std::size_t>(std::max(cure.span, 1));
+        if (c + span > items.size()) break;
+        std::string label;
+        for (std::size_t k = c; k < c + span; ++k) label += std::string(t.item(row, k + from).text) + " ";
+        const int number = groups.emplace(label, static_cast<int>(groups.size()) + 1).first->second;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(c), items.begin() + static_cast<std::ptrdiff_t>(c + span));
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(c), std::to_string(number));
+        break;
+      }
+      case TableCure::NumberPersons: {
+        if (c == 0 || c + 2 > items.size()) break;
+        const std::string group(t.item(row, c - 1 + from).text);
+        for (std::size_t k = c; k < c + 2; ++k) {
+          const int number =
+              persons.emplace(std::pair(group, std::string(t.item(row, k + from).text)), static_cast<int>(persons.size()) + 1)
+                  .first->second;
+          items[k] = std::to_string(number);
+        }
+        break;
+      }
+      case TableCure::ValueColumnOfOnes:
+        items.push_back("1");
+        break;
+      default:
+        break;
+    }
+    out += line_of(items, sep) + "\n";
+  }
+  return out;
+}
+
+bool cure_loads(const DataTable& t, const TableCure& cure, int nvars) {
+  if (cure.kind == TableCure::None) return false;
+  const Judging judged;
+  std::istringstream in(cured_text(t, cure));
+  const DataTable c = read_data_table(in, CURED_BOUND);
+  if (c.fault.kind != TableFault::None || c.rows.empty()) return false;
+  const int n = nvars > 0 ? nvars : c.count_line ? c.count : fitting_count(c);
+  if (n <= 0) return false;
+  const RecordLayout lay = lay_out_records(c, n);
+  if (lay.fault.kind != TableFault::None || lay.records.empty()) return false;
+
+  // The records' groups in range, each person in one group, and their
+  // values that are not missing.
+  std::map<double, double> group_of;
+  long values = 0;
+  for (const TableRecord& r : lay.records) {
+    std::vector<TableItem> items;
+    for (std::size_t row = r.row; row < c.rows.size() && static_cast<int>(items.size()) < 3 + n; ++row) {
+      for (std::size_t i = 0; i < c.rows[row].count && static_cast<int>(items.size()) < 3 + n; ++i) {
+        items.push_back(c.item(c.rows[row], i));
+      }
+      if (static_cast<int>(items.size()) >= lay.items_per_record) break;
+    }
+    if (items.size() < 3) return false;
+    const double group = items[0].value;
+    if (group < 1 || group > LASTGROUP) return false;
+    if (cure.kind == TableCure::DropMissingRecords || cure.kind == TableCure::DropRecordsWithoutId) {
+      for (std::size_t k = 1; k <= 2; ++k) {
+        const auto [at, fresh] = group_of.emplace(items[k].value, group);
+        if (!fresh && at->second != group) return false;
+      }
+    }
+    for (std::size_t k = 3; k < items.size(); ++k) {
+      values += no_value(items[k]) || (items[k].number && items[k].value == cure.missing) ? 0 : 1;
+    }
+  }
+  // Every value of the file's data kept: each original line one record.
+  const bool one_line_each = std::all_of(t.rows.begin(), t.rows.end(), [&](const TableLine& row) {
+    return static_cast<int>(row.count) >= 3 + n;
+  });
+  if (one_line_each && lay.lines_per_record == 1 && cure.kind != TableCure::ValueColumnOfOnes) {
+    if (values != values_kept(t, cure, n)) return false;
+  }
+  if (cure.kind == TableCure::ValueColumnOfOnes && values != static_cast<long>(lay.records.size())) return false;
+  return true;
+}
+
+TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {
+  if (judging > 0 || t.rows.empty()) return {};
+  TableCure cure;
+  switch (f.kind) {
+    case TableFault::RowNames:
+    case TableFault::RowNameWords:
+    case TableFault::RowNumbers:
+      cure.kind = TableCure::DropColumn;
+      cure.column = 0;
+      cure.title = f.title;
+      break;
+    case TableFault::GroupLabels:
+      // After a column of row numbers or names: that column dropped first.
+      cure.kind = TableCure::NumberGroups;
+      cure.span = f.span;
+      cure.first_dropped = !f.first_item;
+      break;
+    case TableFault::PersonCodes:
+      cure.kind = TableCure::NumberPersons;
+      cure.column = 1;
+      break;
+    case TableFault::GroupElsewhere:
+      cure.kind = TableCure::MoveColumnFirst;
+      cure.column = f.column;
+      cure.title = f.item;
+      break;
+    case TableFault::TitleLine:
+    case TableFault::TotalsRow:
+    case TableFault::NoRecordLines:
+    case TableFault::HeaderLines:
+      cure.kind = TableCure::RemoveLines;
+      cure.lines = f.lines.empty() ? std::vector<int>{f.line} : f.lines;
+      std::sort(cure.lines.begin(), cure.lines.end());
+      break;
+    case TableFault::EmptyId:
+      cure.kind = TableCure::DropRecordsWithoutId;
+      break;
+    case TableFault::MissingRecords:
+      cure.kind = TableCure::DropMissingRecords;
+      cure.missing = f.missing;
+      break;
+    case TableFault::ItemCount:
+      // Lines of a group, an ego and an alter where a record has one value:
+      // a list of ties, each a value of 1.
+      if (f.every_line != 3 || f.record_items != 4) return {};
+      cure.kind = TableCure::ValueColumnOfOnes;
+      break;
+    default:
+      return {};
+  }
+  return cure_loads(t, cure, nvars) ? cure : TableCure{};
+}
+
+}  // namespace kebo

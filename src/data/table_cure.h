@@ -1,0 +1,62 @@
+// A cure of a data file as a value: a transformation of the table as read
+// (remove lines, drop a column, move a column first, drop the records
+// without an identifier or whose every value is missing, number the groups
+// or the persons, add a value column of 1s). The reader names a cure only
+// where it has applied it to the table in memory and judged the result by
+// the same rules as any file (read_data_table, first_column_verdict,
+// lay_out_records, a person in one group only): the cured table loads and
+// holds every value of the file that is data, none changed, none moved to
+// another variable. Otherwise the fault is said without a cure. It prints
+// and asks nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kebo {
+
+struct DataTable;
+struct TableFault;
+
+struct TableCure {
+  enum Kind {
+    None,
+    RemoveLines,      // remove the file's lines `lines`
+    DropColumn,       // drop column `column` (from 0), titled `title` ("" none)
+    MoveColumnFirst,  // put column `column` (titled `title`) first
+    DropRecordsWithoutId,  // drop the records whose group, ego or alter is missing (NA or empty)
+    DropMissingRecords,    // drop the records whose every value is missing (`missing` or empty)
+    NumberGroups,     // number the group labels (items `column` .. `column` + `span` - 1) 1, 2, ... in
+                      // the order met
+    NumberPersons,    // number the persons' codes (ego and alter at `column`, `column` + 1) 1, 2, ...
+                      // in the order met, each group's apart
+    ValueColumnOfOnes,  // add a value of 1 after each record line's items (a tie)
+  } kind = None;
+  std::vector<int> lines;  // RemoveLines: their numbers in the file, ascending
+  int column = 0;
+  int span = 1;
+  std::string title;
+  double missing = -99.0;  // the missing-value code (DropMissingRecords; values counted as kept)
+  bool first_dropped = false;  // the first column (row numbers or names) is dropped before the rest
+};
+
+// The file TABLE holds (its count line, names line and record lines, each
+// item as written, in quotes where it was), with CURE applied, as text.
+// The lines past the table's bound are not in it.
+std::string cured_text(const DataTable& TABLE, const TableCure& CURE);
+
+// Whether TABLE with CURE applied loads as records of NVARS values (0:
+// the count its count line gives, else the count its records fit): read
+// again, it holds no fault and no verdict on its columns, its records lay
+// out, no person is in two groups (where the cure drops records), and it
+// holds as many values that are not missing as the lines of TABLE the cure
+// keeps hold in their value columns.
+bool cure_loads(const DataTable& TABLE, const TableCure& CURE, int NVARS);
+
+// The cure of FAULT (a fault of TABLE as read, or of its records laid out
+// as NVARS values) that loads (cure_loads); kind None where its kind has
+// no cure or its cure does not load. The cured table is judged without
+// cures of its own.
+TableCure cure_of(const DataTable& TABLE, const TableFault& FAULT, int NVARS);
+
+}  // namespace kebo
