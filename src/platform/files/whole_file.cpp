@@ -451,6 +451,13 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     error_ = errno;
     return given_up(WholeWrite::NotWritten);
   }
+  // What the name will hold once the text has it: its names copied before
+  // the backup is made, so that a want of memory here ends the save while
+  // every file is as it was.
+  FileIdentity written;
+  written.known = true;
+  written.name = name_;
+  written.leaf = leaf_;
   // The backup first: the old file stays where it is, under both names.
   // An older backup it takes the name of is kept aside in the private
   // folder of the backup's folder until the text has its name: a save that
@@ -462,11 +469,21 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   Aside older;
   // Whether the older backup (where there was one kept aside) has its name
   // again; where it cannot be given it, it is kept under a name of its own
-  // beside it (older_kept_), never lost. The cause of the step that failed
-  // is kept.
+  // beside it (older_kept_), never lost. Only while the file's name still
+  // holds the earlier file: where it does not (another program took it, or
+  // took it from the text once the text had it), the backup is the earlier
+  // file's one copy and stays, and the older one goes as after a save. The
+  // cause of the step that failed is kept.
   auto older_put_back = [&] {
     if (older.leaf.empty()) return false;
     const int err = errno;
+    FileId now, aside;
+    if (!id_at(dir_, leaf_, now) || !(now == old_id)) {
+      if (id_at(steps->fd(), older.leaf, aside) && aside == older.older) unlinkat(steps->fd(), older.leaf.c_str(), 0);
+      older.leaf.clear();
+      errno = err;
+      return false;
+    }
     const bool back = put_back(*steps, older, backup_dir, backup_folder, backup_leaf) == Placed::Done;
     if (back) {
       flush_to_disk(backup_dir);
@@ -518,12 +535,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     return given_up(older_put_back() || !had_older ? WholeWrite::NotRenamed : WholeWrite::BackupOnly);
   }
   // What the name will hold, as a later look would find it: this very file
-  // (a rename keeps its size and time), in the folders the look holds. Made
-  // before the rename, so that nothing is allocated once the file has its
-  // name.
-  FileIdentity written;
-  written.known = true;
-  written.name = name_;
+  // (a rename keeps its size and time), in the folders the look holds.
   written.dev = mine.st_dev;
   written.ino = mine.st_ino;
   written.size = mine.st_size;
@@ -531,7 +543,6 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   written.linked = linked_;
   written.folder_dev = target_.folder_st().st_dev;
   written.folder_ino = target_.folder_st().st_ino;
-  written.leaf = leaf_;
   written.name_folder_dev = target_.name_folder_st().st_dev;
   written.name_folder_ino = target_.name_folder_st().st_ino;
   // One rename puts the new file in place of the old, which the name must

@@ -571,13 +571,15 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
       {WriteStep::Temporary, true, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::BackupStep, false, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
       {WriteStep::BackupStep, true, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
-      // (after the backup is made, the older backup is given its name back)
+      // (after the backup is made, the older backup is given its name back
+      // while data.dat holds the earlier text)
       {WriteStep::Backup, false, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Backup, true, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Check, false, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Check, true, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Rename, false, false, WholeWrite::Changed, 'l', "", "older\n"},
-      {WriteStep::Rename, true, true, WholeWrite::Changed, 'f', "", "older\n"},
+      // (the text had the name: the backup is the earlier text's one copy)
+      {WriteStep::Rename, true, true, WholeWrite::Changed, 'f', "", "old\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.at) * 10 + c.hard);
