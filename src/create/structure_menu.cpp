@@ -324,8 +324,9 @@ bool delete_effects(StructureModule& S, CommandState& C) {
     case MenuDeletion::Outcome::OwnBackup:
     case MenuDeletion::Outcome::Changed:
     case MenuDeletion::Outcome::BackupOnly: {
-      // The name, and what the write left (after BackupOnly the older backup
-      // is gone: the old menu was already made the backup).
+      // The name, and what the write left (after BackupOnly the old menu is
+      // the backup: there was no older one, or it could not be given its
+      // name back, and the lines say where it lies).
       bool ierr = false;
       ERRMESS(CANNOT_SAVE, ierr);
       for (const std::string& line : outcome_lines(done.written, Writer::MenuEdit)) con().both(free_form(line));

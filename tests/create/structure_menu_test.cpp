@@ -121,8 +121,7 @@ TEST_F(StructureMenu, SubtractSaysWhatItDeletedOrThatTheBackupIsNowACopy) {
        {" Deleted RECIP, TWOPATH from kebo.mnu; R brings them back."}},
       {"Enter", "S\n\n", 0, MENU, OLDER, {" Nothing deleted."}},
       {"the backup's rename fails", "S\nTWOPATH\n", 1, MENU, OLDER, {E181, " kebo.mnu"}},
-      {"the new menu's rename fails", "S\nTWOPATH\n", 2, MENU, MENU,
-       {E181, " kebo.mnu", " kebo.mnu is as it was; KEBOMNU.BAK is now a copy of it."}},
+      {"the new menu's rename fails", "S\nTWOPATH\n", 2, MENU, OLDER, {E181, " kebo.mnu"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

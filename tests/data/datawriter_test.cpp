@@ -332,10 +332,10 @@ TEST_F(DataWriter, WhenOnlyTheLastRenameFailsTheSaveSaysTheBackupIsACopy) {
   EXPECT_TRUE(saved.IERR);
   EXPECT_EQ(saved.NLINES, 0);
   EXPECT_EQ(read("study.dat"), "the user's data\n");
-  EXPECT_EQ(read("study.BAK"), "the user's data\n");  // the older version is gone
+  EXPECT_EQ(read("study.BAK"), "an older version\n");  // the older version is given its name back
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{numbered(" ERROR #181: Unable to save file; it may be in use."),
-                                      " Not saved: study.dat is as it was; study.BAK is now a copy of it."}));
+                                      " Not saved: study.dat and study.BAK are as they were."}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 

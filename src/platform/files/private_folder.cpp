@@ -152,7 +152,7 @@ bool PrivateFolder::make(int dir, const std::string& folder, const std::string& 
 }
 
 Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int to_dir, const std::string& to_folder,
-             const std::string& to, const FileId* was, bool rename_seam) {
+             const std::string& to, const FileId* was, bool rename_seam, std::string* keep_was) {
   // What the name holds is linked into the private folder first, where it
   // stays what it is: the name can be given it back, and it must be what
   // the name held when the write began.
@@ -192,6 +192,10 @@ Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int 
   if (holds(to_dir, to, mine)) {
     // Renamed over another name of the same file, the rename leaves both.
     if (holds(p.fd(), from, mine)) unlinkat(p.fd(), from.c_str(), 0);
+    if (keep_was != nullptr && kept_aside && holds(p.fd(), aside, *was)) {
+      *keep_was = aside;
+      return Placed::Done;
+    }
     drop_aside();
     return Placed::Done;
   }
@@ -210,7 +214,8 @@ Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int 
 }
 
 Placed make_backup(int dir, const std::string& leaf, const FileId& old, const struct stat& old_st, PrivateFolder& p,
-                   int backup_dir, const std::string& backup_folder, const std::string& backup_leaf) {
+                   int backup_dir, const std::string& backup_folder, const std::string& backup_leaf,
+                   Aside* older_aside) {
   // The earlier file under the backup's name in the private folder: a link
   // to it, checked to be that file, or where the file system makes no link
   // a copy of it, read from the file checked to be it.
@@ -250,14 +255,35 @@ Placed make_backup(int dir, const std::string& leaf, const FileId& old, const st
   struct stat there {};
   const bool no_file = had_older && fstatat(backup_dir, backup_leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                        !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode);
-  const Placed placed =
-      no_file ? Placed::Foreign
-              : place(p, backup_leaf, step, backup_dir, backup_folder, backup_leaf, had_older ? &older : nullptr);
+  std::string aside;
+  const Placed placed = no_file ? Placed::Foreign
+                                : place(p, backup_leaf, step, backup_dir, backup_folder, backup_leaf,
+                                        had_older ? &older : nullptr, false, older_aside != nullptr ? &aside : nullptr);
+  if (older_aside != nullptr) *older_aside = Aside{aside, older, step};
   // Whatever is left of the step in the private folder goes: it is the
   // earlier file's second name, or a copy of it.
   if (holds(p.fd(), backup_leaf, step)) unlinkat(p.fd(), backup_leaf.c_str(), 0);
   if (copy >= 0) close(copy);
   return placed;
+}
+
+Placed put_back(PrivateFolder& p, const Aside& a, int backup_dir, const std::string& backup_folder,
+                const std::string& backup_leaf) {
+  return place(p, a.leaf, a.older, backup_dir, backup_folder, backup_leaf, &a.placed);
+}
+
+std::string keep_aside(PrivateFolder& p, const Aside& a, int backup_dir, const std::string& backup_folder,
+                       const std::string& backup_leaf) {
+  if (a.leaf.empty() || !holds(p.fd(), a.leaf, a.older)) return {};
+  for (int tries = 0; tries < NAME_TRIES; ++tries) {
+    const std::string kept = backup_leaf + std::string(KEPT_MARK) + random_tail();
+    if (move_no_replace(p.fd(), a.leaf, backup_dir, kept)) {
+      flush_to_disk(backup_dir);
+      return joined(backup_folder, kept);
+    }
+    if (errno != EEXIST) break;
+  }
+  return joined(p.path(), a.leaf);
 }
 
 }  // namespace kebo::write_steps

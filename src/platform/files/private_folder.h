@@ -99,9 +99,20 @@ enum class Placed {
 // which this rename goes when one is installed. Afterwards nothing of the
 // call is left in `p` but `from` where it was not moved (NotRenamed,
 // NameChanged: the caller's to keep or remove) and what another user put
-// there that cannot be taken away without loss.
+// there that cannot be taken away without loss; with `keep_was`, where the
+// rename was Done, also what the name held, linked aside (its name in `p`
+// goes to `keep_was`, left empty where none could be linked).
 Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int to_dir, const std::string& to_folder,
-             const std::string& to, const FileId* was, bool rename_seam = false);
+             const std::string& to, const FileId* was, bool rename_seam = false, std::string* keep_was = nullptr);
+
+// An older file a backup took the name of, kept aside in the private folder
+// until the save it was made for has ended: its name there (`leaf`, empty
+// where none was kept), the older file itself and the backup put at its
+// name in its place.
+struct Aside {
+  std::string leaf;
+  FileId older, placed;
+};
 
 // The backup step: the earlier file `leaf` of the folder `dir` (the file
 // `old`, whose owner, group and mode are `old_st`) also under `backup_leaf`
@@ -111,7 +122,26 @@ Placed place(PrivateFolder& p, const std::string& from, const FileId& mine, int 
 // `p` of the backup's folder, checked to be the earlier file, and placed.
 // Returns how the placing went (NotRenamed also when neither link nor copy
 // could be made; NameChanged when `leaf` no longer named the earlier file).
+// With `older`, an older file the backup took the place of is kept aside in
+// `p` (where the file system makes links), so that a save that then fails
+// can give it its name back (put_back).
 Placed make_backup(int dir, const std::string& leaf, const FileId& old, const struct stat& old_st, PrivateFolder& p,
-                   int backup_dir, const std::string& backup_folder, const std::string& backup_leaf);
+                   int backup_dir, const std::string& backup_folder, const std::string& backup_leaf,
+                   Aside* older = nullptr);
+
+// The older file kept aside (`a`, in `p`) given back the backup's name
+// `backup_leaf` of the folder `backup_dir` by one rename, in place of the
+// backup made, which the name must still hold (placed as place() places).
+Placed put_back(PrivateFolder& p, const Aside& a, int backup_dir, const std::string& backup_folder,
+                const std::string& backup_leaf);
+
+// The older file kept aside (`a`, in `p`) that could not be put back moved
+// out of the private folder beside the backup, under a name of its own
+// (`backup_leaf` + KEPT_MARK + six characters, listed at the next load as a
+// kept text): that name with the folder part; where it cannot be moved, the
+// name it keeps in the private folder (which then stays); empty where `p`
+// no longer holds it.
+std::string keep_aside(PrivateFolder& p, const Aside& a, int backup_dir, const std::string& backup_folder,
+                       const std::string& backup_leaf);
 
 }  // namespace kebo::write_steps

@@ -266,6 +266,7 @@ WriteReport WholeFile::report(WholeWrite done, const std::string& backup) const 
   r.kept_before = kept_before_;
   r.through = through();
   r.moved_how = moved_how_;
+  r.older_kept = older_kept_;
   r.error = error_;
   r.text_failed = done == WholeWrite::NotWritten && text_failed_;
   if (done == WholeWrite::NotRenamed || done == WholeWrite::BackupOnly) r.sticky = sticky_;
@@ -285,6 +286,7 @@ void WholeFile::take_written(WriteReport& done) noexcept {
 WholeWrite WholeFile::commit(const std::string& backup) {
   if (fd_ < 0) return opened_;
   kept_.clear();
+  older_kept_.clear();
   auto given_up = [this](WholeWrite why) {
     abandon();
     return why;
@@ -472,11 +474,50 @@ WholeWrite WholeFile::commit(const std::string& backup) {
     error_ = errno;
     return given_up(WholeWrite::NotWritten);
   }
+  // What the name will hold once the text has it: its names copied before
+  // the backup is made, so that a want of memory here ends the save while
+  // every file is as it was.
+  FileIdentity written;
+  written.known = true;
+  written.name = name_;
+  written.leaf = leaf_;
   // The backup first: the old file stays where it is, under both names.
+  // An older backup it takes the name of is kept aside in the private
+  // folder of the backup's folder until the text has its name: a save that
+  // ends otherwise puts it back, so that no earlier version is given up for
+  // a save that did not take place.
   const bool backing_up = backup_dir >= 0;
+  PrivateFolder beside;
+  PrivateFolder* steps = &own;
+  Aside older;
+  // Whether the older backup (where there was one kept aside) has its name
+  // again; where it cannot be given it, it is kept under a name of its own
+  // beside it (older_kept_), never lost. Only while the file's name still
+  // holds the earlier file: where it does not (another program took it, or
+  // took it from the text once the text had it), the backup is the earlier
+  // file's one copy and stays, and the older one goes as after a save. The
+  // cause of the step that failed is kept.
+  auto older_put_back = [&] {
+    if (older.leaf.empty()) return false;
+    const int err = errno;
+    FileId now, aside;
+    if (!id_at(dir_, leaf_, now) || !(now == old_id)) {
+      if (id_at(steps->fd(), older.leaf, aside) && aside == older.older) unlinkat(steps->fd(), older.leaf.c_str(), 0);
+      older.leaf.clear();
+      errno = err;
+      return false;
+    }
+    const bool back = put_back(*steps, older, backup_dir, backup_folder, backup_leaf) == Placed::Done;
+    if (back) {
+      flush_to_disk(backup_dir);
+    } else {
+      older_kept_ = keep_aside(*steps, older, backup_dir, backup_folder, backup_leaf);
+    }
+    older.leaf.clear();
+    errno = err;
+    return back;
+  };
   if (backing_up) {
-    PrivateFolder beside;
-    PrivateFolder* steps = &own;
     if (backup_dir != dir_) {
       if (!beside.make(backup_dir, backup_folder, backup_leaf)) {
         moved_how_ = beside.why();
@@ -484,7 +525,7 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       }
       steps = &beside;
     }
-    switch (make_backup(dir_, leaf_, old_id, old, *steps, backup_dir, backup_folder, backup_leaf)) {
+    switch (make_backup(dir_, leaf_, old_id, old, *steps, backup_dir, backup_folder, backup_leaf, &older)) {
       case Placed::Done:
         break;
       case Placed::NotRenamed:
@@ -504,20 +545,20 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   // open descriptor, so where the name was taken from it the text is kept
   // under a name of its own.
   if (!names_open_file(own.fd(), leaf_, fd_)) {
+    older_put_back();
     const WholeWrite why = changed(WholeWrite::Changed);
     let_go(own.fd(), leaf_);
     return why;
   }
   step_done(WriteStep::Check, own.fd(), leaf_);
   struct stat mine {};
-  if (fstat(fd_, &mine) != 0) return given_up(WholeWrite::NotRenamed);
+  if (fstat(fd_, &mine) != 0) {
+    error_ = errno;
+    const bool had_older = !older.leaf.empty();
+    return given_up(older_put_back() || !had_older ? WholeWrite::NotRenamed : WholeWrite::BackupOnly);
+  }
   // What the name will hold, as a later look would find it: this very file
-  // (a rename keeps its size and time), in the folders the look holds. Made
-  // before the rename, so that nothing is allocated once the file has its
-  // name.
-  FileIdentity written;
-  written.known = true;
-  written.name = name_;
+  // (a rename keeps its size and time), in the folders the look holds.
   written.dev = mine.st_dev;
   written.ino = mine.st_ino;
   written.size = mine.st_size;
@@ -525,7 +566,6 @@ WholeWrite WholeFile::commit(const std::string& backup) {
   written.linked = linked_;
   written.folder_dev = target_.folder_st().st_dev;
   written.folder_ino = target_.folder_st().st_ino;
-  written.leaf = leaf_;
   written.name_folder_dev = target_.name_folder_st().st_dev;
   written.name_folder_ino = target_.name_folder_st().st_ino;
   // One rename puts the new file in place of the old, which the name must
@@ -535,13 +575,22 @@ WholeWrite WholeFile::commit(const std::string& backup) {
       break;
     case Placed::NotRenamed:
       note_rename_failed(dir_, leaf_, linked_ ? through() : name_);
-      return given_up(backing_up ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
+      // Every file as it was where the older backup has its name again; the
+      // backup made stays where there was none (or it could not be kept
+      // aside), or where it could not be put back.
+      return given_up(backing_up && !older_put_back() ? WholeWrite::BackupOnly : WholeWrite::NotRenamed);
     case Placed::NameChanged:
     case Placed::Foreign:
     case Placed::After:
+      older_put_back();
       return changed(WholeWrite::Changed);
   }
   text_dir_ = -1;  // the text has the file's name now
+  // The save took place: the older backup kept aside goes (the private
+  // folder's entry; nothing of the user's is lost with it).
+  FileId aside;
+  if (!older.leaf.empty() && id_at(steps->fd(), older.leaf, aside) && aside == older.older)
+    unlinkat(steps->fd(), older.leaf.c_str(), 0);
   written_ = std::move(written);
   abandon();
   flush_to_disk(dir_);

@@ -20,9 +20,10 @@ enum class WholeWrite {
   Done,        // the new text has the name; the old file is the backup (when one was asked for)
   NotWritten,  // the text could not be written whole: every file is as it was
   NotRenamed,  // written whole, but the backup could not be made or the new file not take the name: every file is
-               // as it was
-  BackupOnly,  // the backup was made (a copy of the old file, in place of any older backup), but the new file
-               // could not take the name: the file is as it was
+               // as it was (an older backup the backup had replaced was given its name back)
+  BackupOnly,  // the backup was made (a copy of the old file), but the new file could not take the name: the file
+               // is as it was; the backup's name had no older backup, or the older one could not be kept aside
+               // (no links) or given its name back (older_kept says where it lies)
   NotAFile,    // the name is, or leads by a symbolic link to, no regular file (a device, a FIFO, a folder), or is a
                // link that leads nowhere: nothing was written, nothing made beside it
   OwnBackup,   // the backup's name lies on the name's chain of links (D.DAT -> D.BAK, D.DAT -> D.BAK -> D.OLD):
@@ -66,6 +67,10 @@ struct WriteReport {
   std::string through;  // the name is a symbolic link: the file written through it, as shown_path gives it
   std::string moved_how;  // Moved: what the name is now ("it is now a link to /x/y"); ForeignLink: where the link
                           // leads; NoPrivateFolder: why no folder could be made
+  // An older backup that was kept aside while the backup took its name, and could not be given it back when the
+  // save failed after that: where it lies now (the backup's name + KEPT_MARK + six characters, or its name in the
+  // private folder); "" otherwise.
+  std::string older_kept;
   int error = 0;  // NotWritten, NotRenamed, BackupOnly: the system's error of the step that failed, when known
   bool text_failed = false;  // NotWritten: `error` is that of the text's own write or flush to disk (a full disk,
                              // a quota, a file-size limit, a failing disk)
@@ -105,7 +110,9 @@ struct WriteReport {
 // the folder's default ACL, read on the private folder, which holds it as
 // its own), as far as what the run read allows
 // (take_owner_and_mode, give_new_access), each checked;
-// makes the backup; checks that the temporary's name
+// makes the backup (an older backup it replaces kept aside in the private
+// folder, and given its name back where the save then fails); checks that
+// the temporary's name
 // still holds the open file; renames it to the name, relative to one open
 // descriptor of the folder; checks that the name now holds the open file;
 // and only then closes it and flushes the folder. The descriptor stays open
@@ -208,6 +215,7 @@ class WholeFile {
  private:
   class Buffer;
   std::string name_, folder_, leaf_, temp_leaf_, temp_path_, kept_, moved_how_;
+  std::string older_kept_;  // where an older backup that could not be put back lies
   ResolvedName target_;  // the one look at the name: every step acts through it
   int dir_ = -1, fd_ = -1;
   int error_ = 0;  // the system's error of a step that failed (NotWritten), when known
@@ -258,8 +266,10 @@ class WholeFile {
 // name is first made the backup: a hard link to it (a copy, with the old
 // file's owner, group and mode, where the file system has none), made in a
 // private folder beside the backup and checked to be the old file, takes
-// `backup` by rename, in place of any older file of that name (make_backup);
-// otherwise the file is replaced. The backup is made in the folder the look
+// `backup` by rename, in place of any older file of that name (make_backup;
+// the older file is kept aside until the new text has the name, and where
+// that rename fails it is given its name back); otherwise the file is
+// replaced. The backup is made in the folder the look
 // found the name in (held since the look, never looked up again; the
 // folder the text is written in unless the name is a link to a file in
 // another folder), and a backup named in another folder is refused

@@ -292,7 +292,8 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
         lines.push_back(N + " is not written" + cause_clause(r) + ".");
       else
         lines.push_back((WRITER == Writer::DataFile ? "Not saved: " : "") + N + " is as it was" + cause_clause(r) +
-                        "; " + B + " is now a copy of it.");
+                        "; " + B + " is now a copy of it" +
+                        (r.older_kept.empty() ? "." : ", and the older " + B + " is in " + r.older_kept + "."));
       break;
     case WholeWrite::NotWritten:
     case WholeWrite::NotRenamed: {
@@ -321,6 +322,9 @@ std::vector<std::string> outcome_lines(const WriteReport& REPORT, Writer WRITER)
       break;
     }
   }
+  // An older backup that a failed save could not give its name back.
+  if (!r.older_kept.empty() && done != WholeWrite::BackupOnly)
+    lines.push_back("The older " + B + " is in " + r.older_kept + ".");
   return lines;
 }
 

@@ -30,7 +30,9 @@ enum class Writer {
 //     was.";
 //   BackupOnly: "<N> is as it was; <B> is now a copy of it." (with the
 //     system's cause where said_cause takes it: "<N> is as it was (Too
-//     many open files); ...");
+//     many open files); ..."; where the older backup could not be given
+//     its name back: "...; <B> is now a copy of it, and the older <B> is in
+//     <K>.", and after any other outcome a line "The older <B> is in <K>.");
 //   Changed: "<N> was changed by another program during the save; the new
 //     text is in <K>." ("...; the new text could not be kept.");
 //   Moved: "<N> was changed by another program since this run read it: <how>;

@@ -254,7 +254,7 @@ TEST_F(FilesTest, EachRenameThatFailsIsSaidForWhatItLeft) {
   };
   const Case cases[] = {
       {1, WholeWrite::NotRenamed, "old\n", "older\n"},  // the backup's rename
-      {2, WholeWrite::BackupOnly, "old\n", "old\n"},    // the new file's: the backup is made
+      {2, WholeWrite::NotRenamed, "old\n", "older\n"},  // the new file's: the older backup is put back
       {0, WholeWrite::Done, "new\n", "old\n"},
   };
   for (const Case& c : cases) {
@@ -270,10 +270,110 @@ TEST_F(FilesTest, EachRenameThatFailsIsSaidForWhatItLeft) {
         path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
     EXPECT_EQ(set_renamer(nullptr), counting_renamer);
     EXPECT_EQ(got, c.result);
-    EXPECT_EQ(renames_made, c.failing == 1 ? 1 : 2);
+    EXPECT_EQ(renames_made, c.failing == 1 ? 1 : c.failing == 2 ? 3 : 2);  // (the third: the put-back)
     EXPECT_EQ(text_of(path("data.dat")), c.data);
     EXPECT_EQ(text_of(path("data.BAK")), c.backup);
     EXPECT_EQ(names_in(folder_.path()), (std::vector<std::string>{"data.BAK", "data.dat"}));
+  }
+}
+
+// Which renames of a save fail, and with what: the last one (the text
+// given data.dat), the older backup's put-back (from the private folder to
+// data.BAK), and the move of the older backup to a name of its own.
+int last_rename_error = 0;
+bool put_back_fails = false;
+bool keeping_fails = false;
+int failing_last_renames(const char* from, const char* to) {
+  if (fs::path(to).filename() == "data.dat" && last_rename_error != 0) {
+    errno = last_rename_error;
+    return -1;
+  }
+  if (put_back_fails && fs::path(to).filename() == "data.BAK" && fs::path(from).filename() != "data.BAK") {
+    errno = EIO;
+    return -1;
+  }
+  return std::rename(from, to);
+}
+int failing_keep(int from_dir, const char* from, int to_dir, const char* to) {
+  if (keeping_fails && std::string(to).starts_with("data.BAK.kept-")) {
+    errno = EIO;
+    return -1;
+  }
+  return renameat2(from_dir, from, to_dir, to, RENAME_NOREPLACE);
+}
+
+TEST_F(FilesTest, ASaveWhoseLastRenameFailsGivesTheOlderBackupItsNameBack) {
+  // data.dat "old", data.BAK "older" (the user's older version). The last
+  // rename fails (an immutable file: EPERM; a folder that may not be
+  // written: EACCES; the disk: EIO): the older backup, kept aside while the
+  // backup took its name, gets it back, so both files are byte for byte as
+  // they were and the line says so. Where the put-back fails too, data.BAK
+  // is the copy of data.dat and the older version lies under a name of its
+  // own beside it (listed as a kept text), or, where it cannot be moved
+  // there either, in the private folder: the line names where, and that
+  // file holds "older". Lines written by hand.
+  struct Case {
+    const char* what;
+    int error;
+    bool put_back_fails, keeping_fails;
+    WholeWrite result;
+    const char* bak;  // data.BAK afterwards
+    std::string line;  // the data file's line ("" not looked at); <K> where the older backup lies
+  };
+  const std::string as_were = "Not saved: " + path("data.dat") + " and " + path("data.BAK") + " are as they were";
+  const std::string copy = "Not saved: " + path("data.dat") + " is as it was (Operation not permitted); " +
+                           path("data.BAK") + " is now a copy of it, and the older " + path("data.BAK") + " is in <K>.";
+  const std::vector<Case> cases = {
+      {"EPERM", EPERM, false, false, WholeWrite::NotRenamed, "older\n", as_were + " (Operation not permitted)."},
+      {"EACCES", EACCES, false, false, WholeWrite::NotRenamed, "older\n", as_were + " (Permission denied)."},
+      {"EIO", EIO, false, false, WholeWrite::NotRenamed, "older\n", ""},
+      {"the put-back fails", EPERM, true, false, WholeWrite::BackupOnly, "old\n", copy},
+      {"the put-back and the move fail", EPERM, true, true, WholeWrite::BackupOnly, "old\n", copy},
+      {"nothing fails", 0, false, false, WholeWrite::Done, "old\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(folder_.path())) fs::remove_all(e.path());
+    std::ofstream(path("data.dat")) << "old\n";
+    std::ofstream(path("data.BAK")) << "older\n";
+    last_rename_error = c.error;
+    put_back_fails = c.put_back_fails;
+    keeping_fails = c.keeping_fails;
+    const Renamer was = set_renamer(failing_last_renames);
+    FileCalls calls{};
+    calls.rename_no_replace = failing_keep;
+    set_file_calls(calls);
+    const WriteReport r = write_whole(path("data.dat"), [](std::ostream& out) { out << "new\n"; }, path("data.BAK"));
+    set_file_calls(FileCalls{});
+    set_renamer(was);
+    EXPECT_EQ(r.done, c.result);
+    EXPECT_EQ(text_of(path("data.dat")), c.result == WholeWrite::Done ? "new\n" : "old\n");
+    EXPECT_EQ(text_of(path("data.BAK")), c.bak);
+    // Where the older backup lies when it could not be put back.
+    std::vector<std::string> expected_names = {"data.BAK", "data.dat"};
+    if (c.put_back_fails) {
+      ASSERT_FALSE(r.older_kept.empty());
+      EXPECT_EQ(text_of(r.older_kept), "older\n");
+      if (c.keeping_fails) {
+        EXPECT_TRUE(kept_texts(path("data.BAK")).empty());
+        const fs::path aside(r.older_kept);
+        EXPECT_EQ(aside.filename(), "data.BAK.was");
+        EXPECT_EQ(leftover_temporaries(path("data.dat")), std::vector<std::string>{aside.parent_path().string()});
+        expected_names.push_back(aside.parent_path().filename().string());
+      } else {
+        EXPECT_EQ(kept_texts(path("data.BAK")), std::vector<std::string>{r.older_kept});
+        expected_names.insert(expected_names.begin() + 1, fs::path(r.older_kept).filename().string());
+      }
+    } else {
+      EXPECT_EQ(r.older_kept, "");
+    }
+    // Nothing else left: no temporary, no private folder, no second name.
+    EXPECT_EQ(names_in(folder_.path()), expected_names);
+    if (!c.line.empty()) {
+      std::string line = c.line;
+      if (const std::size_t at = line.find("<K>"); at != std::string::npos) line.replace(at, 3, r.older_kept);
+      EXPECT_EQ(outcome_lines(r, Writer::DataFile), std::vector<std::string>{line});
+    }
   }
 }
 
@@ -471,11 +571,14 @@ TEST_F(FilesTest, ANameChangedByAnotherProgramDuringTheCommitIsSaidAndTheTextKep
       {WriteStep::Temporary, true, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::BackupStep, false, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
       {WriteStep::BackupStep, true, true, WholeWrite::BackupChanged, 'f', "old\n", "older\n"},
-      {WriteStep::Backup, false, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
-      {WriteStep::Backup, true, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
+      // (after the backup is made, the older backup is given its name back
+      // while data.dat holds the earlier text)
+      {WriteStep::Backup, false, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
+      {WriteStep::Backup, true, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Check, false, false, WholeWrite::Changed, 'f', "old\n", "older\n"},
-      {WriteStep::Check, true, true, WholeWrite::Changed, 'f', "old\n", "old\n"},
+      {WriteStep::Check, true, true, WholeWrite::Changed, 'f', "old\n", "older\n"},
       {WriteStep::Rename, false, false, WholeWrite::Changed, 'l', "", "older\n"},
+      // (the text had the name: the backup is the earlier text's one copy)
       {WriteStep::Rename, true, true, WholeWrite::Changed, 'f', "", "old\n"},
   };
   for (const Case& c : cases) {
