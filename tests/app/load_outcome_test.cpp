@@ -420,10 +420,13 @@ TEST(LoadOutcome, ALoadOfFewerValuesThanItsFileHoldsIsAPartForEverySave) {
 
   // A file whose every record holds exactly the values read is whole: no
   // line, and SAVE asks nothing of it.
-  std::ofstream("g.csv") << example_written(',', 4);
-  const RunSaid whole = run("g.csv\n\n2\nSAVE\n\nEXIT\n\n");
-  EXPECT_EQ(whole.log.find("only the first"), std::string::npos) << whole.log;
-  EXPECT_EQ(whole.log.find("Save anyway?"), std::string::npos) << whole.log;
+  {
+    testing::TempFolder exact("load-values");
+    std::ofstream("g.csv") << example_written(',', 4);
+    const RunSaid whole = run("g.csv\n\n2\nSAVE\n\nEXIT\n\n");
+    EXPECT_EQ(whole.log.find("only the first"), std::string::npos) << whole.log;
+    EXPECT_EQ(whole.log.find("Save anyway?"), std::string::npos) << whole.log;
+  }
 }
 
 // A load sent back to "Data file?" for its count of variables (a file of
