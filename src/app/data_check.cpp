@@ -556,20 +556,9 @@ void pair_reverse_records(int s, int e) {
   }
 }
 
-Next check_data(LoadReport&& LOAD, std::string_view SOURCE) {
-  const bool read = LOAD.outcome == LoadOutcome::Whole || LOAD.outcome == LoadOutcome::Part;
-  if (read) {
-    // Where the records stand in the file, and what the file holds past a
-    // stop, go with the data set (moved: the records past a stop may be
-    // many): every later check of it (IMPORT's) judges the groups as this
-    // one does. Its self records the reader placed there itself.
-    const bool partial = LOAD.outcome == LoadOutcome::Part;
-    LoadedFile& file = DATASET.LOADED;
-    file.LINES = std::move(LOAD.where.line);
-    file.PAST = partial ? std::move(LOAD.where.past) : PastList{};
-    file.STOREFULL = partial && LOAD.where.store_full;
-    file.CUT.clear();
-  }
+Next check_data(const LoadReport& LOAD, std::string_view SOURCE) {
+  // The load put its picture of the file in place (put_loaded_file): the
+  // check judges the data set as a part of that file.
   return check_data_set(LOAD.outcome, DATASET.LOADED, SOURCE);
 }
 
@@ -620,11 +609,12 @@ Next check_data_set(LoadOutcome OUTCOME, LoadedFile& FILE, std::string_view SOUR
     MAIN.NETDATA = false;
   }
   st.NGROUPS = groups_held(st);
-  if (SOURCE.empty()) {
-    con().log_then_screen(edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups.')", st.NDYADS, st.NGROUPS));
-  } else {
-    con().log_then_screen(
-        edit("(1X,'KEBO read ',I5,' dyads from ',I2,' groups of ',A,'.')", st.NDYADS, st.NGROUPS, std::string(SOURCE)));
+  {
+    // The nouns agree with their counts: "1 dyad", "1 group".
+    const std::string dyads = st.NDYADS == 1 ? " dyad" : " dyads";
+    const std::string groups = st.NGROUPS == 1 ? " group" : " groups";
+    const std::string of = SOURCE.empty() ? "" : " of " + std::string(SOURCE);
+    con().log_then_screen(edit("(1X,'KEBO read ',I5,A,' from ',I2,A,A,'.')", st.NDYADS, dyads, st.NGROUPS, groups, of));
   }
   say_leftover_temporaries(ds.DATANAME);
 

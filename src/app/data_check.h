@@ -20,13 +20,12 @@
 
 namespace kebo {
 
-// The check after a load (LOAD, in: the outcome GETDATA reported, with
-// where its records stand in the file, moved from). Where the records stand
-// in the file, and the records the file holds past the stop of a load in
-// part, become the data set's picture of its file (DATASET.LOADED, whose
-// self records the reader placed), which the check then takes
-// (check_data_set).
-Next check_data(LoadReport&& LOAD, std::string_view SOURCE = {});
+// The check after a load (LOAD, in: the outcome GETDATA reported). The
+// load has put its picture of the file in place (put_loaded_file: where its
+// records stand, its self records, the records past the stop of a load in
+// part) as DATASET.LOADED, which the check takes (check_data_set); the
+// check only checks.
+Next check_data(const LoadReport& LOAD, std::string_view SOURCE = {});
 
 // The check of the data set against FILE, its picture of its file (the
 // load's, or IMPORT's of the data set in memory). Returns where the run goes

@@ -285,13 +285,14 @@ Next read_data_file() {
     case LoadOutcome::NoVariables:
       st.NDYADS = 0;
       st.NVARS = 0;
-      return check_data(std::move(report), trimmed(ds.DATANAME));
+      return check_data(report, trimmed(ds.DATANAME));
     case LoadOutcome::Whole:
     case LoadOutcome::Part:
       break;
   }
-  // The load's facts, put in place at one point.
+  // The load's facts and its picture of the file, put in place at one point.
   put_load_facts(report.facts);
+  put_loaded_file(std::move(report.file));
   // The store's names are those the reader read; nothing else keeps the
   // long names.
   take_names_as_read();
@@ -318,9 +319,8 @@ Next read_data_file() {
   ds.PARTLOAD = !whole;
   ds.LINESREAD = report.lines;
   ds.FILEVARS = report.unread.file_vars;
-  ds.LONGRECORDS = report.unread.longer_records ? st.NVARS : 0;
-  ds.LOADED.NAME = trimmed(ds.DATANAME);
-  const Next next = check_data(std::move(report), trimmed(ds.DATANAME));
+  ds.LONGRECORDS = report.unread.values > 0 ? st.NVARS : 0;
+  const Next next = check_data(report, trimmed(ds.DATANAME));
   if (next != Next::Question) {
     block_after_load(settings_file, settings_nvars);
     guard.keep();

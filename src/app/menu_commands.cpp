@@ -84,6 +84,8 @@ void drop_variable() {
     return;
   }
   const std::string dropped = trimmed(DYADSTOR.CAPSNAME[k]);
+  // Said as the store holds the name (STRUCTURE W's friRECIP), not in capitals.
+  const std::string shown = trimmed(DATASET.VARNAME[k]);
   // The value columns are shifted in place: kept until the drop is whole, so
   // that an error on the way leaves them under their names.
   StoreValuesGuard values;
@@ -101,7 +103,7 @@ void drop_variable() {
   DATASET.DATACHANGED = true;
   DATASET.REORDERED = false;
   const int left = DYADSTOR.NVARS;
-  con().both(free_form("Dropped " + dropped + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));
+  con().both(free_form("Dropped " + shown + "; " + std::to_string(left) + (left == 1 ? " variable remains." : " variables remain.")));
   block_after_drop(dropped);
   values.release();
 }

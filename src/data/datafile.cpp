@@ -465,6 +465,27 @@ std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL) {
          " lines from line " + std::to_string(FIRST) + "; they are read as " + value;
 }
 
+std::vector<std::string> unread_values_lines(int NVARS, int VALUES, bool EVERY, const std::vector<std::string>& TITLES) {
+  std::vector<std::string> lines;
+  const std::string read = "; only the first " + std::to_string(NVARS) + " of each were read.";
+  if (EVERY) {
+    lines.push_back("Every record holds more than " + count_of(NVARS, "value", "values") + read);
+  } else {
+    lines.push_back("The data file's records hold " + count_of(VALUES, "value", "values") + read);
+  }
+  if (TITLES.empty()) return lines;
+  constexpr std::size_t NAMED = 10;  // titles named; the rest counted
+  const std::size_t named = std::min(TITLES.size(), NAMED);
+  std::string list;
+  for (std::size_t k = 0; k < named; ++k) {
+    if (k > 0) list += k + 1 == named && named == TITLES.size() ? " and " : ", ";
+    list += shown_escaped(TITLES[k]);
+  }
+  if (named < TITLES.size()) list += " and " + std::to_string(TITLES.size() - named) + " more";
+  lines.push_back((TITLES.size() == 1 ? "The column not read: " : "The columns not read: ") + list + ".");
+  return lines;
+}
+
 std::string not_a_number_line(int LINE, const std::string& ITEM, double MISSVAL) {
   constexpr std::size_t SHOWN = 20;  // characters of the item shown
   const std::string item = shown_escaped(ITEM.size() > SHOWN ? ITEM.substr(0, SHOWN) + "..." : ITEM);
@@ -493,6 +514,7 @@ LoadReport refused(const std::vector<std::string>& LINES, LoadReport report) {
   report.outcome = LoadOutcome::Refused;
   report.lines = 0;
   report.facts = LoadFacts{};
+  report.file.clear();
   return report;
 }
 
@@ -720,19 +742,29 @@ LoadReport store_data_file(DataFileRead& FILE, const RecordsAsked& ASKED, const 
   facts.NDYADS = r.stored;
   facts.file_lines = r.file_records;
   report.lines = r.lines;
-  report.where.line = r.record_lines;
-  report.where.past = std::move(r.past);  // moved: the records past a stop may be many
-  report.where.store_full = r.end == ParseEnd::StoreFull;
+  // The picture of the file read, made whole here: its records past a stop
+  // are kept once the outcome is known to be a part.
+  LoadedFile& file = report.file;
+  file.NAME = trimmed(DATANAME);
+  file.LINES = std::move(r.record_lines);
+  file.SELFRECS = std::move(r.selfrecs);
+  file.SPARE = std::move(r.spare);
 
   // How it ended.
   end_marks();
   if (r.empty_items > 0) {
     con().both(free_form(empty_items_line(r.empty_items, r.empty_lines, r.first_empty_line, DATAOPTS.MISSVAL)));
   }
-  if (unread.file_vars == 0 && r.lines >= 1 && r.longer_records == r.lines) {
-    unread.longer_records = true;
-    con().both(free_form("Every record holds more than " + std::to_string(NVARS) + " values; only the first " +
-                         std::to_string(NVARS) + " of each were read."));
+  // Values of the file past those read, in any record or under a title of
+  // the names line: a save over the file would lose them.
+  const int values = r.columns - 3;
+  if (unread.file_vars == 0 && r.lines >= 1 && values > NVARS) {
+    unread.values = values;
+    unread.longer_records = r.longer_records == r.lines;
+    unread.titles = std::move(r.unread_titles);
+    for (const std::string& l : unread_values_lines(NVARS, values, unread.longer_records, unread.titles)) {
+      con().both(free_form(l));
+    }
   }
   report.outcome = LoadOutcome::Part;
   switch (r.end) {
@@ -752,13 +784,18 @@ LoadReport store_data_file(DataFileRead& FILE, const RecordsAsked& ASKED, const 
     case ParseEnd::AllRead:
       con().screen(free_form());
       if (r.more) {
-        con().both(edit("(1X,'Stopped after ',I5,' records as asked; the data file holds more.')", r.lines));
+        con().both(edit("(1X,'Stopped after ',I5,A,' as asked; the data file holds more.')", r.lines,
+                        std::string(r.lines == 1 ? " record" : " records")));
       } else {
         report.outcome = LoadOutcome::Whole;
       }
       break;
     default:
       break;
+  }
+  if (report.outcome == LoadOutcome::Part) {
+    file.PAST = std::move(r.past);  // moved: the records past a stop may be many
+    file.STOREFULL = r.end == ParseEnd::StoreFull;
   }
   // The count kept, reached at the end of the file: the reading ends with
   // an empty line, as when every record asked for was read.
@@ -785,8 +822,8 @@ RecordArrays store_arrays() {
           ds.GROUPIN.data(),
           ds.BIG_VARNAME.data(),
           ds.BIG_CAPSNAME.data(),
-          &ds.LOADED.SELFRECS,
-          &ds.LOADED.SPARE};
+          /*SELFRECS=*/nullptr,
+          /*SPARESELF=*/nullptr};
 }
 
 void put_load_facts(const LoadFacts& FACTS) {
@@ -800,5 +837,7 @@ void put_load_facts(const LoadFacts& FACTS) {
   DATAOPTS.HIGHGP = FACTS.HIGHGP;
   DATAOPTS.LOWGP = FACTS.LOWGP;
 }
+
+void put_loaded_file(LoadedFile&& FILE) { DATASET.LOADED = std::move(FILE); }
 
 }  // namespace kebo

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "data/loaded_file.h"
 #include "data/record_parser.h"
 #include "kebo_limits.h"
 #include "matrix/view.h"
@@ -38,15 +39,13 @@ namespace kebo {
 // What a load left unread of its file's values, which a save would lose.
 struct UnreadValues {
   int file_vars = 0;            // the file's variables, when more than were read; 0 otherwise
+  // The values a record of the file holds, when some record of the file, or
+  // its names line, holds a value past those read (an empty cell past a
+  // record's values counts where another record holds a value there); 0
+  // otherwise, and where file_vars tells it.
+  int values = 0;
   bool longer_records = false;  // every record read held more values than were read
-};
-
-// Where the records stored stand in the file, and what the file holds past
-// a stop: for the data check's lines and judgement.
-struct RecordsRead {
-  std::vector<int> line;         // by record 1..NDYADS (element 0 unused): the file line the record begins on
-  PastList past;                 // the records past the load's stop (groups 1..99), self-pair records included
-  bool store_full = false;       // the load stopped at the store's limit
+  std::vector<std::string> titles;  // the names line's titles of the columns not read
 };
 
 // How a load ended: the one outcome the dialogue reads.
@@ -91,9 +90,13 @@ struct LoadReport {
   // The file read, as file_identity gives it, on the one look the read was
   // opened on (unknown where the file was not opened).
   FileIdentity read_id;
-  // Where the records stored stand in the file, and the groups with records
-  // past a stop (for the data check).
-  RecordsRead where;
+  // The data set's picture of the file read (loaded_file.h), whole: its
+  // name, where the records stored stand (LINES), its self records
+  // (SELFRECS, SPARE), and after a load in part the records past the stop
+  // (PAST) and whether the stop was the store's limit (STOREFULL). The
+  // caller puts it in place (put_loaded_file) with the facts; nothing of it
+  // is set by a refused load.
+  LoadedFile file;
   // The names line, counts, groups and self-pair values of the load.
   LoadFacts facts;
 };
@@ -155,9 +158,10 @@ struct RecordsAsked {
 //     VARS(v, d) of records from 1 (room for MAXREC + 1 records); VARNAME
 //     and CAPSNAME (1..NVARS) the names as read (at most 60 characters) and
 //     the upper-case form of their first 8; the self-pair records read, with
-//     their group numbers, lines and values (SELFRECS, DIAGS, DIAGREAD,
-//     SPARESELF: place_self_records in dyadstore.h); GROUPIN (by group
-//     number) set for every group met.
+//     their values (DIAGS, DIAGREAD: place_self_records in dyadstore.h; the
+//     records themselves, with their group numbers, lines and spare values,
+//     in the report's picture of the file, unless OUT keeps them); GROUPIN
+//     (by group number) set for every group met.
 // At most MAXVARS variables are read ("Request exceeds maximum ..." says so
 // when the file has more); self-pair records take no place in the store and
 // do not count against MAXREC; a dyad record beyond MAXREC stops the load (a
@@ -175,9 +179,12 @@ struct RecordsAsked {
 // is refused: the file holds self-pair records only, or the count typed
 // reads self-pair records only (said with what to type); so is a load
 // whose records run past the lines the table keeps whole (unkept_records_line).
-// Empty items read as missing are said in one line (empty_items_line); when
-// every record holds more items than it is read for, "Every record holds
-// more than n values; only the first n of each were read." says so. A names
+// Empty items read as missing are said in one line (empty_items_line). When
+// some record of the file, or its names line, holds a value past those read
+// (unread_values_lines): "Every record holds more than 1 value; only the
+// first 1 of each were read." where every record read does, else "The data
+// file's records hold 2 values; only the first 1 of each were read.", then
+// the titles of the columns not read, where the names line gives them. A names
 // line whose titles do not match the records' items one to one gives every
 // variable its generated name, said with names_misfit_line. A count typed
 // that stops before the file's end says "Stopped after ... records as
@@ -243,8 +250,18 @@ std::string names_misfit_line(int LINE, int TITLES, int COLUMNS, int NVARS);
 // they are read as the missing value -99."
 std::string empty_items_line(int ITEMS, int LINES, int FIRST, double MISSVAL);
 
+// The lines that say a load read fewer values than its file's records hold
+// (NVARS read, VALUES held, TITLES the names line's titles of the columns
+// not read; EVERY: every record read holds more): "Every record holds more
+// than 2 values; only the first 2 of each were read." where EVERY, else
+// "The data file's records hold 3 values; only the first 2 of each were
+// read."; then, with titles, "The column not read: talk." or "The columns
+// not read: talk and kin." (the first ten named, then how many more).
+std::vector<std::string> unread_values_lines(int NVARS, int VALUES, bool EVERY, const std::vector<std::string>& TITLES);
+
 // The program's store as store_data_file fills it: DYADSTOR's records and variables,
-// DATASET's names as read, self-pair values and groups.
+// DATASET's names as read, self-pair values and groups. The load's self
+// records are not written there: they come back in the report's picture.
 RecordArrays store_arrays();
 
 // A load's facts put in the program's store: DYADSTOR's counts (NDYADS,
@@ -252,5 +269,9 @@ RecordArrays store_arrays();
 // values (DIAGPRESERVED) and variable count of the file (NVARREAD), and the
 // highest and lowest group number (DATAOPTS).
 void put_load_facts(const LoadFacts& FACTS);
+
+// A load's picture of its file put in place as the data set's
+// (DATASET.LOADED), whole, with the load's facts.
+void put_loaded_file(LoadedFile&& FILE);
 
 }  // namespace kebo

@@ -1,5 +1,6 @@
 // The data set's picture of the file it was last loaded from or saved to:
-// one value, filled by the load, replaced by every save, passed whole to
+// one value, made whole in the load's report and put in place with the
+// load's facts (put_loaded_file, datafile.h), replaced by every save, passed whole to
 // every check of the data set (the load's and IMPORT's) and cleared by one
 // call. The self-pair values a fit reads (DIAGS) are placed from its self
 // records.

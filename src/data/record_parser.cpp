@@ -169,6 +169,13 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     r.misfit = layout.fault;
     return r;
   }
+  // A column that every record leaves empty holds values all the same where
+  // the names line titles it: the records hold it, as cells left empty.
+  if (table_.names && layout.lines_per_record == 1) {
+    int titled = static_cast<int>(table_.titles.size());
+    while (titled > r.columns && table_.titles[static_cast<std::size_t>(titled - 1)].empty()) --titled;
+    if (titled > r.columns && titled <= layout.items_per_record) r.columns = titled;
+  }
 
   // The names: the titles where they match the columns, else generated.
   int current_group = 0;
@@ -177,11 +184,16 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
     r.names_line = true;
     r.titles = static_cast<int>(table_.titles.size());
     std::vector<std::string> names;
-    r.names_matched = names_from_titles(table_.titles, layout.records.empty() ? 3 + file_vars : layout.columns,
+    r.names_matched = names_from_titles(table_.titles, layout.records.empty() ? 3 + file_vars : r.columns,
                                         NVARS, names);
     for (int v = 1; v <= NVARS; ++v) {
       out.VARNAME[v] = names[static_cast<std::size_t>(v)];
       out.CAPSNAME[v] = caps_of(out.VARNAME[v]);
+    }
+    // The titles of the columns the records hold past those read.
+    for (int c = 3 + NVARS; r.names_matched && c < r.columns; ++c) {
+      const std::string& title = table_.titles[static_cast<std::size_t>(c)];
+      if (!title.empty()) r.unread_titles.push_back(title);
     }
     r.names_read = true;
     r.groups = 0;
@@ -199,13 +211,11 @@ ParsedRecords DataFileParser::records(const RecordRequest& request, const Record
   // parse from here on, once all are read.
   std::vector<FileRecord> self;
   std::vector<std::vector<double>> self_values;
-  std::vector<SelfRecord> own_selfrecs;
-  std::vector<double> own_spare;
   // (Moved out, never copied: the records past a stop may be many.)
   auto ended = [&]() -> ParsedRecords {
     place_self_records(self, self_values, NVARS, request.MAXVAR, request.missing, out.DIAGS, out.DIAGREAD,
-                       out.SELFRECS != nullptr ? *out.SELFRECS : own_selfrecs,
-                       out.SPARESELF != nullptr ? *out.SPARESELF : own_spare);
+                       out.SELFRECS != nullptr ? *out.SELFRECS : r.selfrecs,
+                       out.SPARESELF != nullptr ? *out.SPARESELF : r.spare);
     return std::move(r);
   };
   if (layout.records.empty()) {

@@ -42,7 +42,7 @@ struct RecordArrays {
   std::string* CAPSNAME;     // 1..NVARS: their first 8 characters upper-cased
   // Every self-pair record read, with its group number and line, and the
   // values of those DIAGS cannot hold (place_self_records, dyadstore.h);
-  // null: not kept.
+  // null: given back in the parse's result (ParsedRecords::selfrecs, spare).
   std::vector<SelfRecord>* SELFRECS = nullptr;
   std::vector<double>* SPARESELF = nullptr;
 };
@@ -88,7 +88,9 @@ struct ParsedRecords {
   bool names_read = false;         // and it was read
   bool names_matched = false;      // its titles match the records' columns, one to one
   int titles = 0;                  // its titles, the three headers included
-  int columns = 0;                 // the items of a record as the file holds them
+  int columns = 0;                 // the items of a record as the file holds them: columns past its values
+                                   // that every record leaves empty not counted, unless the names line titles them
+  std::vector<std::string> unread_titles;  // the names line's titles of the columns past those read (names_matched)
   std::vector<ParseEvent> events;  // the record events, the first self-pair only
   int stored = 0;                  // dyad records stored in places 1..stored
   int lines = 0;                   // records read, self-pair records included
@@ -116,6 +118,10 @@ struct ParsedRecords {
   // lines of the records there of another group (the one a GroupRange stop
   // stopped at first) are kept beside them (PastList::outside).
   PastList past;
+  // The self-pair records read and their spare values, when the arrays
+  // given keep none (RecordArrays::SELFRECS null).
+  std::vector<SelfRecord> selfrecs;
+  std::vector<double> spare;
 };
 
 // The parser over one stream: the stream is read whole as a table (see

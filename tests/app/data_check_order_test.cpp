@@ -422,7 +422,7 @@ void check_generated_tables(unsigned seed, int tables) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], " KEBO read " + std::string(5 - std::to_string(file.size()).size(), ' ') +
                             std::to_string(file.size()) + " dyads from " + (groups.size() < 10 ? " " : "") +
-                            std::to_string(groups.size()) + " groups.");
+                            std::to_string(groups.size()) + (groups.size() == 1 ? " group." : " groups."));
     EXPECT_EQ(DYADSTOR.NGROUPS, static_cast<int>(groups.size()));
     // The store expected: each kept group's records where the file first has
     // it, every record of a group left out where the file has it.

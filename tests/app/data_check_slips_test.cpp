@@ -136,6 +136,8 @@ Loaded load(const std::string& text, bool fixall, bool diagout, int lines = 0, i
   Loaded out;
   // A part of self records alone is refused (GETDATA): nothing to check.
   if (r.stored == 0) return out;
+  ds.LOADED.SELFRECS = r.selfrecs;  // the load's picture of the file: its self records
+  ds.LOADED.SPARE = r.spare;
   st.NDYADS = r.stored;
   st.NVARS = 2;
   std::string answers;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -102,7 +104,7 @@ TEST_F(DataCheck, ACompleteGroupIsNumberedAndPaired) {
   DATASET.BIG_CAPSNAME[1] = "AVERYLON";
   ScriptConsole script;
   EXPECT_EQ(check_data(whole_load()), Next::MainMenu);
-  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" KEBO read     6 dyads from  1 groups."}));
+  EXPECT_EQ(script.log_lines(), (std::vector<std::string>{" KEBO read     6 dyads from  1 group."}));
   EXPECT_EQ(DATASET.VARNAME[1], "like");
   EXPECT_EQ(DYADSTOR.CAPSNAME[1], "LIKE");
   EXPECT_TRUE(DATASET.GROUPIN[1]);
@@ -615,6 +617,31 @@ TEST_F(DataCheck, APartialLoadIsNeverMarkedChanged) {
                 " Squaring added 1 record of missing values (-99) to group 1."}));
 }
 
+TEST_F(DataCheck, TheCountLinesNounsAgreeWithTheirCounts) {
+  // One record, one group; two records of two groups (counted by hand).
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 3>> records;  // group, ego, alter
+    const char* line;
+  };
+  const Case cases[] = {
+      {"one record of one group", {{1, 1, 2}}, " KEBO read     1 dyad from  1 group."},
+      {"two records of two groups", {{1, 1, 2}, {2, 3, 4}}, " KEBO read     2 dyads from  2 groups."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    for (const auto& r : c.records) {
+      add_record(r[0], r[1], r[2]);
+      DATASET.GROUPIN[static_cast<std::size_t>(r[0])] = true;
+    }
+    ScriptConsole script("n\nn\nn\nn\n");
+    check_data(whole_load());
+    const std::vector<std::string> lines = script.log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << script.log_text();
+  }
+}
+
 TEST_F(DataCheck, ALoadThatReadNothingChangesNothing) {
   // No variables asked for, or a file refused: back to the question, with
   // the choice by name, the marks and the store as they were.
@@ -659,7 +686,7 @@ TEST_F(DataCheck, NonNetworkDataSkipTheWalk) {
   ScriptConsole script;
   check_data(whole_load());
   EXPECT_EQ(script.log_lines(),
-            (std::vector<std::string>{" Non-network data detected.", " KEBO read     2 dyads from  1 groups."}));
+            (std::vector<std::string>{" Non-network data detected.", " KEBO read     2 dyads from  1 group."}));
   EXPECT_FALSE(MAIN.NETDATA);
   EXPECT_TRUE(DATASET.GROUPIN[4]);  // as the reader gave it
 }
@@ -673,7 +700,7 @@ TEST_F(DataCheck, DebugListingsOfTheNumbering) {
   // (1X,5(2X,I4,2X)) and (1X,6(2X,I4,2X)).
   EXPECT_EQ(script.log_lines(),
             (std::vector<std::string>{
-                " KEBO read     2 dyads from  1 groups.", " MAPPING OF PERSONS TO CONSECUTIVE CASES",
+                " KEBO read     2 dyads from  1 group.", " MAPPING OF PERSONS TO CONSECUTIVE CASES",
                 "  COM      EGO    ALTER   EGOFIX  ALTERFIX", "      1       1       2       1       2  ",
                 "      1       2       1       2       1  ", " MAPPING OF (fixed) PERSONS TO REVERSE LIST",
                 "  Pat1    EGO1   ALTER1  Pat2\t   EGO2    ALTER2", "      1       1       2       2       2       1  ",

@@ -348,6 +348,87 @@ TEST(LoadOutcome, ALoadLeftOrRefusedKeepsNothingOfItsChecks) {
   }
 }
 
+// The example as R's write.csv(d, row.names = FALSE, na = "") writes it,
+// items separated by SEP, with line LINE's talk missing (an empty last
+// cell); LINE 0: every talk missing.
+std::string example_written(char SEP, int LINE) {
+  std::istringstream in(example());
+  std::string out, line;
+  std::getline(in, line);  // the count line: write.csv writes none
+  const std::string s(1, SEP);
+  out += "\"Group\"" + s + "\"Ego\"" + s + "\"Alter\"" + s + "\"friend\"" + s + "\"talk\"\n";
+  std::getline(in, line);
+  for (int n = 3; std::getline(in, line); ++n) {
+    std::istringstream items(line);
+    std::string g, e, a, f, t;
+    items >> g >> e >> a >> f >> t;
+    out += g + s + e + s + a + s + f + s + (LINE == 0 || n == LINE ? "" : t) + "\n";
+  }
+  return out;
+}
+
+TEST(LoadOutcome, ALoadOfFewerValuesThanItsFileHoldsIsAPartForEverySave) {
+  // Read for fewer values than some record of the file (or its names line)
+  // holds, the load says so, and a save over the file asks first: Enter
+  // (no) keeps the file byte for byte, at SAVE, at NEW's offer and at
+  // EXIT's.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string typed;  // the load's answers
+  };
+  const Case cases[] = {
+      {"CSV, one empty last cell, one value typed", example_written(',', 4), "\n1\n"},
+      {"TAB-separated", example_written('\t', 4), "\n1\n"},
+      {"a count line of 1 above the names line", "$NVAR:  1\n" + example_written(',', 4), "\n"},
+      {"a titled column every record leaves empty", example_written(',', 0), "\n1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempFolder folder("load-values");
+    std::ofstream("f.csv") << c.text;
+    const RunSaid r = run("f.csv\n" + c.typed + "SAVE\n\nEXIT\n\n");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    for (const std::string* text : {&r.screen, &r.log}) {
+      EXPECT_NE(text->find(" The data file's records hold 2 values; only the first 1 of each were read.\n"
+                           " The column not read: talk.\n"),
+                std::string::npos)
+          << *text;
+      EXPECT_EQ(count_of(*text, "; saving replaces the file with them. Save anyway?"), 1) << *text;
+      EXPECT_EQ(text->find("Add diagonals to file?"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("Changed file saved"), std::string::npos) << *text;
+    }
+    EXPECT_EQ(text_of("f.csv"), c.text);
+    EXPECT_FALSE(fs::exists("f.bak"));
+  }
+
+  // A change, then NEW's offer and EXIT's: each asks, and Enter saves nothing.
+  testing::TempFolder folder("load-values");
+  const std::string four =
+      "Group,Ego,Alter,a,b,c,d\n1,1,2,1,5,2,3\n1,1,3,0,1,,\n1,2,1,1,4,2,\n1,2,3,1,3,1,1\n1,3,1,1,2,2,2\n1,3,2,0,1,1,1\n";
+  std::ofstream("f.csv") << four;
+  const RunSaid r = run("f.csv\n\n3\nDROP\nb\nNEW\n\n\nEXIT\n\n\n\nEXIT\n\nn\n");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.log.find(" The data file's records hold 4 values; only the first 3 of each were read.\n"
+                       " The column not read: d.\n"),
+            std::string::npos)
+      << r.log;
+  EXPECT_EQ(count_of(r.log, "Save anyway?"), 2) << r.log;
+  EXPECT_EQ(count_of(r.log, " Not saved; the data stay in memory."), 2) << r.log;
+  EXPECT_EQ(text_of("f.csv"), four);
+  EXPECT_FALSE(fs::exists("f.bak"));
+
+  // A file whose every record holds exactly the values read is whole: no
+  // line, and SAVE asks nothing of it.
+  {
+    testing::TempFolder exact("load-values");
+    std::ofstream("g.csv") << example_written(',', 4);
+    const RunSaid whole = run("g.csv\n\n2\nSAVE\n\nEXIT\n\n");
+    EXPECT_EQ(whole.log.find("only the first"), std::string::npos) << whole.log;
+    EXPECT_EQ(whole.log.find("Save anyway?"), std::string::npos) << whole.log;
+  }
+}
+
 // A load sent back to "Data file?" for its count of variables (a file of
 // records only, Enter at the number of variables) keeps nothing of it: the
 // next file, read with its names, is chosen from by name as a direct load

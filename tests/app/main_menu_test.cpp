@@ -154,6 +154,19 @@ TEST_F(MenuWithData, DropRemovesAVariableWithItsNamesAndSelfPairValues) {
   EXPECT_EQ(MAINOPTS.BLOCKVAR, 3);
 }
 
+TEST_F(MenuWithData, DropNamesTheVariableAsTheStoreHoldsIt) {
+  // STRUCTURE W on friend makes friRECIP: the store's name keeps its case,
+  // and DROP says it so (typed in any case).
+  DATASET.VARNAME[2] = "friRECIP";
+  DYADSTOR.CAPSNAME[2] = "FRIRECIP";
+  ScriptConsole script("DROP\nfrirecip\n");
+  EXPECT_THROW(main_menu(), InputEnded);
+  EXPECT_EQ(DYADSTOR.NVARS, 2);
+  EXPECT_EQ(DATASET.VARNAME[2], "INCOME");
+  EXPECT_NE(script.log_text().find("\n Dropped friRECIP; 2 variables remain.\n"), std::string::npos)
+      << script.log_text();
+}
+
 TEST_F(MenuWithData, DroppingTheBlockVariableTurnsConstrainedPermutationsOff) {
   MAINOPTS.CONSTRAIN = true;
   MAINOPTS.BLOCKVAR = 3;

@@ -81,7 +81,7 @@ TEST(MainProgram, TheDataFileReadIsTheOneFoundWhereItsNameWasChosen) {
     }
     set_clock(std::nullopt);
     EXPECT_TRUE(replace.done());
-    EXPECT_NE(screen.find(" KEBO read     2 dyads from  1 groups of d.dat."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" KEBO read     2 dyads from  1 group of d.dat."), std::string::npos) << screen;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/load_questions.h"
 #include "data/datafile.h"
@@ -47,7 +48,8 @@ class DataFolder : public ::testing::Test {
   static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
   static std::string read(const std::string& name) { return testing::text_of(name); }
   // The main program's load of `name` (its count questions answered from
-  // the script), the load's facts put in the store as it puts them;
+  // the script), the load's facts and picture of its file put in place as
+  // it puts them;
   // `maxrec` stands in for the store's capacity of records. Under `known`,
   // the store's counts are the ones offered.
   static ReadOutcome get_data(const std::string& name, bool known = false, int maxrec = MAXDYADS) {
@@ -61,9 +63,10 @@ class DataFolder : public ::testing::Test {
     request.KNOWN_LINES = st.NDYADS;
     request.KNOWN_VARS = st.NVARS;
     request.DATANAME = ds.DATANAME;
-    const LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
+    LoadReport report = GETDATA(request, ds.OUTSHORT, store_arrays());
     if (report.outcome == LoadOutcome::Whole || report.outcome == LoadOutcome::Part) {
       put_load_facts(report.facts);
+      put_loaded_file(std::move(report.file));
     } else {
       st.NDYADS = 0;
       if (report.outcome == LoadOutcome::NoVariables) st.NVARS = 0;

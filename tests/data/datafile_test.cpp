@@ -553,6 +553,165 @@ TEST_F(DataFile, RecordsHoldingMoreValuesThanTheCount) {
   }
 }
 
+// Group 1 of the example friends.dat (friend, talk), written with SEP
+// between items, R's write.csv header in quotes, and its second record's
+// talk as TALK2 ("" an empty cell, as write.csv(..., na = "") writes NA).
+std::string friends_group1(char SEP, const std::string& TALK2) {
+  const std::string s(1, SEP);
+  return "\"Group\"" + s + "\"Ego\"" + s + "\"Alter\"" + s + "\"friend\"" + s + "\"talk\"\n" +
+         "1" + s + "1" + s + "2" + s + "1" + s + "5\n" +
+         "1" + s + "1" + s + "3" + s + "0" + s + TALK2 + "\n" +
+         "1" + s + "2" + s + "1" + s + "1" + s + "4\n" +
+         "1" + s + "2" + s + "3" + s + "1" + s + "3\n" +
+         "1" + s + "3" + s + "1" + s + "1" + s + "2\n" +
+         "1" + s + "3" + s + "2" + s + "0" + s + "1\n";
+}
+
+TEST_F(DataFile, ValuesPastThoseReadInAnyRecordOrUnderATitleAreSaid) {
+  // A load reads fewer values than the file holds wherever any record, or
+  // the names line, holds a value past those read; an empty cell counts as
+  // a column where other records hold a value there. The counts below are
+  // the files' columns counted by hand.
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* typed;  // the answers: cases, then the variables where the file has no count line
+    int read;           // values read of each record
+    int values;         // the values a record of the file holds, when more than read (0: no line)
+    bool every;         // every record holds more
+    std::vector<std::string> said;
+  };
+  const std::string talk1 = " The data file's records hold 2 values; only the first 1 of each were read.";
+  const std::string talk_column = " The column not read: talk.";
+  const std::string four =
+      "Group,Ego,Alter,a,b,c,d\n1,1,2,1,5,2,3\n1,1,3,0,1,,\n1,2,1,1,4,2,\n1,2,3,1,3,1,1\n1,3,1,1,2,2,2\n1,3,2,0,1,1,1\n";
+  std::string untitled_empty_column = "Group,Ego,Alter,friend,\n1,1,2,1,\n1,2,1,0,\n";
+  std::string titled_empty_column = "Group,Ego,Alter,friend,talk\n1,1,2,1,\n1,2,1,0,\n";
+  const Case cases[] = {
+      {"CSV of R's write.csv(na = \"\"), a count typed one short", friends_group1(',', ""), "\n1\n", 1, 2, false,
+       {talk1, talk_column}},
+      {"the same with TABs", friends_group1('\t', ""), "\n1\n", 1, 2, false, {talk1, talk_column}},
+      {"a count line of 1 above a names line of two variables", "$NVAR:  1\n" + friends_group1(',', ""), "\n", 1, 2,
+       false, {talk1, talk_column}},
+      {"three empty last cells on two lines, 3 typed of four values", four, "\n3\n", 3, 4, false,
+       {" The data file's records hold 4 values; only the first 3 of each were read.", " The column not read: d."}},
+      {"two typed of four values", four, "\n2\n", 2, 4, false,
+       {" The data file's records hold 4 values; only the first 2 of each were read.",
+        " The columns not read: c and d."}},
+      {"-99 in that cell: every record holds more", friends_group1(',', "-99"), "\n1\n", 1, 2, true,
+       {" Every record holds more than 1 value; only the first 1 of each were read.", talk_column}},
+      {"a titled column every record leaves empty", titled_empty_column, "\n1\n", 1, 2, false, {talk1, talk_column}},
+      {"every value read", friends_group1(',', ""), "\n2\n", 2, 0, false, {}},
+      {"an untitled column every record leaves empty", untitled_empty_column, "\n1\n", 1, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    write("f.csv", c.text);
+    ScriptConsole script(c.typed);
+    ReadOutcome r = get_data("f.csv");
+    ASSERT_EQ(r.outcome, LoadOutcome::Whole);
+    EXPECT_EQ(DYADSTOR.NVARS, c.read);
+    EXPECT_EQ(r.unread.values, c.values);
+    EXPECT_EQ(r.unread.longer_records, c.every);
+    EXPECT_EQ(r.unread.file_vars, 0);
+    EXPECT_EQ(DATASET.BIG_VARNAME[1], c.text.find("friend") != std::string::npos ? "friend" : "a");
+    std::vector<std::string> said;
+    for (const std::string& l : script.log_lines()) {
+      if (l.find("values; only") != std::string::npos || l.find("value; only") != std::string::npos ||
+          l.find("not read:") != std::string::npos)
+        said.push_back(l);
+    }
+    EXPECT_EQ(said, c.said);
+    for (const std::string& l : c.said) EXPECT_TRUE(has_line(script.screen_lines(), l)) << l;
+  }
+}
+
+// Whether two pictures of a file are the same value, field by field.
+void expect_same_picture(const LoadedFile& A, const LoadedFile& B) {
+  EXPECT_EQ(A.NAME, B.NAME);
+  EXPECT_EQ(A.LINES, B.LINES);
+  ASSERT_EQ(A.SELFRECS.size(), B.SELFRECS.size());
+  for (std::size_t k = 0; k < A.SELFRECS.size(); ++k) {
+    EXPECT_EQ(A.SELFRECS[k].REC, B.SELFRECS[k].REC);
+    EXPECT_EQ(A.SELFRECS[k].SPARE, B.SELFRECS[k].SPARE);
+  }
+  EXPECT_EQ(A.SPARE, B.SPARE);
+  EXPECT_EQ(A.PAST.list(), B.PAST.list());
+  EXPECT_EQ(A.STOREFULL, B.STOREFULL);
+  EXPECT_EQ(A.CUT, B.CUT);
+}
+
+TEST_F(DataFile, TheLoadsPictureOfItsFileComesWholeInItsReportAndARefusalLeavesTheOldOne) {
+  // The data set's picture of an earlier file: a load only reports its own,
+  // which its caller puts in place; refused after its self records were
+  // read, it leaves the picture held as it was.
+  LoadedFile old;
+  old.NAME = "earlier.dat";
+  old.LINES = {0, 3, 4};
+  old.SELFRECS = {SelfRecord{{1, 9, 9, 5}, -1}, SelfRecord{{2, 9, 9, 6}, 0}};
+  old.SPARE.assign(MAXVARS, 4.0);
+  old.PAST = std::vector<FileRecord>{{2, 7, 8, 9}};
+  old.STOREFULL = true;
+  old.CUT = {2};
+  struct Case {
+    const char* what;
+    const char* text;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"self records only", "$NVAR:  1\nGroup Ego Alter x\n1 1 1 7\n1 2 2 8\n",
+       " The data file s.dat holds self-pair records only; it is not loaded."},
+      {"group 0 after a self record", "$NVAR:  1\nGroup Ego Alter x\n1 1 1 7\n0 1 2 3\n",
+       " The data file s.dat is not loaded: correct line 4 and load it again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    DATASET.LOADED = old;
+    write("s.dat", c.text);
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("s.dat");
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
+    EXPECT_TRUE(has_line(script.log_lines(), c.refusal));
+    expect_same_picture(DATASET.LOADED, old);
+  }
+
+  // A whole load's report holds its picture whole: the name, each stored
+  // record's line, the self record with its group and line (by hand from
+  // the file); nothing of it is put in place by the load itself.
+  reset_stores();
+  DATASET.LOADED = old;
+  write("s.dat", "$NVAR:  1\nGroup Ego Alter x\n1 1 2 5\n1 2 2 8\n1 2 1 6\n");
+  ScriptConsole script("\n");
+  LoadRequest request;
+  request.DATANAME = "s.dat";
+  std::string outshort;
+  const LoadReport report = GETDATA(request, outshort, store_arrays());
+  ASSERT_EQ(report.outcome, LoadOutcome::Whole);
+  expect_same_picture(DATASET.LOADED, old);
+  EXPECT_EQ(report.file.NAME, "s.dat");
+  ASSERT_GE(report.file.LINES.size(), 3u);  // by stored record from 1
+  EXPECT_EQ(report.file.LINES[1], 3);
+  EXPECT_EQ(report.file.LINES[2], 5);
+  ASSERT_EQ(report.file.SELFRECS.size(), 1u);
+  EXPECT_EQ(report.file.SELFRECS[0].REC, (FileRecord{1, 2, 2, 4}));
+  EXPECT_TRUE(report.file.PAST.empty());
+  EXPECT_FALSE(report.file.STOREFULL);
+  EXPECT_TRUE(report.file.CUT.empty());
+  EXPECT_EQ(DATASET.DIAGS(2, 1), 8.0);
+
+  // A load in part: the records past the stop, with their lines.
+  reset_stores();
+  ScriptConsole part("1\n");
+  const LoadReport cut = GETDATA(request, outshort, store_arrays());
+  ASSERT_EQ(cut.outcome, LoadOutcome::Part);
+  ASSERT_GE(cut.file.LINES.size(), 2u);
+  EXPECT_EQ(cut.file.LINES[1], 3);
+  EXPECT_EQ(cut.file.PAST.list(), (std::vector<FileRecord>{{1, 2, 2, 4}, {1, 2, 1, 5}}));
+  EXPECT_TRUE(cut.file.SELFRECS.empty());
+}
+
 TEST_F(DataFile, SelfPairRecordsGoToTheDiagonalValues) {
   write("diag.dat",
         "$NVAR:  1\n"

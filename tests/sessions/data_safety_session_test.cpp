@@ -178,7 +178,7 @@ TEST(DataSafety, TemporaryFilesLeftByASaveThatDidNotFinishAreNamedAtTheLoad) {
       continue;
     }
     const std::string line = " Files left by a save that did not finish (remove them when not needed):" + listed;
-    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of " + c.data_name + ".", line}})) << r.log();
+    EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 group of " + c.data_name + ".", line}})) << r.log();
     EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
     for (const auto& [name, text] : left) EXPECT_EQ(r.files[name], text);
   }
@@ -408,7 +408,7 @@ TEST(DataSafety, NameClaimsLeftByKilledRunsGoAtTheNextLoad) {
   EXPECT_EQ(r.status, 0);
   const std::string line = " Removed the name claims of runs that did not finish: RANK-Results.Dat.taken chain1.dat.taken";
   EXPECT_NE(r.screen.find(line + "\n"), std::string::npos) << r.screen;
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of study.dat.", line}})) << r.log();
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 group of study.dat.", line}})) << r.log();
   EXPECT_EQ(r.files.count("chain1.dat.taken"), 0u);
   EXPECT_EQ(r.files.count("RANK-Results.Dat.taken"), 0u);
   EXPECT_EQ(r.files["notes.taken"], "my notes\n");
@@ -506,7 +506,7 @@ TEST(DataSafety, AFileThatEndsInsideARecordIsRefusedAtItsLastLine) {
     EXPECT_EQ(r.status, 0) << r.screen;
     if (c.message.empty()) {
       EXPECT_EQ(r.log().find("is not loaded"), std::string::npos);
-      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     4 dyads from  1 groups of cut.dat."}}));
+      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read     4 dyads from  1 group of cut.dat."}}));
     } else {
       const std::vector<std::string> said = {c.message,
                                              " The data file cut.dat is not loaded: correct line 6 and load it again."};

@@ -40,7 +40,7 @@ const std::string STUDY_SAVED =
     " 1     4     2       0.0000000     10.0000000 \n"
     " 1     4     3       1.0000000     11.0000000 \n";
 
-const std::string REPORT_12 = " KEBO read    12 dyads from  1 groups of study.dat.";
+const std::string REPORT_12 = " KEBO read    12 dyads from  1 group of study.dat.";
 
 SessionResult new_user() {
   return run_session(Session{.input = "study.dat\n\nLIST\nSAVE\n\nEXIT\n\n", .files = {{"study.dat", STUDY}}});
@@ -142,7 +142,7 @@ TEST(DataFiles, AShortGroupIsSquaredAndExitOffersToSaveIt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(has_blocks(
       r.log(),
-      {{" KEBO read     5 dyads from  1 groups of short.dat.", " Number of rows of data for group # 1 does not match group size.",
+      {{" KEBO read     5 dyads from  1 group of short.dat.", " Number of rows of data for group # 1 does not match group size.",
         padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
         padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n"},
        {" Data file has been changed; save new version?   (<CR>=yes)", "  ?  ",
@@ -345,7 +345,7 @@ TEST(DataFiles, TheNamesFileIsFoundByTheRootBeforeTheFirstPoint) {
   s.input = "study.v2.dat\n\nEXIT\n\n";
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups of study.v2.dat.", " Loading names file...."}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 group of study.v2.dat.", " Loading names file...."}}));
   EXPECT_EQ(r.log().find("ERROR #177"), std::string::npos);
   EXPECT_EQ(r.files["study.v2.dat"], STUDY);
   EXPECT_EQ(r.files["KEBO.STS"], settings_file([] {
@@ -403,7 +403,7 @@ TEST(DataFiles, AVariableCountOfZeroIsNeverOffered) {
     if (c.written == 0) {
       EXPECT_TRUE(has_blocks(r.log(), {{" Data file? (Include extension if other than DAT)", "  > $NONE"}}));
     } else {
-      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 groups of plain.dat."}}));
+      EXPECT_TRUE(has_blocks(r.log(), {{" KEBO read    12 dyads from  1 group of plain.dat."}}));
     }
     EXPECT_EQ(r.files["plain.dat"], plain);
     EXPECT_EQ(r.files["KEBO.STS"], settings_file([&] {
@@ -438,7 +438,7 @@ TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has_blocks(r.log(), {{" study.dat holds 12 records now, where KEBO.STS kept 3: the whole file is read.",
-                                      " KEBO read    12 dyads from  1 groups of study.dat."}}));
+                                      " KEBO read    12 dyads from  1 group of study.dat."}}));
     EXPECT_EQ(r.log().find("as asked"), std::string::npos);
     EXPECT_EQ(r.files["study.dat"], STUDY);
     EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
@@ -450,7 +450,7 @@ TEST(DataFiles, ItemTenChangesOnlyAfterAReadToTheEndOfTheFile) {
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has_blocks(r.log(), {{" Stopped after     3 records as asked; the data file holds more."},
-                                     {" KEBO read     3 dyads from  1 groups of study.dat."}}));
+                                     {" KEBO read     3 dyads from  1 group of study.dat."}}));
     EXPECT_EQ(r.files["study.dat"], STUDY);
     EXPECT_EQ(r.files["KEBO.STS"], study_settings(12, 2));
   }

@@ -345,7 +345,7 @@ TEST(ImportSession, TheSettingsNameTheLastDataFileOnDisk) {
     SessionResult next = run_session(again);
     EXPECT_NE(next.screen.find(" Load data file " + std::string(c.named) + "?\n"), std::string::npos) << next.screen;
     EXPECT_EQ(next.screen.find("That data file cannot be found"), std::string::npos);
-    EXPECT_NE(next.log().find(" KEBO read     6 dyads from  1 groups of " + std::string(c.named) + "."), std::string::npos) << next.log();
+    EXPECT_NE(next.log().find(" KEBO read     6 dyads from  1 group of " + std::string(c.named) + "."), std::string::npos) << next.log();
   }
 }
 

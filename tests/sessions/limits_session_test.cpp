@@ -113,7 +113,7 @@ TEST(Limits, RecordsLongerThanTheCountOfAFileWithoutOneAreSaid) {
   s.input = "\n\n\nVIEW\ny\ny\ny\nSAVE\n\nEXIT\n\n";  // without names VIEW offers the variables by number
   SessionResult r = run_session(s);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_blocks(r.log(), {{said}, {" KEBO read     2 dyads from  1 groups of plain.dat."}, {asked, "  ?  "}}));
+  EXPECT_TRUE(has_blocks(r.log(), {{said}, {" KEBO read     2 dyads from  1 group of plain.dat."}, {asked, "  ?  "}}));
   EXPECT_NE(r.screen.find(said + "\n"), std::string::npos);
   // The values read are the first three of each record, as before.
   EXPECT_TRUE(has_blocks(

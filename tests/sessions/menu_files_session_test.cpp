@@ -99,7 +99,7 @@ TEST(MenuFilesSession, RestoreSwapsTheFilesWholeOrLeavesThemAsTheyWere) {
     if (scratch_file) r_lines.push_back(scratch_line);
     r_lines.push_back(" *** STRUCTURE MENU ***");
     EXPECT_TRUE(has_blocks(r.log(), {r_lines}));
-    EXPECT_EQ(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 groups of net.dat.", scratch_line}}), scratch_file);
+    EXPECT_EQ(has_blocks(r.log(), {{" KEBO read     2 dyads from  1 group of net.dat.", scratch_line}}), scratch_file);
   }
 }
 

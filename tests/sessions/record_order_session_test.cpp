@@ -365,7 +365,7 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
   std::vector<Row> one_number = FRIENDS;
   for (Row& r : one_number) r.group = 1;
   const std::vector<std::string> two_classes = {
-      " KEBO read    18 dyads from  1 groups of friends.dat.",
+      " KEBO read    18 dyads from  1 group of friends.dat.",
       " Group 1's number stands for 2 groups with no person in common: lines 3-8 (persons 1, 2 and 3) and lines 9-20 "
       "(persons 4, 5, 6 and 7); renumber one of them to use it.",
       " Group # 1 is eliminated from further analysis."};
@@ -378,7 +378,7 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
                                          {1, 2, 3, 1, 5},     {1, 2, 4, 1, 6},     {1, 3, 1, 1, 4},    {1, 3, 2, 1, 5},
                                          {1, 3, 4, 1, 7},     {1, 4, 1, -99, -99}, {1, 4, 2, -99, -99}, {1, 4, 3, -99, -99}};
   const std::vector<std::string> silent_lines = {
-      " KEBO read     9 dyads from  1 groups of friends.dat.", mismatch(1),
+      " KEBO read     9 dyads from  1 group of friends.dat.", mismatch(1),
       padded("Do you want to have KEBO try to turn this into a square data matrix?", 80), "  ? y",
       padded("Do you want to do this with any other similarly mis-shaped data?", 80), "  ? n",
       " Squaring added 3 records of missing values (-99) to group 1."};
@@ -419,7 +419,7 @@ TEST(RecordOrder, GroupsAreJudgedAsTheFileHoldsThemAnalysedAndSaved) {
        one_group_shuffled(),
        "",
        "friends.dat\n\n",
-       {{" KEBO read     6 dyads from  1 groups of friends.dat.",
+       {{" KEBO read     6 dyads from  1 group of friends.dat.",
          " Group 1's records were put in the order ego by ego, alters ascending."},
         {" Data file has been changed (records put in order); save new version?   (<CR>=yes)"}},
        6,

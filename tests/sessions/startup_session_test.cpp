@@ -275,8 +275,8 @@ TEST(Startup, TheOfferTakesYesNoEnterOrTheNameOfAFile) {
   });
   const std::string REFUSAL_HEAD = " Type Y or N (or YES or NO), or <CR> for the default; \"";
   const std::string REFUSAL_TAIL = "\" is neither. A name typed here must be a data file in this folder.";
-  const std::string READ_EMON = " KEBO read     2 dyads from  1 groups of emon.dat.";
-  const std::string READ_WAVES = " KEBO read     6 dyads from  1 groups of waves.dat.";
+  const std::string READ_EMON = " KEBO read     2 dyads from  1 group of emon.dat.";
+  const std::string READ_WAVES = " KEBO read     6 dyads from  1 group of waves.dat.";
   struct Case {
     const char* typed;  // the answers to the offer, up to the one taken
     const char* then;   // what the reader asks next

@@ -241,7 +241,7 @@ TEST(TypedLists, AHeaderNameWhoseVariableWasDroppedNamesNothing) {
     SessionResult r = run_session(s);
     EXPECT_EQ(r.status, 0);
     const std::string log = r.log();
-    EXPECT_TRUE(has_blocks(log, {{" Dropped FRIENDSH; 3 variables remain."},
+    EXPECT_TRUE(has_blocks(log, {{" Dropped friendsh; 3 variables remain."},
                                  {"  > RECIPROC friendship1", TOO_LONG, SERIOUS, taken("RECIPROC")}}))
         << log;
     EXPECT_EQ(log.find("is called"), std::string::npos);
@@ -258,7 +258,7 @@ TEST(TypedLists, AfterAnImportThatReplacedTheDataHeaderNamesNameNothing) {
   EXPECT_EQ(r.status, 0);
   const std::string log = r.log();
   EXPECT_TRUE(has_blocks(
-      log, {{" KEBO read     6 dyads from  1 groups."}, {"  > friendship1", TOO_LONG, SERIOUS}, {"  > FRIENDSH"}}))
+      log, {{" KEBO read     6 dyads from  1 group."}, {"  > friendship1", TOO_LONG, SERIOUS}, {"  > FRIENDSH"}}))
       << log;
   EXPECT_EQ(log.find("is called"), std::string::npos);
 }

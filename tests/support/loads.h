@@ -1,12 +1,14 @@
 // The load reports the data check's tests hand it, as GETDATA gives them:
 // a file read whole, or a part of one with the records it holds past the
-// stop.
+// stop; each puts its picture of the file in place as the load does
+// (put_loaded_file), keeping the self records a test placed.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "data/datafile.h"
+#include "data/dyadstore.h"
 
 namespace kebo::testing {
 
@@ -15,7 +17,11 @@ namespace kebo::testing {
 inline LoadReport whole_load(std::vector<int> LINES = {}) {
   LoadReport r;
   r.outcome = LoadOutcome::Whole;
-  r.where.line = std::move(LINES);
+  LoadedFile& file = DATASET.LOADED;
+  file.LINES = std::move(LINES);
+  file.PAST = PastList{};
+  file.STOREFULL = false;
+  file.CUT.clear();
   return r;
 }
 
@@ -24,8 +30,8 @@ inline LoadReport whole_load(std::vector<int> LINES = {}) {
 inline LoadReport part_load(PastList PAST, bool STORE_FULL = false, std::vector<int> LINES = {}) {
   LoadReport r = whole_load(std::move(LINES));
   r.outcome = LoadOutcome::Part;
-  r.where.past = std::move(PAST);
-  r.where.store_full = STORE_FULL;
+  DATASET.LOADED.PAST = std::move(PAST);
+  DATASET.LOADED.STOREFULL = STORE_FULL;
   return r;
 }
 
