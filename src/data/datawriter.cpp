@@ -494,14 +494,21 @@ bool saves_over_file_read() {
 std::vector<std::string> unread_parts(const std::string& OF, const std::string& OFS) {
   const DataSet& ds = DATASET;
   std::vector<std::string> unread;
-  if (ds.PARTLOAD) unread.push_back("Only " + std::to_string(ds.LINESREAD) + " records of " + OF + " were read");
+  // "1 record ... was", "2 records ... were".
+  const auto counted = [](int n, const char* one, const char* more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+  };
+  if (ds.PARTLOAD) {
+    unread.push_back("Only " + counted(ds.LINESREAD, "record", "records") + " of " + OF +
+                     (ds.LINESREAD == 1 ? " was read" : " were read"));
+  }
   if (ds.FILEVARS > 0) {
     unread.push_back("Only " + std::to_string(ds.NVARREAD) + " of " + OFS + " " + std::to_string(ds.FILEVARS) +
-                     " variables were read");
+                     (ds.NVARREAD == 1 ? " variables was read" : " variables were read"));
   }
   if (ds.LONGRECORDS > 0) {
-    unread.push_back("Only the first " + std::to_string(ds.LONGRECORDS) + " values of each record of " + OF +
-                     " were read");
+    unread.push_back("Only the first " + counted(ds.LONGRECORDS, "value", "values") + " of each record of " + OF +
+                     (ds.LONGRECORDS == 1 ? " was read" : " were read"));
   }
   return unread;
 }
