@@ -288,6 +288,7 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
               " (two bytes to a character), which KEBO does not read: save it as plain text (ASCII or UTF-8)."};
     case TableFault::LateCount: {
       std::string line = head + "is a $NVAR: line, which KEBO reads only as the file's first line";
+      if (!cured) return {line + "."};
       if (LINE.count == 0) return {line + ": remove the empty lines above it."};
       if (LINE.count == 1) return {line + "; the line above it (" + shown_cut(LINE.item, SHOWN_ITEM) + ") is no part of a data file: remove it."};
       return {line + "; the " + std::to_string(LINE.count) + " lines above it, from " + shown_cut(LINE.item, SHOWN_ITEM) +
@@ -297,14 +298,18 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
       return {head + "is a count line KEBO cannot read (" + shown_cut(LINE.item, SHOWN_ITEMS) +
               "): write $NVAR: in capitals from column 1 and the number in columns 7 to 9, as in $NVAR:  2."};
     case TableFault::SecondCount:
-      return {head + "is a second $NVAR: line (" + shown_cut(LINE.item, SHOWN_ITEMS) +
-              "); a data file has one, at its top: remove it."};
+      if (cured && LINE.cure.lines.size() == 2) {
+        return {head + "is a second $NVAR: line (" + shown_cut(LINE.item, SHOWN_ITEMS) +
+                ") over a second names line; a data file has one of each, at its top: " + remove_said(LINE.cure.lines)};
+      }
+      return {head + "is a second $NVAR: line (" + shown_cut(LINE.item, SHOWN_ITEMS) + "); a data file has one, at its top" +
+              (cured ? ": remove it." : ".")};
     case TableFault::SecondNames:
-      return {head + "is a names line (" + shown_cut(LINE.item, SHOWN_ITEMS) +
-              "); a data file has one, at its top: remove it."};
+      return {head + "is a names line (" + shown_cut(LINE.item, SHOWN_ITEMS) + "); a data file has one, at its top" +
+              (cured ? ": remove it." : ".")};
     case TableFault::Comment:
-      return {head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) +
-              "), which a data file cannot hold: remove the line."};
+      return {head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) + "), which a data file cannot hold" +
+              (cured ? ": remove the line." : ".")};
     case TableFault::Pajek:
       return {head + "is a Pajek network file's " + shown_cut(LINE.item, SHOWN_ITEM) +
               " line: a Pajek file is no dyadic data file, which holds one line for each pair: group, ego, alter "
@@ -357,7 +362,7 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     }
     case TableFault::SeparatorLine:
       return {head + "is a spreadsheet's separator line (" + shown_cut(LINE.item, SHOWN_ITEM) +
-              "), no part of a data file: remove line " + std::to_string(LINE.line) + "."};
+              "), no part of a data file" + (cured ? ": remove line " + std::to_string(LINE.line) + "." : ".")};
     case TableFault::Binary:
       return {"The data file is " + LINE.item +
               ", not text, which KEBO does not read: save the data as a CSV file (comma-separated text; in a "

@@ -117,7 +117,13 @@ std::string default_var_name(int n) {
   return name;
 }
 
-DataFileParser::DataFileParser(std::istream& in) : table_(read_data_table(in, TABLE_RECORDS)) {}
+DataFileParser::DataFileParser(std::istream& in) : table_(read_data_table(in, TABLE_RECORDS)) {
+  // A fault that ends the reading partway: its cure is judged on the whole
+  // file, read again without the cure's lines.
+  if (table_.fault.kind != TableFault::None && table_.fault.cure.kind == TableCure::None && in.rdbuf() != nullptr) {
+    table_.fault.cure = whole_file_cure(*in.rdbuf(), table_.fault, TABLE_RECORDS);
+  }
+}
 
 DataFileHead DataFileParser::head() const {
   DataFileHead h;

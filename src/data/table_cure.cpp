@@ -1,6 +1,7 @@
 #include "data/table_cure.h"
 
 #include <algorithm>
+#include <istream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -132,6 +133,91 @@ long values_kept(const DataTable& t, const TableCure& cure, int nvars) {
     }
   }
   return n;
+}
+
+// The lines of FILE, each ended by LF, CRLF or CR alone as the reader
+// ends them, with the lines numbered LEFT_OUT (ascending) left out; each
+// line kept ends with LF. Whether a line left out holds numbers only (a
+// record's, which the cure would lose) is noted.
+class LinesLeftOut : public std::streambuf {
+ public:
+  LinesLeftOut(std::streambuf& file, const std::vector<int>& left_out) : file_(file), left_out_(left_out) {}
+  bool data_left_out() const { return data_left_out_; }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    out_.clear();
+    while (out_.size() < CHUNK && !ended_) {
+      const int_type c = file_.sbumpc();
+      if (traits_type::eq_int_type(c, traits_type::eof())) {
+        if (left_out()) judge_left_out();
+        ended_ = true;
+        break;
+      }
+      const char ch = traits_type::to_char_type(c);
+      if (ch == '\n' || ch == '\r') {
+        if (ch == '\r' && traits_type::eq_int_type(file_.sgetc(), traits_type::to_int_type('\n'))) file_.sbumpc();
+        if (left_out()) {
+          judge_left_out();
+        } else {
+          out_ += '\n';
+        }
+        ++number_;
+      } else if (!left_out()) {
+        out_ += ch;
+      } else if (line_.size() <= DATA_LINE_LIMIT) {
+        line_ += ch;
+      }
+    }
+    if (out_.empty()) return traits_type::eof();
+    setg(out_.data(), out_.data(), out_.data() + out_.size());
+    return traits_type::to_int_type(out_[0]);
+  }
+
+ private:
+  static constexpr std::size_t CHUNK = 65536;
+
+  bool left_out() const { return std::binary_search(left_out_.begin(), left_out_.end(), number_); }
+
+  // The line left out, ended: numbers only, three items or more, split at
+  // blanks, TABs or commas, are a record's.
+  void judge_left_out() {
+    for (const Separator sep : {Separator::Blanks, Separator::Tab, Separator::Comma}) {
+      const auto items = split_items(line_, sep);
+      bool number = false;
+      bool only = items.size() >= 3;
+      for (const ItemText& item : items) {
+        double value = 0.0;
+        const std::uint32_t flags = judged_item(item.text, item.quoted, value);
+        number = number || (flags & ITEM_NUMBER) != 0;
+        only = only && (flags & (ITEM_NUMBER | ITEM_EMPTY)) != 0;
+      }
+      if (only && number) data_left_out_ = true;
+    }
+    line_.clear();
+  }
+
+  std::streambuf& file_;
+  const std::vector<int>& left_out_;
+  int number_ = 1;  // the line being read, from 1
+  std::string line_;  // the line left out being read (its first characters)
+  std::string out_;
+  bool ended_ = false;
+  bool data_left_out_ = false;
+};
+
+// Whether C, a table read again, loads as records of NVARS values (0: the
+// count its count line gives, else the count its records fit): no fault,
+// records that lay out, the first record's group in range.
+bool reread_loads(const DataTable& c, int nvars) {
+  if (c.fault.kind != TableFault::None || c.rows.empty()) return false;
+  const int n = nvars > 0 ? nvars : c.count_line ? c.count : fitting_count(c);
+  if (n <= 0) return false;
+  const RecordLayout lay = lay_out_records(c, n);
+  if (lay.fault.kind != TableFault::None || lay.records.empty()) return false;
+  const TableItem group = c.item(c.rows[lay.records.front().row], 0);
+  return group.number && group.value >= 1 && group.value <= LASTGROUP;
 }
 
 }  // namespace
@@ -304,6 +390,45 @@ TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {
       return {};
   }
   return cure_loads(t, cure, nvars) ? cure : TableCure{};
+}
+
+TableCure whole_file_cure(std::streambuf& file, const TableFault& f, int maxrecords) {
+  if (judging > 0) return {};
+  TableCure cure;
+  cure.kind = TableCure::RemoveLines;
+  switch (f.kind) {
+    case TableFault::SecondNames:
+    case TableFault::SecondCount:
+    case TableFault::Comment:
+    case TableFault::SeparatorLine:
+      cure.lines = {f.line};
+      break;
+    case TableFault::LateCount:
+      // The lines above the count line, empty ones too.
+      for (int k = 1; k < f.line; ++k) cure.lines.push_back(k);
+      break;
+    default:
+      return {};
+  }
+  if (cure.lines.empty()) return {};
+  // The file read again from its start without LINES.
+  auto loads_without = [&](const std::vector<int>& lines) {
+    const auto start = std::streambuf::pos_type(std::streambuf::off_type(0));
+    if (file.pubseekpos(start, std::ios_base::in) != start) return false;
+    const Judging judged;
+    LinesLeftOut left(file, lines);
+    std::istream in(&left);
+    const DataTable c = read_data_table(in, maxrecords);
+    return !left.data_left_out() && reread_loads(c, 0);
+  };
+  if (loads_without(cure.lines)) return cure;
+  // A second count line over a names line (two KEBO files joined): both
+  // lines removed.
+  if (f.kind == TableFault::SecondCount && loads_without({f.line, f.line + 1})) {
+    cure.lines.push_back(f.line + 1);
+    return cure;
+  }
+  return {};
 }
 
 }  // namespace kebo

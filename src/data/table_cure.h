@@ -10,6 +10,7 @@
 // and asks nothing.
 #pragma once
 
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,18 @@ bool cure_loads(const DataTable& TABLE, const TableCure& CURE, int NVARS);
 // no cure or its cure does not load. The cured table is judged without
 // cures of its own.
 TableCure cure_of(const DataTable& TABLE, const TableFault& FAULT, int NVARS);
+
+// The cure of FAULT, a fault that ends the reading of the table at its
+// line (a second names line or count line, a comment, a count line below
+// other lines, a spreadsheet's "sep=," line), judged on the whole file
+// FILE holds, since the table holds only the lines above it: FILE is read
+// again from its start with the cure's lines left out (that line; for a
+// count line below other lines, the lines above it), bounded as the table
+// is (MAXRECORDS), and the cure is kept only where that reading holds no
+// fault, its records lay out, and no line left out holds numbers only (a
+// record's values). Kind None where FAULT's kind has no such cure, FILE
+// cannot be read from its start again, or the file so read does not load.
+// FILE is left wherever the reading ends.
+TableCure whole_file_cure(std::streambuf& FILE, const TableFault& FAULT, int MAXRECORDS);
 
 }  // namespace kebo

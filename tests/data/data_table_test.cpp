@@ -520,8 +520,9 @@ TEST(DataTable, ACountLineWrittenOtherwiseOrASecondHeadIsNamedAtItsLine) {
                    "is a names line (group,ego,alter,friend,talk); a data file has one, at its top: remove it."});
   cases.push_back({"two KEBO files joined", "$NVAR:  2\nGroup Ego Alter friend talk\n" + records.substr(0, 60) +
                                                 "$NVAR:  2\nGroup Ego Alter friend talk\n" + records.substr(60),
-                   TableFault::SecondCount, 9, "is a second $NVAR: line ($NVAR:  2); a data file has one, at its top: "
-                                               "remove it."});
+                   TableFault::SecondCount, 9, "is a second $NVAR: line ($NVAR:  2) over a second names line; a data "
+                                               "file has one of each, at its top: remove lines 9 and 10 and load the "
+                                               "file again."});
   cases.push_back({"a row of units under the titles", head + ",,,(0/1),(per week)\n" + csv, TableFault::SecondNames, 2,
                    "is a names line (,,,(0/1),(per week)); a data file has one, at its top: remove it."});
   // A character that shows nothing is shown escaped.
@@ -2043,6 +2044,92 @@ TEST_F(LoadRefused, AFileOfAnotherKindHasNoLineToCorrect) {
     const ReadOutcome r = get_data("other.dat");
     EXPECT_EQ(r.outcome, LoadOutcome::Refused);
     EXPECT_EQ(script.log_lines(), (std::vector<std::string>{c.said, " The data file other.dat is not loaded."}));
+  }
+}
+
+// TEXT without its lines LINES (from 1), as a user removes them.
+std::string without_lines(const std::string& text, const std::vector<int>& lines) {
+  std::istringstream in(text);
+  std::string out, l;
+  for (int n = 1; std::getline(in, l); ++n) {
+    if (std::find(lines.begin(), lines.end(), n) == lines.end()) out += l + "\n";
+  }
+  return out;
+}
+
+TEST(DataTable, ALineThatEndsTheReadingIsToldToBeRemovedOnlyWhereTheWholeFileThenLoads) {
+  // The fault stops the reading at its line, so the cure is judged on the
+  // whole file: where the file without the line loads, the line says to
+  // remove it; where the file still holds a fault further on (a record
+  // missing its TALK value, line 20 of each file), or the lines to remove
+  // hold a record, the line says what it holds and the rule, and no cure.
+  const std::string friends = friends_dat();
+  const std::string count = friends.substr(0, friends.find('\n') + 1);
+  const std::string head = "Group Ego Alter friend talk\n";
+  const std::string records = friends.substr(friends.find("\n1 1 2") + 1);
+  const std::string group1 = records.substr(0, records.find("\n2 ") + 1);  // 6 lines
+  const std::string group2 = records.substr(group1.size());                 // 12 lines
+  // Group 2's last record (2 7 6 1 6) without its TALK value.
+  const std::string short2 = group2.substr(0, group2.rfind("2 7 6 1 6")) + "2 7 6 1\n";
+  std::string csv_head = head, csv_records = records, csv_group1 = group1, csv_short = short2;
+  for (std::string* t : {&csv_head, &csv_records, &csv_group1, &csv_short}) {
+    std::replace(t->begin(), t->end(), ' ', ',');
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    TableFault::Kind kind;
+    int line;
+    std::string said;         // after " Line N of the data file "
+    std::vector<int> remove;  // the cure's lines, where one is said
+  };
+  const Case cases[] = {
+      {"two files joined, names line twice", head + group1 + head + group2, TableFault::SecondNames, 8,
+       "is a names line (Group Ego Alter friend talk); a data file has one, at its top: remove it.", {8}},
+      {"names line twice, a record short further on", head + group1 + head + short2, TableFault::SecondNames, 8,
+       "is a names line (Group Ego Alter friend talk); a data file has one, at its top.", {}},
+      {"a comment between the groups", head + group1 + "# group 2\n" + group2, TableFault::Comment, 8,
+       "is a comment (# group 2), which a data file cannot hold: remove the line.", {8}},
+      {"a comment, a record short further on", head + group1 + "# group 2\n" + short2, TableFault::Comment, 8,
+       "is a comment (# group 2), which a data file cannot hold.", {}},
+      // A second comment: the first removed, the file still holds one.
+      {"two comments", head + "# group 1\n" + group1 + "# group 2\n" + group2, TableFault::Comment, 2,
+       "is a comment (# group 1), which a data file cannot hold.", {}},
+      {"Excel's sep=,", "sep=,\n" + csv_head + csv_records, TableFault::SeparatorLine, 1,
+       "is a spreadsheet's separator line (sep=,), no part of a data file: remove line 1.", {1}},
+      {"sep=, and a record short further on", "sep=,\n" + csv_head + csv_group1 + csv_short,
+       TableFault::SeparatorLine, 1, "is a spreadsheet's separator line (sep=,), no part of a data file.", {}},
+      {"a title above the count line", "Friendship study\n" + friends, TableFault::LateCount, 2,
+       "is a $NVAR: line, which KEBO reads only as the file's first line; the line above it (Friendship study) is "
+       "no part of a data file: remove it.", {1}},
+      {"empty lines above the count line", "\n\n" + friends, TableFault::LateCount, 3,
+       "is a $NVAR: line, which KEBO reads only as the file's first line: remove the empty lines above it.", {1, 2}},
+      {"a title above the count line, a record short further on", "Friendship study\n" + count + head + group1 + short2,
+       TableFault::LateCount, 2, "is a $NVAR: line, which KEBO reads only as the file's first line.", {}},
+      // Removed, the record above the count line would be lost.
+      {"a record above the count line", "1 3 2 0 1\n" + count + head + group1.substr(0, group1.rfind("1 3 2")) + group2,
+       TableFault::LateCount, 2, "is a $NVAR: line, which KEBO reads only as the file's first line.", {}},
+      {"two KEBO files joined", count + head + group1 + count + group2, TableFault::SecondCount, 9,
+       "is a second $NVAR: line ($NVAR:  2); a data file has one, at its top: remove it.", {9}},
+      {"two KEBO files joined, each with its names line", count + head + group1 + count + head + group2,
+       TableFault::SecondCount, 9,
+       "is a second $NVAR: line ($NVAR:  2) over a second names line; a data file has one of each, at its top: "
+       "remove lines 9 and 10 and load the file again.", {9, 10}},
+      // The line under the second count line a record: kept, the file
+      // does not load; removed, a record would be lost.
+      {"count line twice over a names line, a record short further on", count + head + group1 + count + head + short2,
+       TableFault::SecondCount, 9, "is a second $NVAR: line ($NVAR:  2); a data file has one, at its top.", {}},
+      {"count line twice, a record short further on", count + head + group1 + count + short2, TableFault::SecondCount,
+       9, "is a second $NVAR: line ($NVAR:  2); a data file has one, at its top.", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expect_refused_at(c.text, c.kind, c.line, c.said);
+    if (c.remove.empty()) continue;
+    // The cure said, done by hand: friends.dat's 18 records, as the file
+    // holds them.
+    SCOPED_TRACE("cured");
+    expect_loads_as_friends(without_lines(c.text, c.remove));
   }
 }
 

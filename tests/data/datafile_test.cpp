@@ -342,6 +342,45 @@ TEST_F(DataFile, UnreadableItemsRefuseTheFileAtTheirLine) {
   }
 }
 
+TEST_F(DataFile, ACommentLineIsToldToBeRemovedOnlyWhereTheFileReadAgainWithoutItLoads) {
+  // The file is read again from the disk without the comment line, whatever
+  // its line ends; a record short of a value after the comment keeps the
+  // file from loading, and then no cure is said.
+  const std::string records(FOUR_RECORDS);
+  const std::size_t half = records.find("1 3 1");
+  struct Case {
+    const char* what;
+    std::string tail;  // the records after the comment
+    const char* eol;
+    std::string said;
+  };
+  const std::string comment = " Line 9 of the data file is a comment (# second half), which a data file cannot hold";
+  const Case cases[] = {
+      {"LF", records.substr(half), "\n", comment + ": remove the line."},
+      {"CRLF", records.substr(half), "\r\n", comment + ": remove the line."},
+      {"CR", records.substr(half), "\r", comment + ": remove the line."},
+      {"a record short further on", "1 3 1 1 6\n1 3 2 0\n" + records.substr(records.find("1 3 4")), "\n",
+       comment + "."},
+      {"a record short further on, CRLF", "1 3 1 1 6\n1 3 2 0\n" + records.substr(records.find("1 3 4")), "\r\n",
+       comment + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset_stores();
+    std::string text = std::string("$NVAR:  2\nG E A x y\n") + records.substr(0, half) + "# second half\n" + c.tail;
+    std::string written;
+    for (char ch : text) written += ch == '\n' ? std::string(c.eol) : std::string(1, ch);
+    write("comment.dat", written);
+    ScriptConsole script("\n");
+    ReadOutcome r = get_data("comment.dat");
+    EXPECT_EQ(r.outcome, LoadOutcome::Refused);
+    EXPECT_EQ(DYADSTOR.NDYADS, 0);
+    EXPECT_TRUE(has_line(script.log_lines(), c.said)) << script.log_text();
+    EXPECT_TRUE(
+        has_line(script.log_lines(), " The data file comment.dat is not loaded: correct line 9 and load it again."));
+  }
+}
+
 TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
   // R writes a missing value as NA; the file is refused at its line, before
   // anything is asked, with the line's number, what it holds, and the code
