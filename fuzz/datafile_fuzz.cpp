@@ -68,6 +68,10 @@ Read parse(const std::string& text, int default_vars) {
   request.missing = DATAOPTS.MISSVAL;
   out.r = parser.records(request, store_arrays());
   const ParsedRecords& r = out.r;
+  // The self records read are the data set's picture of its file, as the
+  // load puts them in place; SAVE writes them back from there.
+  ds.LOADED.SELFRECS = r.selfrecs;
+  ds.LOADED.SPARE = r.spare;
 
   FUZZ_CHECK(r.stored >= 0 && r.stored <= MAXREC);
   FUZZ_CHECK(r.lines >= r.stored);
