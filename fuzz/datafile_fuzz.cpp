@@ -1,6 +1,7 @@
 // The dyadic data file's reader on any bytes: the parse must end (a status,
 // never an escape), keep within the store's room, and a file it read to its
-// end must come back the same after SAVE writes the store: the same records,
+// end, every value of its records read, must come back the same after SAVE
+// writes the store: the same records,
 // names and self-pair values (to the writer's seven decimals), and a second
 // save of what was read back writes the very same text.
 //
@@ -141,6 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Read first = parse(text, default_vars);
   if (first.r.end != ParseEnd::EndOfFile) return 0;
+  // A file whose records hold values past those read is loaded in part:
+  // SAVE asks before it drops them, and what it writes is another file.
+  if (first.r.columns > 3 + first.nvars) return 0;
 
   const std::string saved = save(first);
   const Read back = parse(saved, default_vars);
