@@ -181,7 +181,10 @@ TableFault item_count_fault(const LineWalk& walk, int expected, int every) {
   f.record_items = expected;
   f.every_line = every;
   const BeyondLine& b = walk.known();
-  for (int i = 0; i < b.count; ++i) f.items += (i > 0 ? " " : "") + std::to_string(b.ids[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < b.count; ++i) {
+    if (i > 0) f.items += ' ';
+    f.items += std::to_string(b.ids[static_cast<std::size_t>(i)]);
+  }
   return f;
 }
 
