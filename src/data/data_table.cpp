@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "data/dyadstore.h"
 #include "data/first_column.h"
 #include "data/record_layout.h"
 #include "kebo_limits.h"
@@ -83,9 +84,11 @@ class TableBuilder {
     return keep(number, line);
   }
 
-  // The end of the file.
-  void finish() {
+  // The end of the file. True where the lines held for the first judgement
+  // ended the reading at a fault.
+  bool finish() {
     if (!judged_) judge();
+    const bool ended_at_fault = t_.fault.kind != TableFault::None;
     if (t_.fault.kind == TableFault::None) t_.fault = first_column_verdict(t_);
     if (t_.fault.kind == TableFault::None && !trailing_.empty()) {
       // Lines after the records that are no records: a row of totals or
@@ -98,11 +101,14 @@ class TableBuilder {
       t_.fault.item = items.front().quoted ? "\"" + items.front().text + "\"" : items.front().text;
       for (const Pending& p : trailing_) t_.fault.lines.push_back(p.number);
     }
+    return ended_at_fault;
   }
 
-  // The reading ended at a fault: a word met on an earlier line than the
-  // fault is judged on the lines read, whatever came after them.
-  void settle() {
+  // The reading ended (ENDED_EARLY: at a fault, the lines after it unread):
+  // a word met on an earlier line than the fault is judged on the lines
+  // read, whatever came after them.
+  void settle(bool ENDED_EARLY = true) {
+    const int ended_at = ENDED_EARLY && t_.fault.kind != TableFault::None ? t_.fault.line : 0;
     if (deferred_.kind != TableFault::None && (t_.fault.kind == TableFault::None || deferred_.line < t_.fault.line)) {
       t_.fault = deferred_;
     }
@@ -110,8 +116,11 @@ class TableBuilder {
       const TableFault verdict = first_column_verdict(t_);
       if (verdict.kind != TableFault::None && verdict.line < t_.fault.line) t_.fault = verdict;
     }
-    // The cure, judged on the table as read.
-    t_.fault.cure = cure_of(t_, t_.fault, t_.count_line ? t_.count : 0);
+    // The cure, judged on the table as read. A verdict on lines above the
+    // fault the reading ended at has none: the table holds no line past
+    // that fault, and no cure of those lines mends it.
+    t_.fault.cure = ended_at != 0 && t_.fault.line != ended_at ? TableCure{}
+                                                                : cure_of(t_, t_.fault, t_.count_line ? t_.count : 0);
   }
 
  private:
@@ -279,22 +288,26 @@ class TableBuilder {
   // the table until it is taken out again): its number, its count of items
   // and those of its first items that may be a record's group, ego and
   // alter, as whole numbers where they are; its text where it may be at
-  // fault (PastLineWatch).
+  // fault (PastLineWatch), or where one of those items is written NA (the
+  // layout judges it: a record without an identifier, or an NA among the
+  // values of a record over several lines).
   void note(const TableLine& row, const std::string& line) {
     if (!watch_) watch_.emplace(t_);
     BeyondLine b;
     b.number = row.number;
     b.items = static_cast<int>(row.count);
     int first = 0;
+    bool written_missing = false;
     for (std::size_t i = 0; i < row.count && first < 3; ++i) {
       const TableItem item = t_.item(row, i);
+      written_missing = written_missing || (!item.empty && !item.number && missing_word(item.text));
       b.ids[static_cast<std::size_t>(first++)] = item.whole && item.value >= INT_MIN && item.value <= INT_MAX
                                                      ? static_cast<int>(item.value)
                                                      : BeyondLine::NOT_WHOLE;
     }
     const PastLineWatch::Keep keep = watch_->next(b.items, b.ids, first);
     b.count = static_cast<std::uint8_t>(std::min(first, keep.ids));
-    t_.beyond.push_back(b, keep.text ? std::string_view(line) : std::string_view());
+    t_.beyond.push_back(b, keep.text || written_missing ? std::string_view(line) : std::string_view());
   }
 
   // The separator a line is split at: the file's where the line holds it,
@@ -420,8 +433,8 @@ class TableBuilder {
   }
 
   // Whether ROW is a record of a group, an ego and an alter, one of them
-  // missing (NA or empty), and values all missing: items of whole numbers
-  // or missing, four at least.
+  // missing (NA or empty), and values all missing (NA, empty, or the
+  // missing-value code): items of whole numbers or missing, four at least.
   bool no_id_nor_value(const TableLine& row) const {
     if (row.count < 4) return false;
     bool no_id = false;
@@ -430,9 +443,28 @@ class TableBuilder {
       const bool missing = item.empty || (!item.number && missing_word(item.text));
       if (i < 3 && !missing && !item.whole) return false;
       if (i < 3) no_id = no_id || missing;
-      if (i >= 3 && !missing) return false;
+      if (i >= 3 && !missing && !(item.number && item.value == DATAOPTS.MISSVAL)) return false;
     }
     return no_id;
+  }
+
+  // How many of ROW's first items, a record's group, ego and alter on a line
+  // of one record, are left to the layout: those written as missing (NA),
+  // where each of the first three is a whole number or missing, one of
+  // them written NA at least. The layout names a record without a group,
+  // ego or alter as such (with the cure to drop such records where that
+  // loses no value), wherever the line lies, and an NA among the values of
+  // a record over several lines where a number is due; 0: none.
+  std::size_t ids_left_to_layout(const TableLine& row) const {
+    const std::size_t n = std::min<std::size_t>(row.count, 3);
+    bool written = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TableItem item = t_.item(row, i);
+      const bool word = !item.empty && !item.number && missing_word(item.text);
+      if (!word && !item.empty && !item.whole) return 0;
+      written = written || word;
+    }
+    return written ? n : 0;
   }
 
   // Whether the line's items are titles rather than values (titles_like).
@@ -461,11 +493,12 @@ class TableBuilder {
   // at its line.
   bool item_fault(const TableLine& row, bool PAST) {
     const bool untitled = untitled_first_column(row.count);
-    // A record without a group, ego or alter (NA or empty) that holds no
-    // value either (a nomination left blank): named where the records are
-    // laid out, with the cure to drop it.
+    // A record without a group, ego or alter (NA or empty): named where the
+    // records are laid out, with the cure to drop it where it holds no value
+    // (a nomination left blank).
     if (!untitled && no_id_nor_value(row)) return true;
-    for (std::size_t i = 0; i < row.count; ++i) {
+    const std::size_t from = untitled ? 0 : ids_left_to_layout(row);
+    for (std::size_t i = from; i < row.count; ++i) {
       const TableItem item = t_.item(row, i);
       if (item.empty || item.number) continue;
       if (!PAST && holds_letter(item.text) && !missing_or_logical_word(without_blanks_around(item.text))) {
@@ -653,8 +686,7 @@ DataTable read_data_table(std::istream& in, int MAXRECORDS) {
       return t;
     }
   }
-  builder.finish();
-  builder.settle();
+  builder.settle(builder.finish());
   return t;
 }
 

@@ -533,6 +533,21 @@ std::string not_loaded_at(const std::string& DATANAME, int LINE) {
 
 namespace {
 
+// Whether every line of TABLE, those past its bound too, holds a whole
+// record of NVARS values (group, ego, alter and the values at least).
+bool each_line_a_record(const DataTable& TABLE, int NVARS) {
+  const int record = 3 + NVARS;
+  for (const TableLine& row : TABLE.rows) {
+    if (static_cast<int>(row.count) < record) return false;
+  }
+  if (TABLE.more && !TABLE.beyond.taken()) {
+    for (const auto& [items, lines] : TABLE.beyond.item_counts()) {
+      if (items < record) return false;
+    }
+  }
+  return true;
+}
+
 // The refusal of FILE at LINE, read as records of NVARS values: the lines
 // that name it, then the cure (the count that fits, where one typed does
 // not), else the line to correct.
@@ -544,8 +559,13 @@ LoadReport refused_at(const DataFileRead& FILE, const MisfitLine& LINE, int NVAR
   // A count typed that does not fit the file: the cure is the count.
   // (Not where the lines are no records of this file's kind: an edge list
   // without a group column, or an identifier out of range at a count that
-  // fits.)
-  const bool count_cure = LINE.kind != TableFault::NoGroupColumn && LINE.kind != TableFault::IdRange;
+  // fits.
+  // Nor where every line holds a record of the count typed and the fault
+  // is a record's identifier: another count would read identifiers as
+  // values.)
+  const bool identifier = LINE.kind == TableFault::EmptyId || LINE.kind == TableFault::NotAnInteger;
+  const bool count_cure = LINE.kind != TableFault::NoGroupColumn && LINE.kind != TableFault::IdRange &&
+                          !(identifier && each_line_a_record(FILE.parser->table(), NVARS));
   const int fits =
       head.tagged || head.fault.kind != TableFault::None || !count_cure ? 0 : FILE.parser->fitting_count();
   if (fits > 0 && fits != NVARS) {

@@ -143,6 +143,24 @@ bool id_fault(const DataTable& t, const TableLine& row, std::size_t at, int c, T
   return false;
 }
 
+// An item among ROW's first three, from FROM on (the items before it the
+// record's identifiers), written as missing (NA) where a value's number is
+// due; kind None where none is.
+TableFault written_missing_value(const DataTable& t, const TableLine& row, int from) {
+  TableFault f;
+  for (std::size_t i = static_cast<std::size_t>(from); i < std::min<std::size_t>(row.count, HEADER_FIELDS); ++i) {
+    const TableItem item = t.item(row, i);
+    if (item.empty || item.number || !missing_word(item.text)) continue;
+    f.kind = TableFault::NotANumber;
+    f.line = row.number;
+    f.item = item_shown(item);
+    f.first_item = i == 0;
+    f.column = -1;
+    break;
+  }
+  return f;
+}
+
 // The fault of line ROW of T that holds another count of items than
 // EXPECTED (EVERY: every record line holds that many; 0, they differ).
 TableFault item_count_fault_at(const DataTable& T, const TableLine& row, int expected, int every) {
@@ -233,7 +251,8 @@ bool judge_record_lines(const DataTable& t, const std::vector<int>& pattern, int
       got = 0;
     }
     // The record's identifiers, on its first lines.
-    for (int i = 0; i < walk.items() && got < HEADER_FIELDS; ++i) {
+    int on_line = 0;
+    for (int i = 0; i < walk.items() && got < HEADER_FIELDS; ++i, ++on_line) {
       if (walk.readable()) {
         if (id_fault(walk.table(), walk.row(), static_cast<std::size_t>(i), got, out.fault)) return failed();
         id[static_cast<std::size_t>(got++)] = id_value(walk.table().item(walk.row(), static_cast<std::size_t>(i)).value);
@@ -242,6 +261,12 @@ bool judge_record_lines(const DataTable& t, const std::vector<int>& pattern, int
       } else {
         break;
       }
+    }
+    // The reader leaves an NA among a line's first three items to the
+    // layout: where it is no identifier, it stands where a value's number
+    // is due.
+    if (walk.readable() && (out.fault = written_missing_value(walk.table(), walk.row(), on_line)).kind != TableFault::None) {
+      return failed();
     }
     if (++j % p == 0) {
       ++records;
@@ -417,6 +442,51 @@ int fitting_count(const DataTable& TABLE) {
     if (lay_out_records(TABLE, c).fault.kind == TableFault::None) return c;
   }
   return 0;
+}
+
+bool past_lines_fit(const DataTable& TABLE, int NVARS, const std::vector<int>& REMOVED, bool DROP_WITHOUT_ID,
+                    double MISSING) {
+  if (!TABLE.more || TABLE.beyond.taken()) return true;
+  if (TABLE.rows.empty()) return false;
+  const int items = static_cast<int>(TABLE.rows.front().count);
+  if (items < HEADER_FIELDS + NVARS) return false;
+  auto no_value = [&](const TableItem& item) {
+    return item.empty || (!item.number && missing_word(item.text)) || (item.number && item.value == MISSING);
+  };
+  LineWalk walk(TABLE);
+  while (walk.next()) {
+    if (walk.in_table() || std::binary_search(REMOVED.begin(), REMOVED.end(), walk.number())) continue;
+    if (walk.items() != items) return false;
+    std::array<int, 3> id{};
+    if (walk.readable()) {
+      const DataTable& t = walk.table();
+      const TableLine& row = walk.row();
+      bool without_id = false;
+      for (std::size_t i = 0; i < HEADER_FIELDS; ++i) {
+        const TableItem item = t.item(row, i);
+        if (item.empty || (!item.number && missing_word(item.text))) {
+          without_id = true;
+        } else if (!item.whole) {
+          return false;
+        } else {
+          id[i] = id_value(item.value);
+        }
+      }
+      if (without_id) {
+        if (!DROP_WITHOUT_ID) return false;
+        for (std::size_t i = HEADER_FIELDS; i < row.count; ++i) {
+          if (!no_value(t.item(row, i))) return false;  // a value the drop would lose
+        }
+        continue;
+      }
+    } else {
+      const BeyondLine& known = walk.known();
+      if (known.count < HEADER_FIELDS) return false;
+      for (std::size_t i = 0; i < HEADER_FIELDS; ++i) id[i] = known.ids[i];
+    }
+    if (id[1] < 1 || id[1] > MAXID || id[2] < 1 || id[2] > MAXID) return false;
+  }
+  return true;
 }
 
 PastLineWatch::PastLineWatch(const DataTable& TABLE) {

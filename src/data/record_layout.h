@@ -64,6 +64,16 @@ std::vector<int> fitting_candidates(const DataTable& TABLE);
 // without a fault (0: none).
 int fitting_count(const DataTable& TABLE);
 
+// Whether the lines past TABLE's bound lay out as records of NVARS values,
+// one a line, each of as many items as the table's lines, its ego and alter
+// in 1..MAXID, once the lines numbered REMOVED (ascending) are left out
+// and, where DROP_WITHOUT_ID, the records without a group, ego or alter are
+// dropped: each such record holding no value (every value empty, written
+// NA, or MISSING), else false. For a cure judged on the table alone, which
+// does not hold those lines.
+bool past_lines_fit(const DataTable& TABLE, int NVARS, const std::vector<int>& REMOVED, bool DROP_WITHOUT_ID,
+                    double MISSING);
+
 // Which lines past a table's bound may be the first at fault in a layout
 // of the file's records, by what is known when each is read: the table's
 // lines and those past the bound before it. A layout runs each record over

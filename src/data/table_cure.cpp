@@ -9,6 +9,7 @@
 
 #include "data/data_lines.h"
 #include "data/data_table.h"
+#include "data/dyadstore.h"
 #include "data/record_layout.h"
 #include "kebo_limits.h"
 #include "platform/text_tokens.h"
@@ -375,6 +376,7 @@ TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {
       break;
     case TableFault::EmptyId:
       cure.kind = TableCure::DropRecordsWithoutId;
+      cure.missing = DATAOPTS.MISSVAL;  // a dropped record's values: missing where they are this code
       break;
     case TableFault::MissingRecords:
       cure.kind = TableCure::DropMissingRecords;
@@ -389,7 +391,16 @@ TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {
     default:
       return {};
   }
-  return cure_loads(t, cure, nvars) ? cure : TableCure{};
+  if (!cure_loads(t, cure, nvars)) return {};
+  // The lines past the table's bound, which the table does not hold: they
+  // lay out as records once the cure is applied to them too, and the
+  // records it drops there hold no value.
+  if (t.more && (cure.kind == TableCure::RemoveLines || cure.kind == TableCure::DropRecordsWithoutId ||
+                 cure.kind == TableCure::DropMissingRecords)) {
+    const int n = nvars > 0 ? nvars : t.count_line ? t.count : static_cast<int>(t.rows.front().count) - 3;
+    if (!past_lines_fit(t, n, cure.lines, cure.kind == TableCure::DropRecordsWithoutId, cure.missing)) return {};
+  }
+  return cure;
 }
 
 TableCure whole_file_cure(std::streambuf& file, const TableFault& f, int maxrecords) {

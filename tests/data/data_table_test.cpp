@@ -971,6 +971,175 @@ TableFault fault_at_bound(const std::string& text, int nv, int bound) {
   return t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, nv).fault;
 }
 
+// Two groups of four persons, every ordered pair a record "g e a x y" on
+// its line under a names line (24 records, lines 2-25), the records at
+// lines AT written as given instead.
+std::string pairs_with(const std::map<int, std::string>& at) {
+  std::string text = "group ego alter x y\n";
+  int line = 2;
+  for (int g = 1; g <= 2; ++g) {
+    for (int e = 1; e <= 4; ++e) {
+      for (int a = 1; a <= 4; ++a, ++line) {
+        if (e == a) {
+          --line;
+          continue;
+        }
+        const auto given = at.find(line);
+        text += given != at.end() ? given->second
+                                  : std::to_string(g) + " " + std::to_string(4 * (g - 1) + e) + " " +
+                                        std::to_string(4 * (g - 1) + a) + " 1 2";
+        text += "\n";
+      }
+    }
+  }
+  return text;
+}
+
+// A record without a group, ego or alter, written NA or empty, is named as
+// such at its line, and the cure to drop such records is named only where
+// every record it drops in the file holds no value: the same verdict with
+// the line in the table or past its bound (3 records), with the other
+// record lying before or after it.
+TEST(DataTable, ARecordWithoutAnIdentifierIsNamedAlikeWhereverItLiesAndDroppedOnlyWhereItHoldsNoValue) {
+  struct Case {
+    const char* what;
+    std::map<int, std::string> lines;
+    int line;    // the line named
+    int column;  // the identifier missing
+    bool cure;
+  };
+  const Case cases[] = {
+      {"an alter written NA, values given", {{20, "2 6 NA 1 2"}}, 20, 2, false},
+      {"a group written NA, values given", {{20, "NA 6 7 1 2"}}, 20, 0, false},
+      {"an ego written #N/A, values given", {{20, "2 #N/A 7 1 2"}}, 20, 1, false},
+      {"an alter written NA, no value", {{20, "2 6 NA NA NA"}}, 20, 2, true},
+      {"an alter written NA, the values the missing code", {{20, "2 6 NA -99 -99"}}, 20, 2, true},
+      {"another record without an ego holds a value, after it", {{5, "1 1 NA NA NA"}, {22, "2 NA 8 0 -99"}}, 5, 2,
+       false},
+      {"another record without an ego holds a value, before it", {{5, "1 NA 4 5 -99"}, {22, "2 7 NA NA NA"}}, 5, 1,
+       false},
+      {"two records, neither holding a value", {{5, "1 1 NA NA NA"}, {22, "2 NA 8 NA -99"}}, 5, 2, true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = pairs_with(c.lines);
+    for (const int bound : {1000, 3}) {
+      SCOPED_TRACE(std::string(c.what) + ", bound " + std::to_string(bound));
+      std::istringstream in(text);
+      const DataTable t = read_data_table(in, bound);
+      ASSERT_EQ(t.fault.kind, TableFault::None);
+      EXPECT_EQ(t.more, bound == 3);
+      const TableFault f = lay_out_records(t, 2).fault;
+      EXPECT_EQ(f.kind, TableFault::EmptyId);
+      EXPECT_EQ(f.line, c.line);
+      EXPECT_EQ(f.column, c.column);
+      EXPECT_EQ(cure_of(t, f, 2).kind, c.cure ? TableCure::DropRecordsWithoutId : TableCure::None);
+    }
+  }
+}
+
+// Files of records without an identifier (NA or empty; values given,
+// missing, or the missing-value code) at random lines, CSV or blanks, read
+// with the whole file in the table and with bounds that leave those lines
+// past it: the same verdict at the same line, and the cure to drop them
+// named exactly where every such record holds no value (judged here from
+// the records written).
+TEST(DataTable, RecordsWithoutAnIdentifierGetTheSameVerdictWhateverTheBound) {
+  for (const unsigned seed : {20261218u, 2973047013u}) {
+    std::mt19937 rng(seed);
+    for (int trial = 0; trial < 60; ++trial) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", trial " + std::to_string(trial));
+      const bool csv = rng() % 2 == 0;
+      const std::string sep = csv ? "," : " ";
+      std::map<int, std::string> lines;
+      bool all_without_value = true;
+      int first = 0;
+      const int bad = 1 + static_cast<int>(rng() % 3);
+      for (int k = 0; k < bad; ++k) {
+        const int line = 2 + static_cast<int>(rng() % 24);
+        const int g = line <= 13 ? 1 : 2;
+        std::string ids[3] = {std::to_string(g), std::to_string(4 * (g - 1) + 1), std::to_string(4 * (g - 1) + 2)};
+        const int missing_at = static_cast<int>(rng() % 3);
+        ids[missing_at] = csv && rng() % 2 == 0 ? "" : "NA";
+        const char* values[] = {"1", "0", "NA", "-99", ""};
+        std::string v[2];
+        bool holds = false;
+        for (std::string& x : v) {
+          x = values[rng() % (csv ? 5 : 4)];
+          holds = holds || x == "1" || x == "0";
+        }
+        if (holds && (v[0] == "NA" || v[1] == "NA")) v[v[0] == "NA" ? 0 : 1] = "-99";  // NA among values is refused
+        if (!holds && rng() % 2 == 0) v[0] = v[1] = "NA";
+        lines[line] = ids[0] + sep + ids[1] + sep + ids[2] + sep + v[0] + sep + v[1];
+      }
+      for (const auto& [line, text] : lines) {
+        // The values: the items after the third separator.
+        const std::size_t cut = text.find(sep, text.find(sep, text.find(sep) + 1) + 1);
+        const std::string values = text.substr(cut);
+        const bool value = values.find(sep + "1") != std::string::npos || values.find(sep + "0") != std::string::npos;
+        all_without_value = all_without_value && !value;
+        if (first == 0) first = line;
+      }
+      std::string text = pairs_with(lines);
+      if (csv) {
+        for (char& c : text) c = c == ' ' ? ',' : c;
+      }
+      TableFault whole;
+      for (const int bound : {1000, 2 + static_cast<int>(rng() % 20)}) {
+        SCOPED_TRACE("bound " + std::to_string(bound));
+        std::istringstream in(text);
+        const DataTable t = read_data_table(in, bound);
+        ASSERT_EQ(t.fault.kind, TableFault::None);
+        const TableFault f = lay_out_records(t, 2).fault;
+        EXPECT_EQ(f.kind, TableFault::EmptyId);
+        EXPECT_EQ(f.line, first);
+        EXPECT_EQ(cure_of(t, f, 2).kind, all_without_value ? TableCure::DropRecordsWithoutId : TableCure::None);
+        if (bound == 1000) {
+          whole = f;
+        } else {
+          EXPECT_EQ(f.column, whole.column);
+          EXPECT_EQ(f.items, whole.items);
+        }
+      }
+    }
+  }
+}
+
+// A verdict on lines above the fault the reading ended at names no cure:
+// the lines past that fault were never read, and the cure of the lines
+// above leaves it. Group labels (line 2) over a decimal comma (line 6).
+TEST(DataTable, AVerdictAboveTheFaultTheReadingEndedAtNamesNoCure) {
+  const std::string head = "group,ego,alter,x\nA,1,2,1\nA,2,1,0\nB,3,4,1\nB,4,3,1\n";
+  for (const bool comma : {false, true}) {
+    SCOPED_TRACE(comma);
+    std::istringstream in(head + (comma ? "B,3,5,\"0,5\"\n" : "B,3,5,0\n") + "B,5,3,1\n");
+    const DataTable t = read_data_table(in, 1000);
+    EXPECT_EQ(t.fault.kind, TableFault::GroupLabels);
+    EXPECT_EQ(t.fault.line, 2);
+    EXPECT_EQ(t.fault.cure.kind, comma ? TableCure::None : TableCure::NumberGroups);
+  }
+}
+
+// An NA among the first items of a line of a record over several lines,
+// where a value is due, is named where a number is due, in the table or
+// past its bound.
+TEST(DataTable, AnNAWhereAValueOfARecordOverLinesIsDueIsNoIdentifier) {
+  // Records of 4 values over two lines: group, ego, alter; then the values.
+  // 400 records, enough lines past a bound of 2 for their counts to show
+  // that the second line of each holds no identifier.
+  std::string text = "$NVAR:  4\n";
+  for (int e = 1; e <= 20; ++e) {
+    for (int a = 1; a <= 20; ++a) text += "1 " + std::to_string(e) + " " + std::to_string(a) + "\n5 6 7 8\n";
+  }
+  text.replace(text.find("5 6 7 8", text.size() - 20), 7, "NA 6 7 8");  // line 801
+  for (const int bound : {1000, 2}) {
+    SCOPED_TRACE(bound);
+    const TableFault f = fault_at_bound(text, 4, bound);
+    EXPECT_EQ(f.kind, TableFault::NotANumber);
+    EXPECT_EQ(f.line, 801);
+    EXPECT_EQ(f.item, "NA");
+  }
+}
+
 // friends.dat under its count line (when COUNTED) and names line, each
 // record over lines as SHAPE splits its five items ({3, 2}: group, ego
 // and alter, then friend and talk), record WHOLE (from 0; -1 none) written
@@ -1553,12 +1722,15 @@ TEST(DataTable, AWordWhereAnIdentifierIsDueIsNamedForWhatItIs) {
       {"group labels A and B", written("friends_labels.csv"), TableFault::GroupLabels, "begins with \"A\"" + labels},
       {"group labels A and 2", written("friends_labels_mixed.csv"), TableFault::GroupLabels,
        "begins with \"A\"" + labels},
+      // The labels are named over the NA the reading ended at, without the
+      // cure: numbered, the file would still hold the NA.
       {"group labels after an NA", [] {
          std::string t = written("friends_labels.csv");
          t.replace(t.find("\"B\",5,6,1,4"), 11, "\"B\",5,6,NA,4");
          return t;
        }(),
-       TableFault::GroupLabels, "begins with \"A\"" + labels},
+       TableFault::GroupLabels,
+       "begins with \"A\", a group label where a group number is due: a data file numbers its groups 1 to 99."},
       {"group labels after R's row names", labels_after_row_names, TableFault::GroupLabels, "holds \"A\"" + labels_after},
       {"group labels after R's X", written("friends_X_labels.csv"), TableFault::GroupLabels, "holds \"g1\"" + labels_after},
       {"person codes in quotes", written("friends_codes.csv"), TableFault::PersonCodes, "holds \"s1\"" + codes},
@@ -2001,6 +2173,12 @@ TEST_F(LoadRefused, ACountTypedThatDoesNotFitTheFileSaysTheCount) {
        "of variables."},
       // Lines that fit no count: the line is the cure.
       {"one line short", "1 1 2 5 6\n1 2 1 7\n", "2",
+       " The data file typed.dat is not loaded: correct line 2 and load it again."},
+      // Every line a whole record of the count typed, one without an alter:
+      // read as 7 values over two lines, the lines would lay out, the empty
+      // alter a value and the next records' identifiers values too; that
+      // count is no cure.
+      {"an alter missing where each line is a record", "1,1,2,5,6\n1,2,,7,8\n1,2,1,3,4\n1,1,3,5,5\n", "2",
        " The data file typed.dat is not loaded: correct line 2 and load it again."},
   };
   for (const Case& c : cases) {

@@ -393,7 +393,6 @@ TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
   const Case cases[] = {
       {"1 1 2 NA 6", -99.0, "NA"},
       {"1 1 2 5 NA", 9.0, "NA"},
-      {"1 NA 2 5 6", -99.0, "NA"},  // an identifier
       {"1 1 2 . 6", -99.0, "."},
       {"1 1 2 missing 6", -1.5, "missing"},
       {"1 1 2 -Inf 6", -99.0, "-Inf"},
@@ -417,6 +416,16 @@ TEST_F(DataFile, AnItemThatIsNotANumberIsNamedWithTheMissingCode) {
     EXPECT_NE(script.screen_text().find(line + "\n"), std::string::npos);
   }
   DATAOPTS.reset();
+  // Where an identifier is due, NA is no value the missing-value code
+  // would stand for (persons are numbered from 1): the record has none.
+  reset_stores();
+  write("na.dat", "$NVAR:  2\nG E A x y\n1 1 3 1 2\n1 NA 2 5 6\n1 2 1 3 4\n");
+  ScriptConsole script("");
+  EXPECT_EQ(get_data("na.dat").outcome, LoadOutcome::Refused);
+  EXPECT_EQ(script.log_lines(),
+            (std::vector<std::string>{
+                " Line 4 of the data file has no ego (1 NA 2 5 6): a record's group, ego and alter cannot be missing.",
+                " The data file na.dat is not loaded: correct line 4 and load it again."}));
 }
 
 // A file R, pandas or a spreadsheet wrote (tests/data/writers, made by
