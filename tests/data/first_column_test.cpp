@@ -28,6 +28,9 @@ namespace kebo {
 namespace {
 
 constexpr unsigned SECOND_SEED = 907;  // drawn once the code was final
+// Drawn (od -An -N4 -tu4 /dev/urandom) once the value-by-value judgement of
+// cures was final.
+constexpr unsigned THIRD_SEED = 1555428585u;
 
 struct Dyad {
   int group, ego, alter, friend_tie, talk;
@@ -355,8 +358,8 @@ TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
 // labels first, a title line above the names, lines after the records,
 // records of missing values pairing two groups, nominations left blank, a
 // group label with a blank, the group column last, persons written as
-// codes, groups written as labels, after row numbers too), its records in
-// file order or shuffled, each judged; every cure the reader names is
+// codes, groups written as labels, after row numbers too), some values
+// missing or none, its records in file order or shuffled, each judged; every cure the reader names is
 // applied here to the file's text, by this test's own reading of the cure,
 // and the cured file read again: it loads whole, and its records are the
 // study's, every value as it was (found by group, ego and alter where the
@@ -472,7 +475,11 @@ void cures_load_the_study(unsigned seed, int files) {
   for (int k = 0; k < files; ++k) {
     std::vector<int> sizes(static_cast<std::size_t>(draw(1, 3)));
     for (int& n : sizes) n = draw(2, 5);
-    const std::vector<Dyad> d = study(sizes);
+    std::vector<Dyad> d = study(sizes);
+    // Half the files with some talk missing, written as the code -99.
+    if (draw(0, 1) != 0) {
+      for (Dyad& r : d) r.talk = (r.ego + r.alter) % 5 == 0 ? -99 : r.talk;
+    }
     const int form = draw(0, 10);
     const char sep = form == 5 ? ' ' : ',';
     auto items = [&](const Dyad& r) {
@@ -636,6 +643,8 @@ void cures_load_the_study(unsigned seed, int files) {
 TEST(FirstColumn, EveryCureNamedAppliedLoadsTheStudyWithEveryValue) { cures_load_the_study(20261218, 240); }
 
 TEST(FirstColumn, EveryCureNamedLoadsTheStudyInASecondFamily) { cures_load_the_study(SECOND_SEED, 240); }
+
+TEST(FirstColumn, EveryCureNamedLoadsTheStudyInAThirdFamily) { cures_load_the_study(THIRD_SEED, 240); }
 
 std::vector<ItemText> blanks_split(const std::string& line) { return split_items(line, Separator::Blanks); }
 
