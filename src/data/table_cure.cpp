@@ -138,6 +138,22 @@ CurePlaces cure_places(const TableCure& cure, std::size_t line_items) {
   return p;
 }
 
+// cure_places of CURE for each count of items a line holds, worked out
+// once.
+class PlacesByCount {
+ public:
+  explicit PlacesByCount(const TableCure& cure) : cure_(cure) {}
+  const CurePlaces& of(std::size_t line_items) {
+    auto at = by_count_.find(line_items);
+    if (at == by_count_.end()) at = by_count_.emplace(line_items, cure_places(cure_, line_items)).first;
+    return at->second;
+  }
+
+ private:
+  const TableCure& cure_;
+  std::map<std::size_t, CurePlaces> by_count_;
+};
+
 // Whether ITEM holds no value: empty, a missing word, or the code MISSING.
 bool missing_value(const TableItem& item, double missing) {
   return no_value(item) || (item.number && item.value == missing);
@@ -157,11 +173,12 @@ bool same_value(const TableItem& read, const TableItem& item, double missing) {
 // the NVARS value columns of each (the lines as one record each).
 long values_kept(const DataTable& t, const TableCure& cure, int nvars) {
   long n = 0;
+  PlacesByCount places(cure);
   for (const TableLine& row : t.rows) {
     // (A record dropped for want of an identifier keeps its values here:
     // dropped, they are lost.)
     if (cure.kind == TableCure::RemoveLines && removed(t, row, cure)) continue;
-    const CurePlaces p = cure_places(cure, row.count);
+    const CurePlaces& p = places.of(row.count);
     for (std::size_t k = 3; k < p.items.size() && k < 3 + static_cast<std::size_t>(nvars); ++k) {
       if (p.items[k].size() == 1 && !missing_value(t.item(row, p.items[k].front()), cure.missing)) ++n;
     }
@@ -197,12 +214,13 @@ class OneToOne {
 // dropped as a record holds a whole one with no value.
 bool every_value_kept(const DataTable& t, const TableCure& cure, int nvars, const DataTable& c, const RecordLayout& lay) {
   const auto record_items = static_cast<std::size_t>(3 + nvars);
+  PlacesByCount places(cure);
   std::vector<const TableLine*> kept;
   bool whole_lines = true;
   for (const TableLine& row : t.rows) {
     if (removed(t, row, cure)) continue;
     kept.push_back(&row);
-    whole_lines = whole_lines && cure_places(cure, row.count).items.size() >= record_items;
+    whole_lines = whole_lines && places.of(row.count).items.size() >= record_items;
   }
 
   if (!whole_lines) {
@@ -240,7 +258,7 @@ bool every_value_kept(const DataTable& t, const TableCure& cure, int nvars, cons
     const TableLine& row = c.rows[lay.records[k].row];
     if (row.count < record_items) return false;
     const TableLine& line = *kept[k];
-    const CurePlaces p = cure_places(cure, line.count);
+    const CurePlaces& p = places.of(line.count);
     const double group = c.item(row, 0).value;
     for (std::size_t i = 0; i < record_items; ++i) {
       const TableItem read = c.item(row, i);
