@@ -35,9 +35,10 @@ TableCure cure_of_kind(TableCure::Kind kind, int column = 0, int span = 1) {
   return cure;
 }
 
-// Each file's cured text loads, with as many values that are not missing
-// as the file holds in its value columns (counted by hand beside each),
-// yet its values are not the file's.
+// Each file's cured text reads and lays out without a fault, and holds as
+// many values that are not missing as the file's lines hold in their value
+// columns (counted by hand beside each; where the cured records run over
+// lines no count is taken), yet its values are not the file's.
 TEST(TableCure, ACureWhoseValuesMoveOrMergeIsRefusedWhereTheCountsAgree) {
   struct Case {
     const char* what;
@@ -48,7 +49,8 @@ TEST(TableCure, ACureWhoseValuesMoveOrMergeIsRefusedWhereTheCountsAgree) {
   const Case cases[] = {
       // Dropping the first column leaves lines of 3 items under a count of
       // 3 values: each record runs over two lines and reads the second
-      // line's group, ego and alter as its values (1 1 2 | 1 2 1).
+      // line's group, ego and alter as its values (1 1 2 | 1 2 1), where
+      // the file's lines hold no value at all.
       {"a count line that reads a cured line's identifiers as values", "$NVAR:  3\n1 1 1 2\n2 1 2 1\n3 1 1 3\n4 1 3 1\n",
        cure_of_kind(TableCure::DropColumn), 3},
       // "class A" + "B" and "class" + "A B" are two labels, both numbered 1
@@ -57,7 +59,8 @@ TEST(TableCure, ACureWhoseValuesMoveOrMergeIsRefusedWhereTheCountsAgree) {
        "group ego alter talk\n\"class A\" B 1 2 5\nclass \"A B\" 2 1 6\n\"class A\" B 1 3 7\n",
        cure_of_kind(TableCure::NumberGroups, 0, 2), 1},
       // Group 1 written 1 and 1.0: Anna is numbered 1 on the first line and
-      // 4 on the second, two persons of group 1 where the file has one.
+      // 4 on the second, two persons of group 1 where the file has one; 2
+      // values each side (5 and 6).
       {"a person numbering that makes one person two", "group,ego,alter,talk\n1,Anna,Bert,5\n1.0,Bert,Anna,6\n",
        cure_of_kind(TableCure::NumberPersons, 1), 1},
   };
