@@ -99,41 +99,187 @@ bool removed(const DataTable& t, const TableLine& row, const TableCure& cure) {
   }
 }
 
-// Where a line's group, ego and alter stand, as the file has them before
-// CURE, and the columns it drops or merges: no values.
-std::vector<std::size_t> id_places(const TableCure& cure) {
-  if (cure.first_dropped) return {0, 1, 2, 3};
+// Where the items of a line that CURE keeps come from, by the cured
+// line's item: the places (from 0) in the line as the file has it, one
+// place for an item kept as it is, the places of a group label numbered
+// as one, none for the value of 1 a list of ties gains. The places the
+// cure drops (a first column, the column dropped) are in none.
+// LINE_ITEMS: the line's items. The cured line's first three items are its
+// group, ego and alter, the rest its values.
+struct CurePlaces {
+  std::vector<std::vector<std::size_t>> items;
+};
+
+CurePlaces cure_places(const TableCure& cure, std::size_t line_items) {
+  CurePlaces p;
+  const std::size_t from = cure.first_dropped && line_items > 0 ? 1 : 0;
+  for (std::size_t i = from; i < line_items; ++i) p.items.push_back({i});
   const auto c = static_cast<std::size_t>(std::max(cure.column, 0));
+  const auto at = [&](std::size_t k) { return p.items.begin() + static_cast<std::ptrdiff_t>(k); };
   switch (cure.kind) {
     case TableCure::DropColumn:
-      return {c, c == 0 ? 1u : 0u, c <= 1 ? 2u : 1u, c <= 2 ? 3u : 2u};
-    case TableCure::NumberGroups:
-      return cure.span == 2 ? std::vector<std::size_t>{0, 1, 2, 3} : std::vector<std::size_t>{0, 1, 2};
+      if (c < p.items.size()) p.items.erase(at(c));
+      break;
     case TableCure::MoveColumnFirst:
-      return {0, 1, c};
+      if (c < p.items.size()) std::rotate(p.items.begin(), at(c), at(c + 1));
+      break;
+    case TableCure::NumberGroups: {
+      const auto span = static_cast<std::size_t>(std::max(cure.span, 1));
+      if (c + span > p.items.size()) break;
+      for (std::size_t k = c + 1; k < c + span; ++k) p.items[c].push_back(p.items[k].front());
+      p.items.erase(at(c + 1), at(c + span));
+      break;
+    }
+    case TableCure::ValueColumnOfOnes:
+      p.items.emplace_back();
+      break;
     default:
-      return {0, 1, 2};
+      break;
   }
+  return p;
+}
+
+// cure_places of CURE for each count of items a line holds, worked out
+// once.
+class PlacesByCount {
+ public:
+  explicit PlacesByCount(const TableCure& cure) : cure_(cure) {}
+  const CurePlaces& of(std::size_t line_items) {
+    auto at = by_count_.find(line_items);
+    if (at == by_count_.end()) at = by_count_.emplace(line_items, cure_places(cure_, line_items)).first;
+    return at->second;
+  }
+
+ private:
+  const TableCure& cure_;
+  std::map<std::size_t, CurePlaces> by_count_;
+};
+
+// Whether ITEM holds no value: empty, a missing word, or the code MISSING.
+bool missing_value(const TableItem& item, double missing) {
+  return no_value(item) || (item.number && item.value == missing);
+}
+
+// Whether READ, an item of the cured file read back, is the value ITEM of
+// the file as read: both missing, or the same number, or else the same
+// text.
+bool same_value(const TableItem& read, const TableItem& item, double missing) {
+  const bool gone = missing_value(read, missing);
+  if (gone || missing_value(item, missing)) return gone == missing_value(item, missing);
+  if (read.number || item.number) return read.number && item.number && read.value == item.value;
+  return read.text == item.text;
 }
 
 // The values that are not missing on the lines of T that CURE keeps, in
 // the NVARS value columns of each (the lines as one record each).
 long values_kept(const DataTable& t, const TableCure& cure, int nvars) {
-  const std::vector<std::size_t> ids = id_places(cure);
   long n = 0;
+  PlacesByCount places(cure);
   for (const TableLine& row : t.rows) {
     // (A record dropped for want of an identifier keeps its values here:
     // dropped, they are lost.)
     if (cure.kind == TableCure::RemoveLines && removed(t, row, cure)) continue;
-    int taken = 0;
-    for (std::size_t i = 0; i < row.count && taken < nvars; ++i) {
-      if (std::find(ids.begin(), ids.end(), i) != ids.end()) continue;
-      ++taken;
-      const TableItem item = t.item(row, i);
-      if (!no_value(item) && !(item.number && item.value == cure.missing)) ++n;
+    const CurePlaces& p = places.of(row.count);
+    for (std::size_t k = 3; k < p.items.size() && k < 3 + static_cast<std::size_t>(nvars); ++k) {
+      if (p.items[k].size() == 1 && !missing_value(t.item(row, p.items[k].front()), cure.missing)) ++n;
     }
   }
   return n;
+}
+
+// A numbering one-to-one: each key one number, each number one key.
+template <typename Key, typename Number>
+class OneToOne {
+ public:
+  bool add(const Key& key, const Number& number) {
+    const auto to = number_of_.emplace(key, number).first;
+    const auto back = key_of_.emplace(number, key).first;
+    return to->second == number && back->second == key;
+  }
+
+ private:
+  std::map<Key, Number> number_of_;
+  std::map<Number, Key> key_of_;
+};
+
+// Whether C, the text of T with CURE applied read again and laid out as LAY
+// (records of NVARS values), holds every value of the lines of T that CURE
+// keeps, none changed and none moved to another variable.
+// Where each line the cure keeps holds a whole record once cured, C holds
+// one record a line, in file order, whose values are the items at their
+// places in the line (cure_places), and whose group, ego and alter are the
+// line's where the cure does not number them; where it numbers them, one
+// label is one number (the persons' within each group). Where the records
+// run over lines, the records' items are the kept lines' items as they
+// stand, in file order (so a cure of the columns is refused), and a line
+// dropped as a record holds a whole one with no value.
+bool every_value_kept(const DataTable& t, const TableCure& cure, int nvars, const DataTable& c, const RecordLayout& lay) {
+  const auto record_items = static_cast<std::size_t>(3 + nvars);
+  PlacesByCount places(cure);
+  std::vector<const TableLine*> kept;
+  bool whole_lines = true;
+  for (const TableLine& row : t.rows) {
+    if (removed(t, row, cure)) continue;
+    kept.push_back(&row);
+    whole_lines = whole_lines && places.of(row.count).items.size() >= record_items;
+  }
+
+  if (!whole_lines) {
+    if (cure.kind == TableCure::DropRecordsWithoutId || cure.kind == TableCure::DropMissingRecords) {
+      for (const TableLine& row : t.rows) {
+        if (!removed(t, row, cure)) continue;
+        if (row.count < record_items) return false;
+        for (std::size_t i = 3; i < record_items && i < row.count; ++i) {
+          if (!missing_value(t.item(row, i), cure.missing)) return false;
+        }
+      }
+    }
+    std::vector<TableItem> file_items, read_items;
+    for (const TableLine* row : kept) {
+      for (std::size_t i = 0; i < row->count; ++i) file_items.push_back(t.item(*row, i));
+    }
+    for (const TableRecord& r : lay.records) {
+      int items = 0;
+      for (std::size_t row = r.row; row < c.rows.size() && items < r.items; ++row) {
+        for (std::size_t i = 0; i < c.rows[row].count; ++i) read_items.push_back(c.item(c.rows[row], i));
+        items += static_cast<int>(c.rows[row].count);
+      }
+    }
+    if (read_items.size() != file_items.size()) return false;
+    for (std::size_t k = 0; k < file_items.size(); ++k) {
+      if (!same_value(read_items[k], file_items[k], cure.missing)) return false;
+    }
+    return true;
+  }
+
+  if (lay.lines_per_record != 1 || lay.records.size() != kept.size()) return false;
+  OneToOne<std::vector<std::string>, double> groups;
+  OneToOne<std::pair<double, std::string>, std::pair<double, double>> persons;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const TableLine& row = c.rows[lay.records[k].row];
+    if (row.count < record_items) return false;
+    const TableLine& line = *kept[k];
+    const CurePlaces& p = places.of(line.count);
+    const double group = c.item(row, 0).value;
+    for (std::size_t i = 0; i < record_items; ++i) {
+      const TableItem read = c.item(row, i);
+      const std::vector<std::size_t>& at = p.items[i];
+      if (at.empty()) {
+        // The value of 1 the cure adds.
+        if (!read.number || read.value != 1.0) return false;
+      } else if (i == 0 && cure.kind == TableCure::NumberGroups) {
+        std::vector<std::string> label;
+        for (std::size_t place : at) label.emplace_back(t.item(line, place).text);
+        if (!read.number || !groups.add(label, read.value)) return false;
+      } else if ((i == 1 || i == 2) && cure.kind == TableCure::NumberPersons) {
+        const std::string code(t.item(line, at.front()).text);
+        if (!read.number || !persons.add({group, code}, {group, read.value})) return false;
+      } else if (at.size() != 1 || !same_value(read, t.item(line, at.front()), cure.missing)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // The lines of FILE, each ended by LF, CRLF or CR alone as the reader
@@ -337,7 +483,7 @@ bool cure_loads(const DataTable& t, const TableCure& cure, int nvars) {
     if (values != values_kept(t, cure, n)) return false;
   }
   if (cure.kind == TableCure::ValueColumnOfOnes && values != static_cast<long>(lay.records.size())) return false;
-  return true;
+  return every_value_kept(t, cure, n, c, lay);
 }
 
 TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {

@@ -49,9 +49,19 @@ std::string cured_text(const DataTable& TABLE, const TableCure& CURE);
 // Whether TABLE with CURE applied loads as records of NVARS values (0:
 // the count its count line gives, else the count its records fit): read
 // again, it holds no fault and no verdict on its columns, its records lay
-// out, no person is in two groups (where the cure drops records), and it
-// holds as many values that are not missing as the lines of TABLE the cure
-// keeps hold in their value columns.
+// out, no person is in two groups (where the cure drops records), it holds
+// as many values that are not missing as the lines of TABLE the cure
+// keeps hold in their value columns, and it holds each of them where it
+// was. Where each line kept holds a whole record once cured, the cured
+// table holds one record for each, in file order, each value the item at
+// its place in the line (after the identifiers and the columns the cure
+// drops or merges; missing, a missing word or the code, on both sides;
+// numbers by value, else by text), its group, ego and alter the line's
+// where the cure does not number them, and one number for each label
+// where it does (a person's within a group). Where the records run over
+// lines, only a cure that keeps lines as they are (removes lines, drops
+// records) loads: the records hold the kept lines' items in file order,
+// and each line dropped as a record holds a whole record without a value.
 bool cure_loads(const DataTable& TABLE, const TableCure& CURE, int NVARS);
 
 // The cure of FAULT (a fault of TABLE as read, or of its records laid out

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +28,9 @@ namespace kebo {
 namespace {
 
 constexpr unsigned SECOND_SEED = 907;  // drawn once the code was final
+// Drawn (od -An -N4 -tu4 /dev/urandom) once the value-by-value judgement of
+// cures was final.
+constexpr unsigned THIRD_SEED = 1555428585u;
 
 struct Dyad {
   int group, ego, alter, friend_tie, talk;
@@ -351,10 +357,14 @@ TEST(FirstColumn, ANumberWrittenWithAMarkIsReadAsTheNumberAlone) {
 // The family of files a study is written as by the tools users have (row
 // labels first, a title line above the names, lines after the records,
 // records of missing values pairing two groups, nominations left blank, a
-// group label with a blank, the group column last), each judged; every
-// cure the reader names is applied here to the file's text, by this test's
-// own reading of the cure, and the cured file read again: it loads, and its
-// records are the study's, every value as it was.
+// group label with a blank, the group column last, persons written as
+// codes, groups written as labels, after row numbers too), some values
+// missing or none, its records in file order or shuffled, each judged; every cure the reader names is
+// applied here to the file's text, by this test's own reading of the cure,
+// and the cured file read again: it loads whole, and its records are the
+// study's, every value as it was (found by group, ego and alter where the
+// cure keeps them, by order where it numbers groups or persons, each label
+// then one number).
 namespace cured {
 
 std::vector<std::string> split(const std::string& line, char sep) {
@@ -392,17 +402,20 @@ std::string apply(const std::string& text, char sep, const TableCure& cure) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   std::string out;
   std::map<std::string, int> labels;
+  std::map<std::pair<std::string, std::string>, int> persons;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     std::vector<std::string> f = split(lines[i], sep);
     const bool names = i == 0 || (number == 2 && cure.kind == TableCure::RemoveLines && cure.lines == std::vector<int>{1});
+    // Under a names line one title short, the names line keeps its own.
+    const bool short_names = names && f.size() < split(lines.back(), sep).size();
+    if (cure.first_dropped && !short_names) f.erase(f.begin());
     switch (cure.kind) {
       case TableCure::RemoveLines:
         if (std::find(cure.lines.begin(), cure.lines.end(), number) != cure.lines.end()) continue;
         break;
       case TableCure::DropColumn:
-        // Under a names line one title short, the names line keeps its own.
-        if (!(names && f.size() < split(lines.back(), sep).size())) f.erase(f.begin());
+        if (!short_names) f.erase(f.begin());
         break;
       case TableCure::MoveColumnFirst:
         std::rotate(f.begin(), f.begin() + cure.column, f.begin() + cure.column + 1);
@@ -415,10 +428,21 @@ std::string apply(const std::string& text, char sep, const TableCure& cure) {
         break;
       case TableCure::NumberGroups:
         if (!names) {
-          const std::string label = f[0] + " " + f[1];
+          std::string label = f[0];
+          for (int k = 1; k < cure.span; ++k) label += " " + f[static_cast<std::size_t>(k)];
           const int g = labels.emplace(label, static_cast<int>(labels.size()) + 1).first->second;
-          f.erase(f.begin(), f.begin() + 2);
+          f.erase(f.begin(), f.begin() + cure.span);
           f.insert(f.begin(), std::to_string(g));
+        } else if (cure.span == 2 && !short_names) {
+          f.erase(f.begin() + 1);
+        }
+        break;
+      case TableCure::NumberPersons:
+        // Each code of a group one number, on from the group before.
+        if (!names) {
+          for (std::size_t k = 1; k <= 2; ++k) {
+            f[k] = std::to_string(persons.emplace(std::pair(f[0], f[k]), static_cast<int>(persons.size()) + 1).first->second);
+          }
         }
         break;
       default:
@@ -429,41 +453,63 @@ std::string apply(const std::string& text, char sep, const TableCure& cure) {
   return out;
 }
 
+// Whether a numbering is one-to-one: each key one number, each number one key.
+class OneToOne {
+ public:
+  bool add(double key, double number) {
+    return number_of_.emplace(key, number).first->second == number && key_of_.emplace(number, key).first->second == key;
+  }
+
+ private:
+  std::map<double, double> number_of_, key_of_;
+};
+
 }  // namespace cured
 
 // One family of generated files, drawn with SEED.
 void cures_load_the_study(unsigned seed, int files) {
   std::mt19937 rng(seed);
   auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char* const group_labels[] = {"north", "south", "east"};
   int named = 0;
   for (int k = 0; k < files; ++k) {
     std::vector<int> sizes(static_cast<std::size_t>(draw(1, 3)));
     for (int& n : sizes) n = draw(2, 5);
-    const std::vector<Dyad> d = study(sizes);
-    const int form = draw(0, 7);
+    std::vector<Dyad> d = study(sizes);
+    // Half the files with some talk missing, written as the code -99.
+    if (draw(0, 1) != 0) {
+      for (Dyad& r : d) r.talk = (r.ego + r.alter) % 5 == 0 ? -99 : r.talk;
+    }
+    const int form = draw(0, 10);
     const char sep = form == 5 ? ' ' : ',';
-    auto record = [&](const Dyad& r) {
-      return cured::join({std::to_string(r.group), std::to_string(r.ego), std::to_string(r.alter),
-                          std::to_string(r.friend_tie), std::to_string(r.talk)},
-                         sep);
+    auto items = [&](const Dyad& r) {
+      return std::vector<std::string>{std::to_string(r.group), std::to_string(r.ego), std::to_string(r.alter),
+                                      std::to_string(r.friend_tie), std::to_string(r.talk)};
     };
-    std::string text = cured::join({"group", "ego", "alter", "friend", "talk"}, sep) + "\n";
-    // The records the cured file must hold: the study's own.
+    auto record = [&](const Dyad& r) { return cured::join(items(r), sep); };
+    // The file: the lines above the records, the record lines (each with
+    // the study's record it holds, -1 none), the lines after them.
+    std::string head = cured::join({"group", "ego", "alter", "friend", "talk"}, sep) + "\n", tail;
+    std::vector<std::pair<std::string, int>> lines;
+    auto each = [&](const std::function<std::string(const Dyad&, std::size_t)>& line) {
+      for (std::size_t i = 0; i < d.size(); ++i) lines.emplace_back(line(d[i], i), static_cast<int>(i));
+    };
     switch (form) {
       case 0: {  // row labels first
         const Numbering n = static_cast<Numbering>(draw(0, 3));
         const char* titles[] = {"X", "index", "Unnamed: 0", "\"\""};
-        text = with_labels(d, n, titles[draw(0, 3)], in_order(d.size()));
+        head = std::string(titles[draw(0, 3)]) + ",group,ego,alter,friend,talk\n";
+        each([&](const Dyad& r, std::size_t i) { return label(d, i, n) + "," + record(r); });
         break;
       }
       case 1:  // a title above the names, as wide as a record or not
-        text = (draw(0, 1) ? "Friendship survey grade three 2024\n" : "Friendship study\n") + text;
-        for (const Dyad& r : d) text += record(r) + "\n";
+        head = (draw(0, 1) ? "Friendship survey grade three 2024\n" : "Friendship study\n") + head;
+        each([&](const Dyad& r, std::size_t) { return record(r); });
         break;
       case 2: {  // lines after the records
-        for (const Dyad& r : d) text += record(r) + "\n";
+        each([&](const Dyad& r, std::size_t) { return record(r); });
         const char* rows[] = {"Total,,,11,51", "Mean,,,0.61,2.83", "N,,,18,18", "Note: -99 means no answer,,,,"};
-        for (int m = draw(1, 2); m > 0; --m) text += std::string(rows[draw(0, 3)]) + "\n";
+        for (int m = draw(1, 2); m > 0; --m) tail += std::string(rows[draw(0, 3)]) + "\n";
         break;
       }
       case 3: {  // a wide matrix of each group made long over every column
@@ -471,16 +517,17 @@ void cures_load_the_study(unsigned seed, int files) {
         const std::string na = empty ? "" : "-99";
         int persons = 0;
         for (int n : sizes) persons += n;
-        std::size_t at = 0;
+        int at = 0;
         for (std::size_t g = 0; g < sizes.size(); ++g) {
           int first = 1;
           for (std::size_t h = 0; h < g; ++h) first += sizes[h];
           for (int e = first; e < first + sizes[g]; ++e) {
             for (int a = 1; a <= persons; ++a) {
               if (a >= first && a < first + sizes[g] && a != e) {
-                text += record(d[at++]) + "\n";
+                lines.emplace_back(record(d[static_cast<std::size_t>(at)]), at);
+                ++at;
               } else {
-                text += cured::join({std::to_string(g + 1), std::to_string(e), std::to_string(a), na, na}, sep) + "\n";
+                lines.emplace_back(cured::join({std::to_string(g + 1), std::to_string(e), std::to_string(a), na, na}, sep), -1);
               }
             }
           }
@@ -488,34 +535,55 @@ void cures_load_the_study(unsigned seed, int files) {
         break;
       }
       case 4: {  // nominations left blank, a record without an alter
-        for (const Dyad& r : d) {
-          text += record(r) + "\n";
-          if (draw(0, 3) == 0) text += cured::join({std::to_string(r.group), std::to_string(r.ego), "NA", "NA", "NA"}, sep) + "\n";
+        for (std::size_t i = 0; i < d.size(); ++i) {
+          lines.emplace_back(record(d[i]), static_cast<int>(i));
+          if (draw(0, 3) == 0) lines.emplace_back(cured::join({std::to_string(d[i].group), std::to_string(d[i].ego), "NA", "NA", "NA"}, sep), -1);
         }
         break;
       }
-      case 5: {  // group labels with a blank (write.table(quote = FALSE))
-        for (const Dyad& r : d) {
+      case 5:  // group labels with a blank (write.table(quote = FALSE))
+        each([&](const Dyad& r, std::size_t) {
           std::string line = record(r);
-          line.replace(0, line.find(' '), std::string("class ") + static_cast<char>('A' + r.group - 1));
-          text += line + "\n";
-        }
+          return line.replace(0, line.find(' '), std::string("class ") + static_cast<char>('A' + r.group - 1));
+        });
         break;
-      }
-      case 6: {  // the group column last, its first column the ego
-        text = "ego,alter,friend,talk,group\n";
-        for (const Dyad& r : d) {
-          text += cured::join({std::to_string(r.ego), std::to_string(r.alter), std::to_string(r.friend_tie),
-                               std::to_string(r.talk), std::to_string(r.group)},
-                              ',') +
-                  "\n";
-        }
+      case 6:  // the group column last, its first column the ego
+        head = "ego,alter,friend,talk,group\n";
+        each([&](const Dyad& r, std::size_t) {
+          std::vector<std::string> f = items(r);
+          std::rotate(f.begin(), f.begin() + 1, f.end());
+          return cured::join(f, sep);
+        });
         break;
-      }
+      case 7:  // persons written as codes
+        each([&](const Dyad& r, std::size_t) {
+          std::vector<std::string> f = items(r);
+          f[1] = "p" + f[1];
+          f[2] = "p" + f[2];
+          return cured::join(f, sep);
+        });
+        break;
+      case 8:  // groups written as labels
+      case 9:  // groups written as labels after row numbers
+        if (form == 9) head = "X," + head;
+        each([&](const Dyad& r, std::size_t i) {
+          std::vector<std::string> f = items(r);
+          f[0] = group_labels[r.group - 1];
+          return (form == 9 ? std::to_string(i + 1) + "," : std::string()) + cured::join(f, sep);
+        });
+        break;
       default:  // as a data file is
-        for (const Dyad& r : d) text += record(r) + "\n";
+        each([&](const Dyad& r, std::size_t) { return record(r); });
         break;
     }
+    if (draw(0, 1) != 0) std::shuffle(lines.begin(), lines.end(), rng);
+    std::string text = head;
+    std::vector<int> written;  // the study's records in the file's order
+    for (const auto& [line, at] : lines) {
+      text += line + "\n";
+      if (at >= 0) written.push_back(at);
+    }
+    text += tail;
     SCOPED_TRACE(::testing::Message() << "seed " << seed << " file " << k << " form " << form << "\n" << text);
     const DataTable t = table_of(text);
     const TableFault f = t.fault.kind != TableFault::None ? t.fault : lay_out_records(t, 2).fault;
@@ -523,25 +591,50 @@ void cures_load_the_study(unsigned seed, int files) {
     if (cure.kind == TableCure::None && f.kind != TableFault::None) cure = cure_of(t, f, 2);
     if (f.kind == TableFault::None) {
       // (A matrix of one group, nominations none left blank, a data file.)
-      EXPECT_TRUE(form == 3 || form == 4 || form == 7) << "read as it stands";
+      EXPECT_TRUE(form == 3 || form == 4 || form == 10) << "read as it stands";
       continue;
     }
     // Each form here has a cure that loads.
     ASSERT_NE(cure.kind, TableCure::None) << "fault " << f.kind << " at line " << f.line;
     ++named;
-    const DataTable c = table_of(cured::apply(text, sep, cure));
-    ASSERT_EQ(c.fault.kind, TableFault::None) << cured::apply(text, sep, cure);
+    const std::string cured_file = cured::apply(text, sep, cure);
+    const DataTable c = table_of(cured_file);
+    ASSERT_EQ(c.fault.kind, TableFault::None) << cured_file;
     const RecordLayout lay = lay_out_records(c, 2);
-    ASSERT_EQ(lay.fault.kind, TableFault::None);
-    ASSERT_EQ(lay.records.size(), d.size());
-    for (std::size_t r = 0; r < d.size(); ++r) {
+    ASSERT_EQ(lay.fault.kind, TableFault::None) << cured_file;
+    ASSERT_EQ(lay.records.size(), d.size()) << cured_file;
+    // The study's records by group, ego and alter.
+    std::map<std::array<double, 3>, std::size_t> by_ids;
+    for (std::size_t r = 0; r < d.size(); ++r) by_ids[{double(d[r].group), double(d[r].ego), double(d[r].alter)}] = r;
+    std::set<std::size_t> found;
+    cured::OneToOne groups;
+    std::map<double, cured::OneToOne> persons;  // by group
+    const bool numbered = cure.kind == TableCure::NumberGroups || cure.kind == TableCure::NumberPersons;
+    for (std::size_t r = 0; r < lay.records.size(); ++r) {
+      SCOPED_TRACE(::testing::Message() << "cured record " << r);
       const TableLine& row = c.rows[lay.records[r].row];
-      const double got[] = {c.item(row, 0).value, c.item(row, 1).value, c.item(row, 2).value, c.item(row, 3).value,
-                            c.item(row, 4).value};
-      const double want[] = {static_cast<double>(d[r].group), static_cast<double>(d[r].ego),
-                             static_cast<double>(d[r].alter), static_cast<double>(d[r].friend_tie),
-                             static_cast<double>(d[r].talk)};
-      for (int i = 0; i < 5; ++i) ASSERT_EQ(got[i], want[i]) << "record " << r << " item " << i;
+      double got[5];
+      for (std::size_t i = 0; i < 5; ++i) got[i] = c.item(row, i).value;
+      std::size_t at = 0;
+      if (numbered) {
+        at = static_cast<std::size_t>(written[r]);
+      } else {
+        const auto it = by_ids.find({got[0], got[1], got[2]});
+        ASSERT_NE(it, by_ids.end()) << "no record of the study";
+        at = it->second;
+      }
+      ASSERT_TRUE(found.insert(at).second) << "a record of the study twice";
+      const Dyad& s = d[at];
+      const double want[] = {double(s.group), double(s.ego), double(s.alter), double(s.friend_tie), double(s.talk)};
+      for (std::size_t i = 0; i < 5; ++i) {
+        if (i == 0 && cure.kind == TableCure::NumberGroups) {
+          EXPECT_TRUE(groups.add(want[0], got[0])) << "group " << want[0] << " numbered " << got[0];
+        } else if (i > 0 && i < 3 && cure.kind == TableCure::NumberPersons) {
+          EXPECT_TRUE(persons[got[0]].add(want[i], got[i])) << "person " << want[i] << " numbered " << got[i];
+        } else {
+          EXPECT_EQ(got[i], want[i]) << "item " << i;
+        }
+      }
     }
   }
   EXPECT_GT(named, files / 2);
@@ -550,6 +643,8 @@ void cures_load_the_study(unsigned seed, int files) {
 TEST(FirstColumn, EveryCureNamedAppliedLoadsTheStudyWithEveryValue) { cures_load_the_study(20261218, 240); }
 
 TEST(FirstColumn, EveryCureNamedLoadsTheStudyInASecondFamily) { cures_load_the_study(SECOND_SEED, 240); }
+
+TEST(FirstColumn, EveryCureNamedLoadsTheStudyInAThirdFamily) { cures_load_the_study(THIRD_SEED, 240); }
 
 std::vector<ItemText> blanks_split(const std::string& line) { return split_items(line, Separator::Blanks); }
 
