@@ -169,7 +169,7 @@ class LinesLeftOut : public std::streambuf {
       if (state_ == State::Opening) {
         // The line's start held until it shows whether the line is a comment.
         head_ += ch;
-        state_ = opening_of(head_);
+        state_ = opening_after(ch);
         if (state_ == State::Kept) out_ += head_;
         if (state_ == State::Out) line_ = head_;
         if (state_ != State::Opening) head_.clear();
@@ -196,9 +196,16 @@ class LinesLeftOut : public std::streambuf {
     return comments_ ? State::Opening : State::Kept;
   }
 
-  // What a line opening with HEAD is, as the reader judges a comment: its
-  // mark taken off, its first character after blanks and TABs a '#'.
-  static State opening_of(std::string_view head) {
+  // What the line is, its opening (head_) ending in CH, as the reader
+  // judges a comment: its mark taken off, its first character after blanks
+  // and TABs a '#'. (Past the mark's length only CH is new; an opening
+  // longer than a line the reader reads is no comment.)
+  State opening_after(char ch) const {
+    std::string_view head = head_;
+    if (head.size() > UTF8_BOM.size()) {
+      if (head.size() > DATA_LINE_LIMIT + UTF8_BOM.size()) return State::Kept;
+      return ch == ' ' || ch == '\t' ? State::Opening : ch == '#' ? State::Out : State::Kept;
+    }
     if (head.size() < UTF8_BOM.size() && UTF8_BOM.substr(0, head.size()) == head) return State::Opening;
     if (starts_with(head, UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
     const std::size_t at = head.find_first_not_of(" \t");

@@ -115,6 +115,13 @@ TEST(WholeFileCure, EveryCommentLineIsRemovedTogetherAndTheLineSaysWhich) {
     std::string said;
     std::vector<int> cure;  // empty: no cure
   };
+  // A group of 33 persons: 1056 records.
+  std::string big;
+  for (int e = 1; e <= 33; ++e) {
+    for (int a = 1; a <= 33; ++a) {
+      if (a != e) big += "1 " + std::to_string(e) + " " + std::to_string(a) + " 1\n";
+    }
+  }
   const std::string comment = " of the data file is a comment (";
   const std::string late = "Line 2 of the data file is a $NVAR: line, which KEBO reads only as the file's first line";
   const Case cases[] = {
@@ -143,6 +150,11 @@ TEST(WholeFileCure, EveryCommentLineIsRemovedTogetherAndTheLineSaysWhich) {
       {"two comments, a record short further on", "# wave 1\n" + g1 + "# group 2\n2 3 4\n2 4 3 0\n",
        "Line 1" + comment + "# wave 1), which a data file cannot hold.", {}},
       {"comments only", "# a\n# b\n", "Line 1" + comment + "# a), which a data file cannot hold.", {}},
+      // A line of blanks longer than a line is read (then too long), after
+      // the lines the separator is judged on: the reading again judges it
+      // no comment at once.
+      {"a comment, then a line of 300000 blanks", big + "# a\n" + std::string(300000, ' ') + "\n2 34 35 1\n",
+       "Line 1057" + comment + "# a), which a data file cannot hold.", {}},
       // A count line below a comment, comments further on.
       {"a comment above the count line, one further on", "# wave 1\n$NVAR:  1\n" + g1 + "# group 2\n" + g2,
        late + "; the line above it (# wave 1) is no part of a data file, nor is the comment on line 5: remove lines 1 "
