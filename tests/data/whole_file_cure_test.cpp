@@ -26,7 +26,7 @@ constexpr double MISSING = -99.0;
 // The families' seeds: the first chosen while the code was written, the
 // second drawn from /dev/urandom once it was final.
 constexpr unsigned FIRST_SEED = 125;
-constexpr unsigned SECOND_SEED = 3121258389u;
+constexpr unsigned SECOND_SEED = 2347894615u;
 
 // A record of the valid file: group, ego, alter and its values (MISSING
 // where none).
