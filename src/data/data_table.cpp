@@ -170,11 +170,12 @@ class TableBuilder {
         return (judged_item(item.text, item.quoted, value) & (ITEM_NUMBER | ITEM_EMPTY)) != 0;
       });
     });
+    // (A comment's text shows no separator of the file.)
     for (std::size_t i = pending_.size() >= 2 && !numbers_only ? 1 : 0; i < pending_.size(); ++i) {
-      lines.push_back(pending_[i].text);
+      if (!opens_with(pending_[i].text, '#')) lines.push_back(pending_[i].text);
     }
     // (A file of one line may be a names line alone, whose titles may hold ';'.)
-    if (pending_.size() >= 2 &&
+    if (pending_.size() >= 2 && !lines.empty() &&
         std::all_of(lines.begin(), lines.end(), [](std::string_view l) { return holds_outside_quotes(l, ';'); })) {
       t_.fault.kind = TableFault::Semicolon;
       t_.fault.line = pending_[1].number;
@@ -320,6 +321,7 @@ class TableBuilder {
   // Whether LINE is no record: its first item a word, and no ego and
   // alter after it (a row of totals or means, a note, a source).
   bool no_record(const std::string& line) const {
+    if (opens_with(line, '#')) return false;  // a comment, judged as one
     const auto items = split_items(line, split_of(line));
     auto flags = [&](std::size_t k) {
       double value = 0.0;

@@ -73,6 +73,15 @@ std::string lines_named(const std::vector<int>& lines, std::size_t from) {
   return "lines " + and_joined(shown);
 }
 
+// LINES without those from FIRST to LAST.
+std::vector<int> lines_besides(const std::vector<int>& lines, int first, int last) {
+  std::vector<int> out;
+  for (int n : lines) {
+    if (n < first || n > last) out.push_back(n);
+  }
+  return out;
+}
+
 // The cure that removes LINES.
 std::string remove_said(const std::vector<int>& lines) {
   return "remove " + lines_named(lines, 0) + " and load the file again.";
@@ -289,6 +298,23 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     case TableFault::LateCount: {
       std::string line = head + "is a $NVAR: line, which KEBO reads only as the file's first line";
       if (!cured) return {line + "."};
+      // Comment lines below it removed as well.
+      const std::vector<int> below = lines_besides(LINE.cure.lines, 1, LINE.line);
+      if (!below.empty()) {
+        const bool one = below.size() == 1;
+        const std::string comments = std::string(one ? "the comment on " : "the comments on ") + lines_named(below, 0);
+        const std::string lines = ": " + remove_said(LINE.cure.lines);
+        if (LINE.count == 0) {
+          return {line + "; the empty lines above it and " + comments + " are no part of a data file" + lines};
+        }
+        const std::string nor = std::string(one ? ", nor is " : ", nor are ") + comments;
+        if (LINE.count == 1) {
+          return {line + "; the line above it (" + shown_cut(LINE.item, SHOWN_ITEM) + ") is no part of a data file" +
+                  nor + lines};
+        }
+        return {line + "; the " + std::to_string(LINE.count) + " lines above it, from " +
+                shown_cut(LINE.item, SHOWN_ITEM) + ", are no part of a data file" + nor + lines};
+      }
       if (LINE.count == 0) return {line + ": remove the empty lines above it."};
       if (LINE.count == 1) return {line + "; the line above it (" + shown_cut(LINE.item, SHOWN_ITEM) + ") is no part of a data file: remove it."};
       return {line + "; the " + std::to_string(LINE.count) + " lines above it, from " + shown_cut(LINE.item, SHOWN_ITEM) +
@@ -307,9 +333,16 @@ std::vector<std::string> misfit_lines(const MisfitLine& LINE, int NVARS, bool CO
     case TableFault::SecondNames:
       return {head + "is a names line (" + shown_cut(LINE.item, SHOWN_ITEMS) + "); a data file has one, at its top" +
               (cured ? ": remove it." : ".")};
-    case TableFault::Comment:
-      return {head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) + "), which a data file cannot hold" +
-              (cured ? ": remove the line." : ".")};
+    case TableFault::Comment: {
+      const std::string line =
+          head + "is a comment (" + shown_cut(LINE.item, SHOWN_ITEM) + "), which a data file cannot hold";
+      if (!cured) return {line + "."};
+      // The file's other comment lines removed with it.
+      const std::vector<int> others = lines_besides(LINE.cure.lines, LINE.line, LINE.line);
+      if (others.empty()) return {line + ": remove the line."};
+      return {line + ", as " + lines_named(others, 0) + (others.size() == 1 ? " is" : " are") + ": " +
+              remove_said(LINE.cure.lines)};
+    }
     case TableFault::Pajek:
       return {head + "is a Pajek network file's " + shown_cut(LINE.item, SHOWN_ITEM) +
               " line: a Pajek file is no dyadic data file, which holds one line for each pair: group, ego, alter "

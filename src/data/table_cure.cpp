@@ -283,13 +283,17 @@ bool every_value_kept(const DataTable& t, const TableCure& cure, int nvars, cons
 }
 
 // The lines of FILE, each ended by LF, CRLF or CR alone as the reader
-// ends them, with the lines numbered LEFT_OUT (ascending) left out; each
-// line kept ends with LF. Whether a line left out holds numbers only (a
-// record's, which the cure would lose) is noted.
+// ends them, with the lines numbered LEFT_OUT (ascending) left out and,
+// where COMMENTS, every line the reader takes for a comment (opening with
+// '#' after blanks and TABs, past a byte-order mark); each line kept ends
+// with LF. The lines left out are listed as they end, and whether one of
+// them holds numbers only (a record's, which the cure would lose) is noted.
 class LinesLeftOut : public std::streambuf {
  public:
-  LinesLeftOut(std::streambuf& file, const std::vector<int>& left_out) : file_(file), left_out_(left_out) {}
+  LinesLeftOut(std::streambuf& file, const std::vector<int>& left_out, bool comments)
+      : file_(file), left_out_(left_out), comments_(comments), state_(start_state()) {}
   bool data_left_out() const { return data_left_out_; }
+  const std::vector<int>& lines_left_out() const { return left_; }
 
  protected:
   int_type underflow() override {
@@ -298,20 +302,25 @@ class LinesLeftOut : public std::streambuf {
     while (out_.size() < CHUNK && !ended_) {
       const int_type c = file_.sbumpc();
       if (traits_type::eq_int_type(c, traits_type::eof())) {
-        if (left_out()) judge_left_out();
+        if (started_) end_line();
         ended_ = true;
         break;
       }
       const char ch = traits_type::to_char_type(c);
       if (ch == '\n' || ch == '\r') {
         if (ch == '\r' && traits_type::eq_int_type(file_.sgetc(), traits_type::to_int_type('\n'))) file_.sbumpc();
-        if (left_out()) {
-          judge_left_out();
-        } else {
-          out_ += '\n';
-        }
-        ++number_;
-      } else if (!left_out()) {
+        end_line();
+        continue;
+      }
+      started_ = true;
+      if (state_ == State::Opening) {
+        // The line's start held until it shows whether the line is a comment.
+        head_ += ch;
+        state_ = opening_after(ch);
+        if (state_ == State::Kept) out_ += head_;
+        if (state_ == State::Out) line_ = head_;
+        if (state_ != State::Opening) head_.clear();
+      } else if (state_ == State::Kept) {
         out_ += ch;
       } else if (line_.size() <= DATA_LINE_LIMIT) {
         line_ += ch;
@@ -325,7 +334,49 @@ class LinesLeftOut : public std::streambuf {
  private:
   static constexpr std::size_t CHUNK = 65536;
 
-  bool left_out() const { return std::binary_search(left_out_.begin(), left_out_.end(), number_); }
+  // A line is kept, left out, or (where comments are left out) still opening:
+  // a byte-order mark, blanks and TABs so far.
+  enum class State { Kept, Out, Opening };
+
+  State start_state() const {
+    if (std::binary_search(left_out_.begin(), left_out_.end(), number_)) return State::Out;
+    return comments_ ? State::Opening : State::Kept;
+  }
+
+  // What the line is, its opening (head_) ending in CH, as the reader
+  // judges a comment: its mark taken off, its first character after blanks
+  // and TABs a '#'. (Past the mark's length only CH is new; an opening
+  // longer than a line the reader reads is no comment.)
+  State opening_after(char ch) const {
+    std::string_view head = head_;
+    if (head.size() > UTF8_BOM.size()) {
+      if (head.size() > DATA_LINE_LIMIT + UTF8_BOM.size()) return State::Kept;
+      return ch == ' ' || ch == '\t' ? State::Opening : ch == '#' ? State::Out : State::Kept;
+    }
+    if (head.size() < UTF8_BOM.size() && UTF8_BOM.substr(0, head.size()) == head) return State::Opening;
+    if (starts_with(head, UTF8_BOM)) head.remove_prefix(UTF8_BOM.size());
+    const std::size_t at = head.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return State::Opening;
+    return head[at] == '#' ? State::Out : State::Kept;
+  }
+
+  void end_line() {
+    if (state_ == State::Opening) {
+      // Empty, or blanks only: kept.
+      out_ += head_;
+      head_.clear();
+      state_ = State::Kept;
+    }
+    if (state_ == State::Out) {
+      judge_left_out();
+      left_.push_back(number_);
+    } else {
+      out_ += '\n';
+    }
+    ++number_;
+    started_ = false;
+    state_ = start_state();
+  }
 
   // The line left out, ended: numbers only, three items or more, split at
   // blanks, TABs or commas, are a record's.
@@ -347,9 +398,14 @@ class LinesLeftOut : public std::streambuf {
 
   std::streambuf& file_;
   const std::vector<int>& left_out_;
+  const bool comments_;
   int number_ = 1;  // the line being read, from 1
+  State state_;
+  bool started_ = false;  // the line being read holds a character
+  std::string head_;  // the opening of the line being read, while it is judged
   std::string line_;  // the line left out being read (its first characters)
   std::string out_;
+  std::vector<int> left_;
   bool ended_ = false;
   bool data_left_out_ = false;
 };
@@ -551,40 +607,49 @@ TableCure cure_of(const DataTable& t, const TableFault& f, int nvars) {
 
 TableCure whole_file_cure(std::streambuf& file, const TableFault& f, int maxrecords) {
   if (judging > 0) return {};
-  TableCure cure;
-  cure.kind = TableCure::RemoveLines;
+  std::vector<int> lines;
   switch (f.kind) {
     case TableFault::SecondNames:
     case TableFault::SecondCount:
-    case TableFault::Comment:
     case TableFault::SeparatorLine:
-      cure.lines = {f.line};
+      lines = {f.line};
+      break;
+    case TableFault::Comment:
+      // Every comment line of the file, found as it is read again: with
+      // one left in, the reading ends there.
       break;
     case TableFault::LateCount:
       // The lines above the count line, empty ones too.
-      for (int k = 1; k < f.line; ++k) cure.lines.push_back(k);
+      for (int k = 1; k < f.line; ++k) lines.push_back(k);
+      if (lines.empty()) return {};
       break;
     default:
       return {};
   }
-  if (cure.lines.empty()) return {};
-  // The file read again from its start without LINES.
-  auto loads_without = [&](const std::vector<int>& lines) {
+  // The file read again from its start without LINES (and, where
+  // COMMENTS, without its comment lines): the cure that removes the lines
+  // left out, where that reading loads and none of them holds a record.
+  auto cure_without = [&](const std::vector<int>& numbered, bool comments) {
     const auto start = std::streambuf::pos_type(std::streambuf::off_type(0));
-    if (file.pubseekpos(start, std::ios_base::in) != start) return false;
+    if (file.pubseekpos(start, std::ios_base::in) != start) return TableCure{};
     const Judging judged;
-    LinesLeftOut left(file, lines);
+    LinesLeftOut left(file, numbered, comments);
     std::istream in(&left);
     const DataTable c = read_data_table(in, maxrecords);
-    return !left.data_left_out() && reread_loads(c, 0);
+    if (left.data_left_out() || left.lines_left_out().empty() || !reread_loads(c, 0)) return TableCure{};
+    TableCure cure;
+    cure.kind = TableCure::RemoveLines;
+    cure.lines = left.lines_left_out();
+    return cure;
   };
-  if (loads_without(cure.lines)) return cure;
+  const bool comment = f.kind == TableFault::Comment;
+  if (TableCure cure = cure_without(lines, comment); cure.kind != TableCure::None) return cure;
   // A second count line over a names line (two KEBO files joined): both
   // lines removed.
-  if (f.kind == TableFault::SecondCount && loads_without({f.line, f.line + 1})) {
-    cure.lines.push_back(f.line + 1);
-    return cure;
-  }
+  if (f.kind == TableFault::SecondCount) return cure_without({f.line, f.line + 1}, false);
+  // A count line below a comment, with more comments further on: every
+  // comment line removed as well.
+  if (f.kind == TableFault::LateCount) return cure_without(lines, true);
   return {};
 }
 

@@ -75,12 +75,14 @@ TableCure cure_of(const DataTable& TABLE, const TableFault& FAULT, int NVARS);
 // other lines, a spreadsheet's "sep=," line), judged on the whole file
 // FILE holds, since the table holds only the lines above it: FILE is read
 // again from its start with the cure's lines left out (that line; for a
-// count line below other lines, the lines above it), bounded as the table
-// is (MAXRECORDS), and the cure is kept only where that reading holds no
-// fault, its records lay out, and no line left out holds numbers only (a
-// record's values). Kind None where FAULT's kind has no such cure, FILE
-// cannot be read from its start again, or the file so read does not load.
-// FILE is left wherever the reading ends.
+// comment, every comment line of the file; for a count line below other
+// lines, the lines above it, and where the file does not load without
+// them alone, every comment line as well), bounded as the table is (MAXRECORDS),
+// and the cure, the lines so left out, is kept only where that reading
+// holds no fault, its records lay out, and no line left out holds numbers
+// only (a record's values). Kind None where FAULT's kind has no such cure,
+// FILE cannot be read from its start again, or the file so read does not
+// load. FILE is left wherever the reading ends.
 TableCure whole_file_cure(std::streambuf& FILE, const TableFault& FAULT, int MAXRECORDS);
 
 }  // namespace kebo

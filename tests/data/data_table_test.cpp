@@ -2270,9 +2270,13 @@ TEST(DataTable, ALineThatEndsTheReadingIsToldToBeRemovedOnlyWhereTheWholeFileThe
        "is a comment (# group 2), which a data file cannot hold: remove the line.", {8}},
       {"a comment, a record short further on", head + group1 + "# group 2\n" + short2, TableFault::Comment, 8,
        "is a comment (# group 2), which a data file cannot hold.", {}},
-      // A second comment: the first removed, the file still holds one.
+      // Every comment line is removed together: with one left, the
+      // reading would end there.
       {"two comments", head + "# group 1\n" + group1 + "# group 2\n" + group2, TableFault::Comment, 2,
-       "is a comment (# group 1), which a data file cannot hold.", {}},
+       "is a comment (# group 1), which a data file cannot hold, as line 9 is: remove lines 2 and 9 and load the "
+       "file again.", {2, 9}},
+      {"two comments, a record short further on", head + "# group 1\n" + group1 + "# group 2\n" + short2,
+       TableFault::Comment, 2, "is a comment (# group 1), which a data file cannot hold.", {}},
       {"Excel's sep=,", "sep=,\n" + csv_head + csv_records, TableFault::SeparatorLine, 1,
        "is a spreadsheet's separator line (sep=,), no part of a data file: remove line 1.", {1}},
       {"sep=, and a record short further on", "sep=,\n" + csv_head + csv_group1 + csv_short,
